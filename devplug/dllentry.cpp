@@ -1,0 +1,1 @@
+// qmtdevplug library. The factory export arrives with the device plug-in.

@@ -1,0 +1,1 @@
+// Library start and end of kwuiplug. The COM entry points arrive with the plug-in entry.
