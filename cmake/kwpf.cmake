@@ -4,15 +4,17 @@ function(kwpf_glob_sources out dir)
   set(${out} ${_srcs} PARENT_SCOPE)
 endfunction()
 
-# One GoogleTest executable per test folder, built from all of its .cpp files.
+# One GoogleTest executable per test file of a folder (test_<folder>_<file>), so that a
+# suite builds and runs on its own.
 function(kwpf_test_folder name)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   kwpf_glob_sources(_srcs "${CMAKE_CURRENT_SOURCE_DIR}")
-  if(NOT _srcs)
-    return()
-  endif()
-  add_executable(test_${name} ${_srcs})
-  target_link_libraries(test_${name} PRIVATE kwtestsupport ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  foreach(_src ${_srcs})
+    get_filename_component(_file "${_src}" NAME_WE)
+    set(_t test_${name}_${_file})
+    add_executable(${_t} "${_src}")
+    target_link_libraries(${_t} PRIVATE kwtestsupport ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${_t} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endforeach()
 endfunction()
