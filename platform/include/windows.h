@@ -10,3 +10,7 @@
 #include "win/rpc.h"
 #include "win/version.h"
 #include "win/module.h"
+#include "win/window.h"
+#include "win/system.h"
+#include "win/profile.h"
+#include "win/resource.h"

@@ -1,0 +1,3 @@
+// INI profiles.
+#pragma once
+#include "win/types.h"

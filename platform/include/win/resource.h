@@ -1,0 +1,3 @@
+// Resource libraries: strings, icons, bitmaps.
+#pragma once
+#include "win/types.h"

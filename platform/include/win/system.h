@@ -1,0 +1,3 @@
+// System information, time, user and folders.
+#pragma once
+#include "win/types.h"

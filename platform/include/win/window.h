@@ -1,0 +1,3 @@
+// Windows without a screen.
+#pragma once
+#include "win/types.h"
