@@ -57,4 +57,61 @@ struct JobDefinition {
 };
 bool AddJob(const std::u16string& printerName, const JobDefinition& job);
 
+// The name GetUserNameW reports. Until set: the host's USER environment variable, else "User".
+// An empty name goes back to that default.
+void SetUserName(const std::u16string& name);
+
+}  // namespace KwPlat
+
+struct _SYSTEMTIME;
+
+namespace KwPlat {
+
+// Freezes the clock that GetSystemTime and GetLocalTime read at the given UTC time (local time
+// follows from the host's time zone); null goes back to the real clock. Tick counts and the
+// performance counter keep running.
+void SetClock(const _SYSTEMTIME* utcOrNull);
+
+// Integrity level of the process token (the last sub-authority of its integrity SID), as
+// GetTokenInformation(TokenIntegrityLevel) reports it: medium (0x2000) unless set.
+void SetIntegrityLevel(unsigned rid);
+
+}  // namespace KwPlat
+
+// --- Locale, environment and command line (locale.cpp, environment.cpp) ---
+namespace KwPlat {
+
+// What GetLocaleInfoW and the default-language calls report for the user and the system
+// locale. The default is English (United States). Other LCIDs known by number: 0x0409, 0x0809,
+// 0x0411, 0x0407, 0x040C. The ANSI code page of the text functions is set apart
+// (SetAnsiCodePage); ansiCodePage here is only what LOCALE_IDEFAULTANSICODEPAGE reports.
+struct LocaleSettings {
+    unsigned lcid = 0x0409;
+    unsigned countryCode = 1;             // LOCALE_ICOUNTRY
+    unsigned measureSystem = 1;           // LOCALE_IMEASURE: 0 metric, 1 U.S.
+    std::u16string decimalSeparator = u".";
+    std::u16string thousandSeparator = u",";
+    std::u16string listSeparator = u",";
+    unsigned dateOrder = 0;               // LOCALE_IDATE: 0 month-day-year, 1 day-month-year, 2 year-month-day
+    std::u16string languageName = u"English (United States)";  // LOCALE_SLANGUAGE
+    std::u16string localeName = u"en-US";                      // LOCALE_SNAME
+    std::u16string countryName = u"United States";             // LOCALE_SCOUNTRY
+    unsigned ansiCodePage = 1252;         // LOCALE_IDEFAULTANSICODEPAGE
+    unsigned uiLanguage = 0x0409;         // GetUserDefaultUILanguage
+    std::u16string uiLanguageName = u"en-US";                  // GetUserPreferredUILanguages
+};
+void SetLocale(const LocaleSettings& settings);
+LocaleSettings GetLocale();
+
+// The environment goes back to the machine's defaults: SystemDrive, SystemRoot and windir
+// ("C:\Windows"), TEMP and TMP ("C:\Windows\Temp"), USERPROFILE ("C:\Users\<user>"), APPDATA,
+// LOCALAPPDATA, ProgramData, ALLUSERSPROFILE, PUBLIC, ProgramFiles, USERNAME, COMPUTERNAME.
+// The user name is the one GetUserNameW reports when the defaults are made (first use or here).
+// Change single variables with SetEnvironmentVariableW.
+void ResetEnvironment();
+
+// The text GetCommandLineW answers; empty goes back to the default, the program's own file
+// name as GetModuleFileNameW reports it (quoted).
+void SetCommandLine(const std::u16string& commandLine);
+
 }  // namespace KwPlat

@@ -83,6 +83,18 @@ typedef struct kw_addrinfo {
 #define NI_NUMERICHOST 0x02
 #define NI_MAXHOST 1025
 #define INADDR_NONE 0xffffffff
+#define SOCKET_ERROR (-1)
+
+// Windows Sockets error codes (the value GetLastError gives after a failed call).
+#define WSAEFAULT 10014L
+#define WSAEINVAL 10022L
+#define WSAEAFNOSUPPORT 10047L
+#define WSASYSNOTREADY 10091L
+#define WSAVERNOTSUPPORTED 10092L
+#define WSANOTINITIALISED 10093L
+#define WSATYPE_NOT_FOUND 10109L
+#define WSAHOST_NOT_FOUND 11001L
+#define WSANO_DATA 11004L
 
 // Entry points as GetProcAddress hands them out.
 typedef int (*LPFN_WSASTARTUP)(WORD wVersionRequested, LPWSADATA lpWSAData);

@@ -1,0 +1,56 @@
+// Shared plumbing of the stand-in Windows: text helpers, the handle table, the machine root
+// and whole-file writes. Not part of the public interface.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace KwPlatInternal {
+
+// UTF-16 <-> UTF-8 for host names and paths. Unpaired surrogates and invalid bytes become U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text);
+std::u16string Utf8ToUtf16(std::string_view text);
+// A null-terminated wide string as a u16string (empty for null).
+std::u16string WideOrEmpty(LPCWSTR text);
+
+// Case folding as Windows compares names: ASCII, Latin-1, Greek and Cyrillic letters.
+char16_t FoldCase(char16_t c);
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
+std::u16string FoldString(std::u16string_view text);
+
+// Kernel objects behind HANDLE values. Values are never reused, so a stale handle fails
+// with ERROR_INVALID_HANDLE instead of reaching another object.
+class KernelObject {
+public:
+    enum class Kind { File, Find, Printer };
+    explicit KernelObject(Kind kind) : kind_(kind) {}
+    virtual ~KernelObject() = default;
+    Kind GetKind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
+HANDLE AddHandle(std::shared_ptr<KernelObject> object);
+// The object behind a handle when it is of the kind asked, else null.
+std::shared_ptr<KernelObject> LookupHandle(HANDLE handle, KernelObject::Kind kind);
+// Takes the handle out of the table; null when it is not of the kind asked.
+std::shared_ptr<KernelObject> RemoveHandle(HANDLE handle, KernelObject::Kind kind);
+
+// The Windows error code for an errno value.
+DWORD ErrorFromErrno(int error);
+
+// The machine root as a host folder (no trailing slash).
+std::string MachineRoot();
+
+// Writes a host file so that it is either wholly old or wholly new: a temporary file in the
+// same folder, flushed, then renamed over the target. Creates missing folders.
+bool WriteHostFileWhole(const std::string& hostPath, const std::string& bytes);
+// Reads a whole host file; false when it cannot be read.
+bool ReadHostFileWhole(const std::string& hostPath, std::string& bytes);
+
+// FILETIME from Unix seconds and nanoseconds.
+FILETIME FileTimeFromUnix(int64_t seconds, int64_t nanoseconds);
+
+}  // namespace KwPlatInternal

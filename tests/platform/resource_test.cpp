@@ -1,0 +1,264 @@
+// Resource libraries in the stand-in's text format: loading, strings, raw resources, pictures.
+#include <kwplat/control.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../../platform/src/image_internal.h"
+#include "testmachine.h"
+
+namespace {
+
+const std::string kData = std::string(KWPF_TEST_DATA_DIR) + "/platform/data/";
+
+class ResourceTest : public KwTest::MachineTest {
+protected:
+    void SetUp() override {
+        for (const char* name : {"kwtest.dll", "forms.ico", "picture.bmp"}) {
+            KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Drivers\\") + "/" + name, KwTest::ReadHostFile(kData + name));
+        }
+        module_ = LoadLibraryExW(u"C:\\Drivers\\kwtest.dll", nullptr,
+                                 DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
+        ASSERT_NE(module_, nullptr) << GetLastError();
+    }
+    void TearDown() override {
+        if (module_) FreeLibrary(module_);
+    }
+
+    std::u16string String(UINT id, int cch = 8192) {
+        std::vector<WCHAR> buf(static_cast<size_t>(cch) + 1, u'#');
+        int n = LoadStringW(module_, id, buf.data(), cch);
+        return n > 0 ? std::u16string(buf.data(), static_cast<size_t>(n)) : std::u16string();
+    }
+
+    std::vector<BYTE> Resource(WORD id, LPCWSTR type) {
+        HRSRC res = FindResourceW(module_, MAKEINTRESOURCEW(id), type);
+        if (!res) return {};
+        const BYTE* p = static_cast<const BYTE*>(LockResource(LoadResource(module_, res)));
+        return std::vector<BYTE>(p, p + SizeofResource(module_, res));
+    }
+
+    static KwPlatInternal::ImageData Image(HANDLE h) {
+        KwPlatInternal::ImageData data;
+        EXPECT_TRUE(KwPlatInternal::GetImageData(h, data));
+        return data;
+    }
+
+    HMODULE module_ = nullptr;
+};
+
+TEST_F(ResourceTest, LoadStringFindsEachStringAndNothingElse) {
+    struct Case {
+        UINT id;
+        std::u16string text;
+    } cases[] = {
+        {0, u"Zero"},
+        {1, u"Hello"},
+        {15, u"Last of the first block"},
+        {17, u"Second block"},
+        {4047, u"Line one\nLine two\t\"quoted\" \\ end"},
+        {21, u"\u65E5\u672C\u8A9E \u3000 text"},
+        {65535, u"Highest"},
+        {0x10001, u"Hello"},  // only the low 16 bits name the string
+        {2, u""},             // a gap in a block that exists
+        {16, u""},            // first slot of a block with other strings
+        {300, u""},           // no block at all
+    };
+    for (const auto& c : cases) EXPECT_EQ(String(c.id), c.text) << c.id;
+}
+
+TEST_F(ResourceTest, LoadStringTruncatesAndHandsOutPointerForZeroBuffer) {
+    struct Case {
+        int cch;
+        int result;
+        std::u16string text;
+    } cases[] = {{1, 0, u""}, {2, 1, u"H"}, {5, 4, u"Hell"}, {6, 5, u"Hello"}, {100, 5, u"Hello"}};
+    for (const auto& c : cases) {
+        WCHAR buf[101];
+        std::fill(std::begin(buf), std::end(buf), u'#');
+        EXPECT_EQ(LoadStringW(module_, 1, buf, c.cch), c.result) << c.cch;
+        EXPECT_EQ(std::u16string(buf), c.text) << c.cch;
+    }
+    const WCHAR* p = nullptr;
+    EXPECT_EQ(LoadStringW(module_, 17, reinterpret_cast<LPWSTR>(&p), 0), 12);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::u16string(p, 12), u"Second block");
+
+    WCHAR buf[8] = u"xxxxxxx";
+    EXPECT_EQ(LoadStringW(module_, 300, buf, 8), 0);
+    EXPECT_EQ(buf[0], 0);
+    EXPECT_EQ(LoadStringW(nullptr, 1, buf, 8), 0);
+}
+
+TEST_F(ResourceTest, LongStringIsCutToTheBuffer) {
+    KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Drivers\\long.dll"),
+                          "KWRESLIB 1\n[strings]\n7 = \"" + std::string(9000, 'a') + "\"\n");
+    HMODULE m =
+        LoadLibraryExW(u"C:\\Drivers\\long.dll", nullptr, DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_NE(m, nullptr);
+    std::vector<WCHAR> buf(8192);
+    EXPECT_EQ(LoadStringW(m, 7, buf.data(), 8192), 8191);
+    EXPECT_EQ(buf[8191], 0);
+    const WCHAR* p = nullptr;
+    EXPECT_EQ(LoadStringW(m, 7, reinterpret_cast<LPWSTR>(&p), 0), 9000);
+    FreeLibrary(m);
+}
+
+TEST_F(ResourceTest, StringsAreFoundInBlocksOfSixteen) {
+    std::vector<BYTE> block = Resource(1, RT_STRING);  // ids 0..15
+    ASSERT_EQ(block.size(), 16u * 2 + 2 * (4 + 5 + 23));
+    auto word = [&](size_t at) { return static_cast<WORD>(block[at] | (block[at + 1] << 8)); };
+    EXPECT_EQ(word(0), 4);
+    EXPECT_EQ(word(2), u'Z');
+    EXPECT_EQ(word(10), 5);                           // "Hello" follows "Zero"
+    EXPECT_EQ(word(12 + 10), 0);                      // id 2 is empty
+    EXPECT_FALSE(Resource(4096, RT_STRING).empty());  // id 65535
+    EXPECT_FALSE(Resource(4047 / 16 + 1, RT_STRING).empty());
+
+    SetLastError(0);
+    EXPECT_EQ(FindResourceW(module_, MAKEINTRESOURCEW(100), RT_STRING), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    EXPECT_EQ(FindResourceW(module_, MAKEINTRESOURCEW(1), RT_DIALOG), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
+    EXPECT_NE(FindResourceW(module_, u"#24036", RT_BITMAP), nullptr);
+    EXPECT_EQ(FindResourceW(module_, u"NAMED", RT_BITMAP), nullptr);
+}
+
+TEST_F(ResourceTest, BinaryResourcesKeepTheirBytes) {
+    std::string bmp = KwTest::ReadHostFile(kData + "picture.bmp");
+    std::vector<BYTE> dib = Resource(24036, RT_BITMAP);
+    ASSERT_EQ(dib.size(), bmp.size() - 14);  // a packed DIB, as Windows keeps bitmaps
+    EXPECT_EQ(std::memcmp(dib.data(), bmp.data() + 14, dib.size()), 0);
+
+    std::vector<BYTE> raw = Resource(100, RT_RCDATA);
+    EXPECT_EQ(std::string(raw.begin(), raw.end()), "raw text");
+    EXPECT_EQ(Resource(101, RT_RCDATA), (std::vector<BYTE>{0, 1, 2, 3}));
+
+    // The icon group lists its images, each an RT_ICON of the size the group states.
+    std::vector<BYTE> group = Resource(20503, RT_GROUP_ICON);
+    ASSERT_EQ(group.size(), 6u + 2 * 14);
+    EXPECT_EQ(group[4], 2);
+    for (size_t i = 0; i < 2; ++i) {
+        const BYTE* e = group.data() + 6 + i * 14;
+        WORD id = static_cast<WORD>(e[12] | (e[13] << 8));
+        DWORD size = static_cast<DWORD>(e[8] | (e[9] << 8) | (e[10] << 16) | (e[11] << 24));
+        EXPECT_EQ(Resource(id, RT_ICON).size(), size);
+    }
+}
+
+TEST_F(ResourceTest, LoadImageDecodesBitmapsAndIcons) {
+    HANDLE bmp = LoadImageW(module_, MAKEINTRESOURCEW(24036), IMAGE_BITMAP, 0, 0, 0);
+    ASSERT_NE(bmp, nullptr);
+    auto img = Image(bmp);
+    EXPECT_EQ(img.width, 2);
+    EXPECT_EQ(img.height, 2);
+    EXPECT_EQ(img.pixels, (std::vector<uint32_t>{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}));
+
+    HANDLE mono = LoadImageW(module_, MAKEINTRESOURCEW(24037), IMAGE_BITMAP, 0, 0, 0);  // base64, 1 bit
+    ASSERT_NE(mono, nullptr);
+    EXPECT_EQ(Image(mono).pixels, (std::vector<uint32_t>{0xFFFFFFFF, 0xFF000000}));
+
+    HANDLE big = LoadImageW(module_, MAKEINTRESOURCEW(20503), IMAGE_ICON, 16, 16, 0);
+    ASSERT_NE(big, nullptr);
+    auto icon = Image(big);
+    EXPECT_EQ(icon.width, 16);
+    EXPECT_EQ(icon.bitCount, 32);
+    EXPECT_EQ(icon.pixels[0], 0x800000FFu);  // alpha from the image
+
+    HANDLE small = LoadImageW(module_, MAKEINTRESOURCEW(20503), IMAGE_ICON, 4, 4, LR_DEFAULTCOLOR);
+    ASSERT_NE(small, nullptr);
+    auto s = Image(small);
+    EXPECT_EQ(s.width, 4);
+    EXPECT_EQ(s.bitCount, 24);
+    EXPECT_EQ(s.pixels[0], 0x0000FF00u);  // transparent through the AND mask
+    EXPECT_EQ(s.pixels[1], 0xFF00FF00u);
+
+    HANDLE scaled = LoadImageW(module_, MAKEINTRESOURCEW(20503), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE);
+    ASSERT_NE(scaled, nullptr);
+    EXPECT_EQ(Image(scaled).width, 32);
+
+    EXPECT_FALSE(DeleteObject(big));  // an icon is not a GDI object
+    EXPECT_TRUE(DestroyIcon(reinterpret_cast<HICON>(big)));
+    EXPECT_FALSE(DestroyIcon(reinterpret_cast<HICON>(big)));
+    EXPECT_FALSE(DestroyIcon(reinterpret_cast<HICON>(bmp)));
+    EXPECT_TRUE(DestroyIcon(reinterpret_cast<HICON>(small)));
+    EXPECT_TRUE(DestroyIcon(reinterpret_cast<HICON>(scaled)));
+    EXPECT_TRUE(DeleteObject(bmp));
+    EXPECT_TRUE(DeleteObject(mono));
+    EXPECT_FALSE(DeleteObject(bmp));
+
+    EXPECT_EQ(LoadImageW(module_, MAKEINTRESOURCEW(999), IMAGE_BITMAP, 0, 0, 0), nullptr);
+    EXPECT_EQ(LoadImageW(module_, MAKEINTRESOURCEW(20503), IMAGE_CURSOR, 0, 0, 0), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
+}
+
+TEST_F(ResourceTest, LoadImageReadsFiles) {
+    HANDLE bmp = LoadImageW(nullptr, u"C:\\Drivers\\picture.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+    ASSERT_NE(bmp, nullptr);
+    EXPECT_EQ(Image(bmp).pixels[3], 0xFFFFFFFFu);
+    EXPECT_TRUE(DeleteObject(bmp));
+    HANDLE ico = LoadImageW(nullptr, u"C:\\Drivers\\forms.ico", IMAGE_ICON, 4, 4, LR_LOADFROMFILE);
+    ASSERT_NE(ico, nullptr);
+    EXPECT_EQ(Image(ico).bitCount, 24);
+    EXPECT_TRUE(DestroyIcon(reinterpret_cast<HICON>(ico)));
+    EXPECT_EQ(LoadImageW(nullptr, u"C:\\Drivers\\missing.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+    EXPECT_EQ(LoadImageW(nullptr, u"C:\\Drivers\\kwtest.dll", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+}
+
+TEST_F(ResourceTest, DataFileFlagLoadsTheSameLibrary) {
+    HMODULE data = LoadLibraryExW(u"C:\\Drivers\\kwtest.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(data, nullptr);
+    WCHAR buf[16];
+    EXPECT_EQ(LoadStringW(data, 65535, buf, 16), 7);
+    FreeLibrary(data);
+}
+
+TEST_F(ResourceTest, BrokenLibrariesDoNotLoad) {
+    const std::string good = "KWRESLIB 1\n[strings]\n1 = \"x\"\n";
+    struct Case {
+        const char* why;
+        std::string text;
+    } cases[] = {
+        {"empty file", ""},
+        {"no magic", "[strings]\n1 = \"x\"\n"},
+        {"other version", "KWRESLIB 2\n[strings]\n1 = \"x\"\n"},
+        {"unknown section", "KWRESLIB 1\n[menus]\n1 = \"x\"\n"},
+        {"entry before a section", "KWRESLIB 1\n1 = \"x\"\n"},
+        {"no equals sign", "KWRESLIB 1\n[strings]\n1 \"x\"\n"},
+        {"duplicate id", good + "1 = \"y\"\n"},
+        {"id out of range", "KWRESLIB 1\n[strings]\n65536 = \"x\"\n"},
+        {"negative id", "KWRESLIB 1\n[strings]\n-1 = \"x\"\n"},
+        {"unterminated string", "KWRESLIB 1\n[strings]\n1 = \"x\n"},
+        {"unknown escape", "KWRESLIB 1\n[strings]\n1 = \"a\\qb\"\n"},
+        {"short \\u escape", "KWRESLIB 1\n[strings]\n1 = \"\\u12\"\n"},
+        {"text after string", "KWRESLIB 1\n[strings]\n1 = \"x\" y\n"},
+        {"bad UTF-8", "KWRESLIB 1\n[strings]\n1 = \"\xC3\x28\"\n"},
+        {"file outside the folder", "KWRESLIB 1\n[bitmaps]\n1 = file:../picture.bmp\n"},
+        {"absolute file", "KWRESLIB 1\n[bitmaps]\n1 = file:/etc/passwd\n"},
+        {"missing file", "KWRESLIB 1\n[bitmaps]\n1 = file:none.bmp\n"},
+        {"bad base64", "KWRESLIB 1\n[rcdata]\n1 = base64:AA*A\n"},
+        {"bitmap that is no BMP", "KWRESLIB 1\n[bitmaps]\n1 = base64:AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwd\n"},
+        {"icon that is no ICO", "KWRESLIB 1\n[icons]\n1 = file:picture.bmp\n"},
+        {"value of unknown kind", "KWRESLIB 1\n[bitmaps]\n1 = picture.bmp\n"},
+        {"stray continuation", "KWRESLIB 1\n[strings]\n1 = \"x\"\n   more\n"},
+    };
+    for (const auto& c : cases) {
+        KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Drivers\\bad.dll"), c.text);
+        SetLastError(0);
+        HMODULE m = LoadLibraryExW(u"C:\\Drivers\\bad.dll", nullptr,
+                                   DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
+        EXPECT_EQ(m, nullptr) << c.why;
+        EXPECT_NE(GetLastError(), 0u) << c.why;
+        if (m) FreeLibrary(m);
+    }
+    KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Drivers\\good.dll"), good);
+    HMODULE m =
+        LoadLibraryExW(u"C:\\Drivers\\good.dll", nullptr, DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
+    EXPECT_NE(m, nullptr);
+    if (m) FreeLibrary(m);
+    EXPECT_EQ(LoadLibraryExW(u"C:\\Drivers\\absent.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The spooler stand-in: printer data, driver and printer information, jobs.
+#include <kwplat/control.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "testmachine.h"
+
+namespace {
+
+class SpoolerTest : public KwTest::MachineTest {
+protected:
+    void SetUp() override {
+        KwPlat::PrinterDefinition p;
+        p.name = u"Kw Color 500";
+        p.driverName = u"Kw Color Driver";
+        p.dataFile = u"KWCOLOR.GPD";
+        p.dependentFiles = {u"kwres.dll", u"C:\\Other\\shared.ini"};
+        ASSERT_TRUE(KwPlat::AddPrinter(p));
+        ASSERT_TRUE(OpenPrinterW(name_.data(), &printer_, nullptr));
+    }
+    void TearDown() override { EXPECT_TRUE(ClosePrinter(printer_)); }
+
+    std::u16string name_ = u"Kw Color 500";
+    HANDLE printer_ = nullptr;
+};
+
+TEST_F(SpoolerTest, OpenUnknownPrinterFails) {
+    HANDLE h = reinterpret_cast<HANDLE>(1);
+    std::u16string other = u"Nobody";
+    EXPECT_FALSE(OpenPrinterW(other.data(), &h, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
+    EXPECT_EQ(h, nullptr);
+    std::u16string folded = u"KW COLOR 500";
+    ASSERT_TRUE(OpenPrinterW(folded.data(), &h, nullptr));
+    EXPECT_TRUE(ClosePrinter(h));
+    EXPECT_FALSE(ClosePrinter(h));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(SpoolerTest, PrinterDataSizeQueryTypesSubKeysAndDelete) {
+    struct Case {
+        std::u16string key, value;
+        DWORD type;
+        std::string bytes;
+    } cases[] = {
+        {u"PrinterDriverData", u"Model", REG_SZ, std::string(reinterpret_cast<const char*>(u"KW"), 6)},
+        {u"PrinterDriverData", u"Flags", REG_DWORD, std::string("\1\0\0\0", 4)},
+        {u"PrinterDriverData\\Sub", u"Blob", REG_BINARY, std::string("\0\xff\x10", 3)},
+        {u"PrinterDriverData\\Sub\\Deeper", u"Empty", REG_BINARY, std::string()},
+    };
+    for (auto& c : cases) {
+        ASSERT_EQ(SetPrinterDataExW(printer_, c.key.c_str(), c.value.c_str(), c.type,
+                                    reinterpret_cast<BYTE*>(c.bytes.data()), static_cast<DWORD>(c.bytes.size())),
+                  ERROR_SUCCESS);
+    }
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.value.begin(), c.value.end()));
+        DWORD type = 0, needed = 0;
+        // The first call without a buffer reports type and size with ERROR_MORE_DATA (an empty
+        // value needs no buffer).
+        DWORD first = GetPrinterDataExW(printer_, c.key.c_str(), c.value.c_str(), &type, nullptr, 0, &needed);
+        EXPECT_EQ(first, c.bytes.empty() ? DWORD(ERROR_SUCCESS) : DWORD(ERROR_MORE_DATA));
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(needed, c.bytes.size());
+        std::vector<BYTE> buffer(needed + 1, 0xCC);
+        ASSERT_EQ(GetPrinterDataExW(printer_, c.key.c_str(), c.value.c_str(), &type, buffer.data(), needed + 1, &needed),
+                  DWORD(ERROR_SUCCESS));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data()), needed), c.bytes);
+        EXPECT_EQ(buffer[needed], 0xCC);
+    }
+    // The plain forms work on "PrinterDriverData"; names fold case.
+    DWORD type = 0, needed = 0, flags = 0;
+    std::u16string flagsName = u"FLAGS";
+    EXPECT_EQ(GetPrinterDataW(printer_, flagsName.data(), &type, reinterpret_cast<BYTE*>(&flags), 4, &needed),
+              DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(flags, 1u);
+    // Too small a buffer.
+    BYTE one;
+    EXPECT_EQ(GetPrinterDataExW(printer_, u"PrinterDriverData", u"Model", &type, &one, 1, &needed), DWORD(ERROR_MORE_DATA));
+    EXPECT_EQ(needed, 6u);
+    // Missing value and key.
+    EXPECT_EQ(GetPrinterDataExW(printer_, u"PrinterDriverData", u"None", &type, nullptr, 0, &needed),
+              DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(GetPrinterDataExW(printer_, u"PrinterDriverData\\NoKey", u"Model", &type, nullptr, 0, &needed),
+              DWORD(ERROR_FILE_NOT_FOUND));
+    // Delete.
+    EXPECT_EQ(DeletePrinterDataExW(printer_, u"PrinterDriverData\\Sub", u"Blob"), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(DeletePrinterDataExW(printer_, u"PrinterDriverData\\Sub", u"Blob"), DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(DeletePrinterDataW(printer_, flagsName.data()), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(GetPrinterDataW(printer_, flagsName.data(), &type, nullptr, 0, &needed), DWORD(ERROR_FILE_NOT_FOUND));
+    // The data is where Windows keeps it.
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                            u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Kw Color 500\\PrinterDriverData", 0,
+                            KEY_READ, &key),
+              ERROR_SUCCESS);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"Model", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 6u);
+    RegCloseKey(key);
+    EXPECT_EQ(GetPrinterDataExW(reinterpret_cast<HANDLE>(0x77), u"PrinterDriverData", u"Model", &type, nullptr, 0, &needed),
+              DWORD(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(SpoolerTest, DriverInfoLevelsAndDependentFilesAsFullPaths) {
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterDriverW(printer_, nullptr, 3, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    ASSERT_GT(needed, sizeof(DRIVER_INFO_3W));
+    std::vector<BYTE> buffer(needed);
+    EXPECT_FALSE(GetPrinterDriverW(printer_, nullptr, 3, buffer.data(), needed - 1, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 3, buffer.data(), needed, &needed));
+    auto* info = reinterpret_cast<DRIVER_INFO_3W*>(buffer.data());
+    auto inside = [&](const void* p) { return p >= buffer.data() && p < buffer.data() + buffer.size(); };
+    EXPECT_EQ(std::u16string(info->pName), u"Kw Color Driver");
+    EXPECT_TRUE(inside(info->pName));
+    const std::u16string folder = KwPlat::GetDriverFolder();
+    EXPECT_EQ(folder, u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\");
+    EXPECT_EQ(std::u16string(info->pDataFile), folder + u"KWCOLOR.GPD");
+    EXPECT_EQ(std::u16string(info->pDriverPath), folder + u"kwuiplug.dll");
+    EXPECT_EQ(std::u16string(info->pConfigFile), folder + u"kwuiplug.dll");
+    ASSERT_TRUE(inside(info->pDependentFiles));
+    std::vector<std::u16string> files;
+    for (const WCHAR* p = info->pDependentFiles; *p; p += std::u16string(p).size() + 1) {
+        files.push_back(p);
+        ASSERT_TRUE(inside(p));
+    }
+    EXPECT_EQ(files, (std::vector<std::u16string>{folder + u"kwres.dll", u"C:\\Other\\shared.ini"}));
+
+    ASSERT_FALSE(GetPrinterDriverW(printer_, nullptr, 1, nullptr, 0, &needed));
+    buffer.assign(needed, 0);
+    ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 1, buffer.data(), needed, &needed));
+    EXPECT_EQ(std::u16string(reinterpret_cast<DRIVER_INFO_1W*>(buffer.data())->pName), u"Kw Color Driver");
+    EXPECT_FALSE(GetPrinterDriverW(printer_, nullptr, 4, buffer.data(), needed, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+    std::u16string env = u"Windows NT x86";
+    EXPECT_FALSE(GetPrinterDriverW(printer_, env.data(), 1, buffer.data(), needed, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_ENVIRONMENT);
+}
+
+TEST_F(SpoolerTest, PrinterAndJobInfoAfterSizeQuery) {
+    for (DWORD level : {1u, 2u, 4u, 5u}) {
+        SCOPED_TRACE(level);
+        DWORD needed = 0;
+        EXPECT_FALSE(GetPrinterW(printer_, level, nullptr, 0, &needed));
+        EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+        std::vector<BYTE> buffer(needed);
+        ASSERT_TRUE(GetPrinterW(printer_, level, buffer.data(), needed, &needed));
+        const WCHAR* name = level == 1 ? reinterpret_cast<PRINTER_INFO_1W*>(buffer.data())->pName
+                          : level == 2 ? reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->pPrinterName
+                          : level == 4 ? reinterpret_cast<PRINTER_INFO_4W*>(buffer.data())->pPrinterName
+                                       : reinterpret_cast<PRINTER_INFO_5W*>(buffer.data())->pPrinterName;
+        EXPECT_EQ(std::u16string(name), name_);
+    }
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterW(printer_, 3, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+
+    KwPlat::JobDefinition job;
+    job.jobId = 7;
+    job.document = u"Report.docx";
+    job.userName = u"alice";
+    job.machineName = u"\\\\PC1";
+    job.totalPages = 3;
+    ASSERT_TRUE(KwPlat::AddJob(name_, job));
+    EXPECT_FALSE(KwPlat::AddJob(u"Nobody", job));
+    for (DWORD level : {1u, 2u}) {
+        SCOPED_TRACE(level);
+        EXPECT_FALSE(GetJobW(printer_, 7, level, nullptr, 0, &needed));
+        EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+        std::vector<BYTE> buffer(needed);
+        ASSERT_TRUE(GetJobW(printer_, 7, level, buffer.data(), needed, &needed));
+        if (level == 1) {
+            auto* j = reinterpret_cast<JOB_INFO_1W*>(buffer.data());
+            EXPECT_EQ(j->JobId, 7u);
+            EXPECT_EQ(std::u16string(j->pDocument), u"Report.docx");
+            EXPECT_EQ(std::u16string(j->pUserName), u"alice");
+            EXPECT_EQ(j->TotalPages, 3u);
+        } else {
+            auto* j = reinterpret_cast<JOB_INFO_2W*>(buffer.data());
+            EXPECT_EQ(std::u16string(j->pMachineName), u"\\\\PC1");
+            EXPECT_EQ(std::u16string(j->pDriverName), u"Kw Color Driver");
+            EXPECT_EQ(std::u16string(j->pDatatype), u"RAW");
+        }
+    }
+    EXPECT_FALSE(GetJobW(printer_, 8, 1, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(SpoolerTest, PrinterSurvivesAFreshStartAndDeletion) {
+    ASSERT_EQ(SetPrinterDataExW(printer_, u"PrinterDriverData", u"Keep", REG_BINARY, reinterpret_cast<BYTE*>(&printer_), 1),
+              DWORD(ERROR_SUCCESS));
+    {
+        KwTest::ScopedMachine other;
+        HANDLE h;
+        EXPECT_FALSE(OpenPrinterW(name_.data(), &h, nullptr));
+    }
+    KwPlat::SetMachineRoot(machine_.Root());
+    HANDLE h;
+    ASSERT_TRUE(OpenPrinterW(name_.data(), &h, nullptr));
+    DWORD type, needed;
+    EXPECT_EQ(GetPrinterDataExW(h, u"PrinterDriverData", u"Keep", &type, nullptr, 0, &needed), DWORD(ERROR_MORE_DATA));
+    EXPECT_TRUE(ClosePrinter(h));
+    EXPECT_TRUE(KwPlat::DeletePrinter(name_));
+    EXPECT_FALSE(OpenPrinterW(name_.data(), &h, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
+}
+
+}  // namespace
