@@ -56,10 +56,15 @@ bool CKwFile::IsEnd() {
     if (!handle_) {
         return true;
     }
-    DWORD here = SetFilePointer(handle_, 0, nullptr, FILE_CURRENT);
-    DWORD end = SetFilePointer(handle_, 0, nullptr, FILE_END);
-    if (here != end) {
-        if (SetFilePointer(handle_, static_cast<LONG>(here), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+    LONG hereHigh = 0;
+    DWORD here = SetFilePointer(handle_, 0, &hereHigh, FILE_CURRENT);
+    LONG endHigh = 0;
+    DWORD end = SetFilePointer(handle_, 0, &endHigh, FILE_END);
+    if (here != end || hereHigh != endHigh) {
+        // The high part makes the way back work for positions past 2 GB as well.
+        SetLastError(NO_ERROR);
+        if (SetFilePointer(handle_, static_cast<LONG>(here), &hereHigh, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+            GetLastError() != NO_ERROR) {
             return true;
         }
         return false;
@@ -71,9 +76,11 @@ DWORD CKwFile::GetSize() {
     if (!handle_) {
         return 0;
     }
-    DWORD here = SetFilePointer(handle_, 0, nullptr, FILE_CURRENT);
-    DWORD end = SetFilePointer(handle_, 0, nullptr, FILE_END);
-    SetFilePointer(handle_, static_cast<LONG>(here), nullptr, FILE_BEGIN);
+    LONG hereHigh = 0;
+    DWORD here = SetFilePointer(handle_, 0, &hereHigh, FILE_CURRENT);
+    LONG endHigh = 0;
+    DWORD end = SetFilePointer(handle_, 0, &endHigh, FILE_END);
+    SetFilePointer(handle_, static_cast<LONG>(here), &hereHigh, FILE_BEGIN);
     return end;
 }
 
