@@ -1,0 +1,171 @@
+// The loaded device description: queries over the compiled image, the query facade that
+// callers build on the stack, and the per-model lookup cache.
+#pragma once
+#include <windows.h>
+
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Kwpf {
+
+class CDxdImage;
+class CCriticalSection2;
+
+// Handle of one entry of the compiled description. A null pointer to a handle stands for the
+// invisible root whose children are the top-level entries; index 0 means "no entry".
+struct DXDNODE {
+    void* reserved = nullptr;
+    DWORD index = 0;
+};
+typedef DXDNODE* PDXDNODE;
+
+// The description as the rest of the system sees it.
+class CDeviceDescription_PlugIn {
+public:
+    CDeviceDescription_PlugIn();
+    CDeviceDescription_PlugIn(const CDeviceDescription_PlugIn&) = delete;
+    CDeviceDescription_PlugIn& operator=(const CDeviceDescription_PlugIn&) = delete;
+
+    virtual ~CDeviceDescription_PlugIn();
+    virtual HRESULT FindChildren(const DXDNODE* parent, const char* keyword, std::vector<DXDNODE>& handles);
+    virtual HRESULT GetChildValues(const DXDNODE* parent, std::vector<std::string>& values, const char* keyword,
+                                   bool prefix) = 0;
+    // The list and its strings belong to the description; callers never free them.
+    virtual HRESULT GetValueList(const DXDNODE* parent, const char*** list, DWORD* count, const char* keyword,
+                                 bool prefix) = 0;
+    virtual DWORD HasChildren(const DXDNODE* node);
+    virtual HRESULT FindChildByValue(const DXDNODE* parent, DXDNODE* found, const char* keyword,
+                                     const char* value) = 0;
+    virtual HRESULT FindChild(const DXDNODE* parent, DXDNODE* found, const char* keyword, DWORD n) = 0;
+    virtual const char* GetValueAt(DWORD index);
+    virtual const char* GetNodeValue(const DXDNODE* node);
+    virtual HRESULT GetNodeValueEx(const DXDNODE* node, const char** value, DWORD* size) = 0;
+    virtual HRESULT GetChildValue(const DXDNODE* parent, const char** value, DWORD* size, const char* keyword,
+                                  DWORD n) = 0;
+    virtual bool SplitValueList(const char* text, std::vector<std::string>& items);
+    virtual void SetSourceHash(DWORD hash);
+    virtual DWORD GetSourceHash();
+    virtual void SetBaseFolder(const std::u16string& descriptionPath);
+    virtual std::u16string GetBaseFolder();
+
+private:
+    std::u16string baseFolder_;
+    DWORD sourceHash_ = 0;
+};
+
+// The description over one compiled image, which it owns.
+class CDeviceDescription_PlugIn_bin : public CDeviceDescription_PlugIn {
+public:
+    explicit CDeviceDescription_PlugIn_bin(CDxdImage* image);
+
+    ~CDeviceDescription_PlugIn_bin() override;
+    HRESULT FindChildren(const DXDNODE* parent, const char* keyword, std::vector<DXDNODE>& handles) override;
+    HRESULT GetChildValues(const DXDNODE* parent, std::vector<std::string>& values, const char* keyword,
+                           bool prefix) override;
+    HRESULT GetValueList(const DXDNODE* parent, const char*** list, DWORD* count, const char* keyword,
+                         bool prefix) override;
+    DWORD HasChildren(const DXDNODE* node) override;
+    HRESULT FindChildByValue(const DXDNODE* parent, DXDNODE* found, const char* keyword,
+                             const char* value) override;
+    HRESULT FindChild(const DXDNODE* parent, DXDNODE* found, const char* keyword, DWORD n) override;
+    const char* GetValueAt(DWORD index) override;
+    const char* GetNodeValue(const DXDNODE* node) override;
+    HRESULT GetNodeValueEx(const DXDNODE* node, const char** value, DWORD* size) override;
+    HRESULT GetChildValue(const DXDNODE* parent, const char** value, DWORD* size, const char* keyword,
+                          DWORD n) override;
+    // Counts the matching children and, when there are some and list is given, allocates a
+    // null-terminated array of pointers to their values.
+    virtual DWORD BuildValueList(const DXDNODE* parent, const char*** list, const char* keyword, bool prefix);
+    virtual bool GetRoot(DXDNODE* root);
+    virtual bool GetFirstChild(const DXDNODE* parent, DXDNODE* child);
+
+    const CDxdImage* GetImage() const { return image_; }
+
+private:
+    struct Entry {
+        WORD keywordSlot;
+        WORD valueSlot;
+        WORD keywordHash;
+        WORD valueHash;
+        DWORD firstChild;
+    };
+    struct ValueList {
+        const char** items;
+        DWORD count;
+    };
+
+    Entry EntryAt(DWORD index) const;
+    const char* StringAt(WORD slot) const;
+    DWORD FirstChildIndex(const DXDNODE* parent) const;
+    bool IsListEntry(DWORD index) const;
+    void BuildFeatureIndex();
+
+    CDxdImage* image_;
+    const BYTE* nodes_ = nullptr;
+    DWORD nodeCount_ = 0;
+    const BYTE* offsets_ = nullptr;
+    DWORD slotCount_ = 0;
+    const char* pool_ = nullptr;
+    DWORD poolSize_ = 0;
+
+    std::map<std::string, ValueList> valueLists_;
+    std::unordered_map<std::string, DWORD> featureIndex_;
+    std::unique_ptr<CCriticalSection2> lock_;
+};
+
+// Query facade built on the stack over a description it does not own.
+class CDXDAccess {
+public:
+    explicit CDXDAccess(CDeviceDescription_PlugIn* description) : description_(description) {}
+    CDXDAccess(const CDXDAccess&) = delete;
+    CDXDAccess& operator=(const CDXDAccess&) = delete;
+
+    virtual ~CDXDAccess() = default;
+    virtual int EnumChildNodes(const DXDNODE* parent, const char* keyword, std::vector<DXDNODE>& handles);
+    virtual int EnumChildNodesList(const DXDNODE* parent, const char* keyword, std::list<DXDNODE>& handles);
+    virtual bool GetValues(const DXDNODE* parent, const char* keyword, std::vector<std::string>& values,
+                           bool prefix);
+    virtual bool GetValuesList(const DXDNODE* parent, const char* keyword, std::list<std::string>& values,
+                               bool prefix);
+    virtual bool FindChildByValue(const DXDNODE* parent, const char* keyword, const char* value, DXDNODE* found);
+    virtual bool FindChild(const DXDNODE* parent, const char* keyword, DWORD n, DXDNODE* found);
+    virtual bool GetNodeValue(const DXDNODE* node, std::string& value);
+    virtual bool GetChildValue(const DXDNODE* parent, const char* keyword, DWORD n, std::string& value);
+
+    CDeviceDescription_PlugIn* GetDescription() const { return description_; }
+
+private:
+    CDeviceDescription_PlugIn* description_;
+};
+
+// Lookup cache of one device model: key -> {kind, data block, size}. The cache owns the blocks,
+// which must be allocated with new BYTE[] (AllocBlock).
+class CDataCache {
+public:
+    CDataCache() = default;
+    CDataCache(const CDataCache&) = delete;
+    CDataCache& operator=(const CDataCache&) = delete;
+
+    virtual ~CDataCache();
+    virtual bool Lookup(const std::string& key, DWORD* kind, void** data, DWORD* size);
+    // Enters or replaces the entry; a replaced block is freed. A null data pointer does nothing.
+    virtual void Store(const std::string& key, DWORD kind, void* data, DWORD size);
+    void Clear();
+
+    static void* AllocBlock(size_t size) { return new BYTE[size]; }
+    static void FreeBlock(void* block) { delete[] static_cast<BYTE*>(block); }
+
+private:
+    struct Item {
+        DWORD kind;
+        void* data;
+        DWORD size;
+    };
+    std::map<std::string, Item> items_;
+};
+
+}  // namespace Kwpf

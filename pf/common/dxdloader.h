@@ -1,0 +1,95 @@
+// Locating a printer's description files and loading the description once per process: from
+// the compiled cache when its source hash matches, else by parsing the text files (plus the
+// text generated from the pre-configuration file) and writing the cache.
+#pragma once
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Kwpf {
+
+class CDeviceDescription_PlugIn;
+class CDxdImage;
+
+// The description files of a printer's driver, in load order, and the two cache paths.
+class CDxdFileInfo {
+public:
+    // Throws std::invalid_argument("CDxdFileInfo") when the list cannot be collected.
+    explicit CDxdFileInfo(HANDLE printer);
+    CDxdFileInfo(const CDxdFileInfo&) = delete;
+    CDxdFileInfo& operator=(const CDxdFileInfo&) = delete;
+
+    virtual ~CDxdFileInfo();
+    virtual DWORD GetFileCount() const;
+    // The full path of file i; empty when i is out of range.
+    virtual std::u16string GetFileName(DWORD i) const;
+    virtual DWORD GetCacheLocationCount() const;
+    // 0: beside the description files; 1: the user's temporary folder; else "C:\temp\".
+    virtual std::u16string GetCacheFilePath(DWORD i) const;
+    // Throws std::invalid_argument("getCacheFileName") when it cannot be made.
+    std::u16string GetCacheFileName() const;
+
+    const std::u16string& GetFolder() const { return folder_; }
+    HANDLE GetPrinter() const { return printer_; }
+
+private:
+    HANDLE printer_;
+    std::vector<std::u16string> files_;
+    std::u16string folder_;
+};
+
+// The process-wide description loader.
+//
+// Every set of description sources (the description files, the .cfg and their source hash)
+// gets its own loaded description, shared by every printer whose driver has that source; a
+// printer of another model never receives the description of the first model loaded. A loaded
+// description lives as long as the loader.
+class CDXDSingleton {
+public:
+    // Production code uses GetInstance; a separately built loader (tests) shares the
+    // process-wide description lock but loads its own descriptions.
+    CDXDSingleton();
+    CDXDSingleton(const CDXDSingleton&) = delete;
+    CDXDSingleton& operator=(const CDXDSingleton&) = delete;
+
+    virtual ~CDXDSingleton();
+    // The description of the printer's description source, loaded on first request. Throws
+    // std::invalid_argument when it cannot be loaded (nothing is kept then; a later call tries
+    // again). The loader owns the result.
+    virtual CDeviceDescription_PlugIn* GetDescription(HANDLE printer);
+    virtual DWORD ComputeSourceHash(const CDxdFileInfo& files, const std::u16string& cfgPath);
+
+    static CDXDSingleton* GetInstance();
+
+    // Loads the description for the most recently recorded printer (lock held by the caller).
+    CDeviceDescription_PlugIn* LoadDescription();
+    // Writes the image as the cache for these files: beside them, else in the temporary folder.
+    bool WriteCache(CDxdImage* image, DWORD sourceHash, const CDxdFileInfo& files);
+
+    // Number of descriptions built by parsing text (not read from a cache) by this loader.
+    DWORD GetParseCount() const { return parseCount_; }
+    DWORD GetLoadedCount() const { return static_cast<DWORD>(descriptions_.size()); }
+
+private:
+    std::unique_ptr<CDeviceDescription_PlugIn> Load(const CDxdFileInfo& files, const std::u16string& cfgPath,
+                                                    DWORD sourceHash);
+    static std::u16string MakeSourceKey(const CDxdFileInfo& files, const std::u16string& cfgPath, DWORD hash);
+
+    std::map<std::u16string, std::unique_ptr<CDeviceDescription_PlugIn>> descriptions_;
+    HANDLE printer_ = nullptr;
+    DWORD callCount_ = 0;
+    DWORD parseCount_ = 0;
+};
+
+// Formats like wvsprintfW into a 264-character buffer and discards the text; true when the
+// text is shorter than 260 characters.
+bool TraceFormat(const WCHAR* format, ...);
+
+// "Software\<*RegSubKey:>" of the printer's description, relative to the current user's hive;
+// "Software\Undefined\Print Driver Data" when the description has no such entry.
+std::u16string GetUserRegistryRoot(HANDLE printer);
+
+}  // namespace Kwpf

@@ -1,0 +1,547 @@
+// Queries over a compiled description: children, values, value lists, the feature index, the
+// facade, attribute views, the lookup cache and the feature-data cache in printer data.
+#include <gtest/gtest.h>
+
+#include <kwplat/control.h>
+#include <windows.h>
+
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "ddattribute.h"
+#include "description.h"
+#include "dxdimage.h"
+#include "dxdtree.h"
+#include "printerdata.h"
+#include "testmachine.h"
+
+namespace {
+
+using Kwpf::CDeviceDescription_PlugIn_bin;
+using Kwpf::DXDNODE;
+
+// Entry numbers of the fixture below (breadth-first: the top-level list, then the blocks in the
+// order of their owners).
+constexpr DWORD kRegSubKey = 1;
+constexpr DWORD kFeatureResdll = 2;
+constexpr DWORD kFeatureOutputColor = 3;
+constexpr DWORD kFeatureEmpty = 4;
+constexpr DWORD kRules = 5;
+constexpr DWORD kDocProp = 6;
+constexpr DWORD kFeatureDuplex = 7;
+constexpr DWORD kOptionStringRes = 9;
+constexpr DWORD kOptionAuto = 11;
+constexpr DWORD kEmptyBlock = 17;
+
+const char kDescription[] =
+    "*RegSubKey: \"KW\\SampleDriver\"\n"
+    "*Feature: RESDLL\n"
+    "{\n"
+    "    *Option: StringRes\n"
+    "    {\n"
+    "        *Name: \"missing.dll, strings.dll\"\n"
+    "    }\n"
+    "}\n"
+    "*Feature: OutputColor\n"
+    "{\n"
+    "    *Option: Auto\n"
+    "    *Option: Gray\n"
+    "    *Option: Color\n"
+    "    *DefaultOption: Gray\n"
+    "    *Bitmap: RESDLL.StringRes.7001\n"
+    "}\n"
+    "*Feature: Empty\n"
+    "{\n"
+    "}\n"
+    "*ConstraintsArray: Rules\n"
+    "{\n"
+    "    *Constraint: LIST(OutputColor.Gray, DIMOUT, NONE)\n"
+    "    *Constraint: LIST(OutputColor.Color, SILENTCHANGE, Duplex.None)\n"
+    "}\n"
+    "*LayoutHierarchy: DOCPROP\n"
+    "{\n"
+    "    *Tab: RESDLL.StringRes.7002\n"
+    "    *Tab: Plain\n"
+    "    *Tab: RESDLL.StringRes.7999\n"
+    "    *Tab: RESDLL.Nothing.7002\n"
+    "    *Tab: \"Second RESDLL.StringRes.7003\"\n"
+    "}\n"
+    "*Feature: Duplex\n"
+    "{\n"
+    "    *Option: None\n"
+    "}\n"
+    "*Feature: OutputColor\n"
+    "{\n"
+    "    *Option: Gray\n"
+    "}\n";
+
+const char kStrings[] =
+    "KWRESLIB 1\n"
+    "[strings]\n"
+    "7001 = \"Colour picture\"\n"
+    "7002 = \"Basic \\u00e9\"\n"
+    "7003 = \"Second\"\n";
+
+DXDNODE Node(DWORD index) {
+    DXDNODE node;
+    node.index = index;
+    return node;
+}
+
+class DescriptionQueryTest : public KwTest::MachineTest {
+protected:
+    void SetUp() override {
+        KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\desc\\test.dxd"), kDescription);
+        KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\desc\\strings.dll"), kStrings);
+        Kwpf::CDxdTree tree(u"C:\\desc\\test.dxd");
+        auto* image = new Kwpf::CDxdImage();
+        image->BuildFromTree(tree);
+        description_ = std::make_unique<CDeviceDescription_PlugIn_bin>(image);
+        description_->SetBaseFolder(u"C:\\desc\\test.dxd");
+    }
+
+    std::vector<std::string> Values(const DXDNODE* parent, const char* keyword, bool prefix) {
+        const char** list = nullptr;
+        DWORD count = 0;
+        EXPECT_EQ(S_OK, description_->GetValueList(parent, &list, &count, keyword, prefix));
+        std::vector<std::string> values;
+        for (DWORD i = 0; i < count; ++i) {
+            values.emplace_back(list[i]);
+        }
+        EXPECT_EQ(nullptr, list[count]);
+        return values;
+    }
+
+    std::unique_ptr<CDeviceDescription_PlugIn_bin> description_;
+};
+
+TEST_F(DescriptionQueryTest, ValueListsByKeywordAndPrefix) {
+    const DXDNODE color = Node(kFeatureOutputColor);
+    struct Case {
+        const DXDNODE* parent;
+        const char* keyword;
+        bool prefix;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {&color, "*Option:", false, {"Auto", "Gray", "Color"}},
+        {&color, "*", true, {"Auto", "Gray", "Color", "Gray", "RESDLL.StringRes.7001"}},
+        {&color, "*Opt", true, {"Auto", "Gray", "Color"}},
+        {&color, "*Opt", false, {}},
+        {&color, "*Nope:", false, {}},
+        {nullptr, "*Feature:", false, {"RESDLL", "OutputColor", "Empty", "Duplex"}},
+        {nullptr, "*RegSubKey:", false, {"KW\\SampleDriver"}},
+        {nullptr, "", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        EXPECT_EQ(c.expected, Values(c.parent, c.keyword, c.prefix));
+    }
+    // A handle without a block, the empty block and the header entry have no values.
+    for (DWORD index : {kOptionAuto, kFeatureEmpty, DWORD(0)}) {
+        const DXDNODE node = Node(index);
+        EXPECT_TRUE(Values(&node, "*", true).empty()) << index;
+    }
+}
+
+TEST_F(DescriptionQueryTest, ValueListIsCachedAndEmptyListIsShared) {
+    const DXDNODE color = Node(kFeatureOutputColor);
+    const char** first = nullptr;
+    const char** second = nullptr;
+    DWORD count = 0;
+    ASSERT_EQ(S_OK, description_->GetValueList(&color, &first, &count, "*Option:", false));
+    ASSERT_EQ(S_OK, description_->GetValueList(&color, &second, &count, "*Option:", false));
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(3u, count);
+    // The prefix flag is part of the cache key.
+    const char** prefixed = nullptr;
+    ASSERT_EQ(S_OK, description_->GetValueList(&color, &prefixed, &count, "*Option:", true));
+    EXPECT_NE(first, prefixed);
+    EXPECT_EQ(3u, count);
+
+    const char** none = nullptr;
+    count = 7;
+    ASSERT_EQ(S_OK, description_->GetValueList(&color, &none, &count, "*Missing:", false));
+    EXPECT_EQ(0u, count);
+    ASSERT_NE(nullptr, none);
+    EXPECT_EQ(nullptr, none[0]);
+    EXPECT_EQ(E_FAIL, description_->GetValueList(&color, &none, &count, nullptr, false));
+}
+
+TEST_F(DescriptionQueryTest, FindChildByValueUsesTheFeatureIndexForFeatures) {
+    struct Case {
+        DWORD parent;  // 0: null handle
+        const char* keyword;
+        const char* value;
+        HRESULT result;
+        DWORD index;
+    };
+    const Case cases[] = {
+        {0, "*Feature:", "OutputColor", S_OK, kFeatureOutputColor},
+        {kRules, "*Feature:", "Duplex", S_OK, kFeatureDuplex},  // any parent
+        {kFeatureOutputColor, "*Feature:", "Duplex", S_OK, kFeatureDuplex},
+        {0, "*Feature:", "Staple", E_FAIL, 0},
+        {kFeatureResdll, "*Option:", "StringRes", S_OK, kOptionStringRes},
+        {kFeatureOutputColor, "*Option:", "Purple", E_INVALIDARG, 0},
+        {kFeatureOutputColor, "*DefaultOption:", "Gray", S_OK, 14},
+        {kFeatureOutputColor, "*Option:", "Gra", E_INVALIDARG, 0},
+        {0, "", "OutputColor", E_INVALIDARG, 0},
+        {0, nullptr, "OutputColor", E_FAIL, 0},
+        {0, "*Feature:", nullptr, E_FAIL, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keyword ? c.keyword : "(null)") + " " + (c.value ? c.value : "(null)"));
+        const DXDNODE parent = Node(c.parent);
+        DXDNODE found;
+        EXPECT_EQ(c.result, description_->FindChildByValue(c.parent ? &parent : nullptr, &found, c.keyword, c.value));
+        if (c.result == S_OK) {
+            EXPECT_EQ(c.index, found.index);
+            EXPECT_EQ(nullptr, found.reserved);
+        }
+    }
+    EXPECT_EQ(E_FAIL, description_->FindChildByValue(nullptr, nullptr, "*Feature:", "Duplex"));
+}
+
+TEST_F(DescriptionQueryTest, FindChildAndChildValues) {
+    const DXDNODE rules = Node(kRules);
+    const DXDNODE color = Node(kFeatureOutputColor);
+    struct Case {
+        const DXDNODE* parent;
+        const char* keyword;
+        DWORD n;
+        HRESULT result;
+        const char* value;
+    };
+    const Case cases[] = {
+        {&rules, "*Constraint:", 0, S_OK, "LIST(OutputColor.Gray,DIMOUT,NONE)"},
+        {&rules, "*Constraint:", 1, S_OK, "LIST(OutputColor.Color,SILENTCHANGE,Duplex.None)"},
+        {&rules, "*Constraint:", 2, E_INVALIDARG, nullptr},
+        {&color, "*Option:", 2, S_OK, "Color"},
+        {&color, "*DefaultOption:", 0, S_OK, "Gray"},
+        {nullptr, "*RegSubKey:", 0, S_OK, "KW\\SampleDriver"},
+        {&color, "", 0, E_INVALIDARG, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keyword) + " " + std::to_string(c.n));
+        const char* value = nullptr;
+        DWORD size = 0;
+        EXPECT_EQ(c.result, description_->GetChildValue(c.parent, &value, &size, c.keyword, c.n));
+        if (c.value) {
+            ASSERT_NE(nullptr, value);
+            EXPECT_STREQ(c.value, value);
+            EXPECT_EQ(std::strlen(c.value) + 1, size);
+        }
+        DXDNODE found;
+        EXPECT_EQ(c.result, description_->FindChild(c.parent, &found, c.keyword, c.n));
+    }
+    const char* value = nullptr;
+    EXPECT_EQ(E_INVALIDARG, description_->GetChildValue(&color, nullptr, nullptr, "*Option:", 0));
+    EXPECT_EQ(E_INVALIDARG, description_->GetChildValue(&color, &value, nullptr, nullptr, 0));
+    EXPECT_EQ(E_FAIL, description_->FindChild(&color, nullptr, "*Option:", 0));
+    DXDNODE out;
+    EXPECT_EQ(E_FAIL, description_->FindChild(&color, &out, nullptr, 0));
+
+    std::vector<DXDNODE> handles;
+    EXPECT_EQ(S_OK, description_->FindChildren(nullptr, "*Feature:", handles));
+    ASSERT_EQ(4u, handles.size());
+    EXPECT_EQ(kFeatureResdll, handles[0].index);
+    EXPECT_EQ(kFeatureDuplex, handles[3].index);
+
+    std::vector<std::string> values;
+    EXPECT_EQ(S_OK, description_->GetChildValues(&color, values, "*Option:", false));
+    EXPECT_EQ((std::vector<std::string>{"Auto", "Gray", "Color"}), values);
+}
+
+TEST_F(DescriptionQueryTest, HandlesRootAndFirstChild) {
+    const DXDNODE header = Node(0);
+    const DXDNODE color = Node(kFeatureOutputColor);
+    const DXDNODE empty = Node(kFeatureEmpty);
+    const DXDNODE option = Node(kOptionAuto);
+    EXPECT_EQ(1u, description_->HasChildren(nullptr));
+    EXPECT_EQ(0u, description_->HasChildren(&header));
+    EXPECT_EQ(kOptionAuto, description_->HasChildren(&color));
+    EXPECT_EQ(0u, description_->HasChildren(&option));
+    EXPECT_EQ(kEmptyBlock, description_->HasChildren(&empty));
+
+    DXDNODE child;
+    ASSERT_TRUE(description_->GetFirstChild(nullptr, &child));
+    EXPECT_EQ(1u, child.index);
+    ASSERT_TRUE(description_->GetRoot(&child));
+    EXPECT_EQ(kRegSubKey, child.index);
+    ASSERT_TRUE(description_->GetFirstChild(&color, &child));
+    EXPECT_EQ(kOptionAuto, child.index);
+    ASSERT_TRUE(description_->GetFirstChild(&empty, &child));  // the block's terminator
+    EXPECT_EQ(kEmptyBlock, child.index);
+    EXPECT_FALSE(description_->GetFirstChild(&option, &child));
+    EXPECT_FALSE(description_->GetFirstChild(&header, &child));
+
+    EXPECT_STREQ("OutputColor", description_->GetNodeValue(&color));
+    EXPECT_STREQ("Auto", description_->GetValueAt(kOptionAuto));
+    const char* value = "untouched";
+    DWORD size = 99;
+    EXPECT_EQ(S_OK, description_->GetNodeValueEx(nullptr, &value, &size));
+    EXPECT_STREQ("untouched", value);
+    EXPECT_EQ(99u, size);
+    EXPECT_EQ(S_OK, description_->GetNodeValueEx(&color, &value, &size));
+    EXPECT_STREQ("OutputColor", value);
+    EXPECT_EQ(12u, size);
+}
+
+TEST_F(DescriptionQueryTest, SplitValueList) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> items;
+    };
+    const Case cases[] = {
+        {"a, b", {"a", "b"}},
+        {"  word  ", {"word"}},
+        {"(a, b, c)", {"a", "b", "c"}},
+        {"a b, c", {"a b", "c"}},
+        {"a\n, \nb", {"a", "b"}},
+        {"a,,b", {"a", "b"}},
+        {"LIST(x,y)", {"LIST", "x", "y"}},
+        {"", {}},
+        {" \n ", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> items;
+        EXPECT_TRUE(description_->SplitValueList(c.text, items));
+        EXPECT_EQ(c.items, items);
+    }
+    std::vector<std::string> items;
+    EXPECT_FALSE(description_->SplitValueList(nullptr, items));
+}
+
+TEST_F(DescriptionQueryTest, BaseFolderAndSourceHash) {
+    EXPECT_EQ(u"C:\\desc\\", description_->GetBaseFolder());
+    description_->SetBaseFolder(u"nofolder.dxd");
+    EXPECT_EQ(u"C:\\desc\\", description_->GetBaseFolder());
+    description_->SetBaseFolder(u"D:\\drivers\\x\\a.dxd");
+    EXPECT_EQ(u"D:\\drivers\\x\\", description_->GetBaseFolder());
+    EXPECT_EQ(0u, description_->GetSourceHash());
+    description_->SetSourceHash(0x12345678);
+    EXPECT_EQ(0x12345678u, description_->GetSourceHash());
+}
+
+TEST_F(DescriptionQueryTest, AccessFacade) {
+    Kwpf::CDXDAccess access(description_.get());
+    const DXDNODE rules = Node(kRules);
+
+    std::vector<DXDNODE> handles;
+    EXPECT_EQ(2, access.EnumChildNodes(&rules, "*Constraint:", handles));
+    ASSERT_EQ(2u, handles.size());
+    EXPECT_EQ(18u, handles[0].index);
+    EXPECT_EQ(19u, handles[1].index);
+
+    std::list<DXDNODE> features;
+    EXPECT_EQ(4, access.EnumChildNodesList(nullptr, "*Feature:", features));
+    std::vector<DWORD> indexes;
+    for (const DXDNODE& h : features) {
+        indexes.push_back(h.index);
+    }
+    EXPECT_EQ((std::vector<DWORD>{kFeatureResdll, kFeatureOutputColor, kFeatureEmpty, kFeatureDuplex}), indexes);
+
+    std::vector<std::string> values;
+    EXPECT_TRUE(access.GetValues(&rules, "*Missing:", values, false));
+    EXPECT_TRUE(values.empty());
+    EXPECT_FALSE(access.GetValues(&rules, nullptr, values, false));
+    std::list<std::string> listed{"kept"};
+    EXPECT_TRUE(access.GetValuesList(nullptr, "*Feature:", listed, false));
+    EXPECT_EQ((std::list<std::string>{"kept", "RESDLL", "OutputColor", "Empty", "Duplex"}), listed);
+
+    DXDNODE found;
+    EXPECT_TRUE(access.FindChildByValue(&rules, "*Feature:", "Empty", &found));
+    EXPECT_EQ(kFeatureEmpty, found.index);
+    EXPECT_FALSE(access.FindChildByValue(nullptr, "*Feature:", "Nope", &found));
+    EXPECT_TRUE(access.FindChild(nullptr, "*Feature:", 3, &found));
+    EXPECT_EQ(kFeatureDuplex, found.index);
+    EXPECT_FALSE(access.FindChild(nullptr, "*Feature:", 4, &found));
+
+    std::string value;
+    EXPECT_TRUE(access.GetNodeValue(&found, value));
+    EXPECT_EQ("Duplex", value);
+    EXPECT_TRUE(access.GetChildValue(nullptr, "*RegSubKey:", 0, value));
+    EXPECT_EQ("KW\\SampleDriver", value);
+    EXPECT_FALSE(access.GetChildValue(nullptr, "*RegSubKey:", 1, value));
+
+    Kwpf::CDXDAccess unbound(nullptr);
+    EXPECT_FALSE(unbound.GetChildValue(nullptr, "*RegSubKey:", 0, value));
+    EXPECT_EQ(0, unbound.EnumChildNodes(nullptr, "*Feature:", handles));
+}
+
+TEST_F(DescriptionQueryTest, AttributeViewResolvesResourceStrings) {
+    Kwpf::CDDAttribute view;
+    std::vector<std::u16string> texts;
+    EXPECT_EQ(E_FAIL, view.GetValuesW("*Tab:", texts));  // not bound
+
+    const DXDNODE docprop = Node(kDocProp);
+    view.Init(description_.get(), &docprop);
+    EXPECT_EQ(S_OK, view.GetValuesW("*Tab:", texts));
+    // Plain values, a missing string, an unknown option add nothing; the reference may stand
+    // anywhere in the value. missing.dll fails to load and strings.dll is tried next.
+    EXPECT_EQ((std::vector<std::u16string>{u"Basic \u00e9", u"Second"}), texts);
+
+    std::vector<std::string> utf8;
+    EXPECT_EQ(S_OK, view.GetValues("*Tab:", utf8));
+    EXPECT_EQ((std::vector<std::string>{"Basic \xC3\xA9", "Second"}), utf8);
+    EXPECT_EQ(E_FAIL, view.GetValuesW(nullptr, texts));
+
+    Kwpf::CDDAttribute root;
+    root.Init(description_.get(), nullptr);  // index 0: the header entry, which has no children
+    Kwpf::CDDAttribute feature;
+    EXPECT_EQ(E_INVALIDARG, root.GetChild("*Feature:", feature));
+
+    const DXDNODE color = Node(kFeatureOutputColor);
+    Kwpf::CDDAttribute colorView;
+    colorView.Init(description_.get(), &color);
+    std::string value;
+    EXPECT_EQ(S_OK, colorView.GetValue("*DefaultOption:", value));
+    EXPECT_EQ("Gray", value);
+    EXPECT_EQ(E_INVALIDARG, colorView.GetValue("*Missing:", value));
+    Kwpf::CDDAttribute option;
+    EXPECT_EQ(S_OK, colorView.GetChild("*Option:", option));
+    EXPECT_EQ(kOptionAuto, option.GetNode().index);
+    texts.clear();
+    EXPECT_EQ(S_OK, colorView.GetValuesW("*Bitmap:", texts));
+    EXPECT_EQ((std::vector<std::u16string>{u"Colour picture"}), texts);
+}
+
+TEST_F(DescriptionQueryTest, ResourceReferenceParsing) {
+    struct Case {
+        const char* value;
+        bool ok;
+        UINT id;
+    };
+    const Case cases[] = {
+        {"RESDLL.StringRes.7002", true, 7002},
+        {"x=RESDLL.StringRes.12", true, 12},
+        {"RESDLL.StringRes.12a", false, 0},
+        {"RESDLL.StringRes.-1", false, 0},
+        {"RESDLL.StringRes.", false, 0},
+        {"RESDLL.Unknown.5", false, 0},
+        {"RESDLL.StringRes", false, 0},
+        {"plain", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::u16string list;
+        UINT id = 0;
+        EXPECT_EQ(c.ok, Kwpf::ParseResDllReference(description_.get(), c.value, list, id));
+        if (c.ok) {
+            EXPECT_EQ(c.id, id);
+            EXPECT_EQ(u"missing.dll, strings.dll", list);
+        }
+    }
+}
+
+TEST_F(DescriptionQueryTest, ConcurrentQueriesShareTheCaches) {
+    std::vector<std::thread> threads;
+    std::vector<const char**> seen(4, nullptr);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([this, t, &seen] {
+            const DXDNODE color = Node(kFeatureOutputColor);
+            for (int i = 0; i < 200; ++i) {
+                const char** list = nullptr;
+                DWORD count = 0;
+                description_->GetValueList(&color, &list, &count, i % 2 ? "*Option:" : "*", i % 2 == 0);
+                if (i % 2) {
+                    seen[t] = list;
+                }
+                DXDNODE found;
+                description_->FindChildByValue(nullptr, &found, "*Feature:", "Duplex");
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (int t = 1; t < 4; ++t) {
+        EXPECT_EQ(seen[0], seen[t]);
+    }
+}
+
+TEST(DataCacheTest, StoreLookupReplaceAndOwnership) {
+    Kwpf::CDataCache cache;
+    DWORD kind = 0;
+    void* data = nullptr;
+    DWORD size = 0;
+    EXPECT_FALSE(cache.Lookup("a", &kind, &data, &size));
+
+    void* first = Kwpf::CDataCache::AllocBlock(4);
+    cache.Store("a", 5, first, 4);
+    ASSERT_TRUE(cache.Lookup("a", &kind, &data, &size));
+    EXPECT_EQ(5u, kind);
+    EXPECT_EQ(first, data);
+    EXPECT_EQ(4u, size);
+
+    void* second = Kwpf::CDataCache::AllocBlock(8);  // replaces (and frees) the first block
+    cache.Store("a", 6, second, 8);
+    ASSERT_TRUE(cache.Lookup("a", &kind, &data, &size));
+    EXPECT_EQ(6u, kind);
+    EXPECT_EQ(second, data);
+
+    cache.Store("b", 5, nullptr, 3);  // nothing happens
+    EXPECT_FALSE(cache.Lookup("b", &kind, &data, &size));
+
+    cache.Store("c", 5, Kwpf::CDataCache::AllocBlock(2), 2);
+    cache.Clear();
+    EXPECT_FALSE(cache.Lookup("a", &kind, &data, &size));
+    cache.Store("d", 5, Kwpf::CDataCache::AllocBlock(2), 2);  // freed by the destructor
+}
+
+class FeatureDataCacheTest : public KwTest::MachineTest {
+protected:
+    void SetUp() override {
+        KwPlat::PrinterDefinition definition;
+        definition.name = u"Cache Printer";
+        definition.driverName = u"KW Cache PS";
+        ASSERT_TRUE(KwPlat::AddPrinter(definition));
+        std::u16string name = definition.name;
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
+    }
+    void TearDown() override {
+        if (printer_) {
+            ClosePrinter(printer_);
+        }
+    }
+    void SetDword(const std::u16string& name, DWORD value) {
+        ASSERT_TRUE(Kwpf::SetPrinterDataBinaryBuffer(printer_, u"", name, &value, sizeof(value)));
+    }
+    HANDLE printer_ = nullptr;
+};
+
+TEST_F(FeatureDataCacheTest, IdentifierChecks) {
+    EXPECT_TRUE(Kwpf::IsFeatureDataCacheIdCurrent(printer_, 0));
+    EXPECT_FALSE(Kwpf::IsFeatureDataCacheIdCurrent(printer_, 7));
+    EXPECT_TRUE(Kwpf::IsFeatureDataCacheIdConfirmed(printer_));
+
+    SetDword(u"FeatureDataCache_ID", 7);
+    EXPECT_TRUE(Kwpf::IsFeatureDataCacheIdCurrent(printer_, 7));
+    EXPECT_FALSE(Kwpf::IsFeatureDataCacheIdCurrent(printer_, 0));
+    EXPECT_FALSE(Kwpf::IsFeatureDataCacheIdConfirmed(printer_));  // no check value, id not 0
+    SetDword(u"FeatureDataCache_ID_Check", 8);
+    EXPECT_FALSE(Kwpf::IsFeatureDataCacheIdConfirmed(printer_));
+    SetDword(u"FeatureDataCache_ID_Check", 7);
+    EXPECT_TRUE(Kwpf::IsFeatureDataCacheIdConfirmed(printer_));
+}
+
+TEST_F(FeatureDataCacheTest, ValueIsWrittenWithHeaderAndReadWhileCurrent) {
+    const BYTE payload[] = {0xAA, 0xBB, 0xCC};
+    ASSERT_TRUE(Kwpf::WriteFeatureDataCacheValue(printer_, u"FeatureCacheA", payload, sizeof(payload)));
+    std::vector<BYTE> stored;
+    ASSERT_TRUE(Kwpf::GetPrinterDataBinary(printer_, u"", u"FeatureCacheA", stored));
+    EXPECT_EQ((std::vector<BYTE>{0, 0, 0, 0, 1, 0, 8, 0, 0xAA, 0xBB, 0xCC}), stored);
+
+    DWORD size = 0;
+    auto data = Kwpf::GetPrinterDataIfCacheCurrent(printer_, u"FeatureCacheA", size, 0);
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(11u, size);
+    EXPECT_EQ(nullptr, Kwpf::GetPrinterDataIfCacheCurrent(printer_, u"FeatureCacheA", size, 3));
+    EXPECT_EQ(nullptr, Kwpf::GetPrinterDataIfCacheCurrent(printer_, u"", size, 0));
+    SetDword(u"FeatureDataCache_ID", 3);
+    EXPECT_NE(nullptr, Kwpf::GetPrinterDataIfCacheCurrent(printer_, u"FeatureCacheA", size, 3));
+}
+
+}  // namespace

@@ -1,0 +1,392 @@
+// The description loader: locating the files, the source hash, parsing with the generated
+// pre-configuration text, the compiled cache and its reuse, one description per source.
+#include <gtest/gtest.h>
+
+#include <kwplat/control.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include "description.h"
+#include "dxdimage.h"
+#include "dxdloader.h"
+#include "sampleprinter.h"
+#include "testmachine.h"
+
+namespace {
+
+using Kwpf::CDeviceDescription_PlugIn;
+using Kwpf::CDXDSingleton;
+using Kwpf::CDxdFileInfo;
+namespace fs = std::filesystem;
+
+const char kModel[] = "KW-MF4500";
+const char kSmallModel[] = "KW-P2000";
+
+class LoaderTest : public KwTest::MachineTest {
+protected:
+    void TearDown() override {
+        for (HANDLE printer : printers_) {
+            ClosePrinter(printer);
+        }
+    }
+
+    HANDLE Open(const std::u16string& name) {
+        HANDLE printer = nullptr;
+        std::u16string copy = name;
+        EXPECT_TRUE(OpenPrinterW(copy.data(), &printer, nullptr));
+        printers_.push_back(printer);
+        return printer;
+    }
+
+    HANDLE InstallAndOpen(const std::u16string& name, const std::string& model) {
+        EXPECT_TRUE(KwTest::InstallSamplePrinter(name, model));
+        return Open(name);
+    }
+
+    HANDLE AddPrinter(const std::u16string& name, const std::vector<std::u16string>& files,
+                      const std::u16string& driver = u"KW Test PS") {
+        KwPlat::PrinterDefinition definition;
+        definition.name = name;
+        definition.driverName = driver;
+        definition.dependentFiles = files;
+        EXPECT_TRUE(KwPlat::AddPrinter(definition));
+        return Open(name);
+    }
+
+    static std::string Host(const std::u16string& windowsPath) { return KwPlat::MapPath(windowsPath); }
+    static std::u16string DriverFile(const std::u16string& name) { return KwPlat::GetDriverFolder() + name; }
+
+    static std::string Value(CDeviceDescription_PlugIn* description, const char* feature, const char* keyword) {
+        Kwpf::CDXDAccess access(description);
+        Kwpf::DXDNODE node;
+        std::string value;
+        if (!access.FindChildByValue(nullptr, "*Feature:", feature, &node) ||
+            !access.GetChildValue(&node, keyword, 0, value)) {
+            return "(none)";
+        }
+        return value;
+    }
+
+    // Replaces the file's bytes by others of the same length and puts its time back, so that
+    // only a loader that reads the text can tell.
+    static void ScrambleKeepingSizeAndTime(const std::string& host) {
+        const auto time = fs::last_write_time(host);
+        std::string content = KwTest::ReadHostFile(host);
+        std::string garbage(content.size(), '}');  // would fail with "too many close braces"
+        KwTest::WriteHostFile(host, garbage);
+        fs::last_write_time(host, time);
+    }
+
+    std::vector<HANDLE> printers_;
+};
+
+TEST_F(LoaderTest, FirstLoadParsesWithPreConfigurationAndWritesTheCache) {
+    HANDLE printer = InstallAndOpen(u"Printer A", kModel);
+    CDXDSingleton loader;
+    CDeviceDescription_PlugIn* description = loader.GetDescription(printer);
+    ASSERT_NE(nullptr, description);
+    EXPECT_EQ(1u, loader.GetParseCount());
+
+    // The shipped files, the overlay and the generated text (added last) are all there.
+    EXPECT_EQ("Gray", Value(description, "OutputColor", "*DefaultOption:"));       // .cfg default
+    EXPECT_EQ("DuplexLongEdge", Value(description, "Duplex", "*DefaultOption:"));  // preset wins
+    EXPECT_EQ("512MB", Value(description, "InstalledMemory", "*DefaultOption:"));
+    EXPECT_EQ("TopLeft", Value(description, "Staple", "*DefaultOption:"));  // .dxdt overlay
+    Kwpf::CDXDAccess access(description);
+    Kwpf::DXDNODE node;
+    EXPECT_TRUE(access.FindChildByValue(nullptr, "*ForcedConstraintsArray:", "PreConfig_Duplex_display_DIMOUT", &node));
+    EXPECT_TRUE(access.FindChildByValue(nullptr, "*ConstraintsArray:", "PreConfig_Duplex_dimout_DuplexLongEdge", &node));
+    EXPECT_EQ(KwPlat::GetDriverFolder(), description->GetBaseFolder());
+
+    // The cache lies beside the description files, stamped with the source hash.
+    const std::string cache = Host(DriverFile(u"KW-MF4500 PS.dxdc"));
+    ASSERT_TRUE(fs::exists(cache));
+    const std::string bytes = KwTest::ReadHostFile(cache);
+    ASSERT_GT(bytes.size(), 44u);
+    EXPECT_EQ("CDXD", bytes.substr(4, 4));
+    uint32_t stored = 0;
+    std::memcpy(&stored, bytes.data() + 8, 4);
+    EXPECT_EQ(description->GetSourceHash(), stored);
+    EXPECT_NE(0u, stored);
+
+    // The generated text's temporary file is gone.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(Host(u"C:\\Windows\\Temp\\"), ec)) {
+        EXPECT_NE(0u, entry.path().filename().string().rfind("DXD", 0)) << entry.path();
+    }
+
+    // Later requests share the description.
+    EXPECT_EQ(description, loader.GetDescription(printer));
+    EXPECT_EQ(1u, loader.GetParseCount());
+}
+
+TEST_F(LoaderTest, FreshLoaderReadsTheCacheWithoutParsing) {
+    HANDLE printer = InstallAndOpen(u"Printer A", kModel);
+    DWORD hash = 0;
+    {
+        CDXDSingleton first;
+        hash = first.GetDescription(printer)->GetSourceHash();
+    }
+    // Text that no longer parses, but size and time unchanged: the hash still matches.
+    ScrambleKeepingSizeAndTime(Host(DriverFile(u"kwmf4500.dxd")));
+
+    CDXDSingleton fresh;
+    CDeviceDescription_PlugIn* description = fresh.GetDescription(printer);
+    EXPECT_EQ(0u, fresh.GetParseCount());
+    EXPECT_EQ(hash, description->GetSourceHash());
+    EXPECT_EQ("Gray", Value(description, "OutputColor", "*DefaultOption:"));
+    EXPECT_EQ("TopLeft", Value(description, "Staple", "*DefaultOption:"));
+    EXPECT_EQ(KwPlat::GetDriverFolder(), description->GetBaseFolder());
+}
+
+TEST_F(LoaderTest, ChangedSizeOrTimeOfAnInputParsesAgain) {
+    HANDLE printer = InstallAndOpen(u"Printer A", kModel);
+    const std::string dxd = Host(DriverFile(u"kwmf4500.dxd"));
+    const std::string cfg = Host(DriverFile(u"kwmf4500.cfg"));
+    const std::string cache = Host(DriverFile(u"KW-MF4500 PS.dxdc"));
+    DWORD previous = 0;
+    {
+        CDXDSingleton loader;
+        previous = loader.GetDescription(printer)->GetSourceHash();
+    }
+    const auto cacheTime = fs::last_write_time(cache);
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+        const char* colorDefault;
+    };
+    const Change changes[] = {
+        {"touch description", [&] { fs::last_write_time(dxd, fs::last_write_time(dxd) + std::chrono::seconds(5)); },
+         "Gray"},
+        {"grow description",
+         [&] { KwTest::WriteHostFile(dxd, KwTest::ReadHostFile(dxd) + "\n*% one more line\n"); }, "Gray"},
+        {"change .cfg",
+         [&] { KwTest::WriteHostFile(cfg, "[KW_MF4500_PS]\r\nColorMode.default=color\r\n"); }, "Color"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.apply();
+        CDXDSingleton loader;
+        CDeviceDescription_PlugIn* description = loader.GetDescription(printer);
+        EXPECT_EQ(1u, loader.GetParseCount());
+        EXPECT_NE(previous, description->GetSourceHash());
+        EXPECT_EQ(change.colorDefault, Value(description, "OutputColor", "*DefaultOption:"));
+        previous = description->GetSourceHash();
+        // The rewritten cache keeps the time of the file it replaced.
+        EXPECT_EQ(cacheTime, fs::last_write_time(cache));
+        CDXDSingleton again;
+        again.GetDescription(printer);
+        EXPECT_EQ(0u, again.GetParseCount());
+    }
+}
+
+TEST_F(LoaderTest, UnwritableDescriptionFolderPutsTheCacheInTheTemporaryFolder) {
+    HANDLE printer = InstallAndOpen(u"Printer A", kModel);
+    // A folder where the cache file would go: it cannot be opened for writing.
+    fs::create_directories(Host(DriverFile(u"KW-MF4500 PS.dxdc")));
+    {
+        CDXDSingleton loader;
+        loader.GetDescription(printer);
+        EXPECT_EQ(1u, loader.GetParseCount());
+    }
+    EXPECT_TRUE(fs::exists(Host(u"C:\\Windows\\Temp\\KW-MF4500 PS.dxdc")));
+    CDXDSingleton fresh;
+    EXPECT_EQ("Gray", Value(fresh.GetDescription(printer), "OutputColor", "*DefaultOption:"));
+    EXPECT_EQ(0u, fresh.GetParseCount());
+}
+
+TEST_F(LoaderTest, DamagedOrForeignCacheIsIgnored) {
+    HANDLE printer = InstallAndOpen(u"Printer A", kModel);
+    const std::string cache = Host(DriverFile(u"KW-MF4500 PS.dxdc"));
+    {
+        CDXDSingleton loader;
+        loader.GetDescription(printer);
+    }
+    const std::string good = KwTest::ReadHostFile(cache);
+    std::string foreign = good;
+    foreign[8] = static_cast<char>(foreign[8] ^ 0x5A);  // another source hash
+    std::string truncated = good.substr(0, good.size() - 1);
+    for (const std::string& content : {foreign, truncated, std::string("short")}) {
+        KwTest::WriteHostFile(cache, content);
+        CDXDSingleton loader;
+        EXPECT_EQ("Gray", Value(loader.GetDescription(printer), "OutputColor", "*DefaultOption:"));
+        EXPECT_EQ(1u, loader.GetParseCount());
+        EXPECT_EQ(good.size(), KwTest::ReadHostFile(cache).size());  // written anew
+    }
+}
+
+TEST_F(LoaderTest, FileOrderExtensionsAndCachePaths) {
+    HANDLE printer = AddPrinter(u"Order", {u"C:\\d\\b.dxdt", u"C:\\d\\a.dxd", u"C:\\d\\c.dxds", u"C:\\d\\e.dxd.bak",
+                                           u"C:\\d\\D.DXD", u"C:\\d\\f.dxdb", u"C:\\d\\g.cfg", u"C:\\d\\h.Dxdt",
+                                           u"C:\\d\\nodot", u"C:\\cache\\my.dxdc", u"C:\\cache\\second.dxdc"});
+    CDxdFileInfo info(printer);
+    ASSERT_EQ(6u, info.GetFileCount());
+    const std::vector<std::u16string> expected = {u"C:\\d\\a.dxd",  u"C:\\d\\D.DXD",  u"C:\\d\\f.dxdb",
+                                                  u"C:\\d\\b.dxdt", u"C:\\d\\h.Dxdt", u"C:\\d\\c.dxds"};
+    for (DWORD i = 0; i < info.GetFileCount(); ++i) {
+        EXPECT_EQ(expected[i], info.GetFileName(i)) << i;
+    }
+    EXPECT_EQ(u"", info.GetFileName(6));
+    EXPECT_EQ(u"C:\\d\\", info.GetFolder());
+    EXPECT_EQ(2u, info.GetCacheLocationCount());
+    // The first .dxdc names the cache; it is kept beside the description files.
+    EXPECT_EQ(u"my.dxdc", info.GetCacheFileName());
+    EXPECT_EQ(u"C:\\d\\my.dxdc", info.GetCacheFilePath(0));
+    EXPECT_EQ(u"C:\\Windows\\Temp\\my.dxdc", info.GetCacheFilePath(1));
+    EXPECT_EQ(u"C:\\temp\\my.dxdc", info.GetCacheFilePath(2));
+
+    HANDLE plain = AddPrinter(u"Plain", {u"C:\\d\\a.dxd"}, u"KW Plain PS");
+    EXPECT_EQ(u"KW Plain PS.dxdc", CDxdFileInfo(plain).GetCacheFileName());
+}
+
+TEST_F(LoaderTest, OverlayListedFirstStillLoadsAfterTheBase) {
+    KwTest::WriteHostFile(Host(u"C:\\d\\base.dxd"), "*Feature: F\n{\n*DefaultOption: Base\n}\n*Product: Base\n");
+    KwTest::WriteHostFile(Host(u"C:\\d\\over.dxdt"), "*Feature: F\n{\n*DefaultOption: Overlay\n}\n");
+    KwTest::WriteHostFile(Host(u"C:\\d\\last.DXDS"), "*Product: Last\n");
+    KwTest::WriteHostFile(Host(u"C:\\d\\base.dxd.bak"), "}\n");  // would fail if it were read
+    HANDLE printer = AddPrinter(u"Overlay", {u"C:\\d\\last.DXDS", u"C:\\d\\over.dxdt", u"C:\\d\\base.dxd.bak",
+                                             u"C:\\d\\base.dxd"});
+    CDXDSingleton loader;
+    CDeviceDescription_PlugIn* description = loader.GetDescription(printer);
+    EXPECT_EQ("Overlay", Value(description, "F", "*DefaultOption:"));
+    Kwpf::CDXDAccess access(description);
+    std::string product;
+    ASSERT_TRUE(access.GetChildValue(nullptr, "*Product:", 0, product));
+    EXPECT_EQ("Last", product);
+}
+
+TEST_F(LoaderTest, TwoModelsInOneProcessGetTheirOwnDescriptions) {
+    HANDLE big = InstallAndOpen(u"Office MF", kModel);
+    HANDLE small = InstallAndOpen(u"Desk P", kSmallModel);
+    HANDLE bigAgain = InstallAndOpen(u"Office MF 2", kModel);
+
+    CDXDSingleton loader;
+    CDeviceDescription_PlugIn* first = loader.GetDescription(big);
+    CDeviceDescription_PlugIn* second = loader.GetDescription(small);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first, loader.GetDescription(bigAgain));  // same driver, same source: shared
+    EXPECT_EQ(second, loader.GetDescription(small));
+    EXPECT_EQ(2u, loader.GetLoadedCount());
+    EXPECT_EQ(2u, loader.GetParseCount());
+
+    EXPECT_EQ("TopLeft", Value(first, "Staple", "*DefaultOption:"));
+    EXPECT_EQ("(none)", Value(second, "Staple", "*DefaultOption:"));
+    EXPECT_EQ("Gray", Value(second, "OutputColor", "*DefaultOption:"));
+    EXPECT_EQ("512MB", Value(second, "InstalledMemory", "*DefaultOption:"));  // enforced in its .cfg
+    EXPECT_NE(first->GetSourceHash(), second->GetSourceHash());
+    EXPECT_TRUE(fs::exists(Host(DriverFile(u"KW-P2000 PS.dxdc"))));
+
+    // A second process (fresh loader) reads both caches.
+    CDXDSingleton fresh;
+    EXPECT_EQ("Gray", Value(fresh.GetDescription(small), "OutputColor", "*DefaultOption:"));
+    EXPECT_EQ("TopLeft", Value(fresh.GetDescription(big), "Staple", "*DefaultOption:"));
+    EXPECT_EQ(0u, fresh.GetParseCount());
+}
+
+TEST_F(LoaderTest, ConcurrentFirstCallersShareOneLoad) {
+    HANDLE printer = InstallAndOpen(u"Printer A", kModel);
+    CDXDSingleton loader;
+    std::vector<CDeviceDescription_PlugIn*> results(4, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < results.size(); ++t) {
+        threads.emplace_back([&, t] { results[t] = loader.GetDescription(printer); });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (CDeviceDescription_PlugIn* result : results) {
+        EXPECT_EQ(results[0], result);
+    }
+    EXPECT_NE(nullptr, results[0]);
+    EXPECT_EQ(1u, loader.GetParseCount());
+}
+
+TEST_F(LoaderTest, UserRegistryRootWithAndWithoutSubKey) {
+    HANDLE big = InstallAndOpen(u"Office MF", kModel);
+    HANDLE small = InstallAndOpen(u"Desk P", kSmallModel);
+    EXPECT_EQ(u"Software\\Kawa Print\\KW-MF4500", Kwpf::GetUserRegistryRoot(big));
+    EXPECT_EQ(u"Software\\Undefined\\Print Driver Data", Kwpf::GetUserRegistryRoot(small));
+    EXPECT_EQ(Kwpf::CDXDSingleton::GetInstance(), Kwpf::CDXDSingleton::GetInstance());
+}
+
+TEST_F(LoaderTest, FailuresThrowTheParsersErrorAndKeepNothing) {
+    KwTest::WriteHostFile(Host(u"C:\\d\\open.dxd"), "*Feature: F\n{\n");
+    struct Case {
+        const char16_t* printer;
+        std::vector<std::u16string> files;
+        std::string message;
+    };
+    const Case cases[] = {
+        {u"No files", {u"C:\\d\\x.cfg"}, " is not found"},
+        {u"Missing file", {u"C:\\d\\gone.dxd"}, "C:\\d\\gone.dxd is not found"},
+        {u"Unbalanced", {u"C:\\d\\open.dxd"}, "lack of close brace"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.message));
+        HANDLE printer = AddPrinter(c.printer, c.files);
+        CDXDSingleton loader;
+        for (int attempt = 0; attempt < 2; ++attempt) {  // a later call tries again
+            try {
+                loader.GetDescription(printer);
+                ADD_FAILURE() << "no exception";
+            } catch (const std::invalid_argument& e) {
+                EXPECT_EQ(c.message, e.what());
+            }
+        }
+        EXPECT_EQ(0u, loader.GetLoadedCount());
+    }
+    CDXDSingleton loader;
+    EXPECT_THROW(loader.GetDescription(nullptr), std::invalid_argument);
+}
+
+TEST_F(LoaderTest, MissingPreConfigurationAndResourceFilesStillLoad) {
+    HANDLE printer = InstallAndOpen(u"Printer A", kModel);
+    fs::remove(Host(DriverFile(u"kwmf4500.cfg")));
+    fs::remove(Host(DriverFile(u"kwmf4500res.dll")));
+    CDXDSingleton loader;
+    CDeviceDescription_PlugIn* description = loader.GetDescription(printer);
+    EXPECT_EQ("Color", Value(description, "OutputColor", "*DefaultOption:"));  // the shipped default
+    EXPECT_EQ("(none)", Value(description, "InstalledMemory", "*DefaultOption:"));
+}
+
+TEST_F(LoaderTest, SourceHashCoversNamesAttributesTimesAndSizes) {
+    KwTest::WriteHostFile(Host(u"C:\\d\\a.dxd"), "*Product: A\n");
+    HANDLE printer = AddPrinter(u"Hash", {u"C:\\d\\a.dxd"});
+    CDxdFileInfo info(printer);
+    CDXDSingleton loader;
+
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileW(u"C:\\d\\a.dxd", &data);
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    FindClose(find);
+    Kwpf::CMyHash inner;
+    inner.AddString(u"a.dxd");
+    inner.AddDword(data.dwFileAttributes);
+    inner.AddDword(data.ftLastWriteTime.dwLowDateTime);
+    inner.AddDword(data.nFileSizeLow);
+    Kwpf::CMyHash outer;
+    outer.AddDword(inner.GetValue());
+    outer.AddDword(0);  // no .cfg: one more input whose inner value is 0
+    EXPECT_EQ(outer.GetValue(), loader.ComputeSourceHash(info, u""));
+    EXPECT_EQ(outer.GetValue(), loader.ComputeSourceHash(info, u"C:\\d\\absent.cfg"));
+    EXPECT_NE(outer.GetValue(), loader.ComputeSourceHash(info, u"C:\\d\\a.dxd"));
+}
+
+TEST(TraceFormatTest, ReportsWhetherTheTextFits) {
+    EXPECT_TRUE(Kwpf::TraceFormat(u"%d, 0x%x, %d, %d, %d", 1, 0xABCDu, 100, 200, 100));
+    const std::u16string long259(259, u'x');
+    const std::u16string long260(260, u'x');
+    EXPECT_TRUE(Kwpf::TraceFormat(u"%s", long259.c_str()));
+    EXPECT_FALSE(Kwpf::TraceFormat(u"%s", long260.c_str()));
+    EXPECT_FALSE(Kwpf::TraceFormat(u"%s%d", long259.c_str(), 5));
+    EXPECT_FALSE(Kwpf::TraceFormat(nullptr));
+}
+
+}  // namespace
