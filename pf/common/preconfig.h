@@ -56,4 +56,40 @@ private:
 // True when the feature's display entry is "SHOW".
 bool IsPreConfigDisplayShown(const CPreConfigInfo* preConfig, const std::string& feature);
 
+namespace Detail {
+// True when the data manager reads the feature's current option, the entry exists, and the
+// given option equals both the entry and the current option.
+template <class DataMgr>
+bool IsEntryCurrent(bool hasEntry, const std::string& entry, const std::string& feature, const std::string& option,
+                    DataMgr* dataMgr) {
+    if (!dataMgr) {
+        return false;
+    }
+    std::string current;
+    if (FAILED(dataMgr->GetOptionString(feature, current))) {
+        return false;
+    }
+    return hasEntry && option == entry && option == current;
+}
+}  // namespace Detail
+
+// The given option is the pre-configured default of the feature and is its current option.
+// Any data manager with GetOptionString(feature, out option) -> HRESULT serves.
+template <class DataMgr>
+bool IsPreConfigDefaultCurrent(const CPreConfigInfo* preConfig, const std::string& feature,
+                               const std::string& option, DataMgr* dataMgr) {
+    std::string entry;
+    const bool hasEntry = preConfig && preConfig->GetDefaultValue(feature, entry);
+    return Detail::IsEntryCurrent(hasEntry, entry, feature, option, dataMgr);
+}
+
+// The same with the enforced entry.
+template <class DataMgr>
+bool IsPreConfigEnforcedCurrent(const CPreConfigInfo* preConfig, const std::string& feature,
+                                const std::string& option, DataMgr* dataMgr) {
+    std::string entry;
+    const bool hasEntry = preConfig && preConfig->GetEnforcedValue(feature, entry);
+    return Detail::IsEntryCurrent(hasEntry, entry, feature, option, dataMgr);
+}
+
 }  // namespace Kwpf

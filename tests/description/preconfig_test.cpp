@@ -289,3 +289,54 @@ TEST_F(PreConfigFileTest, WritesTheTextToATemporaryFileThatParses) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stands in for the data manager: answers the current option of one feature, or fails.
+struct FakeDataMgr {
+    std::map<std::string, std::string> current;
+    HRESULT GetOptionString(const std::string& feature, std::string& option) {
+        auto it = current.find(feature);
+        if (it == current.end()) {
+            option.clear();
+            return E_FAIL;
+        }
+        option = it->second;
+        return S_OK;
+    }
+};
+
+TEST(PreConfigCurrentTest, DefaultAndEnforcedEntriesAgainstTheCurrentOption) {
+    CPreConfigInfo info(nullptr, u"");
+    info.ParseLines(CPreConfigInfo::ExpandPresets({"ColorMode.default=gray", "Duplex.enforced=2"}));
+    FakeDataMgr dm{{{"OutputColor", "Gray"}, {"Duplex", "DuplexShortEdge"}}};
+
+    struct Case {
+        const char* feature;
+        const char* option;
+        bool isDefault;
+        bool isEnforced;
+    };
+    const Case cases[] = {
+        {"OutputColor", "Gray", true, false},          // default entry, current, same option
+        {"OutputColor", "Color", false, false},        // option differs from the entry
+        {"Duplex", "DuplexShortEdge", false, true},    // enforced entry, current
+        {"Duplex", "DuplexLongEdge", false, false},    // neither entry nor current
+        {"Staple", "On", false, false},                // no entry, current unreadable
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.feature) + "=" + c.option);
+        EXPECT_EQ(c.isDefault, Kwpf::IsPreConfigDefaultCurrent(&info, c.feature, c.option, &dm));
+        EXPECT_EQ(c.isEnforced, Kwpf::IsPreConfigEnforcedCurrent(&info, c.feature, c.option, &dm));
+    }
+
+    // The current option must match too, not only the entry.
+    dm.current["OutputColor"] = "Color";
+    EXPECT_FALSE(Kwpf::IsPreConfigDefaultCurrent(&info, "OutputColor", "Gray", &dm));
+    // A data manager that cannot read the feature answers false.
+    dm.current.erase("OutputColor");
+    EXPECT_FALSE(Kwpf::IsPreConfigDefaultCurrent(&info, "OutputColor", "Gray", &dm));
+    EXPECT_FALSE(Kwpf::IsPreConfigDefaultCurrent(&info, "OutputColor", "Gray", static_cast<FakeDataMgr*>(nullptr)));
+}
+
+}  // namespace
