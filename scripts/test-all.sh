@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libxml2-dev libfreetype-dev fonts-dejavu-core libcups2-dev ghostscript)
+          libxml2-dev libfreetype-dev fonts-dejavu-core libcups2-dev ghostscript hp-ppd)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -20,3 +20,6 @@
 #include "win/environment.h"
 #include "win/shell.h"
 #include "win/security.h"
+#include "win/devmode.h"
+#include "win/com.h"
+#include "win/printoem.h"

@@ -1,0 +1,301 @@
+// The stand-in Unidrv core's helper over the sample GPD and over small GPD texts.
+#include <kwplat/control.h>
+#include <kwplat/corehelper.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "coreprinters.h"
+#include "testmachine.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+Strings ToStrings(PCSTR* list, DWORD count) {
+    Strings out;
+    for (DWORD i = 0; i < count; ++i) {
+        out.emplace_back(list[i]);
+    }
+    return out;
+}
+
+struct Devmode {
+    std::vector<BYTE> bytes = std::vector<BYTE>(sizeof(DEVMODEW) + KwPlat::kUniCoreDevmodeExtra);
+    DEVMODEW* get() { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
+    DWORD size() const { return static_cast<DWORD>(bytes.size()); }
+};
+
+class UniCoreTest : public KwTest::MachineTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(KwTest::InstallSamplePCLPrinter(u"KW PCL"));
+        std::u16string name = u"KW PCL";
+        HANDLE printer = nullptr;
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+        DWORD needed = 0;
+        GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+        std::vector<BYTE> info(needed);
+        ASSERT_TRUE(GetPrinterDriverW(printer, nullptr, 2, info.data(), needed, &needed));
+        ClosePrinter(printer);
+        const auto* driver = reinterpret_cast<DRIVER_INFO_2W*>(info.data());
+        EXPECT_EQ(std::u16string(driver->pName), u"KW-MF4500 PCL");
+        ASSERT_EQ(std::u16string(driver->pDataFile), KwTest::SampleGPDPath());
+        ASSERT_EQ(KwPlat::CreateUniCoreHelper(driver->pDataFile, nullptr, &helper_), S_OK);
+    }
+    void TearDown() override {
+        if (helper_ != nullptr) {
+            EXPECT_EQ(helper_->Release(), 0u);
+        }
+    }
+
+    std::string Option(const char* feature, DEVMODEW* dm = nullptr, DWORD size = 0) {
+        PCSTR option = nullptr;
+        const HRESULT hr = helper_->GetOption(dm, size, feature, &option);
+        return hr == S_OK && option != nullptr ? option : "<" + std::to_string(hr) + ">";
+    }
+    HRESULT Set(std::vector<PRINT_FEATURE_OPTION> pairs, BOOL resolve, DWORD* result, DEVMODEW* dm = nullptr,
+                DWORD size = 0) {
+        DWORD written = 0;
+        return helper_->SetOptions(dm, size, resolve, pairs.data(), static_cast<DWORD>(pairs.size()), &written,
+                                   result);
+    }
+
+    IPrintCoreHelperUni* helper_ = nullptr;
+};
+
+TEST_F(UniCoreTest, FeaturesOptionsAndDefaultsOfTheGPD) {
+    PCSTR* list = nullptr;
+    DWORD count = 0;
+    ASSERT_EQ(helper_->EnumFeatures(&list, &count), S_OK);
+    EXPECT_EQ(ToStrings(list, count), (Strings{"Orientation", "InputBin", "PaperSize", "Duplex", "Resolution",
+                                               "ColorMode", "MediaType", "OutputBin", "OptionalTray"}));
+    const struct {
+        const char* feature;
+        Strings options;
+        const char* defaultOption;
+    } table[] = {
+        {"Orientation", {"PORTRAIT", "LANDSCAPE_CC90"}, "PORTRAIT"},
+        {"InputBin", {"AUTO", "Tray1", "Tray2", "MANUAL"}, "AUTO"},
+        {"PaperSize", {"A4", "LETTER", "A3", "LEGAL", "A5", "ENV_10", "CUSTOMSIZE"}, "A4"},
+        {"Duplex", {"NONE", "VERTICAL", "HORIZONTAL"}, "NONE"},
+        {"Resolution", {"Option1", "Option2", "Option3"}, "Option2"},
+        {"OptionalTray", {"Installed", "NotInstalled"}, "Installed"},
+    };
+    for (const auto& row : table) {
+        ASSERT_EQ(helper_->EnumOptions(row.feature, &list, &count), S_OK) << row.feature;
+        EXPECT_EQ(ToStrings(list, count), row.options) << row.feature;
+        EXPECT_EQ(Option(row.feature), row.defaultOption) << row.feature;
+    }
+    EXPECT_EQ(helper_->EnumOptions("PageSize", &list, &count), E_INVALIDARG);
+}
+
+TEST_F(UniCoreTest, PaperDataInMasterUnits) {
+    KwPlat::GpdPaperInfo info;
+    ASSERT_TRUE(KwPlat::GetGpdPaperInfo(helper_, "A4", info));
+    EXPECT_EQ(info.masterUnitsX, 1200);
+    EXPECT_EQ(info.masterUnitsY, 1200);
+    EXPECT_EQ(info.pageWidth, 9921);
+    EXPECT_EQ(info.pageHeight, 14031);
+    EXPECT_EQ(info.printableWidth, 9449);
+    EXPECT_EQ(info.printableHeight, 13559);
+    EXPECT_EQ(info.originX, 236);
+    EXPECT_EQ(info.originY, 236);
+    EXPECT_EQ(info.dmPaperSize, DMPAPER_A4);
+    ASSERT_TRUE(KwPlat::GetGpdPaperInfo(helper_, "ENV_10", info));
+    EXPECT_EQ(info.dmPaperSize, DMPAPER_ENV_10);
+    EXPECT_EQ(info.pageWidth, 4950);
+    ASSERT_TRUE(KwPlat::GetGpdPaperInfo(helper_, "CUSTOMSIZE", info));
+    EXPECT_EQ(info.pageWidth, 0);
+    EXPECT_FALSE(KwPlat::GetGpdPaperInfo(helper_, "B0", info));
+    EXPECT_FALSE(KwPlat::GetGpdPaperInfo(nullptr, "A4", info));
+}
+
+TEST_F(UniCoreTest, OptionsAreKeptPerDevmode) {
+    Devmode a, b;
+    ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, a.get(), a.size(), u"KW PCL"));
+    ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, b.get(), b.size(), u"KW PCL"));
+    EXPECT_FALSE(KwPlat::InitCoreDevmode(helper_, a.get(), a.size() - 1));
+    EXPECT_EQ(a.get()->dmDriverExtra, KwPlat::kUniCoreDevmodeExtra);
+    WORD partSize = 0;
+    std::memcpy(&partSize, a.bytes.data() + sizeof(DEVMODEW) + 8, 2);
+    EXPECT_EQ(partSize, KwPlat::kUniCoreDevmodeExtra);
+    EXPECT_EQ(std::u16string(a.get()->dmDeviceName), u"KW PCL");
+    EXPECT_EQ(a.get()->dmSpecVersion, DM_SPECVERSION);
+    EXPECT_EQ(a.get()->dmPaperSize, DMPAPER_A4);
+    EXPECT_EQ(a.get()->dmPrintQuality, 600);
+    EXPECT_EQ(a.get()->dmColor, DMCOLOR_COLOR);
+    EXPECT_EQ(a.get()->dmOrientation, DMORIENT_PORTRAIT);
+
+    DWORD result = 99;
+    ASSERT_EQ(Set({{"PaperSize", "LETTER"}, {"Orientation", "LANDSCAPE_CC90"}}, TRUE, &result, a.get(), a.size()),
+              S_OK);
+    EXPECT_EQ(result, SETOPTIONS_RESULT_NO_CONFLICT);
+    EXPECT_EQ(Option("PaperSize", a.get(), a.size()), "LETTER");
+    EXPECT_EQ(Option("Orientation", a.get(), a.size()), "LANDSCAPE_CC90");
+    EXPECT_EQ(Option("PaperSize", b.get(), b.size()), "A4");
+    EXPECT_EQ(Option("PaperSize"), "A4");
+}
+
+TEST_F(UniCoreTest, ConstraintsOfTheGPD) {
+    const struct {
+        const char* name;
+        std::vector<PRINT_FEATURE_OPTION> before;
+        std::vector<PRINT_FEATURE_OPTION> pairs;
+        BOOL resolve;
+        DWORD result;
+        const char* duplexAfter;
+        const char* binAfter;
+    } table[] = {
+        {"resolved", {{"Duplex", "VERTICAL"}}, {{"InputBin", "MANUAL"}}, TRUE, SETOPTIONS_RESULT_CONFLICT_RESOLVED,
+         "NONE", "MANUAL"},
+        // Written below InputBin.MANUAL, the constraint also holds when Duplex is the one set.
+        {"reverse", {{"InputBin", "MANUAL"}}, {{"Duplex", "HORIZONTAL"}}, TRUE, SETOPTIONS_RESULT_CONFLICT_RESOLVED,
+         "HORIZONTAL", "AUTO"},
+        {"kept", {{"Duplex", "VERTICAL"}}, {{"InputBin", "MANUAL"}}, FALSE, SETOPTIONS_RESULT_CONFLICT_REMAINED,
+         "VERTICAL", "MANUAL"},
+        {"installable", {{"InputBin", "Tray2"}}, {{"OptionalTray", "NotInstalled"}}, TRUE,
+         SETOPTIONS_RESULT_CONFLICT_RESOLVED, "NONE", "AUTO"},
+    };
+    for (const auto& row : table) {
+        Devmode dm;
+        ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, dm.get(), dm.size()));
+        DWORD result = 99;
+        ASSERT_EQ(Set(row.before, FALSE, &result, dm.get(), dm.size()), S_OK) << row.name;
+        ASSERT_EQ(Set(row.pairs, row.resolve, &result, dm.get(), dm.size()), S_OK) << row.name;
+        EXPECT_EQ(result, row.result) << row.name;
+        EXPECT_EQ(Option("Duplex", dm.get(), dm.size()), row.duplexAfter) << row.name;
+        EXPECT_EQ(Option("InputBin", dm.get(), dm.size()), row.binAfter) << row.name;
+    }
+}
+
+TEST_F(UniCoreTest, RefusalAndFailureOnRequest) {
+    DWORD result = 99;
+    ASSERT_TRUE(KwPlat::RefuseCoreOption(helper_, "PaperSize", "A3", E_ACCESSDENIED));
+    EXPECT_EQ(Set({{"PaperSize", "A3"}}, TRUE, &result), E_ACCESSDENIED);
+    EXPECT_EQ(Option("PaperSize"), "A4");
+    ASSERT_TRUE(KwPlat::SetCoreFailure(helper_, E_FAIL));
+    EXPECT_EQ(Option("PaperSize"), "<" + std::to_string(E_FAIL) + ">");
+    EXPECT_EQ(Set({{"PaperSize", "A5"}}, TRUE, &result), E_FAIL);
+    ASSERT_TRUE(KwPlat::SetCoreFailure(helper_, S_OK));
+    EXPECT_EQ(Set({{"PaperSize", "A5"}}, TRUE, &result), S_OK);
+    EXPECT_EQ(Option("PaperSize"), "A5");
+}
+
+TEST_F(UniCoreTest, FontSubstitutionFromTheGPD) {
+    PCWSTR device = nullptr;
+    ASSERT_EQ(helper_->GetFontSubstitution(u"Times New Roman", &device), S_OK);
+    EXPECT_EQ(std::u16string(device), u"CG Times");
+    ASSERT_EQ(helper_->GetFontSubstitution(u"Arial", &device), S_OK);
+    EXPECT_EQ(std::u16string(device), u"Univers");
+    EXPECT_EQ(helper_->GetFontSubstitution(u"Verdana", &device), E_FAIL);
+}
+
+TEST_F(UniCoreTest, ComIdentityAndSnapshots) {
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(helper_->QueryInterface(IID_IPrintCoreHelperPS, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    ASSERT_EQ(helper_->QueryInterface(IID_IPrintCoreHelperUni, &out), S_OK);
+    EXPECT_EQ(out, helper_);
+    helper_->Release();
+    IStream* stream = reinterpret_cast<IStream*>(1);
+    EXPECT_EQ(helper_->CreateDefaultGDLSnapshot(0, &stream), E_NOTIMPL);
+    EXPECT_EQ(stream, nullptr);
+}
+
+// GPD texts: each must either be read with the listed features or fail to load (never crash).
+class GpdTextTest : public KwTest::MachineTest {
+protected:
+    HRESULT Load(const std::string& text, IPrintCoreHelperUni** helper) {
+        const std::string folder = KwPlat::MapPath(u"C:\\gpd");
+        std::filesystem::create_directories(folder);
+        KwTest::WriteHostFile(folder + "/test.gpd", text);
+        return KwPlat::CreateUniCoreHelper(u"C:\\gpd\\test.gpd", nullptr, helper);
+    }
+};
+
+const char kHeader[] = "*GPDSpecVersion: \"1.0\"\n*MasterUnits: PAIR(600, 600)\n";
+
+TEST_F(GpdTextTest, SyntaxVariantsAreRead) {
+    const std::string text = std::string(kHeader) +
+                             "*% a comment line\n"
+                             "*Feature: Staple { *DefaultOption: On *% comment after a value\n"
+                             "  *Option: Off { *Name: \"Off { not a brace }\" }\n"
+                             "  *Option: On { *Name: \"On\"\n"
+                             "     *Constraints: LIST(Punch.On,\n"
+                             "       + Fold.Yes)\n"
+                             "  }\n"
+                             "}\n"
+                             "*Feature: Punch\n{\n*Option: On\n{\n}\n*Option: Off\n{\n}\n*DefaultOption: Off\n}\n"
+                             "*Switch: Staple { *Case: On { *Whatever: 1 } }\n";
+    IPrintCoreHelperUni* helper = nullptr;
+    ASSERT_EQ(Load(text, &helper), S_OK);
+    PCSTR* list = nullptr;
+    DWORD count = 0;
+    ASSERT_EQ(helper->EnumFeatures(&list, &count), S_OK);
+    EXPECT_EQ(ToStrings(list, count), (Strings{"Staple", "Punch"}));
+    ASSERT_EQ(helper->EnumOptions("Staple", &list, &count), S_OK);
+    EXPECT_EQ(ToStrings(list, count), (Strings{"Off", "On"}));
+    PCSTR option = nullptr;
+    ASSERT_EQ(helper->GetOption(nullptr, 0, "Staple", &option), S_OK);
+    EXPECT_STREQ(option, "On");
+    ASSERT_EQ(helper->GetOption(nullptr, 0, "Punch", &option), S_OK);
+    EXPECT_STREQ(option, "Off");
+    // The continued constraint list holds: Punch.On conflicts with Staple.On.
+    PRINT_FEATURE_OPTION pair{"Punch", "On"};
+    DWORD written = 0, result = 99;
+    ASSERT_EQ(helper->SetOptions(nullptr, 0, FALSE, &pair, 1, &written, &result), S_OK);
+    EXPECT_EQ(result, SETOPTIONS_RESULT_CONFLICT_REMAINED);
+    helper->Release();
+}
+
+TEST_F(GpdTextTest, MalformedTextsFail) {
+    const std::string feature = "*Feature: A { *Option: X { } }\n";
+    const struct {
+        const char* name;
+        std::string text;
+    } table[] = {
+        {"empty", ""},
+        {"no GPD version", "*MasterUnits: PAIR(600, 600)\n" + feature},
+        {"no master units", "*GPDSpecVersion: \"1.0\"\n" + feature},
+        {"bad master units", "*GPDSpecVersion: \"1.0\"\n*MasterUnits: PAIR(600)\n" + feature},
+        {"zero master units", "*GPDSpecVersion: \"1.0\"\n*MasterUnits: PAIR(0, 600)\n" + feature},
+        {"no features", kHeader},
+        {"block not closed", kHeader + std::string("*Feature: A { *Option: X {\n")},
+        {"brace too many", kHeader + feature + "}\n"},
+        {"block without entry", kHeader + std::string("*Feature: A { { } *Option: X { } }\n")},
+        {"stray text", kHeader + std::string("Feature: A\n") + feature},
+        {"string not closed", kHeader + std::string("*Feature: A { *Name: \"open\n *Option: X { } }\n")},
+        {"entry without colon", kHeader + std::string("*Feature A { *Option: X { } }\n")},
+        {"feature without options", kHeader + std::string("*Feature: A { *DefaultOption: X }\n")},
+        {"unknown default", kHeader + std::string("*Feature: A { *DefaultOption: Y *Option: X { } }\n")},
+        {"same feature twice", kHeader + feature + feature},
+        {"same option twice", kHeader + std::string("*Feature: A { *Option: X { } *Option: X { } }\n")},
+        {"bad constraint", kHeader + std::string("*Feature: A { *Option: X { *Constraints: B } }\n")},
+        {"stars only", kHeader + std::string(200, '*') + "\n"},
+        {"nested too deep", kHeader + [] {
+             std::string t;
+             for (int i = 0; i < 100; ++i) {
+                 t += "*B: x {\n";
+             }
+             return t;
+         }()},
+    };
+    for (const auto& row : table) {
+        IPrintCoreHelperUni* helper = reinterpret_cast<IPrintCoreHelperUni*>(1);
+        EXPECT_EQ(Load(row.text, &helper), E_FAIL) << row.name;
+        EXPECT_EQ(helper, nullptr) << row.name;
+    }
+    IPrintCoreHelperUni* helper = nullptr;
+    EXPECT_EQ(KwPlat::CreateUniCoreHelper(u"C:\\gpd\\missing.gpd", nullptr, &helper),
+              HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(KwPlat::CreateUniCoreHelper(u"", nullptr, &helper), E_INVALIDARG);
+    EXPECT_EQ(KwPlat::CreateUniCoreHelper(u"C:\\gpd\\missing.gpd", nullptr, nullptr), E_POINTER);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// Installs the two sample printers of the KW-MF4500 model that run on the driver cores: a
+// PostScript printer over its PPD and a PCL printer over its GPD.
+#pragma once
+#include <string>
+
+namespace KwTest {
+
+// The model folder under models/ both printers are made from.
+inline constexpr const char* kCoreSampleModel = "KW-MF4500";
+
+// Full Windows paths of the model's PPD and GPD in the driver folder (after an install).
+std::u16string SamplePPDPath();
+std::u16string SampleGPDPath();
+
+// Copies the model's files into the driver folder and defines the printer with the driver
+// "KW-MF4500 PS" and the PPD as its data file. False when the files cannot be copied or the
+// printer cannot be defined.
+bool InstallSamplePSPrinter(const std::u16string& printerName);
+// The same with the driver "KW-MF4500 PCL" and the GPD as its data file.
+bool InstallSamplePCLPrinter(const std::u16string& printerName);
+
+}  // namespace KwTest
