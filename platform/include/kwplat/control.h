@@ -115,3 +115,14 @@ void ResetEnvironment();
 void SetCommandLine(const std::u16string& commandLine);
 
 }  // namespace KwPlat
+
+// --- Printer enumeration faults (spooler_enum.cpp) ---
+namespace KwPlat {
+
+// Makes EnumPrintersW fail with this Windows error on the current machine root (0: normal).
+void SetEnumPrintersError(unsigned long error);
+// A printer name that EnumPrintersW lists on the current machine root although OpenPrinterW
+// cannot open it (as a printer the user may not open looks); empty: none.
+void SetEnumPrintersUnopenable(const std::u16string& name);
+
+}  // namespace KwPlat

@@ -1,0 +1,192 @@
+// Encoding of single feature values in their slots of a store's data area, over the layout the
+// DEVMODE store builds from the sample description.
+#include "dmvalues.h"
+
+#include <cstring>
+
+#include "dmstores.h"
+#include "storefixture.h"
+
+namespace {
+
+using Kwpf::CFeatureOnDevmode;
+
+class FeatureValueTest : public KwStoreTest::SamplePrinterTest {
+protected:
+    void SetUp() override {
+        SamplePrinterTest::SetUp();
+        ASSERT_TRUE(BindStore(store_, Kwpf::kStoreKindDevmode, area_));
+    }
+    CFeatureOnDevmode* Value(const char* name) {
+        CFeatureOnDevmode* value = store_.FindFeatureValue(name);
+        EXPECT_NE(value, nullptr) << name;
+        return value;
+    }
+    std::string Text(CFeatureOnDevmode* value) {
+        const char* text = nullptr;
+        if (!value->GetValueText(area_.data(), &text)) return "<fails>";
+        return text;
+    }
+    BYTE* Slot(CFeatureOnDevmode* value) { return area_.data() + value->GetOffset(); }
+
+    Kwpf::CPreservation_Devmode store_;
+    std::vector<BYTE> area_;
+};
+
+TEST_F(FeatureValueTest, TextFormsRoundTripByType) {
+    struct Case {
+        const char* feature;
+        const char* written;
+        const char* read;  // "<fails>" when the write is refused
+        DWORD size;
+    };
+    const Case cases[] = {
+        {"JobNote", "abcdefghij", "abcdefg", 8},        // CHAR(8): seven letters and a NUL
+        {"JobNote", "abc", "abc", 8},
+        {"TonerDensity", "-300", "-300", 2},            // SHORT
+        {"ImageShiftX", "-123456", "-123456", 4},       // LONG
+        {"ImageShiftX", "12x", "<fails>", 4},
+        {"ZoomRatio", "2.25", "2.250000", 4},           // FLOAT
+        {"GammaValue", "0.125", "0.125000", 8},         // DOUBLE
+        {"EdgeEnhance", "false", "True", 1},            // BOOL: only "False" is false
+        {"EdgeEnhance", "False", "False", 1},
+        {"JobTag", "0a0B0c0d", "0a0b0c0d", 4},          // BYTE(4): hexadecimal
+        {"PassCount", "200", "200", 1},                 // BYTE: decimal
+        {"StartPage", "70000", "4464", 2},              // WORD keeps the low 16 bits
+        {"JobSerial", "4000000000", "4000000000", 4},   // no *DataType: is a DWORD
+        {"JobSerial", "-1", "<fails>", 4},
+        {"JobComment", "Grüße \xE2\x82\xAC", "Grüße \xE2\x82\xAC", 128},  // STR(64)
+        {"ColorBalance", "Cool", "Cool", 2},            // pick-one WORD
+        {"ColorBalance", "cool", "<fails>", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.feature) + " <- " + c.written);
+        CFeatureOnDevmode* value = Value(c.feature);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->GetSize(), c.size);
+        std::fill(area_.begin(), area_.end(), 0);
+        bool written = value->SetValueText(area_.data(), c.written);
+        EXPECT_EQ(written, std::string(c.read) != "<fails>");
+        if (written) {
+            EXPECT_EQ(Text(value), c.read);
+        }
+    }
+}
+
+TEST_F(FeatureValueTest, NarrowSlotsWidenBySignedness) {
+    CFeatureOnDevmode* shortValue = Value("TonerDensity");
+    CFeatureOnDevmode* wordValue = Value("StartPage");
+    ASSERT_TRUE(shortValue && wordValue);
+    std::memset(Slot(shortValue), 0xFF, 2);
+    std::memset(Slot(wordValue), 0xFF, 2);
+    EXPECT_EQ(Text(shortValue), "-1");
+    EXPECT_EQ(Text(wordValue), "65535");
+    LONG s = 0;
+    DWORD u = 0;
+    EXPECT_TRUE(shortValue->GetSigned(area_.data(), &s));
+    EXPECT_EQ(s, -1);
+    EXPECT_TRUE(wordValue->GetUnsigned(area_.data(), &u));
+    EXPECT_EQ(u, 65535u);
+    // The wrong signedness is refused.
+    EXPECT_FALSE(shortValue->GetUnsigned(area_.data(), &u));
+    EXPECT_FALSE(wordValue->SetSigned(area_.data(), 1));
+}
+
+TEST_F(FeatureValueTest, WritesStayInsideTheSlot) {
+    CFeatureOnDevmode* word = Value("StartPage");
+    ASSERT_NE(word, nullptr);
+    std::fill(area_.begin(), area_.end(), 0xEE);
+    ASSERT_TRUE(word->SetUnsigned(area_.data(), 70000));
+    DWORD offset = word->GetOffset();
+    EXPECT_EQ(area_[offset], 0x70);
+    EXPECT_EQ(area_[offset + 1], 0x11);
+    for (size_t i = 0; i < area_.size(); ++i) {
+        if (i != offset && i != offset + 1) {
+            ASSERT_EQ(area_[i], 0xEE) << "byte " << i;
+        }
+    }
+    // A refused text leaves the slot as it was.
+    EXPECT_FALSE(word->SetValueText(area_.data(), "seven"));
+    EXPECT_EQ(Text(word), "4464");
+}
+
+TEST_F(FeatureValueTest, LongTextsAreCutWithoutSplittingACharacter) {
+    CFeatureOnDevmode* text = Value("JobComment");  // STR(64): 63 units and a NUL
+    ASSERT_NE(text, nullptr);
+    std::string long62(62, 'x');
+    ASSERT_TRUE(text->SetValueText(area_.data(), (long62 + "\xF0\x9F\x98\x80").c_str()));  // + one pair
+    EXPECT_EQ(Text(text), long62);
+    ASSERT_TRUE(text->SetValueText(area_.data(), std::string(100, 'y').c_str()));
+    EXPECT_EQ(Text(text), std::string(63, 'y'));
+    EXPECT_EQ(Slot(text)[126], 0);
+    EXPECT_EQ(Slot(text)[127], 0);
+}
+
+TEST_F(FeatureValueTest, UnusableTypesRefuseEveryAccess) {
+    for (const char* name : {"DraftMark", "ScreenRuling"}) {  // BIT; pick-one over FLOAT
+        SCOPED_TRACE(name);
+        CFeatureOnDevmode* value = Value(name);
+        ASSERT_NE(value, nullptr);
+        const char* text = nullptr;
+        EXPECT_FALSE(value->GetValueText(area_.data(), &text));
+        EXPECT_FALSE(value->SetValueText(area_.data(), "0"));
+        EXPECT_FALSE(value->SetValueText(area_.data(), "Fine"));
+        DWORD u = 0;
+        EXPECT_FALSE(value->GetUnsigned(area_.data(), &u));
+    }
+    EXPECT_EQ(Value("DraftMark")->GetSize(), 0u);
+}
+
+TEST_F(FeatureValueTest, PickOneNumbersFollowValueLines) {
+    auto* pick = dynamic_cast<Kwpf::CFeatureOnDevmode_pickOne*>(Value("ColorBalance"));
+    ASSERT_NE(pick, nullptr);
+    const auto& numbers = pick->GetOptionNumbers();
+    ASSERT_EQ(numbers.size(), 3u);
+    EXPECT_EQ(numbers.at(1), "Neutral");
+    EXPECT_EQ(numbers.at(10), "Warm");
+    EXPECT_EQ(numbers.at(11), "Cool");
+    DWORD raw = 0;
+    ASSERT_TRUE(pick->SetValueText(area_.data(), "Warm"));
+    ASSERT_TRUE(pick->GetUnsigned(area_.data(), &raw));
+    EXPECT_EQ(raw, 10u);
+    ASSERT_TRUE(pick->SetUnsigned(area_.data(), 2));
+    EXPECT_EQ(Text(pick), "<fails>");  // no option has the number 2
+}
+
+TEST_F(FeatureValueTest, NullAreaIsRefused) {
+    CFeatureOnDevmode* value = Value("StartPage");
+    ASSERT_NE(value, nullptr);
+    const char* text = nullptr;
+    EXPECT_FALSE(value->SetValueText(nullptr, "1"));
+    EXPECT_FALSE(value->GetValueText(nullptr, &text));
+    BYTE b = 0;
+    EXPECT_FALSE(value->WriteBytes(nullptr, &b, 1));
+    EXPECT_FALSE(value->ReadBytes(area_.data(), &b, 0));
+}
+
+TEST_F(FeatureValueTest, ReadBytesClearsTheTargetBeyondTheSlot) {
+    CFeatureOnDevmode* value = Value("JobTag");
+    ASSERT_NE(value, nullptr);
+    ASSERT_TRUE(value->SetValueText(area_.data(), "01020304"));
+    BYTE target[6];
+    std::memset(target, 0x55, sizeof(target));
+    ASSERT_TRUE(value->ReadBytes(area_.data(), target, 6));
+    const BYTE expected[6] = {1, 2, 3, 4, 0, 0};
+    EXPECT_EQ(std::memcmp(target, expected, 6), 0);
+}
+
+TEST_F(FeatureValueTest, DefaultsComeFromTheDescription) {
+    struct Case {
+        const char* feature;
+        const char* text;
+    };
+    const Case cases[] = {{"JobNote", "memo"},      {"ColorBalance", "Neutral"}, {"JobComment", "Draft copy"},
+                          {"PrinterPreference", "False"}, {"JobTag", "0a0b0c0d"}, {"TonerDensity", "-2"}};
+    for (const Case& c : cases) {
+        std::string text;
+        Value(c.feature)->GetDefaultText(text);
+        EXPECT_EQ(text, c.text) << c.feature;
+    }
+}
+
+}  // namespace
