@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libxml2-dev libfreetype-dev fonts-dejavu-core libcups2-dev ghostscript hp-ppd)
+          libxml2-dev libfreetype-dev fonts-dejavu-core libcups2-dev ghostscript hp-ppd
+          g++-multilib gcc-multilib)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -21,6 +22,12 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKWPF_SANITIZE=ON -DKWPF_BENCH=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# qmtdevplug is a 32-bit library: build it, its host stand-ins and its tests as 32-bit code
+# (Debian multilib; GoogleTest from /usr/src/googletest) and run the tests.
+cmake -S devplug -B build-devplug32 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKWPF_DEVPLUG32=ON -DKWPF_SANITIZE=ON
+cmake --build build-devplug32 -j "$jobs"
+ctest --test-dir build-devplug32 --output-on-failure -j "$jobs"
 
 # Fuzz targets: built with clang and libFuzzer, each run once over its seed corpus.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
