@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace Kwpf {
 
@@ -77,10 +77,17 @@ public:
     const char* GetString(uint32_t slot) const;
     bool IsEmpty() const { return nodes_ == nullptr; }
 
+    // Bytes read at a time when loading.
+    static constexpr uint32_t kLoadBlock = 256 * 1024;
+
 private:
     void Reset();
     void MakeEmpty();
-    bool Validate(uint32_t fileSize) const;
+    static bool CheckHeader(const unsigned char* base, uint32_t fileSize);
+    // The rest, with what the pass over the node table found: its highest string slot, and
+    // whether its lists are laid out as building lays them out.
+    static bool CheckTables(const unsigned char* base, uint32_t highestSlot, bool builtLayout);
+    static bool IsTree(const DxdNodeEntry* nodes, uint32_t count);
 
     // An image read from disk lives in one buffer; a built image in four parts.
     std::unique_ptr<unsigned char[]> file_;
@@ -94,8 +101,8 @@ private:
     uint32_t* offsets_ = nullptr;
     char* pool_ = nullptr;
 
-    // String -> slot while building; the views point into the tree being compiled.
-    std::unordered_map<std::string_view, uint32_t> strings_;
+    // String -> slot while building: indexed by the id of the tree's shared string.
+    std::vector<uint32_t> strings_;
 };
 
 // The source-hash accumulator of the description cache.

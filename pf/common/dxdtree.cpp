@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
@@ -13,7 +15,8 @@ namespace Kwpf {
 
 namespace {
 
-// Bytes that a plain token appends without a change of state (TakeRun).
+// Bytes that a token takes without a change of state (TakeRun). Comment openers, NUL, line ends
+// and everything that changes the state stop a run.
 struct RunTable {
     bool table[256];
     constexpr RunTable(const char* stops) : table() {
@@ -26,8 +29,18 @@ struct RunTable {
     }
     constexpr bool operator[](unsigned char b) const { return table[b]; }
 };
-constexpr RunTable kPlainRun("\"(){} \t\r\n*/");
+constexpr RunTable kPlainRun("\"({} \t\r\n*/");
 constexpr RunTable kParenRun("(){}\"% \t\r\n*/");
+// Bytes of a quoted token that need no decision: all but the quote, the percent sign and NUL.
+constexpr RunTable kQuotedRun("\"%");
+// Dropped bytes after the third token: all but line ends and comment openers.
+constexpr RunTable kDroppedRun("\r\n*/");
+
+// The empty string of nodes made outside a tree. A tree's own empty string also has id 0.
+const DxdText& EmptyText() {
+    static const DxdText empty;
+    return empty;
+}
 
 std::u16string PathOf(const char16_t* path) { return path ? std::u16string(path) : std::u16string(); }
 
@@ -53,6 +66,16 @@ bool SamePath(const std::u16string& a, const std::u16string& b) {
 
 // ---------------------------------------------------------------------------------------------
 // CParseNode
+
+CParseNode::CParseNode() : value_(&EmptyText()), keyword_(&EmptyText()) {}
+
+void CParseNode::operator delete(CParseNode* node, std::destroying_delete_t) {
+    const bool pooled = node->pooled_;
+    node->~CParseNode();
+    if (!pooled) {
+        ::operator delete(node);
+    }
+}
 
 CParseNode::~CParseNode() {
     if (parent_ && parent_->firstChild_ == this) {
@@ -97,31 +120,117 @@ CParseNode::~CParseNode() {
     }
 }
 
-CParseNode* CParseNode::GetFirstChild() const { return firstChild_; }
-CParseNode* CParseNode::GetNext() const { return next_; }
-const std::string& CParseNode::GetKeyword() const { return keyword_; }
-const std::string& CParseNode::GetValue() const { return value_; }
 
 // ---------------------------------------------------------------------------------------------
 // CDxdTree: construction, tree edits
 
 CDxdTree::CDxdTree(const char16_t* path) {
-    root_ = new CParseNode();
+    Intern(std::string_view());  // id 0, the strings of sentinels and new entries
+    root_ = NewNode();
     root_->list_ = root_;
     current_ = nullptr;
     try {
         AddDescriptionFile(path);
     } catch (...) {
         CloseSource();
-        delete root_;
         root_ = nullptr;
         throw;
     }
 }
 
-CDxdTree::~CDxdTree() {
-    CloseSource();
-    delete root_;
+// The nodes own nothing but their links and their storage is the tree's, so they go with their
+// blocks without being visited one by one.
+CDxdTree::~CDxdTree() { CloseSource(); }
+
+CParseNode* CDxdTree::NewNode() {
+    if (nodesInBlock_ == kNodesPerBlock) {
+        nodeBlocks_.push_back(std::make_unique<NodeBlock>());
+        nodesInBlock_ = 0;
+    }
+    void* place = nodeBlocks_.back()->bytes + sizeof(CParseNode) * nodesInBlock_++;
+    CParseNode* node = ::new (place) CParseNode();
+    node->pooled_ = true;
+    node->keyword_ = node->value_ = &texts_.front();
+    return node;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shared strings
+
+uint32_t CDxdTree::HashText(std::string_view text) {
+    // Eight bytes at a time, multiplied and folded.
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    size_t n = text.size();
+    uint64_t h = n * kMul;
+    while (n >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * kMul;
+        h ^= h >> 32;
+        p += 8;
+        n -= 8;
+    }
+    if (n) {
+        uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        h = (h ^ w) * kMul;
+        h ^= h >> 32;
+    }
+    h *= kMul;
+    return static_cast<uint32_t>(h >> 32);
+}
+
+const DxdText* CDxdTree::Lookup(std::string_view text) const {
+    if (textTable_.empty()) {
+        return nullptr;
+    }
+    const uint32_t hash = HashText(text);
+    const size_t mask = textTable_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const DxdText* t = textTable_[i];
+        if (!t) {
+            return nullptr;
+        }
+        if (t->hash == hash && std::string_view(t->text) == text) {
+            return t;
+        }
+    }
+}
+
+void CDxdTree::GrowTextTable() {
+    std::vector<DxdText*> table(textTable_.empty() ? 1024 : textTable_.size() * 2, nullptr);
+    const size_t mask = table.size() - 1;
+    for (DxdText& t : texts_) {
+        size_t i = t.hash & mask;
+        while (table[i]) {
+            i = (i + 1) & mask;
+        }
+        table[i] = &t;
+    }
+    textTable_ = std::move(table);
+}
+
+const DxdText* CDxdTree::Intern(std::string_view text) {
+    if ((texts_.size() + 1) * 2 > textTable_.size()) {
+        GrowTextTable();
+    }
+    const uint32_t hash = HashText(text);
+    const size_t mask = textTable_.size() - 1;
+    size_t i = hash & mask;
+    for (; textTable_[i]; i = (i + 1) & mask) {
+        const DxdText* t = textTable_[i];
+        if (t->hash == hash && std::string_view(t->text) == text) {
+            return t;
+        }
+    }
+    DxdText& added = texts_.emplace_back();
+    added.text.assign(text.data(), text.size());
+    added.id = static_cast<uint32_t>(texts_.size() - 1);
+    added.hash = hash;
+    added.kind = IsMergedKeyword(added.text) ? KindMerged : IsRepeatableKeyword(added.text) ? KindRepeatable : KindPlain;
+    textTable_[i] = &added;
+    return &added;
 }
 
 CParseNode* CDxdTree::GetRoot(CParseNode** root) const {
@@ -155,6 +264,7 @@ void CDxdTree::Walk(const std::function<void(const CParseNode& node, unsigned de
 void CDxdTree::AddDescriptionFile(const char16_t* path) {
     current_ = root_;
     defines_.clear();
+    defineLengths_ = 0;
     if (IsBinaryFile(path)) {
         CDxdImage image;
         if (!image.LoadFile(path)) {
@@ -167,16 +277,20 @@ void CDxdTree::AddDescriptionFile(const char16_t* path) {
 }
 
 void CDxdTree::AddEntry(const std::string& keyword, const std::string& value) {
-    if (IsMergedKeyword(keyword)) {
-        if (FindEntry(keyword, value)) {
+    MergeEntry(Intern(keyword), Intern(value));
+}
+
+void CDxdTree::MergeEntry(const DxdText* keyword, const DxdText* value) {
+    if (keyword->kind == KindMerged) {
+        if (FindEntryText(keyword, value)) {
             return;
         }
     } else {
-        if (FindKeyword(keyword) && !current_->firstChild_ && !IsRepeatableKeyword(keyword)) {
-            SetValue(value);
+        if (FindKeywordText(keyword) && !current_->firstChild_ && keyword->kind != KindRepeatable) {
+            SetTexts(keyword, value);
             return;
         }
-        if (FindEntry(keyword, value)) {
+        if (FindEntryText(keyword, value)) {
             if (current_->firstChild_) {
                 ForgetBlock(current_->firstChild_);
                 delete current_->firstChild_;  // clears the link
@@ -185,7 +299,7 @@ void CDxdTree::AddEntry(const std::string& keyword, const std::string& value) {
         }
     }
     AppendSibling();
-    SetKeywordValue(keyword, value);
+    SetTexts(keyword, value);
 }
 
 unsigned CDxdTree::GetDepth() const { return depth_; }
@@ -194,10 +308,7 @@ bool CDxdTree::LeaveBlock() {
     if (depth_ == 0 || !current_) {
         return false;
     }
-    CParseNode* head = current_;
-    while (head->prev_) {
-        head = head->prev_;
-    }
+    CParseNode* head = current_->list_;
     if (!head->parent_) {
         return false;
     }
@@ -214,7 +325,7 @@ void CDxdTree::EnterBlock() {
         }
         current_ = last;
     } else {
-        CParseNode* sentinel = new CParseNode();
+        CParseNode* sentinel = NewNode();
         sentinel->parent_ = current_;
         sentinel->list_ = sentinel;
         current_->firstChild_ = sentinel;
@@ -228,7 +339,7 @@ void CDxdTree::AppendSibling() {
     while (last->next_) {
         last = last->next_;
     }
-    CParseNode* node = new CParseNode();
+    CParseNode* node = NewNode();
     node->prev_ = last;
     node->list_ = last->list_;
     last->next_ = node;
@@ -238,21 +349,19 @@ void CDxdTree::AppendSibling() {
 }
 
 void CDxdTree::SetKeywordValue(const std::string& keyword, const std::string& value) {
+    SetTexts(Intern(keyword), Intern(value));
+}
+
+void CDxdTree::SetValue(const std::string& value) { SetTexts(current_->keyword_, Intern(value)); }
+
+void CDxdTree::SetTexts(const DxdText* keyword, const DxdText* value) {
+    if (current_->keyword_ == keyword && current_->value_ == value) {
+        return;
+    }
     UnindexEntry(current_);
     current_->keyword_ = keyword;
     current_->value_ = value;
     IndexEntry(current_);
-}
-
-void CDxdTree::SetValue(const std::string& value) {
-    UnindexEntry(current_);
-    current_->value_ = value;
-    IndexEntry(current_);
-}
-
-size_t CDxdTree::EntryHash(const std::string& keyword, const std::string& value) {
-    const size_t h = std::hash<std::string>()(keyword);
-    return h ^ (std::hash<std::string>()(value) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
 }
 
 CDxdTree::ListIndex* CDxdTree::IndexOf(const CParseNode* node) {
@@ -275,11 +384,12 @@ void CDxdTree::IndexEntry(CParseNode* node) {
     }
     auto [it, made] = indexes_.try_emplace(head);
     if (made) {
+        it->second.reserve(head->listSize_ * 2);
         for (CParseNode* n = head->next_; n; n = n->next_) {
-            it->second.emplace(EntryHash(n->keyword_, n->value_), n);
+            it->second.emplace(EntryKey(n->keyword_, n->value_), n);
         }
     } else {
-        it->second.emplace(EntryHash(node->keyword_, node->value_), node);
+        it->second.emplace(EntryKey(node->keyword_, node->value_), node);
     }
 }
 
@@ -288,7 +398,7 @@ void CDxdTree::UnindexEntry(CParseNode* node) {
     if (!index) {
         return;
     }
-    auto [it, end] = index->equal_range(EntryHash(node->keyword_, node->value_));
+    auto [it, end] = index->equal_range(EntryKey(node->keyword_, node->value_));
     for (; it != end; ++it) {
         if (it->second == node) {
             index->erase(it);
@@ -318,22 +428,32 @@ void CDxdTree::ForgetBlock(CParseNode* head) {
     }
 }
 
+// Every entry of the tree has shared strings of this tree, so a string that the tree does not
+// hold matches no entry.
+bool CDxdTree::FindEntry(const std::string& keyword, const std::string& value) {
+    const DxdText* k = Lookup(keyword);
+    const DxdText* v = k ? Lookup(value) : nullptr;
+    return v && FindEntryText(k, v);
+}
+
+bool CDxdTree::FindKeyword(const std::string& keyword) {
+    const DxdText* k = Lookup(keyword);
+    return k && FindKeywordText(k);
+}
+
 // Searches run from the current entry towards the head of the list, then from the entry after
 // it to the end. The sentinel at the head is not an entry and never matches.
-bool CDxdTree::FindEntry(const std::string& keyword, const std::string& value) {
+bool CDxdTree::FindEntryText(const DxdText* keyword, const DxdText* value) {
     // Merging never adds an entry equal to one already in its list, so the index usually knows
     // the only match (or that there is none); equal entries made by direct edits are searched
     // in order below.
     if (ListIndex* index = IndexOf(current_)) {
         CParseNode* only = nullptr;
         int matches = 0;
-        auto [it, end] = index->equal_range(EntryHash(keyword, value));
+        auto [it, end] = index->equal_range(EntryKey(keyword, value));
         for (; it != end; ++it) {
-            CParseNode* n = it->second;
-            if (n->keyword_ == keyword && n->value_ == value) {
-                only = n;
-                ++matches;
-            }
+            only = it->second;
+            ++matches;
         }
         if (matches == 0) {
             return false;
@@ -358,7 +478,7 @@ bool CDxdTree::FindEntry(const std::string& keyword, const std::string& value) {
     return false;
 }
 
-bool CDxdTree::FindKeyword(const std::string& keyword) {
+bool CDxdTree::FindKeywordText(const DxdText* keyword) {
     for (CParseNode* n = current_; n && n->prev_; n = n->prev_) {
         if (n->keyword_ == keyword) {
             current_ = n;
@@ -417,6 +537,7 @@ void CDxdTree::ParseFile(const char16_t* path) {
         ~PopOnExit() { files.pop_back(); }
     } popOnExit{openFiles_};
 
+    std::string expanded;
     while (ReadStatement()) {
         const std::string& first = tokens_[0];
         if (IsInclude(first)) {
@@ -427,9 +548,11 @@ void CDxdTree::ParseFile(const char16_t* path) {
             CloseSource();
             source_ = std::move(saved);
         } else if (IsDefine(first)) {
-            defines_.emplace(tokens_[1], tokens_[2]);
+            if (defines_.emplace(tokens_[1], tokens_[2]).second) {
+                defineLengths_ |= uint64_t(1) << std::min<size_t>(tokens_[1].size(), 63);
+            }
         } else if (IsKeyword(first)) {
-            AddEntry(first, ExpandDefines(tokens_[1]));
+            AddEntry(first, Expand(tokens_[1], expanded));
         } else if (IsOpenBrace(first)) {
             EnterBlock();
         } else if (IsCloseBrace(first)) {
@@ -455,7 +578,8 @@ bool CDxdTree::ReadStatement() {
         return false;
     }
     for (;;) {
-        if (TakeRun(state) && AtEnd()) {
+        const RunResult run = TakeRun(state);
+        if (run == RunLineEnd || (run == RunTook && AtEnd())) {
             break;
         }
         int c = GetChar();
@@ -482,57 +606,199 @@ bool CDxdTree::ReadStatement() {
     return true;
 }
 
-// Takes, in one go, a run of bytes of the read-ahead block that the handler of the current state
-// would take one by one without changing state: blanks between tokens, ordinary characters of a
-// plain, parenthesised or quoted token. Characters that need a decision (quotes, parentheses,
-// braces, line ends, percent signs in quotes, comment openers, NUL) stop the run and go the
-// ordinary way. True when something was taken.
-bool CDxdTree::TakeRun(int state) {
-    if (pushedBack_ >= 0 || tokenIndex_ >= 3 || source_.pos >= source_.len) {
-        return false;
+// Takes, in one go, the bytes of the read-ahead block whose handling needs no look beyond the
+// block: blanks, ordinary characters of plain, parenthesised and quoted tokens, the changes of
+// state between them, a "*" or "/" that does not open a comment, and the line end that ends the
+// statement. Each byte is handled exactly as the character handlers would handle it. Whatever
+// needs more (comments, braces, NUL, escapes, the block's last byte after a "*" or "/", a
+// pushed-back character) is left to the character-by-character path.
+CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
+    if (pushedBack_ >= 0 || source_.pos >= source_.len) {
+        return RunNone;
     }
     const unsigned char* const begin = source_.buffer.data() + source_.pos;
     const unsigned char* const end = source_.buffer.data() + source_.len;
     const unsigned char* p = begin;
-    std::string& token = tokens_[tokenIndex_];
-    switch (state) {
-    case StateBlank:
-        while (p < end && (*p == ' ' || *p == '\t')) {
-            ++p;
+    RunResult result = RunNone;
+    // A "*" or "/" outside quotes is an ordinary character when the next byte does not complete
+    // a comment opener; the next byte is then examined on its own.
+    const auto ordinarySlash = [&](const unsigned char* at) {
+        if (at + 1 >= end) {
+            return false;
         }
-        break;
-    case StateToken:
-        while (p < end && kPlainRun[*p]) {
-            ++p;
-        }
-        token.append(reinterpret_cast<const char*>(begin), static_cast<size_t>(p - begin));
-        break;
-    case StateParen:
-        for (; p < end; ++p) {
-            const unsigned char b = *p;
-            if (b == ' ' || b == '\t') {
-                continue;  // dropped inside parentheses
-            }
-            if (!kParenRun[b]) {
+        return !((at[0] == '*' && at[1] == '%') || (at[0] == '/' && at[1] == '/'));
+    };
+    while (p < end) {
+        if (tokenIndex_ >= 3) {
+            // Characters after the third token are dropped; line ends and comments still count.
+            if (state == StateQuoted) {
+                p = end;  // a quote opened after the third token runs on without end
                 break;
             }
-            token += static_cast<char>(b);
-        }
-        break;
-    case StateQuoted:
-        while (p < end && *p != '"' && *p != '%' && *p != 0) {
+            while (p < end && kDroppedRun[*p]) {
+                ++p;
+            }
+            if (p == end) {
+                break;
+            }
+            if (*p == '\r' || *p == '\n') {
+                ++p;
+                result = RunLineEnd;
+                break;
+            }
+            if (!ordinarySlash(p)) {
+                break;
+            }
             ++p;
+            continue;
         }
-        if (p != begin) {
-            token.append(reinterpret_cast<const char*>(begin), static_cast<size_t>(p - begin));
-            escape_ = false;
+        std::string& token = tokens_[tokenIndex_];
+        switch (state) {
+        case StateBlank: {
+            while (*p == ' ' || *p == '\t') {
+                if (++p == end) {
+                    goto done;
+                }
+            }
+            const unsigned char b = *p;
+            if (b == '\r' || b == '\n') {
+                ++p;
+                result = RunLineEnd;
+                break;
+            }
+            if (b == '"') {
+                ++p;
+                state = StateQuoted;
+                continue;
+            }
+            if (b == '(') {
+                token += '(';
+                parenDepth_ = 1;
+                state = StateParen;
+                ++p;
+                continue;
+            }
+            if (kPlainRun[b] || ((b == '*' || b == '/') && ordinarySlash(p))) {
+                token += static_cast<char>(b);
+                state = StateToken;
+                ++p;
+                continue;
+            }
+            goto done;  // a brace, NUL or a comment opener
         }
-        break;
-    default:
-        break;
+        case StateToken: {
+            const unsigned char* run = p;
+            while (p < end && kPlainRun[*p]) {
+                ++p;
+            }
+            token.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+            if (p == end) {
+                goto done;
+            }
+            const unsigned char c = *p;
+            if (c == ' ' || c == '\t') {
+                ++tokenIndex_;
+                parenDepth_ = 0;
+                state = StateBlank;
+                ++p;
+                continue;
+            }
+            if (c == '\r' || c == '\n') {
+                ++p;
+                result = RunLineEnd;
+                break;
+            }
+            if (c == '"') {
+                ++tokenIndex_;
+                parenDepth_ = 0;
+                state = StateQuoted;
+                ++p;
+                continue;
+            }
+            if (c == '(') {
+                token += '(';
+                parenDepth_ = 1;
+                state = StateParen;
+                ++p;
+                continue;
+            }
+            if ((c == '*' || c == '/') && ordinarySlash(p)) {
+                token += static_cast<char>(c);
+                ++p;
+                continue;
+            }
+            goto done;
+        }
+        case StateParen: {
+            const unsigned char* run = p;
+            while (p < end && kParenRun[*p]) {
+                ++p;
+            }
+            token.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+            if (p == end) {
+                goto done;
+            }
+            const unsigned char c = *p;
+            if (c == ' ' || c == '\t') {
+                ++p;  // dropped inside parentheses
+                continue;
+            }
+            if (c == '\r' || c == '\n') {
+                ++p;
+                result = RunLineEnd;
+                break;
+            }
+            if (c == ')') {
+                token += ')';
+                ++p;
+                if (--parenDepth_ <= 0) {
+                    parenDepth_ = 0;
+                    ++tokenIndex_;
+                    state = StateBlank;
+                }
+                continue;
+            }
+            if (c == '(') {
+                token += '(';
+                ++parenDepth_;
+                ++p;
+                continue;
+            }
+            if (c == '{' || c == '}' || c == '"' || c == '%' || ((c == '*' || c == '/') && ordinarySlash(p))) {
+                token += static_cast<char>(c);
+                ++p;
+                continue;
+            }
+            goto done;
+        }
+        case StateQuoted: {
+            if (escape_) {
+                goto done;
+            }
+            const unsigned char* run = p;
+            while (p < end && kQuotedRun[*p]) {
+                ++p;
+            }
+            token.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+            if (p < end && *p == '"') {
+                ++tokenIndex_;
+                state = StateBlank;
+                ++p;
+                continue;
+            }
+            goto done;
+        }
+        default:
+            goto done;
+        }
+        break;  // the statement ended
     }
+done:
     source_.pos += static_cast<size_t>(p - begin);
-    return p != begin;
+    if (result == RunLineEnd) {
+        return RunLineEnd;
+    }
+    return p != begin ? RunTook : RunNone;
 }
 
 // A comment opener outside quotes skips the rest of its line: the character right after the
@@ -690,25 +956,44 @@ int CDxdTree::OnQuotedChar(int c, int cls) {
 // Defines
 
 std::string CDxdTree::ExpandDefines(const std::string& value) const {
+    std::string scratch;
+    const std::string& out = Expand(value, scratch);
+    return &out == &value ? value : scratch;
+}
+
+// Most values have no defined part; they are passed on without a copy. A part is looked up only
+// when a name of its length is defined.
+const std::string& CDxdTree::Expand(const std::string& value, std::string& scratch) const {
     if (defines_.empty()) {
         return value;
     }
-    if (value.find('.') == std::string::npos) {
-        auto it = defines_.find(value);
-        return it != defines_.end() ? it->second : value;
-    }
-    std::vector<std::string> parts;
-    SplitDottedName(value, parts);
-    std::string out;
-    out.reserve(value.size());
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i) {
-            out += '.';
+    const std::string_view text(value);
+    bool changed = false;
+    size_t start = 0;
+    for (;;) {
+        const size_t dot = text.find('.', start);
+        const size_t stop = dot == std::string_view::npos ? text.size() : dot;
+        const std::string_view part = text.substr(start, stop - start);
+        const auto define = (defineLengths_ >> std::min<size_t>(part.size(), 63)) & 1 ? defines_.find(part)
+                                                                                     : defines_.end();
+        if (define != defines_.end()) {
+            if (!changed) {
+                scratch.assign(text.substr(0, start));
+                changed = true;
+            }
+            scratch += define->second;
+        } else if (changed) {
+            scratch += part;
         }
-        auto it = defines_.find(parts[i]);
-        out += it != defines_.end() ? it->second : parts[i];
+        if (dot == std::string_view::npos) {
+            break;
+        }
+        if (changed) {
+            scratch += '.';
+        }
+        start = dot + 1;
     }
-    return out;
+    return changed ? scratch : value;
 }
 
 bool CDxdTree::IsWholePart(const std::string& text, size_t pos, size_t length) const {
@@ -859,7 +1144,7 @@ void CDxdTree::ImportImage(const CDxdImage& image, uint32_t start) {
         }
         lists.back() = index + 1;
         const DxdNodeEntry& entry = nodes[index];
-        AddEntry(image.GetString(entry.keywordSlot), image.GetString(entry.valueSlot));
+        MergeEntry(Intern(image.GetString(entry.keywordSlot)), Intern(image.GetString(entry.valueSlot)));
         if (entry.firstChild != 0) {
             if (lists.size() >= count) {
                 break;  // cannot happen with a checked image

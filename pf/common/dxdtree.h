@@ -2,10 +2,13 @@
 // tree of keyword/value entries, merging later files into earlier ones.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -15,33 +18,49 @@ class CKwFile;
 class CDxdImage;
 class CDxdTree;
 
+// A keyword or value string of a tree. A tree keeps every distinct string once, and its entries
+// point at the shared copy, so that equal strings compare by address while merging and the
+// compiler finds the distinct strings without collecting them again.
+struct DxdText {
+    std::string text;
+    uint32_t id = 0;    // position in the tree's string table; 0 is the empty string
+    uint32_t hash = 0;  // of the bytes, for the tree's lookup table
+    uint8_t kind = 0;   // CDxdTree::KindMerged / KindRepeatable, when used as a keyword
+};
+
 // One entry of the parsed description. Every sibling list starts with a sentinel entry whose
 // keyword and value are empty.
 class CParseNode final {
 public:
-    CParseNode() = default;
+    CParseNode();
     CParseNode(const CParseNode&) = delete;
     CParseNode& operator=(const CParseNode&) = delete;
 
     // Destroys the node's block; the first node of a list also destroys the siblings that
     // follow it and clears its owner's first-child link.
     virtual ~CParseNode();
-    virtual CParseNode* GetFirstChild() const;
-    virtual CParseNode* GetNext() const;
-    virtual const std::string& GetKeyword() const;
-    virtual const std::string& GetValue() const;
+    virtual CParseNode* GetFirstChild() const { return firstChild_; }
+    virtual CParseNode* GetNext() const { return next_; }
+    virtual const std::string& GetKeyword() const { return keyword_->text; }
+    virtual const std::string& GetValue() const { return value_->text; }
+
+    // A tree allocates its nodes in blocks and frees them all at once; deleting such a node only
+    // destroys it. A node made with plain new is freed as usual.
+    void operator delete(CParseNode* node, std::destroying_delete_t);
 
 private:
     friend class CDxdTree;
+    friend class CDxdImage;
 
     CParseNode* parent_ = nullptr;  // only on the first node of a list
     CParseNode* list_ = nullptr;    // the first node (sentinel) of the node's own list
-    uint32_t listSize_ = 0;         // on a sentinel: the number of entries after it
     CParseNode* firstChild_ = nullptr;
     CParseNode* prev_ = nullptr;
     CParseNode* next_ = nullptr;
-    std::string value_;
-    std::string keyword_;
+    const DxdText* value_;
+    const DxdText* keyword_;
+    uint32_t listSize_ = 0;  // on a sentinel: the number of entries after it
+    bool pooled_ = false;    // storage belongs to a tree's node blocks
 };
 
 class CDxdTree final {
@@ -107,7 +126,12 @@ public:
     static constexpr unsigned kMaxIncludeDepth = 32;
     static constexpr size_t kReadBlock = 64 * 1024;
 
+    // What a keyword means for merging, kept with the shared string.
+    enum TextKind : uint8_t { KindPlain = 0, KindMerged = 1, KindRepeatable = 2 };
+
 private:
+    friend class CDxdImage;
+
     // The file being read: its reader and a block of bytes read ahead of the tokenizer.
     struct Source {
         std::unique_ptr<CKwFile> file;
@@ -117,24 +141,57 @@ private:
         size_t len = 0;
         bool eof = false;
     };
+    enum RunResult { RunNone, RunTook, RunLineEnd };
     bool Refill();
-    bool TakeRun(int state);
+    RunResult TakeRun(int& state);
+
+    // The shared strings: one DxdText per distinct string, found through an open-addressing
+    // table of their hashes.
+    const DxdText* Intern(std::string_view text);
+    const DxdText* Lookup(std::string_view text) const;
+    static uint32_t HashText(std::string_view text);
+    void GrowTextTable();
+
+    // Merging on shared strings (equal strings are the same object).
+    void MergeEntry(const DxdText* keyword, const DxdText* value);
+    bool FindEntryText(const DxdText* keyword, const DxdText* value);
+    bool FindKeywordText(const DxdText* keyword);
+    void SetTexts(const DxdText* keyword, const DxdText* value);
+    CParseNode* NewNode();
+
+    // The value with defines expanded: value itself when no part of it is defined, else scratch.
+    const std::string& Expand(const std::string& value, std::string& scratch) const;
+
     // Long lists (the top level of a large description, big constraint arrays) keep an index of
     // their entries by keyword and value, so that merging into them need not scan the list.
-    using ListIndex = std::unordered_multimap<size_t, CParseNode*>;
+    using ListIndex = std::unordered_multimap<uint64_t, CParseNode*>;
     static constexpr uint32_t kIndexedListSize = 48;
-    static size_t EntryHash(const std::string& keyword, const std::string& value);
+    static uint64_t EntryKey(const DxdText* keyword, const DxdText* value) {
+        return (uint64_t(keyword->id) << 32) | value->id;
+    }
     ListIndex* IndexOf(const CParseNode* node);
     void IndexEntry(CParseNode* node);
     void UnindexEntry(CParseNode* node);
     void ForgetBlock(CParseNode* head);
+
+    // Nodes are carved from blocks owned by the tree and released with it.
+    static constexpr size_t kNodesPerBlock = 1024;
+    struct NodeBlock {
+        alignas(CParseNode) unsigned char bytes[sizeof(CParseNode) * kNodesPerBlock];
+    };
+
+    std::deque<DxdText> texts_;          // by id; id 0 is the empty string
+    std::vector<DxdText*> textTable_;    // power-of-two size, null where free
+    std::vector<std::unique_ptr<NodeBlock>> nodeBlocks_;
+    size_t nodesInBlock_ = kNodesPerBlock;
 
     std::string tokens_[3];
     int tokenIndex_ = 0;
     int parenDepth_ = 0;
     int pushedBack_ = -1;
     Source source_;
-    std::map<std::string, std::string> defines_;
+    std::map<std::string, std::string, std::less<>> defines_;
+    uint64_t defineLengths_ = 0;  // bit n: a name of n bytes (63: of 63 or more) is defined
     CParseNode* root_ = nullptr;
     unsigned depth_ = 0;
     CParseNode* current_ = nullptr;

@@ -41,6 +41,11 @@ uint32_t U32(const std::string& bytes, size_t at) {
     std::memcpy(&v, bytes.data() + at, 4);
     return v;
 }
+uint16_t U16(const std::string& bytes, size_t at) {
+    uint16_t v;
+    std::memcpy(&v, bytes.data() + at, 2);
+    return v;
+}
 void SetU32(std::string& bytes, size_t at, uint32_t v) { std::memcpy(bytes.data() + at, &v, 4); }
 void SetU16(std::string& bytes, size_t at, uint16_t v) { std::memcpy(bytes.data() + at, &v, 2); }
 
@@ -311,6 +316,80 @@ TEST_F(DxdImageTest, CorruptedImagesGiveTheEmptyImage) {
     // A failed load replaces what the object held before.
     EXPECT_FALSE(loaded.LoadFile(u"C:\\desc\\none.dxdc"));
     ExpectEmpty(loaded);
+}
+
+// Building always lays the lists out breadth-first, but any arrangement that is still a tree
+// loads, and its entries read the same.
+TEST_F(DxdImageTest, OtherTreeLayoutsLoad) {
+    auto image = Build("*A: a\n{\n*B: b\n}\n*C: c\n{\n*D: d\n}\n");
+    const std::string good = Bytes(*image);
+    // Layout: 44 header, 8 entries (0 | A C T | B T | D T).
+    ASSERT_EQ(U32(good, 20), 8u);
+    auto entry = [](uint32_t i, size_t field) { return 44 + i * 12 + field; };
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"blocks stored in the other order",
+         [&](std::string& b) {
+             std::string block1 = b.substr(entry(4, 0), 24), block2 = b.substr(entry(6, 0), 24);
+             b.replace(entry(4, 0), 24, block2);
+             b.replace(entry(6, 0), 24, block1);
+             SetU32(b, entry(1, 8), 6);
+             SetU32(b, entry(2, 8), 4);
+         }},
+        {"terminator with a first-child index", [&](std::string& b) { SetU32(b, entry(3, 8), 4); }},
+        {"a list that nothing reaches",
+         [&](std::string& b) {
+             SetU32(b, entry(2, 8), 0);  // C loses its block; D's list stays in the table
+         }},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = good;
+        c.change(bytes);
+        Put(u"C:\\desc\\other.dxdb", bytes);
+        CDxdImage loaded;
+        ASSERT_TRUE(loaded.LoadFile(u"C:\\desc\\other.dxdb")) << c.name;
+        CDxdTree tree(u"C:\\desc\\other.dxdb");
+        const std::string dump = DumpList(tree.GetRoot()->GetNext());
+        EXPECT_EQ(dump, std::string(c.name)[0] == 'a' ? "*A:=a{*B:=b}|*C:=c" : "*A:=a{*B:=b}|*C:=c{*D:=d}") << c.name;
+    }
+}
+
+// Large tables are read and checked block by block; an entry that straddles a block boundary
+// and a fault in a late block are found all the same.
+TEST_F(DxdImageTest, LargeImagesAreCheckedThroughout) {
+    std::string text;
+    for (int f = 0; f < 10000; ++f) {
+        text += "*Feature: F" + std::to_string(f) + "\n{\n*Option: A\n{\n*Name: " + std::to_string(f) + "\n}\n}\n";
+    }
+    auto image = Build(text);
+    const std::string good = Bytes(*image);
+    const uint32_t count = U32(good, 20);
+    ASSERT_GT(count * 12u, 2 * CDxdImage::kLoadBlock);
+    Put(u"C:\\desc\\large.dxdb", good);
+    CDxdImage loaded;
+    ASSERT_TRUE(loaded.LoadFile(u"C:\\desc\\large.dxdb"));
+    EXPECT_EQ(loaded.GetNodeCount(), count);
+    // Entries all through the table, one at a time: a slot out of range fails the load.
+    for (uint32_t i = 1; i < count; i += 997) {
+        std::string bad = good;
+        SetU16(bad, 44 + i * 12 + 2, 0xFFFF);
+        Put(u"C:\\desc\\large.dxdb", bad);
+        EXPECT_FALSE(loaded.LoadFile(u"C:\\desc\\large.dxdb")) << i;
+    }
+    // The last entry with a block made to share the first block.
+    const uint32_t firstBlock = U32(good, 44 + 1 * 12 + 8);
+    for (uint32_t i = count - 1; i > 0; --i) {
+        if (U32(good, 44 + i * 12 + 8) != 0 && U16(good, 44 + i * 12) != 0) {
+            std::string bad = good;
+            SetU32(bad, 44 + i * 12 + 8, firstBlock);
+            Put(u"C:\\desc\\large.dxdb", bad);
+            EXPECT_FALSE(loaded.LoadFile(u"C:\\desc\\large.dxdb")) << i;
+            break;
+        }
+    }
 }
 
 TEST_F(DxdImageTest, BadBinaryDescriptionIsReported) {

@@ -302,6 +302,49 @@ TEST_F(DxdTreeTest, BlockNavigation) {
     EXPECT_EQ(Dump(tree), "*A:=1{*B:=2|*C:=3}");
 }
 
+// Entries are edited and searched through the public operations with any strings, also ones
+// the tree has not seen yet.
+TEST_F(DxdTreeTest, EditsAndSearchesByString) {
+    Put(u"C:\\desc\\e.dxd", "*A: 1\n*B: 2\n");
+    CDxdTree tree(u"C:\\desc\\e.dxd");
+    CParseNode* const last = tree.GetCurrent();
+    EXPECT_FALSE(tree.FindEntry("*A:", "unknown value"));
+    EXPECT_FALSE(tree.FindKeyword("*Unknown:"));
+    EXPECT_EQ(tree.GetCurrent(), last);  // a failed search moves nothing
+    ASSERT_TRUE(tree.FindKeyword("*A:"));
+    tree.SetValue("new");
+    tree.AppendSibling();
+    tree.SetKeywordValue("*C:", std::string("with\0nul", 8));
+    EXPECT_TRUE(tree.FindEntry("*A:", "new"));
+    EXPECT_FALSE(tree.FindEntry("*C:", "with"));
+    EXPECT_TRUE(tree.FindEntry("*C:", std::string("with\0nul", 8)));
+    EXPECT_EQ(Dump(tree), "*A:=new|*B:=2|*C:=" + std::string("with\0nul", 8));
+    tree.AddEntry("*B:", "3");  // not repeatable, no block: the value is replaced
+    EXPECT_EQ(Dump(tree), "*A:=new|*B:=3|*C:=" + std::string("with\0nul", 8));
+}
+
+TEST_F(DxdTreeTest, NodesMadeOutsideATree) {
+    CParseNode* node = new CParseNode();
+    EXPECT_EQ(node->GetKeyword(), "");
+    EXPECT_EQ(node->GetValue(), "");
+    EXPECT_EQ(node->GetFirstChild(), nullptr);
+    EXPECT_EQ(node->GetNext(), nullptr);
+    delete node;  // freed as usual (the sanitizers watch)
+}
+
+// A block replaced by a later file goes away while the rest of the tree stays intact.
+TEST_F(DxdTreeTest, ReplacedBlocksLeaveTheTreeIntact) {
+    std::string first = "*LayoutHierarchy: DOCPROP\n{\n";
+    for (int i = 0; i < 100; ++i) {
+        first += "*Tab: T" + std::to_string(i) + "\n{\n*Name: " + std::to_string(i) + "\n}\n";
+    }
+    first += "}\n*After: x\n";
+    const std::string dump = Merge(first, "*LayoutHierarchy: DOCPROP\n{\n*Tab: New\n}\n*LayoutHierarchy: DOCPROP\n");
+    EXPECT_EQ(dump, "*LayoutHierarchy:=DOCPROP|*After:=x");
+    EXPECT_EQ(Merge(first, "*LayoutHierarchy: DOCPROP\n{\n*Tab: New\n}\n"),
+              "*LayoutHierarchy:=DOCPROP{*Tab:=New}|*After:=x");
+}
+
 TEST_F(DxdTreeTest, SampleDeviceMerges) {
     const char* files[] = {"kwmf4500.dxd", "kwmf4500_ui.inc", "kwmf4500.dxdt"};
     for (const char* f : files) {
