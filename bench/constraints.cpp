@@ -1,0 +1,304 @@
+// The cost of one resolve of the constraint handler over the sample model's rules, and over the
+// same rules with 10 and 100 times as many rules that do not touch the changed feature.
+#include <benchmark/benchmark.h>
+#include <kwplat/control.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "csthandler.h"
+#include "description.h"
+#include "devicemodelmgr.h"
+#include "dxdimage.h"
+#include "dxdtree.h"
+#include "strutil.h"
+
+namespace {
+
+using namespace Kwpf;
+
+// The change that every run resolves: the second staple position, which moves the job to the
+// automatic tray (a rule with two solutions, each evaluated in turn).
+const char kFeature[] = "Staple";
+const char kOption[] = "DualLeft";
+// The settings it starts from (other overlays give some features defaults of their own).
+const std::pair<const char*, const char*> kStart[] = {
+    {"OutputColor", "Color"}, {"Duplex", "LongEdge"}, {"InputSlot", "Tray1"}, {"Staple", "None"},
+    {"SortMode", "Off"},      {"PaperSize", "A4"},    {"CopyCount", "1"},
+};
+
+const std::filesystem::path kModelFolder =
+    std::filesystem::path(__FILE__).parent_path().parent_path() / "models" / "KW-MF4500";
+
+std::string g_root;
+int g_sampleRules = 0;
+
+// Features, options and values read from the description itself: the engine's view needs no
+// more of a model than that.
+class DescriptionModel : public IDeviceModelMgr {
+public:
+    explicit DescriptionModel(CDeviceDescription_PlugIn* description) : access_(description) {
+        std::vector<DXDNODE> nodes;
+        access_.EnumChildNodes(nullptr, "*Feature:", nodes);
+        for (const DXDNODE& node : nodes) {
+            std::string name;
+            if (!access_.GetNodeValue(&node, name) || features_.count(name)) continue;
+            Feature& f = features_[name];
+            f.node = node;
+            access_.GetValues(&node, "*Option:", f.options, false);
+            if (!access_.GetChildValue(&node, "*DefaultOption:", 0, f.value) && !f.options.empty()) {
+                f.value = f.options.front();
+            }
+            names_.push_back(features_.find(name)->first.c_str());
+        }
+    }
+
+    void Set(const std::string& feature, const std::string& value) { features_[feature].value = value; }
+
+    HRESULT GetOptionString(const std::string& feature, std::string& option) override {
+        auto it = features_.find(feature);
+        if (it == features_.end()) {
+            option.clear();
+            return E_FAIL;
+        }
+        option = it->second.value;
+        return S_OK;
+    }
+    HRESULT GetOptionW(const std::string& feature, std::u16string& option) override {
+        std::string text;
+        HRESULT hr = GetOptionString(feature, text);
+        option = Utf8ToWString(text);
+        return hr;
+    }
+    HRESULT GetFeatureArray(PCSTR** out, DWORD* count) override {
+        if (!out || !count) return E_INVALIDARG;
+        *out = names_.data();
+        *count = static_cast<DWORD>(names_.size());
+        return S_OK;
+    }
+    HRESULT EnumFeatures(std::vector<std::string>& out) override {
+        out.insert(out.end(), names_.begin(), names_.end());
+        return S_OK;
+    }
+    HRESULT EnumFeaturesList(std::list<std::string>& out) override {
+        out.insert(out.end(), names_.begin(), names_.end());
+        return S_OK;
+    }
+    HRESULT EnumOptions(const std::string& feature, std::vector<std::string>& out, DWORD) override {
+        auto it = features_.find(feature);
+        if (it == features_.end()) return E_FAIL;
+        out.insert(out.end(), it->second.options.begin(), it->second.options.end());
+        return S_OK;
+    }
+    HRESULT EnumOptionsList(const std::string& feature, std::list<std::string>& out, DWORD) override {
+        std::vector<std::string> options;
+        HRESULT hr = EnumOptions(feature, options, 0);
+        out.insert(out.end(), options.begin(), options.end());
+        return hr;
+    }
+    HRESULT GetGlobalAttributeString(const std::string& attribute, std::string& value) override {
+        return access_.GetChildValue(nullptr, attribute.c_str(), 0, value) ? S_OK : E_FAIL;
+    }
+    HRESULT GetFeatureAttributeList(const std::string& feature, const std::string& attribute,
+                                    std::vector<std::string>& values) override {
+        auto it = features_.find(feature);
+        if (it == features_.end()) return E_FAIL;
+        return access_.GetValues(&it->second.node, attribute.c_str(), values, false) && !values.empty() ? S_OK
+                                                                                                         : E_FAIL;
+    }
+    HRESULT GetOptionAttributeList(const std::string&, const std::string&, const std::string&,
+                                   std::vector<std::string>&) override {
+        return E_FAIL;
+    }
+    bool IsCustomizedDriver() override { return false; }
+
+    // Nothing else is asked by the engine.
+    void SetCoreHelperPS(IPrintCoreHelperPS*) override {}
+    void SetCoreHelperUni(IPrintCoreHelperUni*) override {}
+    void SetDeviceDescription(CDeviceDescription_PlugIn*) override {}
+    void SetPublicDevmode(DEVMODEW*) override {}
+    void SetOemDevmode(void*) override {}
+    HRESULT Init(BYTE) override { return S_OK; }
+    HRESULT GetOptionValue(const std::string&, BYTE*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT GetOptionInt(const std::string&, int&) override { return E_NOTIMPL; }
+    HRESULT GetOption(PCSTR, PCSTR*) override { return E_NOTIMPL; }
+    HRESULT GetOptionFromDevmode(const DEVMODEW*, DWORD, PCSTR, PCSTR*) override { return E_NOTIMPL; }
+    HRESULT SetOptions(DEVMODEW*, DWORD, BOOL, const PRINT_FEATURE_OPTION*, DWORD, DWORD*, DWORD*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT ApplyOptionUpdate(const std::string&, const BYTE*, DWORD) override { return E_NOTIMPL; }
+    HRESULT SetOptionW(const std::string&, const std::u16string&) override { return E_NOTIMPL; }
+    HRESULT SetOptionInt(const std::string&, int) override { return E_NOTIMPL; }
+    HRESULT SetOptionString(const std::string&, const std::string&) override { return E_NOTIMPL; }
+    HRESULT SetOptionPair(const PRINT_FEATURE_OPTION*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT SetOption(PCSTR, PCSTR, DWORD*) override { return E_NOTIMPL; }
+    HRESULT SetOptionInDevmode(DEVMODEW*, DWORD, PCSTR, PCSTR) override { return E_NOTIMPL; }
+    HRESULT GetOptionArray(PCSTR, PCSTR**, DWORD*, DWORD) override { return E_NOTIMPL; }
+    HRESULT GetGlobalAttribute(PCSTR, DWORD*, const BYTE**, DWORD*) override { return E_NOTIMPL; }
+    HRESULT GetGlobalNode(PCSTR, CDDAttribute&) override { return E_NOTIMPL; }
+    HRESULT GetFeatureAttribute(PCSTR, PCSTR, DWORD*, const BYTE**, DWORD*) override { return E_NOTIMPL; }
+    HRESULT GetOptionAttribute(PCSTR, PCSTR, PCSTR, DWORD*, const BYTE**, DWORD*) override { return E_NOTIMPL; }
+    DWORD GetFeatureTypeOf(const std::string&) override { return 0; }
+    DWORD GetFeatureType(PCSTR) override { return 0; }
+    DWORD GetFeatureInputTypeOf(const std::string&) override { return 11; }
+    DWORD GetFeatureInputType(PCSTR) override { return 11; }
+    DWORD GetOptionIndexOf(const std::string&, const std::string&) override { return 0; }
+    DWORD GetOptionIndex(PCSTR, PCSTR) override { return 0; }
+    bool GetFeatureDisplayNameW(const std::string&, std::u16string&) override { return false; }
+    HRESULT GetFeatureDisplayName(PCSTR, PCWSTR*) override { return E_NOTIMPL; }
+    bool GetOptionDisplayNameW(const std::string&, const std::string&, std::u16string&) override { return false; }
+    HRESULT GetOptionDisplayName(PCSTR, PCSTR, PCWSTR*) override { return E_NOTIMPL; }
+    COptionSnapshot* SnapshotOptions() override { return nullptr; }
+    HRESULT RestoreOptions(const COptionSnapshot*) override { return E_NOTIMPL; }
+    bool SaveSettings(HANDLE, DWORD) override { return false; }
+    void LoadSettings(HANDLE, DWORD, bool, bool) override {}
+    void SetPrinterHandle(HANDLE) override {}
+    HANDLE GetPrinterHandle() override { return nullptr; }
+    CDeviceDescription_PlugIn* GetDeviceDescription() override { return access_.GetDescription(); }
+    bool IsLoaded() override { return true; }
+    HRESULT GetFontSubstitution(PCWSTR, PCWSTR*) override { return E_NOTIMPL; }
+    HRESULT SetFontSubstitution(PCWSTR, PCWSTR) override { return E_NOTIMPL; }
+    DEVMODEW* GetPublicDevmode() override { return nullptr; }
+    HRESULT EnumDeviceFonts(std::vector<std::string>&) override { return E_NOTIMPL; }
+    HRESULT GetSubstFontList(const std::string&, std::list<std::u16string>&) override { return E_NOTIMPL; }
+    HRESULT GetDeviceFontAttributeString(const std::string&, const std::string&, std::vector<std::string>&) override {
+        return E_NOTIMPL;
+    }
+    HRESULT GetDeviceFontAttribute(PCSTR, PCSTR, DWORD*, const BYTE**, DWORD*) override { return E_NOTIMPL; }
+    DWORD GetLastStoreKind() override { return 10; }
+    BYTE GetInitMode() override { return 1; }
+    bool IsDevmodeEmulationOn() override { return false; }
+    CQrzInfo* GetQrzInfo() override { return nullptr; }
+
+private:
+    struct Feature {
+        DXDNODE node;
+        std::vector<std::string> options;
+        std::string value;
+    };
+    CDXDAccess access_;
+    std::map<std::string, Feature> features_;
+    std::vector<PCSTR> names_;
+};
+
+void WriteHost(const std::string& path, const std::string& content) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+std::string ReadHost(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int CountRules(const std::string& text) {
+    int count = 0;
+    for (size_t at = text.find("*Constraint:"); at != std::string::npos; at = text.find("*Constraint:", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Rules over features of their own, in arrays of four entries like the sample's.
+std::string MakeUnrelatedRules(int count) {
+    std::string t;
+    for (int i = 0; i < count; ++i) {
+        if (i % 4 == 0) t += "*ConstraintsArray: BenchUnrelated" + std::to_string(i / 4) + "\n{\n";
+        const std::string f = "BenchFeature" + std::to_string(i % 97);
+        const char* action = i % 4 == 0 ? "NORMAL" : i % 4 == 1 ? "SILENTCHANGE" : i % 4 == 2 ? "DIMOUT" : "CHANGE";
+        t += "    *Constraint: LIST(" + f + ".Option" + std::to_string(i % 5) + ", " + action + ", BenchOther" +
+             std::to_string(i % 13) + ".Option1)\n";
+        if (i % 4 == 3 || i + 1 == count) t += "}\n";
+    }
+    return t;
+}
+
+// The sample model's description files (the .dxd first, then the overlays in name order) with
+// `extra` unrelated rules added as one more overlay.
+std::unique_ptr<CDeviceDescription_PlugIn> LoadSample(int extra) {
+    std::vector<std::filesystem::path> overlays;
+    for (const auto& entry : std::filesystem::directory_iterator(kModelFolder)) {
+        if (entry.path().extension() == ".dxdt") overlays.push_back(entry.path());
+    }
+    std::sort(overlays.begin(), overlays.end());
+    const std::u16string folder = u"C:\\bench\\";
+    const std::u16string main = folder + u"kwmf4500.dxd";
+    WriteHost(KwPlat::MapPath(main), ReadHost(kModelFolder / "kwmf4500.dxd"));
+    if (std::filesystem::exists(kModelFolder / "kwmf4500_ui.inc")) {
+        WriteHost(KwPlat::MapPath(folder + u"kwmf4500_ui.inc"), ReadHost(kModelFolder / "kwmf4500_ui.inc"));
+    }
+    CDxdTree tree(main.c_str());
+    int rules = CountRules(ReadHost(kModelFolder / "kwmf4500.dxd"));
+    for (const auto& path : overlays) {
+        const std::string text = ReadHost(path);
+        rules += CountRules(text);
+        const std::u16string name = folder + Utf8ToWString(path.filename().string());
+        WriteHost(KwPlat::MapPath(name), text);
+        tree.AddDescriptionFile(name.c_str());
+    }
+    g_sampleRules = rules;
+    if (extra > 0) {
+        const std::u16string name = folder + u"bench_unrelated.dxdt";
+        WriteHost(KwPlat::MapPath(name), MakeUnrelatedRules(extra));
+        tree.AddDescriptionFile(name.c_str());
+    }
+    auto* image = new CDxdImage();
+    image->BuildFromTree(tree);
+    return std::make_unique<CDeviceDescription_PlugIn_bin>(image);
+}
+
+// range(0): how many times the sample's rule count the description holds (1, 10, 100).
+void BM_Resolve(benchmark::State& state) {
+    LoadSample(0);
+    const int extra = g_sampleRules * static_cast<int>(state.range(0) - 1);
+    std::unique_ptr<CDeviceDescription_PlugIn> description = LoadSample(extra);
+    DescriptionModel model(description.get());
+    for (const auto& [feature, value] : kStart) model.Set(feature, value);
+    std::unique_ptr<CCstHandler> handler(CCstHandler::Create(description.get(), &model));
+    if (!handler) {
+        state.SkipWithError("no handler");
+        return;
+    }
+    bool resolved = false;
+    size_t solutions = 0;
+    for (auto _ : state) {
+        CFinalSolutionsInfo final;
+        resolved = handler->Resolve(0, 0, kFeature, kOption, final);
+        solutions = final.GetSolutions().size();
+        benchmark::DoNotOptimize(solutions);
+    }
+    state.counters["rules"] = g_sampleRules + extra;
+    state.counters["resolved"] = resolved ? 1 : 0;
+    state.counters["solutions"] = static_cast<double>(solutions);
+}
+BENCHMARK(BM_Resolve)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void Setup() {
+    std::string root = (std::filesystem::temp_directory_path() / "kwpf-bench-XXXXXX").string();
+    if (!mkdtemp(root.data())) throw std::runtime_error("no temporary folder");
+    g_root = root;
+    KwPlat::SetMachineRoot(root);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Setup();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(g_root, ec);
+    return 0;
+}

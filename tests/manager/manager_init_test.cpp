@@ -1,0 +1,385 @@
+// Building the device model manager: models by core, the feature-name list and its order, the
+// class chosen for each feature, the features found only by name, second initialisations and
+// the objects made once per manager.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "customization.h"
+#include "feature.h"
+#include "mgrfixture.h"
+#include "printerdata.h"
+
+namespace {
+
+using Kwpf::CDeviceModelMgr;
+using KwMgrTest::ManagerFixture;
+
+bool Contains(const std::vector<std::string>& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+size_t Count(const std::vector<std::string>& list, const std::string& name) {
+    return static_cast<size_t>(std::count(list.begin(), list.end(), name));
+}
+
+std::vector<std::string> Tail(const std::vector<std::string>& list, size_t from) {
+    return std::vector<std::string>(list.begin() + static_cast<std::ptrdiff_t>(from), list.end());
+}
+
+std::string NeedOptionUpdate(CDeviceModelMgr& manager, const char* feature) {
+    DWORD type = 0;
+    const BYTE* data = nullptr;
+    DWORD size = 0;
+    if (manager.GetFeatureAttribute(feature, "NeedOptionUpdate", &type, &data, &size) != S_OK || !data) {
+        return "?";
+    }
+    return data[0] ? "1" : "0";
+}
+
+TEST(FeatureClassTableTest, ClassesAndFlagsByName) {
+    struct Row {
+        const char* name;
+        bool gpd;
+        const char* className;
+        bool flag;
+    };
+    const Row rows[] = {
+        {"PaperSize", true, "CFeature_PaperSize_Uni", true},
+        {"PaperSize", false, "CFeature_PaperSize_PS", true},
+        {"TrueTypeFont", true, "CFeature_TrueTypeFont", false},
+        {"TrueTypeFont", false, "CFeature_PlugIn", false},
+        {"TTOption", false, "CFeature_TrueTypeFont", false},
+        {"TTOption", true, "CFeature_TrueTypeFont", false},
+        {"OutputPaperSize", false, "CFeature_OutputPaperSize", true},
+        {"CustomPageLength", true, "CFeature_CustomSize", false},
+        {"SPPaperSize2nd", false, "CFeature_PaperSize_Common", true},
+        {"MarginsEntry6_PaperSize", false, "CFeature_MarginsPaperSize", true},
+        {"MarginsEntry7_PaperSize", false, "CFeature_PlugIn", false},
+        {"PerfectBindingUnits", false, "CFeature_Units", false},
+        {"FinishingSize", true, "CFeature_PaperSize_PerfectBinding_FinishingSize", true},
+        {"CoverPaperSize", false, "CFeature_PaperSize_PerfectBinding_CoverPaperSize", true},
+        {"wmLogfont", false, "CFeature_LogFont", false},
+        {"papersize", false, "CFeature_PlugIn", false},
+        {"Staple", true, "CFeature_PlugIn", false},
+    };
+    for (const Row& row : rows) {
+        Kwpf::FeatureClassChoice choice = Kwpf::ChooseFeatureClass(row.name, row.gpd);
+        EXPECT_STREQ(choice.className, row.className) << row.name << " gpd=" << row.gpd;
+        EXPECT_EQ(choice.needOptionUpdate, row.flag) << row.name;
+    }
+}
+
+TEST_F(ManagerFixture, PostScriptCoreListsPlugInFeaturesThenUnmappedCoreFeatures) {
+    CDeviceModelMgr manager;
+    ASSERT_EQ(InitPS(manager), S_OK);
+    EXPECT_TRUE(manager.IsInitialised());
+    EXPECT_EQ(Kwpf::GetPpdModelValue(), 1);
+    const std::vector<std::string> names = Features(manager);
+    ASSERT_GT(names.size(), manager.GetFirstCoreIndex());
+    EXPECT_EQ(names.front(), "OutputColor");
+    // The core part: the PPD's order without the features that plug-in features map
+    // (PageSize, MediaType, OptionalTray) and without "%CustomPageSize".
+    EXPECT_EQ(Tail(names, manager.GetFirstCoreIndex()),
+              (std::vector<std::string>{"InputSlot", "Duplex", "Resolution", "ColorModel", "OutputBin", "Collate",
+                                        "DuplexUnit"}));
+    // A plug-in feature mapped onto a core feature the PPD lacks is dropped.
+    EXPECT_FALSE(Contains(names, "LargeCapacityFeeder"));
+    EXPECT_EQ(manager.FindFeature("LargeCapacityFeeder"), nullptr);
+    EXPECT_FALSE(Contains(names, "%CustomPageSize"));
+    EXPECT_EQ(manager.FindFeature("%CustomPageSize"), nullptr);
+    // Mapped features are listed under the plug-in name only.
+    EXPECT_TRUE(Contains(names, "PaperKind"));
+    EXPECT_FALSE(Contains(names, "MediaType"));
+    // Plug-in features keep the description's order.
+    auto at = [&](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+    EXPECT_LT(at("PaperKind"), at("PaperSize"));
+    EXPECT_LT(at("PaperSize"), at("TrueTypeFont"));
+    EXPECT_LT(at("SPPaperSize"), at("SPPaperSize2nd"));
+    EXPECT_LT(at("StampLevel"), static_cast<std::ptrdiff_t>(manager.GetFirstCoreIndex()));
+}
+
+TEST_F(ManagerFixture, UnidrvCoreListsItsOwnFeatures) {
+    CDeviceModelMgr manager;
+    ASSERT_EQ(InitUni(manager), S_OK);
+    EXPECT_EQ(Kwpf::GetPpdModelValue(), 0);
+    const std::vector<std::string> names = Features(manager);
+    EXPECT_EQ(Tail(names, manager.GetFirstCoreIndex()),
+              (std::vector<std::string>{"Orientation", "InputBin", "Duplex", "Resolution", "ColorMode",
+                                        "OutputBin"}));
+    EXPECT_FALSE(Contains(names, "LargeCapacityFeeder"));
+    EXPECT_FALSE(Contains(names, "MediaType"));
+    EXPECT_EQ(Count(names, "PaperSize"), 1u);  // the GPD's PaperSize is mapped by the plug-in's
+}
+
+TEST_F(ManagerFixture, SameNameInBothModelsIsListedTwiceAndReachesThePlugInFeature) {
+    CDeviceModelMgr manager;
+    ASSERT_EQ(InitPS(manager), S_OK);
+    const std::vector<std::string> names = Features(manager);
+    EXPECT_EQ(Count(names, "Duplex"), 2u);
+    EXPECT_EQ(Count(names, "InputSlot"), 2u);
+    Kwpf::CFeature* duplex = manager.FindFeature("Duplex");
+    ASSERT_NE(duplex, nullptr);
+    EXPECT_NE(dynamic_cast<Kwpf::CFeature_PlugIn*>(duplex), nullptr);
+    // Core-only features are core feature objects.
+    EXPECT_NE(dynamic_cast<Kwpf::CFeature_GpdPpd*>(manager.FindFeature("ColorModel")), nullptr);
+    EXPECT_EQ(duplex->GetModelKind(), Kwpf::kModelPlugIn);
+    EXPECT_EQ(manager.FindFeature("ColorModel")->GetModelKind(), Kwpf::kModelCore);
+}
+
+TEST_F(ManagerFixture, NeedOptionUpdateFollowsTheClassTable) {
+    struct Row {
+        const char* feature;
+        const char* flag;
+    };
+    const Row rows[] = {{"PaperSize", "1"}, {"SPPaperSize", "1"}, {"SPPaperSize2nd", "1"},
+                        {"wmPreviewPaperSize", "1"}, {"TTOption", "0"}, {"Units", "0"},
+                        {"OutputColor", "0"}, {"OutputBin", "0"}};
+    for (bool gpd : {false, true}) {
+        CDeviceModelMgr manager;
+        ASSERT_EQ(gpd ? InitUni(manager) : InitPS(manager), S_OK);
+        for (const Row& row : rows) {
+            EXPECT_EQ(NeedOptionUpdate(manager, row.feature), row.flag) << row.feature << " gpd=" << gpd;
+        }
+    }
+}
+
+TEST_F(ManagerFixture, PublicAndSystemFeaturesAreFoundByNameOnly) {
+    DEVMODEW devmode{};
+    devmode.dmSize = sizeof(DEVMODEW);
+    devmode.dmFields = DM_ORIENTATION;
+    devmode.dmOrientation = DMORIENT_LANDSCAPE;
+    CDeviceModelMgr manager;
+    ASSERT_EQ(InitPS(manager, nullptr, &devmode), S_OK);
+    const std::vector<std::string> names = Features(manager);
+    // Public-only features answer but are not enumerated.
+    Kwpf::CFeature* orientation = manager.FindFeature("Orientation");
+    ASSERT_NE(orientation, nullptr);
+    EXPECT_EQ(orientation->GetModelKind(), Kwpf::kModelPublic);
+    EXPECT_FALSE(Contains(names, "Orientation"));
+    EXPECT_EQ(Option(manager, "Orientation"), "Landscape");
+    // A public feature named like a listed one keeps the listed feature's object.
+    ASSERT_NE(manager.FindFeature("Duplex"), nullptr);
+    EXPECT_EQ(manager.FindFeature("Duplex")->GetModelKind(), Kwpf::kModelPlugIn);
+    ASSERT_NE(manager.FindFeature("Collate"), nullptr);
+    EXPECT_EQ(manager.FindFeature("Collate")->GetModelKind(), Kwpf::kModelCore);
+    for (const char* system : {"OSType", "CPUType", "PluginType"}) {
+        EXPECT_NE(manager.FindFeature(system), nullptr) << system;
+        EXPECT_FALSE(Contains(names, system)) << system;
+    }
+    // Without a public DEVMODE there are no public features.
+    CDeviceModelMgr bare;
+    ASSERT_EQ(InitPS(bare), S_OK);
+    EXPECT_EQ(bare.FindFeature("Orientation"), nullptr);
+}
+
+TEST_F(ManagerFixture, SecondInitRebindsWithoutNewFeatures) {
+    CDeviceModelMgr manager;
+    ASSERT_EQ(manager.ReInit(1), E_FAIL);  // nothing built yet
+    EXPECT_FALSE(manager.IsInitialised());
+    EXPECT_EQ(manager.GetInitMode(), 1);
+    ASSERT_EQ(InitPS(manager), S_OK);
+    const std::vector<std::string> first = Features(manager);
+    Kwpf::CFeature* paper = manager.FindFeature("PaperSize");
+    Kwpf::CQrzInfo* qrz = manager.GetQrzInfo();
+    Kwpf::DevmodeEmulationHolder* emulation = manager.GetDevmodeEmulation();
+    ASSERT_NE(qrz, nullptr);
+    ASSERT_NE(emulation, nullptr);
+
+    IPrintCoreHelperPS* other = NewPSHelper();
+    ASSERT_NE(other, nullptr);
+    manager.SetCoreHelperPS(other);
+    EXPECT_EQ(manager.Init(2), S_OK);
+    EXPECT_EQ(manager.GetInitMode(), 2);
+    EXPECT_EQ(Features(manager), first);
+    EXPECT_EQ(manager.FindFeature("PaperSize"), paper);
+    EXPECT_EQ(manager.GetQrzInfo(), qrz);
+    EXPECT_EQ(manager.GetDevmodeEmulation(), emulation);
+    EXPECT_EQ(manager.GetCoreHelperPS(), other);
+    EXPECT_EQ(manager.ReInit(3), S_OK);
+    EXPECT_TRUE(manager.IsInitialised());
+    EXPECT_EQ(manager.GetInitMode(), 3);
+    EXPECT_EQ(Features(manager), first);
+}
+
+TEST_F(ManagerFixture, InitFailsWithoutDescriptionOrCore) {
+    {
+        CDeviceModelMgr manager;
+        manager.SetPrinterHandle(printer_);
+        manager.SetDeviceDescription(description_);
+        EXPECT_EQ(manager.Init(1), E_FAIL);  // no core helper
+        EXPECT_FALSE(manager.IsInitialised());
+        std::vector<std::string> names;
+        EXPECT_EQ(manager.EnumFeatures(names), S_OK);
+        EXPECT_TRUE(names.empty());
+        std::string option;
+        EXPECT_EQ(manager.GetOptionString("OutputColor", option), E_FAIL);
+        EXPECT_EQ(manager.GetQrzInfo(), nullptr);
+        EXPECT_EQ(manager.GetDevmodeEmulation(), nullptr);
+    }
+    {
+        CDeviceModelMgr manager;
+        manager.SetCoreHelperPS(NewPSHelper());
+        manager.SetPrinterHandle(printer_);
+        EXPECT_EQ(manager.Init(1), E_FAIL);  // no description
+        EXPECT_EQ(manager.ReInit(1), E_FAIL);
+    }
+}
+
+TEST_F(ManagerFixture, ConstructionStateAndPlainSetters) {
+    CDeviceModelMgr manager;
+    EXPECT_EQ(manager.GetLastStoreKind(), 10u);
+    EXPECT_EQ(manager.GetPrinterHandle(), nullptr);
+    EXPECT_EQ(manager.GetPublicDevmode(), nullptr);
+    EXPECT_EQ(manager.GetCoreHelperUni(), nullptr);
+    EXPECT_FALSE(manager.IsLoaded());
+    EXPECT_FALSE(manager.IsCustomizedDriver());
+    manager.SetLastStoreKind(6);
+    EXPECT_EQ(manager.GetLastStoreKind(), 6u);
+    manager.SetPublicPaperSize(9, DM_PAPERSIZE);
+    SHORT paper = 0;
+    DWORD flag = 0;
+    manager.GetPublicPaperSize(&paper, &flag);
+    EXPECT_EQ(paper, 9);
+    EXPECT_EQ(flag, static_cast<DWORD>(DM_PAPERSIZE));
+    // The numbered-item operations serve nothing here.
+    LONG value = 5;
+    EXPECT_EQ(manager.DdmGetItemNumber(nullptr, 0, 1000, &value), E_FAIL);
+    EXPECT_EQ(value, 5);
+    std::list<DWORD> ids{7};
+    manager.DdmEnumItemIds(ids);
+    EXPECT_EQ(ids, std::list<DWORD>{7});
+    DWORD itemClass = 3;
+    EXPECT_EQ(manager.DdmGetItemType(1000, &itemClass), 0u);
+    std::list<std::string> values;
+    EXPECT_FALSE(manager.DdmEnumItemValues(1000, values));
+}
+
+// The DEVMODE emulation table comes from the driver's ".cfg" file through the settings
+// stores' loader; the holder exists even when there is no table.
+struct FakeTable {
+    BYTE formDb;
+};
+std::vector<std::u16string> g_loadedCfg;
+int g_released = 0;
+
+Kwpf::DevmodeEmulationTable* LoadFake(const std::u16string& path) {
+    g_loadedCfg.push_back(path);
+    return reinterpret_cast<Kwpf::DevmodeEmulationTable*>(new FakeTable{1});
+}
+void ReleaseFake(Kwpf::DevmodeEmulationTable* table) {
+    ++g_released;
+    delete reinterpret_cast<FakeTable*>(table);
+}
+BYTE FormDbFake(const Kwpf::DevmodeEmulationTable* table) { return reinterpret_cast<const FakeTable*>(table)->formDb; }
+
+TEST_F(ManagerFixture, EmulationTableIsLoadedFromTheCfgFileOnce) {
+    Kwpf::SetDevmodeEmulationEntries({LoadFake, ReleaseFake, FormDbFake});
+    g_loadedCfg.clear();
+    g_released = 0;
+    {
+        CDeviceModelMgr manager;
+        ASSERT_EQ(InitPS(manager), S_OK);
+        ASSERT_EQ(g_loadedCfg.size(), 1u);
+        EXPECT_EQ(g_loadedCfg[0], KwPlat::GetDriverFolder() + u"kwmf4500.cfg");
+        ASSERT_NE(manager.GetDevmodeEmulation(), nullptr);
+        EXPECT_NE(manager.GetDevmodeEmulation()->table, nullptr);
+        EXPECT_EQ(manager.Init(1), S_OK);
+        EXPECT_EQ(g_loadedCfg.size(), 1u);
+    }
+    EXPECT_EQ(g_released, 1);
+
+    // A driver without a ".cfg" file: a holder without a table.
+    KwPlat::PrinterDefinition printer;
+    printer.name = u"KW No Cfg";
+    printer.driverName = u"KW-MF4500 No Cfg";
+    for (const std::u16string& file : KwTest::SampleDependentFiles("KW-MF4500")) {
+        if (file.size() < 4 || file.substr(file.size() - 4) != u".cfg") {
+            printer.dependentFiles.push_back(file);
+        }
+    }
+    ASSERT_TRUE(KwPlat::AddPrinter(printer));
+    HANDLE noCfg = Open(u"KW No Cfg");
+    ASSERT_NE(noCfg, nullptr);
+    {
+        CDeviceModelMgr manager;
+        ASSERT_EQ(InitPS(manager, noCfg), S_OK);
+        ASSERT_NE(manager.GetDevmodeEmulation(), nullptr);
+        EXPECT_EQ(manager.GetDevmodeEmulation()->table, nullptr);
+        EXPECT_EQ(g_loadedCfg.size(), 1u);
+    }
+    Kwpf::SetDevmodeEmulationEntries({});
+}
+
+TEST_F(ManagerFixture, CustomisedSampleDriverLocksItsFeatures) {
+    HANDLE customised = InstallCustomizedPrinter(u"KW Custom A");
+    ASSERT_NE(customised, nullptr);
+    CDeviceModelMgr manager;
+    ASSERT_EQ(InitPS(manager, customised), S_OK);
+    EXPECT_TRUE(manager.IsCustomizedDriver());
+    // "JobColorMode" is locked to its customised default "Mono".
+    EXPECT_EQ(Option(manager, "JobColorMode"), "Mono");
+    EXPECT_EQ(manager.SetOptionString("JobColorMode", "Color"), S_FALSE);
+    EXPECT_EQ(Option(manager, "JobColorMode"), "Mono");
+    EXPECT_EQ(manager.SetOptionString("JobColorMode", "Mono"), S_OK);
+
+    // The plain sample driver is not customised: nothing is locked.
+    CDeviceModelMgr plain;
+    ASSERT_EQ(InitPS(plain), S_OK);
+    EXPECT_FALSE(plain.IsCustomizedDriver());
+    EXPECT_EQ(plain.SetOptionString("JobColorMode", "Color"), S_OK);
+    EXPECT_EQ(Option(plain, "JobColorMode"), "Color");
+}
+
+TEST_F(ManagerFixture, ProductIdMakesTheDriverCustomised) {
+    HANDLE customised = InstallCustomizedPrinter(u"KW Custom B", "*PDCTID: \"KW-0042\"\n");
+    ASSERT_NE(customised, nullptr);
+    CDeviceModelMgr manager;
+    ASSERT_EQ(InitUni(manager, customised), S_OK);
+    EXPECT_TRUE(manager.IsCustomizedDriver());
+    Kwpf::CDriverCustomizeInfo info(&manager, nullptr, customised);
+    EXPECT_TRUE(info.IsCustomizedDriver(nullptr));
+    EXPECT_EQ(info.GetMark(), 1);
+    // The mark can be stored and read back without a description.
+    ASSERT_TRUE(info.SaveCustomizedFlag());
+    DWORD stored = 0;
+    ASSERT_TRUE(Kwpf::GetPrinterDataDword(customised, u"", u"CustomizedDriver", stored));
+    EXPECT_EQ(stored, 1u);
+    Kwpf::CDriverCustomizeInfo fromData(nullptr, nullptr, customised);
+    bool known = false;
+    EXPECT_TRUE(fromData.IsCustomizedDriver(&known));
+    EXPECT_TRUE(known);
+}
+
+TEST_F(ManagerFixture, DescriptionMarksDecideTheCustomisation) {
+    struct Row {
+        const char16_t* printer;
+        const char* overlay;
+        int mark;
+    };
+    const Row rows[] = {
+        {u"KW Mark C", "*CustomizedDriver: true\n", 0},
+        {u"KW Mark D", "*PDCTID: \"\"\n*CustomizedDriver: True\n", 2},
+        {u"KW Mark E", "*PDCTID: \"KW-7\"\n*CustomizedDriver: False\n", 1},
+    };
+    for (const Row& row : rows) {
+        HANDLE printer = InstallCustomizedPrinter(row.printer, row.overlay);
+        ASSERT_NE(printer, nullptr);
+        CDeviceModelMgr manager;
+        ASSERT_EQ(InitPS(manager, printer), S_OK);
+        EXPECT_EQ(manager.IsCustomizedDriver(), row.mark != 0) << row.overlay;
+        Kwpf::CDriverCustomizeInfo info(&manager, nullptr, printer);
+        bool known = false;
+        info.IsCustomizedDriver(&known);
+        EXPECT_TRUE(known);
+        EXPECT_EQ(info.GetMark(), row.mark) << row.overlay;
+    }
+    // Without a description source and without a stored mark the state is unknown.
+    Kwpf::CDriverCustomizeInfo none(nullptr, nullptr, printer_);
+    bool known = true;
+    EXPECT_FALSE(none.IsCustomizedDriver(&known));
+    EXPECT_FALSE(known);
+    EXPECT_FALSE(none.SaveCustomizedFlag());
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// A sample printer with its description, and device model managers initialised over it with
+// the PostScript or the Unidrv core.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <kwplat/control.h>
+#include <kwplat/corehelper.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "coreprinters.h"
+#include "devicemodelmgr.h"
+#include "dxdloader.h"
+#include "sampleprinter.h"
+#include "testmachine.h"
+
+namespace KwMgrTest {
+
+class ManagerFixture : public KwTest::MachineTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(KwTest::InstallSamplePrinter(kPrinter, "KW-MF4500"));
+        printer_ = Open(kPrinter);
+        ASSERT_NE(printer_, nullptr);
+        description_ = Kwpf::CDXDSingleton::GetInstance()->GetDescription(printer_);
+        ASSERT_NE(description_, nullptr);
+    }
+
+    void TearDown() override {
+        for (IPrintCoreHelper* helper : helpers_) {
+            helper->Release();
+        }
+        for (HANDLE printer : opened_) {
+            ClosePrinter(printer);
+        }
+    }
+
+    HANDLE Open(const std::u16string& name) {
+        std::u16string copy = name;
+        HANDLE printer = nullptr;
+        if (!OpenPrinterW(copy.data(), &printer, nullptr)) {
+            return nullptr;
+        }
+        opened_.push_back(printer);
+        return printer;
+    }
+
+    // A printer of the sample model whose description also says "*CustomizedDriver: True" (or
+    // carries the given text); its description is loaded separately from the plain one.
+    HANDLE InstallCustomizedPrinter(const std::u16string& name,
+                                    const std::string& overlay = "*CustomizedDriver: True\n") {
+        // A driver of its own: printers of one driver share its dependent files.
+        const std::u16string driver = u"KW-MF4500 Customised " + name;
+        if (!KwTest::InstallSamplePrinter(name, "KW-MF4500", driver)) {
+            return nullptr;
+        }
+        const std::u16string file = KwPlat::GetDriverFolder() + u"kwmf4500_zcustom_" + name.substr(name.size() - 1) +
+                                    u".dxdt";
+        KwTest::WriteHostFile(KwPlat::MapPath(file), overlay);
+        KwPlat::PrinterDefinition printer;
+        printer.name = name;
+        printer.driverName = driver;
+        printer.dependentFiles = KwTest::SampleDependentFiles("KW-MF4500");
+        printer.dependentFiles.push_back(file);
+        if (!KwPlat::DeletePrinter(name) || !KwPlat::AddPrinter(printer)) {
+            return nullptr;
+        }
+        return Open(name);
+    }
+
+    IPrintCoreHelperPS* NewPSHelper(const std::u16string& ppd = std::u16string()) {
+        IPrintCoreHelperPS* helper = nullptr;
+        if (KwPlat::CreatePSCoreHelper(ppd.empty() ? KwTest::SamplePPDPath() : ppd, nullptr, &helper) != S_OK) {
+            return nullptr;
+        }
+        helpers_.push_back(helper);
+        return helper;
+    }
+
+    IPrintCoreHelperUni* NewUniHelper() {
+        IPrintCoreHelperUni* helper = nullptr;
+        if (KwPlat::CreateUniCoreHelper(KwTest::SampleGPDPath(), nullptr, &helper) != S_OK) {
+            return nullptr;
+        }
+        helpers_.push_back(helper);
+        return helper;
+    }
+
+    // Binds the manager as the configuration plug-in does and initialises it.
+    HRESULT InitPS(Kwpf::CDeviceModelMgr& manager, HANDLE printer = nullptr, DEVMODEW* publicDevmode = nullptr,
+                   const std::u16string& ppd = std::u16string()) {
+        IPrintCoreHelperPS* helper = NewPSHelper(ppd);
+        if (!helper) {
+            return E_UNEXPECTED;
+        }
+        return InitWith(manager, printer, publicDevmode, helper, nullptr);
+    }
+
+    HRESULT InitUni(Kwpf::CDeviceModelMgr& manager, HANDLE printer = nullptr, DEVMODEW* publicDevmode = nullptr) {
+        IPrintCoreHelperUni* helper = NewUniHelper();
+        if (!helper) {
+            return E_UNEXPECTED;
+        }
+        return InitWith(manager, printer, publicDevmode, nullptr, helper);
+    }
+
+    HRESULT InitWith(Kwpf::CDeviceModelMgr& manager, HANDLE printer, DEVMODEW* publicDevmode,
+                     IPrintCoreHelperPS* ps, IPrintCoreHelperUni* uni) {
+        printer = printer ? printer : printer_;
+        Kwpf::CDeviceDescription_PlugIn* description = Kwpf::CDXDSingleton::GetInstance()->GetDescription(printer);
+        if (ps) {
+            manager.SetCoreHelperPS(ps);
+        }
+        if (uni) {
+            manager.SetCoreHelperUni(uni);
+        }
+        manager.SetPublicDevmode(publicDevmode);
+        manager.SetPrinterHandle(printer);
+        manager.SetOemDevmode(nullptr);
+        manager.SetDeviceDescription(description);
+        return manager.Init(Kwpf::kInitModeNormal);
+    }
+
+    static std::vector<std::string> Features(Kwpf::CDeviceModelMgr& manager) {
+        std::vector<std::string> names;
+        EXPECT_EQ(manager.EnumFeatures(names), S_OK);
+        return names;
+    }
+
+    static std::string Option(Kwpf::CDeviceModelMgr& manager, const std::string& feature) {
+        std::string option;
+        EXPECT_EQ(manager.GetOptionString(feature, option), S_OK) << feature;
+        return option;
+    }
+
+    static constexpr const char16_t* kPrinter = u"KW Manager";
+    HANDLE printer_ = nullptr;
+    Kwpf::CDeviceDescription_PlugIn* description_ = nullptr;
+    std::vector<IPrintCoreHelper*> helpers_;
+    std::vector<HANDLE> opened_;
+};
+
+}  // namespace KwMgrTest
