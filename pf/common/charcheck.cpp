@@ -1,4 +1,5 @@
 #include "charcheck.h"
+#include "settingrules.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -41,23 +42,9 @@ bool ConvertForCheck(UINT codePage, const std::u16string& text, bool askDefault,
 
 }  // namespace
 
-UINT GetDeviceCodePageFrom(ICharCheckSource* model) {
-    if (model != nullptr) {
-        std::string featureSet;
-        std::vector<std::string> codePage;
-        if (model->GetOptionString("pfsst_FeatureSet", featureSet) == S_OK &&
-            model->GetOptionAttributeList("pfsst_FeatureSet", featureSet, "*CodePage:", codePage) == S_OK &&
-            !codePage.empty()) {
-            return static_cast<UINT>(std::atoi(codePage.front().c_str()));
-        }
-    }
-    return GetACP();
-}
+UINT GetDeviceCodePageFrom(ICharCheckSource* model) { return GetDeviceCodePage(model); }
 
-bool IsPjlUtf8EnabledFrom(ICharCheckSource* model) {
-    std::string value;
-    return model != nullptr && model->GetOptionString("pfsst_PJLUTF8", value) == S_OK && value == "On";
-}
+bool IsPjlUtf8EnabledFrom(ICharCheckSource* model) { return IsPjlUtf8EnabledForModel(model); }
 
 void ParseHexByteList(const std::string& text, std::vector<BYTE>& bytes) {
     const char* cursor = text.c_str();

@@ -3,6 +3,7 @@
 #include <list>
 #include <memory>
 
+#include "cstaction.h"
 #include "cstrule.h"
 #include "csttarget.h"
 #include "description.h"
@@ -216,9 +217,7 @@ bool CCstHandler::EvaluateMacro(const std::string& expression, const std::string
 CConstraintAction* CCstHandler::CreateAction(const std::string& feature, const std::string& value, CWhyCstInfo& why) {
     // Through the handler's own slot, so that a wrapping handler's answer decides the kind.
     GetWhyConstrained(0, 0, feature, value, why);
-    // No action classes are built into this library yet: the caller gets none and must not
-    // carry the change out.
-    return nullptr;
+    return CConstraintAction::Create(why.GetActionKind());
 }
 
 bool EvaluateConstraintMacro(CDeviceDescription_PlugIn* description, IDeviceModelMgr* manager,

@@ -7,6 +7,7 @@
 #include "csthandler.h"
 #include "customization.h"
 #include "devicemodel_plugin.h"
+#include "dmemulation.h"
 #include "feature.h"
 #include "spoolinfo.h"
 
@@ -15,7 +16,7 @@ namespace Kwpf {
 namespace {
 
 DevmodeEmulationEntries& EmulationEntries() {
-    static DevmodeEmulationEntries entries;
+    static DevmodeEmulationEntries entries = DevmodeEmulationTableEntries();
     return entries;
 }
 

@@ -57,7 +57,7 @@ struct DevmodeEmulationHolder {
 };
 
 // The DEVMODE emulation table is loaded, read and freed by the settings stores; the manager
-// reaches them only through these entries. Until they are installed, no table is ever loaded.
+// reaches them only through these entries (the table's own by default; empty entries load none).
 struct DevmodeEmulationEntries {
     DevmodeEmulationTable* (*load)(const std::u16string& cfgPath) = nullptr;  // none for a missing file
     void (*release)(DevmodeEmulationTable* table) = nullptr;

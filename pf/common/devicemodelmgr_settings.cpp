@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "cstdecorator.h"
 #include "csthandler.h"
 #include "customization.h"
 #include "devicemodelmgr.h"
@@ -23,7 +24,7 @@ ICstHandler* MakeEngineHandler(CDeviceDescription_PlugIn* description, IDeviceMo
 }
 
 CstHandlerFactory g_cstFactory = &MakeEngineHandler;
-OutputBinResolver g_outputBinResolver = nullptr;
+OutputBinResolver g_outputBinResolver = &ResolveOutputBin;
 
 // Features reset by printer events, with the store that a driver upgrade asks about.
 struct PrinterEventRow {

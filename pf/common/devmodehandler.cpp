@@ -4,17 +4,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "customization.h"
 #include "devicemodel.h"
+#include "devicemodel_plugin.h"
 #include "devicemodelmgr.h"
+#include "dmemulation.h"
 #include "dxdloader.h"
 #include "files.h"
 #include "globals.h"
 #include "kwfile.h"
 #include "lightsettings.h"
+#include "localetext.h"
+#include "preconfig.h"
 #include "printerdata.h"
+#include "publicsync.h"
 #include "spoolinfo.h"
 #include "strutil.h"
 
@@ -66,9 +72,12 @@ CDevmodeHandler::CDevmodeHandler(HANDLE printer, int32_t side)
     if (configPath.empty()) {
         configPath = FindDependentFileByExtension(printer_, u".cfg");
     }
+    emulation_ = LoadDevmodeEmulationTable(FindDependentFileByExtension(printer_, u".cfg"));
 }
 
 CDevmodeHandler::~CDevmodeHandler() {
+    FreeDevmodeEmulationTable(emulation_);
+    emulation_ = nullptr;
     light_.reset();
     DestroyHandlerMustStore(mustStore_);
 }
@@ -498,6 +507,7 @@ HRESULT CDevmodeHandler::Merge(OEMDMPARAM* request) {
     if (IsPostScript()) {
         return S_OK;
     }
+    ApplyPaperInfo(request);
     DEVMODEW* publicOut = request->pPublicDMOut;
     if (publicOut && publicOut->dmSize >= kFieldsEnd) {
         publicOut->dmFields &= ~static_cast<DWORD>(DM_NUP);
@@ -505,9 +515,241 @@ HRESULT CDevmodeHandler::Merge(OEMDMPARAM* request) {
     return S_OK;
 }
 
-bool CDevmodeHandler::ApplyDevmodeEmulation(DEVMODEW*, void*) { return false; }
+// ---- Public paper fields of a merge -----------------------------------------------------
 
-bool CDevmodeHandler::UpdatePublicFields(DEVMODEW*, void*, IPrintCoreHelper*) { return false; }
+bool CDevmodeHandler::GetFormSize(DWORD formNumber, LONG* shorter, LONG* longer) {
+    return LookUpFormSize(printer_, formNumber, shorter, longer);
+}
+
+void CDevmodeHandler::MatchFormToPaperSize(const DEVMODEW* input, DEVMODEW* output) {
+    if ((output->dmFields & DM_PAPERSIZE) || !(output->dmFields & DM_PAPERLENGTH) ||
+        !(output->dmFields & DM_PAPERWIDTH)) {
+        return;
+    }
+    LONG shorter = 0, longer = 0;
+    const auto near = [](LONG a, LONG b) { return a - b <= 10 && b - a <= 10; };
+    if ((input->dmFields & DM_PAPERSIZE) && input->dmPaperSize != 0 &&
+        GetFormSize(static_cast<WORD>(input->dmPaperSize), &shorter, &longer) &&
+        ((near(output->dmPaperWidth, shorter) && near(output->dmPaperLength, longer)) ||
+         (near(output->dmPaperLength, shorter) && near(output->dmPaperWidth, longer)))) {
+        output->dmPaperSize = input->dmPaperSize;
+        output->dmPaperWidth = static_cast<short>(shorter);
+        output->dmPaperLength = static_cast<short>(longer);
+        output->dmFields |= DM_PAPERSIZE;
+        if (input->dmPaperSize != DMPAPER_USER) {
+            output->dmFields &= ~static_cast<DWORD>(DM_PAPERLENGTH | DM_PAPERWIDTH);
+        }
+        return;
+    }
+    output->dmFields |= DM_PAPERSIZE;
+    output->dmPaperSize = DMPAPER_USER;
+}
+
+void CDevmodeHandler::ApplyPaperInfo(OEMDMPARAM* request) {
+    constexpr WORD kMinimumSize = 84;
+    DEVMODEW* input = request ? request->pPublicDMIn : nullptr;
+    DEVMODEW* output = request ? request->pPublicDMOut : nullptr;
+    if (!request || !printer_ || !input || !output || input->dmSize < kMinimumSize || output->dmSize < kMinimumSize ||
+        !request->pOEMDMIn) {
+        return;
+    }
+    CDMLiteAccess* light = PrepareLightAccess(input, request->pOEMDMIn, nullptr);
+    std::string handling;
+    if (light && SUCCEEDED(light->GetOption("ChangePaperInfoHandling", handling)) && handling == "On" &&
+        (input->dmFields & DM_PAPERSIZE) && input->dmPaperSize != 0) {
+        output->dmPaperSize = input->dmPaperSize;
+        output->dmFields |= DM_PAPERSIZE;
+        LONG shorter = 0, longer = 0;
+        if (input->dmPaperSize == DMPAPER_USER) {
+            if (input->dmPaperWidth != 0 && input->dmPaperLength != 0) {
+                output->dmPaperWidth = input->dmPaperWidth;
+                output->dmPaperLength = input->dmPaperLength;
+                output->dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
+            }
+        } else if (GetFormSize(static_cast<WORD>(input->dmPaperSize), &shorter, &longer)) {
+            output->dmPaperWidth = static_cast<short>(shorter);
+            output->dmPaperLength = static_cast<short>(longer);
+            output->dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
+        }
+    } else {
+        MatchFormToPaperSize(input, output);
+    }
+    if (side_ == kHandlerSideRendering && output->dmPaperSize == DMPAPER_USER &&
+        output->dmPaperLength < output->dmPaperWidth) {
+        std::swap(output->dmPaperLength, output->dmPaperWidth);
+        output->dmOrientation = output->dmOrientation == DMORIENT_PORTRAIT ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    }
+}
+
+// ---- DEVMODE emulation ------------------------------------------------------------------
+
+HRESULT CDevmodeHandler::ApplyDevmodeEmulation(OEMDMPARAM* request) {
+    if (!request) {
+        return E_FAIL;
+    }
+    if (!emulation_ || emulation_->present != 1) {
+        return S_OK;
+    }
+    CDeviceDescription_PlugIn* description = Description();
+    DEVMODEW* output = request->pPublicDMOut;
+    // The emulation rewrites fields up to the media type; a shorter public DEVMODE would have
+    // its private bytes overwritten instead.
+    constexpr DWORD kMediaTypeEnd = offsetof(DEVMODEW, dmMediaType) + sizeof(DWORD);
+    if (!description || !output || output->dmSize < kMediaTypeEnd) {
+        return E_FAIL;
+    }
+    // The model reads and writes the whole layout of the private part; a smaller buffer than
+    // that layout would be read and written past its end.
+    if (request->pOEMDMOut && request->cbBufSize < GetPrivateDevmodeSize()) {
+        return E_FAIL;
+    }
+    std::unique_ptr<CDeviceModel_PlugIn> model;
+    try {
+        model = std::make_unique<CDeviceModel_PlugIn>(description, request->pOEMDMOut, printer_);
+    } catch (const std::exception&) {
+        return E_FAIL;
+    }
+    model->LoadSettings(printer_, kStoreDevice);
+    const auto read = [&](const char* feature, std::string& value) {
+        PCSTR option = nullptr;
+        if (SUCCEEDED(model->GetOption(feature, &option)) && option) {
+            value = option;
+            return true;
+        }
+        return false;
+    };
+    const auto set = [&](const char* feature, const char* option) {
+        PRINT_FEATURE_OPTION pair{feature, option};
+        DWORD result = 0;
+        return SUCCEEDED(model->SetOption(&pair, &result));
+    };
+    std::string on;
+    if (!read("DevmodeEmulation", on)) {
+        DWORD type = 0, size = 0;
+        const BYTE* data = nullptr;
+        on.clear();
+        if (SUCCEEDED(model->GetFeatureAttribute("DevmodeEmulation", "DefaultOption", &type, &data, &size)) && data) {
+            on.assign(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
+        }
+    }
+    if (on != "On") {
+        return S_OK;
+    }
+    if (ApplyDmeValueMaps(emulation_, output) != 1) {
+        return E_FAIL;
+    }
+    DWORD fields = 0;
+    if (ComputeDmeFields(emulation_, output->dmFields, output->dmCollate, &fields) != 1) {
+        return E_FAIL;
+    }
+    output->dmFields = fields;
+    // Resolution: with merge 0 the printer's per-user default decides. This system's spooler
+    // gives no per-user default DEVMODE, so that query fails.
+    if (emulation_->items[kDmeResolution].merge == 0) {
+        CPrinterInfoBuffer info(printer_, 9);
+        if (!info.Fetch()) {
+            return E_FAIL;
+        }
+        const auto* const* user = reinterpret_cast<DEVMODEW* const*>(info.GetBuffer());
+        if (user && *user) {
+            output->dmPrintQuality = (*user)->dmPrintQuality;
+            output->dmYResolution = (*user)->dmYResolution;
+        }
+    }
+    const WORD colorMode = emulation_->items[kDmeColor].mode;
+    if (colorMode != 0) {
+        const DEVMODEW* input = request->pPublicDMIn ? request->pPublicDMIn : output;
+        const char* color = input->dmColor == DMCOLOR_COLOR ? (colorMode == 2 ? "Auto" : "Color") : "Gray";
+        if (!set("OutputColor", color)) {
+            return E_FAIL;
+        }
+    }
+    if ((fields & DM_MEDIATYPE) && emulation_->items[kDmeMedia].merge != 0) {
+        PCSTR* options = nullptr;
+        DWORD count = 0;
+        if (FAILED(model->EnumOptions("BypassPaperType", &options, &count))) {
+            return E_FAIL;
+        }
+        for (DWORD i = 0; i < count; ++i) {
+            DWORD type = 0, size = 0;
+            const BYTE* data = nullptr;
+            uint32_t number = 0;
+            if (SUCCEEDED(model->GetOptionAttribute("BypassPaperType", options[i], "*DdmMap:", &type, &data, &size)) &&
+                data && ParseUnsignedA(std::string(reinterpret_cast<const char*>(data),
+                                                   strnlen(reinterpret_cast<const char*>(data), size))
+                                           .c_str(),
+                                       &number) &&
+                number + 513 == output->dmMediaType) {
+                return set("BypassPaperType", options[i]) ? S_OK : E_FAIL;
+            }
+        }
+    }
+    return S_OK;
+}
+
+// ---- Public fields after a merge --------------------------------------------------------
+
+bool CDevmodeHandler::UpdatePublicFields(DEVMODEW* devmode, void* privatePart, IPrintCoreHelper* core) {
+    CDMLiteAccess* light = PrepareLightAccess(devmode, privatePart, core);
+    if (!light) {
+        return false;
+    }
+    const DWORD extent = PartExtentInDevmode(devmode, privatePart);
+    auto* part = static_cast<BYTE*>(light->GetPrivatePart());
+    const bool firstUse = part && extent > kPartUsMeasureOffset && part[kPartFirstUseOffset] != 0;
+    const bool postScript = IsPostScript();
+    if (firstUse) {
+        const DWORD size = static_cast<DWORD>(devmode->dmSize) + devmode->dmDriverExtra;
+        const auto setCore = [&](const char* feature, const char* option) {
+            if (!core) {
+                return;
+            }
+            PRINT_FEATURE_OPTION pair{feature, option};
+            DWORD written = 0, result = 0;
+            core->SetOptions(devmode, size, TRUE, &pair, 1, &written, &result);
+        };
+        setCore(postScript ? "PageSize" : "PaperSize", part[kPartUsMeasureOffset] ? "Letter" : "A4");
+        CPreConfigInfo preConfig(printer_);
+        std::string duplex;
+        if (preConfig.GetDefaultValue("Duplex", duplex)) {
+            if (duplex == "DuplexLongEdge") {
+                setCore("Duplex", postScript ? "DuplexNoTumble" : "VERTICAL");
+            } else if (duplex == "DuplexShortEdge") {
+                setCore("Duplex", postScript ? "DuplexTumble" : "HORIZONTAL");
+            }
+        }
+        std::string pdl, entry;
+        if (SUCCEEDED(light->GetOption("PDLKind", pdl)) && pdl == "PCL" &&
+            !(light->IsCustomizedDriver() && IsCustomizedFeature(light, "TrueTypeFont", true)) &&
+            !preConfig.GetDefaultValue("TrueTypeFont", entry) && !preConfig.GetEnforcedValue("TrueTypeFont", entry)) {
+            light->SetOption("TTOption", IsTrueTypeAsBitmapRegion() ? "Bitmap" : "SubDev");
+        }
+        if (postScript) {
+            setCore("%MetafileSpooling", "False");
+        } else if (devmode->dmSize >= offsetof(DEVMODEW, dmICMIntent) + sizeof(DWORD)) {
+            devmode->dmICMIntent = 1;
+        }
+    }
+    if (light->IsCustomizedDriver()) {
+        const DWORD fields = devmode->dmFields;
+        ApplyCustomizedCoreFeatures(light, core, firstUse);
+        if (!postScript) {
+            ApplyCustomizedTraySelection(devmode, light, core, firstUse);
+        }
+        devmode->dmFields = fields;
+    }
+    CModifyDevmode modify(nullptr, light);
+    if (!postScript) {
+        modify.UpdateICMMethod();
+        modify.UpdateScaleField();
+    } else {
+        modify.UpdateCollateField(core);
+    }
+    if (part && extent > kPartFirstUseOffset) {
+        part[kPartFirstUseOffset] = 0;
+    }
+    return true;
+}
 
 // ---- Administrator customisation ------------------------------------------------------
 
@@ -575,6 +817,10 @@ bool CDevmodeHandler::ApplyCustomizedCoreFeatures(CDMLiteAccess* light, IPrintCo
     }
     if (!IsPostScript()) {
         result = ApplyCustomizedResolution(light, firstUse) && result;
+        if (IsCustomizedFeature(light, "TrueTypeFont", firstUse)) {
+            CModifyDevmode modify(nullptr, light);
+            result = modify.SyncTrueTypeOption("TTOption") && result;
+        }
     } else {
         for (const char* feature : kPostScriptFeatures) {
             result = ApplyCustomizedCoreFeature(light, core, feature, firstUse, false) && result;

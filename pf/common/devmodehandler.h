@@ -22,6 +22,7 @@ namespace Kwpf {
 class CPreservation;
 class CDMLiteAccess;
 class IDeviceModelMgr;
+struct DevmodeEmulationTable;
 
 // Which side a handler works for.
 constexpr int32_t kHandlerSideRendering = 1;
@@ -39,9 +40,10 @@ public:
     virtual HRESULT BuildDefault(OEMDMPARAM* request, IDeviceModelMgr* manager);
     virtual HRESULT Convert(OEMDMPARAM* request);
     virtual HRESULT Merge(OEMDMPARAM* request);
-    // The DEVMODE emulation table and the public-field updates are not served by this class
-    // yet: both answer false and change nothing.
-    virtual bool ApplyDevmodeEmulation(DEVMODEW* devmode, void* privatePart);
+    // Takes the application's public fields over as the ".cfg" emulation table says.
+    virtual HRESULT ApplyDevmodeEmulation(OEMDMPARAM* request);
+    // After a merge: first-use initialisation of the core's fields and the public fields that
+    // follow the settings; false when there is no description to read them from.
     virtual bool UpdatePublicFields(DEVMODEW* devmode, void* privatePart, IPrintCoreHelper* core);
     virtual bool RefreshStoredDefault();
     virtual bool ApplyCustomizedDefaults(DEVMODEW* devmode, void* privatePart, IPrintCoreHelper* core);
@@ -55,6 +57,12 @@ public:
                                     bool firstUse, bool generalList);
     bool ApplyCustomizedResolution(CDMLiteAccess* light, bool firstUse);
     bool IsCustomizedFeature(CDMLiteAccess* light, const char* feature, bool firstUse);
+
+    // Paper fields of a Unidrv merge.
+    void ApplyPaperInfo(OEMDMPARAM* request);
+    bool GetFormSize(DWORD formNumber, LONG* shorter, LONG* longer);
+    void MatchFormToPaperSize(const DEVMODEW* input, DEVMODEW* output);
+    DevmodeEmulationTable* GetEmulationTable() const { return emulation_; }
 
     // Reads the ".dxdm" file into the stored-default buffer; null when there is no valid one.
     BYTE* LoadDefaultFile();
@@ -107,6 +115,7 @@ private:
     DWORD storedSize_ = 0;
     int32_t side_;
     std::unique_ptr<CDMLiteAccess> light_;
+    DevmodeEmulationTable* emulation_ = nullptr;
 };
 
 // The must store of a handler lives in its own translation unit (the store classes are kept

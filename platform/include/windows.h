@@ -13,6 +13,7 @@
 #include "win/gdi.h"
 #include "win/message.h"
 #include "win/window.h"
+#include "win/msgbox.h"
 #include "win/system.h"
 #include "win/profile.h"
 #include "win/resource.h"
@@ -23,3 +24,4 @@
 #include "win/devmode.h"
 #include "win/com.h"
 #include "win/printoem.h"
+#include "win/devcaps.h"

@@ -513,6 +513,8 @@ namespace KwPlatInternal {
 }
 
 BOOL CloseHandle(HANDLE hObject) {
+    // A thread handle only names the thread: closing it leaves the thread running.
+    if (RemoveHandle(hObject, KernelObject::Kind::Thread)) return TRUE;
     auto object = RemoveHandle(hObject, KernelObject::Kind::File);
     if (!object) return Fail(ERROR_INVALID_HANDLE);
     static_cast<FileObject*>(object.get())->Close();

@@ -1,4 +1,6 @@
 // Device contexts of the stand-in: a handle table with a few capabilities per context.
+#include "gdi_internal.h"
+
 #include <kwplat/gdi.h>
 #include <windows.h>
 
@@ -45,9 +47,17 @@ HDC NewContext() {
 
 }  // namespace
 
-HDC CreateDCW(LPCWSTR, LPCWSTR, LPCWSTR, const struct _devicemodeW*) { return NewContext(); }
+HDC CreateDCW(LPCWSTR, LPCWSTR pwszDevice, LPCWSTR, const struct _devicemodeW*) {
+    HDC hdc = NewContext();
+    KwPlatInternal::NoteContextDevice(hdc, pwszDevice);
+    return hdc;
+}
 
-HDC CreateICW(LPCWSTR, LPCWSTR, LPCWSTR, const struct _devicemodeW*) { return NewContext(); }
+HDC CreateICW(LPCWSTR, LPCWSTR pszDevice, LPCWSTR, const struct _devicemodeW*) {
+    HDC hdc = NewContext();
+    KwPlatInternal::NoteContextDevice(hdc, pszDevice);
+    return hdc;
+}
 
 BOOL DeleteDC(HDC hdc) {
     GdiState& s = State();
@@ -56,6 +66,7 @@ BOOL DeleteDC(HDC hdc) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    KwPlatInternal::ForgetContext(hdc);
     return TRUE;
 }
 

@@ -2,6 +2,9 @@
 // why-constrained answers and macros.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "cstaction.h"
 #include "cstfixture.h"
 #include "csthandler.h"
 
@@ -559,10 +562,13 @@ TEST_F(CstHandlerTest, WhyWithoutClearingLeavesTheFeatureAtItsPreviousValue) {
     EXPECT_EQ(pending.at("A"), "0");
     h.GetCstDMM()->ClearPending();
 
-    // CreateAction asks the same question (and clears afterwards); no action classes are
-    // linked into this library, so no action comes back.
+    // CreateAction asks the same question (and clears afterwards) and makes the action of its
+    // kind.
     CWhyCstInfo asked;
-    EXPECT_EQ(h.CreateAction("A", "1", asked), nullptr);
+    std::unique_ptr<CConstraintAction> action(h.CreateAction("A", "1", asked));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->GetKind(), CAK_CHANGE);
+    EXPECT_NE(dynamic_cast<CConstraintAction_Change*>(action.get()), nullptr);
     EXPECT_EQ(asked.GetActionKind(), CAK_CHANGE);
     EXPECT_EQ(asked.GetMessageName(), "WARNING_3");
     EXPECT_TRUE(NoPending());

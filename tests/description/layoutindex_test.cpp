@@ -231,7 +231,7 @@ TEST_F(SampleLayoutTest, ResourceReferences) {
     const Case cases[] = {
         {"CMB_T003_PaperSize", "Resource", true, u"kwmf4500lay.dll", 1201},
         {"CMB_T003_PaperSize", "Title", true, u"kwmf4500lay.dll", 1202},
-        {"TAB_T003_PaperOutput", "Title", true, u"kwmf4500res.dll, kwmf4500res2.dll", 1310},
+        {"TAB_T003_PaperOutput", "Title", true, u"kwmf4500res.dll, kwmf4500res2.dll, kwmf4500msg.dll", 1310},
         {"BTN_D052_OK", "Resource", true, u"kwmf4500lay.dll", 20484},
         {"BTN_D052_Cancel", "Resource", true, u"kwmf4500lay.dll", 20491},
         {"CMB_T018_CutMethod", "Resource", false, u"(untouched)", 0},  // only inside a switch branch
@@ -279,7 +279,7 @@ TEST_F(SampleLayoutTest, HierarchyWalks) {
 TEST_F(SampleLayoutTest, ResourceLibraries) {
     Names libraries;
     ASSERT_TRUE(handler_.EnumResourceDlls(libraries));
-    EXPECT_EQ((Names{"kwmf4500lay.dll", "kwmf4500res.dll, kwmf4500res2.dll"}), libraries);
+    EXPECT_EQ((Names{"kwmf4500lay.dll", "kwmf4500res.dll, kwmf4500res2.dll, kwmf4500msg.dll"}), libraries);
     std::u16string list;
     ASSERT_TRUE(handler_.GetDefaultResourceDll("Layout", list));
     EXPECT_EQ(u"kwmf4500lay.dll", list);

@@ -331,7 +331,7 @@ TEST_F(PlugInModelTest, MakesKeysAndKeywords) {
     std::u16string dlls;
     UINT id = 0;
     EXPECT_TRUE(model_->ParseResDllReference("x RESDLL.StringRes.1230", dlls, id));
-    EXPECT_EQ(dlls, u"kwmf4500res.dll, kwmf4500res2.dll");
+    EXPECT_EQ(dlls, u"kwmf4500res.dll, kwmf4500res2.dll, kwmf4500msg.dll");
     EXPECT_EQ(id, 1230u);
     EXPECT_FALSE(model_->ParseResDllReference("RESDLL.StringRes.12a", dlls, id));
     EXPECT_FALSE(model_->ParseResDllReference("RESDLL.Unknown.12", dlls, id));

@@ -126,3 +126,30 @@ void SetEnumPrintersError(unsigned long error);
 void SetEnumPrintersUnopenable(const std::u16string& name);
 
 }  // namespace KwPlat
+
+// --- Message boxes (msgbox.cpp) ---
+namespace KwPlat {
+
+// One box that MessageBoxW or SHMessageBoxCheckW showed, in the order shown. A suppressible box
+// that stayed away because its answer was remembered is not recorded.
+struct MessageBoxRecord {
+    std::u16string caption;
+    std::u16string text;
+    unsigned style = 0;
+    void* owner = nullptr;            // the HWND given
+    bool withCheck = false;           // shown by SHMessageBoxCheckW
+    std::u16string checkValueName;    // its value name
+    int answer = 0;                   // the button returned
+};
+
+// Answers the next box with this button id; with dontShowAgain the check box of a suppressible
+// box counts as ticked (ignored by a plain box). Answers are used in the order queued.
+void QueueMessageBoxAnswer(int button, bool dontShowAgain = false);
+// The boxes shown since the last clear.
+std::vector<MessageBoxRecord> GetMessageBoxes();
+// Forgets the boxes shown and the answers still queued.
+void ClearMessageBoxes();
+// How many queued answers have not been used yet.
+unsigned PendingMessageBoxAnswers();
+
+}  // namespace KwPlat

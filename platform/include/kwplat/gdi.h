@@ -2,6 +2,10 @@
 #pragma once
 #include <windows.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace KwPlat {
 
 // The capabilities that contexts created from now on start with (LOGPIXELSX/LOGPIXELSY 96,
@@ -11,5 +15,27 @@ bool SetDefaultDeviceCaps(int index, int value);
 bool SetDeviceCaps(HDC hdc, int index, int value);
 // Back to the built-in defaults.
 void ResetDefaultDeviceCaps();
+
+// Font enumeration. A printer's device fonts, as its information contexts (CreateICW with the
+// printer's name) enumerate them: each with its family and full name, its font type
+// (DEVICE_FONTTYPE, or TRUETYPE_FONTTYPE for a face the printer reports as TrueType) and its
+// ntmFlags (NTM_PS_OPENTYPE for a PostScript OpenType face).
+struct DeviceFont {
+    std::u16string family;
+    std::u16string fullName;
+    DWORD fontType = DEVICE_FONTTYPE;
+    DWORD ntmFlags = 0;
+};
+void SetPrinterDeviceFonts(const std::u16string& printerName, const std::vector<DeviceFont>& fonts);
+// The TrueType faces every context enumerates: by default those of the installed DejaVu fonts
+// (read with FreeType); a test may put its own list in place (family, full name pairs), or
+// std::nullopt to go back to the installed fonts.
+struct TrueTypeFace {
+    std::u16string family;
+    std::u16string fullName;
+};
+void SetTrueTypeFaces(const std::optional<std::vector<TrueTypeFace>>& faces);
+// Forgets the device fonts of every printer and any replaced TrueType list.
+void ResetFonts();
 
 }  // namespace KwPlat

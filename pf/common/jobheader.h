@@ -1,0 +1,254 @@
+// The job-header generator: the PJL text written ahead of a job's page description data and
+// the trailer after it. The header is a fixed sequence of small item writers, one class per
+// job attribute; the sequence depends on the driver's page description language.
+//
+// Item writers plug in through CPjlItemTable: each group of items offers a function that adds
+// its factories to a table (AddFramingPjlItems below is one). The standard table that the maker
+// uses is filled by AddStandardPjlItems (pjlitemgroups.cpp), which calls every group; a step
+// whose item has no factory writes nothing.
+#pragma once
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Kwpf {
+
+class IDeviceModelMgr;
+class CJobInfo;
+
+// Output modes: one for the whole header, handed to every item.
+enum : DWORD {
+    PJL_MODE_NONE = 0,     // nothing is written
+    PJL_MODE_COMPACT = 1,  // "@%s=%s", "@JOMO=PRINTER", "@PL>PostScript", "@EOJO"
+    PJL_MODE_SET = 2,      // "@PJL SET JOBMODE=PRINTER", "@PJL SET %s=%s"
+    PJL_MODE_JOBATTR = 3,  // "@PJL JOB MODE=PRINTER", "@PJL SET JOBATTR=\"@%s=%s\"", "@PJL EOJ"
+};
+
+// Page description language of the driver (feature "PDLKind").
+enum : DWORD {
+    PDL_KIND_PS = 0,
+    PDL_KIND_PCL = 1,
+    PDL_KIND_ZRN = 2,
+};
+
+// Job type codes (record member 17).
+enum : int {
+    JOB_TYPE_NORMAL = 0,
+    JOB_TYPE_SECURE = 1,
+    JOB_TYPE_SAMPLE = 2,
+    JOB_TYPE_DELAYED = 3,
+    JOB_TYPE_FAX = 4,
+    JOB_TYPE_MAILBOX = 5,
+    JOB_TYPE_FORM = 6,
+};
+
+// String rules: how a text from outside is checked (and maybe cut) before an item writes it.
+enum : WORD {
+    STRRULE_HOST_NAME = 1,      // CNAM
+    STRRULE_USER_NAME = 2,      // JOAU
+    STRRULE_ACNA_DOCNAME = 7,   // ACNA
+    STRRULE_JOBNAME = 8,        // JOBNAME
+    STRRULE_DNAME_DOCNAME = 9,  // DNAME comment
+};
+enum : DWORD {
+    STRRULE_F_KEEP_DBCS = 0x8,        // a cut keeps double-byte pairs whole
+    STRRULE_F_SBCS = 0x10,            // no double-byte lead bytes in the blank test
+    STRRULE_F_LENGTH_ONLY = 0x10000,  // check the length only
+    STRRULE_F_CUT = 0x20000,          // cut a text that is too long instead of rejecting it
+    STRRULE_F_NO_BLANK = 0x40000,     // a text of blanks only is invalid
+    STRRULE_F_NOT_EMPTY = 0x80000,    // an empty text is an error (UTF-8 check)
+};
+// Result codes of the rule checks.
+enum : WORD {
+    STRRULE_OK = 0,
+    STRRULE_INVALID = 1,    // invalid characters, or blank
+    STRRULE_TOO_SHORT = 2,
+    STRRULE_TOO_LONG = 3,
+    STRRULE_EMPTY = 4,
+};
+
+struct StringRule {
+    WORD id;
+    DWORD flags;
+    WORD minimum;
+    WORD maximum;
+};
+// The constant rule table; the last entry has id 0.
+extern const std::array<StringRule, 6> kStringRules;
+
+bool CheckStringRuleA(std::string& text, DWORD flags, WORD minimum, WORD maximum, WORD& result);
+bool CheckStringRuleW(std::u16string& text, DWORD flags, WORD minimum, WORD maximum, WORD& result);
+DWORD IsBlankString(const std::string& text, DWORD flags);  // 0x10000 when blank
+
+// What every writer does to a value from outside before it goes into a line: the value ends at
+// its first NUL, and carriage returns, line feeds and double quotes are removed, so that it can
+// never end a quoted value or start a PJL line of its own.
+std::string SanitizePjlValue(const std::string& value);
+std::u16string SanitizePjlValueW(const std::u16string& value);
+
+class CJclMakerBase {
+public:
+    virtual ~CJclMakerBase() = default;                        // 0
+    virtual bool MakeHeader(std::string& out) { return true; }   // 1
+    virtual bool MakeTrailer(std::string& out) { return true; }  // 2
+};
+
+class CPJLItem {
+public:
+    CPJLItem(IDeviceModelMgr* manager, CJobInfo* jobInfo);
+    CPJLItem(const CPJLItem&) = delete;
+    CPJLItem& operator=(const CPJLItem&) = delete;
+    virtual ~CPJLItem();                 // 0
+    virtual void Write(std::string& out);  // 1: the base writes nothing
+
+    std::string Make(DWORD mode, DWORD pdlKind);
+    std::string MakeModeOnly(DWORD mode);
+    std::string MakeWithData(DWORD mode, DWORD pdlKind, void* data);
+
+    int GetJobTypeCode() const;
+
+    void WritePjlSet(std::string& out, const char* key, const std::string& value, bool quoted);
+    void WritePjlJobName(std::string& out, const std::u16string& name);
+    void WriteRawJobAttr(std::string& out, const std::string& text);
+    void WriteJobAttr(std::string& out, const char* key, const std::string& value);
+    void WriteJobAttrW(std::string& out, const char* key, const std::u16string& value);
+
+    bool CheckStringRule(WORD ruleId, std::u16string& text, WORD& result);
+    bool SetStringRuleMaxLength(WORD ruleId, WORD maximum);
+    bool IsPrintableAnsi(const std::u16string& text) const;
+    bool CheckStringRuleUtf8(std::u16string& text, DWORD flags, WORD minimum, WORD maximum, WORD& result) const;
+
+    bool GetSettingOrDefault(const std::string& feature, std::string& value);
+    bool IsSetting(const std::string& feature, const std::string& value);
+
+    DWORD GetMode() const { return mode_; }
+    DWORD GetPdlKind() const { return pdlKind_; }
+    const std::string& GetLineEnd() const { return lineEnd_; }
+    bool IsUtf8() const { return utf8_; }
+
+protected:
+    // Formats one line into a bounded buffer and appends it with the line end. A line that does
+    // not fit the buffer is left out whole, never cut in the middle of a value.
+    void AppendLine(std::string& out, const char* format, ...);
+
+    IDeviceModelMgr* manager_;
+    CJobInfo* jobInfo_;
+    DWORD mode_ = PJL_MODE_JOBATTR;
+    DWORD pdlKind_ = PDL_KIND_PS;
+    void* extraData_ = nullptr;
+    std::string lineEnd_ = "\r\n";
+    bool utf8_ = false;
+    std::array<StringRule, 6> rules_;
+};
+
+// The framing items.
+class CPJLItem_UEL : public CPJLItem {
+public:
+    using CPJLItem::CPJLItem;
+    void Write(std::string& out) override;
+};
+class CPJLItem_JobMode : public CPJLItem {
+public:
+    using CPJLItem::CPJLItem;
+    void Write(std::string& out) override;
+};
+class CPJLItem_EnterLanguage : public CPJLItem {
+public:
+    using CPJLItem::CPJLItem;
+    void Write(std::string& out) override;
+};
+class CPJLItem_EOJ : public CPJLItem {
+public:
+    using CPJLItem::CPJLItem;
+    void Write(std::string& out) override;
+};
+
+// The steps of the header. One step may write several attributes ("ACID and ACEP").
+enum class PjlItemId : WORD {
+    // Framing and the common head and tail.
+    UEL, StringCodeSet, DateTimeComments, DNameComment, JobMode, EnterLanguage, EOJ,
+    // Job identity, accounting and held jobs.
+    JCID, HostAddress, CNAM, NLPP, JOAU, JOEP, JOAD, DAID, ACID_ACEP, HeldJob, UserName, BANR, JCRQ,
+    TABS, Fax, LUNA, MSCF, SFNA, SSNA,
+    // Names of the job.
+    ACNA, JobName, MDOC,
+    // Job-information comment block.
+    KwJobInfo,
+    // Paper, duplex and input.
+    TRCH, Duplex_Binding, SPSE, MSIP, APSP, IEXT, SPRT, INPT, SlipSheet, PaperDirection, PaperColorComment,
+    // Finishing.
+    JobOffset_OCSN, TRMR, SQFD, BKTP, FINISH, STAPLE, PUNCH, PNHN, FOLD, BKSG, BKLT, BKDN,
+    // Rendering and quality.
+    RenderMode, EconoMode, RET, ColorBalance, IREC, TRAP, DSHP, TGRT, GGRT, SBKP, AOTB, PBLK, GRGU, FSCM,
+    // Image.
+    Resolution_ImageMode, EMOD, Screens, CompressionUCR, GREN, IDFT, LWAD,
+    // Output and other comments.
+    MSDA, FACE, OutBin_PODR, Copies_QTY, TABD, TPIC, DIND_DIBB_DIBK, PerfectBinding,
+    Count
+};
+
+using PjlItemFactory = std::unique_ptr<CPJLItem> (*)(IDeviceModelMgr* manager, CJobInfo* jobInfo);
+
+// Which factory makes the item of each step.
+class CPjlItemTable {
+public:
+    CPjlItemTable() { factories_.fill(nullptr); }
+    void Register(PjlItemId id, PjlItemFactory factory) { factories_[static_cast<size_t>(id)] = factory; }
+    PjlItemFactory Find(PjlItemId id) const {
+        return id < PjlItemId::Count ? factories_[static_cast<size_t>(id)] : nullptr;
+    }
+    // The process-wide table with every item of the system (made on first use).
+    static const CPjlItemTable& Standard();
+
+private:
+    std::array<PjlItemFactory, static_cast<size_t>(PjlItemId::Count)> factories_;
+};
+
+// Adds a factory that makes an item of class T.
+template <class T>
+std::unique_ptr<CPJLItem> MakePjlItem(IDeviceModelMgr* manager, CJobInfo* jobInfo) {
+    return std::make_unique<T>(manager, jobInfo);
+}
+
+// The groups of items. Each adds its own steps' factories.
+void AddFramingPjlItems(CPjlItemTable& table);  // UEL, JobMode, EnterLanguage, EOJ
+// Job identity, accounting, held jobs, fax, login name and the account domain and customer
+// names: JCID, HostAddress, CNAM, NLPP, JOAU, JOEP, JOAD, DAID, ACID_ACEP, HeldJob, UserName,
+// BANR, JCRQ, TABS, Fax, LUNA, MSCF, SFNA, SSNA.
+void AddJobIdentityPjlItems(CPjlItemTable& table);
+// The job-information comment block for PostScript: KwJobInfo.
+void AddJobInfoCommentPjlItems(CPjlItemTable& table);
+// Every group of the system, in pjlitemgroups.cpp.
+void AddStandardPjlItems(CPjlItemTable& table);
+
+class CPJLMaker : public CJclMakerBase {
+public:
+    CPJLMaker(IDeviceModelMgr* manager, CJobInfo* jobInfo);
+    // With a table of items of the caller's choosing (the standard table otherwise).
+    CPJLMaker(IDeviceModelMgr* manager, CJobInfo* jobInfo, const CPjlItemTable& table);
+    ~CPJLMaker() override = default;
+    bool MakeHeader(std::string& out) override;
+    bool MakeTrailer(std::string& out) override;
+
+    void ReadPDLKind();
+    void SetMode(DWORD mode) { mode_ = mode; }
+    DWORD GetMode() const { return mode_; }
+    DWORD GetPdlKind() const { return pdlKind_; }
+    void SetBookletCount(int32_t* count) { bookletCount_ = count; }
+
+private:
+    enum class How { Make, ModeOnly, WithData };
+    void Run(std::string& out, PjlItemId id, How how);
+
+    IDeviceModelMgr* manager_;
+    CJobInfo* jobInfo_;
+    const CPjlItemTable* table_;
+    DWORD mode_ = PJL_MODE_JOBATTR;
+    DWORD pdlKind_ = PDL_KIND_PS;
+    int32_t* bookletCount_ = nullptr;
+};
+
+}  // namespace Kwpf

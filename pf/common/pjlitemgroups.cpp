@@ -1,0 +1,13 @@
+// Every group of job-header items that the standard table holds. A group that is not listed
+// here writes nothing in the header.
+#include "jobheader.h"
+
+namespace Kwpf {
+
+void AddStandardPjlItems(CPjlItemTable& table) {
+    AddFramingPjlItems(table);
+    AddJobIdentityPjlItems(table);
+    AddJobInfoCommentPjlItems(table);
+}
+
+}  // namespace Kwpf
