@@ -1,0 +1,54 @@
+# Runs kwhost commands one after the other on a fresh machine root and compares what each one
+# prints with a reviewed expected file.
+#   -DKWHOST=<program> -DROOT=<machine root folder, emptied first> -DSTEPS=<n>
+#   -DSRC=<the tests' source folder>
+#   for each step i: -DARGS<i>=<arguments, |-separated; @ROOT@ and @SRC@ stand for the two
+#                    folders, in the arguments and in the output compared>
+#                    -DOUT<i>=<expected stdout file> (optional: stdout is not compared)
+#                    -DERR<i>=<expected stderr file> (optional: stderr must then match)
+#                    -DRC<i>=<expected exit status> (default 0)
+# With KWHOST_UPDATE_EXPECTED set in the environment, differing expected files are rewritten
+# from the actual output (review them with git diff before keeping them).
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE "${ROOT}")
+file(MAKE_DIRECTORY "${ROOT}")
+
+function(compare_text what actual expectedFile)
+  string(REPLACE "${ROOT}" "@ROOT@" actual "${actual}")
+  string(REPLACE "${SRC}" "@SRC@" actual "${actual}")
+  set(expected "")
+  if(EXISTS "${expectedFile}")
+    file(READ "${expectedFile}" expected)
+  endif()
+  if(NOT actual STREQUAL expected AND DEFINED ENV{KWHOST_UPDATE_EXPECTED})
+    file(WRITE "${expectedFile}" "${actual}")
+    message(STATUS "rewrote ${expectedFile}")
+  elseif(NOT actual STREQUAL expected)
+    file(WRITE "${ROOT}/actual.txt" "${actual}")
+    execute_process(COMMAND diff -u "${expectedFile}" "${ROOT}/actual.txt" OUTPUT_VARIABLE difference)
+    message(FATAL_ERROR "${what} differs from ${expectedFile}:\n${difference}")
+  endif()
+endfunction()
+
+foreach(i RANGE 1 ${STEPS})
+  string(REPLACE "|" ";" arguments "${ARGS${i}}")
+  string(REPLACE "@ROOT@" "${ROOT}" arguments "${arguments}")
+  string(REPLACE "@SRC@" "${SRC}" arguments "${arguments}")
+  execute_process(COMMAND "${KWHOST}" --machine-root "${ROOT}" ${arguments}
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  set(expectedRc 0)
+  if(DEFINED RC${i})
+    set(expectedRc ${RC${i}})
+  endif()
+  if(NOT rc STREQUAL expectedRc)
+    message(FATAL_ERROR "step ${i} (kwhost ${arguments}) exited with ${rc}, not ${expectedRc}\nstdout:\n${out}\nstderr:\n${err}")
+  endif()
+  if(DEFINED OUT${i})
+    compare_text("stdout of step ${i} (kwhost ${arguments})" "${out}" "${OUT${i}}")
+  endif()
+  if(DEFINED ERR${i})
+    compare_text("stderr of step ${i} (kwhost ${arguments})" "${err}" "${ERR${i}}")
+  elseif(NOT err STREQUAL "")
+    message(FATAL_ERROR "step ${i} (kwhost ${arguments}) wrote to stderr:\n${err}")
+  endif()
+endforeach()

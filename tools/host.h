@@ -1,0 +1,160 @@
+// The driver host: plays the printer-driver core and the spooler around the configuration
+// plug-in, so that a person (or a test) can drive the plug-in from a command line.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace KwHost {
+
+// A failure that ends the command: its text goes to stderr and the program exits with 1.
+struct HostError {
+    std::string message;
+};
+
+std::string Narrow(const std::u16string& text);   // UTF-16 -> UTF-8
+std::u16string Widen(const std::string& text);    // UTF-8 -> UTF-16
+std::string Hex(uint32_t value);                  // "0x" + 8 upper-case digits
+
+// ---- Printers (printers.cpp) ----------------------------------------------------------
+
+enum class CoreKind { PostScript, Unidrv };
+
+struct PrinterInfo {
+    std::u16string name;
+    std::u16string driver;
+    std::u16string dataFile;  // full Windows path of the PPD or GPD
+    CoreKind core = CoreKind::PostScript;
+};
+
+// The sample printers this host installs into an empty machine root.
+inline constexpr const char16_t* kSamplePSPrinter = u"KW-MF4500 PS";
+inline constexpr const char16_t* kSamplePCLPrinter = u"KW-MF4500 PCL";
+
+// Installs the sample printers when the spooler of the machine root knows no printer yet.
+void EnsureSamplePrinters(const std::string& modelsFolder);
+std::vector<PrinterInfo> ListPrinters();
+// The printer of that name, or a HostError.
+PrinterInfo FindPrinter(const std::u16string& name);
+
+// An open printer handle, closed on destruction.
+class PrinterHandle {
+public:
+    explicit PrinterHandle(const std::u16string& name);
+    ~PrinterHandle();
+    PrinterHandle(const PrinterHandle&) = delete;
+    PrinterHandle& operator=(const PrinterHandle&) = delete;
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_ = nullptr;
+};
+
+// The core's helper over the printer's PPD or GPD, bound to a DEVMODE (null: its own).
+IPrintCoreHelper* CreateCoreHelper(const PrinterInfo& printer, DEVMODEW* devmode);
+WORD CoreExtraSize(CoreKind core);
+unsigned CoreSizeOffset(CoreKind core);
+
+// ---- DEVMODE buffers and files (devmodefile.cpp) ----------------------------------------
+
+// A whole DEVMODE: public part, the core's part, then the plug-in's part.
+struct DevmodeBuffer {
+    std::vector<BYTE> bytes;
+    // The public size the DEVMODE came with; a shorter public part read from a file is kept
+    // behind a full-size one, and only its own fields count.
+    DWORD originalPublicSize = sizeof(DEVMODEW);
+    DEVMODEW* dm() { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
+    const DEVMODEW* dm() const { return reinterpret_cast<const DEVMODEW*>(bytes.data()); }
+    // Size of the core's part as the core wrote it into its part (0 when it cannot be read).
+    DWORD CorePartSize(CoreKind core) const;
+    // Offset and size of the plug-in's part (size 0 when there is none).
+    DWORD PluginPartOffset(CoreKind core) const;
+    DWORD PluginPartSize(CoreKind core) const;
+    BYTE* PluginPart(CoreKind core) { return PluginPartSize(core) ? bytes.data() + PluginPartOffset(core) : nullptr; }
+};
+
+// Reads a DEVMODE file: the public part followed by dmDriverExtra bytes. HostError when the
+// file cannot be read or does not hold one whole DEVMODE.
+DevmodeBuffer ReadDevmodeFile(const std::string& path);
+// Writes it whole, through a temporary file, so that a failure leaves the old file alone.
+void WriteDevmodeFile(const std::string& path, const DevmodeBuffer& devmode);
+// The public fields, one "name=value" line each.
+void PrintPublicFields(const DEVMODEW& dm, std::string& out);
+
+// ---- The plug-in (plugin.cpp) ----------------------------------------------------------
+
+// The configuration plug-in, loaded with dlopen; one instance of its IOemUI object per
+// printer session, as the core makes it.
+class PluginLibrary;
+class PluginSession {
+public:
+    PluginSession(PluginLibrary& library, IPrintCoreHelper* helper);
+    ~PluginSession();
+    PluginSession(const PluginSession&) = delete;
+    PluginSession& operator=(const PluginSession&) = delete;
+
+    HRESULT DevMode(DWORD mode, OEMDMPARAM& param);
+    HRESULT DeviceCapabilities(HANDLE printer, const std::u16string& device, WORD index, void* output,
+                               DEVMODEW* publicDevmode, void* privatePart, DWORD oldResult, DWORD* result);
+    HRESULT GetInfo(DWORD mode, DWORD& value);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+class PluginLibrary {
+public:
+    explicit PluginLibrary(const std::string& path);
+    ~PluginLibrary();
+    PluginLibrary(const PluginLibrary&) = delete;
+    PluginLibrary& operator=(const PluginLibrary&) = delete;
+    void* handle() const { return handle_; }
+    void* Symbol(const char* name) const;
+
+private:
+    void* handle_ = nullptr;
+};
+
+// The printer's DEVMODE as the core makes it: core defaults, then OEMDM_SIZE and OEMDM_DEFAULT.
+// With input, the input DEVMODE is then merged in as the core does for DocumentProperties
+// (its public and core parts, then OEMDM_MERGE of its plug-in part); with convert set the
+// plug-in part goes through OEMDM_CONVERT instead, as for ConvertDevMode.
+struct DevmodeRequest {
+    const DevmodeBuffer* input = nullptr;
+    bool convert = false;
+};
+DevmodeBuffer MakeDevmode(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
+                          const DevmodeRequest& request);
+
+// ---- Settings through the device model (settings.cpp) -----------------------------------
+
+struct SettingChange {
+    std::string feature;
+    std::string option;
+};
+
+// Prints the plug-in's settings in the DEVMODE as "feature=option" lines (all features, or
+// the named ones in that order).
+void PrintPrivateSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
+                          const std::vector<std::string>& only, std::string& out);
+
+// Applies the changes one by one as printing preferences would, with the constraint engine's
+// resolution, writes the result into the DEVMODE and reports each change.
+bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
+                    const std::vector<SettingChange>& changes, std::string& out);
+
+// ---- DeviceCapabilities (caps.cpp) ------------------------------------------------------
+
+// The index for a number or a name ("DC_PAPERS" or "papers"); 0 when unknown.
+WORD ParseCapabilityIndex(const std::string& text);
+const char* CapabilityName(WORD index);
+// Asks the plug-in for one index as the core does (count first, then the array) and prints
+// the answer.
+void PrintCapability(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
+                     WORD index, std::string& out);
+
+}  // namespace KwHost

@@ -1,0 +1,283 @@
+// kwhost: runs the configuration plug-in as the printer-driver core and the spooler would.
+#include <kwplat/control.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "host.h"
+
+#ifndef KWPF_MODELS_DIR
+#define KWPF_MODELS_DIR "models"
+#endif
+#ifndef KWHOST_DEFAULT_PLUGIN
+#define KWHOST_DEFAULT_PLUGIN "kwuiplug.so"
+#endif
+
+namespace {
+
+using namespace KwHost;
+
+constexpr const char* kUsage =
+    "usage: kwhost [options] <command> [arguments]\n"
+    "\n"
+    "Plays the printer-driver core and the spooler around the configuration plug-in.\n"
+    "\n"
+    "commands:\n"
+    "  printers                        list the printers (the sample PostScript and PCL printers\n"
+    "                                  are installed into an empty machine root)\n"
+    "  devmode PRINTER                 make the printer's DEVMODE (with -i/--convert: merge or\n"
+    "                                  convert a DEVMODE file into it) and print its public fields\n"
+    "                                  and the plug-in's settings as feature=option lines\n"
+    "  set PRINTER FEATURE=OPTION...   change settings as printing preferences would, with the\n"
+    "                                  constraint engine's resolution, and report what changed\n"
+    "                                  (exit status 3 when a change was refused or not kept)\n"
+    "  caps PRINTER INDEX...           answer DeviceCapabilities indices (a number, a name such as\n"
+    "                                  DC_PAPERS or papers, or all)\n"
+    "\n"
+    "options:\n"
+    "  -i, --in FILE          start from this DEVMODE file, merged into the printer's default\n"
+    "      --convert FILE     start from this DEVMODE file, converted into the printer's default\n"
+    "  -o, --out FILE         write the resulting DEVMODE to FILE\n"
+    "  -f, --feature NAME     devmode: print only this setting (may be repeated)\n"
+    "  -a, --answer BUTTON    answer the next message box with ok, cancel, yes or no (may be\n"
+    "                         repeated; unanswered boxes get their default button)\n"
+    "      --plugin PATH      the configuration plug-in (default: $KWHOST_PLUGIN, else kwuiplug.so\n"
+    "                         next to kwhost, else the one of the build)\n"
+    "      --machine-root DIR the stand-in machine's folder (default: $KWPF_MACHINE_ROOT)\n"
+    "  -h, --help             show this text\n"
+    "\n"
+    "Errors go to stderr; the exit status is then 1 (2 for a wrong command line).\n";
+
+struct Options {
+    std::string command;
+    std::vector<std::string> arguments;
+    std::string input;
+    bool convert = false;
+    std::string output;
+    std::vector<std::string> features;
+    std::vector<int> answers;
+    std::string plugin;
+    std::string machineRoot;
+    bool help = false;
+};
+
+// set: a change was refused or not kept (the others were made and written).
+constexpr int kExitNotApplied = 3;
+
+struct UsageError {
+    std::string message;
+};
+
+int ParseAnswer(const std::string& text) {
+    if (text == "ok") return IDOK;
+    if (text == "cancel") return IDCANCEL;
+    if (text == "yes") return IDYES;
+    if (text == "no") return IDNO;
+    throw UsageError{"unknown answer '" + text + "' (ok, cancel, yes or no)"};
+}
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    auto value = [&](int& i, const std::string& name) -> std::string {
+        if (i + 1 >= argc) {
+            throw UsageError{"option " + name + " needs a value"};
+        }
+        return argv[++i];
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            options.help = true;
+        } else if (arg == "-i" || arg == "--in") {
+            options.input = value(i, arg);
+            options.convert = false;
+        } else if (arg == "--convert") {
+            options.input = value(i, arg);
+            options.convert = true;
+        } else if (arg == "-o" || arg == "--out") {
+            options.output = value(i, arg);
+        } else if (arg == "-f" || arg == "--feature") {
+            options.features.push_back(value(i, arg));
+        } else if (arg == "-a" || arg == "--answer") {
+            options.answers.push_back(ParseAnswer(value(i, arg)));
+        } else if (arg == "--plugin") {
+            options.plugin = value(i, arg);
+        } else if (arg == "--machine-root") {
+            options.machineRoot = value(i, arg);
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            throw UsageError{"unknown option " + arg};
+        } else if (options.command.empty()) {
+            options.command = arg;
+        } else {
+            options.arguments.push_back(arg);
+        }
+    }
+    return options;
+}
+
+// The plug-in: the option, the environment, the one beside this program, the built one.
+std::string PluginPath(const Options& options) {
+    if (!options.plugin.empty()) {
+        return options.plugin;
+    }
+    if (const char* env = std::getenv("KWHOST_PLUGIN"); env && *env) {
+        return env;
+    }
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path beside = self.parent_path() / "kwuiplug.so";
+        if (std::filesystem::exists(beside, ec)) {
+            return beside.string();
+        }
+    }
+    return KWHOST_DEFAULT_PLUGIN;
+}
+
+void NeedArguments(const Options& options, size_t least, size_t most) {
+    if (options.arguments.size() < least) {
+        throw UsageError{"the command " + options.command + " needs more arguments"};
+    }
+    if (options.arguments.size() > most) {
+        throw UsageError{"too many arguments for the command " + options.command};
+    }
+}
+
+DevmodeBuffer PrinterDevmode(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
+                             const Options& options) {
+    DevmodeBuffer input;
+    DevmodeRequest request;
+    if (!options.input.empty()) {
+        input = ReadDevmodeFile(options.input);
+        request.input = &input;
+        request.convert = options.convert;
+    }
+    return MakeDevmode(library, printer, handle, request);
+}
+
+int RunPrinters(const Options& options) {
+    NeedArguments(options, 0, 0);
+    std::string out;
+    for (const PrinterInfo& printer : ListPrinters()) {
+        out += Narrow(printer.name) + "\tdriver=" + Narrow(printer.driver) +
+               "\tcore=" + (printer.core == CoreKind::PostScript ? "PostScript" : "Unidrv") + "\n";
+    }
+    std::cout << out;
+    return 0;
+}
+
+int RunDevmode(const Options& options) {
+    NeedArguments(options, 1, 1);
+    const PrinterInfo printer = FindPrinter(Widen(options.arguments[0]));
+    PrinterHandle handle(printer.name);
+    PluginLibrary library(PluginPath(options));
+    DevmodeBuffer devmode = PrinterDevmode(library, printer, handle.get(), options);
+    std::string out = "[public]\n";
+    PrintPublicFields(*devmode.dm(), out);
+    out += "[settings]\n";
+    PrintPrivateSettings(printer, handle.get(), devmode, options.features, out);
+    if (!options.output.empty()) {
+        WriteDevmodeFile(options.output, devmode);
+    }
+    std::cout << out;
+    return 0;
+}
+
+int RunSet(const Options& options) {
+    NeedArguments(options, 2, static_cast<size_t>(-1));
+    std::vector<SettingChange> changes;
+    for (size_t i = 1; i < options.arguments.size(); ++i) {
+        const std::string& text = options.arguments[i];
+        const size_t equals = text.find('=');
+        if (equals == 0 || equals == std::string::npos || equals + 1 == text.size()) {
+            throw UsageError{"a change is FEATURE=OPTION, not '" + text + "'"};
+        }
+        changes.push_back({text.substr(0, equals), text.substr(equals + 1)});
+    }
+    const PrinterInfo printer = FindPrinter(Widen(options.arguments[0]));
+    PrinterHandle handle(printer.name);
+    PluginLibrary library(PluginPath(options));
+    DevmodeBuffer devmode = PrinterDevmode(library, printer, handle.get(), options);
+    KwPlat::ClearMessageBoxes();
+    for (int answer : options.answers) {
+        KwPlat::QueueMessageBoxAnswer(answer);
+    }
+    std::string out;
+    const bool allApplied = ChangeSettings(printer, handle.get(), devmode, changes, out);
+    if (const unsigned unused = KwPlat::PendingMessageBoxAnswers()) {
+        out += "unused answers=" + std::to_string(unused) + "\n";
+    }
+    if (!options.output.empty()) {
+        WriteDevmodeFile(options.output, devmode);
+    }
+    std::cout << out;
+    return allApplied ? 0 : kExitNotApplied;
+}
+
+int RunCaps(const Options& options) {
+    NeedArguments(options, 2, static_cast<size_t>(-1));
+    std::vector<WORD> indices;
+    for (size_t i = 1; i < options.arguments.size(); ++i) {
+        if (options.arguments[i] == "all") {
+            for (WORD index = DC_FIELDS; index <= DC_MEDIATYPES; ++index) indices.push_back(index);
+            continue;
+        }
+        const WORD index = ParseCapabilityIndex(options.arguments[i]);
+        if (!index) {
+            throw UsageError{"unknown DeviceCapabilities index '" + options.arguments[i] + "'"};
+        }
+        indices.push_back(index);
+    }
+    const PrinterInfo printer = FindPrinter(Widen(options.arguments[0]));
+    PrinterHandle handle(printer.name);
+    PluginLibrary library(PluginPath(options));
+    DevmodeBuffer devmode = PrinterDevmode(library, printer, handle.get(), options);
+    std::string out;
+    for (WORD index : indices) {
+        PrintCapability(library, printer, handle.get(), devmode, index, out);
+    }
+    std::cout << out;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    try {
+        options = ParseOptions(argc, argv);
+        if (options.help) {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (options.command.empty()) {
+            throw UsageError{"no command given"};
+        }
+        if (options.command != "printers" && options.command != "devmode" && options.command != "set" &&
+            options.command != "caps") {
+            throw UsageError{"unknown command " + options.command};
+        }
+        if (!options.machineRoot.empty()) {
+            KwPlat::SetMachineRoot(options.machineRoot);
+        }
+        EnsureSamplePrinters(KWPF_MODELS_DIR);
+        if (options.command == "printers") return RunPrinters(options);
+        if (options.command == "devmode") return RunDevmode(options);
+        if (options.command == "set") return RunSet(options);
+        return RunCaps(options);
+    } catch (const UsageError& error) {
+        std::cerr << "kwhost: " << error.message << "\n" << "Try 'kwhost --help'.\n";
+        return 2;
+    } catch (const HostError& error) {
+        std::cerr << "kwhost: " << error.message << "\n";
+        return 1;
+    } catch (const std::exception& error) {
+        std::cerr << "kwhost: " << error.what() << "\n";
+        return 1;
+    }
+}

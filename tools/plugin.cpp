@@ -1,0 +1,199 @@
+// The configuration plug-in as the core loads and calls it: dlopen, DllGetClassObject, the
+// class factory, PublishDriverInterface and the DevMode and DeviceCapabilities calls.
+#include <dlfcn.h>
+#include <kwplat/corehelper.h>
+#include <win/oemui.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "host.h"
+
+namespace KwHost {
+
+PluginLibrary::PluginLibrary(const std::string& path) {
+    // A bare file name is the file in the current folder, never a library found on the search path.
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+        const char* error = dlerror();
+        throw HostError{"cannot load the plug-in " + path + ": " + (error ? error : "unknown error")};
+    }
+    if (!Symbol("DllGetClassObject")) {
+        dlclose(handle_);
+        handle_ = nullptr;
+        throw HostError{path + " is no configuration plug-in: it has no DllGetClassObject"};
+    }
+}
+
+PluginLibrary::~PluginLibrary() {
+    if (!handle_) {
+        return;
+    }
+    // The core unloads a plug-in only when it says it may.
+    auto canUnload = reinterpret_cast<PFN_DLLCANUNLOADNOW>(Symbol("DllCanUnloadNow"));
+    if (!canUnload || canUnload() == S_OK) {
+        dlclose(handle_);
+    }
+}
+
+void* PluginLibrary::Symbol(const char* name) const { return dlsym(handle_, name); }
+
+struct PluginSession::Impl {
+    IPrintOemUI2* ui = nullptr;
+};
+
+namespace {
+
+std::string Failure(const std::string& what, HRESULT hr) { return what + " (" + Hex(static_cast<uint32_t>(hr)) + ")"; }
+
+}  // namespace
+
+PluginSession::PluginSession(PluginLibrary& library, IPrintCoreHelper* helper) : impl_(std::make_unique<Impl>()) {
+    auto getClassObject = reinterpret_cast<PFN_DLLGETCLASSOBJECT>(library.Symbol("DllGetClassObject"));
+    IClassFactory* factory = nullptr;
+    HRESULT hr = getClassObject(CLSID_OEMUI, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    if (FAILED(hr) || !factory) {
+        throw HostError{Failure("the plug-in gives no class factory", hr)};
+    }
+    hr = factory->CreateInstance(nullptr, IID_IPrintOemUI2, reinterpret_cast<void**>(&impl_->ui));
+    factory->Release();
+    if (FAILED(hr) || !impl_->ui) {
+        impl_->ui = nullptr;
+        throw HostError{Failure("the plug-in's class factory makes no IPrintOemUI2", hr)};
+    }
+    DWORD signature = 0;
+    if (FAILED(GetInfo(OEMGI_GETSIGNATURE, signature))) {
+        impl_->ui->Release();
+        impl_->ui = nullptr;
+        throw HostError{"the plug-in gives no signature"};
+    }
+    // The core publishes its helper first.
+    hr = impl_->ui->PublishDriverInterface(helper);
+    if (FAILED(hr)) {
+        impl_->ui->Release();
+        impl_->ui = nullptr;
+        throw HostError{Failure("the plug-in refuses the core's helper", hr)};
+    }
+}
+
+PluginSession::~PluginSession() {
+    if (impl_->ui) {
+        impl_->ui->Release();
+    }
+}
+
+HRESULT PluginSession::GetInfo(DWORD mode, DWORD& value) {
+    DWORD needed = 0;
+    return impl_->ui->GetInfo(mode, &value, sizeof value, &needed);
+}
+
+HRESULT PluginSession::DevMode(DWORD mode, OEMDMPARAM& param) { return impl_->ui->DevMode(mode, &param); }
+
+HRESULT PluginSession::DeviceCapabilities(HANDLE printer, const std::u16string& device, WORD index, void* output,
+                                          DEVMODEW* publicDevmode, void* privatePart, DWORD oldResult,
+                                          DWORD* result) {
+    std::u16string name = device;
+    return impl_->ui->DeviceCapabilities(nullptr, printer, name.data(), index, output, publicDevmode, privatePart,
+                                         oldResult, result);
+}
+
+namespace {
+
+struct HelperRelease {
+    void operator()(IPrintCoreHelper* helper) const { helper->Release(); }
+};
+using HelperPtr = std::unique_ptr<IPrintCoreHelper, HelperRelease>;
+
+OEMDMPARAM NewParam(PluginLibrary& library, HANDLE printer) {
+    OEMDMPARAM param{};
+    param.cbSize = sizeof param;
+    param.hPrinter = printer;
+    param.hModule = library.handle();
+    return param;
+}
+
+// The core's own merge of an input DEVMODE: the public fields it carries and, when the input
+// was made by the same core, the core's part.
+void MergeCoreParts(DevmodeBuffer& devmode, const DevmodeBuffer& input, CoreKind core) {
+    constexpr size_t kFirst = offsetof(DEVMODEW, dmFields);
+    const size_t end = std::min<size_t>(input.originalPublicSize, sizeof(DEVMODEW));
+    if (end > kFirst) {
+        std::memcpy(devmode.bytes.data() + kFirst, input.bytes.data() + kFirst, end - kFirst);
+    }
+    const DWORD coreSize = devmode.CorePartSize(core);
+    if (coreSize && input.CorePartSize(core) == coreSize) {
+        std::memcpy(devmode.bytes.data() + devmode.dm()->dmSize, input.bytes.data() + input.dm()->dmSize, coreSize);
+    }
+}
+
+}  // namespace
+
+DevmodeBuffer MakeDevmode(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
+                          const DevmodeRequest& request) {
+    // The size of the plug-in's part, asked of an instance over the core's own DEVMODE.
+    DWORD pluginSize = 0;
+    {
+        HelperPtr helper(CreateCoreHelper(printer, nullptr));
+        PluginSession session(library, helper.get());
+        OEMDMPARAM param = NewParam(library, handle);
+        const HRESULT hr = session.DevMode(OEMDM_SIZE, param);
+        if (FAILED(hr)) {
+            throw HostError{Failure("OEMDM_SIZE failed", hr)};
+        }
+        pluginSize = param.cbBufSize;
+    }
+    const WORD coreSize = CoreExtraSize(printer.core);
+    if (pluginSize > 0xFFFFu - coreSize) {
+        throw HostError{"the plug-in asks for a private DEVMODE of " + std::to_string(pluginSize) + " bytes"};
+    }
+
+    DevmodeBuffer devmode;
+    devmode.bytes.assign(sizeof(DEVMODEW) + coreSize + pluginSize, 0);
+    devmode.dm()->dmSize = sizeof(DEVMODEW);
+    devmode.dm()->dmDriverExtra = coreSize;
+    HelperPtr helper(CreateCoreHelper(printer, devmode.dm()));
+    if (!KwPlat::InitCoreDevmode(helper.get(), devmode.dm(), sizeof(DEVMODEW) + coreSize, printer.name)) {
+        throw HostError{"the core cannot make its default DEVMODE"};
+    }
+    if (devmode.CorePartSize(printer.core) != devmode.dm()->dmDriverExtra) {
+        throw HostError{"the core's part of the DEVMODE is not where it should be"};
+    }
+
+    // The plug-in builds its default over the core's DEVMODE as it stands (its extra bytes
+    // are the core's part alone); the plug-in's part is counted in once it is made.
+    PluginSession session(library, helper.get());
+    OEMDMPARAM param = NewParam(library, handle);
+    param.pPublicDMIn = devmode.dm();
+    param.pPublicDMOut = devmode.dm();
+    param.pOEMDMOut = devmode.bytes.data() + sizeof(DEVMODEW) + coreSize;
+    param.cbBufSize = pluginSize;
+    HRESULT hr = session.DevMode(OEMDM_DEFAULT, param);
+    if (FAILED(hr)) {
+        throw HostError{Failure("OEMDM_DEFAULT failed", hr)};
+    }
+    devmode.dm()->dmDriverExtra = static_cast<WORD>(coreSize + pluginSize);
+
+    if (request.input) {
+        const DevmodeBuffer& input = *request.input;
+        MergeCoreParts(devmode, input, printer.core);
+        // The plug-in's part lies behind the core's own part: a DEVMODE that another core made
+        // has no part this core can find, and the plug-in's defaults stay.
+        const bool sameCore = input.CorePartSize(printer.core) == devmode.CorePartSize(printer.core);
+        if (sameCore && input.PluginPartSize(printer.core)) {
+            param = NewParam(library, handle);
+            param.pPublicDMIn = const_cast<DEVMODEW*>(input.dm());
+            param.pPublicDMOut = devmode.dm();
+            param.pOEMDMIn = const_cast<BYTE*>(input.bytes.data()) + input.PluginPartOffset(printer.core);
+            param.pOEMDMOut = devmode.PluginPart(printer.core);
+            param.cbBufSize = pluginSize;
+            hr = session.DevMode(request.convert ? OEMDM_CONVERT : OEMDM_MERGE, param);
+            if (FAILED(hr)) {
+                throw HostError{Failure(request.convert ? "OEMDM_CONVERT failed" : "OEMDM_MERGE failed", hr)};
+            }
+        }
+    }
+    return devmode;
+}
+
+}  // namespace KwHost

@@ -1,0 +1,241 @@
+// The spooler side of the host: the sample printers, printer listing and the core's helper.
+#include <kwplat/control.h>
+#include <kwplat/corehelper.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "host.h"
+
+namespace KwHost {
+
+std::string Narrow(const std::u16string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string Widen(const std::string& text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        uint32_t c = 0xFFFD;
+        size_t length = 1;
+        if (b < 0x80) {
+            c = b;
+        } else if ((b & 0xE0) == 0xC0 && i + 1 < text.size()) {
+            c = ((b & 0x1F) << 6) | (text[i + 1] & 0x3F);
+            length = 2;
+        } else if ((b & 0xF0) == 0xE0 && i + 2 < text.size()) {
+            c = ((b & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) | (text[i + 2] & 0x3F);
+            length = 3;
+        } else if ((b & 0xF8) == 0xF0 && i + 3 < text.size()) {
+            c = ((b & 0x07) << 18) | ((text[i + 1] & 0x3F) << 12) | ((text[i + 2] & 0x3F) << 6) |
+                (text[i + 3] & 0x3F);
+            length = 4;
+        }
+        i += length;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+namespace {
+
+constexpr const char* kSampleModel = "KW-MF4500";
+
+// Copies the model's files into the driver folder and defines the printer over them, with the
+// PPD or GPD as its data file.
+void InstallSample(const std::string& modelsFolder, const std::u16string& name, const std::u16string& dataFileName) {
+    const std::filesystem::path source = std::filesystem::path(modelsFolder) / kSampleModel;
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(source, ec)) {
+        if (entry.is_regular_file()) {
+            files.push_back(entry.path().filename().string());
+        }
+    }
+    if (ec || files.empty()) {
+        throw HostError{"cannot read the sample model folder " + source.string()};
+    }
+    std::sort(files.begin(), files.end());
+    const std::u16string driverFolder = KwPlat::GetDriverFolder();
+    const std::string hostFolder = KwPlat::MapPath(driverFolder);
+    std::filesystem::create_directories(hostFolder, ec);
+    KwPlat::PrinterDefinition printer;
+    printer.name = name;
+    printer.driverName = name;
+    printer.dataFile = driverFolder + dataFileName;
+    for (const std::string& file : files) {
+        std::filesystem::copy_file(source / file, std::filesystem::path(hostFolder) / file,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) {
+            throw HostError{"cannot copy " + file + " into the driver folder: " + ec.message()};
+        }
+        printer.dependentFiles.push_back(driverFolder + Widen(file));
+    }
+    if (!KwPlat::AddPrinter(printer)) {
+        throw HostError{"cannot define the printer " + Narrow(name)};
+    }
+}
+
+std::vector<std::u16string> EnumPrinterNames() {
+    DWORD needed = 0, count = 0;
+    if (EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &count)) {
+        return {};  // no printer at all
+    }
+    const DWORD error = GetLastError();
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    if (error != ERROR_INSUFFICIENT_BUFFER ||
+        !EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, buffer.data(), needed, &needed, &count)) {
+        throw HostError{"the spooler cannot list the printers (error " + std::to_string(GetLastError()) + ")"};
+    }
+    std::vector<std::u16string> names;
+    const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i) {
+        if (info[i].pPrinterName) {
+            names.emplace_back(info[i].pPrinterName);
+        }
+    }
+    return names;
+}
+
+bool EndsWithNoCase(const std::u16string& text, const std::u16string& end) {
+    if (text.size() < end.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < end.size(); ++i) {
+        char16_t a = text[text.size() - end.size() + i], b = end[i];
+        if (a >= u'A' && a <= u'Z') a = static_cast<char16_t>(a - u'A' + u'a');
+        if (b >= u'A' && b <= u'Z') b = static_cast<char16_t>(b - u'A' + u'a');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void EnsureSamplePrinters(const std::string& modelsFolder) {
+    if (!EnumPrinterNames().empty()) {
+        return;
+    }
+    InstallSample(modelsFolder, kSamplePSPrinter, u"kwmf4500.ppd");
+    InstallSample(modelsFolder, kSamplePCLPrinter, u"kwmf4500.gpd");
+}
+
+PrinterHandle::PrinterHandle(const std::u16string& name) {
+    std::u16string copy = name;
+    if (!OpenPrinterW(copy.data(), &handle_, nullptr)) {
+        handle_ = nullptr;
+        throw HostError{"cannot open the printer " + Narrow(name) + " (error " + std::to_string(GetLastError()) + ")"};
+    }
+}
+
+PrinterHandle::~PrinterHandle() {
+    if (handle_) {
+        ClosePrinter(handle_);
+    }
+}
+
+namespace {
+
+PrinterInfo DescribePrinter(const std::u16string& name) {
+    PrinterHandle printer(name);
+    PrinterInfo info;
+    info.name = name;
+    DWORD needed = 0;
+    GetPrinterDriverW(printer.get(), nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    if (!needed || !GetPrinterDriverW(printer.get(), nullptr, 2, buffer.data(), needed, &needed)) {
+        throw HostError{"cannot read the driver of the printer " + Narrow(name)};
+    }
+    const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+    info.driver = driver->pName ? driver->pName : u"";
+    info.dataFile = driver->pDataFile ? driver->pDataFile : u"";
+    if (EndsWithNoCase(info.dataFile, u".ppd")) {
+        info.core = CoreKind::PostScript;
+    } else if (EndsWithNoCase(info.dataFile, u".gpd")) {
+        info.core = CoreKind::Unidrv;
+    } else {
+        throw HostError{"the printer " + Narrow(name) + " has no PPD or GPD data file: this host cannot play its core"};
+    }
+    return info;
+}
+
+}  // namespace
+
+std::vector<PrinterInfo> ListPrinters() {
+    std::vector<PrinterInfo> printers;
+    for (const std::u16string& name : EnumPrinterNames()) {
+        try {
+            printers.push_back(DescribePrinter(name));
+        } catch (const HostError&) {
+            // A printer the host cannot play is left out of the list.
+        }
+    }
+    return printers;
+}
+
+PrinterInfo FindPrinter(const std::u16string& name) { return DescribePrinter(name); }
+
+IPrintCoreHelper* CreateCoreHelper(const PrinterInfo& printer, DEVMODEW* devmode) {
+    HRESULT hr = E_FAIL;
+    IPrintCoreHelper* helper = nullptr;
+    if (printer.core == CoreKind::PostScript) {
+        IPrintCoreHelperPS* ps = nullptr;
+        hr = KwPlat::CreatePSCoreHelper(printer.dataFile, devmode, &ps);
+        helper = ps;
+    } else {
+        IPrintCoreHelperUni* uni = nullptr;
+        hr = KwPlat::CreateUniCoreHelper(printer.dataFile, devmode, &uni);
+        helper = uni;
+    }
+    if (hr != S_OK || !helper) {
+        throw HostError{"the core cannot read " + Narrow(printer.dataFile) + " (" + Hex(static_cast<uint32_t>(hr)) + ")"};
+    }
+    return helper;
+}
+
+WORD CoreExtraSize(CoreKind core) {
+    return core == CoreKind::PostScript ? KwPlat::kPSCoreDevmodeExtra : KwPlat::kUniCoreDevmodeExtra;
+}
+
+unsigned CoreSizeOffset(CoreKind core) {
+    return core == CoreKind::PostScript ? KwPlat::kPSCoreSizeOffset : KwPlat::kUniCoreSizeOffset;
+}
+
+}  // namespace KwHost

@@ -1,0 +1,225 @@
+// The plug-in's settings in a DEVMODE, read and changed through the framework's device model
+// manager, data manager and constraint engine over the same DEVMODE, as the printing-preferences
+// sheet does: the plug-in's COM interface offers no way to change one setting.
+#include <kwplat/control.h>
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <memory>
+
+#include "csthandler.h"
+#include "cstresult.h"
+#include "datamgr.h"
+#include "devicemodelmgr.h"
+#include "dxdloader.h"
+#include "host.h"
+#include "layoutindex.h"
+#include "mgradapters.h"
+#include "resourceaccess.h"
+
+namespace KwHost {
+
+namespace {
+
+struct HelperRelease {
+    void operator()(IPrintCoreHelper* helper) const { helper->Release(); }
+};
+
+// A device model manager bound to the printer, its core and one DEVMODE.
+class ModelSession {
+public:
+    ModelSession(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode) {
+        try {
+            description_ = Kwpf::CDXDSingleton::GetInstance()->GetDescription(handle);
+        } catch (const std::exception& error) {
+            throw HostError{"cannot load the device description of " + Narrow(printer.name) + ": " + error.what()};
+        }
+        if (!description_) {
+            throw HostError{"the printer " + Narrow(printer.name) + " has no device description"};
+        }
+        helper_.reset(CreateCoreHelper(printer, devmode.dm()));
+        if (printer.core == CoreKind::PostScript) {
+            manager_.SetCoreHelperPS(static_cast<IPrintCoreHelperPS*>(helper_.get()));
+        } else {
+            manager_.SetCoreHelperUni(static_cast<IPrintCoreHelperUni*>(helper_.get()));
+        }
+        BYTE* part = devmode.PluginPart(printer.core);
+        if (!part) {
+            throw HostError{"the DEVMODE holds no part of the plug-in"};
+        }
+        manager_.SetPublicDevmode(devmode.dm());
+        manager_.SetPrinterHandle(handle);
+        manager_.SetOemDevmode(part);
+        manager_.SetDeviceDescription(description_);
+        const HRESULT hr = manager_.Init(Kwpf::kInitModeNormal);
+        if (FAILED(hr)) {
+            throw HostError{"the device model cannot be initialised over the DEVMODE (" +
+                            Hex(static_cast<uint32_t>(hr)) + ")"};
+        }
+    }
+
+    Kwpf::CDeviceModelMgr& manager() { return manager_; }
+    Kwpf::CDeviceDescription_PlugIn* description() { return description_; }
+
+    std::map<std::string, std::string> Snapshot() {
+        std::unique_ptr<Kwpf::COptionSnapshot> snapshot(manager_.SnapshotOptions());
+        return snapshot ? *snapshot : std::map<std::string, std::string>();
+    }
+
+private:
+    // The helper outlives the manager that uses it.
+    std::unique_ptr<IPrintCoreHelper, HelperRelease> helper_;
+    Kwpf::CDeviceModelMgr manager_;
+    Kwpf::CDeviceDescription_PlugIn* description_ = nullptr;
+};
+
+const char* ActionName(int kind) {
+    static constexpr const char* kNames[] = {"NORMAL", "SILENTCHANGE", "CHANGE",  "SELECTIONCHANGE",
+                                             "SELECTION", "MARKED",   "NOTALLOW", "SHOW",
+                                             "CHECKED", "DIMOUT",     "HIDE"};
+    return kind >= 0 && kind <= Kwpf::CAK_HIDE ? kNames[kind] : "UNKNOWN";
+}
+
+std::string AnswerName(int answer) {
+    switch (answer) {
+        case IDOK: return "ok";
+        case IDCANCEL: return "cancel";
+        case IDYES: return "yes";
+        case IDNO: return "no";
+        default: return std::to_string(answer);
+    }
+}
+
+void CheckChange(Kwpf::CDeviceModelMgr& manager, const SettingChange& change) {
+    std::vector<std::string> features;
+    manager.EnumFeatures(features);
+    bool known = false;
+    for (const std::string& feature : features) {
+        known = known || feature == change.feature;
+    }
+    if (!known) {
+        throw HostError{"unknown feature " + change.feature};
+    }
+    std::vector<std::string> options;
+    manager.EnumOptions(change.feature, options, 0);
+    if (options.empty()) {
+        return;  // a value feature (number or text): the engine and the feature judge the value
+    }
+    for (const std::string& option : options) {
+        if (option == change.option) {
+            return;
+        }
+    }
+    throw HostError{"unknown option " + change.option + " of the feature " + change.feature};
+}
+
+}  // namespace
+
+void PrintPrivateSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
+                          const std::vector<std::string>& only, std::string& out) {
+    ModelSession session(printer, handle, devmode);
+    // The settings as an application's document properties read them from its DEVMODE.
+    session.manager().LoadSettings(handle, Kwpf::kStoreDocument, true, false);
+    std::vector<std::string> known;
+    session.manager().EnumFeatures(known);
+    for (const std::string& feature : only) {
+        if (std::find(known.begin(), known.end(), feature) == known.end()) {
+            throw HostError{"unknown feature " + feature};
+        }
+    }
+    for (const std::string& feature : only.empty() ? known : only) {
+        std::string option;
+        // A feature whose value the DEVMODE does not hold (or holds in no form the feature
+        // knows) cannot be read; it is listed as such rather than with a made-up value.
+        if (session.manager().GetOptionString(feature, option) != S_OK) {
+            out += feature + " (unset)\n";
+        } else {
+            out += feature + "=" + option + "\n";
+        }
+    }
+}
+
+bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
+                    const std::vector<SettingChange>& changes, std::string& out) {
+    ModelSession session(printer, handle, devmode);
+    Kwpf::CDeviceModelMgr& manager = session.manager();
+    // Printing preferences open with the user's stored preferences over the DEVMODE.
+    manager.LoadSettings(handle, Kwpf::kStorePreferences, true, false);
+    std::unique_ptr<Kwpf::CCstHandler> handler(Kwpf::CCstHandler::Create(session.description(), &manager));
+    if (!handler) {
+        throw HostError{"the constraint engine cannot be built for " + Narrow(printer.name)};
+    }
+    // The data manager bound as the plug-in binds it for its sheets: the change goes through
+    // the action that the engine picks, which shows the rule's message and writes the result.
+    Kwpf::CMgrCurrentOptionSource currentOptions(&manager);
+    Kwpf::CLayoutHandler layout;
+    if (!layout.Init(session.description(), &currentOptions)) {
+        throw HostError{"the layout of " + Narrow(printer.name) + " cannot be read"};
+    }
+    Kwpf::CResourceHandler resources(KwPlat::GetDriverFolder());
+    Kwpf::CDataMgr data;
+    data.SetDeviceModelMgr(&manager);
+    data.SetLayoutHandler(&layout);
+    data.SetCstHandler(handler.get());
+    data.SetResourceHandler(&resources);
+
+    bool allApplied = true;
+    for (const SettingChange& change : changes) {
+        CheckChange(manager, change);
+        out += "change " + change.feature + "=" + change.option + "\n";
+        const size_t boxesBefore = KwPlat::GetMessageBoxes().size();
+        const std::map<std::string, std::string> before = session.Snapshot();
+
+        // What the engine says of the change, for the report; the action asks it again.
+        Kwpf::CWhyCstInfo why;
+        handler->GetWhyConstrained(0, 0, change.feature, change.option, why);
+        out += std::string("  action=") + ActionName(why.GetActionKind()) + "\n";
+        out += "  message=" + (why.GetMessageName().empty() ? std::string("none") : why.GetMessageName()) + "\n";
+        for (const Kwpf::CstKindRecord& trigger : why.GetTriggers()) {
+            out += "  because " + trigger.feature + "=" + trigger.value + "\n";
+        }
+
+        const bool written = data.ChangeOptionDefault(change.feature, change.option, handler.get(), nullptr);
+        std::string result = "refused";
+        bool applied = false;
+        if (written) {
+            // The model may still not take the value (a feature kept in no store): what
+            // reads back is reported.
+            std::string now;
+            if (manager.GetOptionString(change.feature, now) != S_OK) {
+                result = "not kept (the setting cannot be read back)";
+            } else if (now != change.option) {
+                result = "applied (reads back as " + now + ")";
+                applied = true;
+            } else {
+                result = "applied";
+                applied = true;
+            }
+        }
+        const std::vector<KwPlat::MessageBoxRecord> boxes = KwPlat::GetMessageBoxes();
+        for (size_t i = boxesBefore; i < boxes.size(); ++i) {
+            const KwPlat::MessageBoxRecord& box = boxes[i];
+            out += "  box \"" + Narrow(box.caption) + "\": \"" + Narrow(box.text) + "\" answered " +
+                   AnswerName(box.answer) + "\n";
+        }
+        const std::map<std::string, std::string> after = session.Snapshot();
+        for (const auto& [feature, option] : after) {
+            const auto old = before.find(feature);
+            const std::string was = old == before.end() ? std::string("(none)") : old->second;
+            if (was != option) {
+                out += "  " + feature + ": " + was + " -> " + option + "\n";
+            }
+        }
+        out += "  result=" + result + "\n";
+        allApplied = allApplied && applied;
+        handler->RefreshFeatureStates();
+    }
+    // Applying the sheet writes the settings back into the DEVMODE's private part.
+    if (!manager.SaveSettings(handle, Kwpf::kStorePreferences)) {
+        throw HostError{"the settings cannot be written into the DEVMODE"};
+    }
+    return allApplied;
+}
+
+}  // namespace KwHost
