@@ -114,6 +114,19 @@ void CheckChange(Kwpf::CDeviceModelMgr& manager, const SettingChange& change) {
     throw HostError{"unknown option " + change.option + " of the feature " + change.feature};
 }
 
+// A secret (a feature kept encrypted) is never printed: only whether it holds a value.
+bool IsSecret(Kwpf::CDeviceModelMgr& manager, const std::string& feature) {
+    DWORD type = 0;
+    const BYTE* data = nullptr;
+    DWORD size = 0;
+    if (manager.GetFeatureAttribute(feature.c_str(), "*Security:", &type, &data, &size) != S_OK || !data) {
+        return false;
+    }
+    std::string text(reinterpret_cast<const char*>(data), size);
+    text = text.substr(0, text.find('\0'));
+    return text == "Encrypt";
+}
+
 }  // namespace
 
 void PrintPrivateSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
@@ -134,6 +147,8 @@ void PrintPrivateSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuff
         // knows) cannot be read; it is listed as such rather than with a made-up value.
         if (session.manager().GetOptionString(feature, option) != S_OK) {
             out += feature + " (unset)\n";
+        } else if (!option.empty() && IsSecret(session.manager(), feature)) {
+            out += feature + "=********\n";
         } else {
             out += feature + "=" + option + "\n";
         }
@@ -164,10 +179,14 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
     data.SetCstHandler(handler.get());
     data.SetResourceHandler(&resources);
 
+    // A secret's text, typed or read back, is not echoed.
+    auto shown = [&manager](const std::string& feature, const std::string& value) {
+        return !value.empty() && IsSecret(manager, feature) ? std::string("********") : value;
+    };
     bool allApplied = true;
     for (const SettingChange& change : changes) {
         CheckChange(manager, change);
-        out += "change " + change.feature + "=" + change.option + "\n";
+        out += "change " + change.feature + "=" + shown(change.feature, change.option) + "\n";
         const size_t boxesBefore = KwPlat::GetMessageBoxes().size();
         const std::map<std::string, std::string> before = session.Snapshot();
 
@@ -190,7 +209,7 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
             if (manager.GetOptionString(change.feature, now) != S_OK) {
                 result = "not kept (the setting cannot be read back)";
             } else if (now != change.option) {
-                result = "applied (reads back as " + now + ")";
+                result = "applied (reads back as " + shown(change.feature, now) + ")";
                 applied = true;
             } else {
                 result = "applied";
@@ -208,7 +227,7 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
             const auto old = before.find(feature);
             const std::string was = old == before.end() ? std::string("(none)") : old->second;
             if (was != option) {
-                out += "  " + feature + ": " + was + " -> " + option + "\n";
+                out += "  " + feature + ": " + shown(feature, was) + " -> " + shown(feature, option) + "\n";
             }
         }
         out += "  result=" + result + "\n";

@@ -571,6 +571,7 @@ bool CPreservation::GetDefaultValue(const std::u16string& name, std::u16string& 
     value->GetDefaultText(defaultText);
     text = Utf8ToWString(defaultText);
     sourceMarker_ = 0;
+    readDefault_ = true;
     return true;
 }
 
@@ -649,9 +650,10 @@ void CPreservation::AssignOffsets(DWORD& runningSize, std::vector<LayoutEntry>& 
 bool CPreservation::LoadFeatureValue(int code, const char* name, CFeatureOnDevmode* value) {
     if (value == nullptr) return false;
     std::string text;
+    readDefault_ = false;
     if (!LoadValue(code, name, text)) return false;
     if (sourceMarker_ != 0) sourceMarker_ = 1;
-    if (value->IsEncrypted()) text = UnscrambleFromBase64(text);
+    if (value->IsEncrypted() && !readDefault_) text = UnscrambleFromBase64(text);
     if (WriteValue(nullptr, value, text.c_str()) == S_OK) value->SetState(sourceMarker_);
     return true;
 }
@@ -661,13 +663,14 @@ void CPreservation::ApplyValues(std::map<std::u16string, std::u16string>& values
         std::u16string wideName = Utf8ToWString(name);
         std::u16string text;
         auto it = values.find(wideName);
-        if (it != values.end()) {
+        const bool stored = it != values.end();
+        if (stored) {
             text = it->second;
         } else if (!GetDefaultValue(wideName, text)) {
             continue;
         }
         std::string utf8 = WStringToUtf8(text);
-        if (value->IsEncrypted()) utf8 = UnscrambleFromBase64(utf8);
+        if (value->IsEncrypted() && stored) utf8 = UnscrambleFromBase64(utf8);
         WriteValue(nullptr, value.get(), utf8.c_str());
     }
     values.clear();

@@ -190,6 +190,9 @@ protected:
     HANDLE printer_ = nullptr;
     CDeviceDescription_PlugIn* description_ = nullptr;
     int sourceMarker_ = 3;
+    // Set when the last read answered the description's default: a default is clear text, not
+    // the scrambled form in which a secret is kept.
+    bool readDefault_ = false;
     DWORD areaSize_ = 0;
     BYTE* area_ = nullptr;
     DWORD oldDataSize_ = 65536;

@@ -114,6 +114,9 @@ TEST_F(DataMgrTest, ForwardsReachTheBoundServices) {
     ASSERT_TRUE(dm_.ResolveWithLayoutRules(0, 0, "RegionalPaperSetting", "Imperial", solutions));
     EXPECT_TRUE(solutions.HasSolution("Units", "Inches"));
     EXPECT_EQ(Current("Units"), "Millimeters");  // a resolve writes nothing
+    // Without stapling, so that only the paper-switch rule constrains the tray (stapling by
+    // default dims the trays that cannot feed it).
+    ASSERT_EQ(dm_.SetOptionString("Staple", "None"), S_OK);
     ASSERT_EQ(dm_.SetOptionString("SwitchPaperSize", "On"), S_OK);
     dm_.RefreshFeatureStates();
     EXPECT_EQ(dm_.GetFeatureState("InputSlot"), cst_->GetFeatureState("InputSlot"));
@@ -379,6 +382,7 @@ TEST_F(DataMgrChangeTest, SilentChangeWritesTheRequestAndItsConsequences) {
 }
 
 TEST_F(DataMgrChangeTest, RefusedChangeWritesNothing) {
+    Set("Staple", "None");  // only the paper-switch rule refuses the tray, with its message
     Set("SwitchPaperSize", "On");
     const std::string before = Current("InputSlot");
     EXPECT_FALSE(dm_.ChangeOptionSilently("InputSlot", "TRAY2", attached_.get()));

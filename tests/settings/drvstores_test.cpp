@@ -225,6 +225,16 @@ TEST_F(DrvStoresTest, WithoutAPackageSingleValuesAndDefaultsAreRead) {
     EXPECT_EQ(stored, u"");
 }
 
+TEST_F(DrvStoresTest, ASecretWithNothingStoredReadsAsItsClearDefault) {
+    // The description's default of a secret is clear text, not the scrambled form a stored
+    // secret has: reading it must not unscramble it into stray bytes.
+    for (int code : {Kwpf::kStorePrinterData, Kwpf::kStoreDefaults}) {
+        Session& s = NewSession(printer_);
+        Load(s, code, 0);
+        EXPECT_EQ(s.Comm("CommunityName"), "public") << "code " << code;
+    }
+}
+
 TEST_F(DrvStoresTest, TrayFeaturesAreRenumberedForTheMappedModelFamilies) {
     // A driver of family 1984 (0x7C0), whatever number the sample itself carries.
     const std::u16string extra = KwPlat::GetDriverFolder() + u"kwfamily_model.dxdt";
