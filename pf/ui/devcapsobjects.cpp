@@ -28,10 +28,29 @@ constexpr WORD kFormSourceBin = 15;
 constexpr DWORD kPaperNameBytes = CCHPAPERNAME * sizeof(WCHAR);
 constexpr DWORD kBinNameBytes = CCHBINNAME * sizeof(WCHAR);
 
-bool DefaultFormsReader(HANDLE, std::vector<SpoolerForm>& forms) {
+// The spooler's forms in its order (level 1): a size query, then the records.
+bool DefaultFormsReader(HANDLE printer, std::vector<SpoolerForm>& forms) {
     forms.clear();
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return false;
+    DWORD needed = 0;
+    DWORD returned = 0;
+    if (EnumFormsW(printer, 1, nullptr, 0, &needed, &returned)) {
+        return true;  // nothing to list
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0) {
+        return false;
+    }
+    std::vector<FORM_INFO_1W> buffer((needed + sizeof(FORM_INFO_1W) - 1) / sizeof(FORM_INFO_1W));
+    const DWORD size = static_cast<DWORD>(buffer.size() * sizeof(FORM_INFO_1W));
+    if (!EnumFormsW(printer, 1, reinterpret_cast<LPBYTE>(buffer.data()), size, &needed, &returned) ||
+        returned > buffer.size()) {
+        return false;
+    }
+    forms.reserve(returned);
+    for (DWORD i = 0; i < returned; ++i) {
+        const FORM_INFO_1W& info = buffer[i];
+        forms.push_back({info.pName ? std::u16string(info.pName) : std::u16string(), info.Size.cx, info.Size.cy});
+    }
+    return true;
 }
 
 SpoolerFormsReader& FormsReader() {

@@ -19,10 +19,8 @@ struct SpoolerForm {
     LONG length = 0;
 };
 
-// Reads the printer's spooler forms (level-1 form records in order). The platform offers no
-// form enumeration yet, so the default reader fails with ERROR_CALL_NOT_IMPLEMENTED and the
-// forms stay empty; a host or test that has forms installs its own reader (null restores the
-// default).
+// Reads the printer's spooler forms (level-1 form records in order). The default reader asks
+// the spooler (EnumFormsW); a test can install its own reader (null restores the default).
 using SpoolerFormsReader = bool (*)(HANDLE printer, std::vector<SpoolerForm>& forms);
 void SetSpoolerFormsReader(SpoolerFormsReader reader);
 bool ReadSpoolerForms(HANDLE printer, std::vector<SpoolerForm>& forms);

@@ -153,3 +153,13 @@ void ClearMessageBoxes();
 unsigned PendingMessageBoxAnswers();
 
 }  // namespace KwPlat
+
+// --- Forms database access (forms.cpp) ---
+namespace KwPlat {
+
+// What the caller may do to the forms database of the current machine root (all allowed until
+// set). A refused AddFormW, SetFormW or DeleteFormW fails with ERROR_ACCESS_DENIED; reading is
+// always allowed.
+void SetFormsAccess(bool canAdd, bool canSet, bool canDelete);
+
+}  // namespace KwPlat

@@ -167,3 +167,52 @@ DWORD DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName);
 
 BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf, LPDWORD pcbNeeded,
                    LPDWORD pcReturned);
+
+// ---- The forms database (level 1) ----------------------------------------------------------
+// Sizes are in micrometres; the imageable area is measured from the form's top-left corner.
+#ifndef _SIZEL_DEFINED
+#define _SIZEL_DEFINED
+typedef struct tagSIZEL {
+    LONG cx;
+    LONG cy;
+} SIZEL, *PSIZEL, *LPSIZEL;
+#endif
+
+#ifndef _RECTL_DEFINED
+#define _RECTL_DEFINED
+typedef struct _RECTL {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+} RECTL, *PRECTL, *LPRECTL;
+#endif
+
+typedef struct _FORM_INFO_1W {
+    DWORD Flags;
+    LPWSTR pName;
+    SIZEL Size;
+    RECTL ImageableArea;
+} FORM_INFO_1W, *PFORM_INFO_1W, *LPFORM_INFO_1W;
+
+#define FORM_USER 0x00000000
+#define FORM_BUILTIN 0x00000001
+#define FORM_PRINTER 0x00000002
+
+#ifndef ERROR_INVALID_FORM_NAME
+#define ERROR_INVALID_FORM_NAME 1902L
+#endif
+#ifndef ERROR_INVALID_FORM_SIZE
+#define ERROR_INVALID_FORM_SIZE 1903L
+#endif
+
+// The machine's forms: the 118 built-in forms first (position = DMPAPER number - 1), then the
+// user and printer forms in the order they were added. Names compare without case. Built-in
+// forms can be neither changed nor deleted. Only level 1 is supported; the handle must be an
+// open printer. A too small buffer fails with ERROR_INSUFFICIENT_BUFFER and reports the bytes
+// needed; the names are packed behind the records.
+BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
+BOOL GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded);
+BOOL AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm);
+BOOL SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm);
+BOOL DeleteFormW(HANDLE hPrinter, LPWSTR pFormName);
