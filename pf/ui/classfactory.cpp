@@ -7,6 +7,7 @@
 
 #include "devicemodel.h"
 #include "oemui.h"
+#include "printticket.h"
 #include "winversion.h"
 
 namespace Kwpf {
@@ -103,8 +104,12 @@ HRESULT IOemUIClassFactory::CreateInstance(IUnknown* pUnkOuter, REFIID riid, voi
     object->Release();
     if (SUCCEEDED(hr)) return hr;
     if (GetPpdModelValue() != 0) return hr;
-    // The PrintTicket provider is not part of this build yet: every other interface is refused.
-    return E_NOINTERFACE;
+    // Not the configuration object's interface: the PrintTicket provider may answer it.
+    IOemPrintTicketProvider* provider = new (std::nothrow) IOemPrintTicketProvider();
+    if (!provider) return E_OUTOFMEMORY;
+    const HRESULT providerHr = provider->QueryInterface(riid, ppvObject);
+    provider->Release();
+    return providerHr;
 }
 
 HRESULT IOemUIClassFactory::LockServer(BOOL fLock) {

@@ -25,3 +25,4 @@
 #include "win/com.h"
 #include "win/printoem.h"
 #include "win/devcaps.h"
+#include "win/msxml.h"

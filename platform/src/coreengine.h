@@ -185,11 +185,10 @@ public:
     STDMETHODIMP EnumOptions(PCSTR f, PCSTR** l, DWORD* n) override { return engine_.EnumOptions(f, l, n); }
     STDMETHODIMP GetFontSubstitution(PCWSTR tt, PCWSTR* dev) override { return engine_.GetFontSubstitution(tt, dev); }
     STDMETHODIMP SetFontSubstitution(PCWSTR tt, PCWSTR dev) override { return engine_.SetFontSubstitution(tt, dev); }
-    STDMETHODIMP CreateInstanceOfMSXMLObject(REFCLSID, IUnknown*, DWORD, REFIID, LPVOID* ppv) override {
-        if (ppv != nullptr) {
-            *ppv = nullptr;
-        }
-        return E_NOTIMPL;
+    // The core makes the XML objects for its plug-ins the way COM would.
+    STDMETHODIMP CreateInstanceOfMSXMLObject(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
+                                             LPVOID* ppv) override {
+        return CoCreateInstance(clsid, outer, context, iid, ppv);
     }
 
     Engine& GetEngine() { return engine_; }

@@ -449,7 +449,12 @@ TEST_F(PSCoreTest, ComIdentity) {
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(helper_->AddRef(), 2u);
     EXPECT_EQ(helper_->Release(), 1u);
-    EXPECT_EQ(helper_->CreateInstanceOfMSXMLObject(IID_IUnknown, nullptr, 0, IID_IUnknown, &out), E_NOTIMPL);
+    // XML objects come from the platform's COM classes; an unknown class is not registered.
+    EXPECT_EQ(helper_->CreateInstanceOfMSXMLObject(IID_IUnknown, nullptr, 0, IID_IUnknown, &out), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(out, nullptr);
+    ASSERT_EQ(helper_->CreateInstanceOfMSXMLObject(CLSID_DOMDocument60, nullptr, 0, IID_IXMLDOMDocument2, &out), S_OK);
+    ASSERT_NE(out, nullptr);
+    static_cast<IUnknown*>(out)->Release();
 }
 
 TEST_F(PSCoreTest, FilesThatCannotBeReadFail) {
