@@ -705,8 +705,12 @@ HRESULT CDeviceModel_PlugIn::GetKeywordAttribute(const DXDNODE* node, PCSTR keyw
     return S_OK;
 }
 
-HRESULT CDeviceModel_PlugIn::GetKeywordValueW(const DXDNODE* node, PCSTR keyword, DWORD* type, const BYTE** data,
-                                              DWORD* size) {
+namespace {
+
+// The value text of the child entry `keyword` of `node`: the checks and lookup both keyword
+// readers share.
+HRESULT FindKeywordValueText(CDeviceDescription_PlugIn* description, const DXDNODE* node, PCSTR keyword,
+                             const BYTE** data, DWORD* size, const char** value) {
     if (!keyword || !data || !size) {
         return E_FAIL;
     }
@@ -714,15 +718,27 @@ HRESULT CDeviceModel_PlugIn::GetKeywordValueW(const DXDNODE* node, PCSTR keyword
         return E_INVALIDARG;
     }
     DXDNODE entry;
-    HRESULT hr = description_->FindChild(node, &entry, keyword, 0);
+    HRESULT hr = description->FindChild(node, &entry, keyword, 0);
     if (hr != S_OK) {
         return hr;
     }
-    const char* value = nullptr;
     DWORD length = 0;
-    hr = description_->GetNodeValueEx(&entry, &value, &length);
-    if (hr != S_OK || !value) {
+    *value = nullptr;
+    hr = description->GetNodeValueEx(&entry, value, &length);
+    if (hr != S_OK || !*value) {
         return FAILED(hr) ? hr : E_FAIL;
+    }
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT CDeviceModel_PlugIn::GetKeywordValueW(const DXDNODE* node, PCSTR keyword, DWORD* type, const BYTE** data,
+                                              DWORD* size) {
+    const char* value = nullptr;
+    const HRESULT hr = FindKeywordValueText(description_, node, keyword, data, size, &value);
+    if (hr != S_OK) {
+        return hr;
     }
     std::u16string text;
     const std::string raw(value);
@@ -746,22 +762,10 @@ HRESULT CDeviceModel_PlugIn::GetKeywordValueW(const DXDNODE* node, PCSTR keyword
 
 HRESULT CDeviceModel_PlugIn::GetKeywordValueA(const DXDNODE* node, PCSTR keyword, DWORD* type, const BYTE** data,
                                               DWORD* size) {
-    if (!keyword || !data || !size) {
-        return E_FAIL;
-    }
-    if (!*keyword) {
-        return E_INVALIDARG;
-    }
-    DXDNODE entry;
-    HRESULT hr = description_->FindChild(node, &entry, keyword, 0);
+    const char* value = nullptr;
+    const HRESULT hr = FindKeywordValueText(description_, node, keyword, data, size, &value);
     if (hr != S_OK) {
         return hr;
-    }
-    const char* value = nullptr;
-    DWORD length = 0;
-    hr = description_->GetNodeValueEx(&entry, &value, &length);
-    if (hr != S_OK || !value) {
-        return FAILED(hr) ? hr : E_FAIL;
     }
     const std::string raw(value);
     if (raw.find("RESDLL.StringRes.") == std::string::npos) {
