@@ -9,6 +9,7 @@
 #include "devicemodel_plugin.h"
 #include "dmemulation.h"
 #include "feature.h"
+#include "featurefactory.h"
 #include "spoolinfo.h"
 
 namespace Kwpf {
@@ -306,7 +307,7 @@ bool CDeviceModelMgr::BuildFeatures() {
 
     for (const auto& [node, name] : kept) {
         FeatureClassChoice choice = ChooseFeatureClass(name, gpd);
-        EnterFeature(name, new (std::nothrow) CFeature_PlugIn(this, &container_, name, &node, choice.needOptionUpdate));
+        EnterFeature(name, MakePlugInFeature(choice.className, this, &container_, name, &node, choice.needOptionUpdate));
     }
     for (const std::string& name : coreNames_) {
         if (!features_.count(name)) {
@@ -319,7 +320,7 @@ bool CDeviceModelMgr::BuildFeatures() {
     static const char* const kSystemFeatures[] = {"OSType", "CPUType", "PluginType"};
     for (const char* name : kSystemFeatures) {
         if (!features_.count(name)) {
-            EnterFeature(name, new (std::nothrow) CFeature(this, &container_, name, kModelPlugIn, false));
+            EnterFeature(name, MakeSystemFeature(name, this, &container_));
         }
     }
     return true;
