@@ -1,7 +1,8 @@
-// COM task memory, automation strings, library threads, the debugger output and the system
+// COM class registration and CoCreateInstance, COM task memory, automation strings, library threads, the debugger output and the system
 // time as a FILETIME.
 #include "platform_internal.h"
 
+#include <kwplat/control.h>
 #include <windows.h>
 #include <win/thread.h>
 
@@ -10,9 +11,122 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 
 using namespace KwPlatInternal;
+
+namespace KwPlatInternal {
+HRESULT CreateXmlObject(REFCLSID rclsid, LPUNKNOWN pUnkOuter, REFIID riid, LPVOID* ppv);  // msxml.cpp
+}
+
+namespace {
+
+// One registered class: a creator, or a factory held with one reference.
+struct ComClass {
+    KwPlat::ComClassCreator creator;
+    IClassFactory* factory = nullptr;
+};
+
+struct GuidLess {
+    bool operator()(const GUID& a, const GUID& b) const { return std::memcmp(&a, &b, sizeof(GUID)) < 0; }
+};
+
+using ComClassTable = std::map<GUID, std::shared_ptr<ComClass>, GuidLess>;
+
+std::mutex& ComMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The classes registered, per machine root (so a fresh machine has none).
+std::map<std::string, ComClassTable>& ComClassesByRoot() {
+    static std::map<std::string, ComClassTable> classes;
+    return classes;
+}
+
+void ReleaseClass(const std::shared_ptr<ComClass>& entry) {
+    if (entry && entry->factory) entry->factory->Release();
+}
+
+// Puts (or, with null, takes away) a class and releases the factory it replaces outside the lock.
+void PutClass(REFCLSID clsid, std::shared_ptr<ComClass> entry) {
+    std::shared_ptr<ComClass> previous;
+    {
+        std::lock_guard<std::mutex> lock(ComMutex());
+        ComClassTable& table = ComClassesByRoot()[MachineRoot()];
+        auto it = table.find(clsid);
+        if (it != table.end()) {
+            previous = it->second;
+            table.erase(it);
+        }
+        if (entry) table.emplace(clsid, std::move(entry));
+    }
+    ReleaseClass(previous);
+}
+
+}  // namespace
+
+namespace KwPlat {
+
+void RegisterComClass(const _GUID& clsid, ComClassCreator creator) {
+    if (!creator) {
+        PutClass(clsid, nullptr);
+        return;
+    }
+    auto entry = std::make_shared<ComClass>();
+    entry->creator = std::move(creator);
+    PutClass(clsid, std::move(entry));
+}
+
+void RegisterComClassFactory(const _GUID& clsid, IClassFactory* factory) {
+    if (!factory) {
+        PutClass(clsid, nullptr);
+        return;
+    }
+    auto entry = std::make_shared<ComClass>();
+    factory->AddRef();
+    entry->factory = factory;
+    PutClass(clsid, std::move(entry));
+}
+
+void UnregisterComClass(const _GUID& clsid) { PutClass(clsid, nullptr); }
+
+}  // namespace KwPlat
+
+HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD, REFIID riid, LPVOID* ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    KwPlat::ComClassCreator creator;
+    IClassFactory* factory = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(ComMutex());
+        auto& byRoot = ComClassesByRoot();
+        auto table = byRoot.find(MachineRoot());
+        if (table != byRoot.end()) {
+            auto it = table->second.find(rclsid);
+            if (it != table->second.end()) {
+                creator = it->second->creator;
+                factory = it->second->factory;
+                // Held across the call, so that an unregistration meanwhile cannot free it.
+                if (factory) factory->AddRef();
+            }
+        }
+    }
+    HRESULT hr = REGDB_E_CLASSNOTREG;
+    if (factory) {
+        hr = factory->CreateInstance(pUnkOuter, riid, ppv);
+        factory->Release();
+    } else if (creator) {
+        hr = creator(pUnkOuter, riid, ppv);
+    } else {
+        return CreateXmlObject(rclsid, pUnkOuter, riid, ppv);
+    }
+    // A class that reports failure gives back no object.
+    if (FAILED(hr)) *ppv = nullptr;
+    return hr;
+}
 
 LPVOID CoTaskMemAlloc(SIZE_T cb) { return std::malloc(cb == 0 ? 1 : cb); }
 

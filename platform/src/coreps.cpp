@@ -210,6 +210,30 @@ HRESULT PSEngine::Load(const std::string& hostPath, DEVMODEW* current) {
         custom.textValue = true;
         features_.push_back(custom);
     }
+    // A file without a single feature is no printer description the core can use.
+    if (features_.empty()) {
+        return E_FAIL;
+    }
+    // The core's own settings of the job's PostScript, after the printer's features so that
+    // their places in the core's part follow the printer's.
+    static const struct {
+        const char* name;
+        std::vector<std::string> options;
+        size_t defaultOption;
+    } kCoreSettings[] = {
+        {"%OutputFormat", {"Speed", "Portability", "EPS", "Archive"}, 0},
+        {"%CtrlDAfter", {"True", "False"}, 1},
+        {"%MetafileSpooling", {"True", "False"}, 0},
+        {"%PagePerSheet", {"1", "2", "4", "6", "9", "16", "Booklet"}, 0},
+        {"%Orientation", {"Portrait", "Landscape", "RotatedLandscape"}, 0},
+    };
+    for (const auto& setting : kCoreSettings) {
+        CoreFeature feature;
+        feature.name = setting.name;
+        feature.options = setting.options;
+        feature.defaultOption = setting.defaultOption;
+        features_.push_back(feature);
+    }
     for (int i = 0; i < ppd_->num_consts; ++i) {
         const ppd_const_t& c = ppd_->consts[i];
         CoreConstraint constraint{c.option1, c.choice1, c.option2, c.choice2};

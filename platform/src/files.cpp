@@ -11,6 +11,7 @@
 // share mode excludes an existing handle's access) fails with ERROR_SHARING_VIOLATION, and
 // deleting or moving a file that is open without FILE_SHARE_DELETE fails the same way.
 #include "platform_internal.h"
+#include "printdc_internal.h"
 
 #include <kwplat/control.h>
 
@@ -294,6 +295,8 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     }
     if ((!existed || dwCreationDisposition == CREATE_ALWAYS) && (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY)) {
         fchmod(fd, 0444);
+    } else if (!existed && lpSecurityAttributes && IsOwnerOnlyDescriptor(lpSecurityAttributes->lpSecurityDescriptor)) {
+        fchmod(fd, 0600);  // only the creating user may open it
     }
     HANDLE h = AddHandle(file);
     SetLastError(existed && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS)
@@ -515,6 +518,7 @@ namespace KwPlatInternal {
 BOOL CloseHandle(HANDLE hObject) {
     // A thread handle only names the thread: closing it leaves the thread running.
     if (RemoveHandle(hObject, KernelObject::Kind::Thread)) return TRUE;
+    if (RemoveHandle(hObject, KernelObject::Kind::Mutex)) return TRUE;  // the name goes with the last handle
     auto object = RemoveHandle(hObject, KernelObject::Kind::File);
     if (!object) return Fail(ERROR_INVALID_HANDLE);
     static_cast<FileObject*>(object.get())->Close();

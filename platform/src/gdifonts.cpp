@@ -113,6 +113,15 @@ void NoteContextDevice(HDC hdc, LPCWSTR device) {
     }
 }
 
+bool GetContextDevice(HDC hdc, std::u16string& device) {
+    FontState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto it = s.devices.find(reinterpret_cast<uintptr_t>(hdc));
+    if (it == s.devices.end() || !it->second) return false;
+    device = *it->second;
+    return true;
+}
+
 void ForgetContext(HDC hdc) {
     FontState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);

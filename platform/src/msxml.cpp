@@ -723,9 +723,10 @@ private:
 
 }  // namespace
 
-HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD, REFIID riid, LPVOID* ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
+namespace KwPlatInternal {
+
+// The XML classes for CoCreateInstance (comrt.cpp); REGDB_E_CLASSNOTREG for any other class.
+HRESULT CreateXmlObject(REFCLSID rclsid, LPUNKNOWN pUnkOuter, REFIID riid, LPVOID* ppv) {
     IUnknown* object = nullptr;
     if (IsEqualCLSID(rclsid, CLSID_DOMDocument60)) {
         if (pUnkOuter) return CLASS_E_NOAGGREGATION;
@@ -747,3 +748,5 @@ HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD, REFIID rii
     object->Release();
     return hr;
 }
+
+}  // namespace KwPlatInternal

@@ -9,6 +9,7 @@
 // Printer handles do not enforce their access rights: SetPrinterDataExW and friends work on a
 // handle opened with PRINTER_ACCESS_USE as well.
 #include "platform_internal.h"
+#include "printdc_internal.h"
 
 #include <kwplat/control.h>
 
@@ -260,6 +261,31 @@ bool DeletePrinter(const std::u16string& name) {
 
 std::u16string GetDriverFolder() { return kDriverFolder; }
 
+}  // namespace KwPlat
+
+namespace KwPlatInternal {
+
+std::vector<KwPlat::JobDefinition> ListPrinterJobs(const std::u16string& printerName) {
+    PrinterInfo info;
+    if (!LoadPrinter(printerName, info)) return {};
+    std::lock_guard<std::mutex> lock(JobsMutex());
+    auto it = Jobs().find(JobKey(info.name));
+    return it == Jobs().end() ? std::vector<KwPlat::JobDefinition>() : it->second;
+}
+
+bool EditPrinterJobs(const std::u16string& printerName,
+                     const std::function<void(std::vector<KwPlat::JobDefinition>&)>& edit) {
+    PrinterInfo info;
+    if (!LoadPrinter(printerName, info)) return false;
+    std::lock_guard<std::mutex> lock(JobsMutex());
+    edit(Jobs()[JobKey(info.name)]);
+    return true;
+}
+
+}  // namespace KwPlatInternal
+
+namespace KwPlat {
+
 bool AddJob(const std::u16string& printerName, const JobDefinition& job) {
     PrinterInfo info;
     if (!LoadPrinter(printerName, info)) return false;
@@ -440,7 +466,7 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
                 j.pUserName = s[2];
                 j.pDocument = s[3];
                 j.pDatatype = s[4];
-                j.Priority = 1;
+                j.Priority = job.priority;
                 j.Position = position;
                 j.TotalPages = job.totalPages;
             });
@@ -459,7 +485,7 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
                                     j.pPrintProcessor = s[6];
                                     j.pParameters = s[7];
                                     j.pDriverName = s[8];
-                                    j.Priority = 1;
+                                    j.Priority = job.priority;
                                     j.Position = position;
                                     j.TotalPages = job.totalPages;
                                 });

@@ -86,7 +86,16 @@ TEST_F(PSCoreTest, FeaturesAndOptionsOfThePPD) {
     ASSERT_EQ(helper_->EnumFeatures(&list, &count), S_OK);
     EXPECT_EQ(ToStrings(list, count),
               (Strings{"PageSize", "InputSlot", "Duplex", "Resolution", "ColorModel", "MediaType", "OutputBin",
-                       "Collate", "OptionalTray", "DuplexUnit", "%CustomPageSize"}));
+                       "Collate", "OptionalTray", "DuplexUnit", "%CustomPageSize", "%OutputFormat", "%CtrlDAfter",
+                       "%MetafileSpooling", "%PagePerSheet", "%Orientation"}));
+    // The core's own settings start at their defaults.
+    for (const auto& [feature, value] : std::vector<std::pair<const char*, const char*>>{
+             {"%OutputFormat", "Speed"}, {"%CtrlDAfter", "False"}, {"%MetafileSpooling", "True"},
+             {"%PagePerSheet", "1"}, {"%Orientation", "Portrait"}}) {
+        PCSTR option = nullptr;
+        ASSERT_EQ(helper_->GetOption(nullptr, 0, feature, &option), S_OK) << feature;
+        EXPECT_STREQ(option, value) << feature;
+    }
 
     const struct {
         const char* feature;

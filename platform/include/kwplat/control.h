@@ -1,6 +1,8 @@
 // Control interface of the stand-in platform: what a test or the driver host sets up that on
 // Windows would be the machine's own state. Nothing in the plug-ins calls these.
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,7 @@ struct JobDefinition {
     std::u16string machineName;
     std::u16string datatype = u"RAW";
     unsigned totalPages = 0;
+    unsigned priority = 1;  // 1 to 99 (SetJobW level 1 changes it)
 };
 bool AddJob(const std::u16string& printerName, const JobDefinition& job);
 
@@ -161,5 +164,28 @@ namespace KwPlat {
 // set). A refused AddFormW, SetFormW or DeleteFormW fails with ERROR_ACCESS_DENIED; reading is
 // always allowed.
 void SetFormsAccess(bool canAdd, bool canSet, bool canDelete);
+
+}  // namespace KwPlat
+
+// --- In-process COM classes (comrt.cpp) ---
+struct _GUID;
+struct IUnknown;
+struct IClassFactory;
+
+namespace KwPlat {
+
+// Makes one object of a class for CoCreateInstance: (outer unknown, interface asked, out
+// pointer) -> HRESULT. It is called without any lock of the platform held.
+using ComClassCreator = std::function<int32_t(IUnknown* outer, const _GUID& iid, void** object)>;
+
+// Registers an in-process class on the current machine root, as installing its server would;
+// a later registration of the same CLSID replaces the earlier one. CoCreateInstance of a class
+// not registered fails with REGDB_E_CLASSNOTREG (the XML classes are always there). A factory
+// is held (AddRef) until it is replaced or unregistered; CoCreateInstance asks it with
+// CreateInstance. A null creator or factory unregisters.
+void RegisterComClass(const _GUID& clsid, ComClassCreator creator);
+void RegisterComClassFactory(const _GUID& clsid, IClassFactory* factory);
+// Takes the class away again (nothing when it is not registered).
+void UnregisterComClass(const _GUID& clsid);
 
 }  // namespace KwPlat

@@ -53,6 +53,17 @@ protected:
     ~IClassFactory() = default;
 };
 
+#ifndef REGDB_E_CLASSNOTREG
+#define REGDB_E_CLASSNOTREG ((HRESULT)0x80040154L)
+#endif
+#ifndef CLSCTX_INPROC_SERVER
+#define CLSCTX_INPROC_SERVER 0x1
+#endif
+
+// Makes an object of a registered in-process class (no apartment set-up is needed). The
+// context is not looked at: every class is in-process.
+HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv);
+
 // Task memory: a block that another module of the process may free.
 LPVOID CoTaskMemAlloc(SIZE_T cb);
 void CoTaskMemFree(LPVOID pv);
@@ -76,3 +87,16 @@ inline LONG InterlockedCompareExchange(LONG volatile* destination, LONG exchange
     __atomic_compare_exchange_n(destination, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     return comparand;
 }
+
+// ---- COM on a thread ---------------------------------------------------------------------------
+// Each thread keeps its own count and concurrency model: the first initialisation gives S_OK,
+// each further one of the same model S_FALSE (and must be balanced too), one of the other model
+// RPC_E_CHANGED_MODE. CoCreateInstance itself does not look at it.
+#define COINIT_MULTITHREADED 0x0
+#define COINIT_APARTMENTTHREADED 0x2
+#ifndef RPC_E_CHANGED_MODE
+#define RPC_E_CHANGED_MODE ((HRESULT)0x80010106L)
+#endif
+HRESULT CoInitialize(LPVOID pvReserved);
+HRESULT CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
+void CoUninitialize();

@@ -1,0 +1,43 @@
+// Control interface of the stand-in platform for print-time device contexts: who answers the
+// escapes of a printer's device context (the rendering plug-in behind the core driver, or a
+// test's recorder), and what the shell was asked to open.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+struct HDC__;
+
+namespace KwPlat {
+
+// Answers one ExtEscape on a device context made for `printer`: (context, printer name, escape,
+// input size, input, output size, output) -> the escape's answer. Called without any lock of the
+// platform held; the buffers belong to the caller for the duration of the call.
+using EscapeHandler = std::function<int(HDC__* hdc, const std::u16string& printer, int escape, int inputSize,
+                                        const void* input, int outputSize, void* output)>;
+
+// Installs the handler for contexts of the named printer (compared ignoring case); an empty name
+// installs the handler for every printer that has none of its own. A null handler removes it.
+// Handlers live for the process (not per machine root).
+void SetEscapeHandler(const std::u16string& printer, EscapeHandler handler);
+// Removes every handler.
+void ClearEscapeHandlers();
+
+// Told of the document calls of a printer context, after the stand-in's own step: "StartDoc"
+// (with the new job id), "StartPage", "EndPage", "EndDoc", "AbortDoc". Null removes it.
+using DocumentObserver = std::function<void(HDC__* hdc, const std::u16string& printer, const char* call,
+                                            unsigned jobId)>;
+void SetDocumentObserver(DocumentObserver observer);
+
+// The calls of ShellExecuteW since the last clear.
+struct ShellExecuteRecord {
+    std::u16string operation;
+    std::u16string file;
+    std::u16string parameters;
+    std::u16string directory;
+    int showCommand = 0;
+};
+std::vector<ShellExecuteRecord> GetShellExecuted();
+void ClearShellExecuted();
+
+}  // namespace KwPlat

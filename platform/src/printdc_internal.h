@@ -1,0 +1,22 @@
+// What the print-time parts of the stand-in (printer contexts, the job queue, named objects)
+// share with the rest of the platform.
+#pragma once
+#include <kwplat/control.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace KwPlatInternal {
+
+// True for a descriptor made from the owner-only text (win/sddl.h).
+bool IsOwnerOnlyDescriptor(const void* descriptor);
+
+// The jobs of a printer in queue order (empty for an unknown printer).
+std::vector<KwPlat::JobDefinition> ListPrinterJobs(const std::u16string& printerName);
+// Changes the queue of a printer under the spooler's lock: the function may edit, reorder or
+// erase jobs. False for an unknown printer.
+bool EditPrinterJobs(const std::u16string& printerName,
+                     const std::function<void(std::vector<KwPlat::JobDefinition>&)>& edit);
+
+}  // namespace KwPlatInternal
