@@ -8,10 +8,15 @@
 #include "cstdecorator.h"
 #include "csthandler.h"
 #include "customization.h"
+#include "datamgr.h"
 #include "devicemodelmgr.h"
 #include "dxdloader.h"
 #include "feature.h"
+#include "forms.h"
+#include "layoutindex.h"
+#include "mgradapters.h"
 #include "resourceaccess.h"
+#include "settingrules.h"
 #include "strutil.h"
 
 namespace Kwpf {
@@ -336,6 +341,64 @@ bool CDeviceModelMgr::IsFeatureSelectable(PCSTR feature) {
 
 bool CDeviceModelMgr::IsValidationSuppressed() { return false; }
 
+namespace {
+
+// The sizes of a perfect-bound book, in the order they are checked.
+constexpr const char* kPerfectBindingSizes[] = {"FinishingSize", "BodyPaperSize", "CoverPaperSize"};
+
+// When one of the perfect-binding sizes is no longer offered, or the rules mark it, every
+// setting of the perfect-binding page goes back to its default.
+void ResetInvalidPerfectBinding(IDeviceModelMgr* manager, CDeviceDescription_PlugIn* description,
+                                ICstHandler* handler) {
+    CMgrCurrentOptionSource source(manager);
+    CLayoutHandler layout;
+    if (!description || !layout.Init(description, &source)) {
+        return;
+    }
+    CDataMgr data;
+    data.SetDeviceModelMgr(manager);
+    data.SetCstHandler(handler);
+    data.SetLayoutHandler(&layout);
+    // The size lists hold the user forms: they must be the forms stored now.
+    if (CForm* forms = CForm::GetInstance(manager)) {
+        forms->ReloadForms();
+    }
+    bool reset = false;
+    for (const char* feature : kPerfectBindingSizes) {
+        if (!IsCurrentOptionListed(&data, feature)) {
+            reset = true;
+            break;
+        }
+    }
+    if (!reset) {
+        for (const char* feature : kPerfectBindingSizes) {
+            if (IsCurrentOptionMarked(&data, feature)) {
+                reset = true;
+                break;
+            }
+        }
+    }
+    if (!reset) {
+        return;
+    }
+    std::list<std::string> items;
+    data.EnumLayoutUnique("TAB_T018_PerfectBinding", items, false);
+    for (const std::string& item : items) {
+        std::vector<std::string> bound;
+        if (data.GetFeatures(item, bound)) {
+            for (const std::string& feature : bound) {
+                std::vector<std::string> defaults;
+                if (SUCCEEDED(data.GetFeatureAttributeList(feature, "DefaultOption", defaults)) && !defaults.empty()) {
+                    data.SetOptionString(feature, defaults.front());
+                }
+            }
+        }
+        ResetLayoutFeaturesToDefault(&data, item);
+    }
+}
+
+}  // namespace
+
 bool CDeviceModelMgr::ResolveConstraints(CFinalSolutionsInfo* solutions) {
     if (!solutions || !MakeCstHandler()) {
         return false;
@@ -350,6 +413,10 @@ bool CDeviceModelMgr::ResolveConstraints(CFinalSolutionsInfo* solutions) {
         if (changes.size() == 1) {
             SetOptionString(changes[0].feature, changes[0].value);
         }
+    }
+    std::string perfectBinding;
+    if (SUCCEEDED(GetOptionString("EnablePerfectBinding", perfectBinding)) && perfectBinding == "True") {
+        ResetInvalidPerfectBinding(this, description_, cstHandler_);
     }
     return cstHandler_->Resolve(0, 0, "Printing", "START", *solutions);
 }

@@ -396,6 +396,12 @@ std::u16string FormatPaperSizeText(HANDLE printer, const std::u16string& formNam
         // No description: no format either, so the text is empty, as for a missing string.
         description = nullptr;
     }
+    return FormatPaperSizeTextFor(description, formName, decimalPoint, widthMicrons, lengthMicrons);
+}
+
+std::u16string FormatPaperSizeTextFor(CDeviceDescription_PlugIn* description, const std::u16string& formName,
+                                      const std::u16string& decimalPoint, unsigned widthMicrons,
+                                      unsigned lengthMicrons) {
     if (description == nullptr) {
         return std::u16string();
     }

@@ -8,6 +8,7 @@
 namespace Kwpf {
 
 class IResourceHandler;
+class CDeviceDescription_PlugIn;
 
 // The user's country (LOCALE_ICOUNTRY) is one that defaults to Letter-based paper sizes.
 bool IsLetterRegion();
@@ -55,5 +56,10 @@ std::u16string FormatDecimalTenths(IResourceHandler* handler, const std::u16stri
 std::u16string FormatPaperSizeText(HANDLE printer, const std::u16string& formName,
                                    const std::u16string& decimalPoint, unsigned widthMicrons,
                                    unsigned lengthMicrons);
+// The same with the printer's description already at hand, for callers that format many forms
+// at once (finding the description is the costly part); an empty text without a description.
+std::u16string FormatPaperSizeTextFor(CDeviceDescription_PlugIn* description, const std::u16string& formName,
+                                      const std::u16string& decimalPoint, unsigned widthMicrons,
+                                      unsigned lengthMicrons);
 
 }  // namespace Kwpf

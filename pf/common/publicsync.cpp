@@ -5,6 +5,7 @@
 
 #include "devicemodel.h"
 #include "devicemodelmgr.h"
+#include "forms.h"
 #include "lightsettings.h"
 #include "localetext.h"
 #include "privatedm.h"
@@ -23,7 +24,9 @@ bool IsPostScriptCore() { return GetPpdModelValue() == kCoreKindPostScript; }
 void SetFormSizeSource(FormSizeSource source) { g_formSource = source; }
 
 bool LookUpFormSize(HANDLE printer, DWORD formNumber, LONG* shorter, LONG* longer) {
-    return g_formSource && formNumber != 0 && shorter && longer && g_formSource(printer, formNumber, shorter, longer);
+    // Without a source of its own the spooler's forms database answers.
+    const FormSizeSource source = g_formSource ? g_formSource : DatabaseFormSize;
+    return formNumber != 0 && shorter && longer && source(printer, formNumber, shorter, longer);
 }
 
 HRESULT CModifyDevmode::GetValue(const char* name, std::string& value) {

@@ -56,8 +56,8 @@ private:
 };
 
 // The printer's form `formNumber` (counted from 1) as (shorter side, longer side) in tenths of a
-// millimetre. The platform has no form database of its own here; the source is installed by
-// the host (and by tests). Without one, no form is known.
+// millimetre. By default the spooler's forms database answers; a test may install a source of
+// its own (null goes back to the database).
 using FormSizeSource = bool (*)(HANDLE printer, DWORD formNumber, LONG* shorter, LONG* longer);
 void SetFormSizeSource(FormSizeSource source);
 bool LookUpFormSize(HANDLE printer, DWORD formNumber, LONG* shorter, LONG* longer);
