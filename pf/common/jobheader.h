@@ -18,6 +18,12 @@ namespace Kwpf {
 
 class IDeviceModelMgr;
 class CJobInfo;
+struct ScreenQuery;
+struct ScreenEntry;
+struct ColorProcessingQuery;
+struct ColorProcessingEntry;
+struct RasterQuery;
+struct RasterEntry;
 
 // Output modes: one for the whole header, handed to every item.
 enum : DWORD {
@@ -124,6 +130,23 @@ public:
     bool GetSettingOrDefault(const std::string& feature, std::string& value);
     bool IsSetting(const std::string& feature, const std::string& value);
 
+    // The decision tables of screening, colour processing and raster mode (pjlscreening.cpp):
+    // the first row that the query satisfies writes its values.
+    void SelectScreenEntry(std::string& out, const ScreenEntry* rows, size_t count, const ScreenQuery& query);
+    void SelectColorProcessingEntry(std::string& out, const ColorProcessingEntry* rows,
+                                    const ColorProcessingQuery& query);
+    void SelectRasterEntry(std::string& out, const RasterEntry* rows, size_t count, const RasterQuery& query);
+
+    // The device's words for the punch hole count, the punch edge and the staple position.
+    // They use nothing of the item but its manager, so an item that holds only the manager can
+    // answer them; each empties its output first and answers true with a word, or false.
+    bool GetPunchHoleCountValue(std::string& value);
+    bool GetPunchPositionValue(std::string& value);
+    bool GetStaplePositionValue(std::string& value);
+    bool IsMixSizePrintEnabled();
+    bool IsLargeMixedPageSize();
+    bool IsPortraitAfterNup();
+
     DWORD GetMode() const { return mode_; }
     DWORD GetPdlKind() const { return pdlKind_; }
     const std::string& GetLineEnd() const { return lineEnd_; }
@@ -133,6 +156,7 @@ protected:
     // Formats one line into a bounded buffer and appends it with the line end. A line that does
     // not fit the buffer is left out whole, never cut in the middle of a value.
     void AppendLine(std::string& out, const char* format, ...);
+    bool IsMixedSizePatternSecond();
 
     IDeviceModelMgr* manager_;
     CJobInfo* jobInfo_;
@@ -221,6 +245,25 @@ void AddFramingPjlItems(CPjlItemTable& table);  // UEL, JobMode, EnterLanguage, 
 void AddJobIdentityPjlItems(CPjlItemTable& table);
 // The job-information comment block for PostScript: KwJobInfo.
 void AddJobInfoCommentPjlItems(CPjlItemTable& table);
+// Image quality and colour: RenderMode, EconoMode, RET, ColorBalance, IREC, TRAP, DSHP, TGRT,
+// GGRT, SBKP, AOTB, PBLK, GRGU, FSCM.
+void AddImageQualityPjlItems(CPjlItemTable& table);
+// Screening, colour processing and raster mode: Screens, CompressionUCR, Resolution_ImageMode,
+// GREN, IDFT, LWAD, EMOD.
+void AddScreeningPjlItems(CPjlItemTable& table);
+// Names of the job: ACNA, JobName, MDOC.
+void AddJobNamePjlItems(CPjlItemTable& table);
+// Output, copies, comments and code set: StringCodeSet, DateTimeComments, DNameComment,
+// OutBin_PODR, Copies_QTY, MSDA, FACE, TABD, TPIC, DIND_DIBB_DIBK.
+void AddOutputPjlItems(CPjlItemTable& table);
+// Paper path: TRCH, Duplex_Binding, SPSE, MSIP, APSP, IEXT, SPRT, INPT, SlipSheet,
+// PaperDirection, PaperColorComment.
+void AddPaperPjlItems(CPjlItemTable& table);
+// Finishing, booklet and folding: JobOffset_OCSN, TRMR, SQFD, BKTP, FINISH, STAPLE, PUNCH, PNHN,
+// FOLD, BKSG, BKLT, BKDN.
+void AddFinishingPjlItems(CPjlItemTable& table);
+// Perfect binding: PerfectBinding.
+void AddPerfectBindingPjlItems(CPjlItemTable& table);
 // Every group of the system, in pjlitemgroups.cpp.
 void AddStandardPjlItems(CPjlItemTable& table);
 

@@ -8,6 +8,13 @@ void AddStandardPjlItems(CPjlItemTable& table) {
     AddFramingPjlItems(table);
     AddJobIdentityPjlItems(table);
     AddJobInfoCommentPjlItems(table);
+    AddPaperPjlItems(table);
+    AddFinishingPjlItems(table);
+    AddPerfectBindingPjlItems(table);
+    AddImageQualityPjlItems(table);
+    AddScreeningPjlItems(table);
+    AddJobNamePjlItems(table);
+    AddOutputPjlItems(table);
 }
 
 }  // namespace Kwpf

@@ -19,6 +19,20 @@ bool IsOneOf(const std::string& value, std::initializer_list<const char*> list) 
 
 }  // namespace
 
+namespace {
+
+// A setting read for the punch and staple words, which need nothing but the manager.
+bool ReadSetting(IDeviceModelMgr* manager, const char* feature, std::string& value) {
+    value.clear();
+    if (!manager || FAILED(manager->GetOptionString(feature, value))) {
+        value.clear();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool CPJLItem_KWJOBINFO::Read(const char* feature, std::string& value) {
     value.clear();
     if (!manager_ || FAILED(manager_->GetOptionString(feature, value))) {
@@ -334,33 +348,33 @@ std::string CPJLItem_KWJOBINFO::BindMarginValue() {
 // ---------------------------------------------------------------------------------------------
 // Punch and staple words
 
-bool CPJLItem_KWJOBINFO::IsMixSizePrintEnabled() {
+bool CPJLItem::IsMixSizePrintEnabled() {
     return IsSetting("EnableMixSizePrint", "True");
 }
 
-bool CPJLItem_KWJOBINFO::IsLargeMixedPageSize() {
+bool CPJLItem::IsLargeMixedPageSize() {
     std::string size;
-    return Read("MixPageSize_RM", size) && IsOneOf(size, {"A3", "B4", "Tabloid", "8KAI", "8KAI_GCO"});
+    return ReadSetting(manager_, "MixPageSize_RM", size) && IsOneOf(size, {"A3", "B4", "Tabloid", "8KAI", "8KAI_GCO"});
 }
 
-bool CPJLItem_KWJOBINFO::IsMixedSizePatternSecond() {
+bool CPJLItem::IsMixedSizePatternSecond() {
     return IsSetting("pfsst_MixSizeSettingPattern", "Second") && IsSetting("FitToOrientation", "On");
 }
 
-bool CPJLItem_KWJOBINFO::IsPortraitAfterNup() {
+bool CPJLItem::IsPortraitAfterNup() {
     std::string orientation;
-    bool portrait = !Read("Orientation", orientation) || orientation == "Portrait";
+    bool portrait = !ReadSetting(manager_, "Orientation", orientation) || orientation == "Portrait";
     std::string nup;
-    if (Read("MultipleUp", nup) && IsOneOf(nup, {"2Up", "6Up", "8Up", "32Up"})) {
+    if (ReadSetting(manager_, "MultipleUp", nup) && IsOneOf(nup, {"2Up", "6Up", "8Up", "32Up"})) {
         portrait = !portrait;
     }
     return portrait;
 }
 
-bool CPJLItem_KWJOBINFO::GetPunchHoleCountValue(std::string& value) {
+bool CPJLItem::GetPunchHoleCountValue(std::string& value) {
     value.clear();
     std::string punch;
-    if (Read("PunchHoleInMenu", punch)) {
+    if (ReadSetting(manager_, "PunchHoleInMenu", punch)) {
         if (punch == "2Hole") {
             value = "TWO";
         } else if (punch == "3Hole") {
@@ -374,10 +388,10 @@ bool CPJLItem_KWJOBINFO::GetPunchHoleCountValue(std::string& value) {
     return !value.empty();
 }
 
-bool CPJLItem_KWJOBINFO::GetPunchPositionValue(std::string& value) {
+bool CPJLItem::GetPunchPositionValue(std::string& value) {
     value.clear();
     std::string punch;
-    if (!Read("PunchHoleInMenu", punch)) {
+    if (!ReadSetting(manager_, "PunchHoleInMenu", punch)) {
         return false;
     }
     if (punch == "None") {
@@ -385,7 +399,7 @@ bool CPJLItem_KWJOBINFO::GetPunchPositionValue(std::string& value) {
         return true;
     }
     std::string size;
-    if (IsMixSizePrintEnabled() && Read("MixPageSize_RM", size)) {
+    if (IsMixSizePrintEnabled() && ReadSetting(manager_, "MixPageSize_RM", size)) {
         if (IsLargeMixedPageSize()) {
             value = "LEFT";
             return true;
@@ -395,13 +409,13 @@ bool CPJLItem_KWJOBINFO::GetPunchPositionValue(std::string& value) {
             return true;
         }
         std::string orientation;
-        if (Read("Orientation", orientation)) {
+        if (ReadSetting(manager_, "Orientation", orientation)) {
             value = orientation == "Portrait" ? "TOP" : "BOTTOM";
             return true;
         }
     }
     std::string pattern;
-    if (Read("2Staple", pattern)) {
+    if (ReadSetting(manager_, "2Staple", pattern)) {
         if (pattern == "P_L_L_T") {
             value = "LEFT";
         } else if (pattern == "P_T_L_R") {
@@ -415,10 +429,10 @@ bool CPJLItem_KWJOBINFO::GetPunchPositionValue(std::string& value) {
     return !value.empty();
 }
 
-bool CPJLItem_KWJOBINFO::GetStaplePositionValue(std::string& value) {
+bool CPJLItem::GetStaplePositionValue(std::string& value) {
     value.clear();
     std::string staple;
-    if (!Read("StapleInMenu", staple)) {
+    if (!ReadSetting(manager_, "StapleInMenu", staple)) {
         return false;
     }
     if (staple == "Off") {
@@ -429,7 +443,7 @@ bool CPJLItem_KWJOBINFO::GetStaplePositionValue(std::string& value) {
         const bool large = IsLargeMixedPageSize();
         if (IsMixedSizePatternSecond()) {
             std::string bind;
-            Read("BindPosition", bind);
+            ReadSetting(manager_, "BindPosition", bind);
             const bool one = staple == "Staple1";
             if (bind == "Pattern1") {
                 value = large ? (one ? "TOPLEFT" : "LEFTDUAL") : (one ? "TOPRIGHT" : "TOPDUAL");
@@ -439,7 +453,7 @@ bool CPJLItem_KWJOBINFO::GetStaplePositionValue(std::string& value) {
             return true;
         }
         std::string orientation;
-        const bool orientationRead = Read("Orientation", orientation);
+        const bool orientationRead = ReadSetting(manager_, "Orientation", orientation);
         const bool portrait = orientation == "Portrait";
         if (staple == "Staple1") {
             if (orientationRead) {
@@ -462,7 +476,7 @@ bool CPJLItem_KWJOBINFO::GetStaplePositionValue(std::string& value) {
     }
     std::string pattern;
     if (staple == "Staple1") {
-        if (Read("1Staple", pattern)) {
+        if (ReadSetting(manager_, "1Staple", pattern)) {
             if (pattern == "P_TL_L_TL") {
                 value = IsPortraitAfterNup() ? "TOPLEFT" : "BOTTOMLEFT";
             } else if (pattern == "P_TL_L_TR") {
@@ -477,7 +491,7 @@ bool CPJLItem_KWJOBINFO::GetStaplePositionValue(std::string& value) {
         }
     } else if (staple == "Staple2" || staple == "Staple4") {
         const bool quad = staple == "Staple4";
-        if (Read("2Staple", pattern)) {
+        if (ReadSetting(manager_, "2Staple", pattern)) {
             if (pattern == "P_L_L_T") {
                 value = quad ? "LEFTQUAD" : "LEFTDUAL";
             } else if (pattern == "P_T_L_R") {

@@ -15,12 +15,6 @@ public:
     using CPJLItem::CPJLItem;
     void Write(std::string& out) override;
 
-    // The device's words for the staple position, the punch hole count and the punch edge;
-    // each empties its output first and answers true with a keyword, or false.
-    bool GetStaplePositionValue(std::string& value);
-    bool GetPunchHoleCountValue(std::string& value);
-    bool GetPunchPositionValue(std::string& value);
-
 private:
     bool Read(const char* feature, std::string& value);
     void WriteLine(std::string& out, const char* key, const std::string& value);
@@ -34,11 +28,6 @@ private:
     std::string NupOrderValue();
     std::string OrientationValue();
     std::string BindMarginValue();
-
-    bool IsMixSizePrintEnabled();
-    bool IsLargeMixedPageSize();
-    bool IsMixedSizePatternSecond();
-    bool IsPortraitAfterNup();
 };
 
 }  // namespace Kwpf

@@ -1,0 +1,457 @@
+// The paper-path items of the job header: for a table of settings, job types and PDL kinds the
+// exact lines each item writes (or that it writes none), the media table, the gates and the
+// compact output mode. Then the paper, finishing and perfect-binding groups over the sample
+// device's own description: its defaults, its paper dimensions and its macros.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../manager/mgrfixture.h"
+#include "jobheader.h"
+#include "jobinfo.h"
+#include "pjlbinding.h"
+#include "pjlfinishing.h"
+#include "pjlmedia.h"
+#include "pjlsettings.h"
+#include "strutil.h"
+
+namespace {
+
+using namespace Kwpf;
+using KwPjlTest::SettingsMgr;
+
+using Settings = std::vector<std::pair<const char*, const char*>>;
+
+std::string A(const std::string& key, const std::string& value) {
+    return "@PJL SET JOBATTR=\"@" + key + "=" + value + "\"\n";
+}
+std::string S(const std::string& key, const std::string& value) { return "@PJL SET " + key + "=" + value + "\n"; }
+
+struct Case {
+    const char* what;
+    PjlItemFactory make;
+    Settings settings;
+    std::string expected;
+    DWORD kind = PDL_KIND_PCL;
+    const char* jobType = "NormalPrint";
+};
+
+std::string WriteItem(PjlItemFactory make, const Settings& settings, DWORD kind, const char* jobType,
+                DWORD mode = PJL_MODE_JOBATTR) {
+    SettingsMgr mgr;
+    for (const auto& [feature, option] : settings) {
+        mgr.Set(feature, option);
+    }
+    CJobInfo info;
+    EXPECT_TRUE(info.SetStringA(JI_JOB_TYPE, jobType));
+    std::unique_ptr<CPJLItem> item = make(&mgr, &info);
+    return item->Make(mode, kind);
+}
+
+void RunCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        EXPECT_EQ(WriteItem(c.make, c.settings, c.kind, c.jobType), c.expected) << c.what;
+    }
+}
+
+const PjlItemFactory kTRCH = &MakePjlItem<CPJLItem_TRCH>;
+const PjlItemFactory kDUPLEX = &MakePjlItem<CPJLItem_DUPLEX>;
+const PjlItemFactory kSPSE = &MakePjlItem<CPJLItem_SPSE>;
+const PjlItemFactory kMSIP = &MakePjlItem<CPJLItem_MSIP>;
+const PjlItemFactory kAPSP = &MakePjlItem<CPJLItem_APSP>;
+const PjlItemFactory kIEXT = &MakePjlItem<CPJLItem_IEXT>;
+const PjlItemFactory kINPT = &MakePjlItem<CPJLItem_INPT>;
+const PjlItemFactory kSLIP = &MakePjlItem<CPJLItem_SLIPSHEET>;
+const PjlItemFactory kDIRECTION = &MakePjlItem<CPJLItem_PAPERDIRECTION>;
+const PjlItemFactory kSPRT = &MakePjlItem<CPJLItem_SPRT>;
+const PjlItemFactory kCOLOR = &MakePjlItem<CPJLItem_PaperColor>;
+
+std::string ColourBlock(const std::string& word) {
+    return "@PJL COMMENT QLNbegin\n@PJL COMMENT OID_ATT_DEFAULT_MEDIUM_COLOUR \"" + word +
+           "\";\n@PJL COMMENT QLNend\n";
+}
+
+// Settings under which every item of the group writes at least one line.
+const Settings kEverything = {
+    {"InputBin", "Tray2"},         {"Duplex", "DuplexLongEdge"},   {"SubstituteTray", "Printer"},
+    {"BypassPaperType", "Thin"},   {"PaperType", "Plain"},         {"Margins", "Standard"},
+    {"Separators", "Tray1"},       {"pfsst_DeviceType", "Printer"}, {"Copies", "1"},
+    {"SeparatorOptions", "Blank"}, {"OHPInsertEnabled", "Off"},    {"OHPPaperTray", "Tray1"},
+    {"BypassFeedOrientation", "Portrait"}, {"PaperColor", "White"},
+};
+
+const PjlItemFactory kAllItems[] = {kTRCH, kDUPLEX, kSPSE, kMSIP, kAPSP, kIEXT, kINPT, kSLIP, kDIRECTION, kSPRT, kCOLOR};
+
+TEST(PjlPaperItems, MediaTableRows) {
+    EXPECT_EQ(PJLMediaTable.size(), 91u);
+    EXPECT_STREQ(PJLMediaTable.front().option, "None");
+    EXPECT_STREQ(PJLMediaTable.back().device, "OTHER");
+    const struct {
+        const char* option;
+        bool withEnvelopeBackside;
+        const char* device;  // null: no row
+    } cases[] = {
+        {"None", false, "OFF"},
+        {"PlainBacksideS1", false, "USEDS1"},
+        {"Thick1Backside", false, "THICKSIDE2"},
+        {"Thick2", false, "SUPERTHICK"},
+        {"Coated", false, "COATEDPAPER"},
+        {"Coated1", false, "COATEDPAPER"},
+        {"Coated1Backside", false, "COATEDPAPERREV"},
+        {"Thick_FS", false, "THICK1FINISHERS"},
+        {"Glossy", false, "EXLUSTERPAPER"},
+        {"Custom_PaperType05", false, "USER5"},
+        {"Thick2S1_PrePrinted", false, "PREPRINTEDTHICK2S1"},
+        {"EnvelopeBackside", false, nullptr},
+        {"EnvelopeBackside", true, "ENVELOPEREV"},
+        {"Envelope", false, "ENVELOPE"},
+        {"plain", true, nullptr},  // keywords compare case-sensitively
+        {"", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        const char* device = FindPjlMedia(c.option, c.withEnvelopeBackside);
+        if (c.device) {
+            EXPECT_STREQ(device, c.device) << c.option;
+        } else {
+            EXPECT_EQ(device, nullptr) << c.option;
+        }
+    }
+}
+
+TEST(PjlPaperItems, GatesByKindAndJobType) {
+    for (PjlItemFactory make : kAllItems) {
+        EXPECT_NE(WriteItem(make, kEverything, PDL_KIND_PCL, "NormalPrint"), "");
+        EXPECT_NE(WriteItem(make, kEverything, PDL_KIND_ZRN, "SecurePrint"), "");
+        // Not in PostScript headers, even when called directly, and not for forms.
+        EXPECT_EQ(WriteItem(make, kEverything, PDL_KIND_PS, "NormalPrint"), "");
+        EXPECT_EQ(WriteItem(make, kEverything, PDL_KIND_PCL, "Form"), "");
+        // A fax job gets only the image extension.
+        EXPECT_EQ(WriteItem(make, kEverything, PDL_KIND_PCL, "Fax"), make == kIEXT ? A("IEXT", "STANDARD") : "");
+    }
+}
+
+TEST(PjlPaperItems, CompactModeHasBareAttributesOnly) {
+    std::string all;
+    for (PjlItemFactory make : kAllItems) {
+        all += WriteItem(make, kEverything, PDL_KIND_PCL, "NormalPrint", PJL_MODE_COMPACT);
+    }
+    EXPECT_EQ(all, "@TRCH=OFF\n@SPSE=AUTO\n@MSIP=THIN\n@APSP=NORMAL\n@IEXT=STANDARD\n@INPT=INTRAY2\n@SPRT=INTRAY1\n");
+}
+
+TEST(PjlPaperItems, SetModeHasSetLinesAndTheColourBlock) {
+    std::string all;
+    for (PjlItemFactory make : kAllItems) {
+        all += WriteItem(make, kEverything, PDL_KIND_PCL, "NormalPrint", PJL_MODE_SET);
+    }
+    EXPECT_EQ(all, S("DUPLEX", "ON") + S("BINDING", "LONGEDGE") + S("SLIPSHEET", "BLANK") +
+                       S("SLIPSHEETFEEDER", "TRAY1") + S("PAPERDIRECTION", "LEF") + ColourBlock("White"));
+}
+
+TEST(PjlPaperItems, TrayChoiceAndInputTray) {
+    const Settings printer = {{"pfsst_DeviceType", "Printer"}};
+    auto with = [&](Settings more) {
+        more.insert(more.begin(), printer.begin(), printer.end());
+        return more;
+    };
+    RunCases({
+        {"auto", kTRCH, {{"InputBin", "Auto"}}, A("TRCH", "ON")},
+        {"tray", kTRCH, {{"InputBin", "Tray5"}}, A("TRCH", "OFF")},
+        {"unreadable", kTRCH, {}, ""},
+        {"auto tray", kINPT, with({{"InputBin", "Auto"}}), ""},
+        {"tray 5", kINPT, with({{"InputBin", "Tray5"}}), ""},
+        {"tray 8", kINPT, with({{"InputBin", "Tray8"}}), ""},
+        {"bypass", kINPT, with({{"InputBin", "Bypass"}}), ""},
+        {"tray 1", kINPT, with({{"InputBin", "Tray1"}}), A("INPT", "INTRAY1")},
+        {"tray 3HC", kINPT, with({{"InputBin", "Tray3HC"}}), A("INPT", "INTRAY3")},
+        {"tray 4HC", kINPT, with({{"InputBin", "Tray4HC"}}), A("INPT", "INTRAY4")},
+        {"tray 6A3HCF31", kINPT, with({{"InputBin", "Tray6A3HCF31"}}), A("INPT", "INTRAY6")},
+        {"tray 7A3", kINPT, with({{"InputBin", "Tray7A3"}}), A("INPT", "INTRAY7")},
+        {"no paper type", kINPT, with({{"InputBin", "Tray2"}, {"PaperType", "None"}}), ""},
+        {"plain", kINPT, with({{"InputBin", "Tray2"}, {"PaperType", "Plain"}}), A("INPT", "INTRAY2")},
+        {"not a printer", kINPT, {{"pfsst_DeviceType", "MFP"}, {"InputBin", "Tray2"}}, ""},
+        {"device type unreadable", kINPT, {{"InputBin", "Tray2"}}, ""},
+        {"tray unreadable", kINPT, printer, ""},
+    });
+}
+
+TEST(PjlPaperItems, DuplexAndBinding) {
+    RunCases({
+        {"mailbox", kDUPLEX, {{"Duplex", "DuplexShortEdge"}, {"PageLayout", "Booklet"}},
+         S("DUPLEX", "OFF") + S("BINDING", "LONGEDGE"), PDL_KIND_PCL, "SaveToMailBox"},
+        {"mailbox, nothing readable", kDUPLEX, {}, S("DUPLEX", "OFF") + S("BINDING", "LONGEDGE"), PDL_KIND_ZRN,
+         "SaveToMailBox"},
+        {"booklet", kDUPLEX, {{"PageLayout", "Booklet"}, {"Duplex", "None"}, {"EnableMixSizePrint", "True"}},
+         S("DUPLEX", "ON") + S("BINDING", "SHORTEDGE")},
+        {"simplex", kDUPLEX, {{"PageLayout", "Standard"}, {"Duplex", "None"}, {"EnableMixSizePrint", "True"}},
+         S("DUPLEX", "OFF") + S("BINDING", "LONGEDGE")},
+        {"long edge", kDUPLEX, {{"Duplex", "DuplexLongEdge"}}, S("DUPLEX", "ON") + S("BINDING", "LONGEDGE")},
+        {"short edge", kDUPLEX, {{"Duplex", "DuplexShortEdge"}}, S("DUPLEX", "ON") + S("BINDING", "SHORTEDGE")},
+        {"long edge mixed", kDUPLEX, {{"Duplex", "DuplexLongEdge"}, {"EnableMixSizePrint", "True"}},
+         S("DUPLEX", "ON") + S("BINDING", "LONGEDGEADJ")},
+        {"short edge mixed", kDUPLEX, {{"Duplex", "DuplexShortEdge"}, {"EnableMixSizePrint", "True"}},
+         S("DUPLEX", "ON") + S("BINDING", "SHORTEDGEADJ")},
+        {"mixed off", kDUPLEX, {{"Duplex", "DuplexShortEdge"}, {"EnableMixSizePrint", "False"}},
+         S("DUPLEX", "ON") + S("BINDING", "SHORTEDGE")},
+        {"unknown", kDUPLEX, {{"Duplex", "LongEdge"}}, ""},
+        {"unreadable", kDUPLEX, {{"PageLayout", "Standard"}}, ""},
+    });
+}
+
+TEST(PjlPaperItems, MediaOfTheJobAndTheBypassTray) {
+    RunCases({
+        {"bypass envelope back", kMSIP, {{"BypassPaperType", "EnvelopeBackside"}}, A("MSIP", "ENVELOPEREV")},
+        {"bypass thick", kMSIP, {{"BypassPaperType", "Thick1A"}, {"InputBin", "Tray1"}}, A("MSIP", "THICK1A")},
+        {"bypass unknown", kMSIP, {{"BypassPaperType", "Cardboard"}}, ""},
+        {"bypass unreadable", kMSIP, {{"PaperType", "Plain"}}, ""},
+        {"paper envelope back", kAPSP, {{"PaperType", "EnvelopeBackside"}}, ""},
+        {"paper coated", kAPSP, {{"PaperType", "Coated1"}}, A("APSP", "COATEDPAPER")},
+        {"paper none", kAPSP, {{"PaperType", "None"}}, A("APSP", "OFF")},
+        {"paper unreadable", kAPSP, {}, ""},
+        {"mailbox", kAPSP, {{"PaperType", "Thick1"}}, A("APSP", "OFF"), PDL_KIND_PCL, "SaveToMailBox"},
+        {"mailbox, nothing readable", kAPSP, {}, A("APSP", "OFF"), PDL_KIND_ZRN, "SaveToMailBox"},
+    });
+}
+
+TEST(PjlPaperItems, SubstituteAndSeparatorTrays) {
+    RunCases({
+        {"printer", kSPSE, {{"SubstituteTray", "Printer"}}, A("SPSE", "AUTO")},
+        {"display", kSPSE, {{"SubstituteTray", "Display"}, {"TabMarginShift", "NoShift"}}, A("SPSE", "OFF")},
+        {"bypass", kSPSE, {{"SubstituteTray", "BypassTray"}}, A("SPSE", "SMH")},
+        {"nearest", kSPSE, {{"SubstituteTray", "Nearest"}}, A("SPSE", "NEAR2")},
+        {"equal or larger", kSPSE, {{"SubstituteTray", "EqualLarger"}}, A("SPSE", "BIG1")},
+        {"equal or nearest", kSPSE, {{"SubstituteTray", "EqualNearest"}}, ""},
+        {"larger", kSPSE, {{"SubstituteTray", "Larger"}}, ""},
+        {"tab shift", kSPSE, {{"SubstituteTray", "Display"}, {"TabMarginShift", "Shift"}}, A("SPSE", "SMH")},
+        {"tab shift alone", kSPSE, {{"TabMarginShift", "Shift"}}, A("SPSE", "SMH")},
+        {"unreadable", kSPSE, {{"TabMarginShift", "NoShift"}}, ""},
+        {"no separators", kSPRT, {{"Separators", "NoSeparators"}}, A("SPRT", "NONE")},
+        {"separator tray 5", kSPRT, {{"Separators", "Tray5"}}, A("SPRT", "INTRAY5")},
+        {"separator tray 6HCF2", kSPRT, {{"Separators", "Tray6HCF2"}}, A("SPRT", "INTRAY6")},
+        {"separator tray 8", kSPRT, {{"Separators", "Tray8"}}, A("SPRT", "INTRAY8")},
+        {"separator bypass", kSPRT, {{"Separators", "Bypass"}}, ""},
+        {"separator unreadable", kSPRT, {}, ""},
+    });
+}
+
+TEST(PjlPaperItems, ImageExtension) {
+    RunCases({
+        {"standard", kIEXT, {{"Margins", "Standard"}, {"TabMarginShift", "Shift"}}, A("IEXT", "STANDARD")},
+        {"none", kIEXT, {{"Margins", "None"}}, A("IEXT", "EXTEND")},
+        {"other margins", kIEXT, {{"Margins", "Wide"}, {"TabMarginShift", "Shift"}}, ""},
+        {"no shift", kIEXT, {{"TabMarginShift", "NoShift"}}, A("IEXT", "STANDARD")},
+        {"shift", kIEXT, {{"TabMarginShift", "Shift"}}, A("IEXT", "EXTEND")},
+        {"unreadable", kIEXT, {}, ""},
+        {"fax", kIEXT, {{"Margins", "None"}}, A("IEXT", "EXTEND"), PDL_KIND_ZRN, "Fax"},
+    });
+}
+
+TEST(PjlPaperItems, InterleavedSheets) {
+    RunCases({
+        {"three copies", kSLIP, {{"Copies", "3"}, {"SeparatorOptions", "Printed"}, {"OHPPaperTray", "Tray1"}},
+         S("SLIPSHEET", "OFF")},
+        {"pcl printed", kSLIP, {{"Copies", "1"}, {"SeparatorOptions", "Printed"}, {"OHPPaperTray", "Tray6A3HCF35"}},
+         S("SLIPSHEET", "COPY") + S("SLIPSHEETFEEDER", "TRAY6")},
+        {"pcl blank, copies unreadable", kSLIP, {{"SeparatorOptions", "Blank"}, {"OHPPaperTray", "Bypass"}},
+         S("SLIPSHEET", "BLANK") + S("SLIPSHEETFEEDER", "SMH")},
+        {"pcl none", kSLIP, {{"SeparatorOptions", "None"}, {"OHPPaperTray", "Tray1"}}, S("SLIPSHEET", "OFF")},
+        {"pcl other", kSLIP, {{"SeparatorOptions", "Colour"}}, ""},
+        {"pcl feeder unknown", kSLIP, {{"SeparatorOptions", "Blank"}, {"OHPPaperTray", "Tray5"}},
+         S("SLIPSHEET", "BLANK")},
+        {"pcl feeder unreadable", kSLIP, {{"SeparatorOptions", "Printed"}}, S("SLIPSHEET", "COPY")},
+        {"pcl ignores the ZRN settings", kSLIP, {{"OHPInsertEnabled", "Off"}}, ""},
+        {"zrn off", kSLIP, {{"OHPInsertEnabled", "Off"}, {"SeparatorOptions", "Printed"}}, S("SLIPSHEET", "OFF"),
+         PDL_KIND_ZRN},
+        {"zrn blank", kSLIP, {{"OHPInsertEnabled", "On"}, {"OHPInsertPrint", "Blank"}, {"OHPPaperTray", "Auto"}},
+         S("SLIPSHEET", "BLANK") + S("SLIPSHEETFEEDER", "AUTO"), PDL_KIND_ZRN},
+        {"zrn printed", kSLIP, {{"OHPInsertEnabled", "On"}, {"OHPInsertPrint", "Printed"}, {"OHPPaperTray", "Tray7A3"}},
+         S("SLIPSHEET", "COPY") + S("SLIPSHEETFEEDER", "TRAY7"), PDL_KIND_ZRN},
+        {"zrn print unreadable", kSLIP, {{"OHPInsertEnabled", "On"}}, "", PDL_KIND_ZRN},
+        {"zrn other", kSLIP, {{"OHPInsertEnabled", "Maybe"}, {"OHPInsertPrint", "Blank"}}, "", PDL_KIND_ZRN},
+        {"zrn ignores the PCL settings", kSLIP, {{"SeparatorOptions", "Blank"}}, "", PDL_KIND_ZRN},
+    });
+}
+
+TEST(PjlPaperItems, FeedDirection) {
+    RunCases({
+        {"default portrait", kDIRECTION, {{"BypassFeedOrientation", "Portrait"}}, S("PAPERDIRECTION", "LEF")},
+        {"default landscape", kDIRECTION, {{"BypassFeedOrientation", "Landscape"}}, S("PAPERDIRECTION", "SEF")},
+        {"RL portrait", kDIRECTION, {{"pfsst_FeedDirection", "RL"}, {"BypassFeedOrientation", "Portrait"}},
+         S("PAPERDIRECTION", "LEF")},
+        {"TB portrait", kDIRECTION, {{"pfsst_FeedDirection", "TB"}, {"BypassFeedOrientation", "Portrait"}},
+         S("PAPERDIRECTION", "SEF")},
+        {"TB landscape", kDIRECTION, {{"pfsst_FeedDirection", "TB"}, {"BypassFeedOrientation", "Landscape"}},
+         S("PAPERDIRECTION", "LEF")},
+        {"other orientation", kDIRECTION, {{"BypassFeedOrientation", "Auto"}}, ""},
+        {"unreadable", kDIRECTION, {{"pfsst_FeedDirection", "LR"}}, ""},
+    });
+}
+
+TEST(PjlPaperItems, PaperColour) {
+    RunCases({
+        {"auto", kCOLOR, {{"PaperColor", "Auto"}}, ColourBlock("Unspecified")},
+        {"goldenrod", kCOLOR, {{"PaperColor", "Goldenrod"}}, ColourBlock("Goldenrod")},
+        {"other", kCOLOR, {{"PaperColor", "Other"}}, ColourBlock("Other")},
+        {"custom", kCOLOR, {{"PaperColor", "Custom03"}}, ColourBlock("Custom3")},
+        {"unknown", kCOLOR, {{"PaperColor", "Purple"}}, ""},
+        {"unreadable", kCOLOR, {}, ""},
+    });
+    // The block is not an attribute line: it is absent in the compact mode and the same in the
+    // other two.
+    const Settings white = {{"PaperColor", "White"}};
+    EXPECT_EQ(WriteItem(kCOLOR, white, PDL_KIND_ZRN, "NormalPrint", PJL_MODE_COMPACT), "");
+    EXPECT_EQ(WriteItem(kCOLOR, white, PDL_KIND_ZRN, "NormalPrint", PJL_MODE_SET), ColourBlock("White"));
+}
+
+// The group in the header of a PCL job: its lines in the maker's order.
+TEST(PjlPaperItems, GroupInTheHeaderOrder) {
+    CPjlItemTable table;
+    AddPaperPjlItems(table);
+    SettingsMgr mgr;
+    for (const auto& [feature, option] : kEverything) {
+        mgr.Set(feature, option);
+    }
+    mgr.Set("PDLKind", "PCL");
+    CJobInfo info;
+    CPJLMaker maker(&mgr, &info, table);
+    std::string header;
+    ASSERT_TRUE(maker.MakeHeader(header));
+    EXPECT_EQ(header, A("TRCH", "OFF") + S("DUPLEX", "ON") + S("BINDING", "LONGEDGE") + A("SPSE", "AUTO") +
+                          A("MSIP", "THIN") + A("APSP", "NORMAL") + A("IEXT", "STANDARD") + A("SPRT", "INTRAY1") +
+                          A("INPT", "INTRAY2") + S("SLIPSHEET", "BLANK") + S("SLIPSHEETFEEDER", "TRAY1") +
+                          S("PAPERDIRECTION", "LEF") + ColourBlock("White"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Over the sample device
+
+// A manager over the sample description whose current options the test may set.
+class SampleMgr : public CDeviceModelMgr {
+public:
+    HRESULT GetOptionString(const std::string& feature, std::string& option) override {
+        auto found = options.find(feature);
+        if (found == options.end()) {
+            return CDeviceModelMgr::GetOptionString(feature, option);
+        }
+        option = found->second;
+        return S_OK;
+    }
+    HRESULT GetOptionW(const std::string& feature, std::u16string& option) override {
+        auto found = options.find(feature);
+        if (found == options.end()) {
+            return CDeviceModelMgr::GetOptionW(feature, option);
+        }
+        option = Utf8ToWString(found->second);
+        return S_OK;
+    }
+    HRESULT GetOptionInt(const std::string& feature, int& value) override {
+        auto found = options.find(feature);
+        if (found == options.end()) {
+            return CDeviceModelMgr::GetOptionInt(feature, value);
+        }
+        value = std::stoi(found->second);
+        return S_OK;
+    }
+    std::map<std::string, std::string> options;
+};
+
+class SampleGroupsTest : public KwMgrTest::ManagerFixture {
+protected:
+    void SetUp() override {
+        ManagerFixture::SetUp();
+        ASSERT_EQ(InitPS(mgr_), S_OK);
+    }
+    template <class T>
+    std::string Make(DWORD kind = PDL_KIND_PCL) {
+        T item(&mgr_, &info_);
+        return item.Make(PJL_MODE_JOBATTR, kind);
+    }
+    SampleMgr mgr_;
+    CJobInfo info_;
+};
+
+// The three groups alone in the header of a PCL job, from the sample's defaults. The sample's
+// input tray, output bin and bypass media are not settings of its own description (no TRCH and
+// no MSIP line).
+TEST_F(SampleGroupsTest, DefaultsInTheHeader) {
+    CPjlItemTable table;
+    AddPaperPjlItems(table);
+    AddFinishingPjlItems(table);
+    AddPerfectBindingPjlItems(table);
+    mgr_.options["PDLKind"] = "PCL";
+    CPJLMaker maker(&mgr_, &info_, table);
+    std::string header;
+    ASSERT_TRUE(maker.MakeHeader(header));
+    EXPECT_EQ(header, S("DUPLEX", "OFF") + S("BINDING", "LONGEDGE") + A("SPSE", "AUTO") +
+                          A("APSP", "NORMAL") + A("IEXT", "STANDARD") + A("SPRT", "NONE") +
+                          S("FINISH", "NONE") + S("STAPLE", "NONE") + S("PUNCH", "NONE") + A("FOLD", "OFF") +
+                          A("BKLT", "OFF") + A("TRMR", "0") + A("SQFD", "OFF") + S("JOBOFFSET", "OFF") +
+                          A("OCSN", "0") + S("SLIPSHEET", "OFF") + S("PAPERDIRECTION", "LEF") +
+                          ColourBlock("Unspecified"));
+}
+
+TEST_F(SampleGroupsTest, OffsetFollowsTheSampleMacros) {
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> settings;
+        std::string expected;
+    } cases[] = {
+        {"plain paper", {}, S("JOBOFFSET", "ON")},
+        {"transparency", {{"PaperType", "OHP"}}, S("JOBOFFSET", "OFF") + A("OCSN", "0")},
+        {"bypass labels", {{"InputBin", "Bypass"}, {"BypassPaperType", "Label"}},
+         S("JOBOFFSET", "OFF") + A("OCSN", "0")},
+        {"bypass plain, labels elsewhere", {{"InputBin", "Bypass"}, {"PaperType", "Label"}}, S("JOBOFFSET", "ON")},
+        {"letter output", {{"OutputPaperSize", "Letter"}}, S("JOBOFFSET", "ON")},
+        {"same as an unlisted paper size", {{"PaperSize", "Postcard"}, {"OutputPaperSize", "SameAsPaperSize"}},
+         S("JOBOFFSET", "OFF") + A("OCSN", "0")},
+    };
+    for (const auto& c : cases) {
+        mgr_.options = c.settings;
+        mgr_.options.emplace("InputBin", "Tray1");
+        mgr_.options["OffsetStacking"] = "OffsetPerJob";
+        EXPECT_EQ(Make<CPJLItem_JOBOFFSET>(), c.expected) << c.what;
+    }
+}
+
+TEST_F(SampleGroupsTest, TrimFromTheSamplePaperDimension) {
+    mgr_.options["BookletTrim"] = "On";
+    // The PPD's A4 is 297039 micrometres long: 2970 tenths of a millimetre; the sample trims 100.
+    EXPECT_EQ(Make<CPJLItem_TRMR>(), A("TRMR", "1385"));
+    EXPECT_EQ(Make<CPJLItem_TRMR>(PDL_KIND_PS), "@PJL SET JOBATTR=\"@TRMR=1385\"\r\n");
+    mgr_.options["TrimWidth"] = "1485";
+    EXPECT_EQ(Make<CPJLItem_TRMR>(), "");
+}
+
+TEST_F(SampleGroupsTest, SizeKindsFromTheSampleMacros) {
+    CPJLItem_PerfectBinding item(&mgr_, &info_);
+    const struct {
+        const char* feature;
+        const char* size;
+        const char* macro;
+        const char* kind;
+    } cases[] = {
+        {"FinishingSize", "A4", "@CM_PaperSize_Fixed_PerfectBinding_FinishingPaper", "FORMALSIZE"},
+        {"FinishingSize", "Custom", "@CM_PaperSize_Fixed_PerfectBinding_FinishingPaper", "CUSTOM"},
+        {"BodyPaperSize", "A3", "@CM_PaperSize_Fixed_PerfectBinding_BodyPaper", "CUSTOM"},
+        {"CoverPaperSize", "A3", "@CM_PaperSize_Fixed_PerfectBinding_CoverPaper", "FORMALSIZE"},
+        {"CoverPaperSize", "SRA3", "@CM_PaperSize_Fixed_PerfectBinding_CoverPaper", "FORMALSIZE"},
+    };
+    for (const auto& c : cases) {
+        mgr_.options[c.feature] = c.size;
+        std::string kind;
+        EXPECT_TRUE(item.GetSizeKind(c.feature, c.macro, kind)) << c.size;
+        EXPECT_EQ(kind, c.kind) << c.size;
+    }
+    // Off by default. Switched on, the sample's size options carry no paper dimension, so the
+    // gathering fails and the group stays out whole.
+    EXPECT_EQ(Make<CPJLItem_PerfectBinding>(), "");
+    mgr_.options["EnablePerfectBinding"] = "True";
+    EXPECT_EQ(Make<CPJLItem_PerfectBinding>(), "");
+}
+
+}  // namespace
