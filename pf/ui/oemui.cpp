@@ -16,6 +16,7 @@
 #include "devicemodel.h"
 #include "devicemodel_plugin.h"
 #include "devmodehandler.h"
+#include "docevent.h"
 #include "dxdloader.h"
 #include "fontsubst.h"
 #include "globals.h"
@@ -565,10 +566,12 @@ HRESULT IOemUI::FillJobAttributes(LPBYTE attributeInfo) {
 
 HRESULT IOemUI::HideStandardUI(DWORD) { return S_OK; }
 
-HRESULT IOemUI::DocumentEvent(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID, PINT piResult) {
-    // The print-time document events are not part of this build yet: every event is left to
-    // the core.
-    if (piResult) *piResult = kDocumentEventUnsupported;
+HRESULT IOemUI::DocumentEvent(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut,
+                              PINT piResult) {
+    if (piResult) {
+        *piResult = CDocEvent::HandleDocumentEvent(hPrinter, hdc, iEsc, cbIn, pvIn, cbOut, pvOut, coreHelper_,
+                                                   postScript_ ? kDocEventDriverPS : kDocEventDriverUni);
+    }
     return S_OK;
 }
 
