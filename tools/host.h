@@ -100,6 +100,8 @@ public:
     HRESULT DeviceCapabilities(HANDLE printer, const std::u16string& device, WORD index, void* output,
                                DEVMODEW* publicDevmode, void* privatePart, DWORD oldResult, DWORD* result);
     HRESULT GetInfo(DWORD mode, DWORD& value);
+    HRESULT DocumentEvent(HANDLE printer, HDC hdc, INT event, ULONG inputSize, PVOID input, ULONG outputSize,
+                          PVOID output, INT* result);
 
 private:
     struct Impl;
@@ -146,6 +148,21 @@ void PrintPrivateSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuff
 // resolution, writes the result into the DEVMODE and reports each change.
 bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
                     const std::vector<SettingChange>& changes, std::string& out);
+
+// ---- Printing (print.cpp) ----------------------------------------------------------------
+
+// A print job of a text file (empty path: the built-in test page) on a PostScript printer with
+// the settings of the DEVMODE, through the configuration plug-in's document events and the
+// rendering plug-in (empty path: none) in the stand-in PostScript core. The job is copied to
+// jobFile when that is not empty. Reports the job, its pages and the document events.
+struct PrintRequest {
+    std::string textFile;
+    std::string renderPlugin;
+    std::string jobFile;
+    bool coreLog = false;  // report every call the core made to the rendering plug-in
+};
+void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
+              const PrintRequest& request, std::string& out);
 
 // ---- DeviceCapabilities (caps.cpp) ------------------------------------------------------
 

@@ -17,6 +17,9 @@
 #ifndef KWHOST_DEFAULT_PLUGIN
 #define KWHOST_DEFAULT_PLUGIN "kwuiplug.so"
 #endif
+#ifndef KWHOST_DEFAULT_RENDER_PLUGIN
+#define KWHOST_DEFAULT_RENDER_PLUGIN "kwrndplug.so"
+#endif
 
 namespace {
 
@@ -38,6 +41,11 @@ constexpr const char* kUsage =
     "                                  (exit status 3 when a change was refused or not kept)\n"
     "  caps PRINTER INDEX...           answer DeviceCapabilities indices (a number, a name such as\n"
     "                                  DC_PAPERS or papers, or all)\n"
+    "  print PRINTER [FILE] [FEATURE=OPTION...]\n"
+    "                                  print a text file (default: a test page) on a PostScript\n"
+    "                                  printer with the DEVMODE's settings and these changes,\n"
+    "                                  through the plug-ins' document events and rendering, and\n"
+    "                                  report the job\n"
     "\n"
     "options:\n"
     "  -i, --in FILE          start from this DEVMODE file, merged into the printer's default\n"
@@ -48,6 +56,12 @@ constexpr const char* kUsage =
     "                         repeated; unanswered boxes get their default button)\n"
     "      --plugin PATH      the configuration plug-in (default: $KWHOST_PLUGIN, else kwuiplug.so\n"
     "                         next to kwhost, else the one of the build)\n"
+    "  -j, --job FILE         print: copy the job (the spool file) to FILE\n"
+    "      --render-plugin PATH\n"
+    "                         print: the rendering plug-in (default: $KWHOST_RENDER_PLUGIN, else\n"
+    "                         kwrndplug.so next to kwhost, else the one of the build)\n"
+    "      --no-render-plugin print: render with the PostScript core alone\n"
+    "      --core-log         print: also list the core's calls to the rendering plug-in\n"
     "      --machine-root DIR the stand-in machine's folder (default: $KWPF_MACHINE_ROOT)\n"
     "  -h, --help             show this text\n"
     "\n"
@@ -63,6 +77,10 @@ struct Options {
     std::vector<int> answers;
     std::string plugin;
     std::string machineRoot;
+    std::string job;
+    std::string renderPlugin;
+    bool noRenderPlugin = false;
+    bool coreLog = false;
     bool help = false;
 };
 
@@ -109,6 +127,14 @@ Options ParseOptions(int argc, char** argv) {
             options.plugin = value(i, arg);
         } else if (arg == "--machine-root") {
             options.machineRoot = value(i, arg);
+        } else if (arg == "-j" || arg == "--job") {
+            options.job = value(i, arg);
+        } else if (arg == "--render-plugin") {
+            options.renderPlugin = value(i, arg);
+        } else if (arg == "--no-render-plugin") {
+            options.noRenderPlugin = true;
+        } else if (arg == "--core-log") {
+            options.coreLog = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError{"unknown option " + arg};
         } else if (options.command.empty()) {
@@ -137,6 +163,28 @@ std::string PluginPath(const Options& options) {
         }
     }
     return KWHOST_DEFAULT_PLUGIN;
+}
+
+// The rendering plug-in, found as the configuration plug-in is.
+std::string RenderPluginPath(const Options& options) {
+    if (options.noRenderPlugin) {
+        return std::string();
+    }
+    if (!options.renderPlugin.empty()) {
+        return options.renderPlugin;
+    }
+    if (const char* env = std::getenv("KWHOST_RENDER_PLUGIN"); env && *env) {
+        return env;
+    }
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path beside = self.parent_path() / "kwrndplug.so";
+        if (std::filesystem::exists(beside, ec)) {
+            return beside.string();
+        }
+    }
+    return KWHOST_DEFAULT_RENDER_PLUGIN;
 }
 
 void NeedArguments(const Options& options, size_t least, size_t most) {
@@ -188,10 +236,10 @@ int RunDevmode(const Options& options) {
     return 0;
 }
 
-int RunSet(const Options& options) {
-    NeedArguments(options, 2, static_cast<size_t>(-1));
+// Changes given as FEATURE=OPTION arguments from index first on.
+std::vector<SettingChange> ParseChanges(const Options& options, size_t first) {
     std::vector<SettingChange> changes;
-    for (size_t i = 1; i < options.arguments.size(); ++i) {
+    for (size_t i = first; i < options.arguments.size(); ++i) {
         const std::string& text = options.arguments[i];
         const size_t equals = text.find('=');
         if (equals == 0 || equals == std::string::npos || equals + 1 == text.size()) {
@@ -199,6 +247,12 @@ int RunSet(const Options& options) {
         }
         changes.push_back({text.substr(0, equals), text.substr(equals + 1)});
     }
+    return changes;
+}
+
+int RunSet(const Options& options) {
+    NeedArguments(options, 2, static_cast<size_t>(-1));
+    const std::vector<SettingChange> changes = ParseChanges(options, 1);
     const PrinterInfo printer = FindPrinter(Widen(options.arguments[0]));
     PrinterHandle handle(printer.name);
     PluginLibrary library(PluginPath(options));
@@ -245,6 +299,58 @@ int RunCaps(const Options& options) {
     return 0;
 }
 
+int RunPrint(const Options& options) {
+    NeedArguments(options, 1, static_cast<size_t>(-1));
+    PrintRequest request;
+    size_t first = 1;
+    if (options.arguments.size() > 1 && options.arguments[1].find('=') == std::string::npos) {
+        request.textFile = options.arguments[1];
+        first = 2;
+    }
+    std::vector<SettingChange> changes = ParseChanges(options, first);
+    // The core's own settings ("%PagePerSheet=2") go into the core's part of the DEVMODE.
+    std::vector<SettingChange> coreChanges;
+    std::erase_if(changes, [&coreChanges](const SettingChange& change) {
+        if (change.feature.empty() || change.feature[0] != '%') return false;
+        coreChanges.push_back(change);
+        return true;
+    });
+    request.renderPlugin = RenderPluginPath(options);
+    request.jobFile = options.job;
+    request.coreLog = options.coreLog;
+    const PrinterInfo printer = FindPrinter(Widen(options.arguments[0]));
+    PrinterHandle handle(printer.name);
+    PluginLibrary library(PluginPath(options));
+    DevmodeBuffer devmode = PrinterDevmode(library, printer, handle.get(), options);
+    std::string out;
+    bool allApplied = true;
+    if (!changes.empty()) {
+        KwPlat::ClearMessageBoxes();
+        for (int answer : options.answers) {
+            KwPlat::QueueMessageBoxAnswer(answer);
+        }
+        allApplied = ChangeSettings(printer, handle.get(), devmode, changes, out);
+    }
+    if (!coreChanges.empty()) {
+        IPrintCoreHelper* helper = CreateCoreHelper(printer, devmode.dm());
+        for (const SettingChange& change : coreChanges) {
+            PRINT_FEATURE_OPTION pair{change.feature.c_str(), change.option.c_str()};
+            DWORD resolved = 0;
+            DWORD result = 0;
+            const DWORD size = devmode.dm()->dmSize + devmode.dm()->dmDriverExtra;
+            if (!helper || FAILED(helper->SetOptions(devmode.dm(), size, TRUE, &pair, 1, &resolved, &result))) {
+                if (helper) helper->Release();
+                throw HostError{"the core does not take " + change.feature + "=" + change.option};
+            }
+            out += "core " + change.feature + "=" + change.option + "\n";
+        }
+        helper->Release();
+    }
+    PrintJob(library, printer, handle.get(), devmode, request, out);
+    std::cout << out;
+    return allApplied ? 0 : kExitNotApplied;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -259,7 +365,7 @@ int main(int argc, char** argv) {
             throw UsageError{"no command given"};
         }
         if (options.command != "printers" && options.command != "devmode" && options.command != "set" &&
-            options.command != "caps") {
+            options.command != "caps" && options.command != "print") {
             throw UsageError{"unknown command " + options.command};
         }
         if (!options.machineRoot.empty()) {
@@ -269,6 +375,7 @@ int main(int argc, char** argv) {
         if (options.command == "printers") return RunPrinters(options);
         if (options.command == "devmode") return RunDevmode(options);
         if (options.command == "set") return RunSet(options);
+        if (options.command == "print") return RunPrint(options);
         return RunCaps(options);
     } catch (const UsageError& error) {
         std::cerr << "kwhost: " << error.message << "\n" << "Try 'kwhost --help'.\n";

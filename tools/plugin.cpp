@@ -90,6 +90,11 @@ HRESULT PluginSession::GetInfo(DWORD mode, DWORD& value) {
 
 HRESULT PluginSession::DevMode(DWORD mode, OEMDMPARAM& param) { return impl_->ui->DevMode(mode, &param); }
 
+HRESULT PluginSession::DocumentEvent(HANDLE printer, HDC hdc, INT event, ULONG inputSize, PVOID input, ULONG outputSize,
+                                     PVOID output, INT* result) {
+    return impl_->ui->DocumentEvent(printer, hdc, event, inputSize, input, outputSize, output, result);
+}
+
 HRESULT PluginSession::DeviceCapabilities(HANDLE printer, const std::u16string& device, WORD index, void* output,
                                           DEVMODEW* publicDevmode, void* privatePart, DWORD oldResult,
                                           DWORD* result) {

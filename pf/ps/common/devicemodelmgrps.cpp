@@ -1,0 +1,112 @@
+#include "devicemodelmgrps.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "cstresult.h"
+#include "dxdloader.h"
+
+namespace Kwpf {
+
+CDeviceModelMgrPS::CDeviceModelMgrPS(HANDLE printer, IPrintCoreHelperPS* helper, DEVMODEW* publicDevmode,
+                                     void* privateDevmode)
+    : printerPS_(printer) {
+    CDeviceDescription_PlugIn* description = nullptr;
+    try {
+        description = CDXDSingleton::GetInstance()->GetDescription(printer);
+    } catch (const std::exception&) {
+        description = nullptr;
+    }
+    if (!description) return;
+    SetDeviceDescription(description);
+    SetPrinterHandle(printer);
+    SetCoreHelperPS(helper);
+    SetPublicDevmode(publicDevmode);
+    SetOemDevmode(privateDevmode);
+    if (FAILED(Init(kInitModeNormal))) return;
+    SaveSettings(printer, kStorePrintTime);
+    ReadMaps();
+}
+
+CDeviceModelMgrPS::~CDeviceModelMgrPS() = default;
+
+void CDeviceModelMgrPS::ReadMaps() {
+    std::vector<std::string> features;
+    if (SUCCEEDED(EnumFeatures(features))) {
+        for (const std::string& feature : features) {
+            std::vector<std::string> values;
+            if (CDeviceModelMgr::GetFeatureAttributeList(feature, "*PrintFeatureMap:", values) == S_OK &&
+                !values.empty()) {
+                printFeatureMap_[feature] = values.front();
+            }
+        }
+    }
+    std::vector<std::string> papers;
+    if (SUCCEEDED(EnumOptions("PaperSize", papers, 0))) {
+        for (const std::string& paper : papers) {
+            std::vector<std::string> values;
+            if (CDeviceModelMgr::GetOptionAttributeList("PaperSize", paper, "*PPDKeywordMap:", values) == S_OK &&
+                !values.empty()) {
+                paperKeywordMap_.emplace(values.front(), paper);
+            }
+        }
+    }
+}
+
+HRESULT CDeviceModelMgrPS::GetOptionString(const std::string& feature, std::string& option) {
+    HRESULT hr = CDeviceModelMgr::GetOptionString(feature, option);
+    if (SUCCEEDED(hr) || (feature != "PageSize" && feature != "PaperSize")) return hr;
+    hr = CDeviceModelMgr::GetOptionString("PageRegion", option);
+    if (SUCCEEDED(hr)) {
+        auto found = paperKeywordMap_.find(option);
+        if (found != paperKeywordMap_.end()) option = found->second;
+    }
+    return hr;
+}
+
+HANDLE CDeviceModelMgrPS::GetPrinterHandle() { return printerPS_; }
+
+HRESULT CDeviceModelMgrPS::SetMappedOption(const std::string& feature, const std::string& value) {
+    HRESULT result = SetOptionString(feature, value);
+    auto mapped = printFeatureMap_.find(feature);
+    if (mapped == printFeatureMap_.end()) return result;
+    std::string send = value;
+    std::vector<std::string> keyword;
+    if (CDeviceModelMgr::GetOptionAttributeList(feature, value, "*PPDKeywordMap:", keyword) == S_OK &&
+        !keyword.empty()) {
+        send = keyword.front();
+    }
+    if (mapped->second == "dxdInputSlot" && send == "*UseFormTrayTable") return result;
+    return SetOptionString(mapped->second, send);
+}
+
+HRESULT CDeviceModelMgrPS::SyncMappedFeatures() {
+    for (const auto& entry : printFeatureMap_) {
+        std::string option;
+        if (SUCCEEDED(GetOptionString(entry.first, option)) && FAILED(SetMappedOption(entry.first, option))) {
+            return E_FAIL;
+        }
+    }
+    return S_OK;
+}
+
+bool CDeviceModelMgrPS::ApplySolutions(const CFinalSolutionsInfo* solutions) {
+    if (!solutions) return true;
+    const std::vector<CstKindRecord> changes = solutions->GetSolutions();
+    for (const CstKindRecord& change : changes) {
+        std::string feature = change.feature;
+        if (feature != "PaperSize" && feature != "PageSize" && feature != "Resolution") feature = "%" + feature;
+        SetMappedOption(feature, change.value);
+    }
+    return true;
+}
+
+bool CDeviceModelMgrPS::ValidateSettings() {
+    SaveSettings(printerPS_, kStorePrintTime);
+    if (FAILED(SyncMappedFeatures())) return false;
+    CFinalSolutionsInfo solutions;
+    if (!ResolveConstraints(&solutions)) return false;
+    return ApplySolutions(&solutions);
+}
+
+}  // namespace Kwpf

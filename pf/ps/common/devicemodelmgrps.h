@@ -1,0 +1,44 @@
+// The device model manager of the rendering plug-in: the framework's manager bound to the
+// printer's description and the PostScript core, plus the two maps that carry settings of the
+// description to the core's PPD features ("*PrintFeatureMap:") and PPD paper keywords back to
+// the description's paper sizes ("*PPDKeywordMap:").
+#pragma once
+#include <windows.h>
+
+#include <map>
+#include <string>
+
+#include "devicemodelmgr.h"
+
+namespace Kwpf {
+
+class CDeviceModelMgrPS : public CDeviceModelMgr {
+public:
+    // Binds, initialises and stores the print-time settings, then reads both maps. A printer
+    // whose description cannot be loaded leaves the manager uninitialised (IsInitialised false).
+    CDeviceModelMgrPS(HANDLE printer, IPrintCoreHelperPS* helper, DEVMODEW* publicDevmode, void* privateDevmode);
+    ~CDeviceModelMgrPS() override;
+
+    HRESULT GetOptionString(const std::string& feature, std::string& option) override;
+    HANDLE GetPrinterHandle() override;
+    bool ValidateSettings() override;
+    // Carries every mapped feature's current option to the core; E_FAIL at the first that
+    // cannot be carried, else 0.
+    virtual HRESULT SyncMappedFeatures();
+    bool ApplySolutions(const CFinalSolutionsInfo* solutions) override;
+
+    // Sets the description feature and, when it is mapped, the core's feature too.
+    HRESULT SetMappedOption(const std::string& feature, const std::string& value);
+
+    const std::map<std::string, std::string>& GetPrintFeatureMap() const { return printFeatureMap_; }
+    const std::map<std::string, std::string>& GetPaperKeywordMap() const { return paperKeywordMap_; }
+
+private:
+    void ReadMaps();
+
+    HANDLE printerPS_;
+    std::map<std::string, std::string> printFeatureMap_;  // description feature -> core feature
+    std::map<std::string, std::string> paperKeywordMap_;  // PPD paper keyword -> "PaperSize" option
+};
+
+}  // namespace Kwpf

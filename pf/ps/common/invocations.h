@@ -1,0 +1,110 @@
+// The per-feature PostScript snippets that the procedure server holds, in its order.
+#pragma once
+#include "invocation.h"
+
+namespace Kwpf {
+
+class CNupRotation : public CInvocation {
+public:
+    void OnNewSheetEndPageSetup(std::string& out) override;
+};
+
+// Takes its place in the server's order; the interposer needs no PostScript of its own.
+class CInterposer : public CInvocation {};
+
+class CVerticalRotation : public CInvocation {
+public:
+    void OnEndProlog(std::string& out) override;
+    void OnEndPageSetup(std::string& out) override;
+    // "X Y" of the rotation origin, in points with five decimals.
+    std::string FormatOrigin();
+    static std::string FormatPoints5(LONG micrometres);
+};
+
+class CFitToPage : public CInvocation {
+public:
+    void OnEndProlog(std::string& out) override;
+    void OnBeginSetup(std::string& out) override;
+    void OnEndSetup(std::string& out) override;
+    void OnBeginPageSetup(std::string& out) override;
+    void OnEndPageSetup(std::string& out) override;
+
+    bool IsActive();
+    // Active and the output paper known: only then is FitToPageInit called, and the later
+    // calls use what it stores.
+    bool IsInitialised();
+    // The FitToPageInit operands and call; false (nothing) when the output paper is unknown.
+    bool FormatInitOperands(std::string& text);
+    bool GetBookletSheetPaper(std::string& paper);
+    std::string FormatPageSize() const;
+};
+
+class CDisableFrameNup : public CInvocation {
+public:
+    void OnEndSetup(std::string& out) override;
+};
+
+class CImageShift : public CInvocation {
+public:
+    void OnEndSetup(std::string& out) override;
+};
+
+class CSignatureImageShift : public CInvocation {
+public:
+    void OnEndSetup(std::string& out) override;
+};
+
+class CPaperOrientation : public CInvocation {
+public:
+    void OnNewSheetBeginPageSetup(std::string& out) override;
+};
+
+class CSetImageShiftmmper10 : public CInvocation {
+public:
+    void OnNewSheetBeginPageSetup(std::string& out) override;
+    static std::string MakeGuardedCall(const std::string& dictionary);
+};
+
+class CColorBalance : public CInvocation {
+public:
+    void OnBeginSetup(std::string& out) override;
+};
+
+class CStapleForAFinisher : public CInvocation {
+public:
+    void OnEndSetup(std::string& out) override;
+};
+
+class CExcelRotate : public CInvocation {
+public:
+    void OnEndSetup(std::string& out) override;
+};
+
+class CDeviceBookletFrame : public CInvocation {
+public:
+    void OnEndSetup(std::string& out) override;
+};
+
+class CSeparatorLocations : public CInvocation {
+public:
+    void OnEndSetup(std::string& out) override;
+};
+
+class CSignatureAutoFit : public CInvocation {
+public:
+    void OnEndProlog(std::string& out) override;
+    void OnEndSetup(std::string& out) override;
+};
+
+class CWaterMark : public CInvocation {
+public:
+    void OnEndSetup(std::string& out) override;
+    void OnEndPageSetup(std::string& out) override;
+    void OnShowPage(std::string& out) override;
+};
+
+// A DEVMODE or description length in micrometres as whole points, rounded half up.
+uint32_t ToPointsRounded(uint64_t micrometres);
+std::string FormatPoints(uint64_t micrometres);
+
+}  // namespace Kwpf

@@ -1,0 +1,251 @@
+#include "psinjection.h"
+
+#include <cstring>
+
+#include "devicemodelmgrps.h"
+#include "oempdev.h"
+#include "pluginrenderingsystem.h"
+
+namespace Kwpf {
+
+namespace {
+
+constexpr char kParkFinalPage[] =
+    "/finalpage where\n{\ndup\nwcheck\n{\nfinalpage\ndup dup\n/finalpage get\n/kwreplacedfinalpage exch put\n"
+    "/finalpage {} put\n}\n{\npop\ncurrentdict\nwcheck\n{\nfinalpage\ncurrentdict dup\n"
+    "/kwoverwritefinalpageflag {} put\n/finalpage {} put\n}if\n}ifelse\n}if\n";
+
+constexpr char kRestoreFinalPage[] =
+    "/kwoverwritefinalpageflag where\n{\ndup\n/kwoverwritefinalpageflag undef\n/finalpage undef\n}if\n"
+    "/kwreplacedfinalpage where\n{\ndup dup\n/kwreplacedfinalpage get\n/finalpage exch put\n"
+    "/kwreplacedfinalpage undef\n}if\n";
+
+constexpr char kPortabilityPrefix[] = "pagesave restore\n";
+constexpr char kPortabilitySuffix[] = "userdict begin /pagesave save def end mysetup concat colspRefresh\n";
+
+std::string ReadOption(CDeviceModelMgrPS* manager, const char* feature) {
+    std::string value;
+    if (!manager || FAILED(manager->GetOptionString(feature, value))) value.clear();
+    return value;
+}
+
+int ReadInt(CDeviceModelMgrPS* manager, const char* feature) {
+    int value = 0;
+    if (!manager || FAILED(manager->GetOptionInt(feature, value))) value = 0;
+    return value;
+}
+
+bool SamePaper(const DEVMODEW& a, const DEVMODEW& b) {
+    return a.dmPaperSize == b.dmPaperSize && a.dmPaperWidth == b.dmPaperWidth &&
+           a.dmPaperLength == b.dmPaperLength && a.dmDuplex == b.dmDuplex;
+}
+
+}  // namespace
+
+// ---- CFinalPageReplacer ---------------------------------------------------------------------
+
+HRESULT CFinalPageReplacer::OnInject(DWORD point) {
+    if (point == PSINJECT_BEGINPAGESETUP) {
+        if (IsNewSheet()) {
+            WriteText(kInsertBegin);
+            WriteText(kParkFinalPage);
+            WriteText(kInsertEnd);
+        }
+    } else if (point == PSINJECT_ENDPAGESETUP && newSheet_) {
+        WriteRestore();
+    }
+    return S_OK;
+}
+
+bool CFinalPageReplacer::IsNewSheet() {
+    newSheet_ = false;
+    const std::string slot = ReadOption(manager_, "InputSlot");
+    const DEVMODEW current = publicDevmode_ ? *publicDevmode_ : DEVMODEW{};
+    if (pagesSeen_ == 0) {
+        pagesPerSheet_ = ReadInt(manager_, "%PagePerSheet");
+    } else if (pagesPerSheet_ > 1) {
+        if (!SamePaper(current, previous_) || slot != previousSlot_ || pagesOnSheet_ == pagesPerSheet_) {
+            pagesOnSheet_ = 0;
+            newSheet_ = true;
+        }
+    }
+    ++pagesSeen_;
+    ++pagesOnSheet_;
+    previous_ = current;
+    previousSlot_ = slot;
+    return newSheet_;
+}
+
+void CFinalPageReplacer::WriteRestore() {
+    std::string text;
+    if (ReadOption(manager_, "%OutputFormat") == "Portability") {
+        text = std::string(kPortabilityPrefix) + kRestoreFinalPage + kPortabilitySuffix;
+    } else {
+        text = kRestoreFinalPage;
+    }
+    WriteText(kInsertBegin);
+    WriteText(text);
+    WriteText(kInsertEnd);
+}
+
+// ---- RFPSProcServer -------------------------------------------------------------------------
+
+HRESULT RFPSProcServer::Initialize(IKwpsRenderingSystem* system) {
+    const HRESULT hr = RenderingFunction::Initialize(system);
+    if (FAILED(hr)) return hr;
+    if (!invocations_.empty()) return E_FAIL;
+    invocations_ = CreateProcServerInvocations();
+    for (auto& invocation : invocations_) invocation->SetContext(manager_, &procsetNames_);
+    return S_OK;
+}
+
+void RFPSProcServer::EmitBlock(const std::string& text) {
+    if (text.empty()) return;
+    if (!blockOpen_) {
+        WriteText(kInsertBegin);
+        blockOpen_ = true;
+    }
+    WriteText(text);
+}
+
+void RFPSProcServer::PrepareInvocation(CInvocation& invocation, DWORD point) {
+    invocation.manager = manager_;
+    invocation.landscape = publicDevmode_ && publicDevmode_->dmOrientation == DMORIENT_LANDSCAPE;
+    invocation.paperLength = publicDevmode_ ? publicDevmode_->dmPaperLength : 0;
+    invocation.paperWidth = publicDevmode_ ? publicDevmode_->dmPaperWidth : 0;
+    invocation.pdev = nullptr;
+    if (point == PSINJECT_ENDSETUP || point == PSINJECT_ENDPAGESETUP || point == PSINJECT_SHOWPAGE) {
+        PDEVOBJ devobj = nullptr;
+        if (system_ && SUCCEEDED(system_->GetDevObj(&devobj))) invocation.pdev = OemPdevOf(devobj);
+        if (point == PSINJECT_ENDSETUP && invocation.pdev) invocation.imageableArea = invocation.pdev->adjustment;
+    }
+}
+
+bool RFPSProcServer::TrackSheet() {
+    previous_ = current_;
+    previousSlot_ = currentSlot_;
+    current_ = publicDevmode_ ? *publicDevmode_ : DEVMODEW{};
+    currentSlot_ = ReadOption(manager_, "InputSlot");
+    if (pageNumber_ == 0) {
+        pageNumber_ = sheetNumber_ = pageOnSheet_ = 1;
+        newSheet_ = true;
+        pagesPerSheet_ = ReadInt(manager_, "%PagePerSheet");
+        twoOrSixUpPortrait_ =
+            (pagesPerSheet_ == 2 || pagesPerSheet_ == 6) && current_.dmOrientation == DMORIENT_PORTRAIT;
+    } else {
+        if (!SamePaper(current_, previous_) || currentSlot_ != previousSlot_ || pageOnSheet_ == pagesPerSheet_) {
+            pageOnSheet_ = 0;
+            ++sheetNumber_;
+            newSheet_ = true;
+        } else {
+            newSheet_ = false;
+        }
+        ++pageNumber_;
+        ++pageOnSheet_;
+    }
+    RECTL adjustment{};
+    PDEVOBJ devobj = nullptr;
+    if (system_ && SUCCEEDED(system_->GetDevObj(&devobj)) && OemPdevOf(devobj)) {
+        adjustment = OemPdevOf(devobj)->adjustment;
+    }
+    for (auto& invocation : invocations_) {
+        invocation->pageNumber = pageNumber_;
+        invocation->sheetNumber = sheetNumber_;
+        invocation->pageInSheet = pageOnSheet_;
+        invocation->newSheet = newSheet_;
+        invocation->landscape = current_.dmOrientation == DMORIENT_LANDSCAPE;
+        invocation->twoOrSixUpPortrait = twoOrSixUpPortrait_;
+        invocation->imageableArea = adjustment;
+    }
+    return newSheet_;
+}
+
+void RFPSProcServer::RunPoint(DWORD point) {
+    auto collect = [&](void (CInvocation::*text)(std::string&)) {
+        for (auto& invocation : invocations_) {
+            PrepareInvocation(*invocation, point);
+            std::string out;
+            ((*invocation).*text)(out);
+            if (point == PSINJECT_ENDSETUP && out.rfind(kFitToPageEndSetupPrefix, 0) == 0) continue;
+            EmitBlock(out);
+        }
+    };
+    switch (point) {
+        case PSINJECT_DOCSUPPLIEDRES:
+            for (const std::string& name : procsetNames_) WriteText("%%+ procset " + name + "\r\n");
+            break;
+        case PSINJECT_BEGINDEFAULTS:
+            collect(&CInvocation::OnBeginDefaults);
+            break;
+        case PSINJECT_ENDPROLOG: {
+            std::string joined;
+            for (auto& invocation : invocations_) {
+                PrepareInvocation(*invocation, point);
+                invocation->OnEndProlog(joined);
+            }
+            if (!procsetNames_.empty()) {
+                WriteText("userdict /OEMPluginDict 100 dict dup begin put\r\n");
+                WriteText(joined);
+                WriteText("end\r\n");
+            }
+            break;
+        }
+        case PSINJECT_BEGINSETUP:
+            if (publicDevmode_ && ReadOption(manager_, "JobType") == "Fax") publicDevmode_->dmCopies = 1;
+            collect(&CInvocation::OnBeginSetup);
+            break;
+        case PSINJECT_ENDSETUP:
+            collect(&CInvocation::OnEndSetup);
+            break;
+        case PSINJECT_BEGINPAGESETUP:
+            if (TrackSheet()) collect(&CInvocation::OnNewSheetBeginPageSetup);
+            collect(&CInvocation::OnBeginPageSetup);
+            break;
+        case PSINJECT_ENDPAGESETUP:
+            if (newSheet_) collect(&CInvocation::OnNewSheetEndPageSetup);
+            collect(&CInvocation::OnEndPageSetup);
+            break;
+        case PSINJECT_SHOWPAGE:
+            collect(&CInvocation::OnShowPage);
+            break;
+        default:
+            break;
+    }
+}
+
+HRESULT RFPSProcServer::OnInject(DWORD point) {
+    blockOpen_ = false;
+    RunPoint(point);
+    if (blockOpen_) WriteText(kInsertEnd);
+    blockOpen_ = false;
+    return S_OK;
+}
+
+// ---- CFitToPage_EndSetup --------------------------------------------------------------------
+
+CFitToPage_EndSetup::~CFitToPage_EndSetup() = default;
+
+HRESULT CFitToPage_EndSetup::Initialize(IKwpsRenderingSystem* system) {
+    const HRESULT hr = RenderingFunction::Initialize(system);
+    if (FAILED(hr)) return hr;
+    if (fitToPage_) return E_FAIL;
+    fitToPage_ = CreateFitToPageInvocation();
+    if (!fitToPage_) return E_FAIL;
+    fitToPage_->SetContext(manager_, &procsetNames_);
+    return S_OK;
+}
+
+HRESULT CFitToPage_EndSetup::OnInject(DWORD point) {
+    blockOpen_ = false;
+    if (point == PSINJECT_ENDSETUP && fitToPage_) {
+        PrepareInvocation(*fitToPage_, point);
+        std::string text;
+        fitToPage_->OnEndSetup(text);
+        EmitBlock(text);
+        if (blockOpen_) WriteText(kInsertEnd);
+    }
+    blockOpen_ = false;
+    return S_OK;
+}
+
+}  // namespace Kwpf

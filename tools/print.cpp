@@ -1,0 +1,238 @@
+// The print command: what an application, GDI and the spooler do when a text file is printed on
+// a PostScript printer. The configuration plug-in gets the document events of the device context
+// (IPrintOemUI2::DocumentEvent), the stand-in PostScript core renders the document with the
+// rendering plug-in loaded, and the job lands in the spooler's file of the job.
+#include <kwplat/control.h>
+#include <kwplat/corehelper.h>
+#include <kwplat/pscore.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "host.h"
+
+namespace KwHost {
+
+namespace {
+
+constexpr unsigned kLinesPerPage = 60;
+constexpr const char16_t* kRenderPluginFile = u"kwrndplug.dll";
+
+const char* EventName(INT event) {
+    switch (event) {
+        case DOCUMENTEVENT_CREATEDCPRE: return "CREATEDCPRE";
+        case DOCUMENTEVENT_CREATEDCPOST: return "CREATEDCPOST";
+        case DOCUMENTEVENT_STARTDOCPRE: return "STARTDOCPRE";
+        case DOCUMENTEVENT_STARTDOCPOST: return "STARTDOCPOST";
+        case DOCUMENTEVENT_STARTPAGE: return "STARTPAGE";
+        case DOCUMENTEVENT_ENDPAGE: return "ENDPAGE";
+        case DOCUMENTEVENT_ENDDOCPRE: return "ENDDOCPRE";
+        case DOCUMENTEVENT_ENDDOCPOST: return "ENDDOCPOST";
+        case DOCUMENTEVENT_ABORTDOC: return "ABORTDOC";
+        case DOCUMENTEVENT_DELETEDC: return "DELETEDC";
+        case DOCUMENTEVENT_QUERYFILTER: return "QUERYFILTER";
+        default: return "?";
+    }
+}
+
+// The built-in test page: what the core draws, the paper's name and the characters of the
+// core's text font.
+std::string TestPage(const PrinterInfo& printer, const DEVMODEW& dm) {
+    std::string text = "KW PostScript core test page\n\n";
+    text += "Printer: " + Narrow(printer.name) + "\n";
+    text += "Driver:  " + Narrow(printer.driver) + "\n";
+    text += "Form:    " + Narrow(std::u16string(dm.dmFormName, std::char_traits<char16_t>::length(dm.dmFormName))) + "\n";
+    text += std::string("Orientation: ") + (dm.dmOrientation == DMORIENT_LANDSCAPE ? "landscape" : "portrait") + "\n\n";
+    text += "Characters:\n";
+    for (int row = 32; row < 256; row += 32) {
+        if (row == 128) continue;  // no characters of the text font there
+        std::string line = "  ";
+        for (int c = row; c < row + 32; ++c) {
+            if (c != 127) line += static_cast<char>(c);
+        }
+        text += line + "\n";
+    }
+    text += "\nRuler:\n";
+    text += "0        1         2         3         4         5         6         7         8\n";
+    text += "12345678901234567890123456789012345678901234567890123456789012345678901234567890\n";
+    return text;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw HostError{"cannot open the text file " + path};
+    }
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        throw HostError{"cannot read the text file " + path};
+    }
+    return text;
+}
+
+// The rendering plug-in goes into the driver folder of the machine, where the core loads it.
+std::u16string InstallRenderPlugin(const std::string& hostPath) {
+    const std::u16string windowsPath = KwPlat::GetDriverFolder() + kRenderPluginFile;
+    std::error_code ec;
+    const std::filesystem::path target = KwPlat::MapPath(windowsPath);
+    std::filesystem::create_directories(target.parent_path(), ec);
+    if (!std::filesystem::copy_file(hostPath, target, std::filesystem::copy_options::overwrite_existing, ec)) {
+        throw HostError{"cannot install the rendering plug-in " + hostPath + ": " + ec.message()};
+    }
+    return windowsPath;
+}
+
+// The document events of one device context, as GDI sends them: every event, unless the
+// plug-in's answer to QUERYFILTER names the ones it wants.
+class DocumentEvents {
+public:
+    DocumentEvents(PluginSession& session, HANDLE printer, std::string& out)
+        : session_(session), printer_(printer), out_(out) {}
+
+    void QueryFilter() {
+        constexpr UINT kRoom = 16;
+        std::vector<BYTE> buffer(sizeof(DOCEVENT_FILTER) + kRoom * sizeof(DWORD), 0);
+        auto* filter = reinterpret_cast<DOCEVENT_FILTER*>(buffer.data());
+        filter->cbSize = static_cast<UINT>(buffer.size());
+        filter->cElementsAllocated = kRoom;
+        filter->cElementsReturned = static_cast<UINT>(-1);
+        INT result = 0;
+        const HRESULT hr = session_.DocumentEvent(printer_, nullptr, DOCUMENTEVENT_QUERYFILTER, 0, nullptr,
+                                                  static_cast<ULONG>(buffer.size()), filter, &result);
+        Report(DOCUMENTEVENT_QUERYFILTER, hr, result);
+        if (SUCCEEDED(hr) && result == DOCUMENTEVENT_SUCCESS && filter->cElementsReturned <= kRoom) {
+            filtered_ = true;
+            for (UINT i = 0; i < filter->cElementsReturned; ++i) wanted_[static_cast<INT>(filter->aDocEventCall[i])] = true;
+        }
+    }
+
+    // The plug-in's answer (DOCUMENTEVENT_UNSUPPORTED when it does not take the event).
+    INT Send(HDC hdc, INT event, ULONG inputSize = 0, PVOID input = nullptr, ULONG outputSize = 0,
+             PVOID output = nullptr) {
+        if (filtered_ && !wanted_[event]) return DOCUMENTEVENT_UNSUPPORTED;
+        INT result = DOCUMENTEVENT_UNSUPPORTED;
+        const HRESULT hr = session_.DocumentEvent(printer_, hdc, event, inputSize, input, outputSize, output, &result);
+        Report(event, hr, result);
+        return SUCCEEDED(hr) ? result : DOCUMENTEVENT_UNSUPPORTED;
+    }
+
+private:
+    void Report(INT event, HRESULT hr, INT result) {
+        out_ += std::string("event ") + EventName(event) + "=";
+        out_ += SUCCEEDED(hr) ? std::to_string(result) : "not supported (" + Hex(static_cast<uint32_t>(hr)) + ")";
+        out_ += "\n";
+    }
+
+    PluginSession& session_;
+    HANDLE printer_;
+    std::string& out_;
+    bool filtered_ = false;
+    std::map<INT, bool> wanted_;
+};
+
+struct HelperRelease {
+    void operator()(IPrintCoreHelper* helper) const { helper->Release(); }
+};
+
+std::string Failure(const std::string& what, HRESULT hr) { return what + " (" + Hex(static_cast<uint32_t>(hr)) + ")"; }
+
+}  // namespace
+
+void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
+              const PrintRequest& request, std::string& out) {
+    if (printer.core != CoreKind::PostScript) {
+        throw HostError{"the printer " + Narrow(printer.name) + " does not print through the PostScript core"};
+    }
+    const std::string text = request.textFile.empty() ? TestPage(printer, *devmode.dm()) : ReadText(request.textFile);
+    const std::u16string documentName =
+        request.textFile.empty() ? u"Test page" : Widen(std::filesystem::path(request.textFile).filename().string());
+
+    KwPlat::PSCoreSetup setup;
+    setup.printerName = printer.name;
+    setup.ppdPath = printer.dataFile;
+    setup.devmode = devmode.bytes;
+    if (!request.renderPlugin.empty()) setup.renderPluginPath = InstallRenderPlugin(request.renderPlugin);
+
+    std::unique_ptr<IPrintCoreHelper, HelperRelease> helper(CreateCoreHelper(printer, devmode.dm()));
+    PluginSession session(library, helper.get());
+    std::string events;
+    DocumentEvents documentEvents(session, handle, events);
+    documentEvents.QueryFilter();
+
+    // CreateDC: the plug-in may hand back a DEVMODE of its own; the core keeps the one it has.
+    std::u16string driver = printer.driver;
+    std::u16string device = printer.name;
+    DOCEVENT_CREATEDCPRE create{driver.data(), device.data(), devmode.dm(), FALSE};
+    DEVMODEW* replaced = nullptr;
+    documentEvents.Send(nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof create, &create, sizeof replaced, &replaced);
+    HDC hdc = CreateDCW(u"WINSPOOL", printer.name.c_str(), nullptr, devmode.dm());
+    if (!hdc) throw HostError{"cannot make a device context for " + Narrow(printer.name)};
+    std::unique_ptr<KwPlat::PSCoreContext> context;
+    HRESULT hr = KwPlat::PSCoreContext::Create(setup, context);
+    if (FAILED(hr)) {
+        DeleteDC(hdc);
+        throw HostError{Failure("the PostScript core cannot make the device context", hr)};
+    }
+    documentEvents.Send(hdc, DOCUMENTEVENT_CREATEDCPOST, sizeof replaced, &replaced);
+
+    // StartDoc: the plug-in may cancel it before the job exists.
+    DOCINFOW info{static_cast<int>(sizeof(DOCINFOW)), documentName.c_str(), nullptr, u"emf", 0};
+    DOCINFOW* infoPointer = &info;
+    std::string failure;
+    if (documentEvents.Send(hdc, DOCUMENTEVENT_STARTDOCPRE, sizeof infoPointer, &infoPointer) == DOCUMENTEVENT_FAILURE) {
+        failure = "the configuration plug-in cancelled the document";
+    } else if (FAILED(hr = context->StartDoc(documentName)) && context->JobId() == 0) {
+        failure = Failure("the document cannot start", hr);
+        documentEvents.Send(hdc, DOCUMENTEVENT_ABORTDOC);
+    } else {
+        DWORD jobId = context->JobId();
+        documentEvents.Send(hdc, DOCUMENTEVENT_STARTDOCPOST, sizeof jobId, &jobId);
+        for (const auto& page : KwPlat::PaginateText(text, kLinesPerPage)) {
+            documentEvents.Send(hdc, DOCUMENTEVENT_STARTPAGE);
+            context->StartPage();
+            context->DrawText(page);
+            documentEvents.Send(hdc, DOCUMENTEVENT_ENDPAGE);
+            context->EndPage();
+        }
+        // The end of the document happens whatever went wrong before.
+        documentEvents.Send(hdc, DOCUMENTEVENT_ENDDOCPRE);
+        hr = context->EndDoc();
+        documentEvents.Send(hdc, DOCUMENTEVENT_ENDDOCPOST);
+        out += "job=" + std::to_string(jobId) + "\n";
+        out += "pages=" + std::to_string(context->PagesPrinted()) + "\n";
+        out += "spool file=" + Narrow(KwPlat::GetSpoolFilePath(printer.name, jobId)) + "\n";
+        if (FAILED(hr)) {
+            failure = Failure("the job was not written whole", hr);
+        } else if (!request.jobFile.empty()) {
+            // Whole or not at all: a temporary file beside it, renamed over it.
+            std::ifstream spool(KwPlat::MapPath(KwPlat::GetSpoolFilePath(printer.name, jobId)), std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(spool)), std::istreambuf_iterator<char>());
+            const std::string temporary = request.jobFile + ".part";
+            std::ofstream job(temporary, std::ios::binary | std::ios::trunc);
+            const bool written = spool && job.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) &&
+                                 job.flush();
+            job.close();
+            std::error_code ec;
+            if (!written || (std::filesystem::rename(temporary, request.jobFile, ec), ec)) {
+                std::filesystem::remove(temporary, ec);
+                failure = "cannot write the job file " + request.jobFile;
+            }
+        }
+    }
+    out += std::string("rendering plug-in=") +
+           (request.renderPlugin.empty() ? "none" : context->PluginTakesOutput() ? "takes the output" : "loaded") +
+           "\n";
+    documentEvents.Send(hdc, DOCUMENTEVENT_DELETEDC);
+    std::string log;
+    for (const std::string& call : context->CallLog()) log += "core " + call + "\n";
+    context.reset();
+    DeleteDC(hdc);
+    out += events;
+    if (request.coreLog) out += log;
+    if (!failure.empty()) throw HostError{request.coreLog ? log + failure : failure};
+}
+
+}  // namespace KwHost
