@@ -72,18 +72,6 @@ constexpr DWORD TotalDataSize() {
     return total;
 }
 
-void PutDword(BYTE* at, DWORD value) {
-    at[0] = static_cast<BYTE>(value);
-    at[1] = static_cast<BYTE>(value >> 8);
-    at[2] = static_cast<BYTE>(value >> 16);
-    at[3] = static_cast<BYTE>(value >> 24);
-}
-
-DWORD GetDword(const BYTE* at) {
-    return static_cast<DWORD>(at[0]) | (static_cast<DWORD>(at[1]) << 8) | (static_cast<DWORD>(at[2]) << 16) |
-           (static_cast<DWORD>(at[3]) << 24);
-}
-
 bool EqualsNoCaseAscii(const std::u16string& a, const char* b) {
     const size_t n = std::strlen(b);
     if (a.size() != n) {
@@ -169,7 +157,7 @@ void CJobInfo::ResetDefaults() {
         return;
     }
     std::memset(block_, 0, blockSize_);
-    PutDword(block_, blockSize_);
+    PutDwordLE(block_, blockSize_);
     DWORD offset = 0;
     for (DWORD id = kJobInfoFirstMember; id <= kJobInfoLastMember; ++id) {
         Descriptor* d = GetDescriptor(id);
@@ -240,7 +228,7 @@ bool CJobInfo::GetInt(DWORD id, LONG& value) const {
     if (!data || GetMemberKind(id) != JIK_INT) {
         return false;
     }
-    value = static_cast<LONG>(GetDword(data));
+    value = static_cast<LONG>(GetDwordLE(data));
     return true;
 }
 
@@ -380,17 +368,17 @@ DWORD CJobInfo::Serialize(BYTE* buffer, DWORD bufferSize) const {
             continue;
         }
         const DWORD size = GetMemberSize(id);
-        PutDword(at, id);
-        PutDword(at + 4, GetDescriptor(id)->kind);
-        PutDword(at + 8, size);
+        PutDwordLE(at, id);
+        PutDwordLE(at + 4, GetDescriptor(id)->kind);
+        PutDwordLE(at + 8, size);
         std::memcpy(at + kJobInfoEntryHeaderSize, data, size);
         at += kJobInfoEntryHeaderSize + size;
         ++count;
     }
-    PutDword(buffer, kJobInfoMagic);
-    PutDword(buffer + 4, kJobInfoVersion);
-    PutDword(buffer + 8, count);
-    PutDword(buffer + 12, length - kJobInfoBlobHeaderSize);
+    PutDwordLE(buffer, kJobInfoMagic);
+    PutDwordLE(buffer + 4, kJobInfoVersion);
+    PutDwordLE(buffer + 8, count);
+    PutDwordLE(buffer + 12, length - kJobInfoBlobHeaderSize);
     return length;
 }
 
@@ -398,11 +386,11 @@ bool CJobInfo::Deserialize(const BYTE* blob, size_t length) {
     if (!block_ || !blob || length < kJobInfoBlobHeaderSize) {
         return false;
     }
-    if (GetDword(blob) != kJobInfoMagic || GetDword(blob + 4) != kJobInfoVersion) {
+    if (GetDwordLE(blob) != kJobInfoMagic || GetDwordLE(blob + 4) != kJobInfoVersion) {
         return false;
     }
-    const DWORD count = GetDword(blob + 8);
-    const size_t dataLength = GetDword(blob + 12);
+    const DWORD count = GetDwordLE(blob + 8);
+    const size_t dataLength = GetDwordLE(blob + 12);
     if (dataLength > length - kJobInfoBlobHeaderSize) {
         return false;
     }
@@ -413,8 +401,8 @@ bool CJobInfo::Deserialize(const BYTE* blob, size_t length) {
         if (end - at < kJobInfoEntryHeaderSize) {
             return false;
         }
-        const DWORD id = GetDword(blob + at);
-        const size_t size = GetDword(blob + at + 8);
+        const DWORD id = GetDwordLE(blob + at);
+        const size_t size = GetDwordLE(blob + at + 8);
         if (id < kJobInfoFirstMember || id > kJobInfoLastMember) {
             return false;
         }
@@ -426,8 +414,8 @@ bool CJobInfo::Deserialize(const BYTE* blob, size_t length) {
     }
     at = kJobInfoBlobHeaderSize;
     for (DWORD i = 0; i < count; ++i) {
-        const DWORD id = GetDword(blob + at);
-        const DWORD size = GetDword(blob + at + 8);
+        const DWORD id = GetDwordLE(blob + at);
+        const DWORD size = GetDwordLE(blob + at + 8);
         // An entry too large for its member is skipped.
         SetMemberBytes(id, blob + at + kJobInfoEntryHeaderSize, size);
         at += kJobInfoEntryHeaderSize + size;
@@ -465,6 +453,15 @@ bool CJobInfo::SetExtraBuffer(DWORD index, DWORD size, const BYTE* bytes) {
     }
     std::memcpy(extra.data, bytes, size);
     return true;
+}
+
+void CJobInfo::ClearExtraBuffer(DWORD index) {
+    if (index >= 4) {
+        return;
+    }
+    delete[] extra_[index].data;
+    extra_[index].data = nullptr;
+    extra_[index].size = 0;
 }
 
 const BYTE* CJobInfo::GetExtraBuffer(DWORD index, DWORD& size) const {

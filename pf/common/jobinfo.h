@@ -149,6 +149,8 @@ public:
     bool SetShort(DWORD id, SHORT value);
     bool SetExtraBuffer(DWORD index /* 0 to 3 */, DWORD size, const BYTE* bytes);
     const BYTE* GetExtraBuffer(DWORD index, DWORD& size) const;
+    // Frees the buffer; it then reads as empty.
+    void ClearExtraBuffer(DWORD index);
     bool FillFromPrinterAndJob(HANDLE printer, DWORD jobId);
     // On the rendering side a string store does not look at the member's kind.
     void SetRenderingSide(bool rendering) { renderingSide_ = rendering; }

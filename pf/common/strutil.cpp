@@ -298,4 +298,16 @@ bool ContainsGsmUnit(const std::u16string& text) {
     return false;
 }
 
+void PutDwordLE(BYTE* at, DWORD value) {
+    at[0] = static_cast<BYTE>(value);
+    at[1] = static_cast<BYTE>(value >> 8);
+    at[2] = static_cast<BYTE>(value >> 16);
+    at[3] = static_cast<BYTE>(value >> 24);
+}
+
+DWORD GetDwordLE(const BYTE* at) {
+    return static_cast<DWORD>(at[0]) | (static_cast<DWORD>(at[1]) << 8) | (static_cast<DWORD>(at[2]) << 16) |
+           (static_cast<DWORD>(at[3]) << 24);
+}
+
 }  // namespace Kwpf

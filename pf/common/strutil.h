@@ -71,4 +71,8 @@ std::u16string TruncateAtPlaceholder(const std::u16string& text);
 // True when the text names a paper-weight unit: "gsm", "g/m2" or "g/" with U+33A1.
 bool ContainsGsmUnit(const std::u16string& text);
 
+// Little-endian 32-bit values in byte buffers (the job information and job data formats).
+void PutDwordLE(BYTE* at, DWORD value);
+DWORD GetDwordLE(const BYTE* at);
+
 }  // namespace Kwpf

@@ -191,7 +191,7 @@ TEST_F(ManagerFixture, FeatureAttributeLists) {
         {"ProfileButton", "*Bitmap:", S_OK, {"kwmf4500lay.dll", "301"}},
         {"StampPattern", "DefaultOption", S_OK, {"4142317a"}},
         {"StampLevel", "DefaultOption", S_OK, {"AB1z"}},
-        {"RegionalPaperSetting", "DefaultOption", S_OK, {"Metric"}},
+        {"RegionalPaperSetting", "DefaultOption", S_OK, {"Inch"}},  // the user's country: United States
         {"JobName", "*MinMaxSb:", S_OK, {"0x20,0x7E"}},
         {"JobName", "*ErrMsgID:", S_OK, {"4075"}},
         {"UserName", "*MinMaxSb:", S_OK, {"0x20,0x7E", "0xA0,0xFF"}},

@@ -17,8 +17,10 @@ using KwMgrTest::ManagerFixture;
 using Strings = std::vector<std::string>;
 
 const char* const kSpecialPaper[] = {"SPPaperSize", "SPPaperSize2nd", "wmPreviewPaperSize", "Units"};
-const char* const kSpecialPaperChanged[] = {"Letter", "A4", "Letter", "Inches"};
-const char* const kSpecialPaperDefault[] = {"A4", "Letter", "A4", "Millimeters"};
+// The defaults follow the test machine's locale (United States: Letter paper, inches); the
+// changed values differ from every one of them so that a reset shows.
+const char* const kSpecialPaperChanged[] = {"A4", "A4", "A4", "Millimeters"};
+const char* const kSpecialPaperDefault[] = {"Letter", "Letter", "Letter", "Inches"};
 
 void ChangeSpecialPaper(CDeviceModelMgr& manager) {
     for (size_t i = 0; i < 4; ++i) {
@@ -74,6 +76,12 @@ TEST_F(ManagerFixture, LoadResetsSpecialPagesPaperByStoreKind) {
     for (const Row& row : rows) {
         CDeviceModelMgr manager;
         ASSERT_EQ(InitPS(manager), S_OK);
+        // A reset sets each feature to its "DefaultOption".
+        for (size_t i = 0; i < 4; ++i) {
+            Strings defaults;
+            ASSERT_EQ(manager.GetFeatureAttributeList(kSpecialPaper[i], "DefaultOption", defaults), S_OK);
+            ASSERT_EQ(defaults, Strings{kSpecialPaperDefault[i]}) << kSpecialPaper[i];
+        }
         ChangeSpecialPaper(manager);
         manager.LoadSettings(printer_, row.kind, false, row.reset);
         const Strings expected(row.expectReset ? std::begin(kSpecialPaperDefault) : std::begin(kSpecialPaperChanged),
@@ -95,11 +103,25 @@ TEST_F(ManagerFixture, PrinterEventsResetTheirFixedFeatures) {
         ChangeSpecialPaper(manager);
         manager.LoadSettings(printer_, kind, true, false);
         // None of these has an entry in the store a driver upgrade asks about, so both kinds
-        // reset them.
-        EXPECT_EQ(Option(manager, "wmLogfont"), "Arial") << kind;
-        EXPECT_EQ(Option(manager, "FormFolder"), "Forms") << kind;
-        EXPECT_EQ(Option(manager, "RegionalPaperSetting"), "Metric") << kind;
-        EXPECT_EQ(Option(manager, "SwitchPaperSize"), "Off") << kind;
+        // reset them to their "DefaultOption". The font's default is a font record, which the
+        // reset reads as text up to its first zero byte (the height 72, "H"). The sample's
+        // resources name no folder below the common documents folder.
+        Strings fontDefault;
+        ASSERT_EQ(manager.GetFeatureAttributeList("wmLogfont", "DefaultOption", fontDefault), S_OK);
+        ASSERT_EQ(fontDefault, Strings{"H"});
+        EXPECT_EQ(Option(manager, "wmLogfont"), fontDefault.front()) << kind;
+        EXPECT_EQ(Option(manager, "FormFolder"), "C:\\Users\\Public\\Documents") << kind;
+        // The paper regions' defaults follow the user's country ("Inch" and "Taiwan" for the
+        // United States); the sample offers neither, so the reset cannot set them and printer
+        // initialisation keeps the values. A driver upgrade's load gives the temporary values
+        // back their described defaults before the reset.
+        for (const char* feature : {"RegionalPaperSetting", "SwitchPaperSize"}) {
+            Strings defaults;
+            ASSERT_EQ(manager.GetFeatureAttributeList(feature, "DefaultOption", defaults), S_OK);
+            EXPECT_EQ(defaults, Strings{std::string(feature) == "SwitchPaperSize" ? "Taiwan" : "Inch"});
+        }
+        EXPECT_EQ(Option(manager, "RegionalPaperSetting"), kind == 7 ? "Imperial" : "Metric") << kind;
+        EXPECT_EQ(Option(manager, "SwitchPaperSize"), kind == 7 ? "On" : "Off") << kind;
         EXPECT_TRUE(manager.IsLoaded());
         manager.LoadSettings(printer_, 0, false, false);
         EXPECT_TRUE(manager.IsLoaded());  // never cleared

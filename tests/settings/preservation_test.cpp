@@ -92,9 +92,12 @@ TEST_F(StoreBaseTest, EncryptedFeaturesAreMarkedInTheLayout) {
     EXPECT_FALSE(store.FindFeatureValue("HeaderText")->IsEncrypted());
     // Description order is kept outside the DEVMODE store.
     std::vector<LayoutEntry> entries = StoredLayout(u"FeatureDataCache_NonDev");
-    ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(NameOf(entries[0]), "SpecialPagesSummary");
-    EXPECT_EQ(NameOf(entries[3]), "HeaderPosition");
+    // Twenty of the sample's layout and colour-balance settings come first in the description,
+    // then the four of the stores.
+    ASSERT_EQ(entries.size(), 24u);
+    EXPECT_EQ(NameOf(entries[0]), "OutputPaperSize");
+    EXPECT_EQ(NameOf(entries[20]), "SpecialPagesSummary");
+    EXPECT_EQ(NameOf(entries[23]), "HeaderPosition");
 }
 
 TEST_F(StoreBaseTest, CachedLayoutIsUsedOnlyWhileTheIdHolds) {

@@ -1,6 +1,7 @@
 // DeviceCapabilities answers on both cores: which indices are answered and by which object, the
 // paper, extent, bin and single-valued answers, and the query and refresh protocol over the
 // per-user and printer-wide store on a clock the test sets.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -228,6 +229,74 @@ protected:
         manager->GetOptionDisplayNameW(feature, option, name);
         return name;
     }
+
+    // One paper as the manager describes a "PaperSize" option: its form number, its size in
+    // tenths of a millimetre and its display name.
+    struct OptionPaper {
+        WORD number = 0;
+        std::pair<LONG, LONG> size;
+        std::u16string name;
+    };
+
+    // The options of "PaperSize" that the manager enumerates with the given list flags and that
+    // carry a decimal form number, a display name and an eight-byte size, in their order.
+    static std::vector<OptionPaper> OptionPapers(Kwpf::IDeviceModelMgr* manager, DWORD flags) {
+        std::vector<std::string> options;
+        EXPECT_EQ(manager->EnumOptions("PaperSize", options, flags), S_OK);
+        std::vector<OptionPaper> papers;
+        for (const std::string& option : options) {
+            std::vector<std::string> id;
+            DWORD type = 0, size = 0;
+            const BYTE* data = nullptr;
+            OptionPaper paper;
+            if (manager->GetOptionAttributeList("PaperSize", option, "FormID", id) != S_OK || id.empty() ||
+                id.front().find_first_not_of("0123456789") != std::string::npos ||
+                !manager->GetOptionDisplayNameW("PaperSize", option, paper.name) ||
+                manager->GetOptionAttribute("PaperSize", option.c_str(), "PaperDimension", &type, &data, &size) !=
+                    S_OK ||
+                size != 2 * sizeof(LONG)) {
+                continue;
+            }
+            LONG dimension[2] = {};
+            std::memcpy(dimension, data, sizeof(dimension));
+            paper.number = static_cast<WORD>(std::stoul(id.front()));
+            paper.size = {dimension[0] / 100, dimension[1] / 100};
+            papers.push_back(paper);
+        }
+        return papers;
+    }
+
+    // DC_MAXEXTENT and DC_MINEXTENT over the given sizes: length in the high word.
+    static std::pair<DWORD, DWORD> Extents(const std::vector<std::pair<LONG, LONG>>& sizes) {
+        DWORD maxWidth = 0, maxLength = 0, minWidth = 0xFFFF, minLength = 0xFFFF;
+        for (const auto& size : sizes) {
+            maxWidth = std::max<DWORD>(maxWidth, static_cast<WORD>(size.first));
+            maxLength = std::max<DWORD>(maxLength, static_cast<WORD>(size.second));
+            minWidth = std::min<DWORD>(minWidth, static_cast<WORD>(size.first));
+            minLength = std::min<DWORD>(minLength, static_cast<WORD>(size.second));
+        }
+        return {(maxLength << 16) | maxWidth, (minLength << 16) | minWidth};
+    }
+
+    // The extents of the sample's fixed paper sizes, the ones the extent objects read.
+    static std::pair<DWORD, DWORD> SampleExtents(Kwpf::IDeviceModelMgr* manager) {
+        std::vector<std::pair<LONG, LONG>> sizes;
+        std::vector<std::string> options;
+        EXPECT_EQ(manager->EnumOptions("PaperSize", options, 1), S_OK);
+        for (const std::string& option : options) {
+            DWORD type = 0, size = 0;
+            const BYTE* data = nullptr;
+            if (manager->GetOptionAttribute("PaperSize", option.c_str(), "PaperDimension", &type, &data, &size) ==
+                    S_OK &&
+                size == 2 * sizeof(LONG)) {
+                LONG dimension[2] = {};
+                std::memcpy(dimension, data, sizeof(dimension));
+                sizes.emplace_back(dimension[0] / 100, dimension[1] / 100);
+            }
+        }
+        EXPECT_GT(sizes.size(), 2u);
+        return Extents(sizes);
+    }
 };
 
 // ---- Which indices are answered, and by what ----------------------------------------------
@@ -281,10 +350,12 @@ TEST_F(DevCapsTest, PostScriptBinsAndColourMakeNoObject) {
 }
 
 TEST_F(DevCapsTest, OnePaperObjectAnswersNumbersSizesAndNames) {
-    Kwpf::CDevCaps_Handler handler(NewManager(false), false, printer_, true);
-    EXPECT_EQ(Answer(handler, DC_PAPERS), 2u);
-    EXPECT_EQ(Answer(handler, DC_PAPERNAMES), 2u);
-    EXPECT_EQ(Answer(handler, DC_PAPERSIZE), 2u);
+    Kwpf::CDeviceModelMgr* manager = NewManager(false);
+    Kwpf::CDevCaps_Handler handler(manager, false, printer_, true);
+    const DWORD count = Answer(handler, DC_PAPERS);
+    EXPECT_EQ(count, OptionPapers(manager, 23).size());
+    EXPECT_EQ(Answer(handler, DC_PAPERNAMES), count);
+    EXPECT_EQ(Answer(handler, DC_PAPERSIZE), count);
     EXPECT_EQ(handler.GetObjectCount(), 1u);
     EXPECT_EQ(Answer(handler, DC_MAXEXTENT), Answer(handler, DC_MAXEXTENT));
     Answer(handler, DC_MINEXTENT);
@@ -386,27 +457,52 @@ TEST_F(DevCapsTest, ResolutionsFollowTheResolutionOptions) {
 TEST_F(DevCapsTest, UnidrvPapersComeFromTheOptionsAndTheCorePageSizes) {
     Kwpf::CDeviceModelMgr* manager = NewManager(false);
     Kwpf::CDevCaps_Handler handler(manager, false, printer_, true);
-    EXPECT_EQ(Words(handler, DC_PAPERS), (std::vector<WORD>{9, 1}));
-    const std::vector<std::pair<LONG, LONG>> sizes = {{2099, 2969}, {2159, 2794}};
+    // Every listed option in its order, with its form number, core size and display name.
+    std::vector<WORD> numbers;
+    std::vector<std::pair<LONG, LONG>> sizes;
+    std::vector<std::u16string> names;
+    for (const OptionPaper& paper : OptionPapers(manager, 23)) {
+        numbers.push_back(paper.number);
+        sizes.push_back(paper.size);
+        names.push_back(paper.name);
+    }
+    ASSERT_GT(numbers.size(), 2u);
+    EXPECT_EQ(Words(handler, DC_PAPERS), numbers);
     EXPECT_EQ(Pairs(handler, DC_PAPERSIZE), sizes);
-    const std::vector<std::u16string> names = {DisplayName(manager, "PaperSize", "A4"),
-                                               DisplayName(manager, "PaperSize", "Letter")};
     EXPECT_EQ(Names(handler, DC_PAPERNAMES, CCHPAPERNAME), names);
-    // Extents over the same sizes.
-    EXPECT_EQ(Answer(handler, DC_MAXEXTENT), (2969u << 16) | 2159u);
-    EXPECT_EQ(Answer(handler, DC_MINEXTENT), (2794u << 16) | 2099u);
+    // The sample's first papers: A4 and Letter at the GPD's page sizes (600 dpi master units).
+    EXPECT_EQ(std::vector<WORD>(numbers.begin(), numbers.begin() + 2), (std::vector<WORD>{9, 1}));
+    EXPECT_EQ(sizes[0], (std::pair<LONG, LONG>{2099, 2969}));
+    EXPECT_EQ(sizes[1], (std::pair<LONG, LONG>{2159, 2794}));
+    EXPECT_EQ(names[0], DisplayName(manager, "PaperSize", "A4"));
+    EXPECT_EQ(names[1], DisplayName(manager, "PaperSize", "Letter"));
+    // Extents over the fixed sizes.
+    const auto extents = SampleExtents(manager);
+    EXPECT_EQ(Answer(handler, DC_MAXEXTENT), extents.first);
+    EXPECT_EQ(Answer(handler, DC_MINEXTENT), extents.second);
 }
 
 TEST_F(DevCapsTest, PostScriptPapersEndWithTheCustomSize) {
     Kwpf::CDeviceModelMgr* manager = NewManager(true);
     Kwpf::CDevCaps_Handler handler(manager, true, printer_, true);
-    EXPECT_EQ(Words(handler, DC_PAPERS), (std::vector<WORD>{9, 1, 256}));
-    // The custom size has the default option's size.
-    const std::vector<std::pair<LONG, LONG>> sizes = {{2099, 2970}, {2159, 2794}, {2099, 2970}};
-    EXPECT_EQ(Pairs(handler, DC_PAPERSIZE), sizes);
+    const std::vector<WORD> words = Words(handler, DC_PAPERS);
+    ASSERT_GT(words.size(), 3u);
+    EXPECT_EQ(words[0], 9);
+    EXPECT_EQ(words[1], 1);
+    EXPECT_EQ(words.back(), 256);
+    EXPECT_EQ(std::count(words.begin(), words.end(), WORD(256)), 1);
+    // The custom size has the default option's size: the locale's Letter.
+    std::vector<std::string> defaults;
+    ASSERT_EQ(manager->GetFeatureAttributeList("PaperSize", "DefaultOption", defaults), S_OK);
+    ASSERT_EQ(defaults, std::vector<std::string>{"Letter"});
+    const auto sizes = Pairs(handler, DC_PAPERSIZE);
+    ASSERT_EQ(sizes.size(), words.size());
+    EXPECT_EQ(sizes[0], (std::pair<LONG, LONG>{2099, 2970}));
+    EXPECT_EQ(sizes[1], (std::pair<LONG, LONG>{2159, 2794}));
+    EXPECT_EQ(sizes.back(), sizes[1]);
     const auto names = Names(handler, DC_PAPERNAMES, CCHPAPERNAME);
-    ASSERT_EQ(names.size(), 3u);
-    EXPECT_EQ(names[2], DisplayName(manager, "PaperSize", "SpecifySize"));
+    ASSERT_EQ(names.size(), words.size());
+    EXPECT_EQ(names.back(), DisplayName(manager, "PaperSize", "SpecifySize"));
 }
 
 TEST_F(DevCapsTest, PaperOptionsNeedADecimalFormIdNamesAndAnEightByteSize) {
@@ -434,21 +530,42 @@ TEST_F(DevCapsTest, PaperOptionsNeedADecimalFormIdNamesAndAnEightByteSize) {
 }
 
 TEST_F(DevCapsTest, UnidrvAddsTheSelectedFormOnlyWhenItIsNotListed) {
+    // The sample's papers, and the first two numbers it does not list: one the spooler forms
+    // below reach (their last form), one beyond them.
+    std::vector<WORD> listed;
+    {
+        Kwpf::CDevCaps_Handler handler(NewManager(false), false, printer_, true);
+        listed = Words(handler, DC_PAPERS);
+    }
+    auto unlisted = [&](WORD from) {
+        WORD number = from;
+        while (std::find(listed.begin(), listed.end(), number) != listed.end()) {
+            ++number;
+        }
+        return number;
+    };
+    const WORD last = unlisted(2);
+    const WORD beyond = unlisted(last + 1);
+    ASSERT_LT(last, 118);
+    ASSERT_NE(std::find(listed.begin(), listed.end(), WORD(1)), listed.end());
+    static WORD formCount;
+    formCount = last;
     Kwpf::SetSpoolerFormsReader([](HANDLE, std::vector<Kwpf::SpoolerForm>& forms) {
-        forms = {{u"Form One", 100000, 200000}, {u"Form Two", 110000, 220000}, {u"Form Three", 123456, 234567}};
+        forms.assign(formCount, {u"Other Form", 100000, 200000});
+        forms.back() = {u"Last Form", 123456, 234567};
         return true;
     });
     struct Case {
         short paperSize;
-        std::vector<WORD> papers;
+        bool added;
     };
     const Case cases[] = {
-        {3, {9, 1, 3}},  // the last form
-        {2, {9, 1, 2}},
-        {256, {9, 1}},   // user size
-        {9, {9, 1}},     // already an option
-        {4, {9, 1}},     // beyond the forms
-        {0, {9, 1}},
+        {static_cast<short>(last), true},     // the last form
+        {256, false},                         // user size
+        {9, false},                           // already an option
+        {1, false},                           // one of the forms, already an option
+        {static_cast<short>(beyond), false},  // beyond the forms
+        {0, false},
     };
     for (const Case& c : cases) {
         DEVMODEW devmode{};
@@ -457,12 +574,16 @@ TEST_F(DevCapsTest, UnidrvAddsTheSelectedFormOnlyWhenItIsNotListed) {
         Kwpf::CDeviceModelMgr* manager = NewManager(false, &devmode);
         ASSERT_NE(manager, nullptr);
         Kwpf::CDevCaps_Handler handler(manager, false, printer_, true);
-        EXPECT_EQ(Words(handler, DC_PAPERS), c.papers) << c.paperSize;
-        if (c.paperSize == 3) {
+        std::vector<WORD> expected = listed;
+        if (c.added) {
+            expected.push_back(static_cast<WORD>(c.paperSize));
+        }
+        EXPECT_EQ(Words(handler, DC_PAPERS), expected) << c.paperSize;
+        if (c.added) {
             const auto sizes = Pairs(handler, DC_PAPERSIZE);
-            ASSERT_EQ(sizes.size(), 3u);
-            EXPECT_EQ(sizes[2], (std::pair<LONG, LONG>{1234, 2345}));
-            EXPECT_EQ(Names(handler, DC_PAPERNAMES, CCHPAPERNAME)[2], u"Form Three");
+            ASSERT_EQ(sizes.size(), expected.size());
+            EXPECT_EQ(sizes.back(), (std::pair<LONG, LONG>{1234, 2345}));
+            EXPECT_EQ(Names(handler, DC_PAPERNAMES, CCHPAPERNAME).back(), u"Last Form");
         }
     }
 }
@@ -477,7 +598,8 @@ TEST_F(DevCapsTest, PostScriptAddsTheSpoolerFormOfAnOptionsPaperNumber) {
     manager->papers = std::vector<ScriptedManager::Paper>{
         {"A4", "9", u"A4 form", {210000, 297000}, u"A4", 0, std::string("3")},
         {"Typed", "70", u"Typed", {100000, 100000}, u"Typed", 1, std::string("2")},
-        {"Same", "1", u"Same", {215900, 279400}, u"Same", 0, std::string("1")},
+        // Letter: the locale's default, whose size the custom-size entry takes.
+        {"Letter", "1", u"Same", {215900, 279400}, u"Same", 0, std::string("1")},
         {"Beyond", "71", u"Beyond", {100000, 100000}, u"Beyond", 0, std::string("4")},
     };
     Kwpf::CDevCaps_Handler handler(manager, true, printer_, true);
@@ -497,6 +619,10 @@ TEST_F(DevCapsTest, PostScriptWithoutCustomSizeNameFailsOnceThenAnswersWithoutIt
     ScriptedManager* manager = NewScripted(true);
     ASSERT_NE(manager, nullptr);
     manager->noSpecifySizeName = true;
+    manager->papers = std::vector<ScriptedManager::Paper>{
+        {"A4", "9", u"A4", {210000, 297000}, u"A4", 0, std::nullopt},
+        {"Letter", "1", u"Letter", {215900, 279400}, u"Letter", 0, std::nullopt},
+    };
     Kwpf::CDevCap_PaperCaps_PS papers(manager, nullptr, S_DEVCAP_OUTPUT_FULL_REPLACEMENT, printer_);
     DWORD result = 0;
     EXPECT_FALSE(papers.Compute(DC_PAPERS, nullptr, 0, &result));
@@ -654,11 +780,14 @@ TEST_F(DevCapsTest, SelectedFormPaperIsCachedOnlyShortLived) {
         DEVMODEW devmode{};
         devmode.dmSize = sizeof(devmode);
         devmode.dmPaperSize = paperSize;
-        Kwpf::CDevCaps_Handler handler(NewManager(false, &devmode), false, printer_, true);
-        WORD papers[2] = {};
+        Kwpf::CDeviceModelMgr* manager = NewManager(false, &devmode);
+        Kwpf::CDevCaps_Handler handler(manager, false, printer_, true);
+        // Room for every listed option; no form above 118 exists, so none is added.
+        const size_t count = OptionPapers(manager, 23).size();
+        std::vector<WORD> papers(count + 1);
         DWORD result = 0;
-        ASSERT_TRUE(handler.Query(true, DC_PAPERS, papers, 0, &result));
-        EXPECT_EQ(result, 2u);
+        ASSERT_TRUE(handler.Query(true, DC_PAPERS, papers.data(), 0, &result));
+        EXPECT_EQ(result, count);
         // A form of the forms database (above 118) is answered from the computed list, which is
         // kept short-lived; otherwise the forced query answers from the long-lived copy alone.
         EXPECT_EQ(shortLivedData(), paperSize == 119) << paperSize;
@@ -697,8 +826,9 @@ TEST_F(DevCapsTest, PrinterWideRefreshAnswersUsersWithoutAKey) {
     Kwpf::CDevCaps_Handler handler(manager, false, printer_, true);
     EXPECT_EQ(Answer(handler, DC_DUPLEX, false), 1u);
     EXPECT_EQ(Answer(handler, DC_COLORDEVICE, false), 1u);
-    EXPECT_EQ(Answer(handler, DC_MAXEXTENT, false), (2969u << 16) | 2159u);
-    EXPECT_EQ(Answer(handler, DC_MINEXTENT, false), (2794u << 16) | 2099u);
+    const auto extents = SampleExtents(manager);
+    EXPECT_EQ(Answer(handler, DC_MAXEXTENT, false), extents.first);
+    EXPECT_EQ(Answer(handler, DC_MINEXTENT, false), extents.second);
     WORD bins[3] = {};
     DWORD result = 0;
     ASSERT_TRUE(handler.Query(false, DC_BINS, bins, 0, &result));
