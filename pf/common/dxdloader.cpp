@@ -66,6 +66,13 @@ CDxdFileInfo::CDxdFileInfo(HANDLE printer) : printer_(printer) {
                 files_.push_back(file);
             }
         }
+        // Taken from the same record, so a lookup reads the driver's record once.
+        for (const auto& file : dependents) {
+            if (HasFileExtension(file, u".cfg")) {
+                configFile_ = file;
+                break;
+            }
+        }
         if (!files_.empty()) {
             const size_t slash = files_[0].rfind(u'\\');
             if (slash != std::u16string::npos) {
@@ -150,18 +157,72 @@ DWORD CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const std::u16
 
     CMyHash outer;
     for (const std::u16string& path : inputs) {
-        CMyHash inner;
-        WIN32_FIND_DATAW data{};
-        if (!path.empty() && FindFile(reinterpret_cast<LPCWSTR>(path.c_str()), &data)) {
-            const std::u16string name = NameOf(path);
-            inner.AddString(name.c_str());
-            inner.AddDword(data.dwFileAttributes);
-            inner.AddDword(data.ftLastWriteTime.dwLowDateTime);
-            inner.AddDword(data.nFileSizeLow);
-        }
-        outer.AddDword(inner.GetValue());
+        outer.AddDword(SourceFileHash(path));
     }
     return outer.GetValue();
+}
+
+namespace {
+
+// Attributes, size and write time of an existing plain file without listing its folder; false
+// when any of them cannot be had this way (missing file, folder, pattern, sharing).
+bool LookAtFile(const std::u16string& path, DWORD& attributes, uint64_t& size, uint64_t& lastWrite) {
+    if (path.empty() || path.find_first_of(u"*?") != std::u16string::npos) {
+        return false;
+    }
+    const LPCWSTR widePath = reinterpret_cast<LPCWSTR>(path.c_str());
+    // A folder does not open here, so only plain files get this far.
+    HANDLE file = CreateFileW(widePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FILETIME written{};
+    LARGE_INTEGER length{};
+    const bool ok = GetFileTime(file, nullptr, nullptr, &written) && GetFileSizeEx(file, &length);
+    CloseHandle(file);
+    if (!ok) {
+        return false;
+    }
+    size = static_cast<uint64_t>(length.QuadPart);
+    lastWrite = (static_cast<uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+    attributes = GetFileAttributesW(widePath);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+DWORD CDXDSingleton::SourceFileHash(const std::u16string& path) {
+    SourceStamp look;
+    const bool seen = LookAtFile(path, look.attributes, look.size, look.lastWrite);
+    if (seen) {
+        std::lock_guard<std::mutex> lock(stampLock_);
+        auto it = stamps_.find(path);
+        if (it != stamps_.end() && it->second.attributes == look.attributes && it->second.size == look.size &&
+            it->second.lastWrite == look.lastWrite) {
+            return it->second.hash;
+        }
+    }
+    CMyHash inner;
+    WIN32_FIND_DATAW data{};
+    if (!path.empty() && FindFile(reinterpret_cast<LPCWSTR>(path.c_str()), &data)) {
+        const std::u16string name = NameOf(path);
+        inner.AddString(name.c_str());
+        inner.AddDword(data.dwFileAttributes);
+        inner.AddDword(data.ftLastWriteTime.dwLowDateTime);
+        inner.AddDword(data.nFileSizeLow);
+        // Kept only when the listing shows the same file as the cheap look did.
+        const uint64_t listedWrite =
+            (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+        const uint64_t listedSize = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        if (seen && data.dwFileAttributes == look.attributes && listedSize == look.size &&
+            listedWrite == look.lastWrite) {
+            look.hash = inner.GetValue();
+            std::lock_guard<std::mutex> lock(stampLock_);
+            stamps_[path] = look;
+        }
+    }
+    return inner.GetValue();
 }
 
 std::u16string CDXDSingleton::MakeSourceKey(const CDxdFileInfo& files, const std::u16string& cfgPath, DWORD hash) {
@@ -186,7 +247,7 @@ CDeviceDescription_PlugIn* CDXDSingleton::GetDescription(HANDLE printer) {
     const DWORD call = ++callCount_;
 
     CDxdFileInfo files(printer_);
-    const std::u16string cfgPath = FindDependentFileByExtension(printer_, u".cfg");
+    const std::u16string& cfgPath = files.GetConfigFile();
     const DWORD hash = ComputeSourceHash(files, cfgPath);
     const std::u16string key = MakeSourceKey(files, cfgPath, hash);
 
@@ -208,7 +269,7 @@ CDeviceDescription_PlugIn* CDXDSingleton::GetDescription(HANDLE printer) {
 
 CDeviceDescription_PlugIn* CDXDSingleton::LoadDescription() {
     CDxdFileInfo files(printer_);
-    const std::u16string cfgPath = FindDependentFileByExtension(printer_, u".cfg");
+    const std::u16string& cfgPath = files.GetConfigFile();
     const DWORD hash = ComputeSourceHash(files, cfgPath);
     const std::u16string key = MakeSourceKey(files, cfgPath, hash);
     auto it = descriptions_.find(key);

@@ -4,8 +4,10 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,11 +36,14 @@ public:
 
     const std::u16string& GetFolder() const { return folder_; }
     HANDLE GetPrinter() const { return printer_; }
+    // The first dependent file named ".cfg" (the pre-configuration file); empty when none.
+    const std::u16string& GetConfigFile() const { return configFile_; }
 
 private:
     HANDLE printer_;
     std::vector<std::u16string> files_;
     std::u16string folder_;
+    std::u16string configFile_;
 };
 
 // The process-wide description loader.
@@ -78,7 +83,20 @@ private:
                                                     DWORD sourceHash);
     static std::u16string MakeSourceKey(const CDxdFileInfo& files, const std::u16string& cfgPath, DWORD hash);
 
+    // What a cheap look at one source file tells (attributes, size and full write time) and the
+    // hash of that file computed when the file looked like this. A lookup re-hashes a file only
+    // when the look differs, so finding the loaded description does not list its folders again.
+    struct SourceStamp {
+        DWORD attributes = 0;
+        uint64_t size = 0;
+        uint64_t lastWrite = 0;
+        DWORD hash = 0;
+    };
+    DWORD SourceFileHash(const std::u16string& path);
+
     std::map<std::u16string, std::unique_ptr<CDeviceDescription_PlugIn>> descriptions_;
+    std::mutex stampLock_;
+    std::map<std::u16string, SourceStamp> stamps_;
     HANDLE printer_ = nullptr;
     DWORD callCount_ = 0;
     DWORD parseCount_ = 0;

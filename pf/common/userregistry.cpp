@@ -44,7 +44,26 @@ bool CreateUserKey(const std::u16string& path, CKeyHolder& key) {
                            nullptr, key.Out(), nullptr) == ERROR_SUCCESS;
 }
 
+// True when the key already holds exactly this value (same type and bytes).
+bool HasUserValue(const std::u16string& path, const std::u16string& name, DWORD type, const void* data, DWORD size) {
+    CKeyHolder key;
+    if (!OpenUserKey(path, KEY_QUERY_VALUE, key)) return false;
+    DWORD storedType = REG_NONE;
+    DWORD storedSize = 0;
+    if (RegQueryValueExW(key.Get(), name.c_str(), nullptr, &storedType, nullptr, &storedSize) != ERROR_SUCCESS ||
+        storedType != type || storedSize != size) {
+        return false;
+    }
+    if (size == 0) return true;
+    std::vector<BYTE> stored(size);
+    return RegQueryValueExW(key.Get(), name.c_str(), nullptr, &storedType, stored.data(), &storedSize) ==
+               ERROR_SUCCESS &&
+           storedType == type && storedSize == size && std::memcmp(stored.data(), data, size) == 0;
+}
+
 bool SetUserValue(const std::u16string& path, const std::u16string& name, DWORD type, const void* data, DWORD size) {
+    // Rewriting an unchanged value would only write the whole hive to disk again.
+    if (HasUserValue(path, name, type, data, size)) return true;
     CKeyHolder key;
     if (!CreateUserKey(path, key)) return false;
     return RegSetValueExW(key.Get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
