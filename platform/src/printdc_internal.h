@@ -9,6 +9,9 @@
 
 namespace KwPlatInternal {
 
+// The printer's name behind an open printer handle (its level-4 record); false for a bad handle.
+bool PrinterName(HANDLE printer, std::u16string& name);
+
 // True for a descriptor made from the owner-only text (win/sddl.h).
 bool IsOwnerOnlyDescriptor(const void* descriptor);
 

@@ -38,19 +38,6 @@ BOOL Fail(DWORD code) {
     return FALSE;
 }
 
-// The printer's name behind an open handle (its level-4 record).
-bool PrinterName(HANDLE printer, std::u16string& name) {
-    DWORD needed = 0;
-    GetPrinterW(printer, 4, nullptr, 0, &needed);
-    if (needed == 0) return false;
-    std::vector<BYTE> buffer(needed);
-    if (!GetPrinterW(printer, 4, buffer.data(), needed, &needed)) return false;
-    const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
-    if (!info->pPrinterName) return false;
-    name = info->pPrinterName;
-    return true;
-}
-
 void RemoveJob(const std::u16string& printer, DWORD jobId) {
     EditPrinterJobs(printer, [&](std::vector<KwPlat::JobDefinition>& jobs) {
         for (auto it = jobs.begin(); it != jobs.end(); ++it) {

@@ -13,19 +13,6 @@ using namespace KwPlatInternal;
 
 namespace {
 
-// The printer's name behind a handle, through the spooler's own level-4 record.
-bool PrinterName(HANDLE printer, std::u16string& name) {
-    DWORD needed = 0;
-    GetPrinterW(printer, 4, nullptr, 0, &needed);
-    if (needed == 0) return false;
-    std::vector<BYTE> buffer(needed);
-    if (!GetPrinterW(printer, 4, buffer.data(), needed, &needed)) return false;
-    const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
-    if (!info->pPrinterName) return false;
-    name = info->pPrinterName;
-    return true;
-}
-
 // Moves the string pointers of a record fetched into `from` so they point into `to`.
 template <class Record>
 void Relocate(Record& record, const BYTE* from, BYTE* to, std::initializer_list<LPWSTR Record::*> fields) {
@@ -165,3 +152,19 @@ BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYT
     *pcReturned = static_cast<DWORD>(fetched.size());
     return TRUE;
 }
+
+namespace KwPlatInternal {
+
+bool PrinterName(HANDLE printer, std::u16string& name) {
+    DWORD needed = 0;
+    GetPrinterW(printer, 4, nullptr, 0, &needed);
+    if (needed == 0) return false;
+    std::vector<BYTE> buffer(needed);
+    if (!GetPrinterW(printer, 4, buffer.data(), needed, &needed)) return false;
+    const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
+    if (!info->pPrinterName) return false;
+    name = info->pPrinterName;
+    return true;
+}
+
+}  // namespace KwPlatInternal
