@@ -213,7 +213,14 @@ void CDeviceModelMgr::ResetToDefault(PCSTR feature) {
     if (FAILED(object->GetFeatureAttribute("DefaultOption", &type, &data, &size))) {
         return;
     }
-    SetOptionString(feature, DataAsText(data, size));
+    // A default that is a byte record rather than a text (a zero byte before its end) is set
+    // as bytes: read as text it would stop at its first zero byte.
+    const std::string text = DataAsText(data, size);
+    if (data && text.size() + 1 < size) {
+        ApplyOptionUpdate(feature, data, size);
+        return;
+    }
+    SetOptionString(feature, text);
 }
 
 // ---- Fonts ----

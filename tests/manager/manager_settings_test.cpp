@@ -9,6 +9,7 @@
 #include "feature.h"
 #include "mgrfixture.h"
 #include "printerdata.h"
+#include "strutil.h"
 
 namespace {
 
@@ -103,13 +104,16 @@ TEST_F(ManagerFixture, PrinterEventsResetTheirFixedFeatures) {
         ChangeSpecialPaper(manager);
         manager.LoadSettings(printer_, kind, true, false);
         // None of these has an entry in the store a driver upgrade asks about, so both kinds
-        // reset them to their "DefaultOption". The font's default is a font record, which the
-        // reset reads as text up to its first zero byte (the height 72, "H"). The sample's
-        // resources name no folder below the common documents folder.
-        Strings fontDefault;
-        ASSERT_EQ(manager.GetFeatureAttributeList("wmLogfont", "DefaultOption", fontDefault), S_OK);
-        ASSERT_EQ(fontDefault, Strings{"H"});
-        EXPECT_EQ(Option(manager, "wmLogfont"), fontDefault.front()) << kind;
+        // reset them to their "DefaultOption". The font's default is a 92-byte font record; the
+        // reset sets it as bytes, so the setting reads as the whole record in hexadecimal (not
+        // as the record's text up to its first zero byte). The sample's resources name no
+        // folder below the common documents folder.
+        DWORD type = 0;
+        const BYTE* record = nullptr;
+        DWORD recordSize = 0;
+        ASSERT_EQ(manager.GetFeatureAttribute("wmLogfont", "DefaultOption", &type, &record, &recordSize), S_OK);
+        ASSERT_EQ(recordSize, 92u);
+        EXPECT_EQ(Option(manager, "wmLogfont"), Kwpf::BytesToHexA(record, recordSize)) << kind;
         EXPECT_EQ(Option(manager, "FormFolder"), "C:\\Users\\Public\\Documents") << kind;
         // The paper regions' defaults follow the user's country ("Inch" and "Taiwan" for the
         // United States); the sample offers neither, so the reset cannot set them and printer
