@@ -87,17 +87,13 @@ bool GetPrintableOrigin(IDeviceModelMgr* manager, const std::string& paper, LONG
     if (!ReadAttributeText(manager, ResolvePaper(manager, paper), "*PrintableOrigin:", text)) {
         return false;
     }
-    const size_t open = text.find('(');
-    const size_t comma = open == std::string::npos ? std::string::npos : text.find(',', open + 1);
-    if (comma == std::string::npos) {
+    int32_t a = 0;
+    int32_t b = 0;
+    if (!ParseNumberPair(text, a, b)) {
         return false;
     }
-    size_t close = text.find(')', comma + 1);
-    if (close == std::string::npos) {
-        close = text.size();
-    }
-    x = FromTwelveHundredths(StringToLongA(text.substr(open + 1, comma - open - 1)));
-    y = FromTwelveHundredths(StringToLongA(text.substr(comma + 1, close - comma - 1)));
+    x = FromTwelveHundredths(a);
+    y = FromTwelveHundredths(b);
     return true;
 }
 

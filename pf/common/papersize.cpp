@@ -38,16 +38,6 @@ bool EqualsAsciiNoCase(const char16_t* a, const std::u16string& b) {
     return a[i] == 0 && i == b.size();
 }
 
-// An 8-bit attribute answer as text (with or without its terminator).
-bool AnswerText(DWORD type, const BYTE* data, DWORD size, std::string& text) {
-    if (!data || (type != kAttrAscii && type != kAttrBinary)) return false;
-    const char* chars = reinterpret_cast<const char*>(data);
-    DWORD n = 0;
-    while (n < size && chars[n]) ++n;
-    text.assign(chars, n);
-    return true;
-}
-
 bool ParseDecimal(const std::string& text, int32_t& value) {
     return ParseSignedDecimalA(text.c_str(), &value);
 }
@@ -373,7 +363,7 @@ DWORD CFeature_PaperSize::GetOptionDmPaperSize(PCSTR option) {
     if (FAILED(Manager()->GetOptionAttribute(GetName(), option, "*dmPaperSize:", &type, &data, &size))) return 0;
     std::string text;
     uint32_t value = 0;
-    if (!AnswerText(type, data, size, text) || !ParseUnsignedDecimalA(text.c_str(), &value)) return 0;
+    if (!PaperAttributeText(type, data, size, text) || !ParseUnsignedDecimalA(text.c_str(), &value)) return 0;
     return value;
 }
 
@@ -664,6 +654,15 @@ HRESULT CFeature_PaperSize::GetDevmodeFormName(std::u16string& name) {
         name.push_back(unit);
     }
     return S_OK;
+}
+
+bool PaperAttributeText(DWORD type, const BYTE* data, DWORD size, std::string& text) {
+    if (!data || (type != kAttrAscii && type != kAttrBinary)) return false;
+    const char* chars = reinterpret_cast<const char*>(data);
+    DWORD n = 0;
+    while (n < size && chars[n]) ++n;
+    text.assign(chars, n);
+    return true;
 }
 
 }  // namespace Kwpf

@@ -195,4 +195,7 @@ private:
     int32_t masterUnits_ = 0;
 };
 
+// An 8-bit attribute answer (text or bytes) as text, with or without its terminator.
+bool PaperAttributeText(DWORD type, const BYTE* data, DWORD size, std::string& text);
+
 }  // namespace Kwpf

@@ -16,15 +16,6 @@ constexpr const char* kCustomOption = "SpecifySize";
 constexpr int32_t kPostScriptCustomId = 32767;
 constexpr int32_t kDefaultMasterUnits = 1200;
 
-bool AnswerText(DWORD type, const BYTE* data, DWORD size, std::string& text) {
-    if (!data || (type != kAttrAscii && type != kAttrBinary)) return false;
-    const char* chars = reinterpret_cast<const char*>(data);
-    DWORD n = 0;
-    while (n < size && chars[n]) ++n;
-    text.assign(chars, n);
-    return true;
-}
-
 bool AnswerWide(DWORD type, const BYTE* data, DWORD size, std::u16string& text) {
     if (!data) return false;
     if (type == kAttrUnicode) {
@@ -36,7 +27,7 @@ bool AnswerWide(DWORD type, const BYTE* data, DWORD size, std::u16string& text) 
         return true;
     }
     std::string narrow;
-    if (!AnswerText(type, data, size, narrow)) return false;
+    if (!PaperAttributeText(type, data, size, narrow)) return false;
     text = Utf8ToWString(narrow);
     return true;
 }
@@ -181,7 +172,7 @@ bool CFeature_PaperSize_Uni::GpdText(PCSTR option, PCSTR keyword, std::string& t
     DWORD type = 0, size = 0;
     const BYTE* data = nullptr;
     if (FAILED(Manager()->GetOptionAttribute("PaperSize", option, keyword, &type, &data, &size))) return false;
-    return AnswerText(type, data, size, text);
+    return PaperAttributeText(type, data, size, text);
 }
 
 bool CFeature_PaperSize_Uni::ParsePair(const std::string& text, int32_t& a, int32_t& b) {

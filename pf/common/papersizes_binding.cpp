@@ -30,22 +30,6 @@ bool FeatureLimit(IDeviceModelMgr* manager, const char* feature, const char* key
     return manager && FirstNumber(manager->GetFeatureAttributeList(feature, keyword, values), values, number);
 }
 
-// "(a, b)" as two numbers.
-bool ParsePair(const std::string& text, int32_t& a, int32_t& b) {
-    const size_t open = text.find('(');
-    const size_t comma = open == std::string::npos ? std::string::npos : text.find(',', open + 1);
-    if (comma == std::string::npos) {
-        return false;
-    }
-    size_t close = text.find(')', comma + 1);
-    if (close == std::string::npos) {
-        close = text.size();
-    }
-    a = StringToLongA(text.substr(open + 1, comma - open - 1));
-    b = StringToLongA(text.substr(comma + 1, close - comma - 1));
-    return true;
-}
-
 }  // namespace
 
 // ---- Perfect-binding sizes ------------------------------------------------------------------
@@ -88,7 +72,7 @@ bool CFeature_PaperSize_PerfectBinding::FillSizeMap() {
         const char* text = reinterpret_cast<const char*>(data);
         int32_t width = 0;
         int32_t length = 0;
-        if (ParsePair(std::string(text, strnlen(text, size)), width, length)) {
+        if (ParseNumberPair(std::string(text, strnlen(text, size)), width, length)) {
             sizes_[option] = {width * 100, length * 100};
         }
     }

@@ -310,4 +310,19 @@ DWORD GetDwordLE(const BYTE* at) {
            (static_cast<DWORD>(at[3]) << 24);
 }
 
+bool ParseNumberPair(const std::string& text, int32_t& a, int32_t& b) {
+    const size_t open = text.find('(');
+    const size_t comma = open == std::string::npos ? std::string::npos : text.find(',', open + 1);
+    if (comma == std::string::npos) {
+        return false;
+    }
+    size_t close = text.find(')', comma + 1);
+    if (close == std::string::npos) {
+        close = text.size();
+    }
+    a = StringToLongA(text.substr(open + 1, comma - open - 1));
+    b = StringToLongA(text.substr(comma + 1, close - comma - 1));
+    return true;
+}
+
 }  // namespace Kwpf

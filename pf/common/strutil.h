@@ -75,4 +75,8 @@ bool ContainsGsmUnit(const std::u16string& text);
 void PutDwordLE(BYTE* at, DWORD value);
 DWORD GetDwordLE(const BYTE* at);
 
+// "(a, b)" (also "PAIR(a, b)") as two decimal numbers; a missing ")" ends at the text's end.
+// False without "(" and a "," after it.
+bool ParseNumberPair(const std::string& text, int32_t& a, int32_t& b);
+
 }  // namespace Kwpf
