@@ -4,17 +4,36 @@ function(kwpf_glob_sources out dir)
   set(${out} ${_srcs} PARENT_SCOPE)
 endfunction()
 
-# One GoogleTest executable per test file of a folder (test_<folder>_<file>), so that a
-# suite builds and runs on its own.
+# The environment every test process runs with: leaks are errors, and undefined behaviour stops
+# the test with a stack trace.
+set(KWPF_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+# KWPF_PCH: the standard headers most files use, and in the tests GoogleTest's, are parsed once
+# per target into a precompiled header instead of once per file.
+set(KWPF_PCH_HEADERS <algorithm> <cstdint> <cstring> <functional> <list> <map> <memory> <mutex> <set>
+    <string> <string_view> <utility> <vector>)
+function(kwpf_precompile target)
+  if(KWPF_PCH)
+    target_precompile_headers(${target} PRIVATE ${KWPF_PCH_HEADERS} ${ARGN})
+  endif()
+endfunction()
+
+# One GoogleTest program per test folder (test_<folder>), built from every .cpp of the folder.
+# CTest still runs each test case in a process of its own, so a test that changes per-process
+# state (a singleton, the simulated Windows version) cannot leak into the next one; one program a
+# folder only saves the compile and link of a program per file.
+#   kwpf_test_folder(<folder> LIBS <libraries...>)
 function(kwpf_test_folder name)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   kwpf_glob_sources(_srcs "${CMAKE_CURRENT_SOURCE_DIR}")
-  foreach(_src ${_srcs})
-    get_filename_component(_file "${_src}" NAME_WE)
-    set(_t test_${name}_${_file})
-    add_executable(${_t} "${_src}")
-    target_link_libraries(${_t} PRIVATE kwtestsupport ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${_t} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
-  endforeach()
+  set(_t test_${name})
+  add_executable(${_t} ${_srcs})
+  target_link_libraries(${_t} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(TARGET kwtestsupport)
+    target_link_libraries(${_t} PRIVATE kwtestsupport)
+  endif()
+  kwpf_precompile(${_t} <gtest/gtest.h> <gmock/gmock.h>)
+  # Listing the tests at test time instead of after each link keeps them out of the build.
+  gtest_discover_tests(${_t} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${KWPF_TEST_ENVIRONMENT}")
 endfunction()

@@ -2,17 +2,50 @@
 # Prints the sample document on the sample PostScript printer through both plug-ins and the
 # stand-in PostScript core, then renders the job's pages to PNG files with Ghostscript.
 #   scripts/print-sample.sh [build folder] [output folder] [FEATURE=OPTION...]
-# Defaults: build, print-sample. The job is <output>/sample.prn, the pages <output>/page-N.png.
+# Defaults: build-release, print-sample. On a fresh machine it installs the Debian packages it
+# needs and, when the build folder has no driver host yet, makes a Release build there first.
+# The job is <output>/sample.prn, the pages <output>/page-N.png. A setting that the constraint
+# rules refuse is named with the reason, and the script stops with exit status 3.
+#   JOBS=<n>   parallel build jobs (default: the number of cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
+source scripts/lib.sh
+build=${1:-build-release}
 out=${2:-print-sample}
 shift $(( $# > 2 ? 2 : $# ))
-command -v gs >/dev/null || { echo "Ghostscript (gs) is needed: apt-get install ghostscript" >&2; exit 1; }
+
+kwpf_install_packages cmake ninja-build g++ libxml2-dev libfreetype-dev fonts-dejavu-core libcups2-dev \
+  ghostscript
+if [ ! -x "$build/tools/kwhost" ]; then
+  echo "Building the plug-ins and the driver host in $build (Release)"
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKWPF_TESTS=OFF -DKWPF_BENCH=OFF
+  cmake --build "$build" -j "$JOBS" --target kwhost
+fi
+
 mkdir -p "$out"
 rm -rf "$out/machine" "$out"/page-*.png
+rc=0
 "$build/tools/kwhost" --machine-root "$out/machine" print "KW-MF4500 PS" tests/print/data/sample.txt "$@" \
-  -j "$out/sample.prn"
+  -j "$out/sample.prn" > "$out/report.txt" || rc=$?
+cat "$out/report.txt"
+if [ $rc -eq 3 ]; then
+  # The host's report has a block per change: "change F=O", the engine's message and the
+  # settings that forbid it ("because F=O"), then its result.
+  awk '
+    /^change / { change = substr($0, 8); message = ""; because = "" }
+    /^  message=/ { message = substr($0, 11) }
+    /^  because / { because = because (because == "" ? "" : ", ") substr($0, 11) }
+    /^  result=/ && $0 !~ /^  result=applied/ {
+      why = because != "" ? "because " because : substr($0, 10)
+      if (message != "" && message != "none") why = why " (" message ")"
+      print "print-sample: the setting " change " was refused: " why
+    }' "$out/report.txt" >&2
+  echo "print-sample: nothing rendered; change or leave out the refused setting" >&2
+  exit 3
+elif [ $rc -ne 0 ]; then
+  exit $rc
+fi
+
 # Ghostscript reads the PostScript of the job: from "%!PS-Adobe" on, up to the PJL trailer.
 awk 'found || /^%!PS-Adobe/ {found = 1} found {if (index($0, "\033%-12345X")) exit; print}' \
   "$out/sample.prn" > "$out/sample.ps"

@@ -1,42 +1,34 @@
 #!/usr/bin/env bash
-# From a fresh clone: install what is missing, build under ASan+UBSan, run every test, then
-# build the fuzz targets with clang and run each over its seed corpus.
+# From a fresh clone: installs the missing Debian packages, builds everything once with clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer (plug-ins, host, tests, benchmarks and fuzz
+# targets), runs every test (the fuzz targets over their seed corpora among them; benchmarks are
+# built, not run), then builds the 32-bit qmtdevplug and runs its tests where this machine can
+# run 32-bit programs. Prints the time of each phase at the end (also in build-asan/ci-times.txt).
+#   JOBS=<n>   parallel build and test jobs (default: the number of cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libxml2-dev libfreetype-dev fonts-dejavu-core libcups2-dev ghostscript hp-ppd
-          g++-multilib gcc-multilib)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
-fi
+build=build-asan
+packages=(cmake ninja-build g++ clang lld libclang-rt-14-dev googletest libgtest-dev libgmock-dev
+          libbenchmark-dev libxml2-dev libfreetype-dev fonts-dejavu-core libcups2-dev ghostscript
+          libxml2-utils hp-ppd g++-multilib gcc-multilib)
 
-jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKWPF_SANITIZE=ON -DKWPF_BENCH=ON
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+configure() {
+  # Line tables are enough for the sanitizers' stack traces and keep objects small; lld links the
+  # large test programs several times faster than the default linker; precompiled standard and
+  # GoogleTest headers spare every file parsing them again.
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKWPF_SANITIZE=ON -DKWPF_BENCH=ON -DKWPF_PCH=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
+    -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld \
+    -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld
+}
 
-# qmtdevplug is a 32-bit library: build it, its host stand-ins and its tests as 32-bit code
-# (Debian multilib; GoogleTest from /usr/src/googletest) and run the tests.
-cmake -S devplug -B build-devplug32 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKWPF_DEVPLUG32=ON -DKWPF_SANITIZE=ON
-cmake --build build-devplug32 -j "$jobs"
-ctest --test-dir build-devplug32 --output-on-failure -j "$jobs"
-
-# Fuzz targets: built with clang and libFuzzer, each run once over its seed corpus.
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DKWPF_FUZZ=ON -DKWPF_TESTS=OFF -DKWPF_BENCH=OFF
-cmake --build build-fuzz -j "$jobs"
-for corpus in fuzz/corpus/*/; do
-  name=$(basename "$corpus")
-  if [ -x "build-fuzz/fuzz/fuzz_$name" ]; then
-    echo "fuzz_$name over its corpus"
-    "build-fuzz/fuzz/fuzz_$name" -runs=0 "$corpus"
-  fi
-done
+kwpf_phase "packages" kwpf_install_packages "${packages[@]}"
+kwpf_phase "configure (clang, ASan+UBSan)" configure
+kwpf_phase "build (clang, ASan+UBSan)" cmake --build "$build" -j "$JOBS"
+kwpf_phase "tests (with the fuzz corpora)" ctest --test-dir "$build" --output-on-failure -j "$JOBS"
+kwpf_phase "32-bit qmtdevplug: build and tests" bash scripts/devplug32.sh build-devplug32
+echo "=== phase times"
+kwpf_phase_report "$build/ci-times.txt"
