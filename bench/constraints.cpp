@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "csthandler.h"
-#include "description.h"
-#include "devicemodelmgr.h"
-#include "dxdimage.h"
-#include "dxdtree.h"
-#include "strutil.h"
+#include "base/strutil.h"
+#include "constraints/csthandler.h"
+#include "description/description.h"
+#include "description/dxdimage.h"
+#include "description/dxdtree.h"
+#include "model/devicemodelmgr.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "dxdimage.h"
-#include "dxdtree.h"
+#include "description/dxdimage.h"
+#include "description/dxdtree.h"
 
 #ifdef KWPF_HAVE_CUPS
 #pragma GCC diagnostic push

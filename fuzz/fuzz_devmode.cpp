@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "devicemodel.h"
-#include "devmodehandler.h"
-#include "lightsettings.h"
-#include "privatedm.h"
+#include "model/devicemodel.h"
+#include "settings/devmodehandler.h"
+#include "settings/lightsettings.h"
+#include "settings/privatedm.h"
 
 namespace {
 

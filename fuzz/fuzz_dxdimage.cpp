@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "dxdimage.h"
-#include "dxdtree.h"
+#include "description/dxdimage.h"
+#include "description/dxdtree.h"
 
 namespace {
 

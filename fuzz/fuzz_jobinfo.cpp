@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "jobheader.h"
-#include "jobinfo.h"
+#include "jobheader/jobheader.h"
+#include "jobheader/jobinfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exactly sized copy, so that a read past the end is caught.

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "sprecords.h"
+#include "specialpages/sprecords.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exactly sized copy, so that a read past the end is caught.

@@ -8,15 +8,15 @@
 #include <map>
 #include <memory>
 
-#include "csthandler.h"
-#include "cstresult.h"
-#include "datamgr.h"
-#include "devicemodelmgr.h"
-#include "dxdloader.h"
+#include "constraints/csthandler.h"
+#include "constraints/cstresult.h"
+#include "description/dxdloader.h"
+#include "description/layoutindex.h"
+#include "description/resourceaccess.h"
 #include "host.h"
-#include "layoutindex.h"
-#include "mgradapters.h"
-#include "resourceaccess.h"
+#include "model/datamgr.h"
+#include "model/devicemodelmgr.h"
+#include "model/mgradapters.h"
 
 namespace KwHost {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "cstaction.h"
-#include "cstdecorator.h"
+#include "constraints/cstaction.h"
+#include "constraints/cstdecorator.h"
+#include "constraints/csthandler.h"
+#include "constraints/cstmessage.h"
+#include "constraints/cstmessages.h"
 #include "cstfixture.h"
-#include "csthandler.h"
-#include "cstmessage.h"
-#include "cstmessages.h"
 #include "testmachine.h"
 
 using namespace Kwpf;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "cstaction.h"
-#include "cstdecorator.h"
+#include "constraints/cstaction.h"
+#include "constraints/cstdecorator.h"
 #include "cstfixture.h"
-#include "devicemodelmgr.h"
+#include "model/devicemodelmgr.h"
 
 using namespace Kwpf;
 using KwCstTest::FakeModelMgr;

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "description.h"
-#include "devicemodelmgr.h"
-#include "dxdimage.h"
-#include "dxdtree.h"
-#include "strutil.h"
+#include "base/strutil.h"
+#include "description/description.h"
+#include "description/dxdimage.h"
+#include "description/dxdtree.h"
+#include "model/devicemodelmgr.h"
 #include "testmachine.h"
 
 namespace KwCstTest {

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "cstaction.h"
+#include "constraints/cstaction.h"
+#include "constraints/csthandler.h"
 #include "cstfixture.h"
-#include "csthandler.h"
 
 using namespace Kwpf;
 using KwCstTest::DescriptionFromText;

@@ -1,8 +1,8 @@
 // The check of resolved solutions against an administrator's locked settings.
 #include <gtest/gtest.h>
 
+#include "constraints/csthandler.h"
 #include "cstfixture.h"
-#include "csthandler.h"
 
 using namespace Kwpf;
 using KwCstTest::DescriptionFromText;

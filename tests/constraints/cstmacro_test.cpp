@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "csthandler.h"
+#include "constraints/csthandler.h"
+#include "constraints/csttarget.h"
+#include "constraints/cstview.h"
 #include "cstfixture.h"
-#include "csttarget.h"
-#include "cstview.h"
 
 using namespace Kwpf;
 using KwCstTest::FakeModelMgr;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "cstmessages.h"
+#include "base/printerdata.h"
+#include "constraints/cstmessages.h"
 #include "cstmsgfixture.h"
-#include "printerdata.h"
 
 using namespace Kwpf;
 using KwCstTest::CstMessageTest;

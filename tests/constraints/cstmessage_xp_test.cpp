@@ -4,9 +4,9 @@
 
 #include <kwplat/control.h>
 
-#include "cstmessages.h"
+#include "base/winversion.h"
+#include "constraints/cstmessages.h"
 #include "cstmsgfixture.h"
-#include "winversion.h"
 
 using namespace Kwpf;
 using KwCstTest::CstMessageTest;

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "cstdecorator.h"
+#include "constraints/cstdecorator.h"
+#include "constraints/cstmessage.h"
 #include "cstfixture.h"
-#include "cstmessage.h"
-#include "datamgr.h"
-#include "description.h"
-#include "dxdloader.h"
-#include "resourceaccess.h"
+#include "description/description.h"
+#include "description/dxdloader.h"
+#include "description/resourceaccess.h"
+#include "model/datamgr.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
 

@@ -1,7 +1,7 @@
 // The merge and add rules of the constraint result records.
 #include <gtest/gtest.h>
 
-#include "cstresult.h"
+#include "constraints/cstresult.h"
 
 using namespace Kwpf;
 

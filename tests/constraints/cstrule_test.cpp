@@ -6,11 +6,11 @@
 #include <memory>
 #include <set>
 
+#include "constraints/csthandler.h"
+#include "constraints/cstrule.h"
+#include "constraints/csttarget.h"
+#include "constraints/cstview.h"
 #include "cstfixture.h"
-#include "csthandler.h"
-#include "cstrule.h"
-#include "csttarget.h"
-#include "cstview.h"
 
 using namespace Kwpf;
 using KwCstTest::FakeModelMgr;

@@ -9,11 +9,11 @@
 
 #include <memory>
 
+#include "constraints/csthandler.h"
 #include "coreprinters.h"
 #include "cstfixture.h"
-#include "csthandler.h"
-#include "devicemodelmgr.h"
-#include "dxdloader.h"
+#include "description/dxdloader.h"
+#include "model/devicemodelmgr.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
 

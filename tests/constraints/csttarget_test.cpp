@@ -3,9 +3,9 @@
 
 #include <memory>
 
+#include "constraints/csttarget.h"
+#include "constraints/cstview.h"
 #include "cstfixture.h"
-#include "csttarget.h"
-#include "cstview.h"
 
 using namespace Kwpf;
 using KwCstTest::FakeModelMgr;

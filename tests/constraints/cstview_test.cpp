@@ -1,8 +1,8 @@
 // The engine's view of the model: pending values over the committed settings.
 #include <gtest/gtest.h>
 
+#include "constraints/cstview.h"
 #include "cstfixture.h"
-#include "cstview.h"
 
 using namespace Kwpf;
 using KwCstTest::FakeModelMgr;

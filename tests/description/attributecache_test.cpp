@@ -1,11 +1,11 @@
-#include "attributecache.h"
+#include "description/attributecache.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <thread>
 
-#include "description.h"
+#include "description/description.h"
 #include "resourcefixture.h"
 #include "testmachine.h"
 

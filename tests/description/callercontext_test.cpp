@@ -1,4 +1,4 @@
-#include "callercontext.h"
+#include "propsheet/callercontext.h"
 #include "testmachine.h"
 
 #include <kwplat/control.h>

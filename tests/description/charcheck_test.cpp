@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "charcheck.h"
-#include "description.h"
-#include "dxdloader.h"
+#include "description/description.h"
+#include "description/dxdloader.h"
+#include "model/charcheck.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
 

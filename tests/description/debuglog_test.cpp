@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "debuglog.h"
-#include "globals.h"
+#include "base/debuglog.h"
+#include "base/globals.h"
 #include "testmachine.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <memory>
 #include <thread>
 
-#include "ddattribute.h"
-#include "description.h"
-#include "dxdimage.h"
-#include "dxdtree.h"
-#include "printerdata.h"
+#include "base/printerdata.h"
+#include "description/ddattribute.h"
+#include "description/description.h"
+#include "description/dxdimage.h"
+#include "description/dxdtree.h"
 #include "testmachine.h"
 
 namespace {

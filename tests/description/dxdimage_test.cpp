@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dxdimage.h"
-#include "dxdtree.h"
+#include "description/dxdimage.h"
+#include "description/dxdtree.h"
 #include "testmachine.h"
 
 using Kwpf::CDxdImage;

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "description.h"
-#include "dxdloader.h"
+#include "description/description.h"
+#include "description/dxdloader.h"
 #include "testmachine.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "description.h"
-#include "dxdimage.h"
-#include "dxdloader.h"
+#include "description/description.h"
+#include "description/dxdimage.h"
+#include "description/dxdloader.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dxdtree.h"
+#include "description/dxdtree.h"
 #include "testmachine.h"
 
 using Kwpf::CDxdTree;

@@ -1,5 +1,5 @@
 // The arithmetic evaluator of value targets.
-#include "expression.h"
+#include "constraints/expression.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The load-time objects of both plug-ins, their order and the constant tables.
-#include "globals.h"
+#include "base/globals.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

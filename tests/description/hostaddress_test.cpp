@@ -1,4 +1,4 @@
-#include "hostaddress.h"
+#include "jobheader/hostaddress.h"
 #include "testmachine.h"
 
 #include <kwplat/control.h>

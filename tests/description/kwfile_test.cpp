@@ -1,5 +1,5 @@
-#include "files.h"
-#include "kwfile.h"
+#include "base/files.h"
+#include "base/kwfile.h"
 #include "testmachine.h"
 
 #include <kwplat/control.h>

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "description.h"
-#include "dxdimage.h"
-#include "dxdloader.h"
-#include "dxdtree.h"
-#include "layoutindex.h"
+#include "description/description.h"
+#include "description/dxdimage.h"
+#include "description/dxdloader.h"
+#include "description/dxdtree.h"
+#include "description/layoutindex.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
 

@@ -1,4 +1,4 @@
-#include "localetext.h"
+#include "base/localetext.h"
 
 #include <gtest/gtest.h>
 #include <kwplat/control.h>
@@ -7,8 +7,8 @@
 
 #include <random>
 
-#include "dxdloader.h"
-#include "resourceaccess.h"
+#include "description/dxdloader.h"
+#include "description/resourceaccess.h"
 #include "resourcefixture.h"
 #include "testmachine.h"
 

@@ -1,5 +1,5 @@
 // Lists of NUL-separated strings in a fixed 3072-byte buffer, plain and as name/value pairs.
-#include "multisz.h"
+#include "base/multisz.h"
 
 #include <gtest/gtest.h>
 

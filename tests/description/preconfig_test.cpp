@@ -7,10 +7,10 @@
 
 #include <filesystem>
 
-#include "dxdimage.h"
-#include "dxdtree.h"
-#include "description.h"
-#include "preconfig.h"
+#include "description/description.h"
+#include "description/dxdimage.h"
+#include "description/dxdtree.h"
+#include "description/preconfig.h"
 #include "testmachine.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "printerdata.h"
+#include "base/printerdata.h"
 #include "testmachine.h"
 
 #include <kwplat/control.h>

@@ -1,11 +1,11 @@
-#include "resourceaccess.h"
+#include "description/resourceaccess.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "ddattribute.h"
-#include "description.h"
-#include "dxdloader.h"
+#include "description/ddattribute.h"
+#include "description/description.h"
+#include "description/dxdloader.h"
 #include "resourcefixture.h"
 #include "testmachine.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "description.h"
-#include "dxdimage.h"
-#include "dxdtree.h"
+#include "description/description.h"
+#include "description/dxdimage.h"
+#include "description/dxdtree.h"
 
 namespace KwTest {
 

@@ -1,5 +1,5 @@
 // The scrambled Base64 form of secret texts, its key setting and the byte routines.
-#include "scramble.h"
+#include "base/scramble.h"
 
 #include <cstring>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "settingrules.h"
+#include "model/settingrules.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "../settings/fakemgr_rules.h"
-#include "cstresult.h"
-#include "datamgr.h"
-#include "dxdloader.h"
-#include "layoutindex.h"
+#include "constraints/cstresult.h"
+#include "description/dxdloader.h"
+#include "description/layoutindex.h"
+#include "model/datamgr.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
 

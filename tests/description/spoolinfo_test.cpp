@@ -1,4 +1,4 @@
-#include "spoolinfo.h"
+#include "base/spoolinfo.h"
 #include "testmachine.h"
 
 #include <kwplat/control.h>

@@ -1,5 +1,5 @@
 // Conversions, text cleaning, strict number parsing, hexadecimal forms, units and URL encoding.
-#include "strutil.h"
+#include "base/strutil.h"
 
 #include <kwplat/control.h>
 

@@ -1,5 +1,5 @@
 // The trace writer and its time-stamped log file in the temporary folder.
-#include "tracelog.h"
+#include "base/tracelog.h"
 
 #include <kwplat/control.h>
 #include <windows.h>

@@ -1,5 +1,5 @@
+#include "base/winversion.h"
 #include "testmachine.h"
-#include "winversion.h"
 
 #include <kwplat/control.h>
 #include <windows.h>

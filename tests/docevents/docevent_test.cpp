@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "base/localetext.h"
+#include "base/strutil.h"
 #include "coreprinters.h"
-#include "docevent.h"
-#include "jobinfo.h"
-#include "jobinfofilename.h"
-#include "localetext.h"
-#include "oemui.h"
-#include "renderdata.h"
+#include "docevents/docevent.h"
+#include "entry/oemui.h"
+#include "jobheader/jobinfo.h"
+#include "jobheader/jobinfofilename.h"
+#include "jobheader/renderdata.h"
 #include "sampleprinter.h"
-#include "strutil.h"
 #include "testmachine.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "renderdata.h"
+#include "jobheader/renderdata.h"
 
 namespace {
 

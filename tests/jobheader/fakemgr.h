@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "devicemodelmgr.h"
-#include "strutil.h"
+#include "base/strutil.h"
+#include "model/devicemodelmgr.h"
 
 namespace KwJobTest {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fakemgr.h"
-#include "jobheader.h"
-#include "jobinfo.h"
+#include "jobheader/jobheader.h"
+#include "jobheader/jobinfo.h"
 #include "testmachine.h"
 
 namespace {

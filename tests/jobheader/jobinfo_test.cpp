@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "dxdloader.h"
+#include "base/scramble.h"
+#include "description/dxdloader.h"
 #include "fakemgr.h"
-#include "jobinfo.h"
+#include "jobheader/jobinfo.h"
 #include "sampleprinter.h"
-#include "scramble.h"
 #include "testmachine.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "jobinfofilename.h"
+#include "jobheader/jobinfofilename.h"
 
 namespace {
 

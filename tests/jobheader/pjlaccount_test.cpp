@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "jobheader.h"
-#include "jobinfo.h"
-#include "pjlaccount.h"
+#include "base/strutil.h"
+#include "jobheader/jobheader.h"
+#include "jobheader/jobinfo.h"
+#include "jobheader/pjlaccount.h"
 #include "pjlsettings.h"
-#include "strutil.h"
 #include "testmachine.h"
 
 namespace {

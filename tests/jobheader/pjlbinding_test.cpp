@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "csthandler.h"
-#include "description.h"
-#include "dxdimage.h"
-#include "dxdtree.h"
-#include "jobheader.h"
-#include "jobinfo.h"
-#include "pjlbinding.h"
+#include "constraints/csthandler.h"
+#include "description/description.h"
+#include "description/dxdimage.h"
+#include "description/dxdtree.h"
+#include "jobheader/jobheader.h"
+#include "jobheader/jobinfo.h"
+#include "jobheader/pjlbinding.h"
 #include "pjlsettings.h"
 #include "testmachine.h"
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "jobheader.h"
-#include "jobinfo.h"
-#include "pjlfinishing.h"
+#include "jobheader/jobheader.h"
+#include "jobheader/jobinfo.h"
+#include "jobheader/pjlfinishing.h"
 #include "pjlsettings.h"
 
 namespace {

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "../manager/mgrfixture.h"
+#include "base/strutil.h"
 #include "coreprinters.h"
-#include "jobheader.h"
-#include "jobinfo.h"
-#include "strutil.h"
+#include "jobheader/jobheader.h"
+#include "jobheader/jobinfo.h"
 
 namespace {
 

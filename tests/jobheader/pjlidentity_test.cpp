@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "jobheader.h"
-#include "jobinfo.h"
-#include "pjlidentity.h"
+#include "base/scramble.h"
+#include "jobheader/jobheader.h"
+#include "jobheader/jobinfo.h"
+#include "jobheader/pjlidentity.h"
 #include "pjlsettings.h"
-#include "scramble.h"
 #include "testmachine.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "jobheader.h"
-#include "jobinfo.h"
+#include "jobheader/jobheader.h"
+#include "jobheader/jobinfo.h"
 #include "pjlsettings.h"
 #include "testmachine.h"
 

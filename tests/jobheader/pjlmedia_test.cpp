@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "../manager/mgrfixture.h"
-#include "jobheader.h"
-#include "jobinfo.h"
-#include "pjlbinding.h"
-#include "pjlfinishing.h"
-#include "pjlmedia.h"
+#include "base/strutil.h"
+#include "jobheader/jobheader.h"
+#include "jobheader/jobinfo.h"
+#include "jobheader/pjlbinding.h"
+#include "jobheader/pjlfinishing.h"
+#include "jobheader/pjlmedia.h"
 #include "pjlsettings.h"
-#include "strutil.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "jobheader.h"
+#include "jobheader/jobheader.h"
+#include "jobheader/pjlnames.h"
 #include "pjlitemtest.h"
-#include "pjlnames.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "../manager/mgrfixture.h"
-#include "jobheader.h"
+#include "base/strutil.h"
+#include "jobheader/jobheader.h"
+#include "jobheader/pjloutput.h"
 #include "pjlitemtest.h"
-#include "pjloutput.h"
-#include "strutil.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "../manager/mgrfixture.h"
-#include "jobheader.h"
-#include "jobinfo.h"
-#include "pjlaccount.h"
-#include "pjlidentity.h"
-#include "pscomment.h"
-#include "strutil.h"
+#include "base/strutil.h"
+#include "jobheader/jobheader.h"
+#include "jobheader/jobinfo.h"
+#include "jobheader/pjlaccount.h"
+#include "jobheader/pjlidentity.h"
+#include "jobheader/pscomment.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "devicemodelmgr.h"
-#include "strutil.h"
+#include "base/strutil.h"
+#include "model/devicemodelmgr.h"
 
 namespace KwPjlTest {
 

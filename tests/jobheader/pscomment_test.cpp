@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "jobheader.h"
-#include "jobinfo.h"
+#include "jobheader/jobheader.h"
+#include "jobheader/jobinfo.h"
+#include "jobheader/pscomment.h"
 #include "pjlsettings.h"
-#include "pscomment.h"
 #include "testmachine.h"
 
 namespace {

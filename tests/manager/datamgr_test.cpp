@@ -11,9 +11,9 @@
 #include <functional>
 #include <utility>
 
-#include "cstaction.h"
-#include "cstmessage.h"
-#include "cstresult.h"
+#include "constraints/cstaction.h"
+#include "constraints/cstmessage.h"
+#include "constraints/cstresult.h"
 #include "datamgrfixture.h"
 
 namespace {

@@ -5,13 +5,13 @@
 
 #include <memory>
 
-#include "csthandler.h"
-#include "devmodehandler.h"
-#include "datamgr.h"
-#include "layoutindex.h"
-#include "mgradapters.h"
+#include "constraints/csthandler.h"
+#include "description/layoutindex.h"
+#include "description/resourceaccess.h"
 #include "mgrfixture.h"
-#include "resourceaccess.h"
+#include "model/datamgr.h"
+#include "model/mgradapters.h"
+#include "settings/devmodehandler.h"
 
 namespace KwMgrTest {
 

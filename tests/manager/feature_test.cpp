@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "coreprinters.h"
-#include "devicemodel.h"
-#include "devicemodelmgr.h"
-#include "dxdloader.h"
-#include "feature.h"
+#include "description/dxdloader.h"
+#include "model/devicemodel.h"
+#include "model/devicemodelmgr.h"
+#include "model/feature.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "customization.h"
-#include "feature.h"
+#include "base/printerdata.h"
 #include "mgrfixture.h"
-#include "printerdata.h"
+#include "model/customization.h"
+#include "model/feature.h"
 
 namespace {
 

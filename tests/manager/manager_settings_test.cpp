@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "csthandler.h"
-#include "feature.h"
+#include "base/printerdata.h"
+#include "base/strutil.h"
+#include "constraints/csthandler.h"
 #include "mgrfixture.h"
-#include "printerdata.h"
-#include "strutil.h"
+#include "model/feature.h"
 
 namespace {
 

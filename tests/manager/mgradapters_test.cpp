@@ -6,15 +6,15 @@
 
 #include <kwplat/control.h>
 
-#include "charcheck.h"
-#include "debuglog.h"
-#include "description.h"
-#include "dxdimage.h"
-#include "dxdtree.h"
-#include "layoutindex.h"
-#include "mgradapters.h"
+#include "base/debuglog.h"
 #include "datamgrfixture.h"
-#include "secwatermark.h"
+#include "description/description.h"
+#include "description/dxdimage.h"
+#include "description/dxdtree.h"
+#include "description/layoutindex.h"
+#include "model/charcheck.h"
+#include "model/mgradapters.h"
+#include "settings/secwatermark.h"
 
 namespace {
 

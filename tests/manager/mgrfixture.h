@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "coreprinters.h"
-#include "devicemodelmgr.h"
-#include "dxdloader.h"
+#include "description/dxdloader.h"
+#include "model/devicemodelmgr.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
 

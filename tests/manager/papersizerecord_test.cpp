@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "papersizerecord.h"
+#include "paper/papersizerecord.h"
 
 namespace {
 

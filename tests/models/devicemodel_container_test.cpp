@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "coreprinters.h"
-#include "devicemodel.h"
-#include "devicemodel_core.h"
-#include "devicemodel_plugin.h"
-#include "drvsettings.h"
-#include "dxdloader.h"
-#include "preservation.h"
-#include "privatedm.h"
+#include "description/dxdloader.h"
+#include "model/devicemodel.h"
+#include "model/devicemodel_core.h"
+#include "model/devicemodel_plugin.h"
 #include "sampleprinter.h"
+#include "settings/drvsettings.h"
+#include "settings/preservation.h"
+#include "settings/privatedm.h"
 #include "testmachine.h"
 
 namespace {

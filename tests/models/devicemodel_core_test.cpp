@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "base/strutil.h"
 #include "coreprinters.h"
-#include "devicemodel_core.h"
-#include "strutil.h"
+#include "model/devicemodel_core.h"
+#include "settings/userregistry.h"
 #include "testmachine.h"
-#include "userregistry.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "ddattribute.h"
-#include "devicemodel_plugin.h"
-#include "dxdloader.h"
+#include "description/ddattribute.h"
+#include "description/dxdloader.h"
+#include "model/devicemodel_plugin.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "devicemodel_core.h"
-#include "globals.h"
+#include "base/globals.h"
+#include "model/devicemodel_core.h"
 #include "sampleprinter.h"
+#include "settings/userregistry.h"
 #include "testmachine.h"
-#include "userregistry.h"
 
 namespace {
 

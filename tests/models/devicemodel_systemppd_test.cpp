@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "devicemodel_core.h"
-#include "strutil.h"
+#include "base/strutil.h"
+#include "model/devicemodel_core.h"
 #include "testmachine.h"
 
 namespace {

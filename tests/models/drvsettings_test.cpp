@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "devicemodel.h"
-#include "devicemodel_plugin.h"
-#include "drvsettings.h"
-#include "dxdloader.h"
-#include "preservation.h"
-#include "printerdata.h"
-#include "privatedm.h"
+#include "base/printerdata.h"
+#include "description/dxdloader.h"
+#include "model/devicemodel.h"
+#include "model/devicemodel_plugin.h"
 #include "sampleprinter.h"
+#include "settings/drvsettings.h"
+#include "settings/preservation.h"
+#include "settings/privatedm.h"
 #include "testmachine.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "privatedm.h"
+#include "settings/privatedm.h"
 
 namespace {
 

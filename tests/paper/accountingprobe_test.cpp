@@ -8,7 +8,7 @@
 
 #include <thread>
 
-#include "accountingprobe.h"
+#include "model/accountingprobe.h"
 #include "testmachine.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "localetext.h"
+#include "base/localetext.h"
+#include "paper/papersizes_margins.h"
 #include "papersizes_fixture.h"
-#include "papersizes_margins.h"
 
 namespace {
 

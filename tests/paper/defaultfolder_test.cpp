@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "defaultfolder.h"
-#include "description.h"
-#include "dxdimage.h"
-#include "dxdtree.h"
+#include "description/description.h"
+#include "description/dxdimage.h"
+#include "description/dxdtree.h"
+#include "model/defaultfolder.h"
 #include "testmachine.h"
 
 namespace {

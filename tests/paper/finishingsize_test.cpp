@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cstresult.h"
-#include "papersizes_binding.h"
+#include "constraints/cstresult.h"
+#include "paper/papersizes_binding.h"
 #include "papersizes_fixture.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "../manager/mgrfixture.h"
-#include "devicemodelmgr.h"
-#include "forms.h"
-#include "publicsync.h"
-#include "strutil.h"
+#include "base/strutil.h"
+#include "model/devicemodelmgr.h"
+#include "paper/forms.h"
+#include "settings/publicsync.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "datamgr.h"
-#include "margins.h"
+#include "model/datamgr.h"
+#include "paper/margins.h"
 
 namespace {
 

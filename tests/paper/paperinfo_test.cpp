@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "devicemodelmgr.h"
-#include "paperinfo.h"
+#include "model/devicemodelmgr.h"
+#include "paper/paperinfo.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "../manager/mgrfixture.h"
-#include "devicemodelmgr.h"
-#include "forms.h"
-#include "papersize.h"
+#include "model/devicemodelmgr.h"
+#include "paper/forms.h"
+#include "paper/papersize.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "../manager/mgrfixture.h"
-#include "devicemodelmgr.h"
-#include "feature.h"
-#include "papersizerecord.h"
+#include "model/devicemodelmgr.h"
+#include "model/feature.h"
+#include "paper/papersizerecord.h"
 
 namespace KwPaperTest {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "datamgr.h"
-#include "posterchecker.h"
+#include "base/strutil.h"
+#include "model/datamgr.h"
+#include "paper/posterchecker.h"
 #include "specialfeatures_fixture.h"
-#include "strutil.h"
 #include "testmachine.h"
 
 namespace {

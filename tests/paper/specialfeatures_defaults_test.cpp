@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "accountingprobe.h"
-#include "defaultfolder.h"
-#include "paperinfo.h"
-#include "specialfeatures.h"
+#include "base/strutil.h"
+#include "model/accountingprobe.h"
+#include "model/defaultfolder.h"
+#include "model/specialfeatures.h"
+#include "paper/paperinfo.h"
 #include "specialfeatures_fixture.h"
-#include "strutil.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "../manager/mgrfixture.h"
-#include "devicemodelmgr.h"
-#include "feature.h"
+#include "model/devicemodelmgr.h"
+#include "model/feature.h"
 
 namespace KwSpecialTest {
 

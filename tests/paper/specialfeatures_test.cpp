@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "printerdata.h"
-#include "specialfeatures.h"
+#include "base/printerdata.h"
+#include "model/specialfeatures.h"
+#include "settings/userregistry.h"
 #include "specialfeatures_fixture.h"
-#include "userregistry.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../../platform/src/image_internal.h"
+#include "../../platform/src/kernel/image_internal.h"
 #include "testmachine.h"
 
 namespace {

@@ -6,11 +6,11 @@
 
 #include <cstring>
 
-#include "dxdinvocation.h"
-#include "invocation.h"
-#include "psinjection.h"
+#include "common/invocation.h"
+#include "main/dxdinvocation.h"
+#include "main/psinjection.h"
+#include "main/renderingfunction.h"
 #include "renderfakes.h"
-#include "renderingfunction.h"
 #include "testmachine.h"
 
 namespace {

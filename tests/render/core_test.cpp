@@ -10,7 +10,7 @@
 #include <kwplat/corehelper.h>
 
 #include "coreprinters.h"
-#include "renderdata.h"
+#include "jobheader/renderdata.h"
 #include "testmachine.h"
 
 namespace {

@@ -8,11 +8,11 @@
 
 #include <cstring>
 
-#include "ddihook.h"
-#include "escape.h"
-#include "jobinfofilename.h"
-#include "localetext.h"
-#include "renderdata.h"
+#include "base/localetext.h"
+#include "common/escape.h"
+#include "jobheader/jobinfofilename.h"
+#include "jobheader/renderdata.h"
+#include "main/ddihook.h"
 #include "renderfakes.h"
 #include "testmachine.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "main/dxdinvocation.h"
 #include "renderfakes.h"
-#include "dxdinvocation.h"
 #include "testmachine.h"
 
 namespace {

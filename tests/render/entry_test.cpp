@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "pluginclassfactory.h"
-#include "pluginrenderingsystem.h"
+#include "main/pluginclassfactory.h"
+#include "main/pluginrenderingsystem.h"
 #include "renderfakes.h"
 #include "testmachine.h"
 

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "escape.h"
-#include "localetext.h"
-#include "oempdev.h"
-#include "renderdata.h"
+#include "base/localetext.h"
+#include "common/escape.h"
+#include "common/oempdev.h"
+#include "jobheader/renderdata.h"
 #include "renderfakes.h"
 #include "testmachine.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "invocation.h"
-#include "invocations.h"
-#include "oempdev.h"
+#include "common/invocation.h"
+#include "common/invocations.h"
+#include "common/oempdev.h"
 #include "renderfakes.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "devicemodelmgr.h"
-#include "qpifmaker.h"
-#include "sprecords.h"
+#include "common/qpifmaker.h"
+#include "model/devicemodelmgr.h"
+#include "specialpages/sprecords.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "devicemodelmgrps.h"
-#include "jobinfo.h"
-#include "memory.h"
-#include "oempdev.h"
-#include "pluginrenderingsystem.h"
-#include "renderingfunction.h"
-#include "renderingmodule.h"
+#include "common/devicemodelmgrps.h"
+#include "common/memory.h"
+#include "common/oempdev.h"
+#include "jobheader/jobinfo.h"
+#include "main/pluginrenderingsystem.h"
+#include "main/renderingfunction.h"
+#include "main/renderingmodule.h"
 
 namespace KwRenderTest {
 

@@ -6,10 +6,10 @@
 
 #include <cstring>
 
+#include "common/devicemodelmgrps.h"
+#include "common/memory.h"
+#include "common/pdvalue.h"
 #include "coreprinters.h"
-#include "devicemodelmgrps.h"
-#include "memory.h"
-#include "pdvalue.h"
 #include "renderfakes.h"
 #include "testmachine.h"
 

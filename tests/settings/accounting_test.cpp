@@ -1,6 +1,6 @@
-#include "accounting.h"
+#include "settings/accounting.h"
 
-#include "printerdata.h"
+#include "base/printerdata.h"
 #include "testmachine.h"
 
 #include <kwplat/control.h>

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "customization.h"
-#include "devicemodel_plugin.h"
-#include "devicemodelmgr.h"
+#include "base/printerdata.h"
 #include "devmodefixture.h"
-#include "devmodehandler.h"
 #include "fakecore.h"
-#include "lightsettings.h"
-#include "printerdata.h"
+#include "model/customization.h"
+#include "model/devicemodel_plugin.h"
+#include "model/devicemodelmgr.h"
+#include "settings/devmodehandler.h"
+#include "settings/lightsettings.h"
 
 using namespace KwDevmodeTest;
 using Kwpf::CCustomizeInfo;

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "description.h"
-#include "devicemodel.h"
-#include "dxdloader.h"
-#include "privatedm.h"
+#include "description/description.h"
+#include "description/dxdloader.h"
+#include "model/devicemodel.h"
 #include "sampleprinter.h"
+#include "settings/privatedm.h"
 #include "testmachine.h"
 
 namespace KwDevmodeTest {

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "devicemodel_plugin.h"
-#include "devicemodelmgr.h"
+#include "base/globals.h"
 #include "devmodefixture.h"
-#include "devmodehandler.h"
-#include "globals.h"
-#include "lightsettings.h"
-#include "privatedm.h"
+#include "model/devicemodel_plugin.h"
+#include "model/devicemodelmgr.h"
+#include "settings/devmodehandler.h"
+#include "settings/lightsettings.h"
+#include "settings/privatedm.h"
 
 using namespace KwDevmodeTest;
 using Kwpf::CDevmodeHandler;

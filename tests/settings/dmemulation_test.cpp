@@ -1,4 +1,4 @@
-#include "dmemulation.h"
+#include "settings/dmemulation.h"
 
 #include <gtest/gtest.h>
 #include <kwplat/control.h>

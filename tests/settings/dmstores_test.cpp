@@ -1,6 +1,6 @@
 // The DEVMODE, non-DEVMODE, user-information, temporary and PostScript printer-data stores over
 // the sample description, the stand-in registry and spooler, and a reload in a fresh process.
-#include "dmstores.h"
+#include "settings/dmstores.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,11 +9,11 @@
 
 #include <unistd.h>
 
-#include "printerdata.h"
-#include "scramble.h"
+#include "base/printerdata.h"
+#include "base/scramble.h"
+#include "base/strutil.h"
+#include "settings/userregistry.h"
 #include "storefixture.h"
-#include "strutil.h"
-#include "userregistry.h"
 
 namespace {
 

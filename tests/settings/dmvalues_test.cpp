@@ -1,10 +1,10 @@
 // Encoding of single feature values in their slots of a store's data area, over the layout the
 // DEVMODE store builds from the sample description.
-#include "dmvalues.h"
+#include "settings/dmvalues.h"
 
 #include <cstring>
 
-#include "dmstores.h"
+#include "settings/dmstores.h"
 #include "storefixture.h"
 
 namespace {

@@ -1,13 +1,13 @@
-#include "drvstores.h"
+#include "settings/drvstores.h"
 
-#include "ddattribute.h"
-#include "dxdloader.h"
-#include "printerdata.h"
+#include "base/printerdata.h"
+#include "base/scramble.h"
+#include "base/strutil.h"
+#include "description/ddattribute.h"
+#include "description/dxdloader.h"
 #include "sampleprinter.h"
-#include "scramble.h"
-#include "strutil.h"
+#include "settings/userregistry.h"
 #include "testmachine.h"
-#include "userregistry.h"
 
 #include <kwplat/control.h>
 #include <windows.h>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "devicemodelmgr.h"
+#include "model/devicemodelmgr.h"
 
 namespace KwRulesTest {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/printerdata.h"
 #include "devmodefixture.h"
 #include "fakecore.h"
-#include "lightsettings.h"
-#include "printerdata.h"
+#include "settings/lightsettings.h"
 
 using namespace KwDevmodeTest;
 using Kwpf::CDMLiteAccess;

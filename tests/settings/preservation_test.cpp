@@ -1,15 +1,15 @@
 // The settings store base: layouts and their caches, old layouts, value states and load codes,
 // the document-properties file and masked binary values.
-#include "preservation.h"
+#include "settings/preservation.h"
 
 #include <cstring>
 #include <filesystem>
 
-#include "dmstores.h"
-#include "printerdata.h"
-#include "scramble.h"
+#include "base/printerdata.h"
+#include "base/scramble.h"
+#include "base/strutil.h"
+#include "settings/dmstores.h"
 #include "storefixture.h"
-#include "strutil.h"
 
 namespace {
 

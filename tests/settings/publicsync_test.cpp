@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "devicemodel.h"
-#include "devicemodel_plugin.h"
+#include "base/globals.h"
 #include "devmodefixture.h"
-#include "devmodehandler.h"
-#include "dmemulation.h"
 #include "fakecore.h"
 #include "fakemgr_rules.h"
-#include "globals.h"
-#include "lightsettings.h"
-#include "privatedm.h"
-#include "publicsync.h"
+#include "model/devicemodel.h"
+#include "model/devicemodel_plugin.h"
+#include "settings/devmodehandler.h"
+#include "settings/dmemulation.h"
+#include "settings/lightsettings.h"
+#include "settings/privatedm.h"
+#include "settings/publicsync.h"
 
 using namespace KwDevmodeTest;
 using Kwpf::CDevmodeHandler;

@@ -1,11 +1,11 @@
-#include "secwatermark.h"
+#include "settings/secwatermark.h"
 
-#include "preservation.h"
-#include "printerdata.h"
+#include "base/printerdata.h"
+#include "base/strutil.h"
 #include "sampleprinter.h"
-#include "strutil.h"
+#include "settings/preservation.h"
+#include "settings/userregistry.h"
 #include "testmachine.h"
-#include "userregistry.h"
 
 #include <kwplat/control.h>
 #include <windows.h>

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "description.h"
-#include "dxdloader.h"
-#include "preservation.h"
+#include "description/description.h"
+#include "description/dxdloader.h"
 #include "sampleprinter.h"
+#include "settings/preservation.h"
 #include "testmachine.h"
 
 namespace KwStoreTest {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/userregistry.h"
 #include "testmachine.h"
-#include "userregistry.h"
 
 namespace {
 

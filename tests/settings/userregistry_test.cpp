@@ -1,7 +1,7 @@
-#include "userregistry.h"
+#include "settings/userregistry.h"
 
-#include "dxdloader.h"
-#include "printerdata.h"
+#include "base/printerdata.h"
+#include "description/dxdloader.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
 

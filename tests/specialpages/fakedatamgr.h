@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "datamgr.h"
+#include "model/datamgr.h"
 
 namespace KwSpTest {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "fakedatamgr.h"
-#include "spelements.h"
+#include "specialpages/spelements.h"
 
 namespace {
 

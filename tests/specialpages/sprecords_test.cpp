@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fakedatamgr.h"
-#include "sprecords.h"
+#include "specialpages/sprecords.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <set>
 #include <vector>
 
-#include "devcaps.h"
-#include "devcapscache.h"
+#include "base/printerdata.h"
+#include "devcaps/devcaps.h"
+#include "devcaps/devcapscache.h"
+#include "devcaps/devcapsobjects.h"
 #include "devcapsfixture.h"
-#include "devcapsobjects.h"
-#include "printerdata.h"
 
 namespace {
 

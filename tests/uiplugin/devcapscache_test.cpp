@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "devcapscache.h"
+#include "base/printerdata.h"
+#include "devcaps/devcapscache.h"
 #include "devcapsfixture.h"
-#include "printerdata.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "coreprinters.h"
-#include "devicemodelmgr.h"
-#include "dxdloader.h"
+#include "description/dxdloader.h"
+#include "model/devicemodelmgr.h"
 #include "sampleprinter.h"
+#include "settings/userregistry.h"
 #include "testmachine.h"
-#include "userregistry.h"
 
 namespace KwDevCapsTest {
 

@@ -9,9 +9,9 @@
 #include <map>
 #include <string>
 
-#include "docpropfile.h"
-#include "dxdloader.h"
-#include "files.h"
+#include "base/files.h"
+#include "description/dxdloader.h"
+#include "propsheet/docpropfile.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
 

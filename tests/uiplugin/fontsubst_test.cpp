@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "datamgr.h"
-#include "devicemodelmgr.h"
-#include "fontsubst.h"
-#include "printerdata.h"
+#include "base/printerdata.h"
+#include "fonts/fontsubst.h"
+#include "model/datamgr.h"
+#include "model/devicemodelmgr.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
 

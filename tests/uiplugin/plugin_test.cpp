@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "../settings/devmodefixture.h"
+#include "base/printerdata.h"
 #include "coreprinters.h"
-#include "devmodehandler.h"
-#include "dxdloader.h"
-#include "classfactory.h"
-#include "printerdata.h"
+#include "description/dxdloader.h"
+#include "entry/classfactory.h"
+#include "settings/devmodehandler.h"
 
 namespace {
 

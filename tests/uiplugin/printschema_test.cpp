@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "printschema.h"
+#include "printticket/printschema.h"
 
 namespace {
 

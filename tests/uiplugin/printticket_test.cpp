@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "classfactory.h"
-#include "printschema.h"
-#include "printticket.h"
+#include "entry/classfactory.h"
+#include "printticket/printschema.h"
+#include "printticket/printticket.h"
 
 namespace {
 

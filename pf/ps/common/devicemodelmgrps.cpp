@@ -1,10 +1,10 @@
-#include "devicemodelmgrps.h"
+#include "common/devicemodelmgrps.h"
 
 #include <stdexcept>
 #include <vector>
 
-#include "cstresult.h"
-#include "dxdloader.h"
+#include "constraints/cstresult.h"
+#include "description/dxdloader.h"
 
 namespace Kwpf {
 

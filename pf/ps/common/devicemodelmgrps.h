@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "devicemodelmgr.h"
+#include "model/devicemodelmgr.h"
 
 namespace Kwpf {
 

@@ -1,10 +1,10 @@
-#include "documentinfo.h"
+#include "common/documentinfo.h"
 
 #include <cstring>
 
-#include "devicemodelmgrps.h"
-#include "renderdata.h"
-#include "settingrules.h"
+#include "common/devicemodelmgrps.h"
+#include "jobheader/renderdata.h"
+#include "model/settingrules.h"
 
 namespace Kwpf {
 

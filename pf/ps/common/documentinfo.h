@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "jobinfo.h"
-#include "memory.h"
+#include "common/memory.h"
+#include "jobheader/jobinfo.h"
 
 namespace Kwpf {
 

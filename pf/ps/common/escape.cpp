@@ -1,15 +1,15 @@
-#include "escape.h"
+#include "common/escape.h"
 
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "jobinfofilename.h"
-#include "kwfile.h"
-#include "localetext.h"
-#include "oempdev.h"
-#include "renderdata.h"
-#include "spoolinfo.h"
+#include "base/kwfile.h"
+#include "base/localetext.h"
+#include "base/spoolinfo.h"
+#include "common/oempdev.h"
+#include "jobheader/jobinfofilename.h"
+#include "jobheader/renderdata.h"
 
 namespace Kwpf {
 

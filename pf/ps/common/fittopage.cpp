@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "devicemodelmgrps.h"
-#include "invocations.h"
-#include "settingrules.h"
+#include "common/devicemodelmgrps.h"
+#include "common/invocations.h"
+#include "model/settingrules.h"
 
 namespace Kwpf {
 

@@ -1,7 +1,7 @@
 // The invocations of the procedure server, in the order it holds them.
-#include "invocation.h"
+#include "common/invocation.h"
 
-#include "invocations.h"
+#include "common/invocations.h"
 
 namespace Kwpf {
 

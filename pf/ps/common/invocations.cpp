@@ -1,14 +1,14 @@
 // The snippets for the device features that the PPD cannot express: each appends its PostScript
 // for the injection points it serves, evaluated from the current settings at every call.
-#include "invocations.h"
+#include "common/invocations.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "devicemodelmgrps.h"
-#include "oempdev.h"
+#include "common/devicemodelmgrps.h"
+#include "common/oempdev.h"
 
 namespace Kwpf {
 

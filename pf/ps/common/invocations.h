@@ -1,6 +1,6 @@
 // The per-feature PostScript snippets that the procedure server holds, in its order.
 #pragma once
-#include "invocation.h"
+#include "common/invocation.h"
 
 namespace Kwpf {
 

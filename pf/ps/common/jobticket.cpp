@@ -1,6 +1,6 @@
-#include "jobticket.h"
+#include "common/jobticket.h"
 
-#include "qpifmaker.h"
+#include "common/qpifmaker.h"
 
 namespace Kwpf {
 

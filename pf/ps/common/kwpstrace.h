@@ -1,7 +1,7 @@
 // Trace lines of the rendering plug-in: the level, the plug-in's own source name (as the log has
 // always shown it) and the calling function go in front of the message.
 #pragma once
-#include "tracelog.h"
+#include "base/tracelog.h"
 
 #define KWPS_TRACE(level, source, ...) ::Kwps::TraceLog((level), (source), __LINE__, __func__, __VA_ARGS__)
 

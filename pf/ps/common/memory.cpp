@@ -1,4 +1,4 @@
-#include "memory.h"
+#include "common/memory.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <new>
 #include <set>
 
-#include "kwpstrace.h"
+#include "common/kwpstrace.h"
 
 namespace Kwpf {
 

@@ -1,16 +1,16 @@
-#include "oempdev.h"
+#include "common/oempdev.h"
 
 #include <cstring>
 #include <new>
 
-#include "devicemodelmgrps.h"
-#include "devmodehandler.h"
-#include "globals.h"
-#include "kwpstrace.h"
-#include "privatedm.h"
-#include "pluginrenderingsystem.h"
-#include "renderingfunction.h"
-#include "settingrules.h"
+#include "base/globals.h"
+#include "common/devicemodelmgrps.h"
+#include "common/kwpstrace.h"
+#include "main/pluginrenderingsystem.h"
+#include "main/renderingfunction.h"
+#include "model/settingrules.h"
+#include "settings/devmodehandler.h"
+#include "settings/privatedm.h"
 
 namespace Kwpf {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "documentinfo.h"
-#include "kwfile.h"
+#include "base/kwfile.h"
+#include "common/documentinfo.h"
 
 namespace Kwpf {
 

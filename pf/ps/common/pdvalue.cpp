@@ -1,10 +1,10 @@
-#include "pdvalue.h"
+#include "common/pdvalue.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "kwpstrace.h"
+#include "common/kwpstrace.h"
 
 namespace Kwpf {
 

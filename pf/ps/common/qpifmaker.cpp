@@ -1,11 +1,11 @@
-#include "qpifmaker.h"
+#include "common/qpifmaker.h"
 
 #include <cstdlib>
 #include <list>
 #include <memory>
 #include <vector>
 
-#include "devicemodelmgr.h"
+#include "model/devicemodelmgr.h"
 
 namespace Kwpf {
 

@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "jobheader.h"
-#include "sprecords.h"
+#include "jobheader/jobheader.h"
+#include "specialpages/sprecords.h"
 
 namespace Kwpf {
 

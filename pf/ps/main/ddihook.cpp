@@ -1,9 +1,9 @@
-#include "ddihook.h"
+#include "main/ddihook.h"
 
-#include "escape.h"
-#include "oempdev.h"
-#include "pluginrenderingsystem.h"
-#include "renderingfunction.h"
+#include "common/escape.h"
+#include "common/oempdev.h"
+#include "main/pluginrenderingsystem.h"
+#include "main/renderingfunction.h"
 
 namespace Kwpf {
 

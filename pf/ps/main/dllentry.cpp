@@ -1,9 +1,9 @@
 // Library start and end of kwrndplug, and its two exports.
 #include <windows.h>
 
-#include "globals.h"
-#include "pluginclassfactory.h"
-#include "renderingmodule.h"
+#include "base/globals.h"
+#include "main/pluginclassfactory.h"
+#include "main/renderingmodule.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <list>
 
-#include "devicemodelmgrps.h"
-#include "dxdinvocation.h"
+#include "common/devicemodelmgrps.h"
+#include "main/dxdinvocation.h"
 
 namespace Kwpf {
 

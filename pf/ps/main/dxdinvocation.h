@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "renderingfunction.h"
+#include "main/renderingfunction.h"
 
 namespace Kwpf {
 

@@ -1,11 +1,11 @@
-#include "pluginclassfactory.h"
+#include "main/pluginclassfactory.h"
 
 #include <win/printoemps.h>
 
 #include <new>
 
-#include "kwpstrace.h"
-#include "pluginrenderingsystem.h"
+#include "common/kwpstrace.h"
+#include "main/pluginrenderingsystem.h"
 
 namespace Kwpf {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 
-#include "renderingunknown.h"
+#include "main/renderingunknown.h"
 
 namespace Kwpf {
 

@@ -1,27 +1,27 @@
-#include "pluginrenderingsystem.h"
+#include "main/pluginrenderingsystem.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "ddihook.h"
-#include "debuglog.h"
-#include "devicemodel.h"
-#include "devicemodelmgrps.h"
-#include "devmodehandler.h"
-#include "documentinfo.h"
-#include "escape.h"
-#include "jobinfo.h"
-#include "kwpstrace.h"
-#include "memory.h"
-#include "mgradapters.h"
-#include "oempdev.h"
-#include "pdvalue.h"
-#include "privatedm.h"
-#include "renderingfunction.h"
-#include "settingrules.h"
-#include "spoolinfo.h"
+#include "base/debuglog.h"
+#include "base/spoolinfo.h"
+#include "common/devicemodelmgrps.h"
+#include "common/documentinfo.h"
+#include "common/escape.h"
+#include "common/kwpstrace.h"
+#include "common/memory.h"
+#include "common/oempdev.h"
+#include "common/pdvalue.h"
+#include "jobheader/jobinfo.h"
+#include "main/ddihook.h"
+#include "main/renderingfunction.h"
+#include "model/devicemodel.h"
+#include "model/mgradapters.h"
+#include "model/settingrules.h"
+#include "settings/devmodehandler.h"
+#include "settings/privatedm.h"
 
 namespace Kwpf {
 

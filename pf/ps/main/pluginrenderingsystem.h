@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "renderingunknown.h"
+#include "main/renderingunknown.h"
 
 namespace Kwpf {
 

@@ -1,10 +1,10 @@
-#include "psinjection.h"
+#include "main/psinjection.h"
 
 #include <cstring>
 
-#include "devicemodelmgrps.h"
-#include "oempdev.h"
-#include "pluginrenderingsystem.h"
+#include "common/devicemodelmgrps.h"
+#include "common/oempdev.h"
+#include "main/pluginrenderingsystem.h"
 
 namespace Kwpf {
 

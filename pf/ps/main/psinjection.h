@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "invocation.h"
-#include "renderingfunction.h"
+#include "common/invocation.h"
+#include "main/renderingfunction.h"
 
 namespace Kwpf {
 

@@ -1,16 +1,16 @@
-#include "renderingfunction.h"
+#include "main/renderingfunction.h"
 
 #include <cstring>
 #include <new>
 
-#include "devicemodelmgrps.h"
-#include "dxdinvocation.h"
-#include "jobheader.h"
-#include "jobinfo.h"
-#include "kwpstrace.h"
-#include "jobticket.h"
-#include "pluginrenderingsystem.h"
-#include "psinjection.h"
+#include "common/devicemodelmgrps.h"
+#include "common/jobticket.h"
+#include "common/kwpstrace.h"
+#include "jobheader/jobheader.h"
+#include "jobheader/jobinfo.h"
+#include "main/dxdinvocation.h"
+#include "main/pluginrenderingsystem.h"
+#include "main/psinjection.h"
 
 namespace Kwpf {
 

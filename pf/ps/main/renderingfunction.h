@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "renderingunknown.h"
+#include "main/renderingunknown.h"
 
 namespace Kwpf {
 

@@ -1,10 +1,10 @@
-#include "renderingmodule.h"
+#include "main/renderingmodule.h"
 
 #include <clocale>
 
-#include "globals.h"
-#include "kwpstrace.h"
-#include "memory.h"
+#include "base/globals.h"
+#include "common/kwpstrace.h"
+#include "common/memory.h"
 
 namespace Kwpf {
 

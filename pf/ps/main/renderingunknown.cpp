@@ -1,6 +1,6 @@
-#include "renderingunknown.h"
+#include "main/renderingunknown.h"
 
-#include "kwpstrace.h"
+#include "common/kwpstrace.h"
 
 namespace Kwpf {
 

@@ -1,0 +1,328 @@
+#include "base/strutil.h"
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace Kwpf {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexDigitValue(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::u16string MultiByteToWString(const std::string& text, UINT codePage) {
+    int size = MultiByteToWideChar(codePage, 0, text.c_str(), -1, nullptr, 0);
+    if (size <= 0) return {};
+    std::unique_ptr<WCHAR[]> buffer(new (std::nothrow) WCHAR[static_cast<size_t>(size)]);
+    if (!buffer) return {};
+    if (MultiByteToWideChar(codePage, 0, text.c_str(), -1, buffer.get(), size) <= 0) return {};
+    buffer[static_cast<size_t>(size) - 1] = u'\0';
+    return std::u16string(buffer.get());
+}
+
+std::string WStringToMultiByte(const std::u16string& text, UINT codePage) {
+    int size = WideCharToMultiByte(codePage, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return {};
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<size_t>(size)]);
+    if (!buffer) return {};
+    if (WideCharToMultiByte(codePage, 0, text.c_str(), -1, buffer.get(), size, nullptr, nullptr) <= 0) return {};
+    buffer[static_cast<size_t>(size) - 1] = '\0';
+    return std::string(buffer.get());
+}
+
+std::u16string Utf8ToWString(const std::string& text) { return MultiByteToWString(text, CP_UTF8); }
+std::string WStringToUtf8(const std::u16string& text) { return WStringToMultiByte(text, CP_UTF8); }
+std::u16string AnsiToWString(const std::string& text) { return MultiByteToWString(text, CP_ACP); }
+std::string WStringToAnsi(const std::u16string& text) { return WStringToMultiByte(text, CP_ACP); }
+std::string Utf8ToAnsi(const std::string& text) { return WStringToAnsi(Utf8ToWString(text)); }
+std::string AnsiToUtf8(const std::string& text) { return WStringToUtf8(AnsiToWString(text)); }
+
+int AllocWideFromMultiByte(const char* text, WCHAR** wide, UINT codePage) {
+    if (wide == nullptr) return 0;
+    *wide = nullptr;
+    if (text == nullptr) return 0;
+    int size = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
+    if (size <= 0) return 0;
+    WCHAR* buffer = new (std::nothrow) WCHAR[static_cast<size_t>(size)];
+    if (buffer == nullptr) return 0;
+    int written = MultiByteToWideChar(codePage, 0, text, -1, buffer, size);
+    if (written <= 0) {
+        delete[] buffer;
+        return 0;
+    }
+    *wide = buffer;
+    return written;
+}
+
+std::u16string StripAccelerators(const std::u16string& text) {
+    std::u16string out = text;
+    size_t i = 0;
+    while (i + 3 < out.size()) {
+        if (out[i] == u'(' && out[i + 1] == u'&' && out[i + 3] == u')')
+            out.erase(i, 4);  // look again at the same place
+        else
+            ++i;
+    }
+    size_t pos = 0;
+    while ((pos = out.find(u'&', pos)) != std::u16string::npos) {
+        if (pos + 1 < out.size() && out[pos + 1] == u'&') {
+            out.erase(pos + 1, 1);  // "&&" stands for one ampersand
+            pos += 1;
+        } else {
+            out.erase(pos, 1);
+        }
+    }
+    return out;
+}
+
+std::u16string RemoveLineFeeds(const std::u16string& text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (char16_t c : text)
+        if (c != u'\n') out.push_back(c);
+    return out;
+}
+
+bool ParseUnsignedDecimalA(const char* text, uint32_t* value) {
+    if (value == nullptr) return false;
+    if (text == nullptr || *text == '\0') {
+        *value = 0;
+        return true;
+    }
+    uint64_t result = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (!IsDigit(*p)) return false;
+        result = result * 10 + static_cast<uint64_t>(*p - '0');
+        if (result > UINT32_MAX) return false;
+    }
+    *value = static_cast<uint32_t>(result);
+    return true;
+}
+
+bool ParseSignedDecimalA(const char* text, int32_t* value) {
+    if (value == nullptr) return false;
+    if (text == nullptr) {
+        *value = 0;
+        return true;
+    }
+    if (*text == '-') {
+        const char* p = text + 1;
+        while (*p == '0') ++p;
+        int64_t result = 0;
+        for (; *p != '\0'; ++p) {
+            if (!IsDigit(*p)) return false;
+            result = result * 10 - static_cast<int64_t>(*p - '0');
+            if (result < INT32_MIN) return false;
+        }
+        *value = static_cast<int32_t>(result);
+        return true;
+    }
+    uint32_t unsignedValue = 0;
+    if (!ParseUnsignedDecimalA(text, &unsignedValue) || unsignedValue > static_cast<uint32_t>(INT32_MAX))
+        return false;
+    *value = static_cast<int32_t>(unsignedValue);
+    return true;
+}
+
+bool ParseHexA(const char* text, uint32_t* value) {
+    if (value == nullptr) return false;
+    if (text == nullptr) {
+        *value = 0;
+        return true;
+    }
+    uint32_t result = 0;
+    int digits = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (++digits > 8) return false;
+        int d = HexDigitValue(static_cast<unsigned char>(*p));
+        if (d < 0) return false;
+        result = (result << 4) | static_cast<uint32_t>(d);
+    }
+    *value = result;
+    return true;
+}
+
+bool ParseUnsignedA(const char* text, uint32_t* value) {
+    if (value == nullptr) return false;
+    if (text != nullptr && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && text[2] != '\0')
+        return ParseHexA(text + 2, value);
+    return ParseUnsignedDecimalA(text, value);
+}
+
+int32_t StringToLongA(std::string text) {
+    int base = (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) ? 16 : 10;
+    long long result = std::strtoll(text.c_str(), nullptr, base);
+    if (result > INT32_MAX) return INT32_MAX;
+    if (result < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(result);
+}
+
+std::string IntToStringA(int32_t value) { return std::to_string(value); }
+
+std::string ToUpperAsciiA(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+bool GetCurrentUserName(std::u16string& name) {
+    DWORD size = 0;
+    GetUserNameW(nullptr, &size);
+    if (size == 0) return false;
+    std::vector<WCHAR> buffer(size + 1, u'\0');
+    DWORD capacity = size;
+    if (!GetUserNameW(buffer.data(), &capacity)) return false;
+    name.assign(buffer.data());
+    return true;
+}
+
+std::u16string HexEncodeWide(const std::u16string& text) {
+    static const char16_t kDigits[] = u"0123456789abcdef";
+    std::u16string out;
+    out.reserve(text.size() * 4);
+    for (char16_t c : text)
+        for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kDigits[(c >> shift) & 0xF]);
+    return out;
+}
+
+std::u16string HexDecodeWide(const std::u16string& text) {
+    if (text.size() % 4 != 0) return {};
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); i += 4) {
+        unsigned unit = 0;
+        for (size_t k = 0; k < 4; ++k) {
+            int d = HexDigitValue(text[i + k]);
+            if (d < 0) return out;
+            unit = (unit << 4) | static_cast<unsigned>(d);
+        }
+        if (unit != 0) out.push_back(static_cast<char16_t>(unit));
+    }
+    return out;
+}
+
+std::string BytesToHexA(const BYTE* bytes, size_t count) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    if (bytes == nullptr) return out;
+    out.reserve(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        out.push_back(kDigits[bytes[i] >> 4]);
+        out.push_back(kDigits[bytes[i] & 0xF]);
+    }
+    return out;
+}
+
+HRESULT HexToBytesA(const std::string& text, BYTE* bytes, DWORD* count) {
+    if (count == nullptr) return E_INVALIDARG;
+    std::vector<BYTE> decoded;
+    decoded.reserve((text.size() + 1) / 2);
+    for (size_t i = 0; i < text.size(); i += 2) {
+        char pair[3] = {text[i], i + 1 < text.size() ? text[i + 1] : '\0', '\0'};
+        char* end = nullptr;
+        unsigned long v = std::strtoul(pair, &end, 16);
+        if (end == pair) return E_FAIL;
+        decoded.push_back(static_cast<BYTE>(v & 0xFF));
+    }
+    if (decoded.empty()) return S_OK;
+    if (decoded.size() > *count) {
+        *count = static_cast<DWORD>(decoded.size());
+        return E_OUTOFMEMORY;
+    }
+    if (bytes == nullptr) return E_INVALIDARG;
+    std::memcpy(bytes, decoded.data(), decoded.size());
+    return S_OK;
+}
+
+int32_t TenthMmToPoints(int32_t tenthMm) {
+    int64_t v = tenthMm < 0 ? -static_cast<int64_t>(tenthMm) : tenthMm;
+    int64_t points = ((v * 1000 / 254) * 72 / 100 + 5) / 10;
+    return static_cast<int32_t>(tenthMm < 0 ? -points : points);
+}
+
+int32_t TenthMmToPoints(int32_t tenthMm, bool round) {
+    int64_t v = tenthMm < 0 ? -static_cast<int64_t>(tenthMm) : tenthMm;
+    int64_t points = (v * 720 / 254 + (round ? 5 : 0)) / 10;
+    return static_cast<int32_t>(tenthMm < 0 ? -points : points);
+}
+
+std::string UrlEncodeA(const std::string& text) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (char ch : text) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            out.push_back(static_cast<char>(c));
+        } else if (c == ' ') {
+            out.push_back('+');
+        } else {
+            out.push_back('%');
+            out.push_back(kDigits[c >> 4]);
+            out.push_back(kDigits[c & 0xF]);
+        }
+    }
+    return out;
+}
+
+std::u16string TruncateAtPlaceholder(const std::u16string& text) {
+    std::u16string out = text;
+    size_t pos = out.find(u"%s");
+    if (pos != std::u16string::npos) out.erase(pos);
+    pos = out.find(u'\n');
+    if (pos != std::u16string::npos) out.erase(pos);
+    size_t last = out.find_last_not_of(u' ');
+    if (last != std::u16string::npos) out.erase(last + 1);
+    return out;
+}
+
+bool ContainsGsmUnit(const std::u16string& text) {
+    static const std::array<std::u16string, 3> kUnits = {u"gsm", u"g/m2", u"g/\u33A1"};
+    for (const std::u16string& unit : kUnits)
+        if (text.find(unit) != std::u16string::npos) return true;
+    return false;
+}
+
+void PutDwordLE(BYTE* at, DWORD value) {
+    at[0] = static_cast<BYTE>(value);
+    at[1] = static_cast<BYTE>(value >> 8);
+    at[2] = static_cast<BYTE>(value >> 16);
+    at[3] = static_cast<BYTE>(value >> 24);
+}
+
+DWORD GetDwordLE(const BYTE* at) {
+    return static_cast<DWORD>(at[0]) | (static_cast<DWORD>(at[1]) << 8) | (static_cast<DWORD>(at[2]) << 16) |
+           (static_cast<DWORD>(at[3]) << 24);
+}
+
+bool ParseNumberPair(const std::string& text, int32_t& a, int32_t& b) {
+    const size_t open = text.find('(');
+    const size_t comma = open == std::string::npos ? std::string::npos : text.find(',', open + 1);
+    if (comma == std::string::npos) {
+        return false;
+    }
+    size_t close = text.find(')', comma + 1);
+    if (close == std::string::npos) {
+        close = text.size();
+    }
+    a = StringToLongA(text.substr(open + 1, comma - open - 1));
+    b = StringToLongA(text.substr(comma + 1, close - comma - 1));
+    return true;
+}
+
+}  // namespace Kwpf

@@ -1,0 +1,139 @@
+// The constraint handler: holds every rule array of the device description and answers state
+// queries, why-constrained queries and the resolve of a requested change. It never writes the
+// model; tentative values live in its engine view and come back as solutions.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "constraints/cstresult.h"
+#include "constraints/cstview.h"
+
+namespace Kwpf {
+
+class CConstraintAction;
+class CConstraintsArray;
+class CDeviceDescription_PlugIn;
+class CDXDAccess;
+class IDeviceModelMgr;
+
+// Most operations take two caller context values first (a pointer-sized value and a 32-bit
+// number). The engine only passes them on; wrapping handlers may read them.
+class ICstHandler {
+public:
+    virtual ~ICstHandler() = default;
+    virtual bool GetConstrainedFeatures(ULONG_PTR context, DWORD context2, CCstFeaturesInfo& features) = 0;
+    virtual bool GetConstrainedOptions(ULONG_PTR context, DWORD context2, const std::string& feature,
+                                       CCstOptionsInfo& options) = 0;
+    virtual bool GetWhyConstrainedEx(ULONG_PTR context, DWORD context2, const std::string& feature,
+                                     const std::string& value, CWhyCstInfo& why, bool clearPending) = 0;
+    virtual bool GetWhyConstrainedTracingMacros(ULONG_PTR context, DWORD context2, const std::string& feature,
+                                                const std::string& value, CWhyCstInfo& why) = 0;
+    // GetWhyConstrainedEx with the pending values cleared afterwards.
+    virtual bool GetWhyConstrained(ULONG_PTR context, DWORD context2, const std::string& feature,
+                                   const std::string& value, CWhyCstInfo& why) {
+        return GetWhyConstrainedEx(context, context2, feature, value, why, true);
+    }
+    // True when the change can be made; the solutions then hold every setting to write, the
+    // requested one included.
+    virtual bool Resolve(ULONG_PTR context, DWORD context2, const std::string& feature, const std::string& value,
+                         CFinalSolutionsInfo& solutions) = 0;
+    virtual void RefreshFeatureStates() = 0;
+    // The action kind of the feature as of the last RefreshFeatureStates; 0 when none.
+    virtual int GetFeatureState(const std::string& feature) = 0;
+    virtual bool EvaluateMacro(const std::string& expression, const std::string& feature,
+                               std::vector<std::string>& options) = 0;
+    // A new action for the strongest kind of the change; the caller deletes it.
+    virtual CConstraintAction* CreateAction(const std::string& feature, const std::string& value,
+                                            CWhyCstInfo& why) = 0;
+    virtual CCstDMM* GetCstDMM() = 0;
+    // False for NOTALLOW, DIMOUT and HIDE.
+    virtual bool IsResolvableAction(int kind) = 0;
+};
+
+class CCstHandler : public ICstHandler {
+public:
+    // A handler over the description with its rule arrays loaded, or null; the caller owns it.
+    static CCstHandler* Create(CDeviceDescription_PlugIn* description, IDeviceModelMgr* manager);
+
+    explicit CCstHandler(CDeviceDescription_PlugIn* description);
+    CCstHandler(const CCstHandler&) = delete;
+    CCstHandler& operator=(const CCstHandler&) = delete;
+
+    ~CCstHandler() override;
+    bool GetConstrainedFeatures(ULONG_PTR context, DWORD context2, CCstFeaturesInfo& features) override;
+    bool GetConstrainedOptions(ULONG_PTR context, DWORD context2, const std::string& feature,
+                               CCstOptionsInfo& options) override;
+    bool GetWhyConstrainedEx(ULONG_PTR context, DWORD context2, const std::string& feature,
+                             const std::string& value, CWhyCstInfo& why, bool clearPending) override;
+    bool GetWhyConstrainedTracingMacros(ULONG_PTR context, DWORD context2, const std::string& feature,
+                                        const std::string& value, CWhyCstInfo& why) override;
+    bool Resolve(ULONG_PTR context, DWORD context2, const std::string& feature, const std::string& value,
+                 CFinalSolutionsInfo& solutions) override;
+    void RefreshFeatureStates() override;
+    int GetFeatureState(const std::string& feature) override;
+    bool EvaluateMacro(const std::string& expression, const std::string& feature,
+                       std::vector<std::string>& options) override;
+    CConstraintAction* CreateAction(const std::string& feature, const std::string& value, CWhyCstInfo& why) override;
+    CCstDMM* GetCstDMM() override;
+    bool IsResolvableAction(int kind) override;
+
+    virtual void SetDeviceModelMgr(IDeviceModelMgr* manager);
+    // Tests value for feature against the forced or the normal arrays; the feature's previous
+    // value is restored as its pending value afterwards. Always true.
+    virtual bool EvaluateArrays(ULONG_PTR context, DWORD context2, const std::string& feature,
+                                const std::string& value, CWhyCstInfo& why, bool forced, bool clearAfter);
+    virtual bool Init(IDeviceModelMgr* manager);
+    virtual bool LoadConstraintsArrays();
+    virtual bool LoadForcedConstraintsArrays();
+    virtual bool ResolveRecursive(ULONG_PTR context, DWORD context2, const std::string& feature,
+                                  const std::string& value, bool forced, unsigned depth);
+    // True for the kinds that make the engine follow a rule's solutions (1 to 4).
+    virtual bool IsChangingAction(int kind);
+
+    // A chain of consequences stops (and the resolve fails) at this nesting depth.
+    static constexpr unsigned kMaxResolveDepth = 20;
+
+private:
+    CDeviceDescription_PlugIn* description_;
+    CCstDMM* view_ = nullptr;
+    CDXDAccess* access_ = nullptr;
+    std::vector<CConstraintsArray*> arrays_;
+    std::vector<CConstraintsArray*> forcedArrays_;
+    CCstFeaturesInfo featureStates_;
+};
+
+// Evaluates a constraint macro ("@CM_...") on the manager's committed settings without a
+// handler; false, with the list untouched, when the expression is no macro.
+bool EvaluateConstraintMacro(CDeviceDescription_PlugIn* description, IDeviceModelMgr* manager,
+                             const std::string& expression, const std::string& feature,
+                             std::vector<std::string>& options);
+
+// The resolve that every caller outside the handler uses: the handler's resolve and, for a
+// customised driver, the check of the solutions against the administrator's locked settings.
+bool ResolveWithLayoutRules(ICstHandler* handler, ULONG_PTR context, DWORD context2, const std::string& feature,
+                            const std::string& option, CFinalSolutionsInfo& final);
+
+// The steps of the lock check.
+bool CheckSolutionsAgainstLocks(ICstHandler* handler, ULONG_PTR context, DWORD context2,
+                                const std::string& feature, CFinalSolutionsInfo& final);
+// Takes out of records every solution that moves a locked feature away from its fixed value
+// and lists those features in locked; true when one was taken out.
+bool RemoveLockedSolutions(ICstHandler* handler, std::vector<CstKindRecord>& records,
+                           std::vector<std::string>& locked);
+bool CanKeepLockedValues(ICstHandler* handler, ULONG_PTR context, DWORD context2,
+                         const std::vector<std::string>& locked, const std::vector<CstKindRecord>& remaining);
+bool FindReplacementPaperSize(ICstHandler* handler, std::string& paperSize);
+bool FindFirstSelectablePaperSize(ICstHandler* handler, std::string& paperSize);
+bool IsChangeSelectable(ICstHandler* handler, ULONG_PTR context, DWORD context2, const std::string& feature,
+                        const std::string& option, bool clearPending);
+bool IsOptionSelectable(ICstHandler* handler, ULONG_PTR context, DWORD context2, const std::string& feature,
+                        const std::string& option);
+void SetLockWarningFlags(ICstHandler* handler, CFinalSolutionsInfo& final, const std::vector<std::string>& locked);
+
+// Makes every device model manager of the process build its constraint handler with
+// CCstHandler::Create.
+void InstallConstraintEngine();
+
+}  // namespace Kwpf

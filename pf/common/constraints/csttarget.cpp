@@ -1,0 +1,464 @@
+// The target factory, the common parsing and the option, committed-value and logic targets.
+#include "constraints/csttarget.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+
+#include "base/strutil.h"
+#include "constraints/cstview.h"
+
+namespace Kwpf {
+
+namespace {
+
+constexpr const char* kPaperSize = "PaperSize";
+constexpr const char* kOutputPaperSize = "OutputPaperSize";
+constexpr const char* kSameAsPaperSize = "SameAsPaperSize";
+constexpr const char* kSpecifySize = "SpecifySize";
+constexpr const char* kFactoryDefault = "*FactoryDefault:";
+
+// Option-group masks of the paper-size feature that the option words ask for.
+constexpr DWORD kMaskFormTypedSizes = 10;
+constexpr DWORD kMaskUserSizes = 28;
+
+bool Contains(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Rule for texts without "?": any "+", "-" or "*" after the first non-blank character that is
+// not the sign of a number makes the text a logic expression.
+bool HasLogicOperator(const std::string& text) {
+    size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) {
+        return false;
+    }
+    for (size_t i = start + 1; i < text.size(); ++i) {
+        char c = text[i];
+        if (c != '-' && c != '+' && c != '*') {
+            continue;
+        }
+        if (i + 1 < text.size() && IsDigit(text[i + 1])) {
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The factory without the logic rules: a macro, or the target the marker names.
+CTarget* CreatePlainTarget(const std::string& feature, const std::string& text, CDXDAccess* access,
+                           CCstDMM* view) {
+    if (text.find('@') != std::string::npos) {
+        return new CTarget_Macro(feature, text, access, view);
+    }
+    size_t pos = text.find_first_not_of("-+* ");
+    char marker = pos == std::string::npos ? '\0' : text[pos];
+    switch (marker) {
+    case '#':
+        return new CTarget_Value(feature, text, access, view);
+    case '^':
+        return new CTarget_PairValue(feature, text, access, view);
+    case '$':
+        return new CTarget_String(feature, text, access, view);
+    case ':':
+        return new CTarget_Option(CTK_EVENT, feature, text, access, view);
+    case '&':
+        return new CTarget_PreOption(feature, text, access, view);
+    default:
+        return new CTarget_Option(CTK_OPTION, feature, text, access, view);
+    }
+}
+
+// Items of "LIST(a,b,...)": from the "(" after LIST to each following "," or ")".
+void SplitListItems(const std::string& text, size_t listPos, std::vector<std::string>& items) {
+    size_t open = text.find('(', listPos);
+    if (open == std::string::npos) {
+        return;
+    }
+    size_t begin = open + 1;
+    while (begin <= text.size()) {
+        size_t end = text.find_first_of(",)", begin);
+        if (end == std::string::npos) {
+            items.push_back(text.substr(begin));
+            return;
+        }
+        items.push_back(text.substr(begin, end - begin));
+        if (text[end] == ')') {
+            return;
+        }
+        begin = end + 1;
+    }
+}
+
+}  // namespace
+
+size_t FindTopLevel(const std::string& text, size_t start, const char* set) {
+    if (text.empty()) {
+        return 0;
+    }
+    const size_t last = text.size() - 1;
+    int depth = 0;
+    for (size_t i = start; i < last; ++i) {
+        char c = text[i];
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        }
+        if (depth == 0 && std::strchr(set, c) != nullptr && c != '\0') {
+            return i;
+        }
+    }
+    return last;
+}
+
+std::string StripOuterParentheses(const std::string& text) {
+    if (text.size() >= 2 && text.front() == '(' && text.back() == ')' &&
+        FindTopLevel(text, 0, ")") == text.size() - 1) {
+        return text.substr(1, text.size() - 2);
+    }
+    return text;
+}
+
+bool IsLogicExpression(const std::string& text) {
+    std::string copy = text;
+    if (!copy.empty() && std::strchr("+-*!", copy.front()) != nullptr) {
+        copy.erase(0, 1);
+    }
+    copy = StripOuterParentheses(copy);
+    if (copy.size() < 2) {
+        return false;
+    }
+    const size_t notFound = copy.size() - 1;
+    return FindTopLevel(copy, 1, "+-") != notFound || FindTopLevel(copy, 1, "*") != notFound;
+}
+
+CTarget* CTarget::Create(const std::string& feature, const std::string& text, CDXDAccess* access,
+                         CCstDMM* view) {
+    bool logic = text.find('?') != std::string::npos ? IsLogicExpression(text) : HasLogicOperator(text);
+    CTarget* target = logic ? new CTarget_Logic(feature, text, access, view)
+                            : CreatePlainTarget(feature, text, access, view);
+    target->Parse();
+    return target;
+}
+
+CTarget::CTarget(int kind, const std::string& feature, const std::string& text, CDXDAccess* access,
+                 CCstDMM* view)
+    : text_(text), kind_(kind), feature_(feature), view_(view), access_(access) {}
+
+CTarget::~CTarget() = default;
+
+void CTarget::ApplyTo(std::vector<std::string>& list) {
+    std::vector<std::string> options;
+    GetOptions(options);
+    switch (operator_) {
+    case TOP_DIFFERENCE:
+        for (const auto& option : options) {
+            auto it = std::find(list.begin(), list.end(), option);
+            if (it != list.end()) {
+                list.erase(it);
+            }
+        }
+        break;
+    case TOP_INTERSECTION:
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const std::string& entry) { return !Contains(options, entry); }),
+                   list.end());
+        break;
+    default:
+        for (const auto& option : options) {
+            if (!Contains(list, option)) {
+                list.push_back(option);
+            }
+        }
+        break;
+    }
+}
+
+bool CTarget::MatchesText(const std::u16string&) { return false; }
+
+bool CTarget::GetFirstSwitch(std::string&, std::string&) { return false; }
+
+void CTarget::AddSameAsPaperSize(std::vector<std::string>& list) {
+    if (feature_ != kOutputPaperSize || Contains(list, kSameAsPaperSize)) {
+        return;
+    }
+    std::string paperSize;
+    if (view_->GetOptionString(kPaperSize, paperSize) != S_OK) {
+        return;
+    }
+    if (Contains(list, paperSize)) {
+        list.emplace_back(kSameAsPaperSize);
+    }
+}
+
+void CTarget::Parse() {
+    ParseOperatorPrefix();
+    StripMarker();
+    ParseNegation();
+    text_ = StripOuterParentheses(text_);
+}
+
+void CTarget::ParseOperatorPrefix() {
+    operator_ = TOP_UNION;
+    if (text_.empty()) {
+        return;
+    }
+    switch (text_.front()) {
+    case '*':
+        operator_ = TOP_INTERSECTION;
+        break;
+    case '+':
+        operator_ = TOP_UNION;
+        break;
+    case '-':
+        operator_ = TOP_DIFFERENCE;
+        break;
+    default:
+        return;
+    }
+    text_.erase(0, 1);
+}
+
+void CTarget::StripMarker() {
+    if (!text_.empty() && std::strchr(".#^$:&", text_.front()) != nullptr) {
+        text_.erase(0, 1);
+    }
+}
+
+void CTarget::ParseNegation() {
+    if (!text_.empty() && text_.front() == '!') {
+        negated_ = true;
+        text_.erase(0, 1);
+    }
+}
+
+void CTarget::GetOptions(std::vector<std::string>& list) {
+    if (!negated_) {
+        CollectOptions(list);
+        return;
+    }
+    std::vector<std::string> all;
+    if (view_->EnumOptions(feature_, all, 0) != S_OK) {
+        all.clear();
+    }
+    std::vector<std::string> own;
+    CollectOptions(own);
+    for (auto& option : all) {
+        if (!Contains(own, option)) {
+            list.push_back(std::move(option));
+        }
+    }
+}
+
+// ---- option target ----
+
+CTarget_Option::CTarget_Option(int kind, const std::string& feature, const std::string& text, CDXDAccess* access,
+                               CCstDMM* view)
+    : CTarget(kind, feature, text, access, view) {}
+
+bool CTarget_Option::Matches(const std::string& value) {
+    std::vector<std::string> options;
+    CollectOptions(options);
+    return Contains(options, value) != negated_;
+}
+
+bool CTarget_Option::CollectOptions(std::vector<std::string>& list) {
+    size_t listPos = text_.find("LIST");
+    if (listPos != std::string::npos) {
+        std::vector<std::string> items;
+        SplitListItems(text_, listPos, items);
+        for (const auto& item : items) {
+            if (!item.empty()) {
+                AddOptionWord(item, list);
+            }
+        }
+    } else {
+        AddOptionWord(text_, list);
+    }
+    AddSameAsPaperSize(list);
+    return true;
+}
+
+void CTarget_Option::AddOptionWord(const std::string& word, std::vector<std::string>& list) {
+    std::vector<std::string> values;
+    std::string value;
+    if (word == "DEFAULT") {
+        if (view_->GetFeatureAttributeList(feature_, kFactoryDefault, values) == S_OK && !values.empty()) {
+            list.push_back(values.front());
+        }
+    } else if (word == "CURRENT") {
+        if (view_->GetCommittedOptionString(feature_, value) == S_OK) {
+            list.push_back(value);
+        }
+    } else if (word == "DEFAULT_PAPERSIZE") {
+        if (view_->GetFeatureAttributeList(kPaperSize, kFactoryDefault, values) == S_OK && !values.empty()) {
+            list.push_back(values.front());
+        }
+    } else if (word == "CURRENT_PAPERSIZE") {
+        if (view_->GetCommittedOptionString(kPaperSize, value) == S_OK) {
+            list.push_back(value);
+        }
+    } else if (word == "CURRENT_OUTPUTPAPERSIZE") {
+        if (view_->GetCommittedOptionString(kOutputPaperSize, value) == S_OK) {
+            list.push_back(value);
+        }
+    } else if (word == "USER_PAPERSIZE") {
+        if (view_->EnumOptions(kPaperSize, values, kMaskUserSizes) == S_OK) {
+            list.insert(list.end(), values.begin(), values.end());
+        }
+    } else if (word == "ENDOPENING_PAPERSIZE") {
+        AddPaperSizesOfFormType(1, list);
+    } else if (word == "SIDEOPENING_PAPERSIZE") {
+        AddPaperSizesOfFormType(2, list);
+    } else {
+        list.push_back(word);
+    }
+}
+
+void CTarget_Option::AddPaperSizesOfFormType(long formType, std::vector<std::string>& list) {
+    std::vector<std::string> sizes;
+    if (view_->EnumOptions(kPaperSize, sizes, kMaskFormTypedSizes) != S_OK) {
+        return;
+    }
+    for (const auto& size : sizes) {
+        std::vector<std::string> type;
+        if (view_->GetOptionAttributeList(kPaperSize, size, "FormPaperType", type) == S_OK && !type.empty() &&
+            StringToLongA(type.front()) == formType) {
+            list.push_back(size);
+        }
+    }
+    // The custom size counts only while it is the selected size.
+    auto custom = std::find(list.begin(), list.end(), kSpecifySize);
+    if (custom != list.end()) {
+        std::string current;
+        if (view_->GetOptionString(kPaperSize, current) == S_OK && current != kSpecifySize) {
+            list.erase(custom);
+        }
+    }
+}
+
+// ---- committed-value target ----
+
+CTarget_PreOption::CTarget_PreOption(const std::string& feature, const std::string& text, CDXDAccess* access,
+                                     CCstDMM* view)
+    : CTarget_Option(CTK_PREOPTION, feature, text, access, view) {}
+
+bool CTarget_PreOption::Matches(const std::string&) {
+    std::string committed;
+    if (view_->GetCommittedOptionString(feature_, committed) != S_OK) {
+        committed.clear();
+    }
+    return CTarget_Option::Matches(committed);
+}
+
+// ---- logic target ----
+
+CTarget_Logic::CTarget_Logic(const std::string& feature, const std::string& text, CDXDAccess* access,
+                             CCstDMM* view)
+    : CTarget(CTK_OPTION, feature, text, access, view) {}
+
+void CTarget_Logic::ParseNegation() {
+    if (text_.size() < 2 || text_.front() != '!') {
+        return;
+    }
+    size_t open = text_.find_first_not_of(" \t", 1);
+    if (open == std::string::npos || text_[open] != '(' || text_.back() != ')') {
+        return;
+    }
+    if (FindTopLevel(text_, open, ")") == text_.size() - 1) {
+        negated_ = true;
+        text_.erase(0, 1);
+    }
+}
+
+void CTarget_Logic::SplitOperands(std::vector<CTarget*>& operands) {
+    const char* ops = "+-";
+    const size_t notFound = text_.empty() ? 0 : text_.size() - 1;
+    size_t first = FindTopLevel(text_, 0, ops);
+    if (first == notFound) {
+        ops = "*";
+        first = FindTopLevel(text_, 0, ops);
+    }
+    if (text_.empty() || first == notFound) {
+        // The factory took the text for an expression but no operator stands at depth zero
+        // (all of them inside parentheses, or only a trailing one). Building it through the
+        // factory again would make the same expression for ever: take it as one plain target.
+        CTarget* plain = CreatePlainTarget(feature_, text_, access_, view_);
+        plain->Parse();
+        operands.push_back(plain);
+        return;
+    }
+    std::vector<std::string> texts;
+    texts.push_back(text_.substr(0, first));
+    size_t begin = first;
+    while (begin < text_.size()) {
+        size_t next = FindTopLevel(text_, begin + 1, ops);
+        if (next == notFound) {
+            next = text_.size();
+        }
+        texts.push_back(text_.substr(begin, next - begin));
+        begin = next;
+    }
+    for (const auto& text : texts) {
+        if (!text.empty()) {
+            operands.push_back(CTarget::Create(feature_, text, access_, view_));
+        }
+    }
+}
+
+bool CTarget_Logic::CollectOptions(std::vector<std::string>& list) {
+    std::vector<CTarget*> operands;
+    SplitOperands(operands);
+    for (CTarget* operand : operands) {
+        operand->ApplyTo(list);
+        delete operand;
+    }
+    AddSameAsPaperSize(list);
+    return true;
+}
+
+bool CTarget_Logic::Matches(const std::string& value) {
+    std::vector<CTarget*> operands;
+    SplitOperands(operands);
+    bool result = false;
+    for (CTarget* operand : operands) {
+        bool match = operand->Matches(value);
+        switch (operand->GetOperator()) {
+        case TOP_DIFFERENCE:
+            if (match) {
+                result = false;
+            }
+            break;
+        case TOP_INTERSECTION:
+            result = result && match;
+            break;
+        default:
+            if (match) {
+                result = true;
+            }
+            break;
+        }
+        delete operand;
+    }
+    return result != negated_;
+}
+
+bool CTarget_Logic::GetFirstSwitch(std::string& feature, std::string& value) {
+    std::vector<CTarget*> operands;
+    SplitOperands(operands);
+    bool found = false;
+    for (CTarget* operand : operands) {
+        if (!found) {
+            found = operand->GetFirstSwitch(feature, value);
+        }
+        delete operand;
+    }
+    return found;
+}
+
+}  // namespace Kwpf

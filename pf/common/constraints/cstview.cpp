@@ -1,0 +1,161 @@
+#include "constraints/cstview.h"
+
+#include <cstring>
+
+#include "base/strutil.h"
+#include "model/devicemodelmgr.h"
+
+namespace Kwpf {
+
+// ---- CMacroSwitchMap ----
+
+HRESULT CMacroSwitchMap::SetSwitch(const std::string& feature, const std::string& value) {
+    map_[feature] = value;
+    return S_OK;
+}
+
+const std::map<std::string, std::string>& CMacroSwitchMap::GetMap() const { return map_; }
+
+void CMacroSwitchMap::Clear() { map_.clear(); }
+
+// ---- CCstDMM ----
+
+CCstDMM::CCstDMM(IDeviceModelMgr* manager) : manager_(manager) {}
+
+CCstDMM::~CCstDMM() = default;
+
+bool CCstDMM::HasFeature(const std::string& feature) {
+    // The page order is always known to the rules, whichever model carries it.
+    if (feature == "PageOrder") return true;
+    if (!manager_) return false;
+    PCSTR* names = nullptr;
+    DWORD count = 0;
+    if (FAILED(manager_->GetFeatureArray(&names, &count)) || !names) return false;
+    for (DWORD i = 0; i < count; ++i) {
+        if (names[i] && feature == names[i]) return true;
+    }
+    return false;
+}
+
+HRESULT CCstDMM::EnumFeatures(std::vector<std::string>& features) {
+    return manager_ ? manager_->EnumFeatures(features) : E_FAIL;
+}
+
+HRESULT CCstDMM::EnumOptionsList(const std::string& feature, std::list<std::string>& options, DWORD flags) {
+    return manager_ ? manager_->EnumOptionsList(feature, options, flags) : E_FAIL;
+}
+
+HRESULT CCstDMM::EnumOptions(const std::string& feature, std::vector<std::string>& options, DWORD mask) {
+    return manager_ ? manager_->EnumOptions(feature, options, mask) : E_FAIL;
+}
+
+HRESULT CCstDMM::GetGlobalAttributeString(const std::string& keyword, std::string& value) {
+    return manager_ ? manager_->GetGlobalAttributeString(keyword, value) : E_FAIL;
+}
+
+HRESULT CCstDMM::GetFeatureAttributeList(const std::string& feature, const std::string& attribute,
+                                         std::vector<std::string>& values) {
+    return manager_ ? manager_->GetFeatureAttributeList(feature, attribute, values) : E_FAIL;
+}
+
+HRESULT CCstDMM::GetOptionAttributeList(const std::string& feature, const std::string& option,
+                                        const std::string& attribute, std::vector<std::string>& values) {
+    return manager_ ? manager_->GetOptionAttributeList(feature, option, attribute, values) : E_FAIL;
+}
+
+HRESULT CCstDMM::GetOptionW(const std::string& feature, std::u16string& value) {
+    auto it = pending_.find(feature);
+    if (it != pending_.end()) {
+        value = Utf8ToWString(it->second);
+        return S_OK;
+    }
+    return manager_ ? manager_->GetOptionW(feature, value) : E_FAIL;
+}
+
+HRESULT CCstDMM::GetOptionString(const std::string& feature, std::string& value) {
+    auto it = pending_.find(feature);
+    if (it != pending_.end()) {
+        value = it->second;
+        return S_OK;
+    }
+    return GetCommittedOptionString(feature, value);
+}
+
+HRESULT CCstDMM::GetCommittedOptionString(const std::string& feature, std::string& value) {
+    if (!manager_) {
+        value.clear();
+        return E_FAIL;
+    }
+    return manager_->GetOptionString(feature, value);
+}
+
+namespace {
+
+// UTF-16 to UTF-8 that refuses an unpaired surrogate instead of guessing a replacement.
+bool ToUtf8Strict(const std::u16string& text, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            return false;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+HRESULT CCstDMM::SetPendingW(const std::string& feature, const std::u16string& value) {
+    // Pending text is kept in the model's own encoding so that a pending value and a committed
+    // value of the same text compare equal and read back unchanged through GetOptionW.
+    std::string narrow;
+    if (!ToUtf8Strict(value, narrow)) return E_FAIL;
+    return SetPending(feature, narrow);
+}
+
+HRESULT CCstDMM::SetPendingInt(const std::string& feature, int value) {
+    return SetPending(feature, std::to_string(value));
+}
+
+HRESULT CCstDMM::SetPending(const std::string& feature, const std::string& value) {
+    pending_[feature] = value;
+    return S_OK;
+}
+
+void CCstDMM::RemovePending(const std::string& feature) { pending_.erase(feature); }
+
+void CCstDMM::ClearPending() { pending_.clear(); }
+
+const std::map<std::string, std::string>& CCstDMM::GetPendingValues() const { return pending_; }
+
+IDeviceModelMgr* CCstDMM::GetDeviceModelMgr() const { return manager_; }
+
+void CCstDMM::SetDeviceModelMgr(IDeviceModelMgr* manager) {
+    manager_ = manager;
+    pending_.clear();
+}
+
+void CCstDMM::SetMacroSwitchMap(CMacroSwitchMap* map) { macroSwitches_ = map; }
+
+CMacroSwitchMap* CCstDMM::GetMacroSwitchMap() const { return macroSwitches_; }
+
+}  // namespace Kwpf

@@ -1,0 +1,92 @@
+#include "description/attributecache.h"
+
+#include "base/globals.h"
+#include "description/description.h"
+
+#include <cstring>
+#include <memory>
+
+namespace Kwpf {
+
+namespace {
+
+class CScopedSection {
+public:
+    explicit CScopedSection(CCriticalSection2& section) : section_(section) { EnterCriticalSection(&section_.m_cs); }
+    ~CScopedSection() { LeaveCriticalSection(&section_.m_cs); }
+    CScopedSection(const CScopedSection&) = delete;
+    CScopedSection& operator=(const CScopedSection&) = delete;
+
+private:
+    CCriticalSection2& section_;
+};
+
+}  // namespace
+
+CAttributeCache_Singleton* CAttributeCache_Singleton::GetInstance() {
+    CScopedSection guard(AttributeCacheLock());
+    static std::unique_ptr<CAttributeCache_Singleton> instance(new CAttributeCache_Singleton());
+    return instance.get();
+}
+
+int CAttributeCache_Singleton::MapOfKeyword(const char* keyword) {
+    if (keyword == nullptr) {
+        return 0;
+    }
+    struct KeywordMap {
+        const char* keyword;
+        int map;
+    };
+    static const KeywordMap kMaps[] = {
+        {"*OEMDataType:", 1}, {"*Featuretype:", 2}, {"*GPDKeywordMap:", 3},   {"*PPDKeywordMap:", 3},
+        {"*InputType:", 4},   {"*Security:", 5},    {"*DataType:", 6},        {"*FeatureProperty:", 7},
+    };
+    for (const KeywordMap& entry : kMaps) {
+        if (std::strcmp(entry.keyword, keyword) == 0) {
+            return entry.map;
+        }
+    }
+    return 0;
+}
+
+void CAttributeCache_Singleton::Store(const CDeviceDescription_PlugIn* description, const DXDNODE* node,
+                                      const char* keyword, const char* value) {
+    int map = MapOfKeyword(keyword);
+    if (map == 0 || node == nullptr) {
+        return;
+    }
+    CScopedSection guard(AttributeCacheLock());
+    maps_[static_cast<size_t>(map - 1)].emplace(Key(description, node->index), value);
+}
+
+const char* CAttributeCache_Singleton::Lookup(const CDeviceDescription_PlugIn* description, const DXDNODE* node,
+                                              const char* keyword) {
+    int map = MapOfKeyword(keyword);
+    if (map == 0 || node == nullptr) {
+        return nullptr;
+    }
+    CScopedSection guard(AttributeCacheLock());
+    const auto& entries = maps_[static_cast<size_t>(map - 1)];
+    auto found = entries.find(Key(description, node->index));
+    return found == entries.end() ? nullptr : found->second;
+}
+
+const char* GetCachedFeatureAttribute(CDeviceDescription_PlugIn* description, const DXDNODE* node,
+                                      const char* keyword) {
+    if (description == nullptr || keyword == nullptr) {
+        return nullptr;
+    }
+    CAttributeCache_Singleton* cache = CAttributeCache_Singleton::GetInstance();
+    if (const char* cached = cache->Lookup(description, node, keyword)) {
+        return cached;
+    }
+    const char* value = nullptr;
+    DWORD size = 0;
+    if (FAILED(description->GetChildValue(node, &value, &size, keyword, 0)) || value == nullptr) {
+        return nullptr;
+    }
+    cache->Store(description, node, keyword, value);
+    return value;
+}
+
+}  // namespace Kwpf

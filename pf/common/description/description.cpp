@@ -1,0 +1,557 @@
+#include "description/description.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "base/globals.h"
+#include "description/dxdimage.h"
+
+namespace Kwpf {
+
+namespace {
+
+// Holds a critical section for one scope, also when an exception passes.
+class CLockScope {
+public:
+    explicit CLockScope(CCriticalSection2& lock) : section_(&lock.m_cs) { EnterCriticalSection(section_); }
+    ~CLockScope() { LeaveCriticalSection(section_); }
+    CLockScope(const CLockScope&) = delete;
+    CLockScope& operator=(const CLockScope&) = delete;
+
+private:
+    LPCRITICAL_SECTION section_;
+};
+
+// The list every query hands out when nothing matched; its first element is null.
+const char* g_emptyValueList[1] = {nullptr};
+
+DWORD ReadU32(const BYTE* p) {
+    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
+           (static_cast<DWORD>(p[3]) << 24);
+}
+WORD ReadU16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
+
+bool KeywordMatches(const char* entryKeyword, const char* keyword, size_t keywordLength, bool prefix) {
+    if (prefix) {
+        return std::strncmp(entryKeyword, keyword, keywordLength) == 0;
+    }
+    return std::strcmp(entryKeyword, keyword) == 0;
+}
+
+bool IsBlankOrLineFeed(char c) { return c == ' ' || c == '\n'; }
+bool IsListDelimiter(char c) { return c == '(' || c == ',' || c == ')'; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// CDeviceDescription_PlugIn
+
+CDeviceDescription_PlugIn::CDeviceDescription_PlugIn() = default;
+CDeviceDescription_PlugIn::~CDeviceDescription_PlugIn() = default;
+
+HRESULT CDeviceDescription_PlugIn::FindChildren(const DXDNODE*, const char*, std::vector<DXDNODE>&) { return 0; }
+DWORD CDeviceDescription_PlugIn::HasChildren(const DXDNODE*) { return 0; }
+const char* CDeviceDescription_PlugIn::GetValueAt(DWORD) { return nullptr; }
+const char* CDeviceDescription_PlugIn::GetNodeValue(const DXDNODE*) { return nullptr; }
+
+bool CDeviceDescription_PlugIn::SplitValueList(const char* text, std::vector<std::string>& items) {
+    if (!text) {
+        return false;
+    }
+    const std::string value(text);
+    const size_t length = value.size();
+    size_t i = 0;
+    while (i < length) {
+        size_t a = i;
+        while (a < length && IsBlankOrLineFeed(value[a])) {
+            ++a;
+        }
+        if (a >= length) {
+            break;
+        }
+        size_t c = a;
+        while (c < length && !IsListDelimiter(value[c])) {
+            ++c;
+        }
+        // An item is the text between a and the delimiter with blanks and line feeds trimmed;
+        // a delimiter right at the start of an item (a leading "(" or two commas in a row)
+        // gives no item.
+        size_t end = c;
+        while (end > a && IsBlankOrLineFeed(value[end - 1])) {
+            --end;
+        }
+        if (end > a) {
+            items.push_back(value.substr(a, end - a));
+        }
+        i = c + 1;
+    }
+    return true;
+}
+
+void CDeviceDescription_PlugIn::SetSourceHash(DWORD hash) { sourceHash_ = hash; }
+DWORD CDeviceDescription_PlugIn::GetSourceHash() { return sourceHash_; }
+
+void CDeviceDescription_PlugIn::SetBaseFolder(const std::u16string& descriptionPath) {
+    const size_t slash = descriptionPath.rfind(u'\\');
+    if (slash != std::u16string::npos) {
+        baseFolder_ = descriptionPath.substr(0, slash + 1);
+    }
+}
+
+std::u16string CDeviceDescription_PlugIn::GetBaseFolder() { return baseFolder_; }
+
+// ---------------------------------------------------------------------------------------------
+// CDeviceDescription_PlugIn_bin
+
+CDeviceDescription_PlugIn_bin::CDeviceDescription_PlugIn_bin(CDxdImage* image)
+    : image_(image), lock_(std::make_unique<CCriticalSection2>()) {
+    if (!image_) {
+        return;
+    }
+    const BYTE* header = reinterpret_cast<const BYTE*>(image_->GetHeader());
+    if (!header) {
+        return;
+    }
+    const DWORD nodeCount = ReadU32(header + 20);
+    const DWORD slots = ReadU16(header + 24);
+    const DWORD poolSize = ReadU32(header + 28);
+    nodes_ = reinterpret_cast<const BYTE*>(image_->GetNodeTable());
+    offsets_ = reinterpret_cast<const BYTE*>(image_->GetOffsetTable());
+    pool_ = reinterpret_cast<const char*>(image_->GetPool());
+    if (!nodes_ || !offsets_) {
+        nodes_ = nullptr;
+        offsets_ = nullptr;
+        pool_ = nullptr;
+        return;
+    }
+    nodeCount_ = nodeCount;
+    slotCount_ = slots;
+    poolSize_ = pool_ ? poolSize : 0;
+}
+
+CDeviceDescription_PlugIn_bin::~CDeviceDescription_PlugIn_bin() {
+    for (auto& item : valueLists_) {
+        delete[] item.second.items;
+    }
+    valueLists_.clear();
+    delete image_;
+}
+
+CDeviceDescription_PlugIn_bin::Entry CDeviceDescription_PlugIn_bin::EntryAt(DWORD index) const {
+    Entry entry{0, 0, 0, 0, 0};
+    if (nodes_ && index < nodeCount_) {
+        const BYTE* p = nodes_ + static_cast<size_t>(index) * 12;
+        entry.keywordSlot = ReadU16(p);
+        entry.valueSlot = ReadU16(p + 2);
+        entry.keywordHash = ReadU16(p + 4);
+        entry.valueHash = ReadU16(p + 6);
+        entry.firstChild = ReadU32(p + 8);
+    }
+    return entry;
+}
+
+// The pool string of a slot; slot 0 (no string) and a slot or offset outside the image read as
+// the empty string, so that a damaged cache cannot make a query read outside the image.
+const char* CDeviceDescription_PlugIn_bin::StringAt(WORD slot) const {
+    if (slot == 0 || slot >= slotCount_ || !pool_) {
+        return "";
+    }
+    const DWORD offset = ReadU32(offsets_ + static_cast<size_t>(slot) * 4);
+    if (offset >= poolSize_) {
+        return "";
+    }
+    const char* text = pool_ + offset;
+    if (!std::memchr(text, 0, poolSize_ - offset)) {
+        return "";
+    }
+    return text;
+}
+
+DWORD CDeviceDescription_PlugIn_bin::FirstChildIndex(const DXDNODE* parent) const {
+    if (!parent) {
+        return 1;
+    }
+    if (parent->index == 0) {
+        return 0;
+    }
+    return EntryAt(parent->index).firstChild;
+}
+
+bool CDeviceDescription_PlugIn_bin::IsListEntry(DWORD index) const {
+    return index != 0 && index < nodeCount_ && EntryAt(index).keywordSlot != 0;
+}
+
+HRESULT CDeviceDescription_PlugIn_bin::FindChildren(const DXDNODE* parent, const char* keyword,
+                                                    std::vector<DXDNODE>& handles) {
+    CLockScope scope(*lock_);
+    if (!keyword) {
+        return S_OK;
+    }
+    const WORD hash = DxdStringHash(keyword);
+    for (DWORD i = FirstChildIndex(parent); IsListEntry(i); ++i) {
+        const Entry entry = EntryAt(i);
+        if (entry.keywordHash == hash && std::strcmp(StringAt(entry.keywordSlot), keyword) == 0) {
+            DXDNODE handle;
+            handle.index = i;
+            handles.push_back(handle);
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CDeviceDescription_PlugIn_bin::GetChildValues(const DXDNODE* parent, std::vector<std::string>& values,
+                                                      const char* keyword, bool prefix) {
+    CLockScope scope(*lock_);
+    if (!keyword) {
+        return S_OK;
+    }
+    const size_t length = std::strlen(keyword);
+    for (DWORD i = FirstChildIndex(parent); IsListEntry(i); ++i) {
+        const Entry entry = EntryAt(i);
+        if (KeywordMatches(StringAt(entry.keywordSlot), keyword, length, prefix)) {
+            values.emplace_back(StringAt(entry.valueSlot));
+        }
+    }
+    return S_OK;
+}
+
+DWORD CDeviceDescription_PlugIn_bin::BuildValueList(const DXDNODE* parent, const char*** list, const char* keyword,
+                                                    bool prefix) {
+    if (!keyword || !*keyword) {
+        return 0;
+    }
+    const size_t length = std::strlen(keyword);
+    const DWORD start = FirstChildIndex(parent);
+    DWORD count = 0;
+    for (DWORD i = start; IsListEntry(i); ++i) {
+        if (KeywordMatches(StringAt(EntryAt(i).keywordSlot), keyword, length, prefix)) {
+            ++count;
+        }
+    }
+    if (count == 0 || !list) {
+        return count;
+    }
+    const char** items = new const char*[count + 1];
+    DWORD n = 0;
+    for (DWORD i = start; IsListEntry(i); ++i) {
+        const Entry entry = EntryAt(i);
+        if (KeywordMatches(StringAt(entry.keywordSlot), keyword, length, prefix)) {
+            items[n++] = StringAt(entry.valueSlot);
+        }
+    }
+    items[n] = nullptr;
+    *list = items;
+    return count;
+}
+
+HRESULT CDeviceDescription_PlugIn_bin::GetValueList(const DXDNODE* parent, const char*** list, DWORD* count,
+                                                    const char* keyword, bool prefix) {
+    CLockScope scope(*lock_);
+    if (!keyword) {
+        return E_FAIL;
+    }
+    const DWORD start = FirstChildIndex(parent);
+    if (start != 0) {
+        std::string key = std::to_string(start) + "%%" + keyword;
+        if (prefix) {
+            key += "%%true";
+        }
+        auto cached = valueLists_.find(key);
+        if (cached != valueLists_.end()) {
+            if (list) {
+                *list = cached->second.items;
+            }
+            if (count) {
+                *count = cached->second.count;
+            }
+            return S_OK;
+        }
+        const char** items = nullptr;
+        const DWORD n = BuildValueList(parent, &items, keyword, prefix);
+        if (n != 0 && items) {
+            valueLists_.emplace(key, ValueList{items, n});
+            if (list) {
+                *list = items;
+            }
+            if (count) {
+                *count = n;
+            }
+            return S_OK;
+        }
+    }
+    if (list) {
+        *list = g_emptyValueList;
+    }
+    if (count) {
+        *count = 0;
+    }
+    return S_OK;
+}
+
+DWORD CDeviceDescription_PlugIn_bin::HasChildren(const DXDNODE* node) { return FirstChildIndex(node); }
+
+void CDeviceDescription_PlugIn_bin::BuildFeatureIndex() {
+    for (DWORD i = 1; IsListEntry(i); ++i) {
+        const Entry entry = EntryAt(i);
+        if (std::strcmp(StringAt(entry.keywordSlot), "*Feature:") == 0) {
+            featureIndex_.emplace(StringAt(entry.valueSlot), i);  // the first of a name wins
+        }
+    }
+}
+
+HRESULT CDeviceDescription_PlugIn_bin::FindChildByValue(const DXDNODE* parent, DXDNODE* found, const char* keyword,
+                                                        const char* value) {
+    CLockScope scope(*lock_);
+    if (!found || !keyword || !value) {
+        return E_FAIL;
+    }
+    if (!*keyword) {
+        return E_INVALIDARG;
+    }
+    if (std::strcmp(keyword, "*Feature:") == 0) {
+        if (featureIndex_.empty()) {
+            BuildFeatureIndex();
+        }
+        auto it = featureIndex_.find(value);
+        if (it == featureIndex_.end()) {
+            return E_FAIL;
+        }
+        found->reserved = nullptr;
+        found->index = it->second;
+        return S_OK;
+    }
+    const WORD keywordHash = DxdStringHash(keyword);
+    const WORD valueHash = DxdStringHash(value);
+    for (DWORD i = FirstChildIndex(parent); IsListEntry(i); ++i) {
+        const Entry entry = EntryAt(i);
+        if (entry.valueHash == valueHash && entry.keywordHash == keywordHash &&
+            std::strcmp(StringAt(entry.valueSlot), value) == 0 &&
+            std::strcmp(StringAt(entry.keywordSlot), keyword) == 0) {
+            found->reserved = nullptr;
+            found->index = i;
+            return S_OK;
+        }
+    }
+    return E_INVALIDARG;
+}
+
+HRESULT CDeviceDescription_PlugIn_bin::FindChild(const DXDNODE* parent, DXDNODE* found, const char* keyword,
+                                                 DWORD n) {
+    CLockScope scope(*lock_);
+    if (!found || !keyword) {
+        return E_FAIL;
+    }
+    if (!*keyword) {
+        return E_INVALIDARG;
+    }
+    const WORD hash = DxdStringHash(keyword);
+    DWORD seen = 0;
+    for (DWORD i = FirstChildIndex(parent); IsListEntry(i); ++i) {
+        const Entry entry = EntryAt(i);
+        if (entry.keywordHash == hash && std::strcmp(StringAt(entry.keywordSlot), keyword) == 0) {
+            if (seen == n) {
+                found->reserved = nullptr;
+                found->index = i;
+                return S_OK;
+            }
+            ++seen;
+        }
+    }
+    return E_INVALIDARG;
+}
+
+const char* CDeviceDescription_PlugIn_bin::GetValueAt(DWORD index) { return StringAt(EntryAt(index).valueSlot); }
+
+const char* CDeviceDescription_PlugIn_bin::GetNodeValue(const DXDNODE* node) {
+    return node ? GetValueAt(node->index) : nullptr;
+}
+
+HRESULT CDeviceDescription_PlugIn_bin::GetNodeValueEx(const DXDNODE* node, const char** value, DWORD* size) {
+    CLockScope scope(*lock_);
+    if (node) {
+        const char* text = GetValueAt(node->index);
+        if (value) {
+            *value = text;
+        }
+        if (size) {
+            *size = static_cast<DWORD>(std::strlen(text) + 1);
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CDeviceDescription_PlugIn_bin::GetChildValue(const DXDNODE* parent, const char** value, DWORD* size,
+                                                     const char* keyword, DWORD n) {
+    CLockScope scope(*lock_);
+    if (!value || !keyword || !*keyword) {
+        return E_INVALIDARG;
+    }
+    DXDNODE child;
+    const HRESULT hr = FindChild(parent, &child, keyword, n);
+    if (hr != S_OK) {
+        return hr;
+    }
+    return GetNodeValueEx(&child, value, size);
+}
+
+bool CDeviceDescription_PlugIn_bin::GetRoot(DXDNODE* root) {
+    if (root) {
+        root->reserved = nullptr;
+        root->index = 1;
+    }
+    return true;
+}
+
+bool CDeviceDescription_PlugIn_bin::GetFirstChild(const DXDNODE* parent, DXDNODE* child) {
+    if (!parent) {
+        return GetRoot(child);
+    }
+    if (parent->index == 0) {
+        return false;
+    }
+    const DWORD first = EntryAt(parent->index).firstChild;
+    if (first == 0) {
+        return false;
+    }
+    if (child) {
+        child->reserved = nullptr;
+        child->index = first;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CDXDAccess
+
+bool CDXDAccess::GetValues(const DXDNODE* parent, const char* keyword, std::vector<std::string>& values,
+                           bool prefix) {
+    if (!description_) {
+        return false;
+    }
+    const char** list = nullptr;
+    DWORD count = 0;
+    if (FAILED(description_->GetValueList(parent, &list, &count, keyword, prefix))) {
+        return false;
+    }
+    for (DWORD i = 0; list && i < count && list[i]; ++i) {
+        values.emplace_back(list[i]);
+    }
+    return true;
+}
+
+bool CDXDAccess::GetValuesList(const DXDNODE* parent, const char* keyword, std::list<std::string>& values,
+                               bool prefix) {
+    std::vector<std::string> found;
+    if (!GetValues(parent, keyword, found, prefix)) {
+        return false;
+    }
+    values.insert(values.end(), found.begin(), found.end());
+    return true;
+}
+
+int CDXDAccess::EnumChildNodes(const DXDNODE* parent, const char* keyword, std::vector<DXDNODE>& handles) {
+    std::vector<std::string> values;
+    GetValues(parent, keyword, values, false);
+    int appended = 0;
+    for (const std::string& value : values) {
+        DXDNODE handle;
+        if (!FindChildByValue(parent, keyword, value.c_str(), &handle)) {
+            handle = DXDNODE();
+        }
+        handles.push_back(handle);
+        ++appended;
+    }
+    return appended;
+}
+
+int CDXDAccess::EnumChildNodesList(const DXDNODE* parent, const char* keyword, std::list<DXDNODE>& handles) {
+    std::vector<DXDNODE> found;
+    const int appended = EnumChildNodes(parent, keyword, found);
+    for (const DXDNODE& handle : found) {
+        if (handles.size() >= handles.max_size()) {
+            throw std::length_error("list too long");
+        }
+        handles.push_back(handle);
+    }
+    return appended;
+}
+
+bool CDXDAccess::FindChildByValue(const DXDNODE* parent, const char* keyword, const char* value, DXDNODE* found) {
+    return description_ && description_->FindChildByValue(parent, found, keyword, value) == S_OK;
+}
+
+bool CDXDAccess::FindChild(const DXDNODE* parent, const char* keyword, DWORD n, DXDNODE* found) {
+    return description_ && description_->FindChild(parent, found, keyword, n) == S_OK;
+}
+
+bool CDXDAccess::GetNodeValue(const DXDNODE* node, std::string& value) {
+    if (!description_) {
+        return false;
+    }
+    const char* text = nullptr;
+    DWORD size = 0;
+    if (FAILED(description_->GetNodeValueEx(node, &text, &size))) {
+        return false;
+    }
+    value = text ? text : "";
+    return true;
+}
+
+bool CDXDAccess::GetChildValue(const DXDNODE* parent, const char* keyword, DWORD n, std::string& value) {
+    if (!description_) {
+        return false;
+    }
+    const char* text = nullptr;
+    DWORD size = 0;
+    if (FAILED(description_->GetChildValue(parent, &text, &size, keyword, n))) {
+        return false;
+    }
+    value = text ? text : "";
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CDataCache
+
+CDataCache::~CDataCache() { Clear(); }
+
+bool CDataCache::Lookup(const std::string& key, DWORD* kind, void** data, DWORD* size) {
+    auto it = items_.find(key);
+    if (it == items_.end()) {
+        return false;
+    }
+    if (kind) {
+        *kind = it->second.kind;
+    }
+    if (data) {
+        *data = it->second.data;
+    }
+    if (size) {
+        *size = it->second.size;
+    }
+    return true;
+}
+
+void CDataCache::Store(const std::string& key, DWORD kind, void* data, DWORD size) {
+    if (!data) {
+        return;
+    }
+    auto it = items_.find(key);
+    if (it != items_.end()) {
+        if (it->second.data != data) {
+            FreeBlock(it->second.data);
+        }
+        it->second = Item{kind, data, size};
+        return;
+    }
+    items_.emplace(key, Item{kind, data, size});
+}
+
+void CDataCache::Clear() {
+    for (auto& item : items_) {
+        FreeBlock(item.second.data);
+    }
+    items_.clear();
+}
+
+}  // namespace Kwpf

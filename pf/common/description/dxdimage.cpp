@@ -1,0 +1,574 @@
+#include "description/dxdimage.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "base/kwfile.h"
+#include "description/dxdtree.h"
+
+namespace Kwpf {
+
+static_assert(std::endian::native == std::endian::little, "the image is little-endian");
+
+uint16_t DxdStringHash(std::string_view text) {
+    // Eight bytes at a time where none is NUL: h * 137^8 plus each byte times its power of 137
+    // gives the same value as eight single steps, without one long chain of multiplications.
+    // The arithmetic runs modulo 2^32; its low 16 bits are those of the 16-bit steps.
+    constexpr uint32_t p1 = 137, p2 = p1 * p1, p3 = p2 * p1, p4 = p3 * p1, p5 = p4 * p1, p6 = p5 * p1,
+                       p7 = p6 * p1, p8 = p7 * p1;
+    const char* p = text.data();
+    size_t n = text.size();
+    const auto byte = [](char c) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c))); };
+    uint32_t h = 0;
+    while (n >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if ((w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull) {
+            break;  // a NUL among them
+        }
+        h = h * p8 + byte(p[0]) * p7 + byte(p[1]) * p6 + byte(p[2]) * p5 + byte(p[3]) * p4 + byte(p[4]) * p3 +
+            byte(p[5]) * p2 + byte(p[6]) * p1 + byte(p[7]);
+        p += 8;
+        n -= 8;
+    }
+    for (; n > 0 && *p != '\0'; ++p, --n) {
+        h = h * p1 + byte(*p);
+    }
+    return static_cast<uint16_t>(h);
+}
+
+// ---------------------------------------------------------------------------------------------
+// CDxdImage
+
+CDxdImage::CDxdImage() { MakeEmpty(); }
+
+CDxdImage::~CDxdImage() = default;
+
+void CDxdImage::Reset() {
+    file_.reset();
+    headerPart_.reset();
+    nodePart_.reset();
+    offsetPart_.reset();
+    poolPart_.reset();
+    header_ = nullptr;
+    nodes_ = nullptr;
+    offsets_ = nullptr;
+    pool_ = nullptr;
+    strings_.clear();
+}
+
+void CDxdImage::MakeEmpty() {
+    Reset();
+    headerPart_.reset(new unsigned char[kDxdHeaderSize]());
+    header_ = reinterpret_cast<DxdImageHeader*>(headerPart_.get());
+    header_->sourceHash = 0xFFFFFFFFu;
+    header_->totalSize = kDxdHeaderSize;
+}
+
+const char* CDxdImage::GetString(uint32_t slot) const {
+    if (!offsets_ || slot == 0 || slot >= header_->stringSlots) {
+        return "";
+    }
+    return pool_ + offsets_[slot];
+}
+
+namespace {
+
+// The first 16 bytes of a string as two big-endian numbers, zero-padded: comparing the numbers
+// orders strings as their bytes do (unsigned), and only equal numbers need the bytes compared.
+struct SortKey {
+    uint64_t high;
+    uint64_t low;
+    const DxdText* text;
+};
+
+uint64_t BigEndian8(const char* p, size_t n) {
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, p, n < 8 ? n : 8);
+    uint64_t v;
+    std::memcpy(&v, bytes, 8);
+    return __builtin_bswap64(v);
+}
+
+SortKey KeyOf(const DxdText* t) {
+    const std::string& s = t->text;
+    return {BigEndian8(s.data(), s.size()), s.size() > 8 ? BigEndian8(s.data() + 8, s.size() - 8) : 0, t};
+}
+
+bool KeyLess(const SortKey& a, const SortKey& b) {
+    if (a.high != b.high) {
+        return a.high < b.high;
+    }
+    if (a.low != b.low) {
+        return a.low < b.low;
+    }
+    return std::string_view(a.text->text) < std::string_view(b.text->text);
+}
+
+// One entry of the table before the strings have their slots: string ids of the tree.
+struct PendingEntry {
+    uint32_t keyword;
+    uint32_t value;
+    uint32_t firstChild;
+};
+constexpr uint32_t kTerminator = UINT32_MAX;
+
+}  // namespace
+
+void CDxdImage::BuildFromTree(const CDxdTree& tree) {
+    Reset();
+    headerPart_.reset(new unsigned char[kDxdHeaderSize]());
+    header_ = reinterpret_cast<DxdImageHeader*>(headerPart_.get());
+    header_->magic = kDxdImageMagic;
+    header_->formatVersion = kDxdFormatVersion;
+    header_->headerSize = static_cast<uint16_t>(kDxdHeaderSize);
+
+    const CParseNode* root = tree.GetRoot();
+    const CParseNode* top = root ? root->next_ : nullptr;
+
+    // Breadth-first order of the table: every list, then its terminator, lists in the order in
+    // which their owners come. Sentinels head every list and are not stored. Every entry of the
+    // tree points at the tree's shared strings, so the distinct strings are found by marking
+    // their ids on the way.
+    const size_t textCount = tree.texts_.size();
+    std::vector<uint32_t>& slotOf = strings_;  // 1 while collecting: the string is used
+    slotOf.assign(textCount, 0);
+    std::vector<const DxdText*> used;
+    std::vector<PendingEntry> table;
+    table.reserve(tree.nodeBlocks_.size() * CDxdTree::kNodesPerBlock + 2);
+    table.push_back({0, 0, 0});  // entry 0
+    {
+        std::vector<std::pair<uint32_t, const CParseNode*>> lists;  // owner index, first entry
+        lists.emplace_back(0, top);
+        const auto use = [&](const DxdText* t) {
+            uint32_t& mark = slotOf[t->id];
+            if (!mark) {
+                mark = 1;
+                used.push_back(t);
+            }
+            return t->id;
+        };
+        for (size_t head = 0; head < lists.size(); ++head) {
+            table[lists[head].first].firstChild = static_cast<uint32_t>(table.size());
+            for (const CParseNode* node = lists[head].second; node; node = node->next_) {
+                if (node->firstChild_) {
+                    lists.emplace_back(static_cast<uint32_t>(table.size()), node->firstChild_->next_);
+                }
+                table.push_back({use(node->keyword_), use(node->value_), 0});
+            }
+            table.push_back({kTerminator, 0, 0});
+            if (table.size() > UINT32_MAX) {
+                break;  // reported below
+            }
+        }
+    }
+    const uint64_t count = table.size();
+    if (used.size() > kDxdMaxStrings) {
+        MakeEmpty();
+        throw std::invalid_argument("too many strings");
+    }
+    if (count > (UINT32_MAX - kDxdHeaderSize) / kDxdNodeSize) {
+        MakeEmpty();
+        throw std::invalid_argument("too many entries");
+    }
+
+    // Strings in ascending byte order (unsigned bytes), numbered from 1.
+    std::vector<SortKey> sorted;
+    sorted.reserve(used.size());
+    uint64_t poolSize = 0;
+    for (const DxdText* t : used) {
+        sorted.push_back(KeyOf(t));
+        poolSize += t->text.size() + 1;
+    }
+    std::sort(sorted.begin(), sorted.end(), KeyLess);
+    const uint32_t slots = static_cast<uint32_t>(sorted.size()) + 1;
+    const uint64_t total = kDxdHeaderSize + count * kDxdNodeSize + uint64_t(slots) * 4 + poolSize;
+    if (total > UINT32_MAX) {
+        MakeEmpty();
+        throw std::invalid_argument("too many entries");
+    }
+    offsetPart_.reset(new uint32_t[slots]());
+    poolPart_.reset(new char[poolSize ? poolSize : 1]());
+    offsets_ = offsetPart_.get();
+    pool_ = poolPart_.get();
+    offsets_[0] = slots;
+    std::vector<uint16_t> hashes(slots, 0);
+    uint32_t at = 0;
+    for (uint32_t i = 0; i < sorted.size(); ++i) {
+        const std::string& text = sorted[i].text->text;
+        const uint32_t number = i + 1;
+        slotOf[sorted[i].text->id] = number;
+        offsets_[number] = at;
+        std::memcpy(pool_ + at, text.data(), text.size());
+        at += static_cast<uint32_t>(text.size()) + 1;
+        hashes[number] = DxdStringHash(text);
+    }
+
+    // Node table: the pending entries with their strings' slots.
+    nodePart_.reset(new DxdNodeEntry[count]);
+    nodes_ = nodePart_.get();
+    nodes_[0] = DxdNodeEntry{0, 0, 0, 0, static_cast<uint32_t>(count)};
+    for (size_t i = 1; i < count; ++i) {
+        const PendingEntry& p = table[i];
+        if (p.keyword == kTerminator) {
+            nodes_[i] = DxdNodeEntry{0, 0, 0, 0, 0};
+            continue;
+        }
+        const uint32_t k = slotOf[p.keyword];
+        const uint32_t v = slotOf[p.value];
+        nodes_[i] = DxdNodeEntry{static_cast<uint16_t>(k), static_cast<uint16_t>(v), hashes[k], hashes[v], p.firstChild};
+    }
+
+    strings_ = std::vector<uint32_t>();
+
+    header_->totalSize = static_cast<uint32_t>(total);
+    header_->nodeCount = static_cast<uint32_t>(count);
+    header_->stringSlots = static_cast<uint16_t>(slots);
+    header_->poolSize = static_cast<uint32_t>(poolSize);
+    header_->nodeTableOffset = kDxdHeaderSize;
+    header_->offsetTableOffset = kDxdHeaderSize + static_cast<uint32_t>(count) * kDxdNodeSize;
+    header_->poolOffset = header_->offsetTableOffset + slots * 4;
+}
+
+namespace {
+
+// Checks the node table in one pass, in pieces as the file comes in: that every entry's slots
+// name strings of the table, and whether the lists have the layout that building writes: every
+// list is a run of entries ended by a terminator, the last entry is a terminator, and the n-th
+// entry with a first-child index points at the start of the (n+1)-th list, for every list after
+// the first. Every list then has exactly one entry pointing at it, so every list reached from
+// the top is reached once and ends inside the table: the image is a tree. (A terminator with a
+// first-child index counts as pointing here; that only makes the test stricter.) The pointers
+// wait in a first-in-first-out ring until the terminators reach the lists they point at.
+class TableScan {
+public:
+    TableScan(const DxdNodeEntry* nodes, uint32_t count) : nodes_(nodes), count_(count) {
+        while (ringSize_ < count && ringSize_ < (size_t(1) << 16)) {
+            ringSize_ *= 2;
+        }
+        ring_.reset(new (std::nothrow) uint32_t[ringSize_]);
+        paired_ = ring_ != nullptr;
+    }
+
+    // Checks the entries up to (not including) end.
+    void Feed(uint32_t end) {
+        if (end > count_) {
+            end = count_;
+        }
+        // The state in locals: the ring's stores cannot then be taken to change it.
+        const DxdNodeEntry* const nodes = nodes_;
+        uint32_t* const ring = ring_.get();
+        const size_t ringMask = ringSize_ - 1;
+        const uint32_t count = count_;
+        size_t pushed = pushed_;
+        size_t popped = popped_;
+        bool paired = paired_;
+        uint32_t highestSlot = highestSlot_;
+        const auto pointer = [&](uint32_t child) {
+            if (!paired) {
+                return;
+            }
+            if (pushed - popped > ringMask) {
+                paired = false;  // too many waiting: left to the general test
+                return;
+            }
+            ring[pushed++ & ringMask] = child;
+        };
+        const auto terminator = [&](uint32_t index) {
+            if (paired && index + 1 < count) {
+                paired = popped < pushed && ring[popped++ & ringMask] == index + 1;
+            }
+        };
+        uint32_t i = next_;
+#if defined(__SSE2__)
+        // Four entries (three 16-byte words a, b, c) at a time. The slot pairs (32 bits) of the
+        // four entries are lanes 0 and 3 of a, 2 of b and 1 of c; their first-child indexes lanes 2
+        // of a, 1 of b, 0 and 3 of c. They are gathered into one word each.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+        const __m128i keywords = _mm_set1_epi32(0xFFFF);
+        __m128i highest = bias;
+        for (; paired && end >= 4 && i <= end - 4; i += 4) {
+            const char* at = reinterpret_cast<const char*>(nodes + i);
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32));
+            const __m128i slots = _mm_unpacklo_epi64(
+                _mm_shuffle_epi32(a, _MM_SHUFFLE(3, 3, 3, 0)),
+                _mm_unpacklo_epi32(_mm_shuffle_epi32(b, _MM_SHUFFLE(2, 2, 2, 2)), _mm_shuffle_epi32(c, _MM_SHUFFLE(1, 1, 1, 1))));
+            const __m128i children = _mm_unpacklo_epi64(
+                _mm_unpacklo_epi32(_mm_shuffle_epi32(a, _MM_SHUFFLE(2, 2, 2, 2)), _mm_shuffle_epi32(b, _MM_SHUFFLE(1, 1, 1, 1))),
+                _mm_shuffle_epi32(c, _MM_SHUFFLE(3, 0, 3, 0)));
+            highest = _mm_max_epi16(highest, _mm_xor_si128(slots, bias));
+            const unsigned ends = static_cast<unsigned>(
+                _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(slots, keywords), zero))));
+            const unsigned withChild =
+                ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(children, zero)))) & 0xF;
+            if ((ends | withChild) == 0) {
+                continue;
+            }
+            alignas(16) uint32_t child[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(child), children);
+            for (unsigned k = 0; k < 4; ++k) {
+                if (withChild >> k & 1) {
+                    pointer(child[k]);
+                }
+                if (ends >> k & 1) {
+                    terminator(i + k);
+                }
+            }
+        }
+        alignas(16) uint16_t lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(highest, bias));
+        for (uint16_t lane : lanes) {
+            highestSlot = std::max<uint32_t>(highestSlot, lane);
+        }
+#endif
+        for (; i < end; ++i) {
+            const DxdNodeEntry& e = nodes[i];
+            highestSlot = std::max<uint32_t>(highestSlot, std::max(e.keywordSlot, e.valueSlot));
+            if (e.firstChild != 0) {
+                pointer(e.firstChild);
+            }
+            if (e.keywordSlot == 0) {
+                terminator(i);
+            }
+        }
+        next_ = i;
+        pushed_ = pushed;
+        popped_ = popped;
+        paired_ = paired;
+        highestSlot_ = highestSlot;
+    }
+
+    uint32_t GetHighestSlot() const { return highestSlot_; }
+    // After all entries were fed: whether the table has the layout described above.
+    bool HasLayout() const {
+        return paired_ && next_ == count_ && pushed_ == popped_ && count_ >= 2 && nodes_[count_ - 1].keywordSlot == 0;
+    }
+
+private:
+    const DxdNodeEntry* nodes_;
+    uint32_t count_;
+    uint32_t next_ = 1;
+    uint32_t highestSlot_ = 0;
+    std::unique_ptr<uint32_t[]> ring_;
+    size_t ringSize_ = 1024;
+    size_t pushed_ = 0;
+    size_t popped_ = 0;
+    bool paired_ = false;
+};
+
+}  // namespace
+
+bool CDxdImage::LoadFile(const char16_t* path) {
+    Reset();
+    CKwFile file;
+    if (!path || !file.Open(path, CKwFile::ModeRead)) {
+        MakeEmpty();
+        return false;
+    }
+    const DWORD size = file.GetSize();
+    if (size <= kDxdHeaderSize) {
+        MakeEmpty();
+        return false;
+    }
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[size]);
+    if (!buffer) {
+        MakeEmpty();
+        return false;
+    }
+    // The file comes in blocks, and the entries of each block are checked while the block is
+    // still in the cache, rather than in a second pass over the whole table.
+    std::optional<TableScan> scan;
+    bool headerOk = false;
+    DWORD got = 0;
+    while (got < size) {
+        const DWORD n = file.Read(buffer.get() + got, std::min<DWORD>(size - got, kLoadBlock));
+        if (n == 0) {
+            break;
+        }
+        got += n;
+        if (!scan && !headerOk && got >= kDxdHeaderSize) {
+            headerOk = CheckHeader(buffer.get(), size);
+            if (!headerOk) {
+                break;  // invalid whatever follows
+            }
+            const auto* h = reinterpret_cast<const DxdImageHeader*>(buffer.get());
+            scan.emplace(reinterpret_cast<const DxdNodeEntry*>(buffer.get() + h->nodeTableOffset), h->nodeCount);
+        }
+        if (scan) {
+            const DxdImageHeader* h = reinterpret_cast<const DxdImageHeader*>(buffer.get());
+            if (got > h->nodeTableOffset) {
+                scan->Feed(static_cast<uint32_t>(std::min<uint64_t>((got - h->nodeTableOffset) / kDxdNodeSize, h->nodeCount)));
+            }
+        }
+    }
+    file.Close();
+    if (got != size || !headerOk || !CheckTables(buffer.get(), scan->GetHighestSlot(), scan->HasLayout())) {
+        MakeEmpty();
+        return false;
+    }
+    file_ = std::move(buffer);
+    header_ = reinterpret_cast<DxdImageHeader*>(file_.get());
+    nodes_ = reinterpret_cast<DxdNodeEntry*>(file_.get() + header_->nodeTableOffset);
+    offsets_ = reinterpret_cast<uint32_t*>(file_.get() + header_->offsetTableOffset);
+    pool_ = reinterpret_cast<char*>(file_.get() + header_->poolOffset);
+    return true;
+}
+
+// The image comes from outside: beyond the header, every slot, offset and first-child index is
+// checked, and the lists must form a tree (no list reached twice, none overlapping another), so
+// that nothing reads out of range and walking the image always ends. The header is checked
+// first, on its own; it places the tables inside the file.
+bool CDxdImage::CheckHeader(const unsigned char* base, uint32_t fileSize) {
+    if (!base || fileSize <= kDxdHeaderSize) {
+        return false;
+    }
+    DxdImageHeader h;
+    std::memcpy(&h, base, sizeof h);
+    // The fixed fields must lie inside the header, and the tables must stay 4-byte aligned.
+    if (h.headerSize < kDxdHeaderSize || h.headerSize % 4 != 0) {
+        return false;
+    }
+    if (h.nodeTableOffset != h.headerSize) {
+        return false;
+    }
+    const uint64_t offsetTable = uint64_t(h.nodeTableOffset) + uint64_t(h.nodeCount) * kDxdNodeSize;
+    if (h.offsetTableOffset != offsetTable) {
+        return false;
+    }
+    const uint64_t pool = offsetTable + uint64_t(h.stringSlots) * 4;
+    if (h.poolOffset != pool) {
+        return false;
+    }
+    const uint64_t total = pool + h.poolSize;
+    if (h.totalSize != total || h.totalSize != fileSize) {
+        return false;
+    }
+    return h.nodeCount >= 2 && h.stringSlots != 0;
+}
+
+// The rest, once the whole file is in and the node table has gone through the scan.
+bool CDxdImage::CheckTables(const unsigned char* base, uint32_t highestSlot, bool builtLayout) {
+    DxdImageHeader h;
+    std::memcpy(&h, base, sizeof h);
+    const DxdNodeEntry* nodes = reinterpret_cast<const DxdNodeEntry*>(base + h.nodeTableOffset);
+    const uint32_t* offsets = reinterpret_cast<const uint32_t*>(base + h.offsetTableOffset);
+    const char* strings = reinterpret_cast<const char*>(base + h.poolOffset);
+    if (nodes[0].firstChild != h.nodeCount) {
+        return false;
+    }
+    if ((offsets[0] & 0xFFFF) != h.stringSlots) {
+        return false;
+    }
+    // Strings: the pool ends with a NUL, so every offset inside it names a terminated string.
+    if (h.stringSlots > 1) {
+        if (h.poolSize == 0 || strings[h.poolSize - 1] != '\0') {
+            return false;
+        }
+        uint32_t farthest = 0;
+        for (uint32_t i = 1; i < h.stringSlots; ++i) {
+            farthest = std::max(farthest, offsets[i]);
+        }
+        if (farthest >= h.poolSize) {
+            return false;
+        }
+    }
+    // Every entry's slots name strings of the table; the lists form a tree.
+    if (highestSlot >= h.stringSlots) {
+        return false;
+    }
+    return builtLayout || IsTree(nodes, h.nodeCount);
+}
+
+// Any other arrangement of lists is accepted when it is a tree: the top-level list starts at
+// entry 1, every list reached ends inside the table, and each entry belongs to one list at most.
+bool CDxdImage::IsTree(const DxdNodeEntry* nodes, uint32_t count) {
+    std::vector<uint8_t> seen(count, 0);
+    std::vector<uint32_t> lists;
+    lists.push_back(1);
+    while (!lists.empty()) {
+        uint32_t i = lists.back();
+        lists.pop_back();
+        for (;; ++i) {
+            if (i >= count || seen[i]) {
+                return false;
+            }
+            seen[i] = 1;
+            if (nodes[i].keywordSlot == 0) {
+                break;
+            }
+            const uint32_t child = nodes[i].firstChild;
+            if (child != 0) {
+                if (child >= count || seen[child]) {
+                    return false;
+                }
+                lists.push_back(child);
+            }
+        }
+    }
+    return true;
+}
+
+bool CDxdImage::WriteCacheFile(const char16_t* path, uint32_t sourceHash) {
+    header_->magic = kDxdCacheMagic;
+    header_->sourceHash = sourceHash;
+    CKwFile file;
+    if (!path || !file.Open(path, CKwFile::ModeWrite)) {
+        return false;
+    }
+    const uint32_t headerBytes = header_->headerSize ? header_->headerSize : kDxdHeaderSize;
+    uint64_t written = file.Write(header_, headerBytes);
+    if (nodes_) {
+        written += file.Write(nodes_, header_->nodeCount * kDxdNodeSize);
+    }
+    if (offsets_) {
+        written += file.Write(offsets_, uint32_t(header_->stringSlots) * 4);
+    }
+    if (pool_ && header_->poolSize) {
+        written += file.Write(pool_, header_->poolSize);
+    }
+    file.Close();
+    return written == header_->totalSize;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CMyHash
+
+uint32_t CMyHash::GetValue() const { return value_; }
+
+void CMyHash::AddByte(uint8_t byte) { value_ = value_ * 137u + byte; }
+
+void CMyHash::AddWord(uint16_t word) {
+    AddByte(static_cast<uint8_t>(word & 0xFF));
+    AddByte(static_cast<uint8_t>(word >> 8));
+}
+
+void CMyHash::AddDword(uint32_t dword) {
+    AddByte(static_cast<uint8_t>(dword));
+    AddByte(static_cast<uint8_t>(dword >> 8));
+    AddByte(static_cast<uint8_t>(dword >> 16));
+    AddByte(static_cast<uint8_t>(dword >> 24));
+}
+
+void CMyHash::AddString(const char16_t* text) {
+    if (!text) {
+        return;
+    }
+    for (; *text; ++text) {
+        AddWord(static_cast<uint16_t>(*text));
+    }
+}
+
+}  // namespace Kwpf

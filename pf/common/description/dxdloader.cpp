@@ -1,0 +1,483 @@
+#include "description/dxdloader.h"
+
+#include <cstdarg>
+#include <new>
+#include <stdexcept>
+
+#include "base/files.h"
+#include "base/globals.h"
+#include "base/spoolinfo.h"
+#include "base/strutil.h"
+#include "description/description.h"
+#include "description/dxdimage.h"
+#include "description/dxdtree.h"
+#include "description/preconfig.h"
+
+namespace Kwpf {
+
+namespace {
+
+class CDescriptionLockScope {
+public:
+    CDescriptionLockScope() : section_(&DescriptionLock().m_cs) { EnterCriticalSection(section_); }
+    ~CDescriptionLockScope() { LeaveCriticalSection(section_); }
+    CDescriptionLockScope(const CDescriptionLockScope&) = delete;
+    CDescriptionLockScope& operator=(const CDescriptionLockScope&) = delete;
+
+private:
+    LPCRITICAL_SECTION section_;
+};
+
+std::u16string NameOf(const std::u16string& path) {
+    const size_t slash = path.rfind(u'\\');
+    return slash == std::u16string::npos ? std::u16string() : path.substr(slash + 1);
+}
+
+const char16_t kFallbackTemp[] = u"C:\\temp\\";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// CDxdFileInfo
+
+CDxdFileInfo::CDxdFileInfo(HANDLE printer) : printer_(printer) {
+    try {
+        CDriverInfo3 driver(printer);
+        const DRIVER_INFO_3W* info = driver.GetInfo();
+        std::vector<std::u16string> dependents;
+        if (info && info->pDependentFiles) {
+            for (const WCHAR* p = info->pDependentFiles; *p; p += std::char_traits<char16_t>::length(p) + 1) {
+                dependents.emplace_back(p);
+            }
+        }
+        // .dxdb and .dxd in list order, then .dxdt, then .dxds.
+        for (const auto& file : dependents) {
+            if (HasFileExtension(file, u".dxdb") || HasFileExtension(file, u".dxd")) {
+                files_.push_back(file);
+            }
+        }
+        for (const auto& file : dependents) {
+            if (HasFileExtension(file, u".dxdt")) {
+                files_.push_back(file);
+            }
+        }
+        for (const auto& file : dependents) {
+            if (HasFileExtension(file, u".dxds")) {
+                files_.push_back(file);
+            }
+        }
+        // Taken from the same record, so a lookup reads the driver's record once.
+        for (const auto& file : dependents) {
+            if (HasFileExtension(file, u".cfg")) {
+                configFile_ = file;
+                break;
+            }
+        }
+        if (!files_.empty()) {
+            const size_t slash = files_[0].rfind(u'\\');
+            if (slash != std::u16string::npos) {
+                folder_ = files_[0].substr(0, slash + 1);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        throw std::invalid_argument("CDxdFileInfo");
+    }
+}
+
+CDxdFileInfo::~CDxdFileInfo() = default;
+
+DWORD CDxdFileInfo::GetFileCount() const { return static_cast<DWORD>(files_.size()); }
+
+std::u16string CDxdFileInfo::GetFileName(DWORD i) const {
+    return i < files_.size() ? files_[i] : std::u16string();
+}
+
+DWORD CDxdFileInfo::GetCacheLocationCount() const { return 2; }
+
+std::u16string CDxdFileInfo::GetCacheFileName() const {
+    try {
+        CDriverInfo3 driver(printer_);
+        const DRIVER_INFO_3W* info = driver.GetInfo();
+        if (info && info->pDependentFiles) {
+            for (const WCHAR* p = info->pDependentFiles; *p; p += std::char_traits<char16_t>::length(p) + 1) {
+                const std::u16string file(p);
+                if (HasFileExtension(file, u".dxdc") && file.find(u'\\') != std::u16string::npos) {
+                    return NameOf(file);
+                }
+            }
+        }
+        return GetPrinterDriverName(printer_) + u".dxdc";
+    } catch (const std::bad_alloc&) {
+        throw std::invalid_argument("getCacheFileName");
+    }
+}
+
+std::u16string CDxdFileInfo::GetCacheFilePath(DWORD i) const {
+    const std::u16string name = GetCacheFileName();
+    if (i == 0) {
+        return folder_ + name;
+    }
+    if (i == 1) {
+        std::vector<WCHAR> buffer(8192, 0);
+        const DWORD length = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
+        if (length == 0 || length >= buffer.size()) {
+            return kFallbackTemp + name;
+        }
+        return std::u16string(buffer.data(), length) + name;
+    }
+    return kFallbackTemp + name;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CDXDSingleton
+
+CDXDSingleton::CDXDSingleton() = default;
+
+CDXDSingleton::~CDXDSingleton() {
+    if (IsLoadTimeObjectBuilt(ELoadTimeObject::DescriptionLock)) {
+        CDescriptionLockScope scope;
+        descriptions_.clear();
+    } else {
+        descriptions_.clear();
+    }
+}
+
+CDXDSingleton* CDXDSingleton::GetInstance() {
+    CDescriptionLockScope scope;
+    static CDXDSingleton instance;
+    return &instance;
+}
+
+DWORD CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const std::u16string& cfgPath) {
+    std::vector<std::u16string> inputs;
+    for (DWORD i = 0; i < files.GetFileCount(); ++i) {
+        inputs.push_back(files.GetFileName(i));
+    }
+    inputs.push_back(cfgPath);
+
+    CMyHash outer;
+    for (const std::u16string& path : inputs) {
+        outer.AddDword(SourceFileHash(path));
+    }
+    return outer.GetValue();
+}
+
+namespace {
+
+// Attributes, size and write time of an existing plain file without listing its folder; false
+// when any of them cannot be had this way (missing file, folder, pattern, sharing).
+bool LookAtFile(const std::u16string& path, DWORD& attributes, uint64_t& size, uint64_t& lastWrite) {
+    if (path.empty() || path.find_first_of(u"*?") != std::u16string::npos) {
+        return false;
+    }
+    const LPCWSTR widePath = reinterpret_cast<LPCWSTR>(path.c_str());
+    // A folder does not open here, so only plain files get this far.
+    HANDLE file = CreateFileW(widePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FILETIME written{};
+    LARGE_INTEGER length{};
+    const bool ok = GetFileTime(file, nullptr, nullptr, &written) && GetFileSizeEx(file, &length);
+    CloseHandle(file);
+    if (!ok) {
+        return false;
+    }
+    size = static_cast<uint64_t>(length.QuadPart);
+    lastWrite = (static_cast<uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+    attributes = GetFileAttributesW(widePath);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+DWORD CDXDSingleton::SourceFileHash(const std::u16string& path) {
+    SourceStamp look;
+    const bool seen = LookAtFile(path, look.attributes, look.size, look.lastWrite);
+    if (seen) {
+        std::lock_guard<std::mutex> lock(stampLock_);
+        auto it = stamps_.find(path);
+        if (it != stamps_.end() && it->second.attributes == look.attributes && it->second.size == look.size &&
+            it->second.lastWrite == look.lastWrite) {
+            return it->second.hash;
+        }
+    }
+    CMyHash inner;
+    WIN32_FIND_DATAW data{};
+    if (!path.empty() && FindFile(reinterpret_cast<LPCWSTR>(path.c_str()), &data)) {
+        const std::u16string name = NameOf(path);
+        inner.AddString(name.c_str());
+        inner.AddDword(data.dwFileAttributes);
+        inner.AddDword(data.ftLastWriteTime.dwLowDateTime);
+        inner.AddDword(data.nFileSizeLow);
+        // Kept only when the listing shows the same file as the cheap look did.
+        const uint64_t listedWrite =
+            (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+        const uint64_t listedSize = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        if (seen && data.dwFileAttributes == look.attributes && listedSize == look.size &&
+            listedWrite == look.lastWrite) {
+            look.hash = inner.GetValue();
+            std::lock_guard<std::mutex> lock(stampLock_);
+            stamps_[path] = look;
+        }
+    }
+    return inner.GetValue();
+}
+
+std::u16string CDXDSingleton::MakeSourceKey(const CDxdFileInfo& files, const std::u16string& cfgPath, DWORD hash) {
+    // NUL cannot occur inside a path, so it separates the parts unambiguously.
+    std::u16string key;
+    for (DWORD i = 0; i < files.GetFileCount(); ++i) {
+        key += files.GetFileName(i);
+        key += u'\0';
+    }
+    key += u'\0';
+    key += cfgPath;
+    key += u'\0';
+    key += static_cast<char16_t>(hash & 0xFFFF);
+    key += static_cast<char16_t>(hash >> 16);
+    return key;
+}
+
+CDeviceDescription_PlugIn* CDXDSingleton::GetDescription(HANDLE printer) {
+    const DWORD before = GetTickCount();
+    CDescriptionLockScope scope;
+    printer_ = printer;
+    const DWORD call = ++callCount_;
+
+    CDxdFileInfo files(printer_);
+    const std::u16string& cfgPath = files.GetConfigFile();
+    const DWORD hash = ComputeSourceHash(files, cfgPath);
+    const std::u16string key = MakeSourceKey(files, cfgPath, hash);
+
+    CDeviceDescription_PlugIn* description = nullptr;
+    auto it = descriptions_.find(key);
+    if (it != descriptions_.end()) {
+        description = it->second.get();
+    } else {
+        std::unique_ptr<CDeviceDescription_PlugIn> loaded = Load(files, cfgPath, hash);
+        description = loaded.get();
+        descriptions_.emplace(key, std::move(loaded));
+    }
+    const DWORD after = GetTickCount();
+    TraceFormat(u"%d, 0x%x, %d, %d, %d", static_cast<int>(call),
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(printer)), static_cast<int>(before),
+                static_cast<int>(after), static_cast<int>(after - before));
+    return description;
+}
+
+CDeviceDescription_PlugIn* CDXDSingleton::LoadDescription() {
+    CDxdFileInfo files(printer_);
+    const std::u16string& cfgPath = files.GetConfigFile();
+    const DWORD hash = ComputeSourceHash(files, cfgPath);
+    const std::u16string key = MakeSourceKey(files, cfgPath, hash);
+    auto it = descriptions_.find(key);
+    if (it != descriptions_.end()) {
+        return it->second.get();
+    }
+    std::unique_ptr<CDeviceDescription_PlugIn> loaded = Load(files, cfgPath, hash);
+    CDeviceDescription_PlugIn* description = loaded.get();
+    descriptions_.emplace(key, std::move(loaded));
+    return description;
+}
+
+std::unique_ptr<CDeviceDescription_PlugIn> CDXDSingleton::Load(const CDxdFileInfo& files,
+                                                               const std::u16string& cfgPath, DWORD sourceHash) {
+    std::unique_ptr<CDxdImage> image;
+    for (DWORD i = 0; i < files.GetCacheLocationCount(); ++i) {
+        auto cached = std::make_unique<CDxdImage>();
+        const std::u16string path = files.GetCacheFilePath(i);
+        if (cached->LoadFile(path.c_str()) && cached->GetHeader() && cached->GetHeader()->sourceHash == sourceHash) {
+            image = std::move(cached);
+            break;
+        }
+    }
+
+    if (!image) {
+        const std::u16string first = files.GetFileName(0);
+        auto tree = std::make_unique<CDxdTree>(first.c_str());
+        for (DWORD i = 1; i < files.GetFileCount(); ++i) {
+            tree->AddDescriptionFile(files.GetFileName(i).c_str());
+        }
+        {
+            CPreConfigInfo preConfig(files.GetPrinter(), cfgPath);
+            std::u16string generated;
+            if (preConfig.WriteDescriptionFile(generated)) {
+                // The temporary file goes also when parsing it fails.
+                struct Remover {
+                    const std::u16string& path;
+                    ~Remover() { DeleteFileW(reinterpret_cast<LPCWSTR>(path.c_str())); }
+                } remover{generated};
+                tree->AddDescriptionFile(generated.c_str());
+            }
+        }
+        image = std::make_unique<CDxdImage>();
+        image->BuildFromTree(*tree);
+        tree.reset();
+        WriteCache(image.get(), sourceHash, files);
+        ++parseCount_;
+    }
+
+    auto description = std::make_unique<CDeviceDescription_PlugIn_bin>(image.release());
+    description->SetBaseFolder(files.GetFileName(0));
+    description->SetSourceHash(sourceHash);
+    return description;
+}
+
+bool CDXDSingleton::WriteCache(CDxdImage* image, DWORD sourceHash, const CDxdFileInfo& files) {
+    if (!image || !image->GetHeader()) {
+        return false;
+    }
+    for (DWORD i = 0; i < files.GetCacheLocationCount(); ++i) {
+        const std::u16string path = files.GetCacheFilePath(i);
+        const LPCWSTR widePath = reinterpret_cast<LPCWSTR>(path.c_str());
+        WIN32_FIND_DATAW before{};
+        const bool existed = FindFile(widePath, &before) && !(before.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+        if (!image->WriteCacheFile(path.c_str(), sourceHash)) {
+            continue;
+        }
+        if (existed) {
+            // The rewritten cache keeps the time of the file it replaced.
+            HANDLE file = CreateFileW(widePath, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file != INVALID_HANDLE_VALUE) {
+                SetFileTime(file, nullptr, nullptr, &before.ftLastWriteTime);
+                CloseHandle(file);
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Free functions
+
+namespace {
+
+// Length of what wvsprintfW would write for the format and arguments (the directives of
+// wvsprintf: flags "-", "#", "0", a width, "l"/"h" size prefixes and the types c, C, d, i, u,
+// x, X, s, S, p and %%).
+size_t FormattedLength(const WCHAR* format, va_list args) {
+    size_t length = 0;
+    for (const WCHAR* p = format; *p; ++p) {
+        if (*p != u'%') {
+            ++length;
+            continue;
+        }
+        ++p;
+        if (*p == u'%') {
+            ++length;
+            continue;
+        }
+        bool alternate = false;
+        while (*p == u'-' || *p == u'#' || *p == u'0') {
+            alternate = alternate || *p == u'#';
+            ++p;
+        }
+        size_t width = 0;
+        while (*p >= u'0' && *p <= u'9') {
+            width = width * 10 + static_cast<size_t>(*p - u'0');
+            ++p;
+        }
+        size_t precision = 0;
+        if (*p == u'.') {
+            ++p;
+            while (*p >= u'0' && *p <= u'9') {
+                precision = precision * 10 + static_cast<size_t>(*p - u'0');
+                ++p;
+            }
+        }
+        bool narrow = false;
+        while (*p == u'l' || *p == u'h' || *p == u'w' || *p == u'I') {
+            narrow = narrow || *p == u'h';
+            ++p;
+        }
+        size_t item = 0;
+        switch (*p) {
+            case u'c':
+            case u'C':
+                va_arg(args, int);
+                item = 1;
+                break;
+            case u'd':
+            case u'i': {
+                const long long v = va_arg(args, int);
+                item = std::to_string(v).size();
+                break;
+            }
+            case u'u': {
+                const unsigned v = va_arg(args, unsigned);
+                item = std::to_string(v).size();
+                break;
+            }
+            case u'x':
+            case u'X': {
+                unsigned v = va_arg(args, unsigned);
+                item = 0;
+                do {
+                    ++item;
+                    v >>= 4;
+                } while (v);
+                if (alternate) {
+                    item += 2;
+                }
+                break;
+            }
+            case u'p':
+                va_arg(args, void*);
+                item = 16;
+                break;
+            case u's':
+            case u'S':
+                if (narrow) {
+                    const char* s = va_arg(args, const char*);
+                    item = s ? std::char_traits<char>::length(s) : 6;
+                } else {
+                    const WCHAR* s = va_arg(args, const WCHAR*);
+                    item = s ? std::char_traits<char16_t>::length(s) : 6;
+                }
+                if (precision && item > precision) {
+                    item = precision;
+                }
+                break;
+            case 0:
+                return length;
+            default:
+                item = 1;
+                break;
+        }
+        length += item < width ? width : item;
+    }
+    return length;
+}
+
+}  // namespace
+
+bool TraceFormat(const WCHAR* format, ...) {
+    if (!format) {
+        return false;
+    }
+    // The text would be cut to the 264-character buffer (263 characters and the NUL).
+    va_list args;
+    va_start(args, format);
+    size_t length = FormattedLength(format, args);
+    va_end(args);
+    if (length > 263) {
+        length = 263;
+    }
+    return length < 260;
+}
+
+std::u16string GetUserRegistryRoot(HANDLE printer) {
+    CDeviceDescription_PlugIn* description = CDXDSingleton::GetInstance()->GetDescription(printer);
+    CDXDAccess access(description);
+    std::string subKey;
+    if (access.GetChildValue(nullptr, "*RegSubKey:", 0, subKey)) {
+        return u"Software\\" + Utf8ToWString(subKey);
+    }
+    return u"Software\\Undefined\\Print Driver Data";
+}
+
+}  // namespace Kwpf

@@ -1,0 +1,1162 @@
+#include "description/dxdtree.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+#include "base/kwfile.h"
+#include "base/strutil.h"
+#include "description/dxdimage.h"
+
+namespace Kwpf {
+
+namespace {
+
+// Bytes that a token takes without a change of state (TakeRun). Comment openers, NUL, line ends
+// and everything that changes the state stop a run.
+struct RunTable {
+    bool table[256];
+    constexpr RunTable(const char* stops) : table() {
+        for (int i = 1; i < 256; ++i) {
+            table[i] = true;
+        }
+        for (const char* s = stops; *s; ++s) {
+            table[static_cast<unsigned char>(*s)] = false;
+        }
+    }
+    constexpr bool operator[](unsigned char b) const { return table[b]; }
+};
+constexpr RunTable kPlainRun("\"({} \t\r\n*/");
+constexpr RunTable kParenRun("(){}\"% \t\r\n*/");
+// Bytes of a quoted token that need no decision: all but the quote, the percent sign and NUL.
+constexpr RunTable kQuotedRun("\"%");
+// Dropped bytes after the third token: all but line ends and comment openers.
+constexpr RunTable kDroppedRun("\r\n*/");
+
+// The empty string of nodes made outside a tree. A tree's own empty string also has id 0.
+const DxdText& EmptyText() {
+    static const DxdText empty;
+    return empty;
+}
+
+std::u16string PathOf(const char16_t* path) { return path ? std::u16string(path) : std::u16string(); }
+
+// ASCII case-insensitive comparison, as Windows compares file names.
+bool SamePath(const std::u16string& a, const std::u16string& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
+        if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y - u'A' + u'a');
+        if (x == u'/') x = u'\\';
+        if (y == u'/') y = u'\\';
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// CParseNode
+
+CParseNode::CParseNode() : value_(&EmptyText()), keyword_(&EmptyText()) {}
+
+void CParseNode::operator delete(CParseNode* node, std::destroying_delete_t) {
+    const bool pooled = node->pooled_;
+    node->~CParseNode();
+    if (!pooled) {
+        ::operator delete(node);
+    }
+}
+
+CParseNode::~CParseNode() {
+    if (parent_ && parent_->firstChild_ == this) {
+        parent_->firstChild_ = nullptr;
+    }
+    // Only the first node of a list owns the nodes after it; a node removed from the middle of a
+    // list is unlinked so that its neighbours stay consistent.
+    std::vector<CParseNode*> lists;
+    if (firstChild_) {
+        firstChild_->parent_ = nullptr;
+        lists.push_back(firstChild_);
+        firstChild_ = nullptr;
+    }
+    if (!prev_) {
+        if (next_) {
+            next_->prev_ = nullptr;
+            lists.push_back(next_);
+        }
+    } else {
+        prev_->next_ = next_;
+        if (next_) {
+            next_->prev_ = prev_;
+        }
+    }
+    prev_ = next_ = nullptr;
+    while (!lists.empty()) {
+        CParseNode* node = lists.back();
+        lists.pop_back();
+        while (node) {
+            CParseNode* following = node->next_;
+            if (node->firstChild_) {
+                node->firstChild_->parent_ = nullptr;
+                lists.push_back(node->firstChild_);
+            }
+            node->firstChild_ = nullptr;
+            node->parent_ = nullptr;
+            node->prev_ = nullptr;
+            node->next_ = nullptr;
+            delete node;  // has no links left, so its destructor does nothing more
+            node = following;
+        }
+    }
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// CDxdTree: construction, tree edits
+
+CDxdTree::CDxdTree(const char16_t* path) {
+    Intern(std::string_view());  // id 0, the strings of sentinels and new entries
+    root_ = NewNode();
+    root_->list_ = root_;
+    current_ = nullptr;
+    try {
+        AddDescriptionFile(path);
+    } catch (...) {
+        CloseSource();
+        root_ = nullptr;
+        throw;
+    }
+}
+
+// The nodes own nothing but their links and their storage is the tree's, so they go with their
+// blocks without being visited one by one.
+CDxdTree::~CDxdTree() { CloseSource(); }
+
+CParseNode* CDxdTree::NewNode() {
+    if (nodesInBlock_ == kNodesPerBlock) {
+        nodeBlocks_.push_back(std::make_unique<NodeBlock>());
+        nodesInBlock_ = 0;
+    }
+    void* place = nodeBlocks_.back()->bytes + sizeof(CParseNode) * nodesInBlock_++;
+    CParseNode* node = ::new (place) CParseNode();
+    node->pooled_ = true;
+    node->keyword_ = node->value_ = &texts_.front();
+    return node;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shared strings
+
+uint32_t CDxdTree::HashText(std::string_view text) {
+    // Eight bytes at a time, multiplied and folded.
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    size_t n = text.size();
+    uint64_t h = n * kMul;
+    while (n >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * kMul;
+        h ^= h >> 32;
+        p += 8;
+        n -= 8;
+    }
+    if (n) {
+        uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        h = (h ^ w) * kMul;
+        h ^= h >> 32;
+    }
+    h *= kMul;
+    return static_cast<uint32_t>(h >> 32);
+}
+
+const DxdText* CDxdTree::Lookup(std::string_view text) const {
+    if (textTable_.empty()) {
+        return nullptr;
+    }
+    const uint32_t hash = HashText(text);
+    const size_t mask = textTable_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const DxdText* t = textTable_[i];
+        if (!t) {
+            return nullptr;
+        }
+        if (t->hash == hash && std::string_view(t->text) == text) {
+            return t;
+        }
+    }
+}
+
+void CDxdTree::GrowTextTable() {
+    std::vector<DxdText*> table(textTable_.empty() ? 1024 : textTable_.size() * 2, nullptr);
+    const size_t mask = table.size() - 1;
+    for (DxdText& t : texts_) {
+        size_t i = t.hash & mask;
+        while (table[i]) {
+            i = (i + 1) & mask;
+        }
+        table[i] = &t;
+    }
+    textTable_ = std::move(table);
+}
+
+const DxdText* CDxdTree::Intern(std::string_view text) {
+    if ((texts_.size() + 1) * 2 > textTable_.size()) {
+        GrowTextTable();
+    }
+    const uint32_t hash = HashText(text);
+    const size_t mask = textTable_.size() - 1;
+    size_t i = hash & mask;
+    for (; textTable_[i]; i = (i + 1) & mask) {
+        const DxdText* t = textTable_[i];
+        if (t->hash == hash && std::string_view(t->text) == text) {
+            return t;
+        }
+    }
+    DxdText& added = texts_.emplace_back();
+    added.text.assign(text.data(), text.size());
+    added.id = static_cast<uint32_t>(texts_.size() - 1);
+    added.hash = hash;
+    added.kind = IsMergedKeyword(added.text) ? KindMerged : IsRepeatableKeyword(added.text) ? KindRepeatable : KindPlain;
+    textTable_[i] = &added;
+    return &added;
+}
+
+CParseNode* CDxdTree::GetRoot(CParseNode** root) const {
+    if (root) {
+        *root = root_;
+    }
+    return root_;
+}
+
+void CDxdTree::Walk(const std::function<void(const CParseNode& node, unsigned depth)>& visit) const {
+    // Depth-first: each entry, then its block, then its next sibling. The stack holds the node
+    // to continue with at each open level.
+    std::vector<const CParseNode*> stack;
+    stack.push_back(root_ ? root_->next_ : nullptr);
+    while (!stack.empty()) {
+        const CParseNode* node = stack.back();
+        if (!node) {
+            stack.pop_back();
+            continue;
+        }
+        stack.back() = node->next_;
+        if (visit) {
+            visit(*node, static_cast<unsigned>(stack.size() - 1));
+        }
+        if (node->firstChild_) {
+            stack.push_back(node->firstChild_->next_);
+        }
+    }
+}
+
+void CDxdTree::AddDescriptionFile(const char16_t* path) {
+    current_ = root_;
+    defines_.clear();
+    defineLengths_ = 0;
+    if (IsBinaryFile(path)) {
+        CDxdImage image;
+        if (!image.LoadFile(path)) {
+            throw std::invalid_argument(WStringToUtf8(PathOf(path)) + " is not a valid binary description");
+        }
+        ImportImage(image, 0);
+    } else {
+        ParseFile(path);
+    }
+}
+
+void CDxdTree::AddEntry(const std::string& keyword, const std::string& value) {
+    MergeEntry(Intern(keyword), Intern(value));
+}
+
+void CDxdTree::MergeEntry(const DxdText* keyword, const DxdText* value) {
+    if (keyword->kind == KindMerged) {
+        if (FindEntryText(keyword, value)) {
+            return;
+        }
+    } else {
+        if (FindKeywordText(keyword) && !current_->firstChild_ && keyword->kind != KindRepeatable) {
+            SetTexts(keyword, value);
+            return;
+        }
+        if (FindEntryText(keyword, value)) {
+            if (current_->firstChild_) {
+                ForgetBlock(current_->firstChild_);
+                delete current_->firstChild_;  // clears the link
+            }
+            return;
+        }
+    }
+    AppendSibling();
+    SetTexts(keyword, value);
+}
+
+unsigned CDxdTree::GetDepth() const { return depth_; }
+
+bool CDxdTree::LeaveBlock() {
+    if (depth_ == 0 || !current_) {
+        return false;
+    }
+    CParseNode* head = current_->list_;
+    if (!head->parent_) {
+        return false;
+    }
+    current_ = head->parent_;
+    --depth_;
+    return true;
+}
+
+void CDxdTree::EnterBlock() {
+    if (current_->firstChild_) {
+        CParseNode* last = current_->firstChild_;
+        while (last->next_) {
+            last = last->next_;
+        }
+        current_ = last;
+    } else {
+        CParseNode* sentinel = NewNode();
+        sentinel->parent_ = current_;
+        sentinel->list_ = sentinel;
+        current_->firstChild_ = sentinel;
+        current_ = sentinel;
+    }
+    ++depth_;
+}
+
+void CDxdTree::AppendSibling() {
+    CParseNode* last = current_;
+    while (last->next_) {
+        last = last->next_;
+    }
+    CParseNode* node = NewNode();
+    node->prev_ = last;
+    node->list_ = last->list_;
+    last->next_ = node;
+    current_ = node;
+    ++node->list_->listSize_;
+    IndexEntry(node);
+}
+
+void CDxdTree::SetKeywordValue(const std::string& keyword, const std::string& value) {
+    SetTexts(Intern(keyword), Intern(value));
+}
+
+void CDxdTree::SetValue(const std::string& value) { SetTexts(current_->keyword_, Intern(value)); }
+
+void CDxdTree::SetTexts(const DxdText* keyword, const DxdText* value) {
+    if (current_->keyword_ == keyword && current_->value_ == value) {
+        return;
+    }
+    UnindexEntry(current_);
+    current_->keyword_ = keyword;
+    current_->value_ = value;
+    IndexEntry(current_);
+}
+
+CDxdTree::ListIndex* CDxdTree::IndexOf(const CParseNode* node) {
+    if (!node || node->list_->listSize_ < kIndexedListSize) {
+        return nullptr;
+    }
+    auto it = indexes_.find(node->list_);
+    return it == indexes_.end() ? nullptr : &it->second;
+}
+
+// Called for every entry appended to a list; the list gets its index when it grows long.
+// Sentinels are not entries and are never indexed.
+void CDxdTree::IndexEntry(CParseNode* node) {
+    if (!node || !node->prev_) {
+        return;
+    }
+    CParseNode* head = node->list_;
+    if (head->listSize_ < kIndexedListSize) {
+        return;
+    }
+    auto [it, made] = indexes_.try_emplace(head);
+    if (made) {
+        it->second.reserve(head->listSize_ * 2);
+        for (CParseNode* n = head->next_; n; n = n->next_) {
+            it->second.emplace(EntryKey(n->keyword_, n->value_), n);
+        }
+    } else {
+        it->second.emplace(EntryKey(node->keyword_, node->value_), node);
+    }
+}
+
+void CDxdTree::UnindexEntry(CParseNode* node) {
+    ListIndex* index = node && node->prev_ ? IndexOf(node) : nullptr;
+    if (!index) {
+        return;
+    }
+    auto [it, end] = index->equal_range(EntryKey(node->keyword_, node->value_));
+    for (; it != end; ++it) {
+        if (it->second == node) {
+            index->erase(it);
+            return;
+        }
+    }
+}
+
+// Before a block is destroyed: drops the indexes of its lists and of the lists below it.
+void CDxdTree::ForgetBlock(CParseNode* head) {
+    if (indexes_.empty()) {
+        return;
+    }
+    std::vector<CParseNode*> lists;
+    lists.push_back(head);
+    while (!lists.empty()) {
+        CParseNode* node = lists.back();
+        lists.pop_back();
+        if (node->listSize_ >= kIndexedListSize) {
+            indexes_.erase(node);
+        }
+        for (; node; node = node->next_) {
+            if (node->firstChild_) {
+                lists.push_back(node->firstChild_);
+            }
+        }
+    }
+}
+
+// Every entry of the tree has shared strings of this tree, so a string that the tree does not
+// hold matches no entry.
+bool CDxdTree::FindEntry(const std::string& keyword, const std::string& value) {
+    const DxdText* k = Lookup(keyword);
+    const DxdText* v = k ? Lookup(value) : nullptr;
+    return v && FindEntryText(k, v);
+}
+
+bool CDxdTree::FindKeyword(const std::string& keyword) {
+    const DxdText* k = Lookup(keyword);
+    return k && FindKeywordText(k);
+}
+
+// Searches run from the current entry towards the head of the list, then from the entry after
+// it to the end. The sentinel at the head is not an entry and never matches.
+bool CDxdTree::FindEntryText(const DxdText* keyword, const DxdText* value) {
+    // Merging never adds an entry equal to one already in its list, so the index usually knows
+    // the only match (or that there is none); equal entries made by direct edits are searched
+    // in order below.
+    if (ListIndex* index = IndexOf(current_)) {
+        CParseNode* only = nullptr;
+        int matches = 0;
+        auto [it, end] = index->equal_range(EntryKey(keyword, value));
+        for (; it != end; ++it) {
+            only = it->second;
+            ++matches;
+        }
+        if (matches == 0) {
+            return false;
+        }
+        if (matches == 1) {
+            current_ = only;
+            return true;
+        }
+    }
+    for (CParseNode* n = current_; n && n->prev_; n = n->prev_) {
+        if (n->keyword_ == keyword && n->value_ == value) {
+            current_ = n;
+            return true;
+        }
+    }
+    for (CParseNode* n = current_->next_; n; n = n->next_) {
+        if (n->keyword_ == keyword && n->value_ == value) {
+            current_ = n;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CDxdTree::FindKeywordText(const DxdText* keyword) {
+    for (CParseNode* n = current_; n && n->prev_; n = n->prev_) {
+        if (n->keyword_ == keyword) {
+            current_ = n;
+            return true;
+        }
+    }
+    for (CParseNode* n = current_->next_; n; n = n->next_) {
+        if (n->keyword_ == keyword) {
+            current_ = n;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CDxdTree::IsMergedKeyword(const std::string& keyword) const {
+    const std::string_view k(keyword);
+    return k == "*Feature:" || k == "*Option:" || k == "*MinMaxSb:" || k == "*MinMaxDb:" || k == "*InhibitCharsSb:" ||
+           k == "*InhibitCharsDb:";
+}
+
+bool CDxdTree::IsRepeatableKeyword(const std::string& keyword) const {
+    const std::string_view k(keyword);
+    return k == "*Tab:" || k == "*Dialog:" || k == "*PropSheet:" || k == "*PropPage:" || k == "*Menu:" ||
+           k == "*Constraint:" || k == "*MenuSeparator:";
+}
+
+bool CDxdTree::IsOpenBrace(const std::string& token) const { return token.size() == 1 && token[0] == '{'; }
+bool CDxdTree::IsCloseBrace(const std::string& token) const { return token.size() == 1 && token[0] == '}'; }
+bool CDxdTree::IsKeyword(const std::string& token) const { return !token.empty() && token.back() == ':'; }
+bool CDxdTree::IsInclude(const std::string& token) const {
+    const std::string_view t(token);
+    return t == "*INCLUDE:" || t == "#INCLUDE";
+}
+bool CDxdTree::IsDefine(const std::string& token) const { return std::string_view(token) == "#DEFINE"; }
+
+// ---------------------------------------------------------------------------------------------
+// Parsing
+
+void CDxdTree::ParseFile(const char16_t* path) {
+    const std::u16string name = PathOf(path);
+    for (const std::u16string& open : openFiles_) {
+        if (SamePath(open, name)) {
+            throw std::invalid_argument(WStringToUtf8(name) + " is included recursively");
+        }
+    }
+    if (openFiles_.size() > kMaxIncludeDepth) {
+        throw std::invalid_argument(WStringToUtf8(name) + " is nested too deeply in includes");
+    }
+    if (!OpenSource(name.c_str())) {
+        throw std::invalid_argument(WStringToUtf8(name) + " is not found");
+    }
+    openFiles_.push_back(name);
+    struct PopOnExit {
+        std::vector<std::u16string>& files;
+        ~PopOnExit() { files.pop_back(); }
+    } popOnExit{openFiles_};
+
+    std::string expanded;
+    while (ReadStatement()) {
+        const std::string& first = tokens_[0];
+        if (IsInclude(first)) {
+            const std::u16string included = GetFolder(name) + Utf8ToWString(tokens_[1]);
+            Source saved = std::move(source_);
+            source_ = Source();
+            ParseFile(included.c_str());
+            CloseSource();
+            source_ = std::move(saved);
+        } else if (IsDefine(first)) {
+            if (defines_.emplace(tokens_[1], tokens_[2]).second) {
+                defineLengths_ |= uint64_t(1) << std::min<size_t>(tokens_[1].size(), 63);
+            }
+        } else if (IsKeyword(first)) {
+            AddEntry(first, Expand(tokens_[1], expanded));
+        } else if (IsOpenBrace(first)) {
+            EnterBlock();
+        } else if (IsCloseBrace(first)) {
+            if (!LeaveBlock()) {
+                throw std::invalid_argument("too many close braces");
+            }
+        }
+    }
+    if (depth_ > 0) {
+        throw std::invalid_argument("lack of close brace");
+    }
+    CloseSource();
+}
+
+bool CDxdTree::ReadStatement() {
+    tokens_[0].clear();
+    tokens_[1].clear();
+    tokens_[2].clear();
+    tokenIndex_ = 0;
+    parenDepth_ = 0;
+    int state = StateBlank;
+    if (AtEnd()) {
+        return false;
+    }
+    for (;;) {
+        const RunResult run = TakeRun(state);
+        if (run == RunLineEnd || (run == RunTook && AtEnd())) {
+            break;
+        }
+        int c = GetChar();
+        if (state != StateQuoted) {
+            c = SkipComment(c);
+        }
+        const int cls = ClassifyChar(c);
+        if (cls == ClassLineEnd && state != StateQuoted) {
+            break;
+        }
+        if (tokenIndex_ < 3) {
+            switch (state) {
+            case StateBlank: state = OnBlankChar(c, cls); break;
+            case StateToken: state = OnTokenChar(c, cls); break;
+            case StateQuoted: state = OnQuotedChar(c, cls); break;
+            case StateParen: state = OnParenChar(c, cls); break;
+            default: break;
+            }
+        }
+        if (state == StateDone || AtEnd()) {
+            break;
+        }
+    }
+    return true;
+}
+
+// Takes, in one go, the bytes of the read-ahead block whose handling needs no look beyond the
+// block: blanks, ordinary characters of plain, parenthesised and quoted tokens, the changes of
+// state between them, a "*" or "/" that does not open a comment, and the line end that ends the
+// statement. Each byte is handled exactly as the character handlers would handle it. Whatever
+// needs more (comments, braces, NUL, escapes, the block's last byte after a "*" or "/", a
+// pushed-back character) is left to the character-by-character path.
+CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
+    if (pushedBack_ >= 0 || source_.pos >= source_.len) {
+        return RunNone;
+    }
+    const unsigned char* const begin = source_.buffer.data() + source_.pos;
+    const unsigned char* const end = source_.buffer.data() + source_.len;
+    const unsigned char* p = begin;
+    RunResult result = RunNone;
+    // A "*" or "/" outside quotes is an ordinary character when the next byte does not complete
+    // a comment opener; the next byte is then examined on its own.
+    const auto ordinarySlash = [&](const unsigned char* at) {
+        if (at + 1 >= end) {
+            return false;
+        }
+        return !((at[0] == '*' && at[1] == '%') || (at[0] == '/' && at[1] == '/'));
+    };
+    while (p < end) {
+        if (tokenIndex_ >= 3) {
+            // Characters after the third token are dropped; line ends and comments still count.
+            if (state == StateQuoted) {
+                p = end;  // a quote opened after the third token runs on without end
+                break;
+            }
+            while (p < end && kDroppedRun[*p]) {
+                ++p;
+            }
+            if (p == end) {
+                break;
+            }
+            if (*p == '\r' || *p == '\n') {
+                ++p;
+                result = RunLineEnd;
+                break;
+            }
+            if (!ordinarySlash(p)) {
+                break;
+            }
+            ++p;
+            continue;
+        }
+        std::string& token = tokens_[tokenIndex_];
+        switch (state) {
+        case StateBlank: {
+            while (*p == ' ' || *p == '\t') {
+                if (++p == end) {
+                    goto done;
+                }
+            }
+            const unsigned char b = *p;
+            if (b == '\r' || b == '\n') {
+                ++p;
+                result = RunLineEnd;
+                break;
+            }
+            if (b == '"') {
+                ++p;
+                state = StateQuoted;
+                continue;
+            }
+            if (b == '(') {
+                token += '(';
+                parenDepth_ = 1;
+                state = StateParen;
+                ++p;
+                continue;
+            }
+            if (kPlainRun[b] || ((b == '*' || b == '/') && ordinarySlash(p))) {
+                token += static_cast<char>(b);
+                state = StateToken;
+                ++p;
+                continue;
+            }
+            goto done;  // a brace, NUL or a comment opener
+        }
+        case StateToken: {
+            const unsigned char* run = p;
+            while (p < end && kPlainRun[*p]) {
+                ++p;
+            }
+            token.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+            if (p == end) {
+                goto done;
+            }
+            const unsigned char c = *p;
+            if (c == ' ' || c == '\t') {
+                ++tokenIndex_;
+                parenDepth_ = 0;
+                state = StateBlank;
+                ++p;
+                continue;
+            }
+            if (c == '\r' || c == '\n') {
+                ++p;
+                result = RunLineEnd;
+                break;
+            }
+            if (c == '"') {
+                ++tokenIndex_;
+                parenDepth_ = 0;
+                state = StateQuoted;
+                ++p;
+                continue;
+            }
+            if (c == '(') {
+                token += '(';
+                parenDepth_ = 1;
+                state = StateParen;
+                ++p;
+                continue;
+            }
+            if ((c == '*' || c == '/') && ordinarySlash(p)) {
+                token += static_cast<char>(c);
+                ++p;
+                continue;
+            }
+            goto done;
+        }
+        case StateParen: {
+            const unsigned char* run = p;
+            while (p < end && kParenRun[*p]) {
+                ++p;
+            }
+            token.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+            if (p == end) {
+                goto done;
+            }
+            const unsigned char c = *p;
+            if (c == ' ' || c == '\t') {
+                ++p;  // dropped inside parentheses
+                continue;
+            }
+            if (c == '\r' || c == '\n') {
+                ++p;
+                result = RunLineEnd;
+                break;
+            }
+            if (c == ')') {
+                token += ')';
+                ++p;
+                if (--parenDepth_ <= 0) {
+                    parenDepth_ = 0;
+                    ++tokenIndex_;
+                    state = StateBlank;
+                }
+                continue;
+            }
+            if (c == '(') {
+                token += '(';
+                ++parenDepth_;
+                ++p;
+                continue;
+            }
+            if (c == '{' || c == '}' || c == '"' || c == '%' || ((c == '*' || c == '/') && ordinarySlash(p))) {
+                token += static_cast<char>(c);
+                ++p;
+                continue;
+            }
+            goto done;
+        }
+        case StateQuoted: {
+            if (escape_) {
+                goto done;
+            }
+            const unsigned char* run = p;
+            while (p < end && kQuotedRun[*p]) {
+                ++p;
+            }
+            token.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+            if (p < end && *p == '"') {
+                ++tokenIndex_;
+                state = StateBlank;
+                ++p;
+                continue;
+            }
+            goto done;
+        }
+        default:
+            goto done;
+        }
+        break;  // the statement ended
+    }
+done:
+    source_.pos += static_cast<size_t>(p - begin);
+    if (result == RunLineEnd) {
+        return RunLineEnd;
+    }
+    return p != begin ? RunTook : RunNone;
+}
+
+// A comment opener outside quotes skips the rest of its line: the character right after the
+// opener is taken unseen, the line is read up to and including its end, and the statement
+// carries on with the first character of the next line.
+int CDxdTree::SkipComment(int c) {
+    if (c != '*' && c != '/') {
+        return c;
+    }
+    const int next = GetChar();
+    const bool comment = (c == '*' && next == '%') || (c == '/' && next == '/');
+    if (!comment) {
+        UngetChar(next);
+        return c;
+    }
+    int skipped = GetChar();  // taken without looking at it
+    if (skipped < 0) {
+        return -1;
+    }
+    for (;;) {
+        skipped = GetChar();
+        if (skipped < 0) {
+            return -1;
+        }
+        if (skipped == '\r' || skipped == '\n') {
+            break;
+        }
+    }
+    return GetChar();
+}
+
+int CDxdTree::ClassifyChar(int c) const {
+    switch (c) {
+    case '"': return ClassQuote;
+    case '(': return ClassOpenParen;
+    case ')': return ClassCloseParen;
+    case '{': return ClassOpenBrace;
+    case '}': return ClassCloseBrace;
+    case ' ':
+    case '\t': return ClassBlank;
+    case '\r':
+    case '\n': return ClassLineEnd;
+    case '%': return ClassPercent;
+    default: return ClassOther;
+    }
+}
+
+void CDxdTree::AppendChar(int c) {
+    // A NUL byte adds nothing, nor does the end of the file.
+    if (c > 0 && c < 256 && tokenIndex_ >= 0 && tokenIndex_ < 3) {
+        tokens_[tokenIndex_] += static_cast<char>(c);
+    }
+}
+
+int CDxdTree::OnBlankChar(int c, int cls) {
+    switch (cls) {
+    case ClassQuote:
+        return StateQuoted;
+    case ClassOpenParen:
+        AppendChar(c);
+        parenDepth_ = 1;
+        return StateParen;
+    case ClassOpenBrace:
+    case ClassCloseBrace:
+        if (tokenIndex_ == 0) {
+            AppendChar(c);
+        } else {
+            UngetChar(c);
+        }
+        return StateDone;
+    case ClassBlank:
+        return StateBlank;
+    default:
+        AppendChar(c);
+        return StateToken;
+    }
+}
+
+int CDxdTree::OnTokenChar(int c, int cls) {
+    switch (cls) {
+    case ClassQuote:
+        ++tokenIndex_;
+        parenDepth_ = 0;
+        return StateQuoted;
+    case ClassOpenParen:
+        AppendChar(c);
+        parenDepth_ = 1;
+        return StateParen;
+    case ClassOpenBrace:
+    case ClassCloseBrace:
+        if (tokenIndex_ == 0 && tokens_[0].empty()) {
+            AppendChar(c);
+        } else {
+            UngetChar(c);
+        }
+        return StateDone;
+    case ClassBlank:
+        ++tokenIndex_;
+        parenDepth_ = 0;
+        return StateBlank;
+    default:
+        AppendChar(c);
+        return StateToken;
+    }
+}
+
+int CDxdTree::OnParenChar(int c, int cls) {
+    switch (cls) {
+    case ClassOpenParen:
+        AppendChar(c);
+        ++parenDepth_;
+        return StateParen;
+    case ClassCloseParen:
+        AppendChar(c);
+        if (--parenDepth_ <= 0) {
+            parenDepth_ = 0;
+            ++tokenIndex_;
+            return StateBlank;
+        }
+        return StateParen;
+    case ClassBlank:
+        return StateParen;
+    default:
+        AppendChar(c);
+        return StateParen;
+    }
+}
+
+int CDxdTree::OnQuotedChar(int c, int cls) {
+    switch (cls) {
+    case ClassQuote:
+        if (escape_) {
+            AppendChar(c);
+            escape_ = false;
+            return StateQuoted;
+        }
+        ++tokenIndex_;
+        return StateBlank;
+    case ClassPercent:
+        if (escape_) {
+            AppendChar(c);
+            escape_ = false;
+        } else {
+            escape_ = true;
+        }
+        return StateQuoted;
+    default:
+        AppendChar(c);
+        escape_ = false;
+        return StateQuoted;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Defines
+
+std::string CDxdTree::ExpandDefines(const std::string& value) const {
+    std::string scratch;
+    const std::string& out = Expand(value, scratch);
+    return &out == &value ? value : scratch;
+}
+
+// Most values have no defined part; they are passed on without a copy. A part is looked up only
+// when a name of its length is defined.
+const std::string& CDxdTree::Expand(const std::string& value, std::string& scratch) const {
+    if (defines_.empty()) {
+        return value;
+    }
+    const std::string_view text(value);
+    bool changed = false;
+    size_t start = 0;
+    for (;;) {
+        const size_t dot = text.find('.', start);
+        const size_t stop = dot == std::string_view::npos ? text.size() : dot;
+        const std::string_view part = text.substr(start, stop - start);
+        const auto define = (defineLengths_ >> std::min<size_t>(part.size(), 63)) & 1 ? defines_.find(part)
+                                                                                     : defines_.end();
+        if (define != defines_.end()) {
+            if (!changed) {
+                scratch.assign(text.substr(0, start));
+                changed = true;
+            }
+            scratch += define->second;
+        } else if (changed) {
+            scratch += part;
+        }
+        if (dot == std::string_view::npos) {
+            break;
+        }
+        if (changed) {
+            scratch += '.';
+        }
+        start = dot + 1;
+    }
+    return changed ? scratch : value;
+}
+
+bool CDxdTree::IsWholePart(const std::string& text, size_t pos, size_t length) const {
+    if (pos > text.size() || length > text.size() - pos) {
+        return false;
+    }
+    const bool startOk = pos == 0 || text[pos - 1] == '.';
+    const bool endOk = pos + length == text.size() || text[pos + length] == '.';
+    return startOk && endOk;
+}
+
+void CDxdTree::SplitDottedName(const std::string& text, std::vector<std::string>& parts) const {
+    parts.clear();
+    size_t start = 0;
+    for (;;) {
+        const size_t dot = text.find('.', start);
+        if (dot == std::string::npos) {
+            parts.push_back(text.substr(start));
+            return;
+        }
+        parts.push_back(text.substr(start, dot - start));
+        start = dot + 1;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Byte source
+
+bool CDxdTree::OpenSource(const char16_t* path) {
+    CloseSource();
+    auto file = std::make_unique<CKwFile>();
+    if (!path || !file->Open(path, CKwFile::ModeRead)) {
+        return false;
+    }
+    source_.file = std::move(file);
+    source_.path = path;
+    return true;
+}
+
+void CDxdTree::CloseSource() {
+    if (source_.file) {
+        source_.file->Close();
+    }
+    source_ = Source();
+}
+
+int CDxdTree::GetChar() {
+    if (pushedBack_ >= 0) {
+        const int c = pushedBack_;
+        pushedBack_ = -1;
+        return c;
+    }
+    if (source_.pos == source_.len && !Refill()) {
+        return -1;
+    }
+    return source_.buffer[source_.pos++];
+}
+
+// Bytes come from the file in blocks rather than one read call per byte; the tokenizer still
+// takes them one at a time, and the end of the file is where the reader returns no more.
+bool CDxdTree::Refill() {
+    if (!source_.file || source_.eof) {
+        return false;
+    }
+    if (source_.buffer.empty()) {
+        source_.buffer.resize(kReadBlock);
+    }
+    source_.pos = 0;
+    source_.len = source_.file->Read(source_.buffer.data(), static_cast<DWORD>(source_.buffer.size()));
+    if (source_.len == 0) {
+        source_.eof = true;
+        return false;
+    }
+    return true;
+}
+
+void CDxdTree::UngetChar(int c) {
+    if (pushedBack_ < 0 && c >= 0) {
+        pushedBack_ = c;
+    }
+}
+
+// A character still held back has not been read yet, so the reader is not at its end.
+bool CDxdTree::AtEnd() {
+    if (pushedBack_ >= 0) {
+        return false;
+    }
+    return source_.pos == source_.len && !Refill();
+}
+
+std::u16string CDxdTree::GetFolder(const std::u16string& path) const {
+    const size_t slash = path.rfind(u'\\');
+    return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Binary descriptions
+
+bool CDxdTree::IsBinaryFile(const char16_t* path) {
+    const std::u16string name = PathOf(path);
+    if (name.empty() || name.find_first_of(u"*?") != std::u16string::npos) {
+        return false;
+    }
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileW(name.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE || !find) {
+        return false;
+    }
+    FindClose(find);
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || data.nFileSizeLow < kDxdHeaderSize + 1) {
+        return false;
+    }
+    CKwFile file;
+    if (!file.Open(name.c_str(), CKwFile::ModeRead)) {
+        throw std::invalid_argument(WStringToUtf8(name) + " is not found");
+    }
+    unsigned char header[kDxdHeaderSize];
+    if (file.Read(header, kDxdHeaderSize) != kDxdHeaderSize) {
+        return false;
+    }
+    return header[0] == 0 && header[1] == 0;
+}
+
+void CDxdTree::ImportImage(const CDxdImage& image, uint32_t start) {
+    const uint32_t count = image.GetNodeCount();
+    const DxdNodeEntry* nodes = image.GetNodeTable();
+    if (!nodes || count < 2) {
+        return;
+    }
+    if (start == 0) {
+        if (nodes[1].keywordSlot == 0) {
+            return;
+        }
+        start = 1;
+    }
+    // One position per open list, instead of recursion: a loaded image is checked to be a tree,
+    // and the stack can never hold more lists than the table has entries.
+    std::vector<uint32_t> lists;
+    lists.push_back(start);
+    while (!lists.empty()) {
+        const uint32_t index = lists.back();
+        if (index >= count || nodes[index].keywordSlot == 0) {
+            lists.pop_back();
+            if (!lists.empty()) {
+                LeaveBlock();
+            }
+            continue;
+        }
+        lists.back() = index + 1;
+        const DxdNodeEntry& entry = nodes[index];
+        MergeEntry(Intern(image.GetString(entry.keywordSlot)), Intern(image.GetString(entry.valueSlot)));
+        if (entry.firstChild != 0) {
+            if (lists.size() >= count) {
+                break;  // cannot happen with a checked image
+            }
+            EnterBlock();
+            lists.push_back(entry.firstChild);
+        }
+    }
+    while (lists.size() > 1) {
+        lists.pop_back();
+        LeaveBlock();
+    }
+}
+
+}  // namespace Kwpf

@@ -1,0 +1,367 @@
+// Device model manager: construction, setters, initialisation and the feature table.
+#include "model/devicemodelmgr.h"
+
+#include <cstring>
+#include <new>
+
+#include "base/spoolinfo.h"
+#include "constraints/csthandler.h"
+#include "model/customization.h"
+#include "model/devicemodel_plugin.h"
+#include "model/feature.h"
+#include "model/featurefactory.h"
+#include "settings/dmemulation.h"
+
+namespace Kwpf {
+
+namespace {
+
+DevmodeEmulationEntries& EmulationEntries() {
+    static DevmodeEmulationEntries entries = DevmodeEmulationTableEntries();
+    return entries;
+}
+
+// Class chosen for a plug-in feature name. The classes of the special and paper-size features
+// are made as plain plug-in features until their own classes exist; the table still names the
+// class each one is meant to be.
+struct ClassRow {
+    const char* name;
+    const char* className;
+    bool needOptionUpdate;
+};
+
+constexpr ClassRow kClassRows[] = {
+    {"OutputPaperSize", "CFeature_OutputPaperSize", true},
+    {"CustomPageWidth", "CFeature_CustomSize", false},
+    {"CustomPageLength", "CFeature_CustomSize", false},
+    {"BookletOutputPaperSize", "CFeature_PaperSize_Common", true},
+    {"SPPaperSize", "CFeature_PaperSize_Common", true},
+    {"SPPaperSize2nd", "CFeature_PaperSize_Common", true},
+    {"AccountingSystem", "CFeature_AccountingSystem", false},
+    {"wmPreviewPaperSize", "CFeature_wmPreviewPaperSize", true},
+    {"wmLogfont", "CFeature_LogFont", false},
+    {"FormFolder", "CFeature_FormFolder", false},
+    {"SpecialPagesSummary", "CFeature_SpecialPageSummary", false},
+    {"InputBin", "CFeature_InputBin", false},
+    {"WarningDisplaying", "CFeature_WarningDisplaying", false},
+    {"MarginsEntry1_PaperSize", "CFeature_MarginsPaperSize", true},
+    {"MarginsEntry2_PaperSize", "CFeature_MarginsPaperSize", true},
+    {"MarginsEntry3_PaperSize", "CFeature_MarginsPaperSize", true},
+    {"MarginsEntry4_PaperSize", "CFeature_MarginsPaperSize", true},
+    {"MarginsEntry5_PaperSize", "CFeature_MarginsPaperSize", true},
+    {"MarginsEntry6_PaperSize", "CFeature_MarginsPaperSize", true},
+    {"DefaultSource", "CFeature_DefaultSource", false},
+    {"FunctionSettings", "CFeature_FunctionSettings", false},
+    {"TTOption", "CFeature_TrueTypeFont", false},
+    {"SpecifyZoomValue", "CFeature_SpecifyZoomValue", false},
+    {"IndependentScaling", "CFeature_IndependentScaling", false},
+    {"wmPreviewInColor", "CFeature_PreviewInColor", false},
+    {"Units", "CFeature_Units", false},
+    {"PerfectBindingUnits", "CFeature_Units", false},
+    {"RegionalPaperSetting", "CFeature_RegionalPaperSetting", false},
+    {"SwitchPaperSize", "CFeature_SwitchPaperSize", false},
+    {"MarginShiftPosition", "CFeature_MarginShiftPosition", false},
+    {"FinishingSize", "CFeature_PaperSize_PerfectBinding_FinishingSize", true},
+    {"BodyPaperSize", "CFeature_PaperSize_PerfectBinding", true},
+    {"CoverPaperSize", "CFeature_PaperSize_PerfectBinding_CoverPaperSize", true},
+};
+
+}  // namespace
+
+void SetDevmodeEmulationEntries(const DevmodeEmulationEntries& entries) { EmulationEntries() = entries; }
+const DevmodeEmulationEntries& GetDevmodeEmulationEntries() { return EmulationEntries(); }
+
+FeatureClassChoice ChooseFeatureClass(const std::string& name, bool coreIsGpd) {
+    if (name == "PaperSize") {
+        return {coreIsGpd ? "CFeature_PaperSize_Uni" : "CFeature_PaperSize_PS", true};
+    }
+    if (name == "TrueTypeFont" && coreIsGpd) {
+        return {"CFeature_TrueTypeFont", false};
+    }
+    for (const ClassRow& row : kClassRows) {
+        if (name == row.name) {
+            return {row.className, row.needOptionUpdate};
+        }
+    }
+    return {"CFeature_PlugIn", false};
+}
+
+CDeviceModelMgr::CDeviceModelMgr() = default;
+
+CDeviceModelMgr::~CDeviceModelMgr() {
+    for (auto& entry : features_) {
+        delete entry.second;
+    }
+    features_.clear();
+    if (cstHandler_) {
+        delete cstHandler_;
+        cstHandler_ = nullptr;
+    }
+    delete qrzInfo_;
+    qrzInfo_ = nullptr;
+    if (emulation_) {
+        if (emulation_->table && EmulationEntries().release) {
+            EmulationEntries().release(emulation_->table);
+        }
+        delete emulation_;
+        emulation_ = nullptr;
+    }
+    featureNames_.clear();
+    coreNames_.clear();
+}
+
+void CDeviceModelMgr::SetCoreHelperPS(IPrintCoreHelperPS* helper) { psHelper_ = helper; }
+void CDeviceModelMgr::SetCoreHelperUni(IPrintCoreHelperUni* helper) { uniHelper_ = helper; }
+void CDeviceModelMgr::SetDeviceDescription(CDeviceDescription_PlugIn* description) { description_ = description; }
+void CDeviceModelMgr::SetPublicDevmode(DEVMODEW* devmode) { publicDevmode_ = devmode; }
+void CDeviceModelMgr::SetOemDevmode(void* privatePart) { privateDevmode_ = privatePart; }
+
+void CDeviceModelMgr::SetPrinterHandle(HANDLE printer) {
+    if (printer_ != printer) {
+        printer_ = printer;
+    }
+}
+
+HANDLE CDeviceModelMgr::GetPrinterHandle() { return printer_; }
+CDeviceDescription_PlugIn* CDeviceModelMgr::GetDeviceDescription() { return description_; }
+DEVMODEW* CDeviceModelMgr::GetPublicDevmode() { return publicDevmode_; }
+DWORD CDeviceModelMgr::GetLastStoreKind() { return lastStoreKind_; }
+BYTE CDeviceModelMgr::GetInitMode() { return initMode_; }
+CQrzInfo* CDeviceModelMgr::GetQrzInfo() { return qrzInfo_; }
+bool CDeviceModelMgr::IsCustomizedDriver() { return customized_; }
+DevmodeEmulationHolder* CDeviceModelMgr::GetDevmodeEmulation() { return emulation_; }
+IPrintCoreHelperPS* CDeviceModelMgr::GetCoreHelperPS() { return psHelper_; }
+IPrintCoreHelperUni* CDeviceModelMgr::GetCoreHelperUni() { return uniHelper_; }
+void CDeviceModelMgr::SetLastStoreKind(DWORD kind) { lastStoreKind_ = kind; }
+
+void CDeviceModelMgr::SetPublicPaperSize(SHORT paperSize, DWORD paperSizeFlag) {
+    publicPaperSize_ = paperSize;
+    publicPaperSizeFlag_ = paperSizeFlag;
+}
+
+void CDeviceModelMgr::GetPublicPaperSize(SHORT* paperSize, DWORD* paperSizeFlag) {
+    if (paperSize) {
+        *paperSize = publicPaperSize_;
+    }
+    if (paperSizeFlag) {
+        *paperSizeFlag = publicPaperSizeFlag_;
+    }
+}
+
+CFeature* CDeviceModelMgr::FindFeature(PCSTR feature) const {
+    if (!feature) {
+        return nullptr;
+    }
+    auto it = features_.find(feature);
+    return it == features_.end() ? nullptr : it->second;
+}
+
+void CDeviceModelMgr::Rebind() {
+    if (psHelper_) {
+        container_.BindPsHelper(psHelper_);
+    }
+    if (uniHelper_) {
+        container_.BindUniHelper(uniHelper_);
+    }
+    container_.BindPublicSource(publicDevmode_);
+    container_.BindPlugInSettings(privateDevmode_);
+}
+
+HRESULT CDeviceModelMgr::Init(BYTE mode) {
+    initMode_ = mode;
+    initialised_ = false;
+    if (!featureNames_.empty()) {
+        Rebind();
+        initialised_ = true;
+        return S_OK;
+    }
+
+    container_.ReleaseModels();
+    if (publicDevmode_) {
+        container_.CreatePublicModel(publicDevmode_);
+    }
+    if (psHelper_) {
+        container_.CreatePpdModel(psHelper_);
+        SetPpdModelValue(1);
+    }
+    if (uniHelper_) {
+        container_.CreateGpdModel(uniHelper_);
+        SetPpdModelValue(0);
+    }
+    if (description_) {
+        container_.CreatePlugInModel(description_, privateDevmode_, printer_);
+    }
+
+    CDriverCustomizeInfo customize(this, nullptr, printer_);
+    customized_ = customize.IsCustomizedDriver(nullptr);
+
+    if (!BuildFeatures()) {
+        return E_FAIL;
+    }
+    if (!qrzInfo_) {
+        qrzInfo_ = new (std::nothrow) CQrzInfo(&qrzSource_);
+    }
+    if (!emulation_) {
+        emulation_ = new (std::nothrow) DevmodeEmulationHolder;
+        if (emulation_ && EmulationEntries().load) {
+            std::u16string cfg = FindDependentFileByExtension(printer_, u".cfg");
+            if (!cfg.empty()) {
+                emulation_->table = EmulationEntries().load(cfg);
+            }
+        }
+    }
+    initialised_ = true;
+    return S_OK;
+}
+
+HRESULT CDeviceModelMgr::ReInit(BYTE mode) {
+    initMode_ = mode;
+    initialised_ = false;
+    if (featureNames_.empty()) {
+        return E_FAIL;
+    }
+    Rebind();
+    initialised_ = true;
+    return S_OK;
+}
+
+void CDeviceModelMgr::EnterFeature(const std::string& name, CFeature* feature) {
+    if (!feature) {
+        return;
+    }
+    if (!features_.emplace(name, feature).second) {
+        delete feature;
+    }
+}
+
+bool CDeviceModelMgr::BuildFeatures() {
+    CDeviceModel* plugIn = container_.GetModel(kModelPlugIn);
+    CDeviceModel* core = container_.GetModel(kModelCore);
+    if (!plugIn || !core || !description_) {
+        return false;
+    }
+    std::vector<DXDNODE> nodes;
+    if (FAILED(plugIn->EnumFeatureNodes(nodes))) {
+        return false;
+    }
+    PCSTR* coreList = nullptr;
+    DWORD coreCount = 0;
+    if (FAILED(core->EnumFeatures(&coreList, &coreCount))) {
+        return false;
+    }
+    const bool gpd = container_.IsGpd();
+    const char* mapKeyword = gpd ? "*GPDKeywordMap:" : "*PPDKeywordMap:";
+    auto coreHas = [&](const char* name) {
+        for (DWORD i = 0; coreList && i < coreCount; ++i) {
+            if (coreList[i] && std::strcmp(coreList[i], name) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+
+    std::vector<std::string> mapped;
+    std::vector<std::pair<DXDNODE, PCSTR>> kept;  // plug-in nodes that get a feature
+    for (const DXDNODE& node : nodes) {
+        PCSTR name = description_->GetNodeValue(&node);
+        if (!name) {
+            continue;
+        }
+        DWORD type = 0;
+        const BYTE* data = nullptr;
+        DWORD size = 0;
+        HRESULT hr = plugIn->GetNodeAttribute(&node, mapKeyword, &type, &data, &size);
+        if (SUCCEEDED(hr) && data) {
+            std::string coreName(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
+            if (!coreHas(coreName.c_str())) {
+                continue;  // mapped onto a feature this core does not have
+            }
+            mapped.push_back(coreName);
+        }
+        featureNames_.push_back(name);
+        kept.emplace_back(node, name);
+    }
+
+    firstCoreIndex_ = static_cast<DWORD>(featureNames_.size());
+    coreNames_.clear();
+    for (DWORD i = 0; coreList && i < coreCount; ++i) {
+        PCSTR name = coreList[i];
+        if (!name || name[0] == '%' || std::strcmp(name, "RESDLL") == 0) {
+            continue;
+        }
+        bool isMapped = false;
+        for (const std::string& m : mapped) {
+            if (m == name) {
+                isMapped = true;
+                break;
+            }
+        }
+        if (!isMapped) {
+            coreNames_.emplace_back(name);
+        }
+    }
+    // The list points into coreNames_, which does not change again.
+    for (const std::string& name : coreNames_) {
+        featureNames_.push_back(name.c_str());
+    }
+
+    for (const auto& [node, name] : kept) {
+        FeatureClassChoice choice = ChooseFeatureClass(name, gpd);
+        EnterFeature(name, MakePlugInFeature(choice.className, this, &container_, name, &node, choice.needOptionUpdate));
+    }
+    for (const std::string& name : coreNames_) {
+        if (!features_.count(name)) {
+            EnterFeature(name, new (std::nothrow) CFeature_GpdPpd(this, &container_, name.c_str()));
+        }
+    }
+    AddPublicModelFeatures();
+    // The system features answer the platform, processor and plug-in kind; until their own
+    // classes exist they are plain features of the plug-in model.
+    static const char* const kSystemFeatures[] = {"OSType", "CPUType", "PluginType"};
+    for (const char* name : kSystemFeatures) {
+        if (!features_.count(name)) {
+            EnterFeature(name, MakeSystemFeature(name, this, &container_));
+        }
+    }
+    return true;
+}
+
+void CDeviceModelMgr::AddPublicModelFeatures() {
+    CDeviceModel* model = container_.GetModel(kModelPublic);
+    if (!model) {
+        return;
+    }
+    PCSTR* list = nullptr;
+    DWORD count = 0;
+    if (FAILED(model->EnumFeatures(&list, &count)) || !list || count == 0) {
+        return;
+    }
+    for (DWORD i = 0; i < count; ++i) {
+        if (list[i] && !features_.count(list[i])) {
+            EnterFeature(list[i], new (std::nothrow) CFeature(this, &container_, list[i], kModelPublic, false));
+        }
+    }
+}
+
+HRESULT CDeviceModelMgr::QrzSource::GetOptionW(const char* name, std::u16string& text) {
+    if (!name) {
+        return E_FAIL;
+    }
+    return owner_->GetOptionW(name, text);
+}
+
+// The numbered-item operations: this manager serves no item.
+HRESULT CDeviceModelMgr::DdmSetItemNumber(DEVMODEW*, DWORD, DWORD, LONG) { return E_FAIL; }
+HRESULT CDeviceModelMgr::DdmGetItemNumber(DEVMODEW*, DWORD, DWORD, LONG*) { return E_FAIL; }
+HRESULT CDeviceModelMgr::DdmSetItemText(DEVMODEW*, DWORD, DWORD, PCSTR, DWORD) { return E_FAIL; }
+HRESULT CDeviceModelMgr::DdmGetItemTextRef(DEVMODEW*, DWORD, DWORD, PCWSTR*) { return E_FAIL; }
+HRESULT CDeviceModelMgr::DdmGetItemText(DEVMODEW*, DWORD, DWORD, LPSTR, DWORD*) { return E_FAIL; }
+HRESULT CDeviceModelMgr::DdmSetItemRecord(DWORD, const tagLOGFONTW&) { return E_FAIL; }
+HRESULT CDeviceModelMgr::DdmSetItemShortRecord(DWORD, const tagLOGFONTA&) { return E_FAIL; }
+HRESULT CDeviceModelMgr::DdmGetItemRecord(DWORD, tagLOGFONTW*) { return E_FAIL; }
+HRESULT CDeviceModelMgr::DdmGetItemShortRecord(DWORD, tagLOGFONTA*) { return E_FAIL; }
+void CDeviceModelMgr::DdmEnumItemIds(std::list<DWORD>&) {}
+DWORD CDeviceModelMgr::DdmGetItemType(DWORD, DWORD*) { return 0; }
+bool CDeviceModelMgr::DdmEnumItemValues(DWORD, std::list<std::string>&) { return false; }
+
+}  // namespace Kwpf

@@ -1,0 +1,360 @@
+#include "settings/dmvalues.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/strutil.h"
+
+namespace Kwpf {
+
+namespace {
+
+bool IsSignedType(BYTE type) { return type <= kTypeLong; }
+bool IsUnsignedType(BYTE type) {
+    return type == kTypeBool || type == kTypeByte || type == kTypeWord || type == kTypeDword;
+}
+
+// The value of the first child of the node with the keyword, or null.
+const char* ChildValue(CDeviceDescription_PlugIn* description, const DXDNODE& node, const char* keyword) {
+    if (description == nullptr) return nullptr;
+    DXDNODE child;
+    if (description->FindChild(&node, &child, keyword, 0) != S_OK) return nullptr;
+    return description->GetNodeValue(&child);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// CFeatureOnDevmode
+
+CFeatureOnDevmode::CFeatureOnDevmode(CDeviceDescription_PlugIn* description, const LayoutEntry& entry)
+    : entry_(entry), description_(description) {}
+
+CFeatureOnDevmode::~CFeatureOnDevmode() = default;
+
+bool CFeatureOnDevmode::WriteString(BYTE* area, const WCHAR* text, DWORD bytes) {
+    if (GetType() != kTypeStr || text == nullptr) return false;
+    return WriteBytes(area, text, bytes);
+}
+
+bool CFeatureOnDevmode::SetReal(BYTE* area, double value) {
+    if (entry_.count != 1) return false;
+    if (GetType() == kTypeFloat) {
+        float narrow = static_cast<float>(value);
+        return WriteBytes(area, &narrow, sizeof(narrow));
+    }
+    if (GetType() == kTypeDouble) return WriteBytes(area, &value, sizeof(value));
+    return false;
+}
+
+bool CFeatureOnDevmode::SetUnsigned(BYTE* area, DWORD value) {
+    if (entry_.count != 1 || !IsUnsignedType(GetType())) return false;
+    return WriteBytes(area, &value, sizeof(value));
+}
+
+bool CFeatureOnDevmode::SetSigned(BYTE* area, LONG value) {
+    if (entry_.count != 1 || !IsSignedType(GetType())) return false;
+    return WriteBytes(area, &value, sizeof(value));
+}
+
+bool CFeatureOnDevmode::WriteBytes(BYTE* area, const void* bytes, DWORD length) {
+    if (length == 0 || area == nullptr || bytes == nullptr) return false;
+    DWORD size = GetSize();
+    BYTE* slot = area + entry_.offset;
+    std::memset(slot, 0, size);
+    std::memcpy(slot, bytes, length < size ? length : size);
+    return true;
+}
+
+bool CFeatureOnDevmode::ReadString(const BYTE* area, WCHAR* buffer, DWORD bytes) {
+    if (GetType() != kTypeStr || buffer == nullptr) return false;
+    return ReadBytes(area, buffer, bytes);
+}
+
+bool CFeatureOnDevmode::GetReal(const BYTE* area, double* value) {
+    if (entry_.count != 1 || value == nullptr) return false;
+    if (GetType() == kTypeFloat) {
+        float narrow = 0;
+        if (!ReadBytes(area, &narrow, sizeof(narrow))) return false;
+        *value = narrow;
+        return true;
+    }
+    if (GetType() == kTypeDouble) {
+        double wide = 0;
+        if (!ReadBytes(area, &wide, sizeof(wide))) return false;
+        *value = wide;
+        return true;
+    }
+    return false;
+}
+
+bool CFeatureOnDevmode::GetUnsigned(const BYTE* area, DWORD* value) {
+    if (entry_.count != 1 || value == nullptr || !IsUnsignedType(GetType())) return false;
+    DWORD read = 0;  // zero-filled, so a narrower slot is zero-extended
+    if (!ReadBytes(area, &read, sizeof(read))) return false;
+    *value = read;
+    return true;
+}
+
+bool CFeatureOnDevmode::GetSigned(const BYTE* area, LONG* value) {
+    if (entry_.count != 1 || value == nullptr || !IsSignedType(GetType())) return false;
+    BYTE raw[4] = {};
+    if (!ReadBytes(area, raw, sizeof(raw))) return false;
+    switch (GetSize()) {
+    case 1: {
+        int8_t v;
+        std::memcpy(&v, raw, 1);
+        *value = v;
+        break;
+    }
+    case 2: {
+        int16_t v;
+        std::memcpy(&v, raw, 2);
+        *value = v;
+        break;
+    }
+    default: {
+        int32_t v;
+        std::memcpy(&v, raw, 4);
+        *value = v;
+        break;
+    }
+    }
+    return true;
+}
+
+bool CFeatureOnDevmode::ReadBytes(const BYTE* area, void* buffer, DWORD length) {
+    if (length == 0 || area == nullptr || buffer == nullptr) return false;
+    DWORD size = GetSize();
+    std::memset(buffer, 0, length);
+    std::memcpy(buffer, area + entry_.offset, size < length ? size : length);
+    return true;
+}
+
+void CFeatureOnDevmode::SetDefaultText(const std::string& text) { defaultText_ = text; }
+
+void CFeatureOnDevmode::GetDefaultText(std::string& text) {
+    if (defaultText_.empty() && description_ != nullptr) {
+        // The line is found by its keyword rather than by the stored child position: the
+        // position is kept in one byte and would point at the wrong line for a feature with
+        // more than 255 lines before its default.
+        DXDNODE node{nullptr, entry_.node};
+        const char* value = ChildValue(description_, node, "*DefaultOption:");
+        if (value == nullptr) value = ChildValue(description_, node, "*Option:");
+        if (value != nullptr) defaultText_ = value;
+    }
+    text = defaultText_;
+}
+
+void CFeatureOnDevmode::SetState(int state) { state_ = state; }
+int CFeatureOnDevmode::GetState() const { return state_; }
+bool CFeatureOnDevmode::IsStateKnown() const { return state_ != kValueNotLoaded; }
+void CFeatureOnDevmode::ResetState() { state_ = kValueNotLoaded; }
+DWORD CFeatureOnDevmode::GetCount() const { return entry_.count; }
+DWORD CFeatureOnDevmode::GetSize() const { return DWORD(entry_.count) * entry_.unitSize; }
+DWORD CFeatureOnDevmode::GetOffset() const { return entry_.offset; }
+BYTE CFeatureOnDevmode::GetType() const { return entry_.flags & kLayoutTypeMask; }
+
+// ---------------------------------------------------------------------------------------------
+// CFeatureOnDevmode_pickOne
+
+CFeatureOnDevmode_pickOne::~CFeatureOnDevmode_pickOne() = default;
+bool CFeatureOnDevmode_pickOne::IsPickOne() const { return true; }
+bool CFeatureOnDevmode_pickOne::IsEncrypted() const { return false; }
+bool CFeatureOnDevmode_pickOne::IsByteArray() const { return false; }
+
+const std::map<LONG, std::string>& CFeatureOnDevmode_pickOne::GetOptionNumbers() {
+    if (numbered_) return options_;
+    numbered_ = true;
+    if (description_ == nullptr) return options_;
+    DXDNODE node{nullptr, entry_.node};
+    std::vector<DXDNODE> children;
+    if (description_->FindChildren(&node, "*Option:", children) != S_OK) return options_;
+    LONG number = 0;
+    for (const DXDNODE& option : children) {
+        const char* name = description_->GetNodeValue(&option);
+        const char* value = ChildValue(description_, option, "*Value:");
+        number = value != nullptr ? static_cast<LONG>(std::strtol(value, nullptr, 10)) : number + 1;
+        if (name != nullptr) options_.emplace(number, name);
+    }
+    return options_;
+}
+
+bool CFeatureOnDevmode_pickOne::ReadNumber(const BYTE* area, LONG* number) {
+    BYTE type = GetType();
+    if (type < kTypeFloat) return GetSigned(area, number);
+    if (type >= kTypeBool && type <= kTypeDword) {
+        DWORD value = 0;
+        if (!GetUnsigned(area, &value)) return false;
+        *number = static_cast<LONG>(value);
+        return true;
+    }
+    return false;
+}
+
+bool CFeatureOnDevmode_pickOne::WriteNumber(BYTE* area, LONG number) {
+    BYTE type = GetType();
+    if (type < kTypeFloat) return SetSigned(area, number);
+    if (type >= kTypeBool && type <= kTypeDword) return SetUnsigned(area, static_cast<DWORD>(number));
+    return false;
+}
+
+bool CFeatureOnDevmode_pickOne::GetValueText(const BYTE* area, const char** text) {
+    if (text == nullptr) return false;
+    LONG number = 0;
+    if (!ReadNumber(area, &number)) return false;
+    const auto& options = GetOptionNumbers();
+    auto it = options.find(number);
+    if (it == options.end()) return false;
+    *text = it->second.c_str();
+    return true;
+}
+
+bool CFeatureOnDevmode_pickOne::SetValueText(BYTE* area, const char* text) {
+    if (text == nullptr || area == nullptr) return false;
+    for (const auto& [number, name] : GetOptionNumbers()) {
+        if (name == text) return WriteNumber(area, number);
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CFeatureOnDevmode_any
+
+CFeatureOnDevmode_any::~CFeatureOnDevmode_any() = default;
+bool CFeatureOnDevmode_any::IsPickOne() const { return false; }
+bool CFeatureOnDevmode_any::IsEncrypted() const { return (entry_.flags & kLayoutFlagEncrypt) != 0; }
+bool CFeatureOnDevmode_any::IsByteArray() const { return GetType() == kTypeByte && entry_.count > 1; }
+
+const char* CFeatureOnDevmode_any::Keep(const std::string& text) { return texts_.insert(text).first->c_str(); }
+
+bool CFeatureOnDevmode_any::GetValueText(const BYTE* area, const char** text) {
+    if (text == nullptr || area == nullptr) return false;
+    switch (GetType()) {
+    case kTypeChar: {
+        if (entry_.count == 0) return false;
+        char buffer[1024] = {};
+        if (!ReadBytes(area, buffer, sizeof(buffer))) return false;
+        size_t limit = entry_.count - 1u;
+        if (limit > sizeof(buffer) - 1) limit = sizeof(buffer) - 1;
+        *text = Keep(std::string(buffer, strnlen(buffer, limit)));
+        return true;
+    }
+    case kTypeShort:
+    case kTypeLong: {
+        LONG value = 0;
+        if (!GetSigned(area, &value)) return false;
+        char buffer[32];
+        std::snprintf(buffer, sizeof(buffer), "%ld", static_cast<long>(value));
+        *text = Keep(buffer);
+        return true;
+    }
+    case kTypeFloat:
+    case kTypeDouble: {
+        double value = 0;
+        if (!GetReal(area, &value)) return false;
+        char buffer[256];
+        std::snprintf(buffer, sizeof(buffer), "%lf", value);
+        *text = Keep(buffer);
+        return true;
+    }
+    case kTypeBool: {
+        DWORD value = 0;
+        if (!GetUnsigned(area, &value)) return false;
+        *text = Keep(value != 0 ? "True" : "False");
+        return true;
+    }
+    case kTypeByte:
+        if (entry_.count > 1) {
+            std::vector<BYTE> bytes(GetSize());
+            if (!ReadBytes(area, bytes.data(), static_cast<DWORD>(bytes.size()))) return false;
+            hexText_ = BytesToHexA(bytes.data(), bytes.size());
+            *text = hexText_.c_str();
+            return true;
+        }
+        [[fallthrough]];
+    case kTypeBit:
+    case kTypeWord:
+    case kTypeDword: {
+        DWORD value = 0;
+        if (!GetUnsigned(area, &value)) return false;
+        char buffer[32];
+        std::snprintf(buffer, sizeof(buffer), "%lu", static_cast<unsigned long>(value));
+        *text = Keep(buffer);
+        return true;
+    }
+    case kTypeStr: {
+        std::vector<WCHAR> buffer(size_t(entry_.count) + 1, 0);
+        if (!ReadString(area, buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(WCHAR)))) return false;
+        buffer.back() = 0;
+        std::u16string wide(buffer.data());
+        std::string utf8 = WStringToUtf8(wide);
+        if (utf8.empty() && !wide.empty()) return false;
+        *text = Keep(utf8);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CFeatureOnDevmode_any::SetValueText(BYTE* area, const char* text) {
+    if (text == nullptr || area == nullptr) return false;
+    switch (GetType()) {
+    case kTypeChar: {
+        if (entry_.count == 0) return false;
+        size_t keep = std::strlen(text);
+        if (keep > entry_.count - 1u) keep = entry_.count - 1u;
+        std::string value(text, keep);
+        return WriteBytes(area, value.c_str(), static_cast<DWORD>(keep + 1));
+    }
+    case kTypeShort:
+    case kTypeLong: {
+        int32_t value = 0;
+        if (!ParseSignedDecimalA(text, &value)) return false;
+        return SetSigned(area, value);
+    }
+    case kTypeFloat:
+    case kTypeDouble: {
+        double value = 0;
+        if (std::sscanf(text, "%lf", &value) != 1) value = 0;
+        return SetReal(area, value);
+    }
+    case kTypeBool:
+        return SetUnsigned(area, std::strcmp(text, "False") == 0 ? 0 : 1);
+    case kTypeByte:
+        if (entry_.count > 1) {
+            std::vector<BYTE> bytes(GetSize(), 0);
+            DWORD size = static_cast<DWORD>(bytes.size());
+            if (HexToBytesA(text, bytes.data(), &size) != S_OK) return false;
+            return WriteBytes(area, bytes.data(), static_cast<DWORD>(bytes.size()));
+        }
+        [[fallthrough]];
+    case kTypeBit:
+    case kTypeWord:
+    case kTypeDword: {
+        uint32_t value = 0;
+        if (!ParseUnsignedDecimalA(text, &value)) return false;
+        return SetUnsigned(area, value);
+    }
+    case kTypeStr: {
+        if (entry_.count == 0) return false;
+        std::u16string wide = Utf8ToWString(text);
+        if (wide.empty() && *text != '\0') return false;
+        size_t keep = wide.size();
+        if (keep > entry_.count - 1u) {
+            keep = entry_.count - 1u;
+            // Never keep half of a surrogate pair.
+            if (keep > 0 && wide[keep - 1] >= 0xD800 && wide[keep - 1] <= 0xDBFF) --keep;
+        }
+        wide.resize(keep);
+        return WriteString(area, wide.c_str(), static_cast<DWORD>(keep * 2 + 2));
+    }
+    default:
+        return false;
+    }
+}
+
+}  // namespace Kwpf

@@ -1,0 +1,352 @@
+#include "settings/drvsettings.h"
+
+#include <cstring>
+
+#include "base/printerdata.h"
+#include "base/strutil.h"
+#include "model/devicemodel.h"
+#include "settings/dmstores.h"
+#include "settings/drvstores.h"
+#include "settings/preservation.h"
+#include "settings/privatedm.h"
+
+namespace Kwpf {
+
+// ---------------------------------------------------------------------------------------------
+// Data areas
+
+CPreservingMemory::~CPreservingMemory() { Release(); }
+
+void CPreservingMemory::Release() {
+    if (owned_ && memory_) {
+        delete[] memory_;
+    }
+    memory_ = nullptr;
+    owned_ = false;
+}
+
+void CPreservingMemory::Set(BYTE* memory, DWORD size, bool owned) {
+    memory_ = memory;
+    size_ = size;
+    owned_ = owned;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Store codes by kind
+
+namespace {
+
+// Columns: stores 0 to 6, then stores 7 and 8.
+constexpr int kSaveCodes[10][8] = {
+    {7, 0, 7, 1, 7, 7, 7, 6},  // 0 device settings
+    {7, 7, 0, 7, 7, 0, 7, 6},  // 1 printing preferences, known host
+    {7, 7, 1, 7, 7, 1, 7, 6},  // 2 printing preferences
+    {7, 7, 1, 7, 7, 4, 7, 6},  // 3 document properties
+    {7, 7, 7, 7, 1, 7, 7, 6},  // 4 print time
+    {2, 7, 7, 7, 7, 2, 7, 7},  // 5 saved setting
+    {7, 7, 7, 7, 7, 4, 7, 7},  // 6 outside programs
+    {7, 0, 0, 0, 0, 0, 7, 0},  // 7 printer initialisation
+    {7, 0, 0, 0, 0, 0, 7, 0},  // 8 driver upgrade
+    {7, 7, 7, 7, 7, 7, 7, 0},  // 9
+};
+
+constexpr int kLoadCodes[9][8] = {
+    {7, 0, 1, 1, 1, 7, 7, 6},  // 0
+    {7, 0, 0, 1, 1, 0, 7, 6},  // 1
+    {7, 0, 1, 1, 1, 1, 7, 6},  // 2
+    {7, 0, 1, 1, 1, 4, 7, 6},  // 3
+    {7, 0, 1, 1, 1, 4, 7, 6},  // 4
+    {2, 7, 7, 7, 7, 2, 7, 7},  // 5
+    {9, 9, 9, 9, 9, 4, 9, 9},  // 6
+    {7, 8, 8, 8, 8, 8, 7, 8},  // 7
+    {7, 0, 0, 0, 0, 0, 7, 0},  // 8
+};
+
+int Column(int store) { return store >= 7 ? 7 : store; }
+
+// Stores in the order they are created.
+constexpr int kCreationOrder[CPrinterDriverSettings::kStoreCount] = {6, 0, 5, 1, 2, 3, 4, 7, 8};
+
+}  // namespace
+
+int CPrinterDriverSettings::SaveCode(DWORD kind, int store) {
+    if (store < 0 || store >= kStoreCount || kind > 9) {
+        return kStoreNothing;
+    }
+    return kSaveCodes[kind][Column(store)];
+}
+
+int CPrinterDriverSettings::LoadCode(DWORD kind, int store) {
+    if (store < 0 || store >= kStoreCount || kind > 8) {
+        return kStoreNothing;
+    }
+    return kLoadCodes[kind][Column(store)];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+CPreservation* CPrinterDriverSettings::CreateDefaultStore(int index) {
+    switch (index) {
+    case kStoreKindDevmode: return new CPreservation_Devmode();
+    case kStoreKindPrinterData: return new CPreservation_PrinterData_PS();
+    case kStoreKindUserInfoDocProp: return new CPreservation_UserInfo_DocProp();
+    case kStoreKindUserInfoPrnProp: return new CPreservation_UserInfo_UserOnly();
+    case kStoreKindUserInfoPopUp: return new CPreservation_UserInfo_UserOnly();
+    case kStoreKindNonDev: return new CPreservation_NonDev();
+    case kStoreKindTemp: return new CPreservation_Temp();
+    case kStoreKindDeviceOptions: return new CPreservation_UserDriverSettings(true);
+    case kStoreKindDeviceCommunication: return new CPreservation_UserDriverSettings(false);
+    default: return nullptr;
+    }
+}
+
+CPrinterDriverSettings::CPrinterDriverSettings(CDeviceDescription_PlugIn* description, HANDLE printer,
+                                               void* privatePart, StoreFactory factory) {
+    if (!factory) {
+        factory = &CreateDefaultStore;
+    }
+    try {
+        for (int index : kCreationOrder) {
+            stores_[index] = factory(index);
+        }
+        if (description) {
+            BindStores(description, printer);
+        }
+        BindDevmodeData(privatePart);
+    } catch (...) {
+        for (CPreservation*& store : stores_) {
+            delete store;
+            store = nullptr;
+        }
+        throw;
+    }
+}
+
+CPrinterDriverSettings::~CPrinterDriverSettings() {
+    for (CPreservation*& store : stores_) {
+        if (store) {
+            store->Release();
+            delete store;
+            store = nullptr;
+        }
+    }
+}
+
+CPreservation* CPrinterDriverSettings::GetStore(int index) const {
+    return index >= 0 && index < kStoreCount ? stores_[index] : nullptr;
+}
+
+void CPrinterDriverSettings::BindStores(CDeviceDescription_PlugIn* description, HANDLE printer) {
+    for (int index = 0; index < kStoreCount; ++index) {
+        CPreservation* store = stores_[index];
+        if (!store) {
+            continue;
+        }
+        const StoreKindWords& words = GetStoreKindWords(index);
+        store->Bind(description, printer, words.oemDataType, words.featureType, words.featureProperty, true);
+        if (index == kStoreKindDevmode) {
+            continue;  // its area is the caller's DEVMODE
+        }
+        memory_[index].Release();
+        const DWORD size = store->GetDataSize();
+        auto* area = new BYTE[size ? size : 1]();
+        memory_[index].Set(area, size, true);
+        store->AttachBuffer(area, size);
+    }
+
+    // The mark that the stored layouts belong to this description, written after every store
+    // has written its layout.
+    const DWORD hash = description->GetSourceHash();
+    CFeatureDataCache cache;
+    bool current = cache.IsIdCurrent(printer, hash);
+    if (!current) {
+        BYTE bytes[4];
+        for (int i = 0; i < 4; ++i) {
+            bytes[i] = static_cast<BYTE>(hash >> (8 * i));
+        }
+        SetPrinterDataBinaryBuffer(printer, std::u16string(), u"FeatureDataCache_ID_Check", bytes, sizeof(bytes));
+        current = SetPrinterDataBinaryBuffer(printer, std::u16string(), u"FeatureDataCache_ID", bytes, sizeof(bytes));
+    }
+    if (current) {
+        for (int index : {kStoreKindPrinterData, kStoreKindDeviceOptions, kStoreKindDeviceCommunication}) {
+            if (stores_[index]) {
+                stores_[index]->FlushPendingValues();
+            }
+        }
+    }
+}
+
+void CPrinterDriverSettings::BindDevmodeData(void* privatePart) {
+    CPreservation* store = stores_[kStoreKindDevmode];
+    if (!privatePart || !store) {
+        return;
+    }
+    memory_[kStoreKindDevmode].Release();
+    BYTE* area = static_cast<BYTE*>(privatePart) + kPrivateDevmodeHeaderSize;
+    const DWORD size = store->GetDataSize();
+    memory_[kStoreKindDevmode].Set(area, size, false);
+    store->AttachBuffer(area, size);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+bool CPrinterDriverSettings::LocateStoreData(const DEVMODEW* devmode, DWORD devmodeSize, DWORD store, BYTE** area) {
+    if (!area) {
+        return false;
+    }
+    *area = nullptr;
+    if (store != kStoreKindDevmode || !devmode) {
+        return true;
+    }
+    CPreservation* devmodeStore = stores_[kStoreKindDevmode];
+    if (!devmodeStore) {
+        return false;
+    }
+    const DWORD dataSize = devmodeStore->GetDataSize();
+    if (devmodeSize <= dataSize + kPrivateDevmodeHeaderSize) {
+        return false;
+    }
+    BYTE* part = LocatePrivateDevmode(devmode, devmodeSize, GetPpdModelValue());
+    if (!part) {
+        return false;
+    }
+    // The whole data area must lie inside the caller's buffer, wherever the part was found.
+    const auto offset = static_cast<DWORD>(part - reinterpret_cast<const BYTE*>(devmode));
+    if (static_cast<uint64_t>(offset) + kPrivateDevmodeHeaderSize + dataSize > devmodeSize) {
+        return false;
+    }
+    *area = part + kPrivateDevmodeHeaderSize;
+    return true;
+}
+
+HRESULT CPrinterDriverSettings::GetOptionValue(const DEVMODEW* devmode, DWORD devmodeSize, const char* feature,
+                                               const char** text) {
+    if (!feature || !text) {
+        return E_FAIL;
+    }
+    HRESULT hr = E_FAIL;
+    for (int index = 0; index < kStoreCount; ++index) {
+        BYTE* area = nullptr;
+        if (!stores_[index] || !LocateStoreData(devmode, devmodeSize, index, &area)) {
+            continue;
+        }
+        std::string value;
+        hr = stores_[index]->GetValue(area, feature, value);
+        if (SUCCEEDED(hr)) {
+            std::string& kept = texts_[feature];
+            kept = value;
+            *text = kept.c_str();
+            return hr;
+        }
+    }
+    return hr;
+}
+
+HRESULT CPrinterDriverSettings::SetOptionValue(DEVMODEW* devmode, DWORD devmodeSize, const char* feature,
+                                               const char* text) {
+    if (!feature || !text) {
+        return E_FAIL;
+    }
+    HRESULT hr = E_FAIL;
+    for (int index = 0; index < kStoreCount; ++index) {
+        BYTE* area = nullptr;
+        if (!stores_[index] || !LocateStoreData(devmode, devmodeSize, index, &area)) {
+            continue;
+        }
+        hr = stores_[index]->SetValue(area, feature, text);
+        if (SUCCEEDED(hr)) {
+            return hr;
+        }
+    }
+    return hr;
+}
+
+HRESULT CPrinterDriverSettings::GetBinarySetting(const char* name, BYTE* buffer, DWORD* size) {
+    if (!name) {
+        return E_FAIL;
+    }
+    for (CPreservation* store : stores_) {
+        std::string text;
+        if (store && SUCCEEDED(store->GetValue(nullptr, name, text))) {
+            return HexToBytesA(text, buffer, size);
+        }
+    }
+    return E_FAIL;
+}
+
+HRESULT CPrinterDriverSettings::SetBinarySetting(const char* name, const BYTE* bytes, DWORD count) {
+    if (!name || (!bytes && count > 0)) {
+        return E_FAIL;
+    }
+    const std::string hex = BytesToHexA(bytes, count);
+    HRESULT hr = E_FAIL;
+    for (CPreservation* store : stores_) {
+        if (!store) {
+            continue;
+        }
+        hr = store->SetValue(nullptr, name, hex.c_str());
+        if (SUCCEEDED(hr)) {
+            break;
+        }
+    }
+    return hr;
+}
+
+int CPrinterDriverSettings::GetValueState(DWORD store, const char* feature) {
+    if (store >= static_cast<DWORD>(kStoreCount) || !stores_[store] || !feature) {
+        return 3;
+    }
+    return stores_[store]->GetValueState(feature);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole loads and saves
+
+void CPrinterDriverSettings::CopyProperty(int from, const char* value, int to) {
+    std::string text;
+    if (!stores_[from] || !stores_[to] || FAILED(stores_[from]->GetValue(nullptr, value, text))) {
+        return;
+    }
+    stores_[to]->SetProperty(Utf8ToWString(value), Utf8ToWString(text));
+}
+
+bool CPrinterDriverSettings::Save(HANDLE printer, DWORD kind) {
+    CopyProperty(kStoreKindTemp, "SettingName", kStoreKindDevmode);
+    CopyProperty(kStoreKindTemp, "SettingName", kStoreKindNonDev);
+    CopyProperty(kStoreKindDevmode, "DocPropFileName", kStoreKindNonDev);
+    for (int index = 0; index <= kStoreKindTemp; ++index) {
+        if (stores_[index]) {
+            stores_[index]->Save(printer, SaveCode(kind, index));
+        }
+    }
+    for (int index : {kStoreKindDeviceOptions, kStoreKindDeviceCommunication}) {
+        if (stores_[index]) {
+            stores_[index]->SetOperationKind(static_cast<int>(kind));
+            stores_[index]->Save(printer, SaveCode(kind, index));
+        }
+    }
+    return true;
+}
+
+bool CPrinterDriverSettings::Load(HANDLE printer, DWORD kind) {
+    CopyProperty(kStoreKindTemp, "SettingName", kStoreKindDevmode);
+    CopyProperty(kStoreKindTemp, "SettingName", kStoreKindNonDev);
+    CopyProperty(kStoreKindDevmode, "DocPropFileName", kStoreKindNonDev);
+    CopyProperty(kStoreKindDevmode, "PrinterPreference", kStoreKindNonDev);
+    for (int index = 0; index <= kStoreKindTemp; ++index) {
+        if (stores_[index]) {
+            stores_[index]->Load(printer, LoadCode(kind, index), static_cast<int>(kind));
+        }
+    }
+    for (int index : {kStoreKindDeviceOptions, kStoreKindDeviceCommunication}) {
+        if (stores_[index]) {
+            stores_[index]->SetOperationKind(static_cast<int>(kind));
+            stores_[index]->Load(printer, LoadCode(kind, index), static_cast<int>(kind));
+        }
+    }
+    return true;
+}
+
+}  // namespace Kwpf

@@ -1,0 +1,212 @@
+// The settings stores: one object per place where the values of the plug-in's features
+// persist (the private DEVMODE, printer data, the per-user registry, saved settings, the
+// document-properties file). The base class owns the layout of the store's data area and one
+// value object per feature; each store kind overrides how single values or whole data areas
+// are saved and loaded.
+#pragma once
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "description/description.h"
+#include "settings/dmvalues.h"
+
+namespace Kwpf {
+
+// Where Load and Save move values (what each store makes of a code is its own).
+enum StoreCode : int {
+    kStorePrinterData = 0,     // a value in the store's sub-key below "PrinterDriverData"
+    kStorePerUser = 1,         // a value in the store's sub-key below the printer's per-user key
+    kStoreSavedSetting = 2,    // a value in the saved setting named by "SettingName"
+    kStoreDocPropFile = 4,     // the INI file named by "DocPropFileName"
+    kStorePrinterDataWithUserCopy = 6,
+    kStoreNothing = 7,         // nothing is read or written
+    kStoreDefaults = 8,        // the description's defaults
+    kStoreKeep = 9,            // Load changes nothing
+};
+
+// The nine store kinds, in the order the settings object creates and indexes them.
+enum StoreKind : int {
+    kStoreKindDevmode = 0,              // "OEMDM_MUST"
+    kStoreKindPrinterData = 1,          // "PRINTERDATA"
+    kStoreKindUserInfoDocProp = 2,      // "EXTERNAL" / "DOC_PROPERTY"
+    kStoreKindUserInfoPrnProp = 3,      // "EXTERNAL" / "PRINTER_PROPERTY"
+    kStoreKindUserInfoPopUp = 4,        // "EXTERNAL" / "POPUP"
+    kStoreKindNonDev = 5,               // "OEMDM"
+    kStoreKindTemp = 6,                 // "TEMPORARY"
+    kStoreKindDeviceOptions = 7,        // "EXTERNAL_PRINTERDATA" / "DEVICE_OPTIONS"
+    kStoreKindDeviceCommunication = 8,  // "EXTERNAL_PRINTERDATA" / "DEVICE_COMMUNICATION"
+    kStoreKindCount = 9,
+};
+
+// The words that select a store kind's features; null where the kind names no second word.
+struct StoreKindWords {
+    const char* oemDataType;
+    const char* featureType;      // "*Featuretype:"
+    const char* featureProperty;  // "*FeatureProperty:"
+};
+const StoreKindWords& GetStoreKindWords(int kind);
+
+// The one-byte mask of whole data areas stored as binary values.
+constexpr BYTE kPackageMask = 0xA5;
+
+// The process-wide core kind: true when the PostScript core loaded the plug-in. The
+// temporary store leaves out the features whose value the running core keeps itself.
+void SetStoresPostScriptCore(bool postScript);
+bool IsStoresPostScriptCore();
+
+// True when `path` names a document-properties file that this driver made: a file directly in
+// the user's temporary folder whose name starts with "kw" (the prefix of the driver's
+// temporary files). Any other path, taken from a DEVMODE that came with a document, is never
+// read or written.
+bool IsDriverDocPropFile(const std::u16string& path);
+// Makes a new empty document-properties file in the temporary folder; empty on failure.
+std::u16string CreateDriverDocPropFile();
+
+class CPreservation {
+public:
+    CPreservation();
+    CPreservation(const CPreservation&) = delete;
+    CPreservation& operator=(const CPreservation&) = delete;
+
+    virtual ~CPreservation();
+    virtual void SetPrinter(HANDLE printer);
+    virtual bool Bind(CDeviceDescription_PlugIn* description, HANDLE printer, const char* oemDataType,
+                      const char* featureType, const char* featureProperty, bool writeCache);
+    virtual void CreateFeatureValues(const LayoutEntry* entries, DWORD count);
+    virtual void WriteKeywordCache(HANDLE printer, const LayoutEntry* entries, DWORD count);
+    // `names` are the feature names in their stored (scrambled, UTF-16) form, one per record.
+    virtual bool ImportOldLayout(CDeviceDescription_PlugIn* description, const std::vector<std::u16string>& names,
+                                 const BYTE* layout, DWORD size);
+    virtual bool CollectFeatures(CDeviceDescription_PlugIn* description, const char* oemDataType,
+                                 const char* featureType, const char* featureProperty,
+                                 std::vector<DXDNODE>& nodes);
+    virtual bool MakeEntry(const DXDNODE& node, LayoutEntry& entry);
+    virtual bool SetEntryType(const DXDNODE& node, LayoutEntry& entry);
+    virtual bool SetEntryPickOne(const DXDNODE& node, LayoutEntry& entry);
+    virtual bool SetEntryEncrypt(const DXDNODE& node, LayoutEntry& entry);
+    virtual bool SetEntryDefault(const DXDNODE& node, LayoutEntry& entry);
+    virtual bool SetEntryDMOrder(const DXDNODE& node, LayoutEntry& entry);
+    // Null when the words name no stored layout.
+    virtual const char16_t* GetLayoutCacheName(const char* oemDataType, const char* featureType,
+                                               const char* featureProperty);
+    virtual const char16_t* GetLayoutCacheNameEx(const char* oemDataType, const char* featureType,
+                                                 const char* featureProperty);
+    virtual bool BuildLayout(CDeviceDescription_PlugIn* description, const char* oemDataType,
+                             const char* featureType, const char* featureProperty,
+                             std::vector<LayoutEntry>& entries);
+    virtual void ApplyMode(int code);
+    virtual bool Release();
+    virtual bool ReleaseOldFeatures();
+    virtual DWORD GetDataSize();
+    virtual DWORD GetOldDataSize();
+    virtual bool AttachBuffer(BYTE* area, DWORD size);
+    // `area` null: the store's own area. Names and texts are UTF-8.
+    virtual HRESULT SetValue(BYTE* area, const char* name, const char* text);
+    virtual HRESULT GetValue(BYTE* area, const char* name, std::string& text);
+    // False when a value that the store tried to write could not be written (the place then
+    // keeps its previous value); the other values are still saved.
+    virtual bool Save(HANDLE printer, int code);
+    virtual bool Load(HANDLE printer, int code, int kind);
+    virtual void SetOperationKind(int kind);
+    virtual int GetOperationKind();
+    virtual int GetValueState(const char* name);
+    virtual int GetSourceMarker();
+    virtual void FlushPendingValues();
+    virtual bool GetDataType(const DXDNODE& node, std::string& type, DWORD& count);
+    virtual const char* GetAttribute(const DXDNODE& node, const char* keyword);
+    virtual HRESULT WriteValue(BYTE* area, CFeatureOnDevmode* value, const char* text);
+    virtual void ResetStates();
+    virtual void SetStates(int state);
+    virtual bool SaveValue(int code, const char* name, const char* text);
+    virtual bool LoadValue(int code, const char* name, std::string& text);
+    // `record` is a 12-byte entry, or a 32-byte legacy record when `legacy` is set.
+    virtual bool MakeEntryFromOld(const DXDNODE& node, const BYTE* record, LayoutEntry& entry, bool legacy);
+    virtual bool ReadDocPropValue(const std::u16string& section, const std::u16string& name, std::u16string& text);
+    virtual bool ReadDocPropFileValue(const std::u16string& section, const std::u16string& name,
+                                      std::u16string& text);
+    virtual bool ReadUserValue(const std::u16string& section, const std::u16string& name, std::u16string& text);
+    virtual bool ReadUserValueOrDefault(const std::u16string& section, const std::u16string& name,
+                                        std::u16string& text);
+    virtual bool ReadPrinterDataValue(const std::u16string& section, const std::u16string& name,
+                                      std::u16string& text);
+    virtual bool GetDefaultValue(const std::u16string& name, std::u16string& text);
+    virtual bool ReservedQuery();
+    virtual bool WriteDocPropFileValue(const std::u16string& section, const std::u16string& name,
+                                       const std::u16string& value);
+    virtual bool WriteUserValue(const std::u16string& section, const std::u16string& name,
+                                const std::u16string& value);
+    virtual bool WriteMaskedBinary(const std::u16string& section, const std::u16string& name, const BYTE* data,
+                                   DWORD size);
+    // `size` is the size the caller expects; the value must have exactly that size.
+    virtual bool ReadMaskedBinary(const std::u16string& section, const std::u16string& name, DWORD& size,
+                                  BYTE* buffer);
+    virtual bool WritePrinterDataValue(const std::u16string& section, const std::u16string& name,
+                                       const std::u16string& value);
+    virtual void OrderLayout(std::vector<LayoutEntry>& entries);
+    virtual void AssignOffsets(DWORD& runningSize, std::vector<LayoutEntry>& entries);
+    virtual bool LoadFeatureValue(int code, const char* name, CFeatureOnDevmode* value);
+    // Takes each feature's text from the map (its default when absent) and empties the map.
+    virtual void ApplyValues(std::map<std::u16string, std::u16string>& values);
+    // `place`: 0 printer data, 1 per user.
+    virtual bool DeleteLegacyValues(HANDLE printer, int place);
+
+    CFeatureOnDevmode* FindFeatureValue(const char* name);
+    void SetProperty(const std::u16string& name, const std::u16string& text);
+    bool GetProperty(const std::u16string& name, std::u16string& text) const;
+    // True when the feature's text goes into the document-properties file unchanged (a BYTE
+    // array, already hexadecimal).
+    bool IsPlainDocPropValue(const std::u16string& name);
+
+    HANDLE GetPrinter() const { return printer_; }
+    CDeviceDescription_PlugIn* GetDescription() const { return description_; }
+    BYTE* GetArea() const { return area_; }
+    DWORD GetAreaSize() const { return areaSize_; }
+    int GetLastCode() const { return lastCode_; }
+    const std::map<std::string, std::unique_ptr<CFeatureOnDevmode>>& GetFeatureValues() const { return values_; }
+    const std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>>& GetOldFeatureValues() const
+    {
+        return oldValues_;
+    }
+
+protected:
+    static std::unique_ptr<CFeatureOnDevmode> MakeValueObject(CDeviceDescription_PlugIn* description,
+                                                              const LayoutEntry& entry);
+    // Counts a write that the store tried and that failed; Save reports it.
+    void NoteWriteFailure() { ++writeFailures_; }
+    int WriteFailures() const { return writeFailures_; }
+    void ClearWriteFailures() { writeFailures_ = 0; }
+    // The document-properties file that may be read (empty when none), and the one to write to
+    // (a new temporary file replaces a path this driver did not make; empty when none).
+    std::u16string DocPropFileForRead();
+    std::u16string DocPropFileForWrite();
+
+    int lastCode_ = kStoreNothing;
+    std::map<std::string, std::unique_ptr<CFeatureOnDevmode>> values_;
+    std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>> oldValues_;
+    HANDLE printer_ = nullptr;
+    CDeviceDescription_PlugIn* description_ = nullptr;
+    int sourceMarker_ = 3;
+    // Set when the last read answered the description's default: a default is clear text, not
+    // the scrambled form in which a secret is kept.
+    bool readDefault_ = false;
+    DWORD areaSize_ = 0;
+    BYTE* area_ = nullptr;
+    DWORD oldDataSize_ = 65536;
+    DWORD dataSize_ = 65536;
+    std::map<std::u16string, std::u16string> properties_;
+    int operationKind_ = 10;
+
+private:
+    int writeFailures_ = 0;
+};
+
+// Sorts DEVMODE-store entries by the text of their "*DMOrder:" lines, byte by byte as unsigned
+// characters ("10" before "9"); an entry without the line sorts as the empty text.
+bool CompareLayoutEntriesByDMOrder(CDeviceDescription_PlugIn* description, const LayoutEntry& a,
+                                   const LayoutEntry& b);
+
+}  // namespace Kwpf

@@ -1,0 +1,213 @@
+// The print-time document events of the configuration plug-in: the one entry the plug-in object
+// forwards every event to, the per-printer-handle registry of event objects, and the event
+// object itself. An object lives from the CREATEDCPRE of a device context to its DELETEDC; at
+// the start of each document it sets up the settings from the DEVMODE, fills the job
+// information record and hands the rendering side the job data stream (renderdata.h).
+#pragma once
+#include <windows.h>
+#include <win/printoem.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "jobheader/jobinfo.h"
+#include "jobheader/renderdata.h"
+#include "model/devicemodelmgr.h"
+
+namespace Kwpf {
+
+class CDdmEscapeSession;
+class CDeviceDescription_PlugIn;
+
+// Driver kinds the entry is called with.
+constexpr int kDocEventDriverPS = 1;
+constexpr int kDocEventDriverUni = 3;
+
+// The mutexes whose presence says the numbered settings channel of outside programs is running.
+extern const char kDdmMutexPS[];   // "Local\Mutex for DDM IF"
+extern const char kDdmMutexUni[];  // "Local\Mutex for UniDrv DDM IF"
+
+// Job modes of a document.
+constexpr BYTE kJobModeStarting = 1;     // between STARTDOCPRE and STARTDOCPOST
+constexpr BYTE kJobModeNoRenderer = 2;   // the renderer did not see this document's start
+constexpr BYTE kJobModeRenderer = 3;     // the renderer saw it: data goes to it directly
+
+// Print host states.
+constexpr BYTE kPrintHostUnknown = 0;
+constexpr BYTE kPrintHostNo = 1;
+constexpr BYTE kPrintHostYes = 2;
+
+// True when the description's global attribute "*<name>:" reads exactly "True".
+bool IsDeviceAttributeTrue(IDeviceModelMgr* manager, const std::string& name);
+
+// The registration page address: only http and https addresses are opened.
+bool IsWebAddress(const std::string& url);
+
+class CDocEvent {
+public:
+    // The entry of IOemUI::DocumentEvent: the filter query is answered here, CREATEDCPRE makes
+    // the printer handle's object and every other event goes to it. Answers
+    // DOCUMENTEVENT_SUCCESS, DOCUMENTEVENT_UNSUPPORTED or DOCUMENTEVENT_FAILURE.
+    static INT HandleDocumentEvent(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG cbIn, PVOID pvIn, ULONG cbOut,
+                                   PVOID pvOut, IPrintCoreHelper* helper, int driverKind);
+    // Makes and registers the object of a printer handle (replacing one that is there); null
+    // for an unknown driver kind.
+    static CDocEvent* Create(HANDLE hPrinter, int driverKind);
+    // Destroys the printer handle's object; false when there was none.
+    static bool Remove(HANDLE hPrinter);
+    // The registered object of a printer handle, or null (tests).
+    static CDocEvent* Find(HANDLE hPrinter);
+
+    CDocEvent(HANDLE printer, int driverKind);
+    CDocEvent(const CDocEvent&) = delete;
+    CDocEvent& operator=(const CDocEvent&) = delete;
+
+    virtual ~CDocEvent();                                                                    // 0
+    virtual INT Dispatch(INT iEsc, HDC hdc, ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut,
+                         IPrintCoreHelper* helper);                                          // 1
+    virtual INT OnCreateDCPre(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut);             // 2
+    virtual INT OnCreateDCPost(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut);            // 3
+    virtual INT OnResetDCPre(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut);              // 4
+    virtual INT OnResetDCPost(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut);             // 5
+    virtual INT OnStartDocPre(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut);             // 6
+    virtual INT OnStartDocPost(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut);            // 7
+    virtual INT OnStartPage(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut);               // 8
+    virtual INT OnEndPage(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut);                 // 9
+    virtual INT OnEscape(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut);                  // 10
+    virtual INT OnAbortDoc(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut);                // 11
+    virtual INT OnEndDocPre(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut);               // 12
+    virtual INT OnEndDocPost(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut);              // 13
+    virtual INT OnDeleteDC(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut);                // 14
+    // Finds the plug-in's block in the DEVMODE copy and sets the OEM block pointer (null when
+    // there is none).
+    virtual void LocateOemDevmode() = 0;                                                     // 15
+    // The offset of the plug-in's block inside the DEVMODE's driver-private part; 0 when the
+    // part is too short to say.
+    virtual DWORD GetOemDevmodeOffset(const DEVMODEW* devmode) = 0;                          // 16
+    virtual INT SendRenderData();                                                            // 17
+    virtual DWORD GetDevmodeQueryId() = 0;                                                   // 18
+    virtual INT AddSettings(CRenderSendData& collector);                                     // 19
+    virtual INT AddJobInfo(CRenderSendData& collector);                                      // 20
+    virtual bool BuildSettingsBlob(std::vector<BYTE>& blob);                                 // 21
+    virtual INT AddFaxCoverSheet(CRenderSendData& collector);                                // 22
+    virtual INT SendToRenderer(CRenderSendData& collector);                                  // 23
+    virtual INT CheckAccounting();                                                           // 24
+
+    // Settings set-up: binds the settings manager to the description, the printer, the helper
+    // and the DEVMODE copy. -1 when the manager's Init failed, else 1.
+    INT SetupSettings();
+    // Adopts a DEVMODE (dmSize + dmDriverExtra bytes, at most `available` when that is not 0);
+    // keepPrivate 1 keeps the driver-private part of the copy held before when the sizes agree.
+    // Returns the size of the new copy, 0 when nothing was adopted.
+    DWORD SetDevmode(const DEVMODEW* devmode, int keepPrivate, DWORD available = 0);
+    // Asks the renderer for its DEVMODE and adopts it.
+    void QueryRendererDevmode(int keepPrivate);
+    // Applies the renderer's copy of the settings item once per document.
+    void FetchRendererSettings();
+    // The job information file may be used for this queue.
+    bool MayUseJobInfoFile();
+    // Writes the stream to the job information file of the document; true when every byte was
+    // written.
+    bool WriteJobInfoFile(const BYTE* stream, DWORD size);
+    // Sends the stream in a separate one-page job; S_OK or E_FAIL.
+    HRESULT SendInSeparateJob(const BYTE* stream, DWORD size);
+    // Whether this process is the 64-bit print host of 32-bit applications (decided once).
+    bool IsPrintHost();
+
+    // State (tests and the derived event classes).
+    CDeviceModelMgr& GetManager() { return manager_; }
+    CJobInfo& GetJobInfo() { return jobInfo_; }
+    const DEVMODEW* GetDevmodeCopy() const { return devmode_; }
+    BYTE* GetOemDevmode() const { return oemDevmode_; }
+    HANDLE GetPrinter() const { return printer_; }
+    HDC GetDC() const { return hdc_; }
+    int GetDriverKind() const { return driverKind_; }
+    BYTE GetJobMode() const { return jobMode_; }
+    bool IsJobModeKnown() const { return jobModeKnown_ != 0; }
+    bool IsDocumentStarted() const { return documentStarted_ != 0; }
+    bool IsReinitPending() const { return reinitPending_ != 0; }
+    DWORD GetSpoolerJobId() const { return spoolerJobId_; }
+    bool IsPromptAnswered() const { return promptAnswered_ != 0; }
+    void SetPromptAnswered(bool answered) { promptAnswered_ = answered ? 1 : 0; }
+    // The fax block of the document (the fax dialog's answer); empty when there is none.
+    void SetFaxData(std::vector<BYTE> data) { faxData_ = std::move(data); }
+    const std::vector<BYTE>& GetFaxData() const { return faxData_; }
+    bool HasFaxData() const;
+    bool IsModulePinned() const { return modulePinned_; }
+
+protected:
+    // Sends one private escape to the device context.
+    int Escape(DWORD code, DWORD inputSize, const void* input, DWORD outputSize, void* output);
+    // Sends ESC_QUERY with an 8-byte answer; the answer's first word, or 0 when it failed.
+    DWORD QueryWord(DWORD id);
+    // Reads DocEventCreateJobType; false when it cannot be read.
+    bool ReadCreateJobType(int& value);
+    // Member 17 from the job type setting (the start-of-job checks refine it).
+    void ResolveJobType();
+    // The start-of-job form test: a form job on a queue whose forms go through escape 0x502B.
+    bool IsFormJobNotice();
+    void FillJobInformation();
+    void OpenRegistrationPage();
+    bool CheckNameTexts();
+
+    // Fields, in this order.
+    BYTE* oemDevmode_ = nullptr;
+    DEVMODEW* devmode_ = nullptr;  // owned block of dmSize + dmDriverExtra bytes
+    HANDLE printer_ = nullptr;
+    HDC hdc_ = nullptr;
+    CDeviceDescription_PlugIn* description_ = nullptr;
+    CDeviceModelMgr manager_;
+    IPrintCoreHelper* helper_ = nullptr;
+    BYTE documentStarted_ = 0;
+    BYTE jobModeKnown_ = 0;
+    BYTE reinitPending_ = 0;
+    BYTE jobTypeLocked_ = 0;
+    BYTE jobMode_ = 0;
+    BYTE printHostState_ = kPrintHostUnknown;
+    int driverKind_ = 0;
+    CJobInfo jobInfo_;
+    BYTE promptAnswered_ = 0;
+    std::vector<BYTE> faxData_;
+    DWORD spoolerJobId_ = 0;
+    BYTE settingsInitialised_ = 0;
+    BYTE rendererSettingsFetched_ = 0;
+    std::unique_ptr<CDdmEscapeSession> ddmSession_;
+
+private:
+    friend class CDocEventRegistryAccess;
+    // The module reference this object took when it was registered (released with it).
+    bool modulePinned_ = false;
+};
+
+// The PostScript core's event object (driver kind 1): the plug-in's block sits behind the core's
+// part, whose size is the word at byte 114 of the driver-private part.
+class CDocEventPS : public CDocEvent {
+public:
+    explicit CDocEventPS(HANDLE printer) : CDocEvent(printer, kDocEventDriverPS) {}
+    void LocateOemDevmode() override;
+    DWORD GetOemDevmodeOffset(const DEVMODEW* devmode) override;
+    DWORD GetDevmodeQueryId() override { return ESC_QUERY_DEVMODE_PS; }
+};
+
+// The Unidrv core's event object (driver kind 3, PCL and ZRN): the core's part size is the word
+// at byte 8 of the driver-private part.
+class CDocEventPCLZRN : public CDocEvent {
+public:
+    explicit CDocEventPCLZRN(HANDLE printer) : CDocEvent(printer, kDocEventDriverUni) {}
+    void LocateOemDevmode() override;
+    DWORD GetOemDevmodeOffset(const DEVMODEW* devmode) override;
+    DWORD GetDevmodeQueryId() override { return ESC_QUERY_DEVMODE_UNI; }
+};
+
+// The numbered settings channel of outside programs (escape 4608). This build answers no such
+// request: Open makes no session, so ESCAPE events are answered "not handled".
+class CDdmEscapeSession {
+public:
+    virtual ~CDdmEscapeSession() = default;
+    static CDdmEscapeSession* Open(HANDLE printer, IPrintCoreHelper* helper, int escape, const void* input);
+    static bool HandleEscape(CDdmEscapeSession* session, IPrintCoreHelper* helper, int escape, const void* input,
+                             bool postScript);
+};
+
+}  // namespace Kwpf

@@ -1,0 +1,408 @@
+// The machine root, Windows path mapping, the handle table and shared helpers.
+#include "kernel/platform_internal.h"
+
+#include <kwplat/control.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#ifndef KWPF_DEFAULT_MACHINE_ROOT
+#define KWPF_DEFAULT_MACHINE_ROOT "/tmp/kwpf-machine"
+#endif
+
+namespace KwPlatInternal {
+
+namespace {
+
+std::mutex& RootMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::string& RootStorage() {
+    static std::string root;
+    return root;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+}  // namespace
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    while (i < text.size()) {
+        unsigned char b = byte(i);
+        uint32_t cp = 0xFFFD;
+        size_t len = 1;
+        if (b < 0x80) {
+            cp = b;
+        } else if (b >= 0xC2 && b <= 0xF4) {
+            size_t need = b < 0xE0 ? 2 : (b < 0xF0 ? 3 : 4);
+            uint32_t v = b & (need == 2 ? 0x1F : (need == 3 ? 0x0F : 0x07));
+            size_t k = 1;
+            for (; k < need && i + k < text.size(); ++k) {
+                unsigned char t = byte(i + k);
+                if ((t & 0xC0) != 0x80) break;
+                v = (v << 6) | (t & 0x3F);
+            }
+            if (k == need) {
+                bool ok = !(need == 3 && (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF))) &&
+                          !(need == 4 && (v < 0x10000 || v > 0x10FFFF));
+                if (ok) {
+                    cp = v;
+                    len = need;
+                }
+            }
+        }
+        i += len;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
+}
+
+std::u16string WideOrEmpty(LPCWSTR text) {
+    return text ? std::u16string(text) : std::u16string();
+}
+
+char16_t FoldCase(char16_t c) {
+    if (c < 0x80) {
+        return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    }
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<char16_t>(c - 32);
+    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return static_cast<char16_t>(c - 32);  // Greek
+    if (c >= 0x430 && c <= 0x44F) return static_cast<char16_t>(c - 32);                // Cyrillic
+    if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 80);
+    return c;
+}
+
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    }
+    return true;
+}
+
+std::u16string FoldString(std::u16string_view text) {
+    std::u16string out(text);
+    for (auto& c : out) c = FoldCase(c);
+    return out;
+}
+
+namespace {
+
+struct HandleTable {
+    std::mutex mutex;
+    std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>> objects;
+    uintptr_t next = 0x1000;
+};
+
+HandleTable& Handles() {
+    static HandleTable* table = new HandleTable();  // outlives static destructors of users
+    return *table;
+}
+
+}  // namespace
+
+HANDLE AddHandle(std::shared_ptr<KernelObject> object) {
+    auto& t = Handles();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    uintptr_t value = t.next;
+    t.next += 4;
+    t.objects.emplace(value, std::move(object));
+    return reinterpret_cast<HANDLE>(value);
+}
+
+namespace {
+// Every removal bumps this, which voids the per-thread memo of the last handle looked up.
+std::atomic<uint64_t> g_handleGeneration{0};
+struct LookupMemo {
+    uintptr_t value = 0;
+    uint64_t generation = ~0ull;
+    std::shared_ptr<KernelObject> object;
+};
+thread_local LookupMemo t_memo;
+}  // namespace
+
+std::shared_ptr<KernelObject> LookupHandle(HANDLE handle, KernelObject::Kind kind) {
+    // Byte-wise readers call with the same handle again and again: answer those without the
+    // table's lock.
+    const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
+    const uint64_t generation = g_handleGeneration.load(std::memory_order_acquire);
+    if (t_memo.value == value && t_memo.generation == generation && t_memo.object) {
+        return t_memo.object->GetKind() == kind ? t_memo.object : nullptr;
+    }
+    auto& t = Handles();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    auto it = t.objects.find(value);
+    if (it == t.objects.end()) return nullptr;
+    t_memo.value = value;
+    t_memo.generation = g_handleGeneration.load(std::memory_order_acquire);
+    t_memo.object = it->second;
+    if (it->second->GetKind() != kind) return nullptr;
+    return it->second;
+}
+
+std::shared_ptr<KernelObject> RemoveHandle(HANDLE handle, KernelObject::Kind kind) {
+    auto& t = Handles();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    auto it = t.objects.find(reinterpret_cast<uintptr_t>(handle));
+    if (it == t.objects.end() || it->second->GetKind() != kind) return nullptr;
+    auto object = std::move(it->second);
+    t.objects.erase(it);
+    g_handleGeneration.fetch_add(1, std::memory_order_acq_rel);
+    if (t_memo.value == reinterpret_cast<uintptr_t>(handle)) t_memo = LookupMemo{};
+    return object;
+}
+
+DWORD ErrorFromErrno(int error) {
+    switch (error) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EEXIST: return ERROR_FILE_EXISTS;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return ERROR_ACCESS_DENIED;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case ENOSPC: return ERROR_DISK_FULL;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case EBADF: return ERROR_INVALID_HANDLE;
+    case EBUSY: return ERROR_SHARING_VIOLATION;
+    default: return ERROR_GEN_FAILURE;
+    }
+}
+
+std::string MachineRoot() {
+    std::lock_guard<std::mutex> lock(RootMutex());
+    std::string& root = RootStorage();
+    if (root.empty()) {
+        const char* env = std::getenv("KWPF_MACHINE_ROOT");
+        root = (env && *env) ? env : KWPF_DEFAULT_MACHINE_ROOT;
+        while (root.size() > 1 && root.back() == '/') root.pop_back();
+    }
+    return root;
+}
+
+namespace {
+
+bool MakeFolders(const std::string& folder) {
+    if (folder.empty()) return true;
+    struct stat st {};
+    if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    auto slash = folder.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash))) return false;
+    return mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+}  // namespace
+
+bool WriteHostFileWhole(const std::string& hostPath, const std::string& bytes) {
+    auto slash = hostPath.find_last_of('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : hostPath.substr(0, slash);
+    if (!MakeFolders(folder)) return false;
+    std::string tmp = hostPath + ".XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) return false;
+    size_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (ok && fsync(fd) != 0) ok = false;
+    if (close(fd) != 0) ok = false;
+    if (ok) {
+        fchmodat(AT_FDCWD, tmp.c_str(), 0644, 0);
+        ok = rename(tmp.c_str(), hostPath.c_str()) == 0;
+    }
+    if (!ok) unlink(tmp.c_str());
+    return ok;
+}
+
+bool ReadHostFileWhole(const std::string& hostPath, std::string& bytes) {
+    bytes.clear();
+    int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return true;
+}
+
+FILETIME FileTimeFromUnix(int64_t seconds, int64_t nanoseconds) {
+    uint64_t ticks = static_cast<uint64_t>(seconds * 10000000LL + nanoseconds / 100 + 116444736000000000LL);
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+    ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return ft;
+}
+
+}  // namespace KwPlatInternal
+
+namespace KwPlat {
+
+using namespace KwPlatInternal;
+
+void SetMachineRoot(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(RootMutex());
+    std::string root = folder;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    RootStorage() = root;
+}
+
+std::string GetMachineRoot() { return MachineRoot(); }
+
+namespace {
+
+// The entry of `folder` whose name equals `name` ignoring case, or empty when none does. An
+// exact match wins; among several case variants the first in byte order is taken.
+std::string FindEntryNoCase(const std::string& folder, const std::string& name) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return {};
+    std::u16string wanted = FoldString(Utf8ToUtf16(name));
+    std::string best;
+    while (dirent* e = readdir(dir)) {
+        std::string entry = e->d_name;
+        if (entry == "." || entry == "..") continue;
+        if (FoldString(Utf8ToUtf16(entry)) == wanted && (best.empty() || entry < best)) best = entry;
+    }
+    closedir(dir);
+    return best;
+}
+
+}  // namespace
+
+std::string MapPath(const std::u16string& windowsPath) {
+    std::u16string path = windowsPath;
+    auto nul = path.find(u'\0');
+    if (nul != std::u16string::npos) path.resize(nul);
+    for (auto& c : path) {
+        if (c == u'/') c = u'\\';
+    }
+    if (path.rfind(u"\\\\?\\", 0) == 0 || path.rfind(u"\\\\.\\", 0) == 0) {
+        path = path.substr(4);
+        if (path.rfind(u"UNC\\", 0) == 0) path = u"\\" + path.substr(3);
+    }
+    std::string top;  // "c", "d" ... or "unc"
+    std::u16string rest;
+    if (path.size() >= 2 && path[1] == u':' &&
+        ((path[0] >= u'a' && path[0] <= u'z') || (path[0] >= u'A' && path[0] <= u'Z'))) {
+        top = std::string(1, static_cast<char>(path[0] | 0x20));
+        rest = path.substr(2);
+    } else if (path.rfind(u"\\\\", 0) == 0) {
+        top = "unc";
+        rest = path.substr(2);
+    } else {
+        top = "c";
+        rest = path;
+    }
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= rest.size()) {
+        size_t end = rest.find(u'\\', start);
+        if (end == std::u16string::npos) end = rest.size();
+        std::u16string comp = rest.substr(start, end - start);
+        if (comp == u"..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!comp.empty() && comp != u".") {
+            parts.push_back(Utf16ToUtf8(comp));
+        }
+        start = end + 1;
+    }
+    std::string host = MachineRoot() + "/" + top;
+    if (top == "c") {
+        struct stat st {};
+        if (stat(host.c_str(), &st) != 0) {
+            mkdir(MachineRoot().c_str(), 0777);
+            mkdir(host.c_str(), 0777);
+        }
+    }
+    bool resolving = true;
+    for (const auto& part : parts) {
+        std::string candidate = host + "/" + part;
+        if (resolving) {
+            struct stat st {};
+            if (lstat(candidate.c_str(), &st) != 0) {
+                std::string found = FindEntryNoCase(host, part);
+                if (found.empty()) {
+                    resolving = false;
+                } else {
+                    candidate = host + "/" + found;
+                }
+            }
+        }
+        host = std::move(candidate);
+    }
+    return host;
+}
+
+}  // namespace KwPlat

@@ -1,0 +1,885 @@
+// Resource libraries of the stand-in (the text format described in win/resource.h), the
+// resource functions over them, and the pictures of LoadImageW.
+#include <windows.h>
+
+#include <kwplat/control.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kernel/image_internal.h"
+#include "kernel/module_internal.h"
+#include "kernel/platform_internal.h"
+
+namespace KwPlatInternal {
+
+struct ResourceLibrary {
+    struct Entry {
+        WORD type = 0;
+        WORD id = 0;
+        std::vector<BYTE> data;
+    };
+    // std::map keeps each entry at one address, so an HRSRC stays valid while the library lives.
+    std::map<std::pair<WORD, WORD>, Entry> entries;
+    std::set<const Entry*> handles;
+
+    Entry& Add(WORD type, WORD id, std::vector<BYTE> data) {
+        Entry& e = entries[{type, id}];
+        e.type = type;
+        e.id = id;
+        e.data = std::move(data);
+        e.data.reserve(1);  // a non-null address even for empty data
+        handles.insert(&e);
+        return e;
+    }
+    const Entry* Find(WORD type, WORD id) const {
+        auto it = entries.find({type, id});
+        return it == entries.end() ? nullptr : &it->second;
+    }
+};
+
+}  // namespace KwPlatInternal
+
+namespace {
+
+using KwPlatInternal::ResourceLibrary;
+using Entry = ResourceLibrary::Entry;
+
+constexpr WORD kRtBitmap = 2;
+constexpr WORD kRtIcon = 3;
+constexpr WORD kRtString = 6;
+constexpr WORD kRtRcdata = 10;
+constexpr WORD kRtGroupIcon = 14;
+
+uint16_t Rd16(const BYTE* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Rd32(const BYTE* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+void Put16(std::vector<BYTE>& out, uint16_t v) {
+    out.push_back(static_cast<BYTE>(v & 0xFF));
+    out.push_back(static_cast<BYTE>(v >> 8));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parsing the text format
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+std::string Lower(std::string_view s) {
+    std::string r(s);
+    for (auto& c : r) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return r;
+}
+
+// Strict UTF-8 to UTF-16: false on any malformed sequence.
+bool DecodeUtf8(std::string_view in, std::u16string& out) {
+    size_t i = 0;
+    while (i < in.size()) {
+        unsigned char c = static_cast<unsigned char>(in[i]);
+        uint32_t cp;
+        size_t n;
+        if (c < 0x80) {
+            cp = c;
+            n = 1;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            n = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            n = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            n = 4;
+        } else {
+            return false;
+        }
+        if (i + n > in.size()) return false;
+        for (size_t k = 1; k < n; ++k) {
+            unsigned char d = static_cast<unsigned char>(in[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += n;
+    }
+    return true;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Parses a quoted string at the start of `s`; `rest` is what follows the closing quote.
+bool ParseQuoted(std::string_view s, std::u16string& out, std::string_view& rest) {
+    if (s.empty() || s.front() != '"') return false;
+    size_t i = 1;
+    std::string run;  // raw UTF-8 between escapes
+    auto flush = [&]() {
+        bool ok = DecodeUtf8(run, out);
+        run.clear();
+        return ok;
+    };
+    while (i < s.size()) {
+        char c = s[i];
+        if (c == '"') {
+            if (!flush()) return false;
+            rest = s.substr(i + 1);
+            return true;
+        }
+        if (c != '\\') {
+            run.push_back(c);
+            ++i;
+            continue;
+        }
+        if (i + 1 >= s.size()) return false;
+        if (!flush()) return false;
+        char e = s[i + 1];
+        i += 2;
+        switch (e) {
+            case 'n':
+                out.push_back(u'\n');
+                break;
+            case 'r':
+                out.push_back(u'\r');
+                break;
+            case 't':
+                out.push_back(u'\t');
+                break;
+            case '"':
+                out.push_back(u'"');
+                break;
+            case '\\':
+                out.push_back(u'\\');
+                break;
+            case 'u': {
+                if (i + 4 > s.size()) return false;
+                int v = 0;
+                for (int k = 0; k < 4; ++k) {
+                    int d = HexDigit(s[i + static_cast<size_t>(k)]);
+                    if (d < 0) return false;
+                    v = v * 16 + d;
+                }
+                out.push_back(static_cast<char16_t>(v));
+                i += 4;
+                break;
+            }
+            default:
+                return false;
+        }
+    }
+    return false;  // no closing quote
+}
+
+// Nothing but blanks or a comment may follow a value.
+bool OnlyCommentLeft(std::string_view rest) {
+    rest = Trim(rest);
+    return rest.empty() || rest.front() == ';' || rest.front() == '#';
+}
+
+// The value up to a comment that starts after a blank.
+std::string_view CutComment(std::string_view s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        if ((s[i] == ';' || s[i] == '#') && (i == 0 || s[i - 1] == ' ' || s[i - 1] == '\t')) {
+            return Trim(s.substr(0, i));
+        }
+    }
+    return Trim(s);
+}
+
+bool DecodeBase64(std::string_view in, std::vector<BYTE>& out) {
+    uint32_t acc = 0;
+    int bits = 0;
+    size_t pad = 0;
+    for (char c : in) {
+        if (c == ' ' || c == '\t') continue;
+        int v;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+')
+            v = 62;
+        else if (c == '/')
+            v = 63;
+        else if (c == '=') {
+            ++pad;
+            continue;
+        } else {
+            return false;
+        }
+        if (pad) return false;  // data after padding
+        acc = (acc << 6) | static_cast<uint32_t>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<BYTE>((acc >> bits) & 0xFF));
+        }
+    }
+    return pad <= 2;
+}
+
+// A file named by a library lies beside it: no absolute paths and no "..".
+bool ResolveBesideLibrary(const std::string& libraryPath, std::string_view name, std::string& hostPath) {
+    std::string rel(name);
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    if (rel.empty() || rel.front() == '/' || rel.find(':') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= rel.size()) {
+        size_t end = rel.find('/', start);
+        if (end == std::string::npos) end = rel.size();
+        std::string_view part(rel.data() + start, end - start);
+        if (part.empty() || part == "..") return false;
+        start = end + 1;
+    }
+    auto slash = libraryPath.find_last_of('/');
+    hostPath = (slash == std::string::npos ? std::string() : libraryPath.substr(0, slash + 1)) + rel;
+    return true;
+}
+
+bool AddIconGroup(ResourceLibrary& lib, WORD groupId, const std::vector<BYTE>& ico, WORD& nextIconId) {
+    if (ico.size() < 6 || Rd16(&ico[0]) != 0 || Rd16(&ico[2]) != 1) return false;
+    size_t count = Rd16(&ico[4]);
+    if (count == 0 || 6 + count * 16 > ico.size()) return false;
+    std::vector<BYTE> group;
+    Put16(group, 0);
+    Put16(group, 1);
+    Put16(group, static_cast<uint16_t>(count));
+    for (size_t i = 0; i < count; ++i) {
+        const BYTE* e = &ico[6 + i * 16];
+        uint32_t size = Rd32(e + 8);
+        uint32_t offset = Rd32(e + 12);
+        if (size == 0 || offset > ico.size() || size > ico.size() - offset) return false;
+        while (lib.Find(kRtIcon, nextIconId)) {
+            if (nextIconId == 0xFFFF) return false;
+            ++nextIconId;
+        }
+        WORD iconId = nextIconId++;
+        lib.Add(kRtIcon, iconId, std::vector<BYTE>(ico.begin() + offset, ico.begin() + offset + size));
+        group.insert(group.end(), e, e + 12);  // width, height, colours, reserved, planes, bits, size
+        Put16(group, iconId);
+    }
+    lib.Add(kRtGroupIcon, groupId, std::move(group));
+    return true;
+}
+
+enum class Section { None, Strings, Icons, Bitmaps, Rcdata, Reserved };
+
+struct PendingBinary {
+    Section section = Section::None;
+    WORD id = 0;
+    std::string base64;  // empty for files
+    std::vector<BYTE> bytes;
+    bool isBase64 = false;
+};
+
+bool FinishBinary(ResourceLibrary& lib, PendingBinary& p, WORD& nextIconId) {
+    if (p.isBase64) {
+        p.bytes.clear();
+        if (!DecodeBase64(p.base64, p.bytes)) return false;
+    }
+    switch (p.section) {
+        case Section::Icons:
+            return AddIconGroup(lib, p.id, p.bytes, nextIconId);
+        case Section::Bitmaps:
+            if (p.bytes.size() < 14 + 12 || p.bytes[0] != 'B' || p.bytes[1] != 'M') return false;
+            lib.Add(kRtBitmap, p.id, std::vector<BYTE>(p.bytes.begin() + 14, p.bytes.end()));
+            return true;
+        case Section::Rcdata:
+            lib.Add(kRtRcdata, p.id, std::move(p.bytes));
+            return true;
+        default:
+            return false;
+    }
+}
+
+ResourceLibrary* ParseLibrary(const std::string& hostPath, const std::string& text) {
+    auto lib = std::make_unique<ResourceLibrary>();
+    std::map<WORD, std::u16string> strings;
+    std::set<std::pair<Section, WORD>> seen;
+    std::string_view all(text);
+    if (all.substr(0, 3) == "\xEF\xBB\xBF") all.remove_prefix(3);
+    Section section = Section::None;
+    PendingBinary pending;
+    bool havePending = false;
+    WORD nextIconId = 1;
+    bool first = true;
+    size_t pos = 0;
+    while (pos <= all.size()) {
+        size_t end = all.find('\n', pos);
+        if (end == std::string_view::npos) end = all.size();
+        std::string_view line = all.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (first) {
+            if (Trim(line) != "KWRESLIB 1") return nullptr;
+            first = false;
+            continue;
+        }
+        bool continuation = !line.empty() && (line.front() == ' ' || line.front() == '\t');
+        std::string_view t = Trim(line);
+        if (t.empty() || t.front() == '#' || t.front() == ';') continue;
+        if (continuation && section != Section::Reserved) {
+            if (!havePending || !pending.isBase64) return nullptr;
+            pending.base64 += std::string(CutComment(t));
+            continue;
+        }
+        if (havePending) {
+            if (!FinishBinary(*lib, pending, nextIconId)) return nullptr;
+            havePending = false;
+        }
+        if (t.front() == '[') {
+            if (t.back() != ']') return nullptr;
+            std::string name = Lower(Trim(t.substr(1, t.size() - 2)));
+            if (name == "strings")
+                section = Section::Strings;
+            else if (name == "icons")
+                section = Section::Icons;
+            else if (name == "bitmaps")
+                section = Section::Bitmaps;
+            else if (name == "rcdata")
+                section = Section::Rcdata;
+            else if (name == "dialogs" || name == "version")
+                section = Section::Reserved;
+            else
+                return nullptr;
+            continue;
+        }
+        if (section == Section::Reserved) continue;
+        if (section == Section::None) return nullptr;
+        size_t eq = t.find('=');
+        if (eq == std::string_view::npos) return nullptr;
+        std::string_view num = Trim(t.substr(0, eq));
+        std::string_view value = Trim(t.substr(eq + 1));
+        if (num.empty() || num.size() > 5) return nullptr;
+        uint32_t id = 0;
+        for (char c : num) {
+            if (c < '0' || c > '9') return nullptr;
+            id = id * 10 + static_cast<uint32_t>(c - '0');
+        }
+        if (id > 0xFFFF) return nullptr;
+        if (!seen.insert({section, static_cast<WORD>(id)}).second) return nullptr;
+        if (section == Section::Strings || (section == Section::Rcdata && !value.empty() && value.front() == '"')) {
+            std::u16string s;
+            std::string_view rest;
+            if (!ParseQuoted(value, s, rest) || !OnlyCommentLeft(rest)) return nullptr;
+            if (section == Section::Strings) {
+                if (s.size() > 0xFFFF) return nullptr;
+                strings[static_cast<WORD>(id)] = std::move(s);
+            } else {
+                std::string utf8 = KwPlatInternal::Utf16ToUtf8(s);
+                lib->Add(kRtRcdata, static_cast<WORD>(id), std::vector<BYTE>(utf8.begin(), utf8.end()));
+            }
+            continue;
+        }
+        pending = PendingBinary();
+        pending.section = section;
+        pending.id = static_cast<WORD>(id);
+        if (value.substr(0, 7) == "base64:") {
+            pending.isBase64 = true;
+            pending.base64 = std::string(CutComment(value.substr(7)));
+        } else if (value.substr(0, 5) == "file:") {
+            std::string path;
+            std::string bytes;
+            if (!ResolveBesideLibrary(hostPath, CutComment(value.substr(5)), path) ||
+                !KwPlatInternal::ReadHostFileWhole(path, bytes)) {
+                return nullptr;
+            }
+            pending.bytes.assign(bytes.begin(), bytes.end());
+        } else {
+            return nullptr;
+        }
+        havePending = true;
+    }
+    if (first) return nullptr;
+    if (havePending && !FinishBinary(*lib, pending, nextIconId)) return nullptr;
+
+    // String blocks as Windows lays them out: 16 counted strings per block.
+    std::map<WORD, std::vector<BYTE>> blocks;
+    for (const auto& [id, s] : strings) {
+        WORD block = static_cast<WORD>((id >> 4) + 1);
+        if (blocks.count(block)) continue;
+        std::vector<BYTE> data;
+        for (uint32_t k = 0; k < 16; ++k) {
+            auto it = strings.find(static_cast<WORD>((static_cast<uint32_t>(block - 1) << 4) + k));
+            const std::u16string empty;
+            const std::u16string& str = it == strings.end() ? empty : it->second;
+            Put16(data, static_cast<uint16_t>(str.size()));
+            for (char16_t c : str) Put16(data, c);
+        }
+        blocks[block] = std::move(data);
+    }
+    for (auto& [block, data] : blocks) lib->Add(kRtString, block, std::move(data));
+    return lib.release();
+}
+
+ResourceLibrary* OpenLibrary(const std::string& hostPath) {
+    std::string text;
+    if (!KwPlatInternal::ReadHostFileWhole(hostPath, text)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    ResourceLibrary* lib = nullptr;
+    try {
+        lib = ParseLibrary(hostPath, text);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    if (!lib) SetLastError(ERROR_BAD_EXE_FORMAT);
+    return lib;
+}
+
+void CloseLibrary(ResourceLibrary* library) { delete library; }
+
+const bool g_registered = [] {
+    KwPlatInternal::RegisterResourceLoader(&OpenLibrary, &CloseLibrary);
+    return true;
+}();
+
+// ---------------------------------------------------------------------------------------------
+// Finding resources
+
+// An integer resource, or "#<number>"; false for other names.
+bool ResourceNumber(LPCWSTR name, WORD& number) {
+    if (IS_INTRESOURCE(name)) {
+        number = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
+        return true;
+    }
+    if (!name || name[0] != u'#' || name[1] == 0) return false;
+    uint32_t v = 0;
+    for (const WCHAR* p = name + 1; *p; ++p) {
+        if (*p < u'0' || *p > u'9') return false;
+        v = v * 10 + static_cast<uint32_t>(*p - u'0');
+        if (v > 0xFFFF) return false;
+    }
+    number = static_cast<WORD>(v);
+    return true;
+}
+
+const Entry* LookupEntry(HMODULE module, WORD type, WORD id) {
+    ResourceLibrary* lib = KwPlatInternal::GetModuleResources(module);
+    if (!lib) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return nullptr;
+    }
+    if (const Entry* e = lib->Find(type, id)) return e;
+    auto it = lib->entries.lower_bound({type, 0});
+    bool typeKnown = it != lib->entries.end() && it->first.first == type;
+    SetLastError(typeKnown ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return nullptr;
+}
+
+const Entry* CheckedEntry(HMODULE module, HRSRC res) {
+    ResourceLibrary* lib = KwPlatInternal::GetModuleResources(module);
+    const Entry* e = reinterpret_cast<const Entry*>(res);
+    if (!lib || !res || !lib->handles.count(e)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return e;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures
+
+struct ImageObject {
+    KwPlatInternal::ImageData image;
+};
+
+std::mutex& ImageMutex() {
+    static std::mutex m;
+    return m;
+}
+std::set<ImageObject*>& LiveImages() {
+    static std::set<ImageObject*> s;
+    return s;
+}
+
+// Decodes a DIB (header, optional masks and palette, pixels). For icons the height covers the
+// colour rows and the AND mask rows. `pixelOffset` is where the pixels start, or 0 for a packed
+// DIB.
+bool DecodeDib(const BYTE* p, size_t n, bool icon, size_t pixelOffset, KwPlatInternal::ImageData& out) {
+    if (n < 12) return false;
+    uint32_t hs = Rd32(p);
+    int64_t width, height;
+    uint32_t bitCount, compression = 0, clrUsed = 0;
+    size_t paletteEntry = 4;
+    uint32_t masks[3] = {0, 0, 0};
+    bool haveMasks = false;
+    size_t afterHeader = hs;
+    if (hs == 12) {
+        width = Rd16(p + 4);
+        height = static_cast<int16_t>(Rd16(p + 6));
+        bitCount = Rd16(p + 10);
+        paletteEntry = 3;
+    } else if (hs >= 40 && hs <= n) {
+        width = static_cast<int32_t>(Rd32(p + 4));
+        height = static_cast<int32_t>(Rd32(p + 8));
+        bitCount = Rd16(p + 14);
+        compression = Rd32(p + 16);
+        clrUsed = Rd32(p + 32);
+        if (compression == 3) {
+            if (hs >= 52) {
+                for (int k = 0; k < 3; ++k) masks[k] = Rd32(p + 40 + 4 * k);
+            } else {
+                if (n < 52) return false;
+                for (int k = 0; k < 3; ++k) masks[k] = Rd32(p + 40 + 4 * k);
+                afterHeader += 12;
+            }
+            haveMasks = true;
+        } else if (compression != 0) {
+            SetLastError(ERROR_CALL_NOT_IMPLEMENTED);  // RLE and embedded JPEG/PNG
+            return false;
+        }
+    } else {
+        return false;
+    }
+    bool topDown = height < 0;
+    if (topDown) height = -height;
+    if (icon) height /= 2;
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) {
+        return false;
+    }
+    if (haveMasks && bitCount != 16 && bitCount != 32) return false;
+    size_t paletteCount = 0;
+    if (bitCount <= 8) {
+        paletteCount = clrUsed ? clrUsed : (1u << bitCount);
+        if (paletteCount > 256) return false;
+    }
+    size_t paletteStart = afterHeader;
+    if (paletteStart + paletteCount * paletteEntry > n) return false;
+    size_t pixels = pixelOffset ? pixelOffset : paletteStart + paletteCount * paletteEntry;
+    size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+    size_t stride = ((w * bitCount + 31) / 32) * 4;
+    size_t maskStride = ((w + 31) / 32) * 4;
+    if (pixels > n || stride * h > n - pixels) return false;
+    bool haveMask = icon && pixels + stride * h + maskStride * h <= n;
+    if (!haveMasks && bitCount == 16) {
+        masks[0] = 0x7C00;
+        masks[1] = 0x03E0;
+        masks[2] = 0x001F;
+    }
+    auto channel = [](uint32_t v, uint32_t mask) -> uint32_t {
+        if (!mask) return 0;
+        int shift = 0;
+        while (!((mask >> shift) & 1)) ++shift;
+        uint32_t m = mask >> shift;
+        return m ? ((v & mask) >> shift) * 255 / m : 0;
+    };
+    out.width = static_cast<int>(w);
+    out.height = static_cast<int>(h);
+    out.bitCount = static_cast<WORD>(bitCount);
+    out.pixels.assign(w * h, 0);
+    bool anyAlpha = false;
+    for (size_t y = 0; y < h; ++y) {
+        size_t srcRow = topDown ? y : h - 1 - y;
+        const BYTE* row = p + pixels + srcRow * stride;
+        for (size_t x = 0; x < w; ++x) {
+            uint32_t argb = 0xFF000000u;
+            if (bitCount <= 8) {
+                size_t bit = x * bitCount;
+                uint32_t index = (row[bit / 8] >> (8 - bitCount - bit % 8)) & ((1u << bitCount) - 1);
+                if (index < paletteCount) {
+                    const BYTE* c = p + paletteStart + index * paletteEntry;
+                    argb |= (static_cast<uint32_t>(c[2]) << 16) | (static_cast<uint32_t>(c[1]) << 8) | c[0];
+                }
+            } else if (bitCount == 24) {
+                const BYTE* c = row + x * 3;
+                argb |= (static_cast<uint32_t>(c[2]) << 16) | (static_cast<uint32_t>(c[1]) << 8) | c[0];
+            } else if (bitCount == 16 || haveMasks) {
+                uint32_t v = bitCount == 16 ? Rd16(row + x * 2) : Rd32(row + x * 4);
+                argb |= (channel(v, masks[0]) << 16) | (channel(v, masks[1]) << 8) | channel(v, masks[2]);
+            } else {  // 32 bits, BGRA
+                const BYTE* c = row + x * 4;
+                uint32_t a = icon ? c[3] : 0xFF;
+                anyAlpha = anyAlpha || (icon && c[3] != 0);
+                argb = (a << 24) | (static_cast<uint32_t>(c[2]) << 16) | (static_cast<uint32_t>(c[1]) << 8) | c[0];
+            }
+            out.pixels[y * w + x] = argb;
+        }
+    }
+    if (icon && !(bitCount == 32 && anyAlpha)) {
+        for (size_t y = 0; y < h; ++y) {
+            size_t srcRow = topDown ? y : h - 1 - y;
+            const BYTE* row = p + pixels + stride * h + srcRow * maskStride;
+            for (size_t x = 0; x < w; ++x) {
+                bool transparent = haveMask && ((row[x / 8] >> (7 - x % 8)) & 1);
+                uint32_t& px = out.pixels[y * w + x];
+                px = (px & 0x00FFFFFFu) | (transparent ? 0u : 0xFF000000u);
+            }
+        }
+    }
+    return true;
+}
+
+void Resize(KwPlatInternal::ImageData& img, int cx, int cy) {
+    if ((cx <= 0 || cx == img.width) && (cy <= 0 || cy == img.height)) return;
+    int w = cx > 0 ? cx : img.width;
+    int h = cy > 0 ? cy : img.height;
+    std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            size_t sx = static_cast<size_t>(x) * static_cast<size_t>(img.width) / static_cast<size_t>(w);
+            size_t sy = static_cast<size_t>(y) * static_cast<size_t>(img.height) / static_cast<size_t>(h);
+            px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                img.pixels[sy * static_cast<size_t>(img.width) + sx];
+        }
+    }
+    img.pixels = std::move(px);
+    img.width = w;
+    img.height = h;
+}
+
+HANDLE NewImage(KwPlatInternal::ImageData&& data) {
+    auto* obj = new ImageObject{std::move(data)};
+    std::lock_guard<std::mutex> lock(ImageMutex());
+    LiveImages().insert(obj);
+    return obj;
+}
+
+bool DestroyImage(HANDLE h, UINT type) {
+    std::lock_guard<std::mutex> lock(ImageMutex());
+    auto* obj = static_cast<ImageObject*>(h);
+    auto it = LiveImages().find(obj);
+    if (it == LiveImages().end() || obj->image.type != type) return false;
+    LiveImages().erase(it);
+    delete obj;
+    return true;
+}
+
+struct IconChoice {
+    const BYTE* data = nullptr;
+    size_t size = 0;
+};
+
+bool IsPng(const BYTE* p, size_t n) { return n >= 8 && std::memcmp(p, "\x89PNG", 4) == 0; }
+
+// Picks the image of an icon directory whose size is nearest to the one wanted, then the one
+// with the most colours. `entrySize` is 16 in a file and 14 in a group resource.
+template <typename Fetch>
+bool ChooseIcon(const BYTE* dir, size_t n, size_t entrySize, int wantW, int wantH, Fetch fetch, IconChoice& out) {
+    if (n < 6 || Rd16(dir + 2) != 1) return false;
+    size_t count = Rd16(dir + 4);
+    if (6 + count * entrySize > n) return false;
+    long bestScore = -1;
+    for (size_t i = 0; i < count; ++i) {
+        const BYTE* e = dir + 6 + i * entrySize;
+        IconChoice c;
+        if (!fetch(e, c)) continue;
+        if (IsPng(c.data, c.size)) {
+            SetLastError(ERROR_CALL_NOT_IMPLEMENTED);  // PNG images are not decoded
+            continue;
+        }
+        int w = e[0] ? e[0] : 256, h = e[1] ? e[1] : 256;
+        long score = (std::abs(w - wantW) + std::abs(h - wantH)) * 64L + (64 - Rd16(e + 6));
+        if (bestScore < 0 || score < bestScore) {
+            bestScore = score;
+            out = c;
+        }
+    }
+    return bestScore >= 0;
+}
+
+}  // namespace
+
+namespace KwPlatInternal {
+
+bool GetImageData(HANDLE image, ImageData& out) {
+    std::lock_guard<std::mutex> lock(ImageMutex());
+    auto* obj = static_cast<ImageObject*>(image);
+    if (!LiveImages().count(obj)) return false;
+    out = obj->image;
+    return true;
+}
+
+}  // namespace KwPlatInternal
+
+int LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax) {
+    if (!lpBuffer || cchBufferMax < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    WORD id = LOWORD(uID);
+    const Entry* e = LookupEntry(hInstance, kRtString, static_cast<WORD>((id >> 4) + 1));
+    const BYTE* p = nullptr;
+    size_t len = 0;
+    if (e) {
+        p = e->data.data();
+        size_t off = 0;
+        for (unsigned k = 0; k < (id & 15u) && off + 2 <= e->data.size(); ++k) off += 2 + 2 * size_t{Rd16(p + off)};
+        if (off + 2 <= e->data.size()) {
+            len = Rd16(p + off);
+            p += off + 2;
+        }
+    }
+    if (len == 0) {
+        if (e) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        if (cchBufferMax > 0) lpBuffer[0] = 0;
+        return 0;
+    }
+    if (cchBufferMax == 0) {
+        *reinterpret_cast<const WCHAR**>(lpBuffer) = reinterpret_cast<const WCHAR*>(p);
+        return static_cast<int>(len);
+    }
+    size_t n = std::min(len, static_cast<size_t>(cchBufferMax) - 1);
+    std::memcpy(lpBuffer, p, n * 2);
+    lpBuffer[n] = 0;
+    return static_cast<int>(n);
+}
+
+HRSRC FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType) {
+    WORD name, type;
+    if (!ResourceNumber(lpType, type)) {
+        SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+        return nullptr;
+    }
+    if (!ResourceNumber(lpName, name)) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    return reinterpret_cast<HRSRC>(const_cast<Entry*>(LookupEntry(hModule, type, name)));
+}
+
+HRSRC FindResourceExW(HMODULE hModule, LPCWSTR lpType, LPCWSTR lpName, WORD wLanguage) {
+    return FindResourceW(hModule, lpName, lpType);
+}
+
+DWORD SizeofResource(HMODULE hModule, HRSRC hResInfo) {
+    const Entry* e = CheckedEntry(hModule, hResInfo);
+    return e ? static_cast<DWORD>(e->data.size()) : 0;
+}
+
+HGLOBAL LoadResource(HMODULE hModule, HRSRC hResInfo) {
+    const Entry* e = CheckedEntry(hModule, hResInfo);
+    return e ? const_cast<BYTE*>(e->data.data()) : nullptr;
+}
+
+LPVOID LockResource(HGLOBAL hResData) { return hResData; }
+
+BOOL FreeResource(HGLOBAL) { return FALSE; }
+
+HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad) {
+    if (type != IMAGE_BITMAP && type != IMAGE_ICON) {
+        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+        return nullptr;
+    }
+    if ((fuLoad & LR_DEFAULTSIZE) && type == IMAGE_ICON) {
+        if (cx == 0) cx = 32;
+        if (cy == 0) cy = 32;
+    }
+    int wantW = cx ? cx : 32, wantH = cy ? cy : 32;
+    DWORD errorBefore = GetLastError();
+    SetLastError(ERROR_SUCCESS);
+    KwPlatInternal::ImageData img;
+    img.type = type;
+    bool ok = false;
+    if (fuLoad & LR_LOADFROMFILE) {
+        if (!name || IS_INTRESOURCE(name)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        std::string bytes;
+        if (!KwPlatInternal::ReadHostFileWhole(KwPlat::MapPath(KwPlatInternal::WideOrEmpty(name)), bytes)) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return nullptr;
+        }
+        const BYTE* p = reinterpret_cast<const BYTE*>(bytes.data());
+        size_t n = bytes.size();
+        if (type == IMAGE_BITMAP) {
+            if (n >= 14 + 12 && p[0] == 'B' && p[1] == 'M') {
+                uint32_t off = Rd32(p + 10);
+                ok = off >= 14 && off <= n && DecodeDib(p + 14, n - 14, false, off - 14, img);
+            }
+        } else {
+            IconChoice c;
+            auto fetch = [&](const BYTE* e, IconChoice& out) {
+                uint32_t size = Rd32(e + 8), off = Rd32(e + 12);
+                if (off > n || size > n - off) return false;
+                out.data = p + off;
+                out.size = size;
+                return true;
+            };
+            ok = n >= 6 && Rd16(p) == 0 && ChooseIcon(p, n, 16, wantW, wantH, fetch, c) &&
+                 DecodeDib(c.data, c.size, true, 0, img);
+        }
+    } else {
+        WORD id;
+        if (!hInst) {
+            SetLastError(ERROR_CALL_NOT_IMPLEMENTED);  // the system's own pictures
+            return nullptr;
+        }
+        if (!ResourceNumber(name, id)) {
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+            return nullptr;
+        }
+        if (type == IMAGE_BITMAP) {
+            const Entry* e = LookupEntry(hInst, kRtBitmap, id);
+            if (!e) return nullptr;
+            ok = DecodeDib(e->data.data(), e->data.size(), false, 0, img);
+        } else {
+            const Entry* g = LookupEntry(hInst, kRtGroupIcon, id);
+            if (!g) return nullptr;
+            IconChoice c;
+            auto fetch = [&](const BYTE* e, IconChoice& out) {
+                const Entry* icon = LookupEntry(hInst, kRtIcon, Rd16(e + 12));
+                if (!icon) return false;
+                out.data = icon->data.data();
+                out.size = icon->data.size();
+                return true;
+            };
+            ok = ChooseIcon(g->data.data(), g->data.size(), 14, wantW, wantH, fetch, c) &&
+                 DecodeDib(c.data, c.size, true, 0, img);
+        }
+    }
+    if (!ok) {
+        if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    Resize(img, cx, cy);
+    SetLastError(errorBefore);
+    return NewImage(std::move(img));
+}
+
+BOOL DestroyIcon(HICON hIcon) {
+    if (!DestroyImage(hIcon, IMAGE_ICON)) {
+        SetLastError(ERROR_INVALID_ICON_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL DeleteObject(HGDIOBJ ho) {
+    if (!DestroyImage(ho, IMAGE_BITMAP)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}

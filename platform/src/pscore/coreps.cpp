@@ -1,0 +1,636 @@
+// The stand-in PostScript core's helper: features, options, constraints and attributes of a PPD
+// file read with the PPD reader of libcups.
+#include <kwplat/control.h>
+#include <kwplat/corehelper.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "drvcore/coreengine.h"
+#include "kernel/platform_internal.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <cups/ppd.h>
+
+namespace KwPlatInternal {
+
+namespace {
+
+constexpr DWORD kPSSignature = 0x5350574B;  // "KWPS"
+constexpr CorePartLayout kPSLayout = {kPSSignature, KwPlat::kPSCoreDevmodeExtra, KwPlat::kPSCoreSizeOffset, 116};
+// Where the custom page size lives in the core's part: width, height, width offset, height
+// offset (32-bit, points) and the feed direction (32-bit index into kFeedDirections).
+constexpr unsigned kCustomSizeOffset = 8;
+constexpr const char* kCustomFeature = "%CustomPageSize";
+constexpr const char* kCustomOption = "CustomPageSize";
+const char* const kFeedDirections[] = {"ShortEdge", "LongEdge", "ShortEdgeFlip", "LongEdgeFlip"};
+
+LONG PointsToMicrons(double points) { return static_cast<LONG>(std::lround(points * 25400.0 / 72.0)); }
+
+DWORD ReadDword(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
+void WriteDword(BYTE* p, DWORD value) {
+    for (int i = 0; i < 4; ++i) {
+        p[i] = static_cast<BYTE>((value >> (8 * i)) & 0xff);
+    }
+}
+
+// Strict decimal number (digits only, at most 9 of them).
+bool ParseCount(const std::string& text, DWORD& value) {
+    if (text.empty() || text.size() > 9) {
+        return false;
+    }
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        value = value * 10 + static_cast<DWORD>(c - '0');
+    }
+    return true;
+}
+
+std::vector<std::string> SplitBlanks(const char* text) {
+    std::vector<std::string> tokens;
+    std::string current;
+    for (const char* p = text; *p != 0; ++p) {
+        if (*p == ' ' || *p == '\t') {
+            if (!current.empty()) {
+                tokens.push_back(current);
+                current.clear();
+            }
+        } else {
+            current += *p;
+        }
+    }
+    if (!current.empty()) {
+        tokens.push_back(current);
+    }
+    return tokens;
+}
+
+class PSEngine : public CoreEngine {
+public:
+    PSEngine() : CoreEngine(kPSLayout) {}
+    ~PSEngine() override {
+        if (ppd_ != nullptr) {
+            ppdClose(ppd_);
+        }
+    }
+
+    HRESULT Load(const std::string& hostPath, DEVMODEW* current);
+
+    HRESULT GetGlobalAttribute(PCSTR name, DWORD* type, PBYTE* data, DWORD* size);
+    HRESULT GetFeatureAttribute(PCSTR feature, PCSTR name, DWORD* type, PBYTE* data, DWORD* size);
+    HRESULT GetOptionAttribute(PCSTR feature, PCSTR option, PCSTR name, DWORD* type, PBYTE* data, DWORD* size);
+
+protected:
+    std::string ReadTextValue(const BYTE* part, size_t feature) const override;
+    bool WriteTextValue(BYTE* part, size_t feature, const char* text) const override;
+    void DefaultTextValues(BYTE* part) const override;
+    void DefaultPublicFields(DEVMODEW* devmode) const override;
+
+private:
+    // The libcups option behind a feature (null for the core's own features) and the choice
+    // behind an option keyword.
+    ppd_option_t* OptionOf(const std::string& feature) const;
+    ppd_choice_t* ChoiceOf(ppd_option_t* option, const std::string& keyword) const;
+    // Text of the file in its encoding, as UTF-16.
+    std::u16string Widen(const char* text) const;
+    // Hands out a kept copy of the answer.
+    HRESULT Answer(const std::string& key, DWORD type, const void* bytes, size_t count, DWORD* typeOut,
+                   PBYTE* dataOut, DWORD* sizeOut);
+    HRESULT AnswerText(const std::string& key, const std::string& text, DWORD* type, PBYTE* data, DWORD* size);
+    HRESULT AnswerWide(const std::string& key, const std::u16string& text, DWORD* type, PBYTE* data, DWORD* size);
+    // The custom-size limits in points: [param][min/max], params in the order width, height,
+    // width offset, height offset, orientation.
+    bool CustomLimits(double limits[5][2], LONG orders[5]) const;
+
+    ppd_file_t* ppd_ = nullptr;
+    bool customSize_ = false;
+    std::map<std::string, std::vector<BYTE>> answers_;
+};
+
+ppd_option_t* PSEngine::OptionOf(const std::string& feature) const {
+    if (feature.empty() || feature[0] == '%') {
+        return nullptr;
+    }
+    return ppdFindOption(ppd_, feature.c_str());
+}
+
+ppd_choice_t* PSEngine::ChoiceOf(ppd_option_t* option, const std::string& keyword) const {
+    if (option == nullptr) {
+        return nullptr;
+    }
+    const bool pageSize = std::strcmp(option->keyword, "PageSize") == 0;
+    for (int i = 0; i < option->num_choices; ++i) {
+        const char* name = option->choices[i].choice;
+        if (pageSize && std::strcmp(name, "Custom") == 0 ? keyword == kCustomOption : keyword == name) {
+            return &option->choices[i];
+        }
+    }
+    return nullptr;
+}
+
+std::u16string PSEngine::Widen(const char* text) const {
+    if (text == nullptr) {
+        return std::u16string();
+    }
+    if (ppd_->lang_encoding != nullptr && (std::strcmp(ppd_->lang_encoding, "UTF-8") == 0)) {
+        return Utf8ToUtf16(text);
+    }
+    // ISOLatin1 and the other single-byte encodings: each byte is its Latin-1 character.
+    std::u16string wide;
+    for (const char* p = text; *p != 0; ++p) {
+        wide += static_cast<char16_t>(static_cast<unsigned char>(*p));
+    }
+    return wide;
+}
+
+HRESULT PSEngine::Load(const std::string& hostPath, DEVMODEW* current) {
+    // A description with errors (an open UI block, a broken string) is refused as the core refuses
+    // to install it, not read half.
+    ppdSetConformance(PPD_CONFORM_STRICT);
+    ppd_ = ppdOpenFile(hostPath.c_str());
+    ppdSetConformance(PPD_CONFORM_RELAXED);
+    if (ppd_ == nullptr) {
+        return E_FAIL;
+    }
+    customSize_ = ppd_->variable_sizes != 0 && ppdFindCustomOption(ppd_, "PageSize") != nullptr;
+    for (int g = 0; g < ppd_->num_groups; ++g) {
+        // Options of sub-groups follow those of their group.
+        std::vector<ppd_group_t*> groups{&ppd_->groups[g]};
+        for (int s = 0; s < ppd_->groups[g].num_subgroups; ++s) {
+            groups.push_back(&ppd_->groups[g].subgroups[s]);
+        }
+        for (ppd_group_t* group : groups) {
+            for (int o = 0; o < group->num_options; ++o) {
+                ppd_option_t& option = group->options[o];
+                // The page region always follows the page size; the core does not offer it.
+                if (std::strcmp(option.keyword, "PageRegion") == 0 || option.num_choices == 0 ||
+                    FindFeature(option.keyword) >= 0) {
+                    continue;
+                }
+                const bool pageSize = std::strcmp(option.keyword, "PageSize") == 0;
+                CoreFeature feature;
+                feature.name = option.keyword;
+                bool customDefault = false;
+                for (int c = 0; c < option.num_choices; ++c) {
+                    const char* choice = option.choices[c].choice;
+                    // The custom page size is offered as the last page size.
+                    if (pageSize && std::strcmp(choice, "Custom") == 0) {
+                        customDefault = std::strcmp(choice, option.defchoice) == 0;
+                        continue;
+                    }
+                    feature.options.push_back(choice);
+                    if (std::strcmp(choice, option.defchoice) == 0) {
+                        feature.defaultOption = feature.options.size() - 1;
+                    }
+                }
+                if (pageSize && customSize_) {
+                    feature.options.push_back(kCustomOption);
+                    if (customDefault) {
+                        feature.defaultOption = feature.options.size() - 1;
+                    }
+                }
+                if (!feature.options.empty()) {
+                    features_.push_back(feature);
+                }
+            }
+        }
+    }
+    if (customSize_) {
+        CoreFeature custom;
+        custom.name = kCustomFeature;
+        custom.textValue = true;
+        features_.push_back(custom);
+    }
+    // A file without a single feature is no printer description the core can use.
+    if (features_.empty()) {
+        return E_FAIL;
+    }
+    // The core's own settings of the job's PostScript, after the printer's features so that
+    // their places in the core's part follow the printer's.
+    static const struct {
+        const char* name;
+        std::vector<std::string> options;
+        size_t defaultOption;
+    } kCoreSettings[] = {
+        {"%OutputFormat", {"Speed", "Portability", "EPS", "Archive"}, 0},
+        {"%CtrlDAfter", {"True", "False"}, 1},
+        {"%MetafileSpooling", {"True", "False"}, 0},
+        {"%PagePerSheet", {"1", "2", "4", "6", "9", "16", "Booklet"}, 0},
+        {"%Orientation", {"Portrait", "Landscape", "RotatedLandscape"}, 0},
+    };
+    for (const auto& setting : kCoreSettings) {
+        CoreFeature feature;
+        feature.name = setting.name;
+        feature.options = setting.options;
+        feature.defaultOption = setting.defaultOption;
+        features_.push_back(feature);
+    }
+    for (int i = 0; i < ppd_->num_consts; ++i) {
+        const ppd_const_t& c = ppd_->consts[i];
+        CoreConstraint constraint{c.option1, c.choice1, c.option2, c.choice2};
+        if (constraint.feature1 == "PageSize" && constraint.option1 == "Custom") {
+            constraint.option1 = kCustomOption;
+        }
+        if (constraint.feature2 == "PageSize" && constraint.option2 == "Custom") {
+            constraint.option2 = kCustomOption;
+        }
+        constraints_.push_back(constraint);
+    }
+    // The core's built-in substitution table, for the device fonts this printer has.
+    static const std::pair<const char16_t*, const char*> builtIn[] = {
+        {u"Arial", "Helvetica"},
+        {u"Arial Bold", "Helvetica-Bold"},
+        {u"Times New Roman", "Times-Roman"},
+        {u"Times New Roman Bold", "Times-Bold"},
+        {u"Courier New", "Courier"},
+        {u"Courier New Bold", "Courier-Bold"},
+        {u"Symbol", "Symbol"},
+    };
+    for (const auto& [trueType, device] : builtIn) {
+        for (int f = 0; f < ppd_->num_fonts; ++f) {
+            if (std::strcmp(ppd_->fonts[f], device) == 0) {
+                fonts_.emplace_back(trueType, Utf8ToUtf16(device));
+                break;
+            }
+        }
+    }
+    return Finish(current);
+}
+
+bool PSEngine::CustomLimits(double limits[5][2], LONG orders[5]) const {
+    ppd_coption_t* custom = ppdFindCustomOption(ppd_, "PageSize");
+    if (custom == nullptr) {
+        return false;
+    }
+    static const char* const names[5] = {"Width", "Height", "WidthOffset", "HeightOffset", "Orientation"};
+    for (int i = 0; i < 5; ++i) {
+        ppd_cparam_t* param = ppdFindCustomParam(custom, names[i]);
+        if (param == nullptr) {
+            return false;
+        }
+        orders[i] = param->order;
+        if (param->type == PPD_CUSTOM_INT) {
+            limits[i][0] = param->minimum.custom_int;
+            limits[i][1] = param->maximum.custom_int;
+        } else {
+            limits[i][0] = param->minimum.custom_points;
+            limits[i][1] = param->maximum.custom_points;
+        }
+    }
+    return true;
+}
+
+std::string PSEngine::ReadTextValue(const BYTE* part, size_t feature) const {
+    const BYTE* p = part + kCustomSizeOffset;
+    const DWORD direction = ReadDword(p + 16);
+    char text[96];
+    std::snprintf(text, sizeof(text), "%u %u %u %u %s", ReadDword(p), ReadDword(p + 4), ReadDword(p + 8),
+                  ReadDword(p + 12), kFeedDirections[direction < 4 ? direction : 0]);
+    return text;
+}
+
+bool PSEngine::WriteTextValue(BYTE* part, size_t feature, const char* text) const {
+    // "width height widthoffset heightoffset direction", sizes in points.
+    const std::vector<std::string> tokens = SplitBlanks(text);
+    if (tokens.size() != 5) {
+        return false;
+    }
+    double limits[5][2];
+    LONG orders[5];
+    if (!CustomLimits(limits, orders)) {
+        return false;
+    }
+    DWORD values[4];
+    for (int i = 0; i < 4; ++i) {
+        if (!ParseCount(tokens[i], values[i]) || values[i] < limits[i][0] || values[i] > limits[i][1]) {
+            return false;
+        }
+    }
+    DWORD direction = 4;
+    for (DWORD d = 0; d < 4; ++d) {
+        if (tokens[4] == kFeedDirections[d]) {
+            direction = d;
+        }
+    }
+    if (direction == 4) {
+        return false;
+    }
+    BYTE* p = part + kCustomSizeOffset;
+    for (int i = 0; i < 4; ++i) {
+        WriteDword(p + 4 * i, values[i]);
+    }
+    WriteDword(p + 16, direction);
+    return true;
+}
+
+void PSEngine::DefaultTextValues(BYTE* part) const {
+    double limits[5][2];
+    LONG orders[5];
+    if (!customSize_ || !CustomLimits(limits, orders)) {
+        return;
+    }
+    // A4 portrait, brought into the printer's range.
+    const double wanted[2] = {595, 842};
+    BYTE* p = part + kCustomSizeOffset;
+    for (int i = 0; i < 2; ++i) {
+        const double v = std::min(std::max(wanted[i], std::ceil(limits[i][0])), std::floor(limits[i][1]));
+        WriteDword(p + 4 * i, static_cast<DWORD>(v));
+    }
+    WriteDword(p + 8, static_cast<DWORD>(std::ceil(std::max(0.0, limits[2][0]))));
+    WriteDword(p + 12, static_cast<DWORD>(std::ceil(std::max(0.0, limits[3][0]))));
+    WriteDword(p + 16, 0);
+}
+
+void PSEngine::DefaultPublicFields(DEVMODEW* dm) const {
+    const int pageSize = FindFeature("PageSize");
+    if (pageSize >= 0) {
+        const std::string& name = features_[pageSize].options[features_[pageSize].defaultOption];
+        const short number = PaperNumberOfName(name);
+        dm->dmPaperSize = number != 0 ? number : DMPAPER_USER;
+        const std::u16string form = Utf8ToUtf16(name).substr(0, CCHFORMNAME - 1);
+        std::fill(std::begin(dm->dmFormName), std::end(dm->dmFormName), 0);
+        std::copy(form.begin(), form.end(), dm->dmFormName);
+    }
+    dm->dmColor = ppd_->color_device ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
+    const int resolution = FindFeature("Resolution");
+    if (resolution >= 0) {
+        const int dpi = std::atoi(features_[resolution].options[features_[resolution].defaultOption].c_str());
+        if (dpi > 0 && dpi < 0x8000) {
+            dm->dmPrintQuality = static_cast<short>(dpi);
+            dm->dmYResolution = static_cast<short>(dpi);
+        }
+    }
+    const int duplex = FindFeature("Duplex");
+    if (duplex >= 0) {
+        const std::string& value = features_[duplex].options[features_[duplex].defaultOption];
+        dm->dmDuplex = value == "DuplexNoTumble" ? DMDUP_VERTICAL
+                       : value == "DuplexTumble" ? DMDUP_HORIZONTAL
+                                                 : DMDUP_SIMPLEX;
+    }
+}
+
+HRESULT PSEngine::Answer(const std::string& key, DWORD type, const void* bytes, size_t count, DWORD* typeOut,
+                         PBYTE* dataOut, DWORD* sizeOut) {
+    auto it = answers_.find(key);
+    if (it == answers_.end()) {
+        std::vector<BYTE> kept(4 + count, 0);  // the type first, then the bytes
+        std::memcpy(kept.data(), &type, 4);
+        if (count != 0) {
+            std::memcpy(kept.data() + 4, bytes, count);
+        }
+        it = answers_.emplace(key, std::move(kept)).first;
+    }
+    std::memcpy(typeOut, it->second.data(), 4);
+    *dataOut = it->second.data() + 4;
+    *sizeOut = static_cast<DWORD>(it->second.size() - 4);
+    return S_OK;
+}
+
+HRESULT PSEngine::AnswerText(const std::string& key, const std::string& text, DWORD* type, PBYTE* data,
+                             DWORD* size) {
+    return Answer(key, kADT_ASCII, text.c_str(), text.size() + 1, type, data, size);
+}
+
+HRESULT PSEngine::AnswerWide(const std::string& key, const std::u16string& text, DWORD* type, PBYTE* data,
+                             DWORD* size) {
+    return Answer(key, kADT_UNICODE, text.c_str(), (text.size() + 1) * sizeof(char16_t), type, data, size);
+}
+
+HRESULT PSEngine::GetGlobalAttribute(PCSTR name, DWORD* type, PBYTE* data, DWORD* size) {
+    if (name == nullptr || type == nullptr || data == nullptr || size == nullptr) {
+        return E_INVALIDARG;
+    }
+    const std::string key = std::string("G|") + name;
+    if (answers_.count(key) != 0) {
+        return Answer(key, 0, nullptr, 0, type, data, size);
+    }
+    ppd_attr_t* attr = ppdFindAttr(ppd_, name, nullptr);
+    if (attr == nullptr || attr->value == nullptr) {
+        return E_INVALIDARG;
+    }
+    static const char* const booleans[] = {"ColorDevice", "CenterRegistered", "PrintPSErrors", "FileSystem",
+                                           "VariablePaperSize"};
+    static const char* const numbers[] = {"LanguageLevel", "FreeVM", "Throughput", "SuggestedJobTimeout",
+                                          "SuggestedWaitTimeout", "SuggestedManualFeedTimeout"};
+    static const char* const wides[] = {"NickName", "ShortNickName", "ModelName"};
+    static const char* const binaries[] = {"Product", "PSVersion", "JCLBegin", "JCLEnd", "JCLToPSInterpreter"};
+    auto in = [&](const auto& list) {
+        for (const char* entry : list) {
+            if (std::strcmp(entry, name) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const std::string value = attr->value;
+    if (in(booleans)) {
+        const BYTE flag = value == "True" ? 1 : 0;
+        return Answer(key, kADT_BOOL, &flag, 1, type, data, size);
+    }
+    if (in(numbers)) {
+        DWORD number = 0;
+        if (!ParseCount(value, number)) {
+            return E_FAIL;
+        }
+        return Answer(key, kADT_DWORD, &number, 4, type, data, size);
+    }
+    if (in(wides)) {
+        return AnswerWide(key, Widen(value.c_str()), type, data, size);
+    }
+    if (in(binaries)) {
+        return Answer(key, kADT_BINARY, value.data(), value.size(), type, data, size);
+    }
+    return AnswerText(key, value, type, data, size);
+}
+
+HRESULT PSEngine::GetFeatureAttribute(PCSTR feature, PCSTR name, DWORD* type, PBYTE* data, DWORD* size) {
+    if (feature == nullptr || name == nullptr || type == nullptr || data == nullptr || size == nullptr) {
+        return E_INVALIDARG;
+    }
+    const int f = FindFeature(feature);
+    if (f < 0) {
+        return E_INVALIDARG;
+    }
+    const std::string key = std::string("F|") + feature + "|" + name;
+    if (answers_.count(key) != 0) {
+        return Answer(key, 0, nullptr, 0, type, data, size);
+    }
+    const std::string attribute = name;
+    ppd_option_t* option = OptionOf(feature);
+    if (option == nullptr) {
+        // The core's own features have a display name only.
+        if (attribute == "DisplayName") {
+            return AnswerWide(key, Utf8ToUtf16(feature), type, data, size);
+        }
+        return E_INVALIDARG;
+    }
+    if (attribute == "DisplayName") {
+        return AnswerWide(key, Widen(option->text[0] != 0 ? option->text : option->keyword), type, data, size);
+    }
+    if (attribute == "DefaultOption") {
+        return AnswerText(key, features_[f].options[features_[f].defaultOption], type, data, size);
+    }
+    if (attribute == "OpenGroupType") {
+        for (int g = 0; g < ppd_->num_groups; ++g) {
+            if (std::strcmp(ppd_->groups[g].name, "InstallableOptions") != 0) {
+                continue;
+            }
+            for (int o = 0; o < ppd_->groups[g].num_options; ++o) {
+                if (&ppd_->groups[g].options[o] == option) {
+                    return AnswerText(key, "InstallableOptions", type, data, size);
+                }
+            }
+        }
+        return E_INVALIDARG;
+    }
+    if (attribute == "UIType") {
+        const char* ui = option->ui == PPD_UI_BOOLEAN ? "Boolean" : option->ui == PPD_UI_PICKMANY ? "PickMany" : "PickOne";
+        return AnswerText(key, ui, type, data, size);
+    }
+    if (attribute == "OrderDependencyValue") {
+        const INT order = static_cast<INT>(std::lround(option->order));
+        return Answer(key, kADT_INT, &order, 4, type, data, size);
+    }
+    if (attribute == "OrderDependencySection") {
+        static const char* const sections[] = {"AnySetup", "DocumentSetup", "ExitServer", "JCLSetup", "PageSetup",
+                                               "Prolog"};
+        const int section = static_cast<int>(option->section);
+        return AnswerText(key, section >= 0 && section < 6 ? sections[section] : "AnySetup", type, data, size);
+    }
+    return E_INVALIDARG;
+}
+
+HRESULT PSEngine::GetOptionAttribute(PCSTR feature, PCSTR optionName, PCSTR name, DWORD* type, PBYTE* data,
+                                     DWORD* size) {
+    if (feature == nullptr || optionName == nullptr || name == nullptr || type == nullptr || data == nullptr ||
+        size == nullptr) {
+        return E_INVALIDARG;
+    }
+    const int f = FindFeature(feature);
+    if (f < 0 || features_[f].textValue || FindOption(features_[f], optionName) < 0) {
+        return E_INVALIDARG;
+    }
+    const std::string key = std::string("O|") + feature + "|" + optionName + "|" + name;
+    if (answers_.count(key) != 0) {
+        return Answer(key, 0, nullptr, 0, type, data, size);
+    }
+    ppd_option_t* option = OptionOf(feature);
+    ppd_choice_t* choice = ChoiceOf(option, optionName);
+    if (choice == nullptr) {
+        return E_INVALIDARG;
+    }
+    const std::string attribute = name;
+    if (attribute == "DisplayName") {
+        return AnswerWide(key, Widen(choice->text[0] != 0 ? choice->text : choice->choice), type, data, size);
+    }
+    if (attribute == "Invocation") {
+        const char* code = choice->code != nullptr ? choice->code : "";
+        return Answer(key, kADT_BINARY, code, std::strlen(code), type, data, size);
+    }
+    if (std::strcmp(feature, "PageSize") != 0) {
+        return E_INVALIDARG;
+    }
+    if (std::strcmp(optionName, kCustomOption) == 0) {
+        if (attribute == "ParamCustomPageSize") {
+            double limits[5][2];
+            LONG orders[5];
+            if (!CustomLimits(limits, orders)) {
+                return E_FAIL;
+            }
+            CUSTOMSIZEPARAM params[CUSTOMPARAM_MAX];
+            for (int i = 0; i < CUSTOMPARAM_MAX; ++i) {
+                params[i].dwOrder = orders[i];
+                // Lengths in micrometres; the orientation range stays as it is.
+                params[i].lMinVal = i == CUSTOMPARAM_ORIENTATION ? static_cast<LONG>(limits[i][0]) : PointsToMicrons(limits[i][0]);
+                params[i].lMaxVal = i == CUSTOMPARAM_ORIENTATION ? static_cast<LONG>(limits[i][1]) : PointsToMicrons(limits[i][1]);
+            }
+            return Answer(key, kADT_CUSTOMSIZEPARAMS, params, sizeof(params), type, data, size);
+        }
+        if (attribute == "HWMargins") {
+            // The file gives left, bottom, right, top.
+            const LONG rect[4] = {PointsToMicrons(ppd_->custom_margins[0]), PointsToMicrons(ppd_->custom_margins[3]),
+                                  PointsToMicrons(ppd_->custom_margins[2]), PointsToMicrons(ppd_->custom_margins[1])};
+            return Answer(key, kADT_RECT, rect, sizeof(rect), type, data, size);
+        }
+        if (attribute == "MaxMediaWidth" || attribute == "MaxMediaHeight") {
+            const DWORD value = static_cast<DWORD>(PointsToMicrons(ppd_->custom_max[attribute == "MaxMediaWidth" ? 0 : 1]));
+            return Answer(key, kADT_DWORD, &value, 4, type, data, size);
+        }
+        return E_INVALIDARG;
+    }
+    ppd_size_t* paper = ppdPageSize(ppd_, optionName);
+    if (paper == nullptr) {
+        return E_INVALIDARG;
+    }
+    if (attribute == "PaperDimension") {
+        const LONG dims[2] = {PointsToMicrons(paper->width), PointsToMicrons(paper->length)};
+        return Answer(key, kADT_SIZE, dims, sizeof(dims), type, data, size);
+    }
+    if (attribute == "ImageableArea") {
+        // The file measures from the lower left corner; the answer from the upper left.
+        const LONG rect[4] = {PointsToMicrons(paper->left), PointsToMicrons(paper->length - paper->top),
+                              PointsToMicrons(paper->right), PointsToMicrons(paper->length - paper->bottom)};
+        return Answer(key, kADT_RECT, rect, sizeof(rect), type, data, size);
+    }
+    return E_INVALIDARG;
+}
+
+class PSCoreHelper final : public CoreHelperObject<IPrintCoreHelperPS, PSEngine> {
+public:
+    PSCoreHelper() : CoreHelperObject(IID_IPrintCoreHelperPS) {}
+
+    STDMETHODIMP GetGlobalAttribute(PCSTR name, DWORD* type, PBYTE* data, DWORD* size) override {
+        return engine_.GetGlobalAttribute(name, type, data, size);
+    }
+    STDMETHODIMP GetFeatureAttribute(PCSTR feature, PCSTR name, DWORD* type, PBYTE* data, DWORD* size) override {
+        return engine_.GetFeatureAttribute(feature, name, type, data, size);
+    }
+    STDMETHODIMP GetOptionAttribute(PCSTR feature, PCSTR option, PCSTR name, DWORD* type, PBYTE* data,
+                                    DWORD* size) override {
+        return engine_.GetOptionAttribute(feature, option, name, type, data, size);
+    }
+};
+
+}  // namespace
+
+}  // namespace KwPlatInternal
+
+#pragma GCC diagnostic pop
+
+namespace KwPlat {
+
+HRESULT CreatePSCoreHelper(const std::u16string& ppdWindowsPath, DEVMODEW* currentDevmode,
+                           IPrintCoreHelperPS** helper) {
+    if (helper == nullptr) {
+        return E_POINTER;
+    }
+    *helper = nullptr;
+    if (ppdWindowsPath.empty()) {
+        return E_INVALIDARG;
+    }
+    const std::string hostPath = MapPath(ppdWindowsPath);
+    struct stat info {};
+    if (stat(hostPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    }
+    auto* object = new KwPlatInternal::PSCoreHelper();
+    const HRESULT hr = object->GetEngine().Load(hostPath, currentDevmode);
+    if (FAILED(hr)) {
+        object->Release();
+        return hr;
+    }
+    object->Register();
+    *helper = object;
+    return S_OK;
+}
+
+}  // namespace KwPlat

@@ -1,0 +1,838 @@
+// The stand-in PostScript driver core, rendering side: one printer device context with the
+// rendering plug-in loaded and called as the core calls it, and the PostScript document the
+// core writes through it (kwplat/pscore.h).
+#include <kwplat/control.h>
+#include <kwplat/corehelper.h>
+#include <kwplat/printdc.h>
+#include <kwplat/pscore.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "kernel/platform_internal.h"
+#include "pscore/psrender_internal.h"
+
+using namespace KwPlatInternal;
+
+namespace {
+
+constexpr size_t kPublicSize = sizeof(DEVMODEW);
+constexpr DWORD kCoreSize = KwPlat::kPSCoreDevmodeExtra;
+// Room for the largest DEVMODE (dmDriverExtra is a WORD), so that the buffer never moves: the
+// core helper and the plug-in keep pointers into it.
+constexpr size_t kDevmodeRoom = kPublicSize + 0xFFFF;
+
+std::string HexResult(HRESULT hr) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+    return text;
+}
+
+// Function pointers of another type (a hook table's entry, an export) are converted through
+// void (*)(), the form the compiler accepts for such casts.
+template <class To, class From>
+To FunctionCast(From fn) {
+    return reinterpret_cast<To>(reinterpret_cast<void (*)()>(fn));
+}
+
+HRESULT LastErrorResult() {
+    const DWORD error = GetLastError();
+    return error == 0 ? E_FAIL : HRESULT_FROM_WIN32(error);
+}
+
+}  // namespace
+
+namespace KwPlat {
+
+// ---- The core's interface to the plug-in -------------------------------------------------------
+
+class PSCoreObject;
+int EscapeThrough(PSCoreContext::Impl* impl, int escape, int inputSize, const void* input, int outputSize,
+                  void* output);
+
+struct PSCoreContext::Impl {
+    PSCoreSetup setup;
+    PSCoreCallLog log;
+    HANDLE printer = nullptr;
+    IPrintCoreHelperPS* helper = nullptr;
+    PSCoreObject* core = nullptr;
+    std::vector<BYTE> storage = std::vector<BYTE>(kDevmodeRoom, 0);
+    std::vector<BYTE> devmodeCopy;
+    DWORD pluginSize = 0;
+    // The plug-in.
+    HMODULE module = nullptr;
+    IPrintOemPS* oem = nullptr;
+    IPrintOemPS2* oem2 = nullptr;  // the same object when it is an IPrintOemPS2
+    bool driverEnabled = false;
+    bool pdevEnabled = false;
+    bool takesOutput = false;
+    bool escapesRouted = false;
+    std::vector<DRVFN> hooks;
+    DRVFN coreFunctions[5] = {};
+    DRVENABLEDATA coreTable = {};
+    DEVOBJ devobj = {};
+    SURFOBJ surface = {};
+    // The job.
+    PSFeatureCode features;
+    PSPaper paper;
+    bool landscape = false;
+    bool portability = false;
+    int dpi = 600;
+    std::u16string documentName;
+    bool inDocument = false;
+    bool inPage = false;
+    bool coreEndedDocument = false;
+    bool headerWritten = false;
+    DWORD jobId = 0;
+    unsigned pages = 0;
+    HRESULT failure = S_OK;
+    // Bytes the plug-in wrote with DrvWriteSpoolBuf during the current Command.
+    size_t commandBytes = 0;
+
+    DEVMODEW* Dm() { return reinterpret_cast<DEVMODEW*>(storage.data()); }
+    BYTE* PluginPart() { return pluginSize ? storage.data() + kPublicSize + kCoreSize : nullptr; }
+
+    void Log(const std::string& line) { log.push_back(line); }
+    void Fail(HRESULT hr) {
+        if (SUCCEEDED(failure)) failure = hr;
+    }
+    PFN Hook(ULONG index) const {
+        for (const DRVFN& fn : hooks) {
+            if (fn.iFunc == index && fn.pfn) return fn.pfn;
+        }
+        return nullptr;
+    }
+
+    HRESULT Create();
+    HRESULT LoadPlugin();
+    HRESULT MakeDevmode();
+    void ReadJobSettings();
+    void Destroy();
+
+    bool Emit(const std::string& bytes);
+    void Inject(DWORD point, const std::string& replaced = std::string());
+    std::string Mysetup() const;
+
+    // The core's own DDI steps (what the plug-in's hooks call after their own step). The
+    // document's comments, prolog and setup are written at the first page (or at the end of a
+    // document without pages), so that what the application sends at its first page reaches
+    // the setup.
+    BOOL CoreStartDoc();
+    void WriteHeader();
+    BOOL CorePageStart();
+    BOOL CorePageEnd();
+    BOOL CoreEndDoc();
+};
+
+// IPrintCorePS2 of one context. It outlives the context when the plug-in keeps a reference;
+// after the context is gone every call fails.
+class PSCoreObject final : public IPrintCorePS2 {
+public:
+    explicit PSCoreObject(PSCoreContext::Impl* impl) : impl_(impl) {}
+    void Detach() { impl_ = nullptr; }
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IPrintCorePS2)) {
+            *ppv = static_cast<IPrintCorePS2*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+    STDMETHODIMP_(ULONG) Release() override {
+        const LONG left = InterlockedDecrement(&refs_);
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
+
+    STDMETHODIMP DrvWriteSpoolBuf(PDEVOBJ pdevobj, PVOID pBuffer, DWORD cbSize, DWORD* pdwResult) override {
+        if (!impl_) return E_FAIL;
+        if (!pdevobj || pdevobj != &impl_->devobj || !pdwResult || (!pBuffer && cbSize)) return E_INVALIDARG;
+        *pdwResult = 0;
+        if (cbSize == 0) return S_OK;
+        if (!impl_->inDocument) return E_FAIL;
+        if (!impl_->Emit(std::string(static_cast<const char*>(pBuffer), cbSize))) return E_FAIL;
+        impl_->commandBytes += cbSize;
+        *pdwResult = cbSize;
+        return S_OK;
+    }
+    // The attribute and option calls of the core interface are not offered by the stand-in;
+    // the plug-in reads the PPD through the core helper.
+    STDMETHODIMP GetGlobalAttribute(PDEVOBJ, DWORD, PCSTR, PDWORD, PBYTE, DWORD, PDWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetFeatureAttribute(PDEVOBJ, DWORD, PCSTR, PCSTR, PDWORD, PBYTE, DWORD, PDWORD) override {
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP GetOptionAttribute(PDEVOBJ, DWORD, PCSTR, PCSTR, PCSTR, PDWORD, PBYTE, DWORD, PDWORD) override {
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP EnumFeatures(PDEVOBJ, DWORD, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP EnumOptions(PDEVOBJ, DWORD, PCSTR, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetOptions(PDEVOBJ, DWORD, PCSTR, DWORD, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP SetOptions(PDEVOBJ, DWORD, PCSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP EnumConstrainedOptions(PDEVOBJ, DWORD, PCSTR, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP WhyConstrained(PDEVOBJ, DWORD, PCSTR, PCSTR, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
+
+private:
+    ~PSCoreObject() = default;
+    PSCoreContext::Impl* impl_;
+    LONG refs_ = 1;
+};
+
+}  // namespace KwPlat
+
+namespace {
+
+using Impl = KwPlat::PSCoreContext::Impl;
+
+Impl* FromSurface(SURFOBJ* pso) {
+    if (!pso || !pso->dhpdev) return nullptr;
+    return static_cast<Impl*>(reinterpret_cast<DEVOBJ*>(pso->dhpdev)->hEngine);
+}
+
+// The core's own functions of its hook table.
+BOOL CoreDrvStartDoc(SURFOBJ* pso, LPWSTR, DWORD) {
+    Impl* impl = FromSurface(pso);
+    return impl ? impl->CoreStartDoc() : FALSE;
+}
+BOOL CoreDrvStartPage(SURFOBJ* pso) {
+    Impl* impl = FromSurface(pso);
+    return impl ? impl->CorePageStart() : FALSE;
+}
+BOOL CoreDrvSendPage(SURFOBJ* pso) {
+    Impl* impl = FromSurface(pso);
+    return impl ? impl->CorePageEnd() : FALSE;
+}
+BOOL CoreDrvEndDoc(SURFOBJ* pso, FLONG) {
+    Impl* impl = FromSurface(pso);
+    return impl ? impl->CoreEndDoc() : FALSE;
+}
+// The core itself supports no escape.
+ULONG CoreDrvEscape(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID) { return 0; }
+
+template <class Fn>
+PFN AsPfn(Fn fn) {
+    return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(fn));
+}
+
+}  // namespace
+
+namespace KwPlat {
+
+// ---- Making and ending the context ------------------------------------------------------------
+
+HRESULT PSCoreContext::Impl::LoadPlugin() {
+    module = LoadLibraryW(setup.renderPluginPath.c_str());
+    if (!module) {
+        Log("LoadLibraryW failed");
+        return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+    }
+    auto getClassObject = FunctionCast<PFN_DLLGETCLASSOBJECT>(GetProcAddress(module, "DllGetClassObject"));
+    if (!getClassObject) {
+        Log("no DllGetClassObject");
+        return CLASS_E_CLASSNOTAVAILABLE;
+    }
+    IClassFactory* factory = nullptr;
+    HRESULT hr = getClassObject(CLSID_OEMRENDER, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    Log("DllGetClassObject " + HexResult(hr));
+    if (FAILED(hr) || !factory) return FAILED(hr) ? hr : CLASS_E_CLASSNOTAVAILABLE;
+    hr = factory->CreateInstance(nullptr, IID_IPrintOemPS2, reinterpret_cast<void**>(&oem2));
+    if (SUCCEEDED(hr) && oem2) {
+        oem = oem2;
+        Log("CreateInstance IPrintOemPS2");
+    } else {
+        oem2 = nullptr;
+        hr = factory->CreateInstance(nullptr, IID_IPrintOemPS, reinterpret_cast<void**>(&oem));
+        Log("CreateInstance IPrintOemPS " + HexResult(hr));
+    }
+    factory->Release();
+    if (FAILED(hr) || !oem) {
+        oem = nullptr;
+        return FAILED(hr) ? hr : E_NOINTERFACE;
+    }
+
+    DWORD values[6] = {};
+    for (DWORD mode : {OEMGI_GETSIGNATURE, OEMGI_GETINTERFACEVERSION, OEMGI_GETVERSION,
+                       OEMGI_GETREQUESTEDHELPERINTERFACES}) {
+        DWORD needed = 0;
+        hr = oem->GetInfo(mode, &values[mode], sizeof(DWORD), &needed);
+        Log("GetInfo " + std::to_string(mode) + " " + HexResult(hr));
+        if (mode == OEMGI_GETSIGNATURE && FAILED(hr)) return E_FAIL;
+        if (FAILED(hr)) values[mode] = 0;
+    }
+    if (values[OEMGI_GETREQUESTEDHELPERINTERFACES] & OEMPUBLISH_IPRINTCOREHELPER) {
+        Log("PublishDriverInterface helper " + HexResult(oem->PublishDriverInterface(helper)));
+    }
+    Log("PublishDriverInterface core " + HexResult(oem->PublishDriverInterface(core)));
+    return S_OK;
+}
+
+HRESULT PSCoreContext::Impl::MakeDevmode() {
+    DEVMODEW* dm = Dm();
+    if (!oem) return S_OK;
+    OEMDMPARAM param{};
+    param.cbSize = sizeof param;
+    param.hPrinter = printer;
+    param.hModule = reinterpret_cast<HANDLE>(module);
+    HRESULT hr = oem->DevMode(OEMDM_SIZE, &param);
+    Log("DevMode size " + HexResult(hr));
+    if (FAILED(hr) || param.cbBufSize == 0) return S_OK;  // the plug-in keeps no private part
+    if (param.cbBufSize > 0xFFFF - kCoreSize) return E_FAIL;
+    pluginSize = param.cbBufSize;
+
+    // The input's own part, when it has one behind the core's part.
+    std::vector<BYTE> input;
+    const DEVMODEW* given = reinterpret_cast<const DEVMODEW*>(setup.devmode.data());
+    if (!setup.devmode.empty() && given->dmDriverExtra > kCoreSize) {
+        input.assign(setup.devmode.begin() + kPublicSize + kCoreSize,
+                     setup.devmode.begin() + kPublicSize + given->dmDriverExtra);
+    }
+
+    // The plug-in builds its default over the core's DEVMODE as it stands (its extra bytes are
+    // the core's part alone); its part is counted in once it is made.
+    param = OEMDMPARAM{};
+    param.cbSize = sizeof param;
+    param.hPrinter = printer;
+    param.hModule = reinterpret_cast<HANDLE>(module);
+    param.pPublicDMIn = dm;
+    param.pPublicDMOut = dm;
+    param.pOEMDMOut = PluginPart();
+    param.cbBufSize = pluginSize;
+    hr = oem->DevMode(OEMDM_DEFAULT, &param);
+    Log("DevMode default " + HexResult(hr));
+    dm->dmDriverExtra = static_cast<WORD>(kCoreSize + pluginSize);
+    if (!input.empty()) {
+        std::vector<BYTE> publicIn(setup.devmode.begin(), setup.devmode.begin() + kPublicSize);
+        param = OEMDMPARAM{};
+        param.cbSize = sizeof param;
+        param.hPrinter = printer;
+        param.hModule = reinterpret_cast<HANDLE>(module);
+        param.pPublicDMIn = reinterpret_cast<DEVMODEW*>(publicIn.data());
+        param.pPublicDMOut = dm;
+        param.pOEMDMIn = input.data();
+        param.pOEMDMOut = PluginPart();
+        param.cbBufSize = pluginSize;
+        hr = oem->DevMode(OEMDM_MERGE, &param);
+        Log("DevMode merge " + HexResult(hr));
+        // A plug-in that cannot merge its own part of the same size keeps it as it came.
+        if (FAILED(hr) && input.size() == pluginSize) std::memcpy(PluginPart(), input.data(), pluginSize);
+    }
+    return S_OK;
+}
+
+void PSCoreContext::Impl::ReadJobSettings() {
+    features.Open(MapPath(setup.ppdPath));
+    PCSTR* names = nullptr;
+    DWORD count = 0;
+    std::string customSize;
+    PCSTR custom = nullptr;
+    if (SUCCEEDED(helper->GetOption(nullptr, 0, "%CustomPageSize", &custom)) && custom) customSize = custom;
+    if (SUCCEEDED(helper->EnumFeatures(&names, &count))) {
+        for (DWORD i = 0; i < count; ++i) {
+            PCSTR option = nullptr;
+            if (!names[i] || names[i][0] == '%' || FAILED(helper->GetOption(nullptr, 0, names[i], &option)) || !option) {
+                continue;
+            }
+            features.Mark(names[i], option, customSize);
+        }
+    }
+    PCSTR format = nullptr;
+    portability = SUCCEEDED(helper->GetOption(nullptr, 0, "%OutputFormat", &format)) && format &&
+                  std::strcmp(format, "Portability") == 0;
+    features.Paper(paper);
+    // The validated DEVMODE names the paper's size too (tenths of a millimetre), as the core's
+    // own does for every paper it prints on.
+    Dm()->dmPaperWidth = static_cast<short>(std::lround(paper.width * 254.0 / 72.0));
+    Dm()->dmPaperLength = static_cast<short>(std::lround(paper.height * 254.0 / 72.0));
+    landscape = Dm()->dmOrientation == DMORIENT_LANDSCAPE;
+    dpi = Dm()->dmPrintQuality > 0 ? Dm()->dmPrintQuality : 600;
+}
+
+HRESULT PSCoreContext::Impl::Create() {
+    if (setup.printerName.empty() || setup.ppdPath.empty()) return E_INVALIDARG;
+    // The DEVMODE: the given one (a whole public part and the core's part), else the core's
+    // defaults.
+    DEVMODEW* dm = Dm();
+    if (!setup.devmode.empty()) {
+        const auto* given = reinterpret_cast<const DEVMODEW*>(setup.devmode.data());
+        WORD coreSize = 0;
+        if (setup.devmode.size() < kPublicSize + kCoreSize || given->dmSize != kPublicSize ||
+            given->dmDriverExtra < kCoreSize || setup.devmode.size() < kPublicSize + given->dmDriverExtra) {
+            return E_INVALIDARG;
+        }
+        std::memcpy(&coreSize, setup.devmode.data() + kPublicSize + kPSCoreSizeOffset, sizeof coreSize);
+        if (coreSize != kCoreSize) return E_INVALIDARG;
+        std::memcpy(storage.data(), setup.devmode.data(), kPublicSize + kCoreSize);
+    } else {
+        dm->dmSize = kPublicSize;
+    }
+    dm->dmDriverExtra = kCoreSize;
+
+    std::u16string name = setup.printerName;
+    if (!OpenPrinterW(name.data(), &printer, nullptr)) {
+        printer = nullptr;
+        return LastErrorResult();
+    }
+    HRESULT hr = CreatePSCoreHelper(setup.ppdPath, dm, &helper);
+    if (FAILED(hr)) {
+        helper = nullptr;
+        return hr;
+    }
+    if (setup.devmode.empty() && !InitCoreDevmode(helper, dm, kPublicSize + kCoreSize, setup.printerName)) {
+        return E_FAIL;
+    }
+    core = new PSCoreObject(this);
+
+    devobj.dwSize = sizeof devobj;
+    devobj.hEngine = this;
+    devobj.hPrinter = printer;
+    devobj.pPublicDM = dm;
+    surface.dhpdev = reinterpret_cast<DHPDEV>(&devobj);
+    coreFunctions[0] = {INDEX_DrvStartDoc, AsPfn(&CoreDrvStartDoc)};
+    coreFunctions[1] = {INDEX_DrvEndDoc, AsPfn(&CoreDrvEndDoc)};
+    coreFunctions[2] = {INDEX_DrvStartPage, AsPfn(&CoreDrvStartPage)};
+    coreFunctions[3] = {INDEX_DrvSendPage, AsPfn(&CoreDrvSendPage)};
+    coreFunctions[4] = {INDEX_DrvEscape, AsPfn(&CoreDrvEscape)};
+    coreTable = {PRINTER_OEMINTF_VERSION, 5, coreFunctions};
+
+    if (!setup.renderPluginPath.empty()) {
+        hr = LoadPlugin();
+        if (FAILED(hr)) return hr;
+        hr = MakeDevmode();
+        if (FAILED(hr)) return hr;
+        DRVENABLEDATA ded{};
+        hr = oem->EnableDriver(PRINTER_OEMINTF_VERSION, sizeof ded, &ded);
+        Log("EnableDriver " + HexResult(hr));
+        if (FAILED(hr)) return E_FAIL;
+        driverEnabled = true;
+        for (ULONG i = 0; ded.pdrvfn && i < ded.c; ++i) hooks.push_back(ded.pdrvfn[i]);
+    }
+    devobj.hOEM = reinterpret_cast<HANDLE>(module);
+    devobj.pOEMDM = PluginPart();
+    ReadJobSettings();
+
+    if (oem) {
+        // The imageable area of the paper, in micrometres from the top left corner.
+        auto microns = [](double points) { return static_cast<LONG>(std::lround(points * 25400.0 / 72.0)); };
+        PDEV_ADJUST_PAPER_MARGIN margin{};
+        margin.rcImageableArea = {microns(paper.left), microns(paper.height - paper.top), microns(paper.right),
+                                  microns(paper.height - paper.bottom)};
+        if (oem2) {
+            BOOL done = FALSE;
+            hr = oem2->GetPDEVAdjustment(&devobj, PDEV_ADJUST_PAPER_MARGIN_TYPE, &margin, sizeof margin, &done);
+            Log("GetPDEVAdjustment 1 " + HexResult(hr));
+            if (SUCCEEDED(hr) && done) {
+                const RECTL& r = margin.rcImageableArea;
+                paper.left = r.left * 72.0 / 25400.0;
+                paper.right = r.right * 72.0 / 25400.0;
+                paper.top = paper.height - r.top * 72.0 / 25400.0;
+                paper.bottom = paper.height - r.bottom * 72.0 / 25400.0;
+            }
+        }
+        std::u16string printerName = setup.printerName;
+        PDEVOEM pdev = nullptr;
+        hr = oem->EnablePDEV(&devobj, printerName.data(), 0, nullptr, 0, nullptr, 0, nullptr, &coreTable, &pdev);
+        Log("EnablePDEV " + HexResult(hr));
+        if (FAILED(hr)) return E_FAIL;
+        pdevEnabled = true;
+        devobj.pdevOEM = pdev;
+        if (oem2) {
+            DWORD written = 0;
+            hr = oem2->WritePrinter(&devobj, nullptr, 0, &written);
+            takesOutput = hr == S_OK;
+            Log(std::string("WritePrinter probe ") + HexResult(hr));
+        }
+    }
+    // ExtEscape on a context of this printer reaches the plug-in's escape hook through the core.
+    SetEscapeHandler(setup.printerName, [this](HDC__*, const std::u16string&, int escape, int inputSize,
+                                               const void* input, int outputSize, void* output) {
+        return EscapeThrough(this, escape, inputSize, input, outputSize, output);
+    });
+    escapesRouted = true;
+    return S_OK;
+}
+
+void PSCoreContext::Impl::Destroy() {
+    if (escapesRouted) SetEscapeHandler(setup.printerName, nullptr);
+    if (oem) {
+        if (pdevEnabled) Log("DisablePDEV " + HexResult(oem->DisablePDEV(&devobj)));
+        if (driverEnabled) Log("DisableDriver " + HexResult(oem->DisableDriver()));
+        oem->Release();
+        oem = oem2 = nullptr;
+    }
+    if (core) {
+        core->Detach();
+        core->Release();
+        core = nullptr;
+    }
+    if (helper) {
+        helper->Release();
+        helper = nullptr;
+    }
+    if (printer) {
+        ClosePrinter(printer);
+        printer = nullptr;
+    }
+    if (module) {
+        // A plug-in that still has objects alive stays loaded.
+        auto canUnload = FunctionCast<PFN_DLLCANUNLOADNOW>(GetProcAddress(module, "DllCanUnloadNow"));
+        if (!canUnload || canUnload() == S_OK) FreeLibrary(module);
+        module = nullptr;
+    }
+}
+
+// ---- Output ---------------------------------------------------------------------------------
+
+bool PSCoreContext::Impl::Emit(const std::string& bytes) {
+    if (bytes.empty()) return true;
+    DWORD written = 0;
+    const auto size = static_cast<DWORD>(bytes.size());
+    if (takesOutput) {
+        const HRESULT hr = oem2->WritePrinter(&devobj, const_cast<char*>(bytes.data()), size, &written);
+        if (FAILED(hr) || written != size) {
+            Log("WritePrinter " + HexResult(hr) + " wrote " + std::to_string(written) + " of " + std::to_string(size));
+            Fail(FAILED(hr) ? hr : HRESULT_FROM_WIN32(ERROR_WRITE_FAULT));
+            return false;
+        }
+        return true;
+    }
+    if (!::WritePrinter(printer, const_cast<char*>(bytes.data()), size, &written) || written != size) {
+        Fail(LastErrorResult());
+        return false;
+    }
+    return true;
+}
+
+void PSCoreContext::Impl::Inject(DWORD point, const std::string& replaced) {
+    if (!oem) {
+        Emit(replaced);
+        return;
+    }
+    commandBytes = 0;
+    DWORD result = 0;
+    const HRESULT hr = oem->Command(&devobj, point, nullptr, 0, &result);
+    Log("Command " + std::to_string(point) + " " + HexResult(hr) + " " + std::to_string(commandBytes));
+    // At a point that stands for one of the core's comments, the plug-in's text replaces it.
+    if (commandBytes == 0) Emit(replaced);
+}
+
+std::string PSCoreContext::Impl::Mysetup() const {
+    // Device dots with the origin at the top left of the (possibly turned) page, y downwards.
+    const std::string scale = "72 " + std::to_string(dpi) + " div";
+    if (landscape) return "/mysetup[0 " + scale + " " + scale + " 0 0 0]def\r\n";
+    return "/mysetup[" + scale + " 0 0 " + scale + " neg 0 " + PSNumber(paper.height) + "]def\r\n";
+}
+
+BOOL PSCoreContext::Impl::CoreStartDoc() {
+    const bool ok = SUCCEEDED(failure);
+    headerWritten = false;
+    Inject(PSINJECT_BEGINSTREAM);
+    return ok && SUCCEEDED(failure) ? TRUE : FALSE;
+}
+
+void PSCoreContext::Impl::WriteHeader() {
+    headerWritten = true;
+    const std::string box = "0 0 " + std::to_string(std::lround(paper.width)) + " " +
+                            std::to_string(std::lround(paper.height));
+    WCHAR user[257] = {};
+    DWORD userSize = 257;
+    if (!GetUserNameW(user, &userSize)) user[0] = 0;
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    char date[48];
+    std::snprintf(date, sizeof date, "D:%04u%02u%02u%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
+                  now.wMinute, now.wSecond);
+
+    Inject(PSINJECT_PSADOBE);
+    Emit("%!PS-Adobe-3.0\r\n%%Title: " + DscText(documentName) + "\r\n%%Creator: KW PostScript core\r\n" +
+         "%%CreationDate: " + date + "\r\n%%For: " + DscText(user) + "\r\n");
+    Inject(PSINJECT_BOUNDINGBOX, "%%BoundingBox: " + box + "\r\n");
+    Emit("%%DocumentNeededResources: font Courier\r\n");
+    Inject(PSINJECT_DOCNEEDEDRES);
+    Emit("%%DocumentSuppliedResources: procset KwCoreProcs 1.0 0\r\n");
+    Inject(PSINJECT_DOCSUPPLIEDRES);
+    Inject(PSINJECT_DOCUMENTPROCESSCOLORS, "%%DocumentProcessColors: Black\r\n");
+    Inject(PSINJECT_PAGESATEND, "%%Pages: (atend)\r\n");
+    Inject(PSINJECT_PAGEORDER, "%%PageOrder: Ascend\r\n");
+    Inject(PSINJECT_ORIENTATION, landscape ? "%%Orientation: Landscape\r\n" : "%%Orientation: Portrait\r\n");
+    Emit("%%LanguageLevel: 2\r\n");
+    Inject(PSINJECT_COMMENTS);
+    Emit("%%EndComments\r\n%%BeginDefaults\r\n");
+    Inject(PSINJECT_BEGINDEFAULTS);
+    Emit("%%PageBoundingBox: " + box + "\r\n");
+    Inject(PSINJECT_ENDDEFAULTS);
+    Emit("%%EndDefaults\r\n%%BeginProlog\r\n");
+    Inject(PSINJECT_BEGINPROLOG);
+    Emit(std::string("%%BeginResource: procset KwCoreProcs 1.0 0\r\n") + CoreProcSet() + "%%EndResource\r\n" +
+         features.Section("prolog"));
+    Inject(PSINJECT_ENDPROLOG);
+    Emit("%%EndProlog\r\n%%BeginSetup\r\n");
+    Inject(PSINJECT_BEGINSETUP);
+    const double fontSize = 10.0 * dpi / 72.0;
+    Emit(features.Section("document") + Mysetup() + "/KwTextFont/Courier-KwLatin1 findfont[" + PSNumber(fontSize) +
+         " 0 0 " + PSNumber(fontSize) + " neg 0 0]makefont def\r\n");
+    Inject(PSINJECT_ENDSETUP);
+    Emit("%%EndSetup\r\n");
+}
+
+BOOL PSCoreContext::Impl::CorePageStart() {
+    const bool ok = SUCCEEDED(failure);
+    if (!headerWritten) WriteHeader();
+    const std::string number = std::to_string(pages);
+    const std::string box = "0 0 " + std::to_string(std::lround(paper.width)) + " " +
+                            std::to_string(std::lround(paper.height));
+    Inject(PSINJECT_PAGENUMBER, "%%Page: " + number + " " + number + "\r\n");
+    Inject(PSINJECT_PAGEBBOX, "%%PageBoundingBox: " + box + "\r\n");
+    Inject(PSINJECT_PLATECOLOR);
+    Inject(PSINJECT_ENDPAGECOMMENTS);
+    Emit("%%EndPageComments\r\n%%BeginPageSetup\r\n");
+    Inject(PSINJECT_BEGINPAGESETUP);
+    Emit(features.Section("page") + "startpage\r\n");
+    if (portability) {
+        Emit("gsave\r\n");
+        Inject(PSINJECT_VMSAVE);
+        Emit("userdict begin/pagesave save def end mysetup concat colspRefresh\r\n");
+    } else {
+        Emit("gsave mysetup concat colspRefresh\r\n");
+    }
+    Inject(PSINJECT_ENDPAGESETUP);
+    Emit("%%EndPageSetup\r\nKwTextFont setfont\r\n");
+    return ok && SUCCEEDED(failure) ? TRUE : FALSE;
+}
+
+BOOL PSCoreContext::Impl::CorePageEnd() {
+    const bool ok = SUCCEEDED(failure);
+    Inject(PSINJECT_SHOWPAGE);
+    if (portability) {
+        Emit("userdict pagesave restore\r\n");
+        Inject(PSINJECT_VMRESTORE);
+    }
+    Emit("grestore\r\nendpage\r\n%%PageTrailer\r\n");
+    Inject(PSINJECT_PAGETRAILER);
+    return ok && SUCCEEDED(failure) ? TRUE : FALSE;
+}
+
+BOOL PSCoreContext::Impl::CoreEndDoc() {
+    const bool ok = SUCCEEDED(failure);
+    coreEndedDocument = true;
+    if (!headerWritten) WriteHeader();
+    Emit("%%Trailer\r\n");
+    Inject(PSINJECT_TRAILER);
+    Inject(PSINJECT_PAGES, "%%Pages: " + std::to_string(pages) + "\r\n");
+    Inject(PSINJECT_DOCUMENTPROCESSCOLORSATEND);
+    Emit("%%EOF\r\n");
+    Inject(PSINJECT_EOF);
+    Inject(PSINJECT_ENDSTREAM);
+    return ok && SUCCEEDED(failure) ? TRUE : FALSE;
+}
+
+int EscapeThrough(PSCoreContext::Impl* impl, int escape, int inputSize, const void* input, int outputSize,
+                  void* output) {
+    auto fn = FunctionCast<PFN_DrvEscape>(impl->Hook(INDEX_DrvEscape));
+    if (!fn) fn = &CoreDrvEscape;
+    const ULONG answer = fn(&impl->surface, static_cast<ULONG>(escape), static_cast<ULONG>(inputSize),
+                            const_cast<void*>(input), static_cast<ULONG>(outputSize), output);
+    impl->Log("DrvEscape " + std::to_string(escape) + " -> " + std::to_string(static_cast<int>(answer)));
+    return static_cast<int>(answer);
+}
+
+// ---- The context ------------------------------------------------------------------------------
+
+PSCoreContext::PSCoreContext() : impl_(std::make_unique<Impl>()) {}
+
+PSCoreContext::~PSCoreContext() {
+    if (impl_->inDocument) EndDoc();
+    impl_->Destroy();
+}
+
+HRESULT PSCoreContext::Create(const PSCoreSetup& setup, std::unique_ptr<PSCoreContext>& context) {
+    context.reset();
+    std::unique_ptr<PSCoreContext> made(new PSCoreContext());
+    made->impl_->setup = setup;
+    const HRESULT hr = made->impl_->Create();
+    if (FAILED(hr)) return hr;  // the destructor undoes what was made
+    context = std::move(made);
+    return S_OK;
+}
+
+int PSCoreContext::Escape(ULONG escape, ULONG inputSize, const void* input, ULONG outputSize, void* output) {
+    return EscapeThrough(impl_.get(), static_cast<int>(escape), static_cast<int>(inputSize), input,
+                         static_cast<int>(outputSize), output);
+}
+
+HRESULT PSCoreContext::StartDoc(const std::u16string& documentName) {
+    Impl& d = *impl_;
+    if (d.inDocument) return E_UNEXPECTED;
+    std::u16string name = documentName;
+    std::u16string datatype = u"RAW";
+    DOC_INFO_1W info{name.data(), nullptr, datatype.data()};
+    d.jobId = StartDocPrinterW(d.printer, 1, reinterpret_cast<LPBYTE>(&info));
+    if (d.jobId == 0) return LastErrorResult();
+    d.documentName = documentName;
+    d.inDocument = true;
+    d.inPage = false;
+    d.coreEndedDocument = false;
+    d.pages = 0;
+    d.failure = S_OK;
+    auto fn = FunctionCast<PFN_DrvStartDoc>(d.Hook(INDEX_DrvStartDoc));
+    if (!fn) fn = &CoreDrvStartDoc;
+    const BOOL ok = fn(&d.surface, name.data(), d.jobId);
+    d.Log(std::string("DrvStartDoc -> ") + std::to_string(ok));
+    if (!ok && SUCCEEDED(d.failure)) {
+        // The document did not start: no end of document follows, the job goes away.
+        d.inDocument = false;
+        AbortPrinter(d.printer);
+        d.jobId = 0;
+        return E_FAIL;
+    }
+    return d.failure;
+}
+
+HRESULT PSCoreContext::StartPage() {
+    Impl& d = *impl_;
+    if (!d.inDocument || d.inPage) return E_UNEXPECTED;
+    d.inPage = true;
+    ++d.pages;
+    StartPagePrinter(d.printer);
+    auto fn = FunctionCast<PFN_DrvStartPage>(d.Hook(INDEX_DrvStartPage));
+    if (!fn) fn = &CoreDrvStartPage;
+    const BOOL ok = fn(&d.surface);
+    d.Log(std::string("DrvStartPage -> ") + std::to_string(ok));
+    if (!ok) d.Fail(E_FAIL);
+    return ok ? d.failure : E_FAIL;
+}
+
+HRESULT PSCoreContext::DrawText(const std::vector<std::string>& lines) {
+    Impl& d = *impl_;
+    if (!d.inPage) return E_UNEXPECTED;
+    const double dots = d.dpi / 72.0;
+    // The page's margins in points, turned with the page.
+    const double left = d.landscape ? d.paper.bottom : d.paper.left;
+    const double top = d.landscape ? d.paper.left : d.paper.height - d.paper.top;
+    const double bottom = d.landscape ? d.paper.width - d.paper.right : d.paper.bottom;
+    const double height = d.landscape ? d.paper.width : d.paper.height;
+    const long x = std::lround((left + 18) * dots);
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const double baseline = top + 28 + 12.0 * static_cast<double>(i);
+        if (baseline > height - bottom - 4) break;
+        if (lines[i].empty()) continue;
+        text += std::to_string(x) + " " + std::to_string(std::lround(baseline * dots)) + " M(" +
+                EscapePSString(lines[i]) + ")S\r\n";
+    }
+    return d.Emit(text) ? S_OK : d.failure;
+}
+
+HRESULT PSCoreContext::EndPage() {
+    Impl& d = *impl_;
+    if (!d.inPage) return E_UNEXPECTED;
+    d.inPage = false;
+    auto fn = FunctionCast<PFN_DrvSendPage>(d.Hook(INDEX_DrvSendPage));
+    if (!fn) fn = &CoreDrvSendPage;
+    const BOOL ok = fn(&d.surface);
+    d.Log(std::string("DrvSendPage -> ") + std::to_string(ok));
+    EndPagePrinter(d.printer);
+    if (!ok) d.Fail(E_FAIL);
+    return ok ? d.failure : E_FAIL;
+}
+
+HRESULT PSCoreContext::EndDoc() {
+    Impl& d = *impl_;
+    if (!d.inDocument) return E_UNEXPECTED;
+    if (d.inPage) EndPage();
+    auto fn = FunctionCast<PFN_DrvEndDoc>(d.Hook(INDEX_DrvEndDoc));
+    if (!fn) fn = &CoreDrvEndDoc;
+    const BOOL ok = fn(&d.surface, 0);
+    d.Log(std::string("DrvEndDoc -> ") + std::to_string(ok));
+    if (!ok) d.Fail(E_FAIL);
+    if (!d.coreEndedDocument) d.Log("the document has no trailer");
+    d.inDocument = false;
+    if (!EndDocPrinter(d.printer)) d.Fail(LastErrorResult());
+    return d.failure;
+}
+
+DWORD PSCoreContext::JobId() const { return impl_->jobId; }
+unsigned PSCoreContext::PagesPrinted() const { return impl_->pages; }
+bool PSCoreContext::PluginTakesOutput() const { return impl_->takesOutput; }
+const PSCoreCallLog& PSCoreContext::CallLog() const { return impl_->log; }
+
+const std::vector<BYTE>& PSCoreContext::Devmode() const {
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(impl_->storage.data());
+    impl_->devmodeCopy.assign(impl_->storage.begin(), impl_->storage.begin() + dm->dmSize + dm->dmDriverExtra);
+    return impl_->devmodeCopy;
+}
+
+// ---- Whole jobs -----------------------------------------------------------------------------
+
+HRESULT PrintTextJob(const PSCoreSetup& setup, const std::u16string& documentName,
+                     const std::vector<std::vector<std::string>>& pages, const std::string& outputHostPath,
+                     DWORD* jobId, PSCoreCallLog* log) {
+    if (jobId) *jobId = 0;
+    std::unique_ptr<PSCoreContext> context;
+    HRESULT hr = PSCoreContext::Create(setup, context);
+    if (FAILED(hr)) return hr;
+    hr = context->StartDoc(documentName);
+    if (context->JobId() == 0) {
+        if (log) *log = context->CallLog();
+        return hr;
+    }
+    const std::vector<std::vector<std::string>> onePage(1);
+    for (const auto& page : pages.empty() ? onePage : pages) {
+        context->StartPage();
+        context->DrawText(page);
+        context->EndPage();
+    }
+    // The end of the document happens whatever went wrong before; its result is the first
+    // failure of the document.
+    hr = context->EndDoc();
+    const DWORD id = context->JobId();
+    if (jobId) *jobId = id;
+    if (log) *log = context->CallLog();
+    if (FAILED(hr) || outputHostPath.empty()) return hr;
+    std::string bytes;
+    if (!ReadHostFileWhole(MapPath(GetSpoolFilePath(setup.printerName, id)), bytes) ||
+        !WriteHostFileWhole(outputHostPath, bytes)) {
+        return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
+    }
+    return S_OK;
+}
+
+std::vector<std::vector<std::string>> PaginateText(const std::string& text, unsigned linesPerPage) {
+    if (linesPerPage == 0) linesPerPage = 1;
+    std::vector<std::vector<std::string>> pages(1);
+    std::string line;
+    bool lineOpen = false;
+    auto endLine = [&]() {
+        if (pages.back().size() >= linesPerPage) pages.emplace_back();
+        pages.back().push_back(line);
+        line.clear();
+        lineOpen = false;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            endLine();
+        } else if (c == '\f') {
+            if (lineOpen || !line.empty()) endLine();
+            pages.emplace_back();
+        } else if (c == '\t') {
+            line.append(8 - line.size() % 8, ' ');
+            lineOpen = true;
+        } else {
+            line += c;
+            lineOpen = true;
+        }
+    }
+    if (lineOpen || !line.empty()) endLine();
+    // A form feed that ends the text starts no page of its own.
+    if (pages.size() > 1 && pages.back().empty() && !text.empty() && text.back() == '\f') pages.pop_back();
+    return pages;
+}
+
+}  // namespace KwPlat

@@ -1,0 +1,609 @@
+// The registry: one file per root key below "<machine root>/registry/". Every change loads the
+// hive, changes it and writes it back whole (temporary file, then rename), so another process,
+// or this one after the machine root changed, always reads a complete state. A parsed hive is
+// kept while its file is unchanged (same inode, size and time), which is how a fresh process
+// would see it as well.
+#include "kernel/platform_internal.h"
+
+#include <kwplat/control.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+using namespace KwPlatInternal;
+
+namespace {
+
+constexpr DWORD kDelete = 0x00010000;
+constexpr DWORD kMaximumAllowed = 0x02000000;
+
+struct RegValue {
+    std::u16string name;
+    DWORD type = REG_NONE;
+    std::string data;
+};
+
+struct RegKey {
+    std::u16string name;
+    uint64_t lastWrite = 0;
+    std::vector<RegValue> values;
+    std::vector<std::unique_ptr<RegKey>> subKeys;
+
+    RegKey* Sub(std::u16string_view n) const {
+        for (const auto& k : subKeys) {
+            if (EqualsNoCase(k->name, n)) return k.get();
+        }
+        return nullptr;
+    }
+    RegValue* Value(std::u16string_view n) {
+        for (auto& v : values) {
+            if (EqualsNoCase(v.name, n)) return &v;
+        }
+        return nullptr;
+    }
+};
+
+uint64_t NowTicks() {
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+                  .count();
+    FILETIME ft = FileTimeFromUnix(ns / 1000000000, ns % 1000000000);
+    return (uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+// ---- Hive file format: "KWREG1\n", then the root key; every key is its name, last-write
+// time, values (name, type, data) and sub-keys, with little-endian counts and lengths.
+
+void PutU32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+void PutU64(std::string& out, uint64_t v) {
+    PutU32(out, static_cast<uint32_t>(v));
+    PutU32(out, static_cast<uint32_t>(v >> 32));
+}
+void PutText(std::string& out, const std::u16string& s) {
+    PutU32(out, static_cast<uint32_t>(s.size()));
+    for (char16_t c : s) {
+        out.push_back(static_cast<char>(c & 0xFF));
+        out.push_back(static_cast<char>(c >> 8));
+    }
+}
+void PutKey(std::string& out, const RegKey& key) {
+    PutText(out, key.name);
+    PutU64(out, key.lastWrite);
+    PutU32(out, static_cast<uint32_t>(key.values.size()));
+    for (const auto& v : key.values) {
+        PutText(out, v.name);
+        PutU32(out, v.type);
+        PutU32(out, static_cast<uint32_t>(v.data.size()));
+        out += v.data;
+    }
+    PutU32(out, static_cast<uint32_t>(key.subKeys.size()));
+    for (const auto& k : key.subKeys) PutKey(out, *k);
+}
+
+struct Reader {
+    const std::string& in;
+    size_t at = 0;
+    bool ok = true;
+    uint32_t U32() {
+        if (in.size() - at < 4) {
+            ok = false;
+            return 0;
+        }
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= uint32_t(static_cast<unsigned char>(in[at + i])) << (8 * i);
+        at += 4;
+        return v;
+    }
+    uint64_t U64() {
+        uint64_t lo = U32();
+        return lo | (uint64_t(U32()) << 32);
+    }
+    std::u16string Text() {
+        uint32_t n = U32();
+        if (!ok || (in.size() - at) / 2 < n) {
+            ok = false;
+            return {};
+        }
+        std::u16string s(n, u'\0');
+        for (uint32_t i = 0; i < n; ++i) {
+            s[i] = static_cast<char16_t>(static_cast<unsigned char>(in[at]) | (static_cast<unsigned char>(in[at + 1]) << 8));
+            at += 2;
+        }
+        return s;
+    }
+    bool Key(RegKey& key, int depth) {
+        if (depth > 512) return ok = false;
+        key.name = Text();
+        key.lastWrite = U64();
+        uint32_t nv = U32();
+        for (uint32_t i = 0; ok && i < nv; ++i) {
+            RegValue v;
+            v.name = Text();
+            v.type = U32();
+            uint32_t n = U32();
+            if (!ok || in.size() - at < n) return ok = false;
+            v.data = in.substr(at, n);
+            at += n;
+            key.values.push_back(std::move(v));
+        }
+        uint32_t nk = U32();
+        for (uint32_t i = 0; ok && i < nk; ++i) {
+            auto k = std::make_unique<RegKey>();
+            if (!Key(*k, depth + 1)) return false;
+            key.subKeys.push_back(std::move(k));
+        }
+        return ok;
+    }
+};
+
+const char kMagic[] = "KWREG1\n";
+
+enum class Hive { ClassesRoot, CurrentUser, LocalMachine, Users };
+
+const char* HiveFile(Hive hive) {
+    switch (hive) {
+    case Hive::ClassesRoot: return "HKEY_CLASSES_ROOT.kwreg";
+    case Hive::CurrentUser: return "HKEY_CURRENT_USER.kwreg";
+    case Hive::LocalMachine: return "HKEY_LOCAL_MACHINE.kwreg";
+    case Hive::Users: return "HKEY_USERS.kwreg";
+    }
+    return "";
+}
+
+struct CachedHive {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    int64_t mtimeNs = 0;
+    bool present = false;
+    std::unique_ptr<RegKey> root;
+};
+
+struct KeyHandle {
+    Hive hive;
+    std::vector<std::u16string> path;  // from the hive root
+    DWORD access;
+};
+
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, CachedHive> cache;
+    std::map<uintptr_t, KeyHandle> handles;
+    uintptr_t next = 0x40000;
+};
+
+Registry& Reg() {
+    static Registry* registry = new Registry();
+    return *registry;
+}
+
+std::string HivePath(Hive hive) { return MachineRoot() + "/registry/" + HiveFile(hive); }
+
+// The hive as it is on disk now; null when its file is damaged.
+RegKey* LoadHive(Registry& r, Hive hive) {
+    std::string path = HivePath(hive);
+    struct stat st {};
+    bool present = stat(path.c_str(), &st) == 0;
+    auto& c = r.cache[path];
+    if (c.root && c.present == present &&
+        (!present || (c.dev == st.st_dev && c.ino == st.st_ino && c.size == st.st_size &&
+                      c.mtimeNs == st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec))) {
+        return c.root.get();
+    }
+    auto root = std::make_unique<RegKey>();
+    if (present) {
+        std::string bytes;
+        if (!ReadHostFileWhole(path, bytes)) return nullptr;
+        if (bytes.compare(0, sizeof kMagic - 1, kMagic) != 0) return nullptr;
+        Reader reader{bytes, sizeof kMagic - 1};
+        if (!reader.Key(*root, 0) || reader.at != bytes.size()) return nullptr;
+    }
+    c.root = std::move(root);
+    c.present = present;
+    if (present) {
+        c.dev = st.st_dev;
+        c.ino = st.st_ino;
+        c.size = st.st_size;
+        c.mtimeNs = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    }
+    return c.root.get();
+}
+
+LSTATUS SaveHive(Registry& r, Hive hive, const RegKey& root) {
+    std::string path = HivePath(hive);
+    std::string bytes = kMagic;
+    PutKey(bytes, root);
+    if (!WriteHostFileWhole(path, bytes)) {
+        r.cache.erase(path);  // reread whatever is on disk next time
+        return ERROR_CANTWRITE;
+    }
+    struct stat st {};
+    auto& c = r.cache[path];
+    if (stat(path.c_str(), &st) == 0) {
+        c.present = true;
+        c.dev = st.st_dev;
+        c.ino = st.st_ino;
+        c.size = st.st_size;
+        c.mtimeNs = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    } else {
+        r.cache.erase(path);
+    }
+    return ERROR_SUCCESS;
+}
+
+bool PredefinedHive(HKEY key, Hive& hive) {
+    if (key == HKEY_CLASSES_ROOT) hive = Hive::ClassesRoot;
+    else if (key == HKEY_CURRENT_USER) hive = Hive::CurrentUser;
+    else if (key == HKEY_LOCAL_MACHINE) hive = Hive::LocalMachine;
+    else if (key == HKEY_USERS) hive = Hive::Users;
+    else return false;
+    return true;
+}
+
+DWORD MapAccess(DWORD sam) {
+    DWORD a = sam & 0xFFFF;
+    if (sam & (0x80000000u /*GENERIC_READ*/ | 0x20000000u /*GENERIC_EXECUTE*/)) a |= KEY_READ & 0xFFFF;
+    if (sam & 0x40000000u /*GENERIC_WRITE*/) a |= KEY_WRITE & 0xFFFF;
+    if (sam & (0x10000000u /*GENERIC_ALL*/ | kMaximumAllowed)) a |= KEY_ALL_ACCESS & 0xFFFF;
+    if ((sam & 0xF0000) == 0xF0000 || (sam & (0x10000000u | kMaximumAllowed))) a |= kDelete;
+    return a;
+}
+
+// Resolves a handle to its hive and path. Fails with ERROR_INVALID_HANDLE for unknown handles.
+LSTATUS ResolveHandle(Registry& r, HKEY key, KeyHandle& out) {
+    Hive hive;
+    if (PredefinedHive(key, hive)) {
+        out = KeyHandle{hive, {}, 0xFFFFFFFF};
+        return ERROR_SUCCESS;
+    }
+    auto it = r.handles.find(reinterpret_cast<uintptr_t>(key));
+    if (it == r.handles.end()) return ERROR_INVALID_HANDLE;
+    out = it->second;
+    return ERROR_SUCCESS;
+}
+
+// Splits "a\b\c" into its parts. A leading backslash is refused as by Windows; a trailing
+// one is allowed.
+bool SplitSubKey(LPCWSTR subKey, std::vector<std::u16string>& parts) {
+    parts.clear();
+    if (!subKey || !*subKey) return true;
+    std::u16string s = subKey;
+    if (s[0] == u'\\') return false;
+    size_t start = 0;
+    while (start < s.size()) {
+        size_t end = s.find(u'\\', start);
+        if (end == std::u16string::npos) end = s.size();
+        if (end == start) return false;  // "a\\b"
+        parts.push_back(s.substr(start, end - start));
+        start = end + 1;
+    }
+    return true;
+}
+
+RegKey* Walk(RegKey* root, const std::vector<std::u16string>& path) {
+    RegKey* k = root;
+    for (const auto& p : path) {
+        if (!k) return nullptr;
+        k = k->Sub(p);
+    }
+    return k;
+}
+
+// The key behind a handle within its freshly loaded hive.
+struct Target {
+    RegKey* hiveRoot = nullptr;
+    RegKey* key = nullptr;
+    KeyHandle handle;
+};
+
+LSTATUS Locate(Registry& r, HKEY hKey, Target& t) {
+    LSTATUS s = ResolveHandle(r, hKey, t.handle);
+    if (s != ERROR_SUCCESS) return s;
+    t.hiveRoot = LoadHive(r, t.handle.hive);
+    if (!t.hiveRoot) return ERROR_BADKEY;
+    t.key = Walk(t.hiveRoot, t.handle.path);
+    return t.key ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+}
+
+HKEY NewHandle(Registry& r, KeyHandle h) {
+    uintptr_t value = r.next;
+    r.next += 4;
+    r.handles.emplace(value, std::move(h));
+    return reinterpret_cast<HKEY>(value);
+}
+
+LSTATUS CopyName(const std::u16string& name, LPWSTR buffer, LPDWORD cch) {
+    if (!buffer || !cch) return ERROR_INVALID_PARAMETER;
+    if (*cch <= name.size()) return ERROR_MORE_DATA;
+    std::memcpy(buffer, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+    *cch = static_cast<DWORD>(name.size());
+    return ERROR_SUCCESS;
+}
+
+// Data out with the size-query rules of RegQueryValueExW and RegEnumValueW.
+LSTATUS CopyData(const RegValue& v, LPDWORD type, LPBYTE data, LPDWORD cbData) {
+    if (data && !cbData) return ERROR_INVALID_PARAMETER;
+    if (type) *type = v.type;
+    if (!cbData) return ERROR_SUCCESS;
+    DWORD need = static_cast<DWORD>(v.data.size());
+    if (!data) {
+        *cbData = need;
+        return ERROR_SUCCESS;
+    }
+    if (*cbData < need) {
+        *cbData = need;
+        return ERROR_MORE_DATA;
+    }
+    if (need) std::memcpy(data, v.data.data(), need);
+    *cbData = need;
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult) {
+    if (!phkResult) return ERROR_INVALID_PARAMETER;
+    *phkResult = nullptr;
+    auto& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    std::vector<std::u16string> parts;
+    if (!SplitSubKey(lpSubKey, parts)) return ERROR_BAD_PATHNAME;
+    Hive hive;
+    if (parts.empty() && PredefinedHive(hKey, hive)) {
+        *phkResult = hKey;
+        return ERROR_SUCCESS;
+    }
+    Target t;
+    LSTATUS s = Locate(r, hKey, t);
+    if (s != ERROR_SUCCESS) return s;
+    RegKey* k = Walk(t.key, parts);
+    if (!k) return ERROR_FILE_NOT_FOUND;
+    KeyHandle h = t.handle;
+    h.path.insert(h.path.end(), parts.begin(), parts.end());
+    h.access = MapAccess(samDesired);
+    *phkResult = NewHandle(r, std::move(h));
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass, DWORD dwOptions,
+                        REGSAM samDesired, const LPSECURITY_ATTRIBUTES lpSecurityAttributes, PHKEY phkResult,
+                        LPDWORD lpdwDisposition) {
+    if (!phkResult) return ERROR_INVALID_PARAMETER;
+    *phkResult = nullptr;
+    if (dwOptions & ~DWORD(REG_OPTION_NON_VOLATILE)) return ERROR_CALL_NOT_IMPLEMENTED;  // volatile keys
+    auto& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    std::vector<std::u16string> parts;
+    if (!SplitSubKey(lpSubKey, parts)) return ERROR_BAD_PATHNAME;
+    Target t;
+    LSTATUS s = Locate(r, hKey, t);
+    if (s != ERROR_SUCCESS) return s;
+    RegKey* k = t.key;
+    bool created = false;
+    for (const auto& p : parts) {
+        RegKey* sub = k->Sub(p);
+        if (!sub) {
+            if (!created && !(t.handle.access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+            auto nk = std::make_unique<RegKey>();
+            nk->name = p;
+            nk->lastWrite = NowTicks();
+            sub = nk.get();
+            k->subKeys.push_back(std::move(nk));
+            k->lastWrite = NowTicks();
+            created = true;
+        }
+        k = sub;
+    }
+    if (created) {
+        s = SaveHive(r, t.handle.hive, *t.hiveRoot);
+        if (s != ERROR_SUCCESS) {
+            r.cache.erase(HivePath(t.handle.hive));
+            return s;
+        }
+    }
+    if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    KeyHandle h = t.handle;
+    h.path.insert(h.path.end(), parts.begin(), parts.end());
+    h.access = MapAccess(samDesired);
+    *phkResult = NewHandle(r, std::move(h));
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegCloseKey(HKEY hKey) {
+    Hive hive;
+    if (PredefinedHive(hKey, hive)) return ERROR_SUCCESS;
+    auto& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.handles.erase(reinterpret_cast<uintptr_t>(hKey)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
+                         LPDWORD lpcbData) {
+    if (lpReserved) return ERROR_INVALID_PARAMETER;
+    auto& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Target t;
+    LSTATUS s = Locate(r, hKey, t);
+    if (s != ERROR_SUCCESS) return s;
+    if (!(t.handle.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    RegValue* v = t.key->Value(WideOrEmpty(lpValueName));
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    return CopyData(*v, lpType, lpData, lpcbData);
+}
+
+LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
+                       DWORD cbData) {
+    if (!lpData && cbData) return ERROR_NOACCESS;
+    auto& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Target t;
+    LSTATUS s = Locate(r, hKey, t);
+    if (s != ERROR_SUCCESS) return s;
+    if (!(t.handle.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    std::u16string name = WideOrEmpty(lpValueName);
+    std::string bytes(reinterpret_cast<const char*>(lpData), reinterpret_cast<const char*>(lpData) + cbData);
+    if (RegValue* v = t.key->Value(name)) {
+        v->type = dwType;
+        v->data = std::move(bytes);
+    } else {
+        t.key->values.push_back(RegValue{name, dwType, std::move(bytes)});
+    }
+    t.key->lastWrite = NowTicks();
+    s = SaveHive(r, t.handle.hive, *t.hiveRoot);
+    if (s != ERROR_SUCCESS) r.cache.erase(HivePath(t.handle.hive));
+    return s;
+}
+
+LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
+    auto& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Target t;
+    LSTATUS s = Locate(r, hKey, t);
+    if (s != ERROR_SUCCESS) return s;
+    if (!(t.handle.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    std::u16string name = WideOrEmpty(lpValueName);
+    auto& vals = t.key->values;
+    for (auto it = vals.begin(); it != vals.end(); ++it) {
+        if (EqualsNoCase(it->name, name)) {
+            vals.erase(it);
+            t.key->lastWrite = NowTicks();
+            s = SaveHive(r, t.handle.hive, *t.hiveRoot);
+            if (s != ERROR_SUCCESS) r.cache.erase(HivePath(t.handle.hive));
+            return s;
+        }
+    }
+    return ERROR_FILE_NOT_FOUND;
+}
+
+namespace {
+
+// Removes the key at `parts` below the handle's key; with `tree` its sub-keys go too, else
+// a key with sub-keys is refused as by Windows.
+LSTATUS DeleteKey(HKEY hKey, LPCWSTR lpSubKey, bool tree) {
+    auto& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    std::vector<std::u16string> parts;
+    if (!SplitSubKey(lpSubKey, parts)) return ERROR_BAD_PATHNAME;
+    Target t;
+    LSTATUS s = Locate(r, hKey, t);
+    if (s != ERROR_SUCCESS) return s;
+    if (tree && parts.empty()) {
+        // RegDeleteTreeW without a sub-key empties the key but keeps it.
+        t.key->subKeys.clear();
+        t.key->values.clear();
+        t.key->lastWrite = NowTicks();
+    } else {
+        std::vector<std::u16string> full = t.handle.path;
+        full.insert(full.end(), parts.begin(), parts.end());
+        if (full.empty()) return ERROR_ACCESS_DENIED;  // a root key cannot go
+        RegKey* victim = Walk(t.hiveRoot, full);
+        if (!victim) return ERROR_FILE_NOT_FOUND;
+        if (!tree && !victim->subKeys.empty()) return ERROR_ACCESS_DENIED;
+        full.pop_back();
+        RegKey* parent = Walk(t.hiveRoot, full);
+        auto& subs = parent->subKeys;
+        for (auto it = subs.begin(); it != subs.end(); ++it) {
+            if (it->get() == victim) {
+                subs.erase(it);
+                break;
+            }
+        }
+        parent->lastWrite = NowTicks();
+    }
+    s = SaveHive(r, t.handle.hive, *t.hiveRoot);
+    if (s != ERROR_SUCCESS) r.cache.erase(HivePath(t.handle.hive));
+    return s;
+}
+
+}  // namespace
+
+LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
+    if (!lpSubKey) return ERROR_INVALID_PARAMETER;
+    return DeleteKey(hKey, lpSubKey, false);
+}
+
+LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) { return DeleteKey(hKey, lpSubKey, true); }
+
+LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
+                      LPWSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
+    if (lpReserved) return ERROR_INVALID_PARAMETER;
+    auto& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Target t;
+    LSTATUS s = Locate(r, hKey, t);
+    if (s != ERROR_SUCCESS) return s;
+    if (!(t.handle.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
+    if (dwIndex >= t.key->subKeys.size()) return ERROR_NO_MORE_ITEMS;
+    const RegKey& sub = *t.key->subKeys[dwIndex];
+    s = CopyName(sub.name, lpName, lpcchName);
+    if (s != ERROR_SUCCESS) return s;
+    if (lpClass && lpcchClass) {
+        if (*lpcchClass == 0) return ERROR_MORE_DATA;
+        lpClass[0] = 0;
+        *lpcchClass = 0;
+    }
+    if (lpftLastWriteTime) {
+        lpftLastWriteTime->dwLowDateTime = static_cast<DWORD>(sub.lastWrite);
+        lpftLastWriteTime->dwHighDateTime = static_cast<DWORD>(sub.lastWrite >> 32);
+    }
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName, LPDWORD lpReserved,
+                      LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+    if (lpReserved) return ERROR_INVALID_PARAMETER;
+    auto& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Target t;
+    LSTATUS s = Locate(r, hKey, t);
+    if (s != ERROR_SUCCESS) return s;
+    if (!(t.handle.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    if (dwIndex >= t.key->values.size()) return ERROR_NO_MORE_ITEMS;
+    const RegValue& v = t.key->values[dwIndex];
+    s = CopyName(v.name, lpValueName, lpcchValueName);
+    if (s != ERROR_SUCCESS) return s;
+    return CopyData(v, lpType, lpData, lpcbData);
+}
+
+LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved, LPDWORD lpcSubKeys,
+                         LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
+                         LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
+                         PFILETIME lpftLastWriteTime) {
+    if (lpReserved) return ERROR_INVALID_PARAMETER;
+    auto& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Target t;
+    LSTATUS s = Locate(r, hKey, t);
+    if (s != ERROR_SUCCESS) return s;
+    if (!(t.handle.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    if (lpClass && lpcchClass) {
+        if (*lpcchClass == 0) return ERROR_MORE_DATA;
+        lpClass[0] = 0;
+    }
+    if (lpcchClass) *lpcchClass = 0;
+    // Lengths are in characters without the terminating null, as Windows reports them.
+    DWORD maxSub = 0, maxName = 0, maxData = 0;
+    for (const auto& k : t.key->subKeys) maxSub = std::max<DWORD>(maxSub, static_cast<DWORD>(k->name.size()));
+    for (const auto& v : t.key->values) {
+        maxName = std::max<DWORD>(maxName, static_cast<DWORD>(v.name.size()));
+        maxData = std::max<DWORD>(maxData, static_cast<DWORD>(v.data.size()));
+    }
+    if (lpcSubKeys) *lpcSubKeys = static_cast<DWORD>(t.key->subKeys.size());
+    if (lpcbMaxSubKeyLen) *lpcbMaxSubKeyLen = maxSub;
+    if (lpcbMaxClassLen) *lpcbMaxClassLen = 0;
+    if (lpcValues) *lpcValues = static_cast<DWORD>(t.key->values.size());
+    if (lpcbMaxValueNameLen) *lpcbMaxValueNameLen = maxName;
+    if (lpcbMaxValueLen) *lpcbMaxValueLen = maxData;
+    if (lpcbSecurityDescriptor) *lpcbSecurityDescriptor = 0;
+    if (lpftLastWriteTime) {
+        lpftLastWriteTime->dwLowDateTime = static_cast<DWORD>(t.key->lastWrite);
+        lpftLastWriteTime->dwHighDateTime = static_cast<DWORD>(t.key->lastWrite >> 32);
+    }
+    return ERROR_SUCCESS;
+}

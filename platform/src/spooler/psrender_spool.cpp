@@ -1,0 +1,180 @@
+// The spooler's job data: documents started on a printer handle, their bytes kept per handle
+// while the document is open and stored as the job's spool file when it ends.
+#include <kwplat/pscore.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "kernel/platform_internal.h"
+#include "spooler/printdc_internal.h"
+
+using namespace KwPlatInternal;
+
+namespace {
+
+struct SpoolDocument {
+    std::u16string printer;
+    std::u16string outputFile;  // empty: the spooler's own file
+    DWORD jobId = 0;
+    bool inPage = false;
+    std::string bytes;
+};
+
+struct SpoolState {
+    std::mutex lock;
+    std::map<HANDLE, SpoolDocument> documents;
+    bool writeFailure = false;
+};
+
+SpoolState& State() {
+    static auto* state = new SpoolState();
+    return *state;
+}
+
+BOOL Fail(DWORD code) {
+    SetLastError(code);
+    return FALSE;
+}
+
+void RemoveJob(const std::u16string& printer, DWORD jobId) {
+    EditPrinterJobs(printer, [&](std::vector<KwPlat::JobDefinition>& jobs) {
+        for (auto it = jobs.begin(); it != jobs.end(); ++it) {
+            if (it->jobId == jobId) {
+                jobs.erase(it);
+                break;
+            }
+        }
+    });
+}
+
+}  // namespace
+
+namespace KwPlat {
+
+std::u16string GetSpoolFilePath(const std::u16string& printerName, unsigned jobId) {
+    std::u16string name = printerName;
+    for (char16_t& c : name) {
+        if (c == u'\\' || c == u'/' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' ||
+            c == u'|') {
+            c = u'_';
+        }
+    }
+    char id[16];
+    std::snprintf(id, sizeof id, "%05u", jobId);
+    return u"C:\\Windows\\System32\\spool\\PRINTERS\\" + name + u"-" + Utf8ToUtf16(id) + u".SPL";
+}
+
+void SetSpoolWriteFailure(bool fail) {
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().writeFailure = fail;
+}
+
+}  // namespace KwPlat
+
+DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
+    if (Level != 1) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return 0;
+    }
+    if (!pDocInfo) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::u16string printer;
+    if (!PrinterName(hPrinter, printer)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        if (State().documents.count(hPrinter)) {
+            SetLastError(ERROR_INVALID_PRINTER_STATE);
+            return 0;
+        }
+    }
+    const auto* info = reinterpret_cast<const DOC_INFO_1W*>(pDocInfo);
+    KwPlat::JobDefinition job;
+    job.document = WideOrEmpty(info->pDocName);
+    job.datatype = info->pDatatype && *info->pDatatype ? info->pDatatype : u"RAW";
+    WCHAR user[257] = {};
+    DWORD userSize = 257;
+    if (GetUserNameW(user, &userSize)) job.userName = user;
+    WCHAR computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD computerSize = MAX_COMPUTERNAME_LENGTH + 1;
+    if (GetComputerNameW(computer, &computerSize)) job.machineName = u"\\\\" + std::u16string(computer);
+    const bool added = EditPrinterJobs(printer, [&](std::vector<KwPlat::JobDefinition>& jobs) {
+        unsigned next = 1;
+        for (const auto& j : jobs) next = std::max(next, j.jobId + 1);
+        job.jobId = next;
+        jobs.push_back(job);
+    });
+    if (!added) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return 0;
+    }
+    SpoolDocument document;
+    document.printer = printer;
+    document.outputFile = WideOrEmpty(info->pOutputFile);
+    document.jobId = job.jobId;
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().documents[hPrinter] = std::move(document);
+    return job.jobId;
+}
+
+BOOL StartPagePrinter(HANDLE hPrinter) {
+    std::lock_guard<std::mutex> guard(State().lock);
+    auto it = State().documents.find(hPrinter);
+    if (it == State().documents.end()) return Fail(ERROR_SPL_NO_STARTDOC);
+    it->second.inPage = true;
+    return TRUE;
+}
+
+BOOL EndPagePrinter(HANDLE hPrinter) {
+    std::lock_guard<std::mutex> guard(State().lock);
+    auto it = State().documents.find(hPrinter);
+    if (it == State().documents.end()) return Fail(ERROR_SPL_NO_STARTDOC);
+    it->second.inPage = false;
+    return TRUE;
+}
+
+BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
+    if (!pcWritten || (!pBuf && cbBuf != 0)) return Fail(ERROR_INVALID_PARAMETER);
+    *pcWritten = 0;
+    std::lock_guard<std::mutex> guard(State().lock);
+    auto it = State().documents.find(hPrinter);
+    if (it == State().documents.end()) return Fail(ERROR_SPL_NO_STARTDOC);
+    if (State().writeFailure) return Fail(ERROR_DISK_FULL);
+    it->second.bytes.append(static_cast<const char*>(pBuf), cbBuf);
+    *pcWritten = cbBuf;
+    return TRUE;
+}
+
+BOOL EndDocPrinter(HANDLE hPrinter) {
+    SpoolDocument document;
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        auto it = State().documents.find(hPrinter);
+        if (it == State().documents.end()) return Fail(ERROR_SPL_NO_STARTDOC);
+        document = std::move(it->second);
+        State().documents.erase(it);
+    }
+    const std::u16string path =
+        document.outputFile.empty() ? KwPlat::GetSpoolFilePath(document.printer, document.jobId) : document.outputFile;
+    if (!WriteHostFileWhole(KwPlat::MapPath(path), document.bytes)) return Fail(ERROR_WRITE_FAULT);
+    return TRUE;
+}
+
+BOOL AbortPrinter(HANDLE hPrinter) {
+    SpoolDocument document;
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        auto it = State().documents.find(hPrinter);
+        if (it == State().documents.end()) return Fail(ERROR_SPL_NO_STARTDOC);
+        document = std::move(it->second);
+        State().documents.erase(it);
+    }
+    RemoveJob(document.printer, document.jobId);
+    return TRUE;
+}

@@ -1,0 +1,554 @@
+// The print spooler's client side. Printers and their drivers live in the registry where
+// Windows keeps them:
+//   HKLM\SYSTEM\CurrentControlSet\Control\Print\Printers\<printer>   ("Name", "Printer Driver",
+//        "Port"; printer data below it in "PrinterDriverData" and its sub keys)
+//   HKLM\SYSTEM\CurrentControlSet\Control\Print\Environments\Windows x64\Drivers\Version-3\<driver>
+//        ("Driver", "Data File", "Configuration File", "Help File", "Dependent Files")
+// Jobs are kept in memory only (per machine root), as the spooler keeps its queue.
+//
+// Printer handles do not enforce their access rights: SetPrinterDataExW and friends work on a
+// handle opened with PRINTER_ACCESS_USE as well.
+#include "kernel/platform_internal.h"
+#include "spooler/printdc_internal.h"
+
+#include <kwplat/control.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+using namespace KwPlatInternal;
+
+namespace {
+
+const std::u16string kPrintersKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\";
+const std::u16string kDriversKey =
+    u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3\\";
+const std::u16string kEnvironment = u"Windows x64";
+const std::u16string kDriverFolder = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+const std::u16string kDataKey = u"PrinterDriverData";
+
+// Backslashes cannot be in a key name: the spooler writes them as commas.
+std::u16string KeyName(std::u16string name) {
+    for (auto& c : name) {
+        if (c == u'\\') c = u',';
+    }
+    return name;
+}
+
+class PrinterObject : public KernelObject {
+public:
+    PrinterObject() : KernelObject(Kind::Printer) {}
+    std::u16string name;  // as defined
+};
+
+std::shared_ptr<PrinterObject> GetPrinter(HANDLE h) {
+    auto o = LookupHandle(h, KernelObject::Kind::Printer);
+    return std::static_pointer_cast<PrinterObject>(o);
+}
+
+// ---- Registry helpers ----------------------------------------------------------------------
+
+LSTATUS SetString(HKEY key, const char16_t* name, const std::u16string& value) {
+    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR)));
+}
+
+bool ReadValue(HKEY key, const char16_t* name, DWORD& type, std::string& bytes) {
+    DWORD size = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
+    bytes.assign(size, '\0');
+    if (size && RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(bytes.data()), &size) != ERROR_SUCCESS) {
+        return false;
+    }
+    bytes.resize(size);
+    return true;
+}
+
+std::u16string ReadString(HKEY key, const char16_t* name) {
+    DWORD type = 0;
+    std::string bytes;
+    if (!ReadValue(key, name, type, bytes)) return {};
+    std::u16string s(bytes.size() / 2, u'\0');
+    std::memcpy(s.data(), bytes.data(), s.size() * 2);
+    auto nul = s.find(u'\0');
+    if (nul != std::u16string::npos && type != REG_MULTI_SZ) s.resize(nul);
+    return s;
+}
+
+std::vector<std::u16string> ReadMulti(HKEY key, const char16_t* name) {
+    std::u16string all = ReadString(key, name);
+    std::vector<std::u16string> out;
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find(u'\0', start);
+        if (end == std::u16string::npos) end = all.size();
+        if (end == start) break;
+        out.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+struct PrinterInfo {
+    std::u16string name, driver, port;
+    std::u16string driverPath, dataFile, configFile, helpFile;
+    std::vector<std::u16string> dependentFiles;
+};
+
+// The stored definition of a printer (the spelling as defined), false when there is none.
+bool LoadPrinter(const std::u16string& name, PrinterInfo& info) {
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kPrintersKey + KeyName(name)).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    info.name = ReadString(key, u"Name");
+    info.driver = ReadString(key, u"Printer Driver");
+    info.port = ReadString(key, u"Port");
+    RegCloseKey(key);
+    if (info.name.empty()) return false;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kDriversKey + KeyName(info.driver)).c_str(), 0, KEY_READ, &key) ==
+        ERROR_SUCCESS) {
+        info.driverPath = ReadString(key, u"Driver");
+        info.dataFile = ReadString(key, u"Data File");
+        info.configFile = ReadString(key, u"Configuration File");
+        info.helpFile = ReadString(key, u"Help File");
+        info.dependentFiles = ReadMulti(key, u"Dependent Files");
+        RegCloseKey(key);
+    }
+    return true;
+}
+
+// A file name placed in the driver folder; full paths stay as they are.
+std::u16string DriverFile(const std::u16string& file) {
+    if (file.empty() || file.find_first_of(u"\\/:") != std::u16string::npos) return file;
+    return kDriverFolder + file;
+}
+
+// ---- Jobs ------------------------------------------------------------------------------------
+
+std::mutex& JobsMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::pair<std::string, std::u16string>, std::vector<KwPlat::JobDefinition>>& Jobs() {
+    static auto* jobs = new std::map<std::pair<std::string, std::u16string>, std::vector<KwPlat::JobDefinition>>();
+    return *jobs;
+}
+std::pair<std::string, std::u16string> JobKey(const std::u16string& printer) {
+    return {MachineRoot(), FoldString(printer)};
+}
+
+// ---- Packing structures with their strings into the caller's buffer -------------------------
+
+class Packer {
+public:
+    explicit Packer(size_t fixed) : size_(fixed) {}
+    // First pass: count the string; second pass: place it.
+    void Count(const std::u16string* s) {
+        if (s) size_ += (s->size() + 1) * sizeof(WCHAR);
+    }
+    size_t Size() const { return size_; }
+    void Begin(BYTE* buffer, size_t fixed) {
+        base_ = buffer;
+        at_ = fixed;
+    }
+    LPWSTR Place(const std::u16string* s) {
+        if (!s) return nullptr;
+        auto* p = reinterpret_cast<LPWSTR>(base_ + at_);
+        std::memcpy(p, s->c_str(), (s->size() + 1) * sizeof(WCHAR));
+        at_ += (s->size() + 1) * sizeof(WCHAR);
+        return p;
+    }
+
+private:
+    size_t size_;
+    BYTE* base_ = nullptr;
+    size_t at_ = 0;
+};
+
+// Strings of a structure in field order (null for a null field); `fill` sets the fields from
+// the placed pointers. Handles the size query: FALSE with ERROR_INSUFFICIENT_BUFFER and the
+// size needed when the buffer is missing or small.
+template <typename Struct, typename Fill>
+BOOL PackOut(const std::vector<const std::u16string*>& strings, LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded,
+             Fill fill) {
+    if (!pcbNeeded) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Packer packer(sizeof(Struct));
+    for (auto* s : strings) packer.Count(s);
+    *pcbNeeded = static_cast<DWORD>(packer.Size());
+    if (!buffer || cbBuf < packer.Size()) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::memset(buffer, 0, sizeof(Struct));
+    packer.Begin(buffer, sizeof(Struct));
+    std::vector<LPWSTR> placed;
+    for (auto* s : strings) placed.push_back(packer.Place(s));
+    fill(*reinterpret_cast<Struct*>(buffer), placed);
+    return TRUE;
+}
+
+BOOL FailBool(DWORD code) {
+    SetLastError(code);
+    return FALSE;
+}
+
+// "PrinterDriverData" or "PrinterDriverData\sub" below the printer's key.
+bool DataKeyPath(const PrinterObject& printer, LPCWSTR keyName, std::u16string& path) {
+    if (!keyName || !*keyName || keyName[0] == u'\\') return false;
+    path = kPrintersKey + KeyName(printer.name) + u"\\" + keyName;
+    return true;
+}
+
+}  // namespace
+
+namespace KwPlat {
+
+bool AddPrinter(const PrinterDefinition& printer) {
+    if (printer.name.empty() || printer.driverName.empty()) return false;
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, (kPrintersKey + KeyName(printer.name)).c_str(), 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    bool ok = SetString(key, u"Name", printer.name) == ERROR_SUCCESS &&
+              SetString(key, u"Printer Driver", printer.driverName) == ERROR_SUCCESS &&
+              SetString(key, u"Port", printer.portName) == ERROR_SUCCESS;
+    HKEY data;
+    if (ok && RegCreateKeyExW(key, kDataKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &data, nullptr) ==
+                  ERROR_SUCCESS) {
+        RegCloseKey(data);
+    } else {
+        ok = false;
+    }
+    RegCloseKey(key);
+    if (!ok) return false;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, (kDriversKey + KeyName(printer.driverName)).c_str(), 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    std::u16string multi;
+    for (const auto& f : printer.dependentFiles) {
+        if (f.empty()) continue;
+        multi += f;
+        multi.push_back(u'\0');
+    }
+    multi.push_back(u'\0');
+    ok = SetString(key, u"Driver", printer.driverPath) == ERROR_SUCCESS &&
+         SetString(key, u"Data File", printer.dataFile) == ERROR_SUCCESS &&
+         SetString(key, u"Configuration File", printer.configFile) == ERROR_SUCCESS &&
+         SetString(key, u"Help File", u"") == ERROR_SUCCESS &&
+         RegSetValueExW(key, u"Dependent Files", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(multi.data()),
+                        static_cast<DWORD>(multi.size() * sizeof(WCHAR))) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
+}
+
+bool DeletePrinter(const std::u16string& name) {
+    PrinterInfo info;
+    if (!LoadPrinter(name, info)) return false;
+    {
+        std::lock_guard<std::mutex> lock(JobsMutex());
+        Jobs().erase(JobKey(info.name));
+    }
+    return RegDeleteTreeW(HKEY_LOCAL_MACHINE, (kPrintersKey + KeyName(name)).c_str()) == ERROR_SUCCESS;
+}
+
+std::u16string GetDriverFolder() { return kDriverFolder; }
+
+}  // namespace KwPlat
+
+namespace KwPlatInternal {
+
+std::vector<KwPlat::JobDefinition> ListPrinterJobs(const std::u16string& printerName) {
+    PrinterInfo info;
+    if (!LoadPrinter(printerName, info)) return {};
+    std::lock_guard<std::mutex> lock(JobsMutex());
+    auto it = Jobs().find(JobKey(info.name));
+    return it == Jobs().end() ? std::vector<KwPlat::JobDefinition>() : it->second;
+}
+
+bool EditPrinterJobs(const std::u16string& printerName,
+                     const std::function<void(std::vector<KwPlat::JobDefinition>&)>& edit) {
+    PrinterInfo info;
+    if (!LoadPrinter(printerName, info)) return false;
+    std::lock_guard<std::mutex> lock(JobsMutex());
+    edit(Jobs()[JobKey(info.name)]);
+    return true;
+}
+
+}  // namespace KwPlatInternal
+
+namespace KwPlat {
+
+bool AddJob(const std::u16string& printerName, const JobDefinition& job) {
+    PrinterInfo info;
+    if (!LoadPrinter(printerName, info)) return false;
+    std::lock_guard<std::mutex> lock(JobsMutex());
+    auto& list = Jobs()[JobKey(info.name)];
+    for (auto& j : list) {
+        if (j.jobId == job.jobId) {
+            j = job;
+            return true;
+        }
+    }
+    list.push_back(job);
+    return true;
+}
+
+}  // namespace KwPlat
+
+BOOL OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault) {
+    if (!phPrinter) return FailBool(ERROR_INVALID_PARAMETER);
+    *phPrinter = nullptr;
+    if (!pPrinterName || !*pPrinterName) return FailBool(ERROR_CALL_NOT_IMPLEMENTED);  // the print server
+    PrinterInfo info;
+    if (!LoadPrinter(pPrinterName, info)) return FailBool(ERROR_INVALID_PRINTER_NAME);
+    auto printer = std::make_shared<PrinterObject>();
+    printer->name = info.name;
+    *phPrinter = AddHandle(printer);
+    return TRUE;
+}
+
+BOOL ClosePrinter(HANDLE hPrinter) {
+    if (!RemoveHandle(hPrinter, KernelObject::Kind::Printer)) return FailBool(ERROR_INVALID_HANDLE);
+    return TRUE;
+}
+
+BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
+                       LPDWORD pcbNeeded) {
+    auto printer = GetPrinter(hPrinter);
+    if (!printer) return FailBool(ERROR_INVALID_HANDLE);
+    if (pEnvironment && !EqualsNoCase(pEnvironment, kEnvironment)) return FailBool(ERROR_INVALID_ENVIRONMENT);
+    PrinterInfo info;
+    if (!LoadPrinter(printer->name, info)) return FailBool(ERROR_INVALID_PRINTER_NAME);
+    const std::u16string driverPath = DriverFile(info.driverPath), dataFile = DriverFile(info.dataFile),
+                         configFile = DriverFile(info.configFile), helpFile = DriverFile(info.helpFile);
+    // A multi-sz of full paths; the packer adds the last null of the list.
+    std::u16string dependent;
+    for (const auto& f : info.dependentFiles) {
+        dependent += DriverFile(f);
+        dependent.push_back(u'\0');
+    }
+    const std::u16string dataType = u"RAW";
+    auto opt = [](const std::u16string& s) { return s.empty() ? nullptr : &s; };
+    switch (Level) {
+    case 1:
+        return PackOut<DRIVER_INFO_1W>({&info.driver}, pDriverInfo, cbBuf, pcbNeeded,
+                                       [](DRIVER_INFO_1W& d, const std::vector<LPWSTR>& p) { d.pName = p[0]; });
+    case 2:
+        return PackOut<DRIVER_INFO_2W>(
+            {&info.driver, &kEnvironment, opt(driverPath), opt(dataFile), opt(configFile)}, pDriverInfo, cbBuf,
+            pcbNeeded, [](DRIVER_INFO_2W& d, const std::vector<LPWSTR>& p) {
+                d.cVersion = 3;
+                d.pName = p[0];
+                d.pEnvironment = p[1];
+                d.pDriverPath = p[2];
+                d.pDataFile = p[3];
+                d.pConfigFile = p[4];
+            });
+    case 3:
+        return PackOut<DRIVER_INFO_3W>(
+            {&info.driver, &kEnvironment, opt(driverPath), opt(dataFile), opt(configFile), opt(helpFile),
+             opt(dependent), nullptr, &dataType},
+            pDriverInfo, cbBuf, pcbNeeded, [](DRIVER_INFO_3W& d, const std::vector<LPWSTR>& p) {
+                d.cVersion = 3;
+                d.pName = p[0];
+                d.pEnvironment = p[1];
+                d.pDriverPath = p[2];
+                d.pDataFile = p[3];
+                d.pConfigFile = p[4];
+                d.pHelpFile = p[5];
+                d.pDependentFiles = p[6];
+                d.pMonitorName = p[7];
+                d.pDefaultDataType = p[8];
+            });
+    default: return FailBool(ERROR_INVALID_LEVEL);
+    }
+}
+
+BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) {
+    auto printer = GetPrinter(hPrinter);
+    if (!printer) return FailBool(ERROR_INVALID_HANDLE);
+    PrinterInfo info;
+    if (!LoadPrinter(printer->name, info)) return FailBool(ERROR_INVALID_PRINTER_NAME);
+    constexpr DWORD kAttributeLocal = 0x00000040;
+    DWORD jobs = 0;
+    {
+        std::lock_guard<std::mutex> lock(JobsMutex());
+        auto it = Jobs().find(JobKey(info.name));
+        if (it != Jobs().end()) jobs = static_cast<DWORD>(it->second.size());
+    }
+    const std::u16string empty, description = info.name + u"," + info.driver + u",", processor = u"winprint",
+                                dataType = u"RAW";
+    switch (Level) {
+    case 1:
+        return PackOut<PRINTER_INFO_1W>({&description, &info.name, &empty}, pPrinter, cbBuf, pcbNeeded,
+                                        [](PRINTER_INFO_1W& p, const std::vector<LPWSTR>& s) {
+                                            p.Flags = 0x00800000;  // PRINTER_ENUM_ICON8
+                                            p.pDescription = s[0];
+                                            p.pName = s[1];
+                                            p.pComment = s[2];
+                                        });
+    case 2:
+        return PackOut<PRINTER_INFO_2W>(
+            {&info.name, &empty, &info.port, &info.driver, &empty, &empty, &empty, &processor, &dataType, &empty},
+            pPrinter, cbBuf, pcbNeeded, [jobs](PRINTER_INFO_2W& p, const std::vector<LPWSTR>& s) {
+                p.pServerName = nullptr;
+                p.pPrinterName = s[0];
+                p.pShareName = s[1];
+                p.pPortName = s[2];
+                p.pDriverName = s[3];
+                p.pComment = s[4];
+                p.pLocation = s[5];
+                p.pDevMode = nullptr;
+                p.pSepFile = s[6];
+                p.pPrintProcessor = s[7];
+                p.pDatatype = s[8];
+                p.pParameters = s[9];
+                p.Attributes = kAttributeLocal;
+                p.Priority = 1;
+                p.cJobs = jobs;
+            });
+    case 4:
+        return PackOut<PRINTER_INFO_4W>({&info.name}, pPrinter, cbBuf, pcbNeeded,
+                                        [](PRINTER_INFO_4W& p, const std::vector<LPWSTR>& s) {
+                                            p.pPrinterName = s[0];
+                                            p.pServerName = nullptr;
+                                            p.Attributes = kAttributeLocal;
+                                        });
+    case 5:
+        return PackOut<PRINTER_INFO_5W>({&info.name, &info.port}, pPrinter, cbBuf, pcbNeeded,
+                                        [](PRINTER_INFO_5W& p, const std::vector<LPWSTR>& s) {
+                                            p.pPrinterName = s[0];
+                                            p.pPortName = s[1];
+                                            p.Attributes = kAttributeLocal;
+                                            p.DeviceNotSelectedTimeout = 15000;
+                                            p.TransmissionRetryTimeout = 45000;
+                                        });
+    default: return FailBool(ERROR_INVALID_LEVEL);
+    }
+}
+
+BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {
+    auto printer = GetPrinter(hPrinter);
+    if (!printer) return FailBool(ERROR_INVALID_HANDLE);
+    if (Level != 1 && Level != 2) return FailBool(ERROR_INVALID_LEVEL);
+    PrinterInfo info;
+    if (!LoadPrinter(printer->name, info)) return FailBool(ERROR_INVALID_PRINTER_NAME);
+    KwPlat::JobDefinition job;
+    DWORD position = 0;
+    {
+        std::lock_guard<std::mutex> lock(JobsMutex());
+        auto it = Jobs().find(JobKey(info.name));
+        if (it == Jobs().end()) return FailBool(ERROR_INVALID_PARAMETER);
+        for (size_t i = 0; i < it->second.size(); ++i) {
+            if (it->second[i].jobId == JobId) {
+                job = it->second[i];
+                position = static_cast<DWORD>(i + 1);
+            }
+        }
+        if (!position) return FailBool(ERROR_INVALID_PARAMETER);  // no such job
+    }
+    auto opt = [](const std::u16string& s) { return s.empty() ? nullptr : &s; };
+    if (Level == 1) {
+        return PackOut<JOB_INFO_1W>(
+            {&info.name, opt(job.machineName), opt(job.userName), opt(job.document), opt(job.datatype)}, pJob, cbBuf,
+            pcbNeeded, [&](JOB_INFO_1W& j, const std::vector<LPWSTR>& s) {
+                j.JobId = job.jobId;
+                j.pPrinterName = s[0];
+                j.pMachineName = s[1];
+                j.pUserName = s[2];
+                j.pDocument = s[3];
+                j.pDatatype = s[4];
+                j.Priority = job.priority;
+                j.Position = position;
+                j.TotalPages = job.totalPages;
+            });
+    }
+    const std::u16string processor = u"winprint", empty;
+    return PackOut<JOB_INFO_2W>({&info.name, opt(job.machineName), opt(job.userName), opt(job.document),
+                                 opt(job.userName), opt(job.datatype), &processor, &empty, &info.driver},
+                                pJob, cbBuf, pcbNeeded, [&](JOB_INFO_2W& j, const std::vector<LPWSTR>& s) {
+                                    j.JobId = job.jobId;
+                                    j.pPrinterName = s[0];
+                                    j.pMachineName = s[1];
+                                    j.pUserName = s[2];
+                                    j.pDocument = s[3];
+                                    j.pNotifyName = s[4];
+                                    j.pDatatype = s[5];
+                                    j.pPrintProcessor = s[6];
+                                    j.pParameters = s[7];
+                                    j.pDriverName = s[8];
+                                    j.Priority = job.priority;
+                                    j.Position = position;
+                                    j.TotalPages = job.totalPages;
+                                });
+}
+
+DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData,
+                        DWORD nSize, LPDWORD pcbNeeded) {
+    auto printer = GetPrinter(hPrinter);
+    if (!printer) return ERROR_INVALID_HANDLE;
+    std::u16string path;
+    if (!DataKeyPath(*printer, pKeyName, path) || !pcbNeeded) return ERROR_INVALID_PARAMETER;
+    HKEY key;
+    LSTATUS s = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key);
+    if (s != ERROR_SUCCESS) return s == ERROR_FILE_NOT_FOUND ? ERROR_FILE_NOT_FOUND : static_cast<DWORD>(s);
+    DWORD type = 0;
+    std::string bytes;
+    bool found = ReadValue(key, pValueName, type, bytes);
+    RegCloseKey(key);
+    if (!found) return ERROR_FILE_NOT_FOUND;
+    if (pType) *pType = type;
+    *pcbNeeded = static_cast<DWORD>(bytes.size());
+    if (nSize < bytes.size() || (!pData && !bytes.empty())) return ERROR_MORE_DATA;
+    if (!bytes.empty()) std::memcpy(pData, bytes.data(), bytes.size());
+    return ERROR_SUCCESS;
+}
+
+DWORD SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type, LPBYTE pData,
+                        DWORD cbData) {
+    auto printer = GetPrinter(hPrinter);
+    if (!printer) return ERROR_INVALID_HANDLE;
+    std::u16string path;
+    if (!DataKeyPath(*printer, pKeyName, path)) return ERROR_INVALID_PARAMETER;
+    if (!pData && cbData) return ERROR_INVALID_PARAMETER;
+    HKEY key;
+    LSTATUS s = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (s != ERROR_SUCCESS) return static_cast<DWORD>(s);
+    s = RegSetValueExW(key, pValueName, 0, Type, pData, cbData);
+    RegCloseKey(key);
+    return static_cast<DWORD>(s);
+}
+
+DWORD DeletePrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName) {
+    auto printer = GetPrinter(hPrinter);
+    if (!printer) return ERROR_INVALID_HANDLE;
+    std::u16string path;
+    if (!DataKeyPath(*printer, pKeyName, path)) return ERROR_INVALID_PARAMETER;
+    HKEY key;
+    LSTATUS s = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &key);
+    if (s != ERROR_SUCCESS) return static_cast<DWORD>(s);
+    s = RegDeleteValueW(key, pValueName);
+    RegCloseKey(key);
+    return static_cast<DWORD>(s);
+}
+
+DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
+                      LPDWORD pcbNeeded) {
+    return GetPrinterDataExW(hPrinter, kDataKey.c_str(), pValueName, pType, pData, nSize, pcbNeeded);
+}
+
+DWORD SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData) {
+    return SetPrinterDataExW(hPrinter, kDataKey.c_str(), pValueName, Type, pData, cbData);
+}
+
+DWORD DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName) {
+    return DeletePrinterDataExW(hPrinter, kDataKey.c_str(), pValueName);
+}

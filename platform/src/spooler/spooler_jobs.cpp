@@ -1,0 +1,170 @@
+// The spooler's queue as a program changes and lists it: SetJobW and EnumJobsW over the jobs
+// the spooler keeps in memory (spooler.cpp).
+#include "kernel/platform_internal.h"
+#include "spooler/printdc_internal.h"
+
+#include <windows.h>
+#include <win/spooljobs.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace KwPlatInternal;
+
+namespace {
+
+// Moves the string pointers of a record fetched into `from` so they point into `to`.
+template <class Record>
+void Relocate(Record& record, const BYTE* from, BYTE* to, std::initializer_list<LPWSTR Record::*> fields) {
+    for (auto field : fields) {
+        if (record.*field) {
+            record.*field = reinterpret_cast<LPWSTR>(to + (reinterpret_cast<const BYTE*>(record.*field) - from));
+        }
+    }
+}
+
+}  // namespace
+
+BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command) {
+    std::u16string name;
+    if (!PrinterName(hPrinter, name)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    bool found = false;
+    bool badValue = false;
+    if (Level == 0) {
+        if (Command != JOB_CONTROL_CANCEL && Command != JOB_CONTROL_DELETE) {
+            SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+            return FALSE;
+        }
+        EditPrinterJobs(name, [&](std::vector<KwPlat::JobDefinition>& jobs) {
+            for (auto it = jobs.begin(); it != jobs.end(); ++it) {
+                if (it->jobId == JobId) {
+                    jobs.erase(it);
+                    found = true;
+                    break;
+                }
+            }
+        });
+    } else if (Level == 1) {
+        if (!pJob || Command != 0) {
+            SetLastError(Command != 0 ? ERROR_CALL_NOT_IMPLEMENTED : ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        const auto* info = reinterpret_cast<const JOB_INFO_1W*>(pJob);
+        if (info->Priority < MIN_PRIORITY || info->Priority > MAX_PRIORITY) {
+            SetLastError(ERROR_INVALID_PRIORITY);
+            return FALSE;
+        }
+        EditPrinterJobs(name, [&](std::vector<KwPlat::JobDefinition>& jobs) {
+            for (size_t i = 0; i < jobs.size(); ++i) {
+                if (jobs[i].jobId != JobId) continue;
+                found = true;
+                jobs[i].priority = info->Priority;
+                if (info->Position != JOB_POSITION_UNSPECIFIED) {
+                    if (info->Position > jobs.size()) {
+                        badValue = true;
+                        return;
+                    }
+                    KwPlat::JobDefinition moved = jobs[i];
+                    jobs.erase(jobs.begin() + static_cast<long>(i));
+                    jobs.insert(jobs.begin() + static_cast<long>(info->Position - 1), moved);
+                }
+                return;
+            }
+        });
+    } else {
+        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+        return FALSE;
+    }
+    if (!found || badValue) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+               LPDWORD pcbNeeded, LPDWORD pcReturned) {
+    if (!pcbNeeded || !pcReturned) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *pcbNeeded = 0;
+    *pcReturned = 0;
+    if (Level != 1 && Level != 2) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    std::u16string name;
+    if (!PrinterName(hPrinter, name)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    const auto jobs = ListPrinterJobs(name);
+    const size_t recordSize = Level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W);
+    // Each job fetched on its own (record + strings), then laid out: all records first, then
+    // every job's strings.
+    std::vector<std::vector<BYTE>> fetched;
+    for (size_t i = FirstJob; i < jobs.size() && fetched.size() < NoJobs; ++i) {
+        DWORD needed = 0;
+        GetJobW(hPrinter, jobs[i].jobId, Level, nullptr, 0, &needed);
+        std::vector<BYTE> one(needed);
+        if (needed == 0 || !GetJobW(hPrinter, jobs[i].jobId, Level, one.data(), needed, &needed)) return FALSE;
+        fetched.push_back(std::move(one));
+    }
+    size_t total = fetched.size() * recordSize;
+    for (const auto& one : fetched) total += one.size() - recordSize;
+    *pcbNeeded = static_cast<DWORD>(total);
+    if (!pJob || cbBuf < total) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    BYTE* strings = pJob + fetched.size() * recordSize;
+    for (size_t k = 0; k < fetched.size(); ++k) {
+        const BYTE* from = fetched[k].data();
+        const size_t stringBytes = fetched[k].size() - recordSize;
+        std::memcpy(strings, from + recordSize, stringBytes);
+        // A pointer at offset p of the fetched block moves to strings + (p - recordSize).
+        BYTE* base = strings - recordSize;
+        if (Level == 1) {
+            JOB_INFO_1W record;
+            std::memcpy(&record, from, sizeof record);
+            Relocate(record, from, base,
+                     {&JOB_INFO_1W::pPrinterName, &JOB_INFO_1W::pMachineName, &JOB_INFO_1W::pUserName,
+                      &JOB_INFO_1W::pDocument, &JOB_INFO_1W::pDatatype, &JOB_INFO_1W::pStatus});
+            std::memcpy(pJob + k * recordSize, &record, sizeof record);
+        } else {
+            JOB_INFO_2W record;
+            std::memcpy(&record, from, sizeof record);
+            Relocate(record, from, base,
+                     {&JOB_INFO_2W::pPrinterName, &JOB_INFO_2W::pMachineName, &JOB_INFO_2W::pUserName,
+                      &JOB_INFO_2W::pDocument, &JOB_INFO_2W::pNotifyName, &JOB_INFO_2W::pDatatype,
+                      &JOB_INFO_2W::pPrintProcessor, &JOB_INFO_2W::pParameters, &JOB_INFO_2W::pDriverName,
+                      &JOB_INFO_2W::pStatus});
+            record.pDevMode = nullptr;
+            record.pSecurityDescriptor = nullptr;
+            std::memcpy(pJob + k * recordSize, &record, sizeof record);
+        }
+        strings += stringBytes;
+    }
+    *pcReturned = static_cast<DWORD>(fetched.size());
+    return TRUE;
+}
+
+namespace KwPlatInternal {
+
+bool PrinterName(HANDLE printer, std::u16string& name) {
+    DWORD needed = 0;
+    GetPrinterW(printer, 4, nullptr, 0, &needed);
+    if (needed == 0) return false;
+    std::vector<BYTE> buffer(needed);
+    if (!GetPrinterW(printer, 4, buffer.data(), needed, &needed)) return false;
+    const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
+    if (!info->pPrinterName) return false;
+    name = info->pPrinterName;
+    return true;
+}
+
+}  // namespace KwPlatInternal

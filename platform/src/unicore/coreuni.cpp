@@ -1,0 +1,275 @@
+// The stand-in Unidrv core's helper: features, options, defaults, constraints and paper data of
+// a GPD file, read by the small GPD reader.
+#include <kwplat/control.h>
+#include <kwplat/corehelper.h>
+
+#include <cstring>
+#include <cstdio>
+
+#include "drvcore/coreengine.h"
+#include "kernel/platform_internal.h"
+#include "unicore/gpdreader.h"
+
+namespace KwPlatInternal {
+
+namespace {
+
+constexpr DWORD kUniSignature = 0x4455574B;  // "KWUD"
+constexpr CorePartLayout kUniLayout = {kUniSignature, KwPlat::kUniCoreDevmodeExtra, KwPlat::kUniCoreSizeOffset, 12};
+// GPD files larger than this are not printer descriptions.
+constexpr size_t kMaxGpdBytes = 16 * 1024 * 1024;
+
+class UniEngine : public CoreEngine {
+public:
+    UniEngine() : CoreEngine(kUniLayout) {}
+
+    HRESULT Load(const std::string& text, DEVMODEW* current);
+    bool PaperInfo(const std::string& option, KwPlat::GpdPaperInfo& info) const;
+
+protected:
+    void DefaultPublicFields(DEVMODEW* devmode) const override;
+
+private:
+    const GpdEntry* OptionEntry(const std::string& feature, const std::string& option) const;
+
+    GpdDocument doc_;
+    long masterX_ = 0, masterY_ = 0;
+};
+
+const GpdEntry* UniEngine::OptionEntry(const std::string& feature, const std::string& option) const {
+    for (const GpdEntry& f : doc_.root.children) {
+        if (f.keyword != "Feature" || f.value != feature) {
+            continue;
+        }
+        for (const GpdEntry& o : f.children) {
+            if (o.keyword == "Option" && o.value == option) {
+                return &o;
+            }
+        }
+    }
+    return nullptr;
+}
+
+HRESULT UniEngine::Load(const std::string& text, DEVMODEW* current) {
+    if (!ReadGpd(text, doc_)) {
+        return E_FAIL;
+    }
+    // A printer description says which GPD version it follows and in which units it measures.
+    const GpdEntry* version = doc_.root.Find("GPDSpecVersion");
+    const GpdEntry* units = doc_.root.Find("MasterUnits");
+    if (version == nullptr || units == nullptr || !GpdPair(units->value, masterX_, masterY_) || masterX_ <= 0 ||
+        masterY_ <= 0) {
+        return E_FAIL;
+    }
+    for (const GpdEntry& f : doc_.root.children) {
+        if (f.keyword != "Feature") {
+            continue;
+        }
+        if (f.value.empty() || FindFeature(f.value.c_str()) >= 0) {
+            return E_FAIL;
+        }
+        CoreFeature feature;
+        feature.name = f.value;
+        std::string defaultName;
+        for (const GpdEntry& child : f.children) {
+            if (child.keyword == "Option") {
+                if (child.value.empty() || FindOption(feature, child.value.c_str()) >= 0) {
+                    return E_FAIL;
+                }
+                feature.options.push_back(child.value);
+            } else if (child.keyword == "DefaultOption") {
+                defaultName = child.value;
+            }
+        }
+        if (feature.options.empty()) {
+            return E_FAIL;
+        }
+        if (!defaultName.empty()) {
+            const int index = FindOption(feature, defaultName.c_str());
+            if (index < 0) {
+                return E_FAIL;
+            }
+            feature.defaultOption = static_cast<size_t>(index);
+        }
+        features_.push_back(feature);
+    }
+    // Constraints are written below the option they start from: "*Constraints: Feature.Option" or a
+    // LIST of such pairs.
+    for (const GpdEntry& f : doc_.root.children) {
+        if (f.keyword != "Feature") {
+            continue;
+        }
+        for (const GpdEntry& o : f.children) {
+            if (o.keyword != "Option") {
+                continue;
+            }
+            for (const GpdEntry& c : o.children) {
+                if (c.keyword != "Constraints") {
+                    continue;
+                }
+                for (const std::string& target : GpdList(c.value)) {
+                    const size_t dot = target.find('.');
+                    if (dot == std::string::npos || dot == 0 || dot + 1 == target.size()) {
+                        return E_FAIL;
+                    }
+                    constraints_.push_back({f.value, o.value, target.substr(0, dot), target.substr(dot + 1)});
+                }
+            }
+        }
+    }
+    for (const GpdEntry& t : doc_.root.children) {
+        if (t.keyword != "TTFS") {
+            continue;
+        }
+        const GpdEntry* trueType = t.Find("TTFontName");
+        const GpdEntry* device = t.Find("DevFontName");
+        if (trueType != nullptr && device != nullptr) {
+            fonts_.emplace_back(Utf8ToUtf16(GpdString(trueType->value)), Utf8ToUtf16(GpdString(device->value)));
+        }
+    }
+    return Finish(current);
+}
+
+bool UniEngine::PaperInfo(const std::string& option, KwPlat::GpdPaperInfo& info) const {
+    const GpdEntry* entry = OptionEntry("PaperSize", option);
+    if (entry == nullptr) {
+        return false;
+    }
+    info = KwPlat::GpdPaperInfo();
+    info.masterUnitsX = masterX_;
+    info.masterUnitsY = masterY_;
+    long a = 0, b = 0;
+    if (const GpdEntry* e = entry->Find("PageDimensions"); e != nullptr && GpdPair(e->value, a, b)) {
+        info.pageWidth = a;
+        info.pageHeight = b;
+    }
+    if (const GpdEntry* e = entry->Find("PrintableArea"); e != nullptr && GpdPair(e->value, a, b)) {
+        info.printableWidth = a;
+        info.printableHeight = b;
+    }
+    if (const GpdEntry* e = entry->Find("PrintableOrigin"); e != nullptr && GpdPair(e->value, a, b)) {
+        info.originX = a;
+        info.originY = b;
+    }
+    if (const GpdEntry* e = entry->Find("dmPaperSize"); e != nullptr && GpdNumber(e->value, a)) {
+        info.dmPaperSize = a;
+    } else {
+        info.dmPaperSize = PaperNumberOfName(option);
+    }
+    return true;
+}
+
+void UniEngine::DefaultPublicFields(DEVMODEW* dm) const {
+    const int paper = FindFeature("PaperSize");
+    if (paper >= 0) {
+        const std::string& name = features_[paper].options[features_[paper].defaultOption];
+        KwPlat::GpdPaperInfo info;
+        if (PaperInfo(name, info) && info.dmPaperSize > 0 && info.dmPaperSize < 0x8000) {
+            dm->dmPaperSize = static_cast<short>(info.dmPaperSize);
+        } else {
+            dm->dmPaperSize = DMPAPER_USER;
+        }
+        const std::u16string form = Utf8ToUtf16(name).substr(0, CCHFORMNAME - 1);
+        std::fill(std::begin(dm->dmFormName), std::end(dm->dmFormName), 0);
+        std::copy(form.begin(), form.end(), dm->dmFormName);
+    }
+    const int resolution = FindFeature("Resolution");
+    if (resolution >= 0) {
+        const GpdEntry* entry =
+            OptionEntry("Resolution", features_[resolution].options[features_[resolution].defaultOption]);
+        long x = 0, y = 0;
+        if (entry != nullptr && entry->Find("DPI") != nullptr && GpdPair(entry->Find("DPI")->value, x, y) && x > 0 &&
+            x < 0x8000 && y > 0 && y < 0x8000) {
+            dm->dmPrintQuality = static_cast<short>(x);
+            dm->dmYResolution = static_cast<short>(y);
+        }
+    }
+    const int duplex = FindFeature("Duplex");
+    if (duplex >= 0) {
+        const std::string& value = features_[duplex].options[features_[duplex].defaultOption];
+        dm->dmDuplex = value == "VERTICAL" ? DMDUP_VERTICAL : value == "HORIZONTAL" ? DMDUP_HORIZONTAL : DMDUP_SIMPLEX;
+    }
+    const int orientation = FindFeature("Orientation");
+    if (orientation >= 0) {
+        const std::string& value = features_[orientation].options[features_[orientation].defaultOption];
+        dm->dmOrientation = value.rfind("LANDSCAPE", 0) == 0 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    }
+    const int color = FindFeature("ColorMode");
+    if (color >= 0) {
+        const std::string& value = features_[color].options[features_[color].defaultOption];
+        dm->dmColor = value == "Mono" ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
+    }
+}
+
+class UniCoreHelper final : public CoreHelperObject<IPrintCoreHelperUni, UniEngine> {
+public:
+    UniCoreHelper() : CoreHelperObject(IID_IPrintCoreHelperUni) {}
+
+    // The stand-in core keeps no GDL snapshots.
+    STDMETHODIMP CreateGDLSnapshot(DEVMODEW*, DWORD, DWORD, IStream** stream) override {
+        if (stream != nullptr) {
+            *stream = nullptr;
+        }
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP CreateDefaultGDLSnapshot(DWORD, IStream** stream) override {
+        if (stream != nullptr) {
+            *stream = nullptr;
+        }
+        return E_NOTIMPL;
+    }
+};
+
+}  // namespace
+
+}  // namespace KwPlatInternal
+
+namespace KwPlat {
+
+HRESULT CreateUniCoreHelper(const std::u16string& gpdWindowsPath, DEVMODEW* currentDevmode,
+                            IPrintCoreHelperUni** helper) {
+    if (helper == nullptr) {
+        return E_POINTER;
+    }
+    *helper = nullptr;
+    if (gpdWindowsPath.empty()) {
+        return E_INVALIDARG;
+    }
+    const std::string hostPath = MapPath(gpdWindowsPath);
+    std::string text;
+    FILE* file = std::fopen(hostPath.c_str(), "rb");
+    if (file == nullptr) {
+        return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    }
+    char buffer[65536];
+    size_t got = 0;
+    bool tooLarge = false;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+        text.append(buffer, got);
+        if (text.size() > KwPlatInternal::kMaxGpdBytes) {
+            tooLarge = true;
+            break;
+        }
+    }
+    const bool readError = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readError || tooLarge) {
+        return E_FAIL;
+    }
+    auto* object = new KwPlatInternal::UniCoreHelper();
+    const HRESULT hr = object->GetEngine().Load(text, currentDevmode);
+    if (FAILED(hr)) {
+        object->Release();
+        return hr;
+    }
+    object->Register();
+    *helper = object;
+    return S_OK;
+}
+
+bool GetGpdPaperInfo(IPrintCoreHelperUni* helper, const std::string& paperOption, GpdPaperInfo& info) {
+    auto* engine = dynamic_cast<KwPlatInternal::UniEngine*>(KwPlatInternal::FindCoreEngine(helper));
+    return engine != nullptr && engine->PaperInfo(paperOption, info);
+}
+
+}  // namespace KwPlat
