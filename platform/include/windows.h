@@ -13,6 +13,7 @@
 #include "win/gdi.h"
 #include "win/message.h"
 #include "win/window.h"
+#include "win/controls.h"
 #include "win/msgbox.h"
 #include "win/system.h"
 #include "win/profile.h"
