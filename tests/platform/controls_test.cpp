@@ -47,7 +47,9 @@ protected:
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = HostProc;
         wc.lpszClassName = u"KwHost";
-        if (!RegisterClassExW(&wc)) ASSERT_EQ(GetLastError(), DWORD(ERROR_CLASS_ALREADY_EXISTS));
+        if (!RegisterClassExW(&wc)) {
+            ASSERT_EQ(GetLastError(), DWORD(ERROR_CLASS_ALREADY_EXISTS));
+        }
         baseline_ = KwPlat::CountWindows();
         host_ = CreateWindowExW(0, u"KwHost", u"Host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
                                 nullptr, nullptr);
@@ -144,6 +146,7 @@ TEST_F(ControlsTest, AnAutoRadioButtonUnchecksOnlyItsOwnGroup) {
 TEST_F(ControlsTest, TypingNotifiesUpdateThenChangeAndStopsAtTheLimit) {
     HWND name = Make(u"Edit", u"old", ES_AUTOHSCROLL, 30);
     HWND other = Make(u"Edit", u"", 0, 31);
+    EXPECT_EQ(SendMessageW(name, EM_GETLIMITTEXT, 0, 0), 0x7FFF);  // until the owner sets one
     SendMessageW(name, EM_LIMITTEXT, 4, 0);
     ASSERT_TRUE(KwPlat::TypeText(name, u"abcdef"));
     WCHAR text[16];
@@ -169,6 +172,8 @@ TEST_F(ControlsTest, TypingNotifiesUpdateThenChangeAndStopsAtTheLimit) {
     EXPECT_EQ(GetWindowTextLengthW(name), 16);
     EXPECT_FALSE(SendMessageW(name, EM_GETMODIFY, 0, 0));
     EXPECT_EQ(SendMessageW(name, EM_GETLIMITTEXT, 0, 0), 4);
+    SendMessageW(name, EM_LIMITTEXT, 0, 0);  // 0 asks for the largest
+    EXPECT_EQ(SendMessageW(name, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
     // A small buffer gets as much as fits, always terminated.
     WCHAR small[5];
     EXPECT_EQ(GetWindowTextW(name, small, 5), 4);

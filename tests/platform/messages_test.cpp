@@ -117,7 +117,9 @@ TEST_F(MessagesTest, AWindowThatRefusesCreationIsDestroyedAgain) {
         if (m == WM_NCDESTROY) sawNcDestroy = true;
         return DefWindowProcW(h, m, w, l);
     };
-    if (!RegisterClassExW(&wc)) ASSERT_EQ(GetLastError(), DWORD(ERROR_CLASS_ALREADY_EXISTS));
+    if (!RegisterClassExW(&wc)) {
+        ASSERT_EQ(GetLastError(), DWORD(ERROR_CLASS_ALREADY_EXISTS));
+    }
     EXPECT_EQ(CreateWindowExW(0, u"KwRefusing", u"x", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
               nullptr);
     EXPECT_TRUE(sawNcDestroy);
@@ -323,7 +325,9 @@ TEST_F(MessagesTest, WindowsThatDestroyThemselvesFromTheirOwnMessages) {
         if (m == WM_DESTROY) DestroyWindow(h);  // again, from inside its own destruction
         return DefWindowProcW(h, m, w, l);
     };
-    if (!RegisterClassExW(&wc)) ASSERT_EQ(GetLastError(), DWORD(ERROR_CLASS_ALREADY_EXISTS));
+    if (!RegisterClassExW(&wc)) {
+        ASSERT_EQ(GetLastError(), DWORD(ERROR_CLASS_ALREADY_EXISTS));
+    }
     for (bool byTimer : {true, false}) {
         self = CreateWindowExW(0, u"KwSelfDestroying", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(self, nullptr);

@@ -15,14 +15,14 @@ namespace {
 struct ControlState {
     int check = BST_UNCHECKED;
     bool pushed = false;
-    size_t limit = 0;  // edit: 0 is the default limit
+    size_t limit = 0x7FFF;  // edit: what a person may type before EM_LIMITTEXT, as on Windows
     DWORD selStart = 0;
     DWORD selEnd = 0;
     bool modified = false;
 };
 
-// Windows' default for an edit control without EM_LIMITTEXT.
-constexpr size_t kDefaultEditLimit = 0x7FFFFFFE;
+// The limit EM_LIMITTEXT 0 sets for a single-line edit control.
+constexpr size_t kLargestEditLimit = 0x7FFFFFFE;
 
 std::mutex& StateLock() {
     static std::mutex mutex;
@@ -164,7 +164,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 void EditReplace(HWND hwnd, std::u16string insert, bool typed) {
     std::u16string text = KwPlatInternal::StoredText(hwnd);
     ControlState state = WithState(hwnd, [](ControlState& s) { return s; });
-    size_t limit = state.limit ? state.limit : kDefaultEditLimit;
+    size_t limit = state.limit;
     size_t start = std::min<size_t>(std::min(state.selStart, state.selEnd), text.size());
     size_t end = std::min<size_t>(std::max(state.selStart, state.selEnd), text.size());
     size_t kept = text.size() - (end - start);
@@ -221,10 +221,12 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         EditReplace(hwnd, lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string(), false);
         return 0;
     case EM_LIMITTEXT:
-        WithState(hwnd, [&](ControlState& s) { return s.limit = static_cast<size_t>(wParam); });
+        WithState(hwnd, [&](ControlState& s) {
+            return s.limit = wParam ? static_cast<size_t>(wParam) : kLargestEditLimit;
+        });
         return 0;
     case EM_GETLIMITTEXT:
-        return WithState(hwnd, [](ControlState& s) { return static_cast<LRESULT>(s.limit ? s.limit : kDefaultEditLimit); });
+        return WithState(hwnd, [](ControlState& s) { return static_cast<LRESULT>(s.limit); });
     case EM_SETSEL: {
         // (0, -1) selects everything; a start of -1 drops the selection and keeps the caret.
         DWORD length = static_cast<DWORD>(KwPlatInternal::StoredText(hwnd).size());
