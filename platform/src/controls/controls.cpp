@@ -282,6 +282,7 @@ const std::vector<SystemClass>& SystemClasses() {
         {u"Button", ButtonProc, 0},
         {u"Edit", EditProc, 0},
         {u"Static", StaticProc, 0},
+        {u"#32770", DefDlgProcW, DLGWINDOWEXTRA},  // dialogs (dialog/dialog.cpp)
     };
     return classes;
 }
