@@ -13,6 +13,8 @@
 #include "win/gdi.h"
 #include "win/message.h"
 #include "win/window.h"
+#include "win/controls.h"
+#include "win/dialog.h"
 #include "win/msgbox.h"
 #include "win/system.h"
 #include "win/profile.h"

@@ -83,9 +83,9 @@ TEST_F(WindowTest, LongValues) {
     EXPECT_EQ(GetWindowLongPtrW(w, GWLP_ID), 42);
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE)), DWORD(WS_CHILD | WS_VISIBLE));
     EXPECT_EQ(GetWindowLongPtrW(w, GWLP_HWNDPARENT), reinterpret_cast<LONG_PTR>(page_));
-    SetLastError(0);
     EXPECT_EQ(GetWindowLongPtrW(w, GWLP_USERDATA), 0);
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_CALL_NOT_IMPLEMENTED));
+    EXPECT_EQ(SetWindowLongPtrW(w, GWLP_USERDATA, 77), 0);
+    EXPECT_EQ(GetWindowLongPtrW(w, GWLP_USERDATA), 77);
 }
 
 TEST_F(WindowTest, DestroyTakesChildrenAndOwnedWindowsAlong) {

@@ -189,3 +189,13 @@ void RegisterComClassFactory(const _GUID& clsid, IClassFactory* factory);
 void UnregisterComClass(const _GUID& clsid);
 
 }  // namespace KwPlat
+
+// --- Resource libraries (resource.cpp) ---
+namespace KwPlat {
+
+// Why the last resource library this thread tried to load was refused, when a check of its
+// contents gave a reason ("dialog 100: dialog template: cut short in an item at byte 52 of 60");
+// empty otherwise.
+std::string LastResourceLibraryRefusal();
+
+}  // namespace KwPlat

@@ -23,8 +23,6 @@ int GetDeviceCaps(HDC hdc, int index);
 
 // ---- Screen contexts and font enumeration ----------------------------------------------------
 
-typedef LONG_PTR LPARAM;
-
 #define LF_FACESIZE 32
 #define LF_FULLFACESIZE 64
 

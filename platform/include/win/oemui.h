@@ -7,8 +7,6 @@
 #include "win/gdi.h"
 #include "win/devmode.h"
 
-typedef UINT_PTR WPARAM;
-typedef LONG_PTR LRESULT;
 typedef ULONG FLONG;
 typedef INT* PINT;
 

@@ -16,7 +16,9 @@
 //           AAAAAAIAAAAAAAAAAAAAAP///wCAAAAA   ; indented lines continue a base64 value
 //   [rcdata]
 //   100 = "text, stored as UTF-8"   ; or file: / base64: as above
-//   [dialogs]                      ; reserved: entries are skipped for now
+//   [dialogs]
+//   100 = file:options.dlg          ; a dialog template as Windows stores it (DLGTEMPLATE or
+//                                   ; DLGTEMPLATEEX with its items), or base64: as above
 //   [version]                      ; reserved: entries are skipped for now
 //
 // Numbers are decimal 0-65535, each at most once per section. String escapes: \n, \r, \t,
@@ -25,7 +27,8 @@
 // in blocks of 16: block id/16+1 of type RT_STRING holds strings id&~15 .. id|15, each a WORD
 // length and its UTF-16 text (an empty string counts as missing). An icon N becomes
 // RT_GROUP_ICON N with one RT_ICON per image (numbered from 1 in file order); a bitmap becomes
-// RT_BITMAP N as a packed DIB (the file without its 14-byte header). A file that breaks any rule
+// RT_BITMAP N as a packed DIB (the file without its 14-byte header); a dialog becomes RT_DIALOG N
+// after its template has been read through without passing its end. A file that breaks any rule
 // does not load at all (LoadLibraryExW fails with ERROR_BAD_EXE_FORMAT).
 #pragma once
 #include "win/types.h"

@@ -60,6 +60,24 @@ typedef HKEY* PHKEY;
 
 typedef INT_PTR (*FARPROC)();
 
+// Message parameters and results.
+typedef UINT_PTR WPARAM;
+typedef LONG_PTR LPARAM;
+typedef LONG_PTR LRESULT;
+
+typedef struct tagPOINT {
+    LONG x;
+    LONG y;
+} POINT, *PPOINT, *LPPOINT;
+
+typedef struct tagRECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+} RECT, *PRECT, *LPRECT;
+typedef const RECT* LPCRECT;
+
 #ifndef TRUE
 #define TRUE 1
 #endif

@@ -1,9 +1,122 @@
-// Windows without a screen: a tree of window objects with class name, text, styles, parent and
-// owner, enough for code that walks the window hierarchy and reads titles.
+// Windows without a screen: a table of window objects (class, text, styles, parent and owner,
+// children in z-order, rectangle, focus, window procedure, window longs, properties) and the
+// messages between them. Sent messages call the window procedure at once; posted messages and
+// timers wait in the thread's queue until a message loop takes them. Time for timers and message
+// stamps is a virtual clock that only moves when the host or a test advances it (kwplat/user.h).
 #pragma once
 #include "win/types.h"
 
 DECLARE_HANDLE(HMENU);
+DECLARE_HANDLE(HFONT);
+DECLARE_HANDLE(HBRUSH);
+DECLARE_HANDLE(HCURSOR);
+struct HICON__;
+typedef struct HICON__* HICON;
+typedef WORD ATOM;
+
+typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
+
+typedef struct tagMSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+} MSG, *PMSG, *LPMSG;
+
+typedef struct tagWNDCLASSEXW {
+    UINT cbSize;
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCWSTR lpszMenuName;
+    LPCWSTR lpszClassName;
+    HICON hIconSm;
+} WNDCLASSEXW, *PWNDCLASSEXW, *LPWNDCLASSEXW;
+
+typedef struct tagCREATESTRUCTW {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCWSTR lpszName;
+    LPCWSTR lpszClass;
+    DWORD dwExStyle;
+} CREATESTRUCTW, *LPCREATESTRUCTW;
+
+// Messages.
+#define WM_NULL 0x0000
+#define WM_CREATE 0x0001
+#define WM_DESTROY 0x0002
+#define WM_MOVE 0x0003
+#define WM_SIZE 0x0005
+#define WM_ACTIVATE 0x0006
+#define WM_SETFOCUS 0x0007
+#define WM_KILLFOCUS 0x0008
+#define WM_ENABLE 0x000A
+#define WM_SETTEXT 0x000C
+#define WM_GETTEXT 0x000D
+#define WM_GETTEXTLENGTH 0x000E
+#define WM_PAINT 0x000F
+#define WM_CLOSE 0x0010
+#define WM_QUIT 0x0012
+#define WM_SHOWWINDOW 0x0018
+#define WM_SETFONT 0x0030
+#define WM_GETFONT 0x0031
+#define WM_NCCREATE 0x0081
+#define WM_NCDESTROY 0x0082
+#define WM_KEYDOWN 0x0100
+#define WM_KEYUP 0x0101
+#define WM_CHAR 0x0102
+#define WM_INITDIALOG 0x0110
+#define WM_COMMAND 0x0111
+#define WM_SYSCOMMAND 0x0112
+#define WM_TIMER 0x0113
+#define WM_LBUTTONDOWN 0x0201
+#define WM_LBUTTONUP 0x0202
+#define WM_USER 0x0400
+#define WM_APP 0x8000
+
+// ShowWindow.
+#define SW_HIDE 0
+#define SW_SHOWNORMAL 1
+#define SW_SHOW 5
+#define SW_SHOWNA 8
+
+// GetWindow.
+#define GW_HWNDFIRST 0
+#define GW_HWNDLAST 1
+#define GW_HWNDNEXT 2
+#define GW_HWNDPREV 3
+#define GW_OWNER 4
+#define GW_CHILD 5
+
+// SetWindowPos.
+#define HWND_TOP ((HWND)0)
+#define HWND_BOTTOM ((HWND)1)
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOACTIVATE 0x0010
+#define SWP_SHOWWINDOW 0x0040
+#define SWP_HIDEWINDOW 0x0080
+
+// PeekMessageW.
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
 
 // Window styles.
 #define WS_OVERLAPPED 0x00000000L
@@ -53,6 +166,13 @@ DECLARE_HANDLE(HMENU);
 #define GWL_STYLE (-16)
 #define GWL_EXSTYLE (-20)
 #define GWLP_USERDATA (-21)
+#define GWL_ID (-12)
+
+// Window extra bytes of a dialog window (cbWndExtra of the dialog class is DLGWINDOWEXTRA).
+#define DWLP_MSGRESULT 0
+#define DWLP_DLGPROC (DWLP_MSGRESULT + sizeof(LRESULT))
+#define DWLP_USER (DWLP_DLGPROC + sizeof(void*))
+#define DLGWINDOWEXTRA 30
 
 #ifndef ERROR_INVALID_WINDOW_HANDLE
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
@@ -63,16 +183,44 @@ DECLARE_HANDLE(HMENU);
 #ifndef ERROR_INVALID_INDEX
 #define ERROR_INVALID_INDEX 1413L
 #endif
+#ifndef ERROR_CLASS_ALREADY_EXISTS
+#define ERROR_CLASS_ALREADY_EXISTS 1410L
+#endif
+#ifndef ERROR_CLASS_DOES_NOT_EXIST
+#define ERROR_CLASS_DOES_NOT_EXIST 1411L
+#endif
+#ifndef ERROR_CLASS_HAS_WINDOWS
+#define ERROR_CLASS_HAS_WINDOWS 1412L
+#endif
+#ifndef ERROR_CONTROL_ID_NOT_FOUND
+#define ERROR_CONTROL_ID_NOT_FOUND 1421L
+#endif
+#ifndef ERROR_TIMEOUT
+#define ERROR_TIMEOUT 1460L
+#endif
 
 // A class name may be given as an atom (MAKEINTATOM); the window keeps it as "#<number>".
 #define MAKEINTATOM(i) ((LPCWSTR)((ULONG_PTR)((WORD)(i))))
 
+// Window classes. A class is known by its name (case ignored) and instance; the built-in classes
+// (Button, Edit, Static and the dialog class "#32770") need no registration.
+ATOM RegisterClassExW(const WNDCLASSEXW* lpwcx);
+BOOL UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance);
+BOOL GetClassInfoExW(HINSTANCE hInstance, LPCWSTR lpszClass, LPWNDCLASSEXW lpwcx);
+int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount);
+
 // Creates a window. With WS_CHILD, hWndParent is the parent (required) and hMenu the child id;
 // otherwise the window is top-level and hWndParent, when given, becomes its owner (the root of
-// the window given, as on Windows). The class need not be registered.
+// the window given, as on Windows). A child goes to the bottom of its siblings' z-order, a
+// top-level window to the top. WM_NCCREATE and WM_CREATE are sent; a window that refuses either
+// is destroyed again and null returned. Unlike Windows, a class that was never registered makes a
+// window whose procedure is DefWindowProcW, so code that only needs a window tree (an owner, a
+// title) need not register one.
 HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
                      int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
-// Destroys the window, its children and the windows it owns.
+// Destroys the windows it owns first, then sends WM_DESTROY to the window and then to its
+// children (parents before children), then WM_NCDESTROY to the children and last to the window
+// (children before parents), as Windows does. Its timers, properties and queued messages go too.
 BOOL DestroyWindow(HWND hWnd);
 BOOL IsWindow(HWND hWnd);
 // The desktop window: the parent of every top-level window.
@@ -83,5 +231,60 @@ HWND GetAncestor(HWND hwnd, UINT gaFlags);
 int GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount);
 int GetWindowTextLengthW(HWND hWnd);
 BOOL SetWindowTextW(HWND hWnd, LPCWSTR lpString);
-// GWLP_HINSTANCE, GWLP_HWNDPARENT, GWLP_ID, GWL_STYLE and GWL_EXSTYLE are answered.
+// GWLP_WNDPROC, GWLP_HINSTANCE, GWLP_HWNDPARENT (read only), GWLP_ID, GWL_STYLE, GWL_EXSTYLE,
+// GWLP_USERDATA, and the class's extra bytes from index 0 (DWLP_* in a dialog). An index out of
+// range fails with ERROR_INVALID_INDEX. Setting returns the previous value.
 LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex);
+LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
+LONG GetWindowLongW(HWND hWnd, int nIndex);
+LONG SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong);
+
+// Properties: a name (text, case ignored, or an atom) and a handle-sized value. Non-zero values
+// only, as GetPropW answers null for a missing property.
+BOOL SetPropW(HWND hWnd, LPCWSTR lpString, HANDLE hData);
+HANDLE GetPropW(HWND hWnd, LPCWSTR lpString);
+HANDLE RemovePropW(HWND hWnd, LPCWSTR lpString);
+
+// Messages. SendMessageW calls the window's procedure through CallWindowProcW; to a window that
+// does not exist it answers 0 with ERROR_INVALID_WINDOW_HANDLE.
+LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+BOOL PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int nExitCode);
+// Posted messages first, in order, then one WM_TIMER for a timer that is due on the virtual
+// clock. When nothing is ready GetMessageW asks the host's wait handler (kwplat/user.h) to act, as
+// the person at the screen would; without one, or when it has nothing more to do, GetMessageW
+// fails with -1 and ERROR_TIMEOUT instead of waiting for ever.
+BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
+BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
+// Keys are not turned into characters: the scripted user sends WM_CHAR itself.
+BOOL TranslateMessage(const MSG* lpMsg);
+LRESULT DispatchMessageW(const MSG* lpMsg);
+
+// Timers on the virtual clock. A due timer gives one WM_TIMER however long it was overdue (or
+// calls lpTimerFunc when given), then is due again uElapse milliseconds later. With no window
+// the id is chosen and returned.
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
+BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
+
+// Focus. SetFocus sends WM_KILLFOCUS to the window losing it, then WM_SETFOCUS to the one taking
+// it, and returns the window that had it. A disabled window cannot take it.
+HWND SetFocus(HWND hWnd);
+HWND GetFocus();
+
+// Children, siblings in z-order, state and geometry. Rectangles of child windows are relative to
+// the parent's client area; the stand-in draws no frames, so the client area is the window.
+HWND GetWindow(HWND hWnd, UINT uCmd);
+BOOL IsChild(HWND hWndParent, HWND hWnd);
+BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam);
+BOOL EnableWindow(HWND hWnd, BOOL bEnable);
+BOOL IsWindowEnabled(HWND hWnd);
+BOOL ShowWindow(HWND hWnd, int nCmdShow);
+BOOL IsWindowVisible(HWND hWnd);
+BOOL GetWindowRect(HWND hWnd, LPRECT lpRect);
+BOOL GetClientRect(HWND hWnd, LPRECT lpRect);
+BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
+BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
+HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
+int GetDlgCtrlID(HWND hWnd);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dialog/dlgtemplate.h"
 #include "kernel/image_internal.h"
 #include "kernel/module_internal.h"
 #include "kernel/platform_internal.h"
@@ -54,6 +55,7 @@ using Entry = ResourceLibrary::Entry;
 
 constexpr WORD kRtBitmap = 2;
 constexpr WORD kRtIcon = 3;
+constexpr WORD kRtDialog = 5;
 constexpr WORD kRtString = 6;
 constexpr WORD kRtRcdata = 10;
 constexpr WORD kRtGroupIcon = 14;
@@ -289,7 +291,10 @@ bool AddIconGroup(ResourceLibrary& lib, WORD groupId, const std::vector<BYTE>& i
     return true;
 }
 
-enum class Section { None, Strings, Icons, Bitmaps, Rcdata, Reserved };
+enum class Section { None, Strings, Icons, Bitmaps, Rcdata, Dialogs, Reserved };
+
+// Why the last library of this thread was refused, when a check gave a reason.
+thread_local std::string t_refusal;
 
 struct PendingBinary {
     Section section = Section::None;
@@ -314,6 +319,18 @@ bool FinishBinary(ResourceLibrary& lib, PendingBinary& p, WORD& nextIconId) {
         case Section::Rcdata:
             lib.Add(kRtRcdata, p.id, std::move(p.bytes));
             return true;
+        case Section::Dialogs: {
+            // A template is checked whole when the library loads, so that no dialog is ever
+            // built from one that would be read past its end.
+            KwPlatInternal::DialogTemplate parsed;
+            std::string error;
+            if (!KwPlatInternal::ParseDialogTemplate(p.bytes.data(), p.bytes.size(), parsed, error)) {
+                t_refusal = "dialog " + std::to_string(p.id) + ": " + error;
+                return false;
+            }
+            lib.Add(kRtDialog, p.id, std::move(p.bytes));
+            return true;
+        }
         default:
             return false;
     }
@@ -365,7 +382,9 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, const std::string& te
                 section = Section::Bitmaps;
             else if (name == "rcdata")
                 section = Section::Rcdata;
-            else if (name == "dialogs" || name == "version")
+            else if (name == "dialogs")
+                section = Section::Dialogs;
+            else if (name == "version")
                 section = Section::Reserved;
             else
                 return nullptr;
@@ -447,6 +466,7 @@ ResourceLibrary* OpenLibrary(const std::string& hostPath) {
     }
     ResourceLibrary* lib = nullptr;
     try {
+        t_refusal.clear();
         lib = ParseLibrary(hostPath, text);
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -883,3 +903,9 @@ BOOL DeleteObject(HGDIOBJ ho) {
     }
     return TRUE;
 }
+
+namespace KwPlat {
+
+std::string LastResourceLibraryRefusal() { return t_refusal; }
+
+}  // namespace KwPlat

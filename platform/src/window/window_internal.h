@@ -1,0 +1,31 @@
+// What the built-in window classes of the stand-in share with the window table.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace KwPlatInternal {
+
+// A class that exists without RegisterClassExW, as the system's own classes do.
+struct SystemClass {
+    const char16_t* name;
+    WNDPROC proc;
+    int windowExtra;
+};
+// The built-in classes; each area that brings one adds it here.
+const std::vector<SystemClass>& SystemClasses();
+
+// The font a window keeps for WM_SETFONT/WM_GETFONT (null: the system font).
+HFONT GetWindowFont(HWND hwnd);
+void SetWindowFont(HWND hwnd, HFONT font);
+
+// The window text as stored, without sending WM_GETTEXT (for the tree dump and the controls'
+// own procedures).
+std::u16string StoredText(HWND hwnd);
+void StoreText(HWND hwnd, const std::u16string& text);
+
+// The children of a window in z-order (top first); empty for a window that does not exist.
+std::vector<HWND> ChildrenOf(HWND hwnd);
+
+}  // namespace KwPlatInternal
