@@ -346,7 +346,12 @@ int RunPrint(const Options& options) {
         }
         helper->Release();
     }
-    PrintJob(library, printer, handle.get(), devmode, request, out);
+    try {
+        PrintJob(library, printer, handle.get(), devmode, request, out);
+    } catch (const HostError&) {
+        std::cout << out;  // what happened up to the failure
+        throw;
+    }
     std::cout << out;
     return allApplied ? 0 : kExitNotApplied;
 }

@@ -169,12 +169,23 @@ void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
     DEVMODEW* replaced = nullptr;
     documentEvents.Send(nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof create, &create, sizeof replaced, &replaced);
     HDC hdc = CreateDCW(u"WINSPOOL", printer.name.c_str(), nullptr, devmode.dm());
-    if (!hdc) throw HostError{"cannot make a device context for " + Narrow(printer.name)};
     std::unique_ptr<KwPlat::PSCoreContext> context;
-    HRESULT hr = KwPlat::PSCoreContext::Create(setup, context);
-    if (FAILED(hr)) {
+    HRESULT hr = E_FAIL;
+    std::string notMade;
+    if (!hdc) {
+        notMade = "cannot make a device context for " + Narrow(printer.name);
+    } else if (FAILED(hr = KwPlat::PSCoreContext::Create(setup, context))) {
         DeleteDC(hdc);
-        throw HostError{Failure("the PostScript core cannot make the device context", hr)};
+        hdc = nullptr;
+        notMade = Failure("the PostScript core cannot make the device context", hr);
+    }
+    if (!notMade.empty()) {
+        // As GDI does when CreateDC fails: CREATEDCPOST without a device context and no DELETEDC,
+        // so that the plug-in lets go of what it made for the context at CREATEDCPRE.
+        DEVMODEW* none = nullptr;
+        documentEvents.Send(nullptr, DOCUMENTEVENT_CREATEDCPOST, sizeof none, &none);
+        out += events;
+        throw HostError{notMade};
     }
     documentEvents.Send(hdc, DOCUMENTEVENT_CREATEDCPOST, sizeof replaced, &replaced);
 

@@ -114,17 +114,29 @@ void CheckChange(Kwpf::CDeviceModelMgr& manager, const SettingChange& change) {
     throw HostError{"unknown option " + change.option + " of the feature " + change.feature};
 }
 
-// A secret (a feature kept encrypted) is never printed: only whether it holds a value.
-bool IsSecret(Kwpf::CDeviceModelMgr& manager, const std::string& feature) {
+// The text of a feature's attribute in the description; empty when it has none.
+std::string FeatureAttribute(Kwpf::CDeviceModelMgr& manager, const std::string& feature, const char* keyword) {
     DWORD type = 0;
     const BYTE* data = nullptr;
     DWORD size = 0;
-    if (manager.GetFeatureAttribute(feature.c_str(), "*Security:", &type, &data, &size) != S_OK || !data) {
-        return false;
+    if (manager.GetFeatureAttribute(feature.c_str(), keyword, &type, &data, &size) != S_OK || !data) {
+        return {};
     }
     std::string text(reinterpret_cast<const char*>(data), size);
-    text = text.substr(0, text.find('\0'));
-    return text == "Encrypt";
+    return text.substr(0, text.find('\0'));
+}
+
+// A secret (a feature kept encrypted) is never printed: only whether it holds a value.
+bool IsSecret(Kwpf::CDeviceModelMgr& manager, const std::string& feature) {
+    return FeatureAttribute(manager, feature, "*Security:") == "Encrypt";
+}
+
+// A feature kept outside the DEVMODE (printer data, the user's stores): whether a save stored it
+// shows only when it is read back. A DEVMODE that cannot be written fails the save itself, and a
+// temporary feature lives in the session only, as on the sheet.
+bool IsKeptOutsideTheDevmode(Kwpf::CDeviceModelMgr& manager, const std::string& feature) {
+    const std::string kind = FeatureAttribute(manager, feature, "*OEMDataType:");
+    return kind == "PRINTERDATA" || kind == "EXTERNAL" || kind == "EXTERNAL_PRINTERDATA";
 }
 
 }  // namespace
@@ -183,26 +195,42 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
     auto shown = [&manager](const std::string& feature, const std::string& value) {
         return !value.empty() && IsSecret(manager, feature) ? std::string("********") : value;
     };
-    bool allApplied = true;
+    // Each change's report, its result line last; the result may still change to "not kept"
+    // when the saved settings do not read back.
+    struct Report {
+        std::string text;
+        std::string result;
+        std::string feature;
+        bool applied = false;
+    };
+    std::vector<Report> reports;
     for (const SettingChange& change : changes) {
         CheckChange(manager, change);
-        out += "change " + change.feature + "=" + shown(change.feature, change.option) + "\n";
+        reports.push_back(Report{});
+        Report& report = reports.back();
+        report.feature = change.feature;
+        std::string& text = report.text;
+        text += "change " + change.feature + "=" + shown(change.feature, change.option) + "\n";
         const size_t boxesBefore = KwPlat::GetMessageBoxes().size();
         const std::map<std::string, std::string> before = session.Snapshot();
 
         // What the engine says of the change, for the report; the action asks it again.
         Kwpf::CWhyCstInfo why;
         handler->GetWhyConstrained(0, 0, change.feature, change.option, why);
-        out += std::string("  action=") + ActionName(why.GetActionKind()) + "\n";
-        out += "  message=" + (why.GetMessageName().empty() ? std::string("none") : why.GetMessageName()) + "\n";
+        text += std::string("  action=") + ActionName(why.GetActionKind()) + "\n";
+        text += "  message=" + (why.GetMessageName().empty() ? std::string("none") : why.GetMessageName()) + "\n";
         for (const Kwpf::CstKindRecord& trigger : why.GetTriggers()) {
-            out += "  because " + trigger.feature + "=" + trigger.value + "\n";
+            text += "  because " + trigger.feature + "=" + trigger.value + "\n";
         }
 
         const bool written = data.ChangeOptionDefault(change.feature, change.option, handler.get(), nullptr);
         std::string result = "refused";
         bool applied = false;
-        if (written) {
+        if (!written && why.GetActionKind() == Kwpf::CAK_NORMAL) {
+            // No rule stood in the way: the setting itself does not take the value (a number
+            // that is not finite or does not fit, a text too long, an unknown form).
+            result = "refused (" + change.feature + " cannot hold this value)";
+        } else if (written) {
             // The model may still not take the value (a feature kept in no store): what
             // reads back is reported.
             std::string now;
@@ -219,7 +247,7 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
         const std::vector<KwPlat::MessageBoxRecord> boxes = KwPlat::GetMessageBoxes();
         for (size_t i = boxesBefore; i < boxes.size(); ++i) {
             const KwPlat::MessageBoxRecord& box = boxes[i];
-            out += "  box \"" + Narrow(box.caption) + "\": \"" + Narrow(box.text) + "\" answered " +
+            text += "  box \"" + Narrow(box.caption) + "\": \"" + Narrow(box.text) + "\" answered " +
                    AnswerName(box.answer) + "\n";
         }
         const std::map<std::string, std::string> after = session.Snapshot();
@@ -227,16 +255,37 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
             const auto old = before.find(feature);
             const std::string was = old == before.end() ? std::string("(none)") : old->second;
             if (was != option) {
-                out += "  " + feature + ": " + shown(feature, was) + " -> " + shown(feature, option) + "\n";
+                text += "  " + feature + ": " + shown(feature, was) + " -> " + shown(feature, option) + "\n";
             }
         }
-        out += "  result=" + result + "\n";
-        allApplied = allApplied && applied;
+        report.result = result;
+        report.applied = applied;
         handler->RefreshFeatureStates();
     }
-    // Applying the sheet writes the settings back into the DEVMODE's private part.
+    // Applying the sheet writes the settings back into the DEVMODE's private part and the
+    // user's stores.
     if (!manager.SaveSettings(handle, Kwpf::kStorePreferences)) {
-        throw HostError{"the settings cannot be written into the DEVMODE"};
+        throw HostError{"the settings cannot be stored: a settings store could not be written"};
+    }
+    // What the next session reads is what was kept: a setting that the preferences do not store
+    // (one of the printer's own) reads back as before and is reported as not kept.
+    const std::map<std::string, std::string> meant = session.Snapshot();
+    ModelSession reread(printer, handle, devmode);
+    reread.manager().LoadSettings(handle, Kwpf::kStorePreferences, true, false);
+    const std::map<std::string, std::string> kept = reread.Snapshot();
+    bool allApplied = true;
+    for (Report& report : reports) {
+        const auto want = meant.find(report.feature);
+        const auto have = kept.find(report.feature);
+        if (report.applied && want != meant.end() && IsKeptOutsideTheDevmode(manager, report.feature) &&
+            (have == kept.end() || have->second != want->second)) {
+            report.applied = false;
+            const bool empty = have == kept.end() || have->second.empty();
+            report.result = "not kept (reads back as " +
+                            (empty ? std::string("nothing") : shown(report.feature, have->second)) + " after saving)";
+        }
+        out += report.text + "  result=" + report.result + "\n";
+        allApplied = allApplied && report.applied;
     }
     return allApplied;
 }

@@ -123,6 +123,24 @@ TEST(StrUtil, ParseSignedDecimal) {
     }
 }
 
+TEST(StrUtil, ParseFiniteRealTakesWholeFiniteNumbersOnly) {
+    const struct {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {nullptr, true, 0},     {"", true, 0},          {"2.5", true, 2.5},        {"-0.125", true, -0.125},
+        {"1e3", true, 1000},    {"1.500000", true, 1.5}, {"1e400", false, 0},     {"-1e400", false, 0},
+        {"nan", false, 0},      {"NaN", false, 0},       {"inf", false, 0},       {"-infinity", false, 0},
+        {"2.5x", false, 0},     {" 2.5", false, 0},      {"0x10", false, 0},      {"abc", false, 0},
+    };
+    for (const auto& c : cases) {
+        double value = 777;
+        EXPECT_EQ(ParseFiniteRealA(c.text, &value), c.ok) << (c.text ? c.text : "(null)");
+        EXPECT_EQ(value, c.ok ? c.value : 777) << (c.text ? c.text : "(null)");
+    }
+}
+
 TEST(StrUtil, ParseHexAndUnsigned) {
     const struct {
         const char* text;

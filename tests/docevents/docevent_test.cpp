@@ -300,12 +300,12 @@ TEST(DocEventFilter, EventsPerDriverKindAndTheEscapeOnlyWhileItsMutexExists) {
         std::vector<DWORD> expected;
     };
     const Case cases[] = {
-        {"PostScript, no mutex", 1, nullptr, {1, 4, 5, 6, 10, 13, 14}},
-        {"PostScript, its mutex", 1, "Local\\Mutex for DDM IF", {1, 4, 5, 6, 10, 11, 13, 14}},
-        {"PostScript, the Unidrv mutex", 1, "Local\\Mutex for UniDrv DDM IF", {1, 4, 5, 6, 10, 13, 14}},
-        {"Unidrv, no mutex", 3, nullptr, {1, 4, 5, 7, 8, 10, 13, 14}},
-        {"Unidrv, its mutex", 3, "Local\\Mutex for UniDrv DDM IF", {1, 4, 5, 7, 8, 10, 11, 13, 14}},
-        {"Unidrv, the PostScript mutex", 3, "Local\\Mutex for DDM IF", {1, 4, 5, 7, 8, 10, 13, 14}},
+        {"PostScript, no mutex", 1, nullptr, {1, 2, 4, 5, 6, 10, 13, 14}},
+        {"PostScript, its mutex", 1, "Local\\Mutex for DDM IF", {1, 2, 4, 5, 6, 10, 11, 13, 14}},
+        {"PostScript, the Unidrv mutex", 1, "Local\\Mutex for UniDrv DDM IF", {1, 2, 4, 5, 6, 10, 13, 14}},
+        {"Unidrv, no mutex", 3, nullptr, {1, 2, 4, 5, 7, 8, 10, 13, 14}},
+        {"Unidrv, its mutex", 3, "Local\\Mutex for UniDrv DDM IF", {1, 2, 4, 5, 7, 8, 10, 11, 13, 14}},
+        {"Unidrv, the PostScript mutex", 3, "Local\\Mutex for DDM IF", {1, 2, 4, 5, 7, 8, 10, 13, 14}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -320,7 +320,7 @@ TEST(DocEventFilter, EventsPerDriverKindAndTheEscapeOnlyWhileItsMutexExists) {
 }
 
 TEST(DocEventFilter, NeverWritesMoreEntriesThanAllocated) {
-    EXPECT_EQ(Filter(1, 3), (std::vector<DWORD>{1, 4, 5}));
+    EXPECT_EQ(Filter(1, 3), (std::vector<DWORD>{1, 2, 4}));
     EXPECT_EQ(Filter(3, 0), std::vector<DWORD>{});
     // A byte count too small for the allocation claimed bounds the answer as well.
     std::vector<BYTE> buffer(offsetof(DOCEVENT_FILTER, aDocEventCall) + 2 * sizeof(DWORD) + 8, 0xEE);
@@ -343,6 +343,21 @@ TEST_F(DocEventTest, InformationContextRegistersNothing) {
     EXPECT_EQ(Kwpf::CDocEvent::Find(printer_), nullptr);
     EXPECT_EQ(StartDocPre(), DOCUMENTEVENT_UNSUPPORTED);
     EXPECT_TRUE(escapes_.empty());
+}
+
+// When CreateDC fails after CREATEDCPRE, CREATEDCPOST comes without a device context and no
+// DELETEDC follows: the object made for the context goes then; with a context it stays.
+TEST_F(DocEventTest, CreateDCPostWithoutAContextRemovesTheObject) {
+    DEVMODEW* none = nullptr;
+    ASSERT_EQ(CreateDC(), DOCUMENTEVENT_SUCCESS);
+    EXPECT_EQ(Event(DOCUMENTEVENT_CREATEDCPOST, sizeof none, &none), DOCUMENTEVENT_SUCCESS);
+    ASSERT_NE(Kwpf::CDocEvent::Find(printer_), nullptr);
+    INT result = 12345;
+    ASSERT_EQ(ui_->DocumentEvent(printer_, nullptr, DOCUMENTEVENT_CREATEDCPOST, sizeof none, &none, 0, nullptr, &result),
+              S_OK);
+    EXPECT_EQ(result, DOCUMENTEVENT_SUCCESS);
+    EXPECT_EQ(Kwpf::CDocEvent::Find(printer_), nullptr);
+    EXPECT_EQ(Event(DOCUMENTEVENT_STARTPAGE), DOCUMENTEVENT_UNSUPPORTED);
 }
 
 TEST_F(DocEventTest, SecondCreateReplacesTheObjectAndDeleteDCRemovesIt) {

@@ -2,6 +2,7 @@
 # prints with a reviewed expected file.
 #   -DKWHOST=<program> -DROOT=<machine root folder, emptied first> -DSTEPS=<n>
 #   -DSRC=<the tests' source folder>
+#   -DSEED=<folder> (optional): its contents are copied into the machine root first
 #   for each step i: -DARGS<i>=<arguments, |-separated; @ROOT@ and @SRC@ stand for the two
 #                    folders, in the arguments and in the output compared>
 #                    -DOUT<i>=<expected stdout file> (optional: stdout is not compared)
@@ -12,6 +13,9 @@
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${ROOT}")
 file(MAKE_DIRECTORY "${ROOT}")
+if(DEFINED SEED)
+  file(COPY "${SEED}/" DESTINATION "${ROOT}")
+endif()
 
 function(compare_text what actual expectedFile)
   string(REPLACE "${ROOT}" "@ROOT@" actual "${actual}")

@@ -262,6 +262,40 @@ TEST_F(PjlHeaderTest, ZrnWithRichSettings) {
     CompareWithExpected("pjlheader_zrn_rich.txt", Header(PDL_KIND_ZRN, settings));
 }
 
+// Names from outside carrying a Universal Exit Language sequence and PJL commands of their own
+// stay inside the value they are written to in every kind of header.
+TEST_F(PjlHeaderTest, OutsideTextCannotStartALineOrLeavePjl) {
+    const std::u16string hostile = u"a\x1B%-12345X@PJL INJECTED=1\r\n@PJL INJECTED=2\x07\x7F\tz";
+    ASSERT_TRUE(info_->SetStringA(JI_JOB_TYPE, "SecurePrint"));
+    for (const DWORD kind : {PDL_KIND_PS, PDL_KIND_PCL, PDL_KIND_ZRN}) {
+        ASSERT_TRUE(info_->SetStringW(JI_DOCUMENT_NAME, u"Quarterly report.doc"));
+        ASSERT_TRUE(info_->SetStringW(JI_HOST_NAME, u"KWHOST"));
+        ASSERT_TRUE(info_->SetStringW(JI_USER_NAME, u"jdoe"));
+        const size_t plainLines = Lines(Header(kind, kRichSettings)).size();
+        for (const DWORD member : {JI_DOCUMENT_NAME, JI_HOST_NAME, JI_USER_NAME}) {
+            ASSERT_TRUE(info_->SetStringW(member, hostile));
+        }
+        const std::string shown = Header(kind, kRichSettings);
+        const std::vector<std::string> lines = Lines(shown);
+        EXPECT_LE(lines.size(), plainLines) << kind;
+        EXPECT_NE(shown.find("INJECTED=1@PJL INJECTED=2"), std::string::npos) << shown;
+        size_t escapes = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_NE(lines[i].rfind("@PJL INJECTED", 0), 0u) << shown;
+            for (size_t at = lines[i].find("<ESC>"); at != std::string::npos; at = lines[i].find("<ESC>", at + 1)) {
+                ++escapes;
+                EXPECT_EQ(i, 0u) << shown;
+            }
+            EXPECT_EQ(lines[i].find("<CR>"), std::string::npos) << shown;
+            EXPECT_EQ(lines[i].find("<LF>"), std::string::npos) << shown;
+            for (char c : lines[i]) {
+                EXPECT_FALSE(IsPjlControlUnit(static_cast<unsigned char>(c))) << static_cast<int>(c) << " in\n" << shown;
+            }
+        }
+        EXPECT_EQ(escapes, 1u) << shown;
+    }
+}
+
 TEST(PjlHeaderDiff, ReportsTheLinesOfEachSide) {
     EXPECT_EQ(LineDiff("a\nb\nc\n", "a\nc\nd\n"), "- b\n+ d\n");
     EXPECT_EQ(LineDiff("a\n", "a\n"), "");

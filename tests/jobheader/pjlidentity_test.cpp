@@ -456,11 +456,11 @@ TEST_F(IdentityItemTest, FaxSettingsAndLines) {
     mgr_.Set("FaxResolution", "Superfine400dpi");
     mgr_.Set("FaxPrintReport", "OnError");
     mgr_.Set("FaxSendMarker", "Off");
-    ASSERT_TRUE(info_->SetStringA(JI_FAX_LINES, "@PJL SET FAXNUMBER=\"0123\"\nLINE\rB\ntrailing text"));
+    ASSERT_TRUE(info_->SetStringA(JI_FAX_LINES, "@PJL SET FAXNUMBER=\"0123\"\nLINE\r\x1B%-12345X\x7F\tB\ntrailing text"));
     EXPECT_EQ(Make<CPJLItem_Fax>(), "");  // not a fax job
     SetJobType("Fax");
     EXPECT_EQ(Make<CPJLItem_Fax>(), Set("RESOLUTION", "400") + Attr("FARE", "SUPERFINE") + Attr("TRRE", "ONERROR") +
-                                        Attr("TXHE", "OFF") + "@PJL SET FAXNUMBER=\"0123\"\r\nLINEB\r\n");
+                                        Attr("TXHE", "OFF") + "@PJL SET FAXNUMBER=\"0123\"\r\nLINE%-12345XB\r\n");
 
     const struct {
         const char* resolution;

@@ -213,4 +213,32 @@ TEST_F(RegistryTest, HivesAreSeparate) {
     RegCloseKey(b);
 }
 
+// Hives hold users' settings and scrambled secrets: every hive file, new or rewritten, and one
+// left readable by others, is readable and writable by its owner only.
+TEST_F(RegistryTest, HiveFilesAreReadableByTheOwnerOnly) {
+    const fs::path folder = fs::path(machine_.Root()) / "registry";
+    const auto mode = [](const fs::path& file) { return fs::status(file).permissions() & fs::perms::all; };
+    const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CLASSES_ROOT}) {
+        HKEY key = Create(root, u"Software\\Kw");
+        ASSERT_NE(key, nullptr);
+        ASSERT_EQ(SetSz(key, u"Password", u"scrambled"), ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    size_t hives = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        ++hives;
+        EXPECT_EQ(mode(entry.path()), ownerOnly) << entry.path();
+    }
+    EXPECT_EQ(hives, 4u) << "one file per hive, no temporary file left";
+
+    const fs::path user = folder / "HKEY_CURRENT_USER.kwreg";
+    fs::permissions(user, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Kw", 0, KEY_READ, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(mode(user), ownerOnly) << "a hive readable by others is closed when it is next opened";
+}
+
 }  // namespace

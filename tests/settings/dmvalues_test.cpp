@@ -48,6 +48,14 @@ TEST_F(FeatureValueTest, TextFormsRoundTripByType) {
         {"ImageShiftX", "12x", "<fails>", 4},
         {"ZoomRatio", "2.25", "2.250000", 4},           // FLOAT
         {"GammaValue", "0.125", "0.125000", 8},         // DOUBLE
+        // Numbers that are not finite, or too large for the slot, are refused, not stored as
+        // infinity or NaN; neither is text that is not a number.
+        {"ZoomRatio", "1e400", "<fails>", 4},
+        {"ZoomRatio", "1e39", "<fails>", 4},
+        {"ZoomRatio", "inf", "<fails>", 4},
+        {"GammaValue", "nan", "<fails>", 8},
+        {"GammaValue", "-3.5e2", "-350.000000", 8},
+        {"GammaValue", "2.2abc", "<fails>", 8},
         {"EdgeEnhance", "false", "True", 1},            // BOOL: only "False" is false
         {"EdgeEnhance", "False", "False", 1},
         {"JobTag", "0a0B0c0d", "0a0b0c0d", 4},          // BYTE(4): hexadecimal

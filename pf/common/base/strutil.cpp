@@ -1,6 +1,8 @@
 #include "base/strutil.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -136,6 +138,20 @@ bool ParseSignedDecimalA(const char* text, int32_t* value) {
     if (!ParseUnsignedDecimalA(text, &unsignedValue) || unsignedValue > static_cast<uint32_t>(INT32_MAX))
         return false;
     *value = static_cast<int32_t>(unsignedValue);
+    return true;
+}
+
+bool ParseFiniteRealA(const char* text, double* value) {
+    if (value == nullptr) return false;
+    if (text == nullptr || *text == '\0') {
+        *value = 0;
+        return true;
+    }
+    const char* end = text + std::strlen(text);
+    double result = 0;
+    const auto [stop, error] = std::from_chars(text, end, result, std::chars_format::general);
+    if (error != std::errc() || stop != end || !std::isfinite(result)) return false;
+    *value = result;
     return true;
 }
 

@@ -30,6 +30,9 @@ std::u16string RemoveLineFeeds(const std::u16string& text);
 // value. A null text reads as 0. A null output pointer fails.
 bool ParseUnsignedDecimalA(const char* text, uint32_t* value);
 bool ParseSignedDecimalA(const char* text, int32_t* value);
+// A decimal number, with or without fraction and exponent; infinities, NaN and numbers beyond
+// the range of a double are refused, as a stored one would reach the device as garbage.
+bool ParseFiniteRealA(const char* text, double* value);
 // Up to eight hexadecimal digits without prefix.
 bool ParseHexA(const char* text, uint32_t* value);
 // "0x"/"0X" followed by hexadecimal digits, else decimal.

@@ -26,7 +26,8 @@ constexpr size_t kLineBufferSize = 1024;
 
 bool IsShiftJisLead(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
-bool IsUnsafeUnit(char16_t unit) { return unit == u'\r' || unit == u'\n' || unit == u'"'; }
+// A quote would end a quoted value early.
+bool IsUnsafeUnit(char16_t unit) { return IsPjlControlUnit(unit) || unit == u'"'; }
 
 // The ANSI form of a wide text and whether the converter had to use its default character.
 bool ToAnsiStrict(const std::u16string& text, std::string& out, bool& usedDefault, DWORD flags) {
@@ -60,7 +61,7 @@ std::string SanitizePjlValue(const std::string& value) {
         if (c == '\0') {
             break;
         }
-        if (c != '\r' && c != '\n' && c != '"') {
+        if (!IsUnsafeUnit(static_cast<unsigned char>(c))) {
             out.push_back(c);
         }
     }

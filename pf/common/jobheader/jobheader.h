@@ -89,9 +89,11 @@ bool CheckStringRuleA(std::string& text, DWORD flags, WORD minimum, WORD maximum
 bool CheckStringRuleW(std::u16string& text, DWORD flags, WORD minimum, WORD maximum, WORD& result);
 DWORD IsBlankString(const std::string& text, DWORD flags);  // 0x10000 when blank
 
-// What every writer does to a value from outside before it goes into a line: the value ends at
-// its first NUL, and carriage returns, line feeds and double quotes are removed, so that it can
-// never end a quoted value or start a PJL line of its own.
+// What every writer does to a value from outside (names, prompt answers, host names) before it
+// goes into a line: the value ends at its first NUL, and every control character (below 0x20,
+// and DEL) and double quote is removed, so that it can never end a quoted value, start a PJL
+// line of its own, or leave PJL through an ESC that begins a Universal Exit Language sequence.
+inline bool IsPjlControlUnit(char16_t unit) { return unit < 0x20 || unit == 0x7F; }
 std::string SanitizePjlValue(const std::string& value);
 std::u16string SanitizePjlValueW(const std::u16string& value);
 

@@ -496,13 +496,13 @@ void CPJLItem_Fax::Write(std::string& out) {
             WriteJobAttr(out, "TXHE", "OFF");
         }
     }
-    // Each fax line is one line of the header: a carriage return inside it cannot start
-    // another.
+    // Each fax line is one line of the header: no control character inside it (a carriage
+    // return, ESC) can start another line or leave PJL.
     const std::string lines = ReadMemberA(jobInfo_, JI_FAX_LINES);
     size_t start = 0;
     for (size_t end = lines.find('\n'); end != std::string::npos; end = lines.find('\n', start)) {
         std::string line = lines.substr(start, end - start);
-        std::erase(line, '\r');
+        std::erase_if(line, [](char c) { return IsPjlControlUnit(static_cast<unsigned char>(c)); });
         AppendLine(out, "%s", line.c_str());
         start = end + 1;
     }

@@ -1,8 +1,10 @@
 #include "settings/dmvalues.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "base/strutil.h"
@@ -41,7 +43,10 @@ bool CFeatureOnDevmode::WriteString(BYTE* area, const WCHAR* text, DWORD bytes) 
 
 bool CFeatureOnDevmode::SetReal(BYTE* area, double value) {
     if (entry_.count != 1) return false;
+    // A value the slot cannot hold is refused rather than stored as infinity or NaN.
+    if (!std::isfinite(value)) return false;
     if (GetType() == kTypeFloat) {
+        if (std::fabs(value) > std::numeric_limits<float>::max()) return false;
         float narrow = static_cast<float>(value);
         return WriteBytes(area, &narrow, sizeof(narrow));
     }
@@ -319,7 +324,7 @@ bool CFeatureOnDevmode_any::SetValueText(BYTE* area, const char* text) {
     case kTypeFloat:
     case kTypeDouble: {
         double value = 0;
-        if (std::sscanf(text, "%lf", &value) != 1) value = 0;
+        if (!ParseFiniteRealA(text, &value)) return false;
         return SetReal(area, value);
     }
     case kTypeBool:

@@ -316,18 +316,23 @@ bool CPrinterDriverSettings::Save(HANDLE printer, DWORD kind) {
     CopyProperty(kStoreKindTemp, "SettingName", kStoreKindDevmode);
     CopyProperty(kStoreKindTemp, "SettingName", kStoreKindNonDev);
     CopyProperty(kStoreKindDevmode, "DocPropFileName", kStoreKindNonDev);
+    // Every store saves what it can; one that could not write a value makes the save fail, so
+    // that the loss reaches whoever asked for it.
+    bool saved = true;
     for (int index = 0; index <= kStoreKindTemp; ++index) {
-        if (stores_[index]) {
-            stores_[index]->Save(printer, SaveCode(kind, index));
+        if (stores_[index] && !stores_[index]->Save(printer, SaveCode(kind, index))) {
+            saved = false;
         }
     }
     for (int index : {kStoreKindDeviceOptions, kStoreKindDeviceCommunication}) {
         if (stores_[index]) {
             stores_[index]->SetOperationKind(static_cast<int>(kind));
-            stores_[index]->Save(printer, SaveCode(kind, index));
+            if (!stores_[index]->Save(printer, SaveCode(kind, index))) {
+                saved = false;
+            }
         }
     }
-    return true;
+    return saved;
 }
 
 bool CPrinterDriverSettings::Load(HANDLE printer, DWORD kind) {

@@ -60,6 +60,7 @@ public:
                                    const char** text);
     virtual HRESULT SetBinarySetting(const char* name, const BYTE* bytes, DWORD count);
     virtual HRESULT SetOptionValue(DEVMODEW* devmode, DWORD devmodeSize, const char* feature, const char* text);
+    // False when a store could not write a value it tried to (the other values are still saved).
     virtual bool Save(HANDLE printer, DWORD kind);
     virtual bool Load(HANDLE printer, DWORD kind);
     virtual int GetValueState(DWORD store, const char* feature);

@@ -12,8 +12,8 @@ const char kDdmMutexUni[] = "Local\\Mutex for UniDrv DDM IF";
 
 namespace {
 
-// Events each driver kind asks for, by event number (index 0 unused); CREATEDCPRE, DELETEDC and
-// ESCAPE are decided apart.
+// Events each driver kind asks for, by event number (index 0 unused); CREATEDCPRE, CREATEDCPOST,
+// DELETEDC and ESCAPE are decided apart.
 constexpr bool kWantedPS[15] = {false, false, false, false, true, true, true, false,
                                 false, false, false, false, false, true, true};
 constexpr bool kWantedUni[15] = {false, false, false, false, true, true, false, true,
@@ -44,7 +44,10 @@ INT AnswerFilter(PVOID pvOut, ULONG cbOut, int driverKind) {
     filter->cElementsReturned = 0;
     for (DWORD event = 1; event <= DOCUMENTEVENT_QUERYFILTER; ++event) {
         bool wanted;
-        if (event == DOCUMENTEVENT_CREATEDCPRE || event == DOCUMENTEVENT_DELETEDC) {
+        // CREATEDCPOST without a device context is the only word that one was not made after
+        // CREATEDCPRE made the event object: no DELETEDC follows it.
+        if (event == DOCUMENTEVENT_CREATEDCPRE || event == DOCUMENTEVENT_CREATEDCPOST ||
+            event == DOCUMENTEVENT_DELETEDC) {
             wanted = true;
         } else if (event == DOCUMENTEVENT_ESCAPE) {
             wanted = IsDdmChannelRunning(driverKind);
@@ -159,7 +162,8 @@ INT CDocEvent::HandleDocumentEvent(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG cbI
     }
     if (!event) return DOCUMENTEVENT_UNSUPPORTED;
     const INT result = event->Dispatch(iEsc, hdc, cbIn, pvIn, cbOut, pvOut, helper);
-    if (iEsc == DOCUMENTEVENT_DELETEDC) {
+    // A failed CreateDC ends the object's life as DeleteDC does.
+    if (iEsc == DOCUMENTEVENT_DELETEDC || (iEsc == DOCUMENTEVENT_CREATEDCPOST && !hdc)) {
         {
             RegistryLock lock;
             if (!DocumentEventMap().empty()) Remove(hPrinter);

@@ -251,11 +251,13 @@ bool MakeFolders(const std::string& folder) {
 
 }  // namespace
 
-bool WriteHostFileWhole(const std::string& hostPath, const std::string& bytes) {
+bool WriteHostFileWhole(const std::string& hostPath, const std::string& bytes, mode_t mode) {
     auto slash = hostPath.find_last_of('/');
     std::string folder = slash == std::string::npos ? std::string(".") : hostPath.substr(0, slash);
     if (!MakeFolders(folder)) return false;
     std::string tmp = hostPath + ".XXXXXX";
+    // mkstemp makes the file readable by its owner only: a narrower mode holds from the first
+    // byte, and a wider one that cannot be set leaves the file narrower, never wider.
     int fd = mkstemp(tmp.data());
     if (fd < 0) return false;
     size_t done = 0;
@@ -272,7 +274,7 @@ bool WriteHostFileWhole(const std::string& hostPath, const std::string& bytes) {
     if (ok && fsync(fd) != 0) ok = false;
     if (close(fd) != 0) ok = false;
     if (ok) {
-        fchmodat(AT_FDCWD, tmp.c_str(), 0644, 0);
+        fchmodat(AT_FDCWD, tmp.c_str(), mode, 0);
         ok = rename(tmp.c_str(), hostPath.c_str()) == 0;
     }
     if (!ok) unlink(tmp.c_str());

@@ -1,6 +1,7 @@
 // Shared plumbing of the stand-in Windows: text helpers, the handle table, the machine root
 // and whole-file writes. Not part of the public interface.
 #pragma once
+#include <sys/types.h>
 #include <windows.h>
 
 #include <memory>
@@ -45,8 +46,9 @@ DWORD ErrorFromErrno(int error);
 std::string MachineRoot();
 
 // Writes a host file so that it is either wholly old or wholly new: a temporary file in the
-// same folder, flushed, then renamed over the target. Creates missing folders.
-bool WriteHostFileWhole(const std::string& hostPath, const std::string& bytes);
+// same folder, flushed, then renamed over the target. Creates missing folders. The file gets
+// `mode` whatever the umask; files holding a user's settings pass 0600.
+bool WriteHostFileWhole(const std::string& hostPath, const std::string& bytes, mode_t mode = 0644);
 // Reads a whole host file; false when it cannot be read.
 bool ReadHostFileWhole(const std::string& hostPath, std::string& bytes);
 

@@ -20,6 +20,7 @@ using namespace KwPlatInternal;
 namespace {
 
 constexpr DWORD kDelete = 0x00010000;
+constexpr mode_t kHiveFileMode = 0600;
 constexpr DWORD kMaximumAllowed = 0x02000000;
 
 struct RegValue {
@@ -190,6 +191,9 @@ RegKey* LoadHive(Registry& r, Hive hive) {
     std::string path = HivePath(hive);
     struct stat st {};
     bool present = stat(path.c_str(), &st) == 0;
+    if (present && (st.st_mode & 077) != 0) {
+        chmod(path.c_str(), kHiveFileMode);  // a hive written before hives were kept private
+    }
     auto& c = r.cache[path];
     if (c.root && c.present == present &&
         (!present || (c.dev == st.st_dev && c.ino == st.st_ino && c.size == st.st_size &&
@@ -219,7 +223,9 @@ LSTATUS SaveHive(Registry& r, Hive hive, const RegKey& root) {
     std::string path = HivePath(hive);
     std::string bytes = kMagic;
     PutKey(bytes, root);
-    if (!WriteHostFileWhole(path, bytes)) {
+    // A hive holds users' settings, secrets among them (scrambled, not encrypted): only the
+    // owner reads it.
+    if (!WriteHostFileWhole(path, bytes, kHiveFileMode)) {
         r.cache.erase(path);  // reread whatever is on disk next time
         return ERROR_CANTWRITE;
     }
