@@ -18,7 +18,8 @@ kwpf_install_packages cmake ninja-build g++ libxml2-dev libfreetype-dev fonts-de
   ghostscript
 if [ ! -x "$build/tools/kwhost" ]; then
   echo "Building the plug-ins and the driver host in $build (Release)"
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKWPF_TESTS=OFF -DKWPF_BENCH=OFF
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKWPF_TESTS=OFF -DKWPF_BENCH=OFF \
+    -DKWPF_WERROR=OFF
   cmake --build "$build" -j "$JOBS" --target kwhost
 fi
 

@@ -31,7 +31,7 @@ public:
     bool ReadString(std::u16string& out, const char* what) {
         out.clear();
         for (;;) {
-            WORD c;
+            WORD c = 0;
             if (!Read(c, what)) return Fail(std::string("unterminated ") + what);
             if (c == 0) return true;
             out.push_back(static_cast<char16_t>(c));
@@ -39,7 +39,7 @@ public:
     }
 
     bool ReadNameOrOrdinal(NameOrOrdinal& out, const char* what) {
-        WORD first;
+        WORD first = 0;
         if (size_ - pos_ < 2) return Fail(std::string("cut short in ") + what);
         std::memcpy(&first, data_ + pos_, 2);
         if (first == 0xFFFF) {
