@@ -9,61 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "dlgbuilder.h"
 #include "testmachine.h"
 
 namespace {
 
-struct Item {
-    DWORD style;
-    short x, y, cx, cy;
-    DWORD id;
-    WORD classOrdinal;  // 0x80 Button, 0x81 Edit, 0x82 Static
-    std::u16string text;
-};
+using KwTest::DialogItem;
 
-void Put(std::vector<BYTE>& out, const void* p, size_t n) {
-    out.insert(out.end(), static_cast<const BYTE*>(p), static_cast<const BYTE*>(p) + n);
-}
-template <typename T>
-void Put(std::vector<BYTE>& out, T value) {
-    Put(out, &value, sizeof value);
-}
-void PutText(std::vector<BYTE>& out, const std::u16string& text) {
-    for (char16_t c : text) Put<WORD>(out, c);
-    Put<WORD>(out, 0);
-}
-
-// A DLGTEMPLATEEX with an 8-point font, as a resource compiler writes it.
-std::vector<BYTE> Template(DWORD style, const std::u16string& title, const std::vector<Item>& items) {
-    std::vector<BYTE> t;
-    Put<WORD>(t, 1);
-    Put<WORD>(t, 0xFFFF);
-    Put<DWORD>(t, 0);  // help id
-    Put<DWORD>(t, 0);  // extended style
-    Put<DWORD>(t, style | DS_SETFONT);
-    Put<WORD>(t, static_cast<WORD>(items.size()));
-    for (short v : {short(0), short(0), short(200), short(100)}) Put(t, v);
-    Put<WORD>(t, 0);  // no menu
-    Put<WORD>(t, 0);  // the dialog class
-    PutText(t, title);
-    Put<WORD>(t, 8);
-    Put<WORD>(t, 400);
-    Put<BYTE>(t, 0);
-    Put<BYTE>(t, 1);
-    PutText(t, u"MS Shell Dlg");
-    for (const Item& item : items) {
-        while (t.size() % 4) t.push_back(0);
-        Put<DWORD>(t, 0);
-        Put<DWORD>(t, 0);
-        Put<DWORD>(t, item.style | WS_CHILD | WS_VISIBLE);
-        for (short v : {item.x, item.y, item.cx, item.cy}) Put(t, v);
-        Put<DWORD>(t, item.id);
-        Put<WORD>(t, 0xFFFF);
-        Put<WORD>(t, item.classOrdinal);
-        PutText(t, item.text);
-        Put<WORD>(t, 0);  // no creation data
-    }
-    return t;
+std::vector<BYTE> Template(DWORD style, const std::u16string& title, const std::vector<DialogItem>& items) {
+    return KwTest::DialogTemplate(style, title, items);
 }
 
 constexpr int kName = 10;

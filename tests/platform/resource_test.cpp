@@ -262,3 +262,113 @@ TEST_F(ResourceTest, BrokenLibrariesDoNotLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// Loads a library of one text; the refusal when it does not load.
+std::string LoadRefusal(const std::string& text) {
+    KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Drivers\\pictures.dll"), text);
+    HMODULE m = LoadLibraryExW(u"C:\\Drivers\\pictures.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (m) {
+        FreeLibrary(m);
+        return "loaded";
+    }
+    return KwPlat::LastResourceLibraryRefusal();
+}
+
+std::string Base64(const std::string& bytes) {
+    static const char table[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                     static_cast<unsigned char>(bytes[i + 2]);
+        for (int k = 18; k >= 0; k -= 6) out += table[(v >> k) & 63];
+    }
+    if (i < bytes.size()) {
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        out += table[(v >> 18) & 63];
+        out += table[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? table[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(ResourceTest, BitmapsAndIconsCutShortOrMalformedAreRefusedWithAReason) {
+    const std::string bmp = KwTest::ReadHostFile(kData + "picture.bmp");
+    const std::string ico = KwTest::ReadHostFile(kData + "forms.ico");
+    // Every cut short of the whole file is refused; under ASan this also shows nothing is read
+    // past a cut.
+    for (size_t n = 0; n < bmp.size(); ++n) {
+        std::string why = LoadRefusal("KWRESLIB 1\n[bitmaps]\n7 = base64:" + Base64(bmp.substr(0, n)) + "\n");
+        EXPECT_EQ(why.rfind("bitmap 7: ", 0), 0u) << n << ": " << why;
+    }
+    for (size_t n = 0; n < ico.size(); n += 7) {
+        std::string why = LoadRefusal("KWRESLIB 1\n[icons]\n8 = base64:" + Base64(ico.substr(0, n)) + "\n");
+        EXPECT_EQ(why.rfind("icon 8: ", 0), 0u) << n << ": " << why;
+    }
+    std::string deep = bmp;
+    deep[28] = 7;  // bits per pixel
+    EXPECT_EQ(LoadRefusal("KWRESLIB 1\n[bitmaps]\n7 = base64:" + Base64(deep) + "\n"),
+              "bitmap 7: 7 bits per pixel is not a bitmap depth");
+    // Four bytes between the colour table and the pixels, which a packed bitmap cannot keep.
+    const size_t pixels = static_cast<unsigned char>(bmp[10]);
+    std::string gap = bmp.substr(0, pixels) + std::string(4, '\0') + bmp.substr(pixels);
+    gap[10] = static_cast<char>(pixels + 4);
+    EXPECT_NE(LoadRefusal("KWRESLIB 1\n[bitmaps]\n7 = base64:" + Base64(gap) + "\n").find("not after the colour table"),
+              std::string::npos);
+    EXPECT_EQ(LoadRefusal("KWRESLIB 1\n[bitmaps]\n7 = base64:" + Base64(bmp) + "\n[icons]\n8 = base64:" + Base64(ico) + "\n"),
+              "loaded");
+}
+
+TEST_F(ResourceTest, TheVersionBlockIsBuiltReadBackAndQueried) {
+    KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Drivers\\kwver.dll"),
+                          "KWRESLIB 1\n[version]\nFileVersion = 3.1.0.12\nProductVersion = 3.1\n"
+                          "CompanyName = \"Kestrelworks\"\nLegalCopyright = \"(c) Kestrelworks \\u00a9\"\n");
+    DWORD handle = 7;
+    DWORD size = GetFileVersionInfoSizeW(u"C:\\Drivers\\kwver.dll", &handle);
+    ASSERT_GT(size, 0u) << KwPlat::LastResourceLibraryRefusal();
+    EXPECT_EQ(handle, 0u);
+    std::vector<BYTE> block(size);
+    ASSERT_TRUE(GetFileVersionInfoW(u"C:\\Drivers\\kwver.dll", 0, size, block.data()));
+    void* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), u"\\", &value, &length));
+    ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
+    auto* fixed = static_cast<VS_FIXEDFILEINFO*>(value);
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00030001u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x0000000Cu);
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00030001u);
+    ASSERT_TRUE(VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", &value, &length));
+    ASSERT_EQ(length, 4u);
+    EXPECT_EQ(*static_cast<DWORD*>(value), 0x04B00409u);
+    ASSERT_TRUE(VerQueryValueW(block.data(), u"\\StringFileInfo\\040904B0\\LegalCopyRight", &value, &length));
+    EXPECT_EQ(std::u16string(static_cast<WCHAR*>(value)), u"(c) Kestrelworks \u00a9");
+    EXPECT_EQ(length, 19u) << "characters, the NUL included";
+    EXPECT_FALSE(VerQueryValueW(block.data(), u"\\StringFileInfo\\040904b0\\Comments", &value, &length));
+    // A copy cut short is read no further than the cut.
+    std::vector<BYTE> part(block.begin(), block.begin() + 100);
+    ASSERT_TRUE(GetFileVersionInfoW(u"C:\\Drivers\\kwver.dll", 0, 100, part.data()));
+    EXPECT_FALSE(VerQueryValueW(part.data(), u"\\StringFileInfo\\040904b0\\CompanyName", &value, &length));
+    EXPECT_EQ(GetFileVersionInfoSizeW(u"C:\\Drivers\\kwtest.dll", &handle), 0u) << "a library without a version block";
+
+    struct Case {
+        const char* line;
+        const char* refusal;
+    } bad[] = {
+        {"FileVersion = 1.2.3.4.5", "version: FileVersion is up to four numbers 0-65535 with dots"},
+        {"FileVersion = 1.70000", "version: FileVersion is up to four numbers 0-65535 with dots"},
+        {"Translation = 409 4b0", "version: Translation is two four-digit hexadecimal numbers"},
+        {"CompanyName = Kestrelworks", "version: CompanyName needs a quoted text"},
+        {"Company Name = \"x\"", "version: the name \"Company Name\" has a character other than letters and digits"},
+        {"FileVersion = 1\nfileversion = 2", "version: \"fileversion\" given twice"},
+    };
+    for (const Case& c : bad) {
+        EXPECT_EQ(LoadRefusal(std::string("KWRESLIB 1\n[version]\n") + c.line + "\n"), c.refusal) << c.line;
+    }
+}

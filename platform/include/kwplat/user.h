@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace KwPlat {
 
@@ -30,6 +31,8 @@ WaitHandler SetWaitHandler(WaitHandler handler);
 // The windows alive, the desktop not counted: a test compares it before and after a dialog to
 // see that nothing stayed behind.
 size_t CountWindows();
+// The menus alive (made and not destroyed).
+size_t CountMenus();
 
 // --- The scripted user: acts only through messages, as a person at the screen would ---
 
@@ -63,11 +66,88 @@ void QueueAction(std::function<void()> action);
 size_t PendingActions();
 void ClearActions();
 
+// Sets a check box or radio button as wanted by clicking it (a three-state box may take two
+// clicks). False when it cannot be reached or clicking does not get it there (a radio button is
+// not unchecked by a click).
+bool Check(HWND button, bool checked);
+// Picks an item with the mouse: a combo box is dropped and the item clicked (CBN_DROPDOWN,
+// CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE); a list box, list view or tab control gets a click on
+// the item. By index, or by the item's text (the first column of a list view, the label of a
+// tree item that is shown). False when there is no such item or the control cannot be reached.
+bool Pick(HWND control, int index);
+bool PickText(HWND control, const std::u16string& text);
+// Drops a combo box's list and closes it again with Escape (CBN_SELENDCANCEL, CBN_CLOSEUP).
+bool CancelPick(HWND combo);
+// Drags a trackbar's thumb to the pixel nearest pos, then steps with the arrow keys for what the
+// pixel could not reach (TB_THUMBTRACK ..., TB_THUMBPOSITION, TB_ENDTRACK, then TB_LINEUP or
+// TB_LINEDOWN and TB_ENDTRACK per key).
+bool Slide(HWND trackbar, int pos);
+// Clicks the up (positive) or down arrow of an up-down control, once a step.
+bool Spin(HWND updown, int steps);
+// Gives the control the focus and presses a key on it (WM_KEYDOWN, WM_KEYUP).
+bool PressKey(HWND control, UINT vk);
+// Clicks at a point of the control's client area, with the left or the right button.
+bool ClickAt(HWND control, int x, int y);
+bool RightClick(HWND control);
+// Rests the mouse on a control: the text a tooltip shows for it (asking for it as the tooltip
+// does), or false when no tooltip has a tool there.
+bool Hover(HWND control, std::u16string& tip);
+
+// --- Answers for what a person answers outside a dialog, used in the order queued ---
+
+// The next message box (see also kwplat/control.h).
+void AnswerMessageBox(int button, bool dontShowAgain = false);
+// The next popup menu: the command with this id, the item with this text ('&' ignored), or
+// dismissing it. Without an answer a menu is dismissed, as by a click elsewhere.
+void AnswerMenu(unsigned commandId);
+void AnswerMenuText(const std::u16string& text);
+void DismissMenu();
+// The next file dialog: this path, or Cancel. Without an answer a file dialog is cancelled.
+void AnswerFileDialog(const std::u16string& path);
+void CancelFileDialog();
+// Drops every answer not yet used and every record below.
+void ClearAnswers();
+
+// What was shown, in order.
+struct MenuRecord {
+    HWND owner = nullptr;
+    int x = 0;
+    int y = 0;
+    unsigned flags = 0;
+    // One line an item: "&Open #100", "----" for a separator, " checked", " grayed", sub-menus
+    // indented by two blanks.
+    std::vector<std::string> items;
+    unsigned chosen = 0;  // 0: dismissed
+};
+std::vector<MenuRecord> GetMenus();
+
+struct FileDialogRecord {
+    bool save = false;
+    HWND owner = nullptr;
+    std::u16string title;
+    std::u16string initialDir;
+    std::u16string fileName;  // the name the dialog was opened with
+    std::vector<std::u16string> filter;  // description, pattern, description, pattern ...
+    std::u16string defaultExtension;
+    unsigned flags = 0;
+    std::u16string result;  // the path given back; empty when cancelled or refused
+    std::string note;       // why an answer was refused, when it was
+};
+std::vector<FileDialogRecord> GetFileDialogs();
+
+struct HelpRecord {
+    HWND caller = nullptr;
+    std::u16string file;
+    unsigned command = 0;
+    std::u16string window;  // HH_GET_WIN_HANDLE: the window type asked for
+};
+std::vector<HelpRecord> GetHelpCalls();
+
 // The window and everything below it, one line a window, indented by depth:
 //   Button #1 "OK" (10,20 50x14) focus
 // with the class, the control id of a child, the text, the rectangle relative to the parent and
 // the states that differ from an ordinary window: hidden, disabled, focus, checked,
-// indeterminate.
+// indeterminate, and the value a list or slider shows (sel=N, pos=N, sel="tree item").
 std::string DumpWindowTree(HWND root);
 
 }  // namespace KwPlat

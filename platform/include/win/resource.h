@@ -19,7 +19,11 @@
 //   [dialogs]
 //   100 = file:options.dlg          ; a dialog template as Windows stores it (DLGTEMPLATE or
 //                                   ; DLGTEMPLATEEX with its items), or base64: as above
-//   [version]                      ; reserved: entries are skipped for now
+//   [version]                      ; the version block (RT_VERSION 1)
+//   FileVersion = 3.1.0.12          ; up to four numbers 0-65535
+//   ProductVersion = 3.1
+//   Translation = 0409 04b0         ; language and code page of the strings (the default)
+//   CompanyName = "Kestrelworks"    ; any other name: a quoted text
 //
 // Numbers are decimal 0-65535, each at most once per section. String escapes: \n, \r, \t,
 // \" (a quote), \\ (a backslash) and \uXXXX (one UTF-16 code unit); anything else after a
@@ -28,8 +32,10 @@
 // length and its UTF-16 text (an empty string counts as missing). An icon N becomes
 // RT_GROUP_ICON N with one RT_ICON per image (numbered from 1 in file order); a bitmap becomes
 // RT_BITMAP N as a packed DIB (the file without its 14-byte header); a dialog becomes RT_DIALOG N
-// after its template has been read through without passing its end. A file that breaks any rule
-// does not load at all (LoadLibraryExW fails with ERROR_BAD_EXE_FORMAT).
+// after its template has been read through without passing its end. Bitmaps and the pictures of
+// icons are decoded whole when the library loads (PNG pictures of icons are kept undecoded), and
+// the version block is built and read back. A file that breaks any rule does not load at all
+// (LoadLibraryExW fails with ERROR_BAD_EXE_FORMAT; KwPlat::LastResourceLibraryRefusal says why).
 #pragma once
 #include "win/types.h"
 
@@ -100,3 +106,26 @@ BOOL FreeResource(HGLOBAL hResData);
 HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad);
 BOOL DestroyIcon(HICON hIcon);
 BOOL DeleteObject(HGDIOBJ ho);
+
+// The fixed part of a version block.
+typedef struct tagVS_FIXEDFILEINFO {
+    DWORD dwSignature;
+    DWORD dwStrucVersion;
+    DWORD dwFileVersionMS;
+    DWORD dwFileVersionLS;
+    DWORD dwProductVersionMS;
+    DWORD dwProductVersionLS;
+    DWORD dwFileFlagsMask;
+    DWORD dwFileFlags;
+    DWORD dwFileOS;
+    DWORD dwFileType;
+    DWORD dwFileSubtype;
+    DWORD dwFileDateMS;
+    DWORD dwFileDateLS;
+} VS_FIXEDFILEINFO;
+
+// The version block of a resource library file. VerQueryValueW takes "\\" for the fixed part,
+// "\\VarFileInfo\\Translation" and "\\StringFileInfo\\<language><code page>\\<name>".
+DWORD GetFileVersionInfoSizeW(LPCWSTR lptstrFilename, LPDWORD lpdwHandle);
+BOOL GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD dwHandle, DWORD dwLen, LPVOID lpData);
+BOOL VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lplpBuffer, UINT* puLen);

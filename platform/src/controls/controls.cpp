@@ -7,10 +7,14 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
+#include "controls/controls_internal.h"
 #include "window/window_internal.h"
 
 namespace {
+
+using KwPlatInternal::CommonControlProc;
 
 struct ControlState {
     int check = BST_UNCHECKED;
@@ -19,6 +23,10 @@ struct ControlState {
     DWORD selStart = 0;
     DWORD selEnd = 0;
     bool modified = false;
+    bool canUndo = false;
+    std::u16string undoText;  // edit: the text before the last change a person could undo
+    char16_t passwordChar = 0;
+    HANDLE image = nullptr;  // static and button: the picture set by STM_SETIMAGE / BM_SETIMAGE
 };
 
 // The limit EM_LIMITTEXT 0 sets for a single-line edit control.
@@ -45,28 +53,7 @@ void Forget(HWND hwnd) {
     States().erase(hwnd);
 }
 
-void Notify(HWND hwnd, WORD code) {
-    HWND parent = GetParent(hwnd);
-    if (parent) {
-        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
-    }
-}
-
-// What every control answers alike: its font, and forgetting its state when it goes.
-LRESULT CommonControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_SETFONT:
-        KwPlatInternal::SetWindowFont(hwnd, reinterpret_cast<HFONT>(wParam));
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(KwPlatInternal::GetWindowFont(hwnd));
-    case WM_NCDESTROY:
-        Forget(hwnd);
-        return 0;
-    default:
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-}
+void Notify(HWND hwnd, WORD code) { KwPlatInternal::NotifyCommand(hwnd, code); }
 
 DWORD ButtonType(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)) & BS_TYPEMASK; }
 
@@ -145,6 +132,15 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         ClickReleased(hwnd);
         return 0;
     }
+    case BM_SETIMAGE:
+        return reinterpret_cast<LRESULT>(WithState(hwnd, [&](ControlState& s) {
+            return std::exchange(s.image, reinterpret_cast<HANDLE>(lParam));
+        }));
+    case BM_GETIMAGE:
+        return reinterpret_cast<LRESULT>(WithState(hwnd, [](ControlState& s) { return s.image; }));
+    case WM_NCDESTROY:
+        Forget(hwnd);
+        return CommonControlProc(hwnd, msg, wParam, lParam);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         // Only a button that asks for it (BS_NOTIFY) reports its focus.
@@ -156,7 +152,23 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return CommonControlProc(hwnd, msg, wParam, lParam);
+    switch (msg) {
+    case STM_SETIMAGE:
+    case STM_SETICON:
+        // The static keeps the handle; the caller still owns the picture, as on Windows.
+        return reinterpret_cast<LRESULT>(WithState(hwnd, [&](ControlState& s) {
+            return std::exchange(s.image, msg == STM_SETICON ? reinterpret_cast<HANDLE>(wParam)
+                                                             : reinterpret_cast<HANDLE>(lParam));
+        }));
+    case STM_GETIMAGE:
+    case STM_GETICON:
+        return reinterpret_cast<LRESULT>(WithState(hwnd, [](ControlState& s) { return s.image; }));
+    case WM_NCDESTROY:
+        Forget(hwnd);
+        return CommonControlProc(hwnd, msg, wParam, lParam);
+    default:
+        return CommonControlProc(hwnd, msg, wParam, lParam);
+    }
 }
 
 // Replaces the selection with text as typing or EM_REPLACESEL does: what would pass the limit is
@@ -176,10 +188,13 @@ void EditReplace(HWND hwnd, std::u16string insert, bool typed) {
     }
     if (cut) Notify(hwnd, EN_MAXTEXT);
     if (insert.empty() && start == end) return;
+    std::u16string before = text;
     text.replace(start, end - start, insert);
     KwPlatInternal::StoreText(hwnd, text);
     DWORD caret = static_cast<DWORD>(start + insert.size());
     WithState(hwnd, [&](ControlState& s) {
+        s.undoText = std::move(before);
+        s.canUndo = true;
         s.selStart = s.selEnd = caret;
         return s.modified = true;
     });
@@ -195,6 +210,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         DefWindowProcW(hwnd, msg, wParam, lParam);
         WithState(hwnd, [](ControlState& s) {
             s.selStart = s.selEnd = 0;
+            s.canUndo = false;
+            s.undoText.clear();
             return s.modified = false;
         });
         Notify(hwnd, EN_UPDATE);
@@ -262,6 +279,48 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetWindowLongPtrW(hwnd, GWL_STYLE, wParam ? (style | ES_READONLY) : (style & ~static_cast<LONG_PTR>(ES_READONLY)));
         return TRUE;
     }
+    case EM_CANUNDO:
+        return WithState(hwnd, [](ControlState& s) { return s.canUndo ? TRUE : FALSE; });
+    case EM_UNDO:
+    case WM_UNDO: {
+        // Undo puts the text back as it was before the last change; undoing again redoes it.
+        bool can = WithState(hwnd, [](ControlState& s) { return s.canUndo; });
+        if (!can) return FALSE;
+        std::u16string current = KwPlatInternal::StoredText(hwnd);
+        std::u16string restored = WithState(hwnd, [&](ControlState& s) {
+            std::u16string back = std::move(s.undoText);
+            s.undoText = current;
+            s.selStart = s.selEnd = static_cast<DWORD>(back.size());
+            s.modified = true;
+            return back;
+        });
+        KwPlatInternal::StoreText(hwnd, restored);
+        Notify(hwnd, EN_UPDATE);
+        Notify(hwnd, EN_CHANGE);
+        return TRUE;
+    }
+    case EM_EMPTYUNDOBUFFER:
+        WithState(hwnd, [](ControlState& s) {
+            s.undoText.clear();
+            return s.canUndo = false;
+        });
+        return 0;
+    case EM_SETPASSWORDCHAR: {
+        WithState(hwnd, [&](ControlState& s) { return s.passwordChar = static_cast<char16_t>(wParam); });
+        LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+        SetWindowLongPtrW(hwnd, GWL_STYLE, wParam ? (style | ES_PASSWORD) : (style & ~static_cast<LONG_PTR>(ES_PASSWORD)));
+        return 0;
+    }
+    case EM_GETPASSWORDCHAR: {
+        char16_t c = WithState(hwnd, [](ControlState& s) { return s.passwordChar; });
+        if (!c && (GetWindowLongPtrW(hwnd, GWL_STYLE) & ES_PASSWORD)) c = u'*';
+        return c;
+    }
+    case EM_SETRECT:
+        return 0;  // the formatting rectangle matters only for drawing
+    case WM_NCDESTROY:
+        Forget(hwnd);
+        return CommonControlProc(hwnd, msg, wParam, lParam);
     case WM_SETFOCUS:
         Notify(hwnd, EN_SETFOCUS);
         return 0;
@@ -277,14 +336,87 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 namespace KwPlatInternal {
 
+void NotifyCommand(HWND control, WORD code) {
+    HWND parent = GetParent(control);
+    if (parent) {
+        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
+    }
+}
+
+LRESULT NotifyParent(HWND control, NMHDR& header, int code) {
+    header.hwndFrom = control;
+    header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+    header.code = static_cast<UINT>(code);
+    HWND parent = GetParent(control);
+    return parent ? SendMessageW(parent, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header)) : 0;
+}
+
+LRESULT CommonControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_SETFONT:
+        SetWindowFont(hwnd, reinterpret_cast<HFONT>(wParam));
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(GetWindowFont(hwnd));
+    default:
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+int CopyOut(const std::u16string& text, LPWSTR buffer, size_t size) {
+    if (!buffer || size == 0) return 0;
+    size_t count = std::min(text.size(), size - 1);
+    std::copy_n(text.data(), count, buffer);
+    buffer[count] = 0;
+    return static_cast<int>(count);
+}
+
+std::u16string TextArg(LPCWSTR text) {
+    if (!text || text == LPSTR_TEXTCALLBACKW) return std::u16string();
+    return std::u16string(text);
+}
+
 const std::vector<SystemClass>& SystemClasses() {
     static const std::vector<SystemClass> classes = {
         {u"Button", ButtonProc, 0},
         {u"Edit", EditProc, 0},
         {u"Static", StaticProc, 0},
+        {u"ComboBox", ComboBoxProc, 0},
+        {u"ListBox", ListBoxProc, 0},
+        {u"msctls_updown32", UpDownProc, 0},
+        {u"msctls_trackbar32", TrackbarProc, 0},
+        {u"SysListView32", ListViewProc, 0},
+        {u"SysTreeView32", TreeViewProc, 0},
+        {u"SysTabControl32", TabControlProc, 0},
+        {u"tooltips_class32", ToolTipProc, 0},
         {u"#32770", DefDlgProcW, DLGWINDOWEXTRA},  // dialogs (dialog/dialog.cpp)
     };
     return classes;
 }
 
 }  // namespace KwPlatInternal
+
+BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck) {
+    HWND button = GetDlgItem(hDlg, nIDButton);
+    if (!button) return FALSE;
+    SendMessageW(button, BM_SETCHECK, uCheck, 0);
+    return TRUE;
+}
+
+UINT IsDlgButtonChecked(HWND hDlg, int nIDButton) {
+    HWND button = GetDlgItem(hDlg, nIDButton);
+    return button ? static_cast<UINT>(SendMessageW(button, BM_GETCHECK, 0, 0)) : 0;
+}
+
+BOOL CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton) {
+    if (!IsWindow(hDlg)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    for (int id = nIDFirstButton; id <= nIDLastButton; ++id) {
+        if (HWND button = GetDlgItem(hDlg, id)) {
+            SendMessageW(button, BM_SETCHECK, id == nIDCheckButton ? BST_CHECKED : BST_UNCHECKED, 0);
+        }
+    }
+    return TRUE;
+}

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "dialog/dlgtemplate.h"
+#include "kernel/resourcecheck.h"
+#include "kernel/versionblock.h"
 #include "kernel/image_internal.h"
 #include "kernel/module_internal.h"
 #include "kernel/platform_internal.h"
@@ -59,6 +61,7 @@ constexpr WORD kRtDialog = 5;
 constexpr WORD kRtString = 6;
 constexpr WORD kRtRcdata = 10;
 constexpr WORD kRtGroupIcon = 14;
+constexpr WORD kRtVersion = 16;
 
 uint16_t Rd16(const BYTE* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Rd32(const BYTE* p) {
@@ -247,6 +250,97 @@ bool DecodeBase64(std::string_view in, std::vector<BYTE>& out) {
     return pad <= 2;
 }
 
+// The [version] section: "FileVersion = 1.2.3.4", "ProductVersion = 1.2", "Translation = 0409
+// 04b0" and any other name with a quoted text ("CompanyName = \"Kestrelworks\""), each once.
+struct VersionLines {
+    KwPlatInternal::VersionInfo info;
+    std::set<std::string> seen;
+    std::string error;
+
+    bool empty() const { return !info.any; }
+    std::vector<BYTE> Build() const { return KwPlatInternal::BuildVersionBlock(info); }
+
+    bool Fail(const std::string& why) {
+        error = why;
+        return false;
+    }
+
+    static bool Numbers(std::string_view v, DWORD& ms, DWORD& ls) {
+        uint32_t parts[4] = {0, 0, 0, 0};
+        size_t count = 0;
+        size_t pos = 0;
+        while (pos <= v.size()) {
+            size_t end = v.find('.', pos);
+            if (end == std::string_view::npos) end = v.size();
+            std::string_view part = v.substr(pos, end - pos);
+            if (count == 4 || part.empty() || part.size() > 5) return false;
+            uint32_t n = 0;
+            for (char c : part) {
+                if (c < '0' || c > '9') return false;
+                n = n * 10 + static_cast<uint32_t>(c - '0');
+            }
+            if (n > 0xFFFF) return false;
+            parts[count++] = n;
+            pos = end + 1;
+        }
+        ms = (parts[0] << 16) | parts[1];
+        ls = (parts[2] << 16) | parts[3];
+        return true;
+    }
+
+    static bool HexWord(std::string_view v, WORD& out) {
+        if (v.size() != 4) return false;
+        uint32_t n = 0;
+        for (char c : v) {
+            int d = HexDigit(c);
+            if (d < 0) return false;
+            n = n * 16 + static_cast<uint32_t>(d);
+        }
+        out = static_cast<WORD>(n);
+        return true;
+    }
+
+    bool AddLine(std::string_view line) {
+        size_t eq = line.find('=');
+        if (eq == std::string_view::npos) return Fail("a line without '='");
+        std::string_view key = Trim(line.substr(0, eq));
+        std::string_view value = Trim(line.substr(eq + 1));
+        if (key.empty() || key.size() > 64) return Fail("a name of " + std::to_string(key.size()) + " characters");
+        for (char c : key) {
+            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
+                return Fail("the name \"" + std::string(key) + "\" has a character other than letters and digits");
+            }
+        }
+        if (!seen.insert(Lower(key)).second) return Fail("\"" + std::string(key) + "\" given twice");
+        info.any = true;
+        std::string lower = Lower(key);
+        if (lower == "translation") {
+            value = CutComment(value);
+            size_t blank = value.find(' ');
+            if (blank == std::string_view::npos || !HexWord(value.substr(0, blank), info.language) ||
+                !HexWord(Trim(value.substr(blank + 1)), info.codePage)) {
+                return Fail("Translation is two four-digit hexadecimal numbers");
+            }
+            return true;
+        }
+        bool numbered = lower == "fileversion" || lower == "productversion";
+        if (numbered && !value.empty() && value.front() != '"') {
+            DWORD& ms = lower == "fileversion" ? info.fileMS : info.productMS;
+            DWORD& ls = lower == "fileversion" ? info.fileLS : info.productLS;
+            if (!Numbers(CutComment(value), ms, ls)) return Fail(std::string(key) + " is up to four numbers 0-65535 with dots");
+            std::string text(CutComment(value));
+            info.strings.emplace_back(std::u16string(key.begin(), key.end()), std::u16string(text.begin(), text.end()));
+            return true;
+        }
+        std::u16string text;
+        std::string_view rest;
+        if (!ParseQuoted(value, text, rest) || !OnlyCommentLeft(rest)) return Fail(std::string(key) + " needs a quoted text");
+        if (text.size() > 1024) return Fail(std::string(key) + " is longer than 1024 characters");
+        info.strings.emplace_back(std::u16string(key.begin(), key.end()), std::move(text));
+        return true;
+    }
+};
+
 // A file named by a library lies beside it: no absolute paths and no "..".
 bool ResolveBesideLibrary(const std::string& libraryPath, std::string_view name, std::string& hostPath) {
     std::string rel(name);
@@ -265,10 +359,32 @@ bool ResolveBesideLibrary(const std::string& libraryPath, std::string_view name,
     return true;
 }
 
+// What checking a DIB found: why it was refused, and where a packed DIB's pixels start.
+struct DibCheck {
+    std::string why;
+    size_t packedPixels = 0;
+};
+bool DecodeDib(const BYTE* p, size_t n, bool icon, size_t pixelOffset, KwPlatInternal::ImageData& out,
+               DibCheck* check = nullptr);
+
+bool IsPng(const BYTE* p, size_t n) { return n >= 8 && std::memcmp(p, "\x89PNG", 4) == 0; }
+
+// Why the last library of this thread was refused, when a check gave a reason.
+thread_local std::string t_refusal;
+
+bool Refuse(const std::string& why) {
+    t_refusal = why;
+    return false;
+}
+
+// An .ico file becomes a group and one RT_ICON a picture; each picture must decode (PNG pictures
+// are kept as they are).
 bool AddIconGroup(ResourceLibrary& lib, WORD groupId, const std::vector<BYTE>& ico, WORD& nextIconId) {
-    if (ico.size() < 6 || Rd16(&ico[0]) != 0 || Rd16(&ico[2]) != 1) return false;
+    std::string name = "icon " + std::to_string(groupId) + ": ";
+    if (ico.size() < 6 || Rd16(&ico[0]) != 0 || Rd16(&ico[2]) != 1) return Refuse(name + "not an icon file");
     size_t count = Rd16(&ico[4]);
-    if (count == 0 || 6 + count * 16 > ico.size()) return false;
+    if (count == 0) return Refuse(name + "no pictures");
+    if (6 + count * 16 > ico.size()) return Refuse(name + "cut short in the directory of " + std::to_string(count) + " pictures");
     std::vector<BYTE> group;
     Put16(group, 0);
     Put16(group, 1);
@@ -277,9 +393,18 @@ bool AddIconGroup(ResourceLibrary& lib, WORD groupId, const std::vector<BYTE>& i
         const BYTE* e = &ico[6 + i * 16];
         uint32_t size = Rd32(e + 8);
         uint32_t offset = Rd32(e + 12);
-        if (size == 0 || offset > ico.size() || size > ico.size() - offset) return false;
+        std::string picture = name + "picture " + std::to_string(i + 1) + ": ";
+        if (size == 0 || offset > ico.size() || size > ico.size() - offset) {
+            return Refuse(picture + "its " + std::to_string(size) + " bytes at " + std::to_string(offset) +
+                          " lie past the end of the file");
+        }
+        KwPlatInternal::ImageData decoded;
+        DibCheck check;
+        if (!IsPng(&ico[offset], size) && !DecodeDib(&ico[offset], size, true, 0, decoded, &check)) {
+            return Refuse(picture + check.why);
+        }
         while (lib.Find(kRtIcon, nextIconId)) {
-            if (nextIconId == 0xFFFF) return false;
+            if (nextIconId == 0xFFFF) return Refuse(name + "no icon numbers left");
             ++nextIconId;
         }
         WORD iconId = nextIconId++;
@@ -291,10 +416,26 @@ bool AddIconGroup(ResourceLibrary& lib, WORD groupId, const std::vector<BYTE>& i
     return true;
 }
 
-enum class Section { None, Strings, Icons, Bitmaps, Rcdata, Dialogs, Reserved };
+// A bitmap file becomes a packed DIB: the header and colour table straight followed by the pixels,
+// as a resource compiler stores it.
+bool AddBitmap(ResourceLibrary& lib, WORD id, const std::vector<BYTE>& bmp) {
+    std::string name = "bitmap " + std::to_string(id) + ": ";
+    if (bmp.size() < 2 || bmp[0] != 'B' || bmp[1] != 'M') return Refuse(name + "not a BMP file");
+    if (bmp.size() < 14) return Refuse(name + "cut short in the file header");
+    uint32_t offset = Rd32(&bmp[10]);
+    if (offset < 14 || offset > bmp.size()) return Refuse(name + "the pixels start past the end of the file");
+    KwPlatInternal::ImageData decoded;
+    DibCheck check;
+    if (!DecodeDib(bmp.data() + 14, bmp.size() - 14, false, offset - 14, decoded, &check)) return Refuse(name + check.why);
+    if (offset - 14 != check.packedPixels) {
+        return Refuse(name + "the pixels start at byte " + std::to_string(offset) + ", not after the colour table (byte " +
+                      std::to_string(check.packedPixels + 14) + ")");
+    }
+    lib.Add(kRtBitmap, id, std::vector<BYTE>(bmp.begin() + 14, bmp.end()));
+    return true;
+}
 
-// Why the last library of this thread was refused, when a check gave a reason.
-thread_local std::string t_refusal;
+enum class Section { None, Strings, Icons, Bitmaps, Rcdata, Dialogs, Version };
 
 struct PendingBinary {
     Section section = Section::None;
@@ -307,15 +448,13 @@ struct PendingBinary {
 bool FinishBinary(ResourceLibrary& lib, PendingBinary& p, WORD& nextIconId) {
     if (p.isBase64) {
         p.bytes.clear();
-        if (!DecodeBase64(p.base64, p.bytes)) return false;
+        if (!DecodeBase64(p.base64, p.bytes)) return Refuse("entry " + std::to_string(p.id) + ": bad base64 text");
     }
     switch (p.section) {
         case Section::Icons:
             return AddIconGroup(lib, p.id, p.bytes, nextIconId);
         case Section::Bitmaps:
-            if (p.bytes.size() < 14 + 12 || p.bytes[0] != 'B' || p.bytes[1] != 'M') return false;
-            lib.Add(kRtBitmap, p.id, std::vector<BYTE>(p.bytes.begin() + 14, p.bytes.end()));
-            return true;
+            return AddBitmap(lib, p.id, p.bytes);
         case Section::Rcdata:
             lib.Add(kRtRcdata, p.id, std::move(p.bytes));
             return true;
@@ -343,6 +482,7 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, const std::string& te
     std::string_view all(text);
     if (all.substr(0, 3) == "\xEF\xBB\xBF") all.remove_prefix(3);
     Section section = Section::None;
+    VersionLines version;
     PendingBinary pending;
     bool havePending = false;
     WORD nextIconId = 1;
@@ -362,7 +502,7 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, const std::string& te
         bool continuation = !line.empty() && (line.front() == ' ' || line.front() == '\t');
         std::string_view t = Trim(line);
         if (t.empty() || t.front() == '#' || t.front() == ';') continue;
-        if (continuation && section != Section::Reserved) {
+        if (continuation) {
             if (!havePending || !pending.isBase64) return nullptr;
             pending.base64 += std::string(CutComment(t));
             continue;
@@ -385,12 +525,18 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, const std::string& te
             else if (name == "dialogs")
                 section = Section::Dialogs;
             else if (name == "version")
-                section = Section::Reserved;
+                section = Section::Version;
             else
                 return nullptr;
             continue;
         }
-        if (section == Section::Reserved) continue;
+        if (section == Section::Version) {
+            if (!version.AddLine(t)) {
+                t_refusal = "version: " + version.error;
+                return nullptr;
+            }
+            continue;
+        }
         if (section == Section::None) return nullptr;
         size_t eq = t.find('=');
         if (eq == std::string_view::npos) return nullptr;
@@ -438,6 +584,15 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, const std::string& te
     }
     if (first) return nullptr;
     if (havePending && !FinishBinary(*lib, pending, nextIconId)) return nullptr;
+    if (!version.empty()) {
+        std::vector<BYTE> block = version.Build();
+        std::string error;
+        if (!KwPlatInternal::CheckVersionBlock(block.data(), block.size(), error)) {
+            t_refusal = "version: " + error;
+            return nullptr;
+        }
+        lib->Add(kRtVersion, 1, std::move(block));
+    }
 
     // String blocks as Windows lays them out: 16 counted strings per block.
     std::map<WORD, std::vector<BYTE>> blocks;
@@ -545,8 +700,13 @@ std::set<ImageObject*>& LiveImages() {
 // Decodes a DIB (header, optional masks and palette, pixels). For icons the height covers the
 // colour rows and the AND mask rows. `pixelOffset` is where the pixels start, or 0 for a packed
 // DIB.
-bool DecodeDib(const BYTE* p, size_t n, bool icon, size_t pixelOffset, KwPlatInternal::ImageData& out) {
-    if (n < 12) return false;
+bool DecodeDib(const BYTE* p, size_t n, bool icon, size_t pixelOffset, KwPlatInternal::ImageData& out,
+               DibCheck* check) {
+    auto fail = [&](const std::string& why) {
+        if (check) check->why = why;
+        return false;
+    };
+    if (n < 12) return fail("cut short in the bitmap header (" + std::to_string(n) + " bytes)");
     uint32_t hs = Rd32(p);
     int64_t width, height;
     uint32_t bitCount, compression = 0, clrUsed = 0;
@@ -569,38 +729,47 @@ bool DecodeDib(const BYTE* p, size_t n, bool icon, size_t pixelOffset, KwPlatInt
             if (hs >= 52) {
                 for (int k = 0; k < 3; ++k) masks[k] = Rd32(p + 40 + 4 * k);
             } else {
-                if (n < 52) return false;
+                if (n < 52) return fail("cut short in the colour masks");
                 for (int k = 0; k < 3; ++k) masks[k] = Rd32(p + 40 + 4 * k);
                 afterHeader += 12;
             }
             haveMasks = true;
         } else if (compression != 0) {
             SetLastError(ERROR_CALL_NOT_IMPLEMENTED);  // RLE and embedded JPEG/PNG
-            return false;
+            return fail("compression " + std::to_string(compression) + " is not supported");
         }
+    } else if (hs >= 40) {
+        return fail("cut short in the bitmap header (" + std::to_string(n) + " of " + std::to_string(hs) + " bytes)");
     } else {
-        return false;
+        return fail("unknown bitmap header size " + std::to_string(hs));
     }
     bool topDown = height < 0;
     if (topDown) height = -height;
     if (icon) height /= 2;
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
-    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) {
-        return false;
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        return fail("size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range");
     }
-    if (haveMasks && bitCount != 16 && bitCount != 32) return false;
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) {
+        return fail(std::to_string(bitCount) + " bits per pixel is not a bitmap depth");
+    }
+    if (haveMasks && bitCount != 16 && bitCount != 32) return fail("colour masks on a palette bitmap");
     size_t paletteCount = 0;
     if (bitCount <= 8) {
         paletteCount = clrUsed ? clrUsed : (1u << bitCount);
-        if (paletteCount > 256) return false;
+        if (paletteCount > 256) return fail("a colour table of " + std::to_string(paletteCount) + " entries");
     }
     size_t paletteStart = afterHeader;
-    if (paletteStart + paletteCount * paletteEntry > n) return false;
-    size_t pixels = pixelOffset ? pixelOffset : paletteStart + paletteCount * paletteEntry;
+    if (paletteStart + paletteCount * paletteEntry > n) return fail("cut short in the colour table");
+    size_t packed = paletteStart + paletteCount * paletteEntry;
+    if (check) check->packedPixels = packed;
+    size_t pixels = pixelOffset ? pixelOffset : packed;
     size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
     size_t stride = ((w * bitCount + 31) / 32) * 4;
     size_t maskStride = ((w + 31) / 32) * 4;
-    if (pixels > n || stride * h > n - pixels) return false;
+    if (pixels > n || stride * h > n - pixels) {
+        return fail("cut short in the pixels (" + std::to_string(stride * h) + " bytes needed, " +
+                    std::to_string(pixels > n ? 0 : n - pixels) + " there)");
+    }
     bool haveMask = icon && pixels + stride * h + maskStride * h <= n;
     if (!haveMasks && bitCount == 16) {
         masks[0] = 0x7C00;
@@ -699,8 +868,6 @@ struct IconChoice {
     const BYTE* data = nullptr;
     size_t size = 0;
 };
-
-bool IsPng(const BYTE* p, size_t n) { return n >= 8 && std::memcmp(p, "\x89PNG", 4) == 0; }
 
 // Picks the image of an icon directory whose size is nearest to the one wanted, then the one
 // with the most colours. `entrySize` is 16 in a file and 14 in a group resource.
@@ -903,6 +1070,120 @@ BOOL DeleteObject(HGDIOBJ ho) {
     }
     return TRUE;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Version information
+
+namespace {
+
+// The version block of a resource library file, copied out of it.
+bool VersionBlockOf(LPCWSTR file, std::vector<BYTE>& out) {
+    if (!file) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    HMODULE module = LoadLibraryExW(file, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return false;
+    bool ok = false;
+    if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), RT_VERSION)) {
+        auto* data = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
+        DWORD size = SizeofResource(module, found);
+        if (data) {
+            out.assign(data, data + size);
+            ok = true;
+        }
+    }
+    DWORD error = GetLastError();
+    FreeLibrary(module);
+    if (!ok) SetLastError(error == ERROR_SUCCESS ? ERROR_RESOURCE_TYPE_NOT_FOUND : error);
+    return ok;
+}
+
+}  // namespace
+
+DWORD GetFileVersionInfoSizeW(LPCWSTR lptstrFilename, LPDWORD lpdwHandle) {
+    if (lpdwHandle) *lpdwHandle = 0;
+    std::vector<BYTE> block;
+    return VersionBlockOf(lptstrFilename, block) ? static_cast<DWORD>(block.size()) : 0;
+}
+
+BOOL GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD, DWORD dwLen, LPVOID lpData) {
+    std::vector<BYTE> block;
+    if (!lpData || !VersionBlockOf(lptstrFilename, block)) {
+        if (!lpData) SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // A short buffer takes what fits, with the block's length cut to it, so that a reader of the
+    // copy stays inside the buffer.
+    size_t n = std::min<size_t>(block.size(), dwLen);
+    std::memcpy(lpData, block.data(), n);
+    if (n >= 2 && n < block.size()) {
+        static_cast<BYTE*>(lpData)[0] = static_cast<BYTE>(n & 0xFF);
+        static_cast<BYTE*>(lpData)[1] = static_cast<BYTE>((n >> 8) & 0xFF);
+    }
+    return TRUE;
+}
+
+BOOL VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lplpBuffer, UINT* puLen) {
+    if (!pBlock || !lpSubBlock || !lplpBuffer || !puLen) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // The block carries its own length in its first word, as Windows reads it.
+    auto* block = static_cast<const BYTE*>(pBlock);
+    size_t size = static_cast<size_t>(block[0] | (block[1] << 8));
+    const BYTE* value = nullptr;
+    UINT length = 0;
+    if (!KwPlatInternal::FindVersionValue(block, size, lpSubBlock, value, length)) {
+        SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+        return FALSE;
+    }
+    *lplpBuffer = const_cast<BYTE*>(value);
+    *puLen = length;
+    return TRUE;
+}
+
+namespace KwPlatInternal {
+
+bool CheckResourceBytes(char kind, const BYTE* data, size_t size, std::string& refusal) {
+    t_refusal.clear();
+    bool ok = false;
+    std::vector<BYTE> bytes(data, data + size);
+    ResourceLibrary scratch;
+    WORD nextIconId = 1;
+    switch (kind) {
+    case 'L': {
+        ResourceLibrary* lib = ParseLibrary("/nonexistent/kwfuzz.dll", std::string(bytes.begin(), bytes.end()));
+        ok = lib != nullptr;
+        delete lib;
+        break;
+    }
+    case 'B': ok = AddBitmap(scratch, 1, bytes); break;
+    case 'I': ok = AddIconGroup(scratch, 1, bytes, nextIconId); break;
+    case 'V': {
+        ok = CheckVersionBlock(bytes.data(), bytes.size(), t_refusal);
+        const BYTE* value = nullptr;
+        UINT length = 0;
+        for (const char16_t* path : {u"\\", u"\\VarFileInfo\\Translation", u"\\StringFileInfo\\040904b0\\FileVersion"}) {
+            if (FindVersionValue(bytes.data(), bytes.size(), path, value, length) &&
+                (value < bytes.data() || value > bytes.data() + bytes.size())) {
+                std::abort();  // a value outside the block
+            }
+        }
+        break;
+    }
+    case 'D': {
+        DialogTemplate parsed;
+        ok = ParseDialogTemplate(bytes.data(), bytes.size(), parsed, t_refusal);
+        break;
+    }
+    default: t_refusal = "unknown kind"; break;
+    }
+    refusal = t_refusal;
+    return ok;
+}
+
+}  // namespace KwPlatInternal
 
 namespace KwPlat {
 

@@ -4,12 +4,17 @@
 
 #include <kwplat/user.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include <kwplat/control.h>
+
+#include "controls/controls_internal.h"
 #include "kernel/platform_internal.h"
 #include "window/window_internal.h"
 
@@ -62,6 +67,45 @@ std::string Quoted(const std::u16string& text) {
     return out + "\"";
 }
 
+std::u16string ClassOf(HWND hwnd) {
+    WCHAR name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    return name;
+}
+
+std::u16string TreeItemText(HWND tree, HTREEITEM item) {
+    WCHAR text[1024] = {};
+    TVITEMW tv{};
+    tv.mask = TVIF_TEXT | TVIF_HANDLE;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = 1024;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+    return text;
+}
+
+// The state a person sees on a control beyond its text, asked with the control's own messages.
+std::string ValueOf(HWND hwnd, const std::u16string& cls) {
+    auto number = [](const char* what, LRESULT v) { return std::string(" ") + what + "=" + std::to_string(v); };
+    if (cls == u"Button") {
+        LRESULT check = SendMessageW(hwnd, BM_GETCHECK, 0, 0);
+        if (check == BST_CHECKED) return " checked";
+        if (check == BST_INDETERMINATE) return " indeterminate";
+        return "";
+    }
+    if (cls == u"ComboBox") return number("sel", SendMessageW(hwnd, CB_GETCURSEL, 0, 0));
+    if (cls == u"ListBox") return number("sel", SendMessageW(hwnd, LB_GETCURSEL, 0, 0));
+    if (cls == u"SysTabControl32") return number("sel", SendMessageW(hwnd, TCM_GETCURSEL, 0, 0));
+    if (cls == u"SysListView32") return number("sel", SendMessageW(hwnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    if (cls == u"msctls_trackbar32") return number("pos", SendMessageW(hwnd, TBM_GETPOS, 0, 0));
+    if (cls == u"msctls_updown32") return number("pos", SendMessageW(hwnd, UDM_GETPOS32, 0, 0));
+    if (cls == u"SysTreeView32") {
+        auto item = reinterpret_cast<HTREEITEM>(SendMessageW(hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0));
+        return item ? " sel=" + Quoted(TreeItemText(hwnd, item)) : "";
+    }
+    return "";
+}
+
 void Dump(HWND hwnd, int depth, std::string& out) {
     WCHAR className[64] = {};
     GetClassNameW(hwnd, className, 64);
@@ -85,11 +129,7 @@ void Dump(HWND hwnd, int depth, std::string& out) {
     if (!(style & WS_VISIBLE)) out += " hidden";
     if (style & WS_DISABLED) out += " disabled";
     if (GetFocus() == hwnd) out += " focus";
-    if (std::u16string(className) == u"Button") {
-        LRESULT check = SendMessageW(hwnd, BM_GETCHECK, 0, 0);
-        if (check == BST_CHECKED) out += " checked";
-        if (check == BST_INDETERMINATE) out += " indeterminate";
-    }
+    out += ValueOf(hwnd, className);
     out += "\n";
     for (HWND child : KwPlatInternal::ChildrenOf(hwnd)) {
         Dump(child, depth + 1, out);
@@ -161,6 +201,201 @@ bool RunNextAction() {
 }  // namespace
 
 bool PressOk(HWND dialog) { return PressDialogButton(dialog, IDOK); }
+
+bool ClickAt(HWND control, int x, int y) {
+    if (!Reachable(control)) return false;
+    LPARAM at = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+    SendMessageW(control, WM_LBUTTONDOWN, 0, at);
+    if (IsWindow(control)) SendMessageW(control, WM_LBUTTONUP, 0, at);
+    return true;
+}
+
+bool RightClick(HWND control) {
+    if (!Reachable(control)) return false;
+    SendMessageW(control, WM_RBUTTONDOWN, 0, 0);
+    if (IsWindow(control)) SendMessageW(control, WM_RBUTTONUP, 0, 0);
+    return true;
+}
+
+bool PressKey(HWND control, UINT vk) {
+    if (!Reachable(control)) return false;
+    SetFocus(control);
+    SendMessageW(control, WM_KEYDOWN, vk, 1);
+    if (IsWindow(control)) SendMessageW(control, WM_KEYUP, vk, 1);
+    return true;
+}
+
+bool Check(HWND button, bool checked) {
+    LRESULT wanted = checked ? BST_CHECKED : BST_UNCHECKED;
+    for (int clicks = 0; clicks < 3; ++clicks) {
+        if (SendMessageW(button, BM_GETCHECK, 0, 0) == wanted) return true;
+        if (!Click(button)) return false;
+    }
+    return SendMessageW(button, BM_GETCHECK, 0, 0) == wanted;
+}
+
+bool Pick(HWND control, int index) {
+    if (!Reachable(control) || index < 0) return false;
+    std::u16string cls = ClassOf(control);
+    RECT r{};
+    GetClientRect(control, &r);
+    if (cls == u"ComboBox") {
+        if (index >= SendMessageW(control, CB_GETCOUNT, 0, 0)) return false;
+        if (!SendMessageW(control, CB_GETDROPPEDSTATE, 0, 0)) ClickAt(control, r.right - 4, r.bottom / 2);
+        if (!IsWindow(control) || !SendMessageW(control, CB_GETDROPPEDSTATE, 0, 0)) return false;
+        int height = static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, 0, 0));
+        return ClickAt(control, r.right / 2, r.bottom + index * height + height / 2);
+    }
+    if (cls == u"ListBox") {
+        if (index >= SendMessageW(control, LB_GETCOUNT, 0, 0)) return false;
+        int top = static_cast<int>(SendMessageW(control, LB_GETTOPINDEX, 0, 0));
+        int height = static_cast<int>(SendMessageW(control, LB_GETITEMHEIGHT, 0, 0));
+        if (index < top) SendMessageW(control, LB_SETTOPINDEX, index, 0);  // scrolled to, as a person would
+        top = static_cast<int>(SendMessageW(control, LB_GETTOPINDEX, 0, 0));
+        return ClickAt(control, r.right / 2, (index - top) * height + height / 2);
+    }
+    if (cls == u"SysListView32") {
+        if (index >= SendMessageW(control, LVM_GETITEMCOUNT, 0, 0)) return false;
+        return ClickAt(control, 4, KwPlatInternal::ListViewRowTop(control, index) + KwPlatInternal::kRowHeight / 2);
+    }
+    if (cls == u"SysTabControl32") {
+        int x = KwPlatInternal::TabCenterX(control, index);
+        return x >= 0 && ClickAt(control, x, 8);
+    }
+    return false;
+}
+
+namespace {
+
+std::u16string ItemText(HWND control, const std::u16string& cls, int index) {
+    WCHAR text[1024] = {};
+    if (cls == u"ComboBox" || cls == u"ListBox") {
+        bool combo = cls == u"ComboBox";
+        LRESULT length = SendMessageW(control, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, index, 0);
+        if (length < 0 || length >= 1024) return std::u16string();
+        SendMessageW(control, combo ? CB_GETLBTEXT : LB_GETTEXT, index, reinterpret_cast<LPARAM>(text));
+    } else if (cls == u"SysListView32") {
+        LVITEMW item{};
+        item.pszText = text;
+        item.cchTextMax = 1024;
+        SendMessageW(control, LVM_GETITEMTEXTW, index, reinterpret_cast<LPARAM>(&item));
+    } else if (cls == u"SysTabControl32") {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 1024;
+        SendMessageW(control, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item));
+    }
+    return text;
+}
+
+HTREEITEM FindTreeItem(HWND tree, HTREEITEM item, const std::u16string& text) {
+    for (; item; item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+        if (WithoutMnemonic(TreeItemText(tree, item)) == text) return item;
+        auto child = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+        if (HTREEITEM found = FindTreeItem(tree, child, text)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool PickText(HWND control, const std::u16string& text) {
+    std::u16string cls = ClassOf(control);
+    std::u16string wanted = WithoutMnemonic(text);
+    if (cls == u"SysTreeView32") {
+        auto root = reinterpret_cast<HTREEITEM>(SendMessageW(control, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        HTREEITEM item = FindTreeItem(control, root, wanted);
+        int row = item ? KwPlatInternal::TreeViewRowOf(control, item) : -1;
+        if (row < 0) return false;  // not there, or inside a collapsed branch
+        return ClickAt(control, 8, row * KwPlatInternal::kRowHeight + KwPlatInternal::kRowHeight / 2);
+    }
+    UINT countMessage = cls == u"ComboBox" ? CB_GETCOUNT
+                        : cls == u"ListBox" ? LB_GETCOUNT
+                        : cls == u"SysListView32" ? LVM_GETITEMCOUNT
+                        : cls == u"SysTabControl32" ? TCM_GETITEMCOUNT
+                                                    : 0;
+    if (!countMessage) return false;
+    LRESULT count = SendMessageW(control, countMessage, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        if (WithoutMnemonic(ItemText(control, cls, i)) == wanted) return Pick(control, i);
+    }
+    return false;
+}
+
+bool CancelPick(HWND combo) {
+    if (!Reachable(combo) || ClassOf(combo) != u"ComboBox") return false;
+    RECT r{};
+    GetClientRect(combo, &r);
+    if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) ClickAt(combo, r.right - 4, r.bottom / 2);
+    if (!IsWindow(combo)) return false;
+    SendMessageW(combo, WM_KEYDOWN, VK_ESCAPE, 1);
+    if (IsWindow(combo)) SendMessageW(combo, WM_KEYUP, VK_ESCAPE, 1);
+    return true;
+}
+
+bool Slide(HWND trackbar, int pos) {
+    if (!Reachable(trackbar) || ClassOf(trackbar) != u"msctls_trackbar32") return false;
+    bool vertical = (GetWindowLongPtrW(trackbar, GWL_STYLE) & TBS_VERT) != 0;
+    auto at = [&](int along) {
+        return vertical ? MAKELPARAM(4, static_cast<WORD>(along)) : MAKELPARAM(static_cast<WORD>(along), 4);
+    };
+    int from = KwPlatInternal::TrackbarThumbPixel(trackbar);
+    int to = KwPlatInternal::TrackbarPixelFor(trackbar, pos);
+    if (from != to) {
+        SendMessageW(trackbar, WM_LBUTTONDOWN, 0, at(from));
+        int step = to > from ? 1 : -1;
+        for (int p = from + step; IsWindow(trackbar); p += step) {
+            SendMessageW(trackbar, WM_MOUSEMOVE, MK_LBUTTON, at(p));
+            if (p == to) break;
+        }
+        if (IsWindow(trackbar)) SendMessageW(trackbar, WM_LBUTTONUP, 0, at(to));
+    }
+    // What the pixels could not reach, the arrow keys do.
+    for (int guard = 0; IsWindow(trackbar) && guard < 100000; ++guard) {
+        LRESULT now = SendMessageW(trackbar, TBM_GETPOS, 0, 0);
+        if (now == pos) return true;
+        LRESULT before = now;
+        PressKey(trackbar, now < pos ? VK_RIGHT : VK_LEFT);
+        if (SendMessageW(trackbar, TBM_GETPOS, 0, 0) == before) return false;  // at an end, or held back
+    }
+    return false;
+}
+
+bool Spin(HWND updown, int steps) {
+    if (!Reachable(updown) || ClassOf(updown) != u"msctls_updown32") return false;
+    RECT r{};
+    GetClientRect(updown, &r);
+    bool horizontal = (GetWindowLongPtrW(updown, GWL_STYLE) & UDS_HORZ) != 0;
+    for (int i = 0; i < std::abs(steps) && IsWindow(updown); ++i) {
+        bool up = steps > 0;
+        int x = horizontal ? (up ? r.right * 3 / 4 : r.right / 4) : r.right / 2;
+        int y = horizontal ? r.bottom / 2 : (up ? r.bottom / 4 : r.bottom * 3 / 4);
+        ClickAt(updown, x, y);
+    }
+    return IsWindow(updown);
+}
+
+bool Hover(HWND control, std::u16string& tip) {
+    if (!Reachable(control)) return false;
+    SendMessageW(control, WM_MOUSEMOVE, 0, 0);
+    for (HWND top : KwPlatInternal::ChildrenOf(GetDesktopWindow())) {
+        if (ClassOf(top) != u"tooltips_class32") continue;
+        if (SendMessageW(top, KwPlatInternal::kTipTextFor, reinterpret_cast<WPARAM>(control), reinterpret_cast<LPARAM>(&tip))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void AnswerMessageBox(int button, bool dontShowAgain) { QueueMessageBoxAnswer(button, dontShowAgain); }
+
+void ClearAnswers() {
+    ClearMessageBoxes();
+    KwPlatInternal::ClearMenuAnswers();
+    KwPlatInternal::ClearFileDialogAnswers();
+    KwPlatInternal::ClearHelpCalls();
+}
 
 bool PressCancel(HWND dialog) { return PressDialogButton(dialog, IDCANCEL); }
 

@@ -824,6 +824,12 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         DestroyWindow(hWnd);
         return 0;
+    case WM_CONTEXTMENU:
+        // A child that does not show a menu itself passes the request to its parent.
+        if (GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD) {
+            if (HWND parent = GetParent(hWnd)) return SendMessageW(parent, WM_CONTEXTMENU, wParam, lParam);
+        }
+        return 0;
     default:
         return 0;
     }
@@ -1193,6 +1199,21 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     bool moved = false;
     bool sized = false;
     RECT r{};
+    if (!IsWindow(hWnd) || hWnd == GetDesktopWindow()) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    {
+        // The window may change what is about to happen to it (WM_WINDOWPOSCHANGING).
+        WINDOWPOS pos{hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags};
+        SendMessageW(hWnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+        hWndInsertAfter = pos.hwndInsertAfter;
+        X = pos.x;
+        Y = pos.y;
+        cx = pos.cx;
+        cy = pos.cy;
+        uFlags = pos.flags;
+    }
     {
         Guard lock(table.Lock());
         Window* w = table.Find(hWnd);
@@ -1230,6 +1251,8 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     }
     if (uFlags & SWP_SHOWWINDOW) ShowWindow(hWnd, SW_SHOW);
     if (uFlags & SWP_HIDEWINDOW) ShowWindow(hWnd, SW_HIDE);
+    WINDOWPOS done{hWnd, hWndInsertAfter, r.left, r.top, r.right - r.left, r.bottom - r.top, uFlags};
+    SendMessageW(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
     if (moved) SendMessageW(hWnd, WM_MOVE, 0, MAKELONG(r.left, r.top));
     if (sized) SendMessageW(hWnd, WM_SIZE, 0, MAKELONG(r.right - r.left, r.bottom - r.top));
     return TRUE;

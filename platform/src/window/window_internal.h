@@ -28,4 +28,9 @@ void StoreText(HWND hwnd, const std::u16string& text);
 // The children of a window in z-order (top first); empty for a window that does not exist.
 std::vector<HWND> ChildrenOf(HWND hwnd);
 
+// Drop the answers not yet used and the records of menus, file dialogs and help calls.
+void ClearMenuAnswers();
+void ClearFileDialogAnswers();
+void ClearHelpCalls();
+
 }  // namespace KwPlatInternal

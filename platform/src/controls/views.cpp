@@ -1,0 +1,1032 @@
+// List view (report mode), tree view, tab control and tooltips: items kept beside the window
+// table, picked with the mouse or the keyboard, and the WM_NOTIFY messages their parents expect.
+// Rows are kRowHeight pixels high; a list view's rows start under its column header.
+#include <windows.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "controls/controls_internal.h"
+#include "window/window_internal.h"
+
+namespace {
+
+using KwPlatInternal::CopyOut;
+using KwPlatInternal::kRowHeight;
+using KwPlatInternal::NotifyParent;
+using KwPlatInternal::StateStore;
+using KwPlatInternal::TextArg;
+
+DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)); }
+
+POINT PointOf(LPARAM lParam) { return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
+
+// A width that holds the text on the dialog font (6 pixels a character) with a margin.
+int TextWidth(const std::u16string& text) { return static_cast<int>(text.size()) * 6 + 12; }
+
+// ---------------------------------------------------------------------------------------------
+// List view
+
+struct LvColumn {
+    std::u16string text;
+    int width = 0;
+    int fmt = LVCFMT_LEFT;
+};
+
+struct LvItem {
+    std::vector<std::u16string> texts;  // by sub-item
+    UINT state = 0;
+    LPARAM param = 0;
+    int image = 0;
+};
+
+struct ListViewState {
+    std::vector<LvColumn> columns;
+    std::vector<LvItem> items;
+    DWORD exStyle = 0;
+};
+
+StateStore<ListViewState>& ListViews() {
+    static StateStore<ListViewState> store;
+    return store;
+}
+
+constexpr int kHeaderHeight = 21;
+
+int HeaderHeight(HWND hwnd) { return (StyleOf(hwnd) & LVS_NOCOLUMNHEADER) ? 0 : kHeaderHeight; }
+
+int HitItem(HWND hwnd, POINT pt) {
+    int header = HeaderHeight(hwnd);
+    if (pt.y < header) return -1;
+    int row = (pt.y - header) / kRowHeight;
+    size_t count = ListViews().With(hwnd, [](ListViewState& s) { return s.items.size(); });
+    return row >= 0 && static_cast<size_t>(row) < count ? row : -1;
+}
+
+// Changes the state bits of one item as Windows does: LVN_ITEMCHANGING first (non-zero keeps the
+// item as it was), then the change, then LVN_ITEMCHANGED. False when refused or nothing changed.
+bool ChangeState(HWND hwnd, int index, UINT state, UINT mask) {
+    UINT oldState = 0;
+    LPARAM param = 0;
+    bool ok = ListViews().With(hwnd, [&](ListViewState& s) {
+        if (index < 0 || static_cast<size_t>(index) >= s.items.size()) return false;
+        oldState = s.items[static_cast<size_t>(index)].state;
+        param = s.items[static_cast<size_t>(index)].param;
+        return true;
+    });
+    UINT newState = (oldState & ~mask) | (state & mask);
+    if (!ok || newState == oldState) return false;
+    NMLISTVIEW nm{};
+    nm.iItem = index;
+    nm.uNewState = newState;
+    nm.uOldState = oldState;
+    nm.uChanged = LVIF_STATE;
+    nm.lParam = param;
+    if (NotifyParent(hwnd, nm.hdr, LVN_ITEMCHANGING)) return false;
+    if (!IsWindow(hwnd)) return false;
+    ListViews().With(hwnd, [&](ListViewState& s) {
+        if (static_cast<size_t>(index) < s.items.size()) s.items[static_cast<size_t>(index)].state = newState;
+        return 0;
+    });
+    NMLISTVIEW done = nm;
+    NotifyParent(hwnd, done.hdr, LVN_ITEMCHANGED);
+    return true;
+}
+
+// Sets state bits on an item (-1: every item). Selecting in a single-selection list and focusing
+// take the bit from the other items first.
+void SetItemState(HWND hwnd, int index, UINT state, UINT mask) {
+    size_t count = ListViews().With(hwnd, [](ListViewState& s) { return s.items.size(); });
+    UINT exclusive = 0;
+    if (index >= 0) {
+        if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED)) exclusive |= LVIS_FOCUSED;
+        if ((mask & LVIS_SELECTED) && (state & LVIS_SELECTED) && (StyleOf(hwnd) & LVS_SINGLESEL)) {
+            exclusive |= LVIS_SELECTED;
+        }
+    }
+    if (exclusive) {
+        for (size_t i = 0; i < count && IsWindow(hwnd); ++i) {
+            if (static_cast<int>(i) != index) ChangeState(hwnd, static_cast<int>(i), 0, exclusive);
+        }
+    }
+    for (size_t i = 0; i < count && IsWindow(hwnd); ++i) {
+        if (index < 0 || static_cast<int>(i) == index) ChangeState(hwnd, static_cast<int>(i), state, mask);
+    }
+}
+
+// A click on an item makes it the one selected and focused item; a click on no item clears the
+// selection. NM_CLICK (or NM_DBLCLK) follows.
+void ClickList(HWND hwnd, POINT pt, bool twice) {
+    SetFocus(hwnd);
+    int hit = HitItem(hwnd, pt);
+    size_t count = ListViews().With(hwnd, [](ListViewState& s) { return s.items.size(); });
+    for (size_t i = 0; i < count && IsWindow(hwnd); ++i) {
+        if (static_cast<int>(i) != hit) ChangeState(hwnd, static_cast<int>(i), 0, LVIS_SELECTED);
+    }
+    if (hit >= 0 && IsWindow(hwnd)) SetItemState(hwnd, hit, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    if (!IsWindow(hwnd)) return;
+    NMITEMACTIVATE nm{};
+    nm.iItem = hit;
+    nm.ptAction = pt;
+    NotifyParent(hwnd, nm.hdr, twice ? NM_DBLCLK : NM_CLICK);
+}
+
+int NextItem(const ListViewState& s, int start, UINT flags) {
+    for (size_t i = static_cast<size_t>(start + 1); i < s.items.size(); ++i) {
+        UINT st = s.items[i].state;
+        if ((flags & LVNI_FOCUSED) && !(st & LVIS_FOCUSED)) continue;
+        if ((flags & LVNI_SELECTED) && !(st & LVIS_SELECTED)) continue;
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void FillItem(const LvItem& item, LVITEMW& out) {
+    if (out.mask & LVIF_TEXT) {
+        std::u16string text = out.iSubItem >= 0 && static_cast<size_t>(out.iSubItem) < item.texts.size()
+                                  ? item.texts[static_cast<size_t>(out.iSubItem)]
+                                  : std::u16string();
+        if (out.pszText && out.pszText != LPSTR_TEXTCALLBACKW && out.cchTextMax > 0) {
+            CopyOut(text, out.pszText, static_cast<size_t>(out.cchTextMax));
+        }
+    }
+    if (out.mask & LVIF_STATE) out.state = item.state & out.stateMask;
+    if (out.mask & LVIF_PARAM) out.lParam = item.param;
+    if (out.mask & LVIF_IMAGE) out.iImage = item.image;
+}
+
+void StoreItem(LvItem& item, const LVITEMW& in, bool withState) {
+    if (in.mask & LVIF_TEXT) {
+        size_t sub = static_cast<size_t>(std::max(0, in.iSubItem));
+        if (item.texts.size() <= sub) item.texts.resize(sub + 1);
+        item.texts[sub] = TextArg(in.pszText);
+    }
+    if (in.mask & LVIF_PARAM) item.param = in.lParam;
+    if (in.mask & LVIF_IMAGE) item.image = in.iImage;
+    if (withState && (in.mask & LVIF_STATE)) item.state = (item.state & ~in.stateMask) | (in.state & in.stateMask);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tree view
+
+struct TvNode {
+    HTREEITEM parent = nullptr;  // null for items at the root
+    std::vector<HTREEITEM> children;
+    std::u16string text;
+    LPARAM param = 0;
+    UINT state = 0;
+    int image = 0;
+    int selectedImage = 0;
+    int cChildren = 0;
+};
+
+struct TreeState {
+    std::map<HTREEITEM, TvNode> nodes;
+    std::vector<HTREEITEM> roots;
+    HTREEITEM selected = nullptr;
+    HTREEITEM firstVisible = nullptr;
+    ULONG_PTR nextHandle = 0x1000;  // handles are never reused, so a stale one finds nothing
+};
+
+StateStore<TreeState>& Trees() {
+    static StateStore<TreeState> store;
+    return store;
+}
+
+std::vector<HTREEITEM>* SiblingsOf(TreeState& s, HTREEITEM parent) {
+    if (!parent) return &s.roots;
+    auto it = s.nodes.find(parent);
+    return it == s.nodes.end() ? nullptr : &it->second.children;
+}
+
+// The items a person sees, top to bottom: those whose ancestors are all expanded.
+void VisibleItems(const TreeState& s, const std::vector<HTREEITEM>& level, std::vector<HTREEITEM>& out) {
+    for (HTREEITEM h : level) {
+        out.push_back(h);
+        const TvNode& n = s.nodes.at(h);
+        if (n.state & TVIS_EXPANDED) VisibleItems(s, n.children, out);
+    }
+}
+
+std::vector<HTREEITEM> Visible(const TreeState& s) {
+    std::vector<HTREEITEM> all;
+    VisibleItems(s, s.roots, all);
+    auto first = std::find(all.begin(), all.end(), s.firstVisible);
+    if (first != all.end()) all.erase(all.begin(), first);
+    return all;
+}
+
+void CollectSubtree(const TreeState& s, HTREEITEM h, std::vector<HTREEITEM>& out) {
+    auto it = s.nodes.find(h);
+    if (it == s.nodes.end()) return;
+    for (HTREEITEM c : it->second.children) CollectSubtree(s, c, out);
+    out.push_back(h);
+}
+
+void FillTvItem(const TvNode& n, TVITEMW& out) {
+    if ((out.mask & TVIF_TEXT) && out.pszText && out.pszText != LPSTR_TEXTCALLBACKW && out.cchTextMax > 0) {
+        CopyOut(n.text, out.pszText, static_cast<size_t>(out.cchTextMax));
+    }
+    if (out.mask & TVIF_STATE) out.state = n.state & (out.stateMask ? out.stateMask : 0xFFFFFFFFu);
+    if (out.mask & TVIF_PARAM) out.lParam = n.param;
+    if (out.mask & TVIF_IMAGE) out.iImage = n.image;
+    if (out.mask & TVIF_SELECTEDIMAGE) out.iSelectedImage = n.selectedImage;
+    if (out.mask & TVIF_CHILDREN) out.cChildren = n.children.empty() ? n.cChildren : 1;
+}
+
+void StoreTvItem(TvNode& n, const TVITEMW& in) {
+    if (in.mask & TVIF_TEXT) n.text = TextArg(in.pszText);
+    if (in.mask & TVIF_STATE) n.state = (n.state & ~in.stateMask) | (in.state & in.stateMask);
+    if (in.mask & TVIF_PARAM) n.param = in.lParam;
+    if (in.mask & TVIF_IMAGE) n.image = in.iImage;
+    if (in.mask & TVIF_SELECTEDIMAGE) n.selectedImage = in.iSelectedImage;
+    if (in.mask & TVIF_CHILDREN) n.cChildren = in.cChildren;
+}
+
+TVITEMW Describe(HWND hwnd, HTREEITEM h) {
+    TVITEMW item{};
+    item.mask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM;
+    item.hItem = h;
+    Trees().With(hwnd, [&](TreeState& s) {
+        auto it = s.nodes.find(h);
+        if (it != s.nodes.end()) {
+            item.state = it->second.state;
+            item.lParam = it->second.param;
+        }
+        return 0;
+    });
+    return item;
+}
+
+// Selects an item as a person or the program does: TVN_SELCHANGINGW (non-zero refuses), the
+// change, TVN_SELCHANGEDW.
+bool SelectTreeItem(HWND hwnd, HTREEITEM h, UINT action) {
+    TreeState copy = Trees().Copy(hwnd);
+    if (h && !copy.nodes.count(h)) return false;
+    if (copy.selected == h) return true;
+    NMTREEVIEWW nm{};
+    nm.action = action;
+    nm.itemOld = Describe(hwnd, copy.selected);
+    nm.itemNew = Describe(hwnd, h);
+    if (NotifyParent(hwnd, nm.hdr, TVN_SELCHANGINGW)) return false;
+    if (!IsWindow(hwnd)) return false;
+    Trees().With(hwnd, [&](TreeState& s) {
+        if (s.selected && s.nodes.count(s.selected)) s.nodes[s.selected].state &= ~static_cast<UINT>(TVIS_SELECTED);
+        s.selected = s.nodes.count(h) ? h : nullptr;
+        if (s.selected) s.nodes[s.selected].state |= TVIS_SELECTED;
+        return 0;
+    });
+    NMTREEVIEWW done{};
+    done.action = action;
+    done.itemOld = nm.itemOld;
+    done.itemNew = Describe(hwnd, h);
+    NotifyParent(hwnd, done.hdr, TVN_SELCHANGEDW);
+    return true;
+}
+
+void DeleteTreeItems(HWND hwnd, HTREEITEM h) {
+    std::vector<HTREEITEM> doomed;
+    TreeState copy = Trees().Copy(hwnd);
+    if (h == TVI_ROOT || !h) {
+        for (HTREEITEM r : copy.roots) CollectSubtree(copy, r, doomed);
+    } else {
+        CollectSubtree(copy, h, doomed);
+    }
+    for (HTREEITEM d : doomed) {
+        NMTREEVIEWW nm{};
+        nm.itemOld = Describe(hwnd, d);
+        NotifyParent(hwnd, nm.hdr, TVN_DELETEITEMW);
+        if (!IsWindow(hwnd)) return;
+        Trees().With(hwnd, [&](TreeState& s) {
+            auto it = s.nodes.find(d);
+            if (it == s.nodes.end()) return 0;
+            if (auto* siblings = SiblingsOf(s, it->second.parent)) {
+                siblings->erase(std::remove(siblings->begin(), siblings->end(), d), siblings->end());
+            }
+            if (s.selected == d) s.selected = nullptr;
+            if (s.firstVisible == d) s.firstVisible = nullptr;
+            s.nodes.erase(it);
+            return 0;
+        });
+    }
+}
+
+bool ExpandTreeItem(HWND hwnd, HTREEITEM h, UINT how, bool notify) {
+    TreeState copy = Trees().Copy(hwnd);
+    auto it = copy.nodes.find(h);
+    if (it == copy.nodes.end()) return false;
+    bool expanded = (it->second.state & TVIS_EXPANDED) != 0;
+    bool want = how == TVE_TOGGLE ? !expanded : (how & TVE_EXPAND) != 0;
+    if (want == expanded) return true;
+    NMTREEVIEWW nm{};
+    nm.action = want ? TVE_EXPAND : TVE_COLLAPSE;
+    nm.itemNew = Describe(hwnd, h);
+    if (notify && NotifyParent(hwnd, nm.hdr, TVN_ITEMEXPANDINGW)) return false;
+    Trees().With(hwnd, [&](TreeState& s) {
+        if (s.nodes.count(h)) {
+            if (want) {
+                s.nodes[h].state |= TVIS_EXPANDED;
+            } else {
+                s.nodes[h].state &= ~static_cast<UINT>(TVIS_EXPANDED);
+            }
+        }
+        return 0;
+    });
+    if (notify && IsWindow(hwnd)) {
+        NMTREEVIEWW done{};
+        done.action = nm.action;
+        done.itemNew = Describe(hwnd, h);
+        NotifyParent(hwnd, done.hdr, TVN_ITEMEXPANDEDW);
+    }
+    return true;
+}
+
+HTREEITEM HitTree(HWND hwnd, POINT pt) {
+    if (pt.y < 0) return nullptr;
+    TreeState copy = Trees().Copy(hwnd);
+    std::vector<HTREEITEM> rows = Visible(copy);
+    size_t row = static_cast<size_t>(pt.y / kRowHeight);
+    return row < rows.size() ? rows[row] : nullptr;
+}
+
+HTREEITEM NextOf(HWND hwnd, UINT flag, HTREEITEM h) {
+    return Trees().With(hwnd, [&](TreeState& s) -> HTREEITEM {
+        auto node = s.nodes.find(h);
+        auto sibling = [&](int step) -> HTREEITEM {
+            if (node == s.nodes.end()) return nullptr;
+            auto* siblings = SiblingsOf(s, node->second.parent);
+            if (!siblings) return nullptr;
+            auto at = std::find(siblings->begin(), siblings->end(), h);
+            if (at == siblings->end()) return nullptr;
+            if (step > 0) return at + 1 == siblings->end() ? nullptr : *(at + 1);
+            return at == siblings->begin() ? nullptr : *(at - 1);
+        };
+        switch (flag) {
+        case TVGN_ROOT: return s.roots.empty() ? nullptr : s.roots.front();
+        case TVGN_NEXT: return sibling(1);
+        case TVGN_PREVIOUS: return sibling(-1);
+        case TVGN_PARENT: return node == s.nodes.end() ? nullptr : node->second.parent;
+        case TVGN_CHILD: {
+            if (!h || h == TVI_ROOT) return s.roots.empty() ? nullptr : s.roots.front();
+            return node == s.nodes.end() || node->second.children.empty() ? nullptr : node->second.children.front();
+        }
+        case TVGN_CARET: return s.selected;
+        case TVGN_FIRSTVISIBLE: {
+            std::vector<HTREEITEM> rows = Visible(s);
+            return rows.empty() ? nullptr : rows.front();
+        }
+        case TVGN_NEXTVISIBLE:
+        case TVGN_PREVIOUSVISIBLE: {
+            std::vector<HTREEITEM> all;
+            VisibleItems(s, s.roots, all);
+            auto at = std::find(all.begin(), all.end(), h);
+            if (at == all.end()) return nullptr;
+            if (flag == TVGN_NEXTVISIBLE) return at + 1 == all.end() ? nullptr : *(at + 1);
+            return at == all.begin() ? nullptr : *(at - 1);
+        }
+        default: return nullptr;
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tab control
+
+struct TabItem {
+    std::u16string text;
+    LPARAM param = 0;
+    int image = -1;
+};
+
+struct TabState {
+    std::vector<TabItem> items;
+    int current = -1;
+};
+
+StateStore<TabState>& Tabs() {
+    static StateStore<TabState> store;
+    return store;
+}
+
+constexpr int kTabRowHeight = 24;
+
+int TabAt(const TabState& s, int x) {
+    int left = 2;
+    for (size_t i = 0; i < s.items.size(); ++i) {
+        int width = std::max(40, TextWidth(s.items[i].text));
+        if (x >= left && x < left + width) return static_cast<int>(i);
+        left += width;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tooltips
+
+struct Tool {
+    UINT flags = 0;
+    HWND hwnd = nullptr;
+    UINT_PTR id = 0;
+    RECT rect{};
+    HINSTANCE hinst = nullptr;
+    bool callback = false;
+    std::u16string text;
+    LPARAM param = 0;
+};
+
+struct TipState {
+    std::vector<Tool> tools;
+    int maxWidth = -1;
+    bool active = true;
+};
+
+StateStore<TipState>& Tips() {
+    static StateStore<TipState> store;
+    return store;
+}
+
+// The text a TOOLINFOW carries: a callback, a string resource of hinst, or text.
+void TakeText(Tool& tool, const TOOLINFOW& info) {
+    tool.hinst = info.hinst;
+    tool.callback = info.lpszText == LPSTR_TEXTCALLBACKW;
+    tool.text.clear();
+    if (tool.callback || !info.lpszText) return;
+    if (IS_INTRESOURCE(info.lpszText)) {
+        WCHAR buffer[1024];
+        if (info.hinst && LoadStringW(info.hinst, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(info.lpszText)), buffer,
+                                      1024) > 0) {
+            tool.text = buffer;
+        }
+        return;
+    }
+    tool.text = info.lpszText;
+}
+
+bool ValidInfo(LPARAM lParam) {
+    auto* info = reinterpret_cast<const TOOLINFOW*>(lParam);
+    return info && info->cbSize >= TTTOOLINFOW_V2_SIZE;
+}
+
+bool SameTool(const Tool& t, const TOOLINFOW& info) { return t.hwnd == info.hwnd && t.id == info.uId; }
+
+bool ToolCovers(const Tool& t, HWND control) {
+    if (t.flags & TTF_IDISHWND) return reinterpret_cast<HWND>(t.id) == control;
+    if (t.hwnd == control) return true;
+    if (t.hwnd != GetParent(control)) return false;
+    // A rectangle tool of the parent covers a control whose middle lies in it.
+    RECT c{}, p{};
+    GetWindowRect(control, &c);
+    GetWindowRect(t.hwnd, &p);
+    POINT mid{(c.left + c.right) / 2 - p.left, (c.top + c.bottom) / 2 - p.top};
+    return mid.x >= t.rect.left && mid.x < t.rect.right && mid.y >= t.rect.top && mid.y < t.rect.bottom;
+}
+
+// The text of a tool as the tooltip would show it; a callback tool asks its window.
+std::u16string ResolveTip(HWND tip, const Tool& tool) {
+    if (!tool.callback) return tool.text;
+    NMTTDISPINFOW disp{};
+    disp.hdr.hwndFrom = tip;
+    disp.hdr.idFrom = tool.id;
+    disp.hdr.code = static_cast<UINT>(TTN_GETDISPINFOW);
+    disp.uFlags = tool.flags;
+    disp.lParam = tool.param;
+    disp.hinst = tool.hinst;
+    SendMessageW(tool.hwnd, WM_NOTIFY, tool.id, reinterpret_cast<LPARAM>(&disp));
+    disp.szText[79] = 0;
+    if (!disp.lpszText || disp.lpszText == disp.szText) return disp.szText;
+    if (disp.lpszText == LPSTR_TEXTCALLBACKW) return std::u16string();
+    if (IS_INTRESOURCE(disp.lpszText)) {
+        WCHAR buffer[1024];
+        if (disp.hinst && LoadStringW(disp.hinst, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(disp.lpszText)),
+                                      buffer, 1024) > 0) {
+            return buffer;
+        }
+        return std::u16string();
+    }
+    return disp.lpszText;
+}
+
+}  // namespace
+
+namespace KwPlatInternal {
+
+LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    switch (msg) {
+    case LVM_INSERTCOLUMNW: {
+        auto* col = reinterpret_cast<const LVCOLUMNW*>(lParam);
+        if (!col) return -1;
+        return ListViews().With(hwnd, [&](ListViewState& s) -> LRESULT {
+            LvColumn c;
+            if (col->mask & LVCF_TEXT) c.text = TextArg(col->pszText);
+            if (col->mask & LVCF_WIDTH) c.width = col->cx;
+            if (col->mask & LVCF_FMT) c.fmt = col->fmt;
+            int at = std::clamp(index, 0, static_cast<int>(s.columns.size()));
+            s.columns.insert(s.columns.begin() + at, c);
+            return at;
+        });
+    }
+    case LVM_DELETECOLUMN:
+        return ListViews().With(hwnd, [&](ListViewState& s) -> LRESULT {
+            if (index < 0 || static_cast<size_t>(index) >= s.columns.size()) return FALSE;
+            s.columns.erase(s.columns.begin() + index);
+            for (auto& item : s.items) {
+                if (static_cast<size_t>(index) < item.texts.size()) item.texts.erase(item.texts.begin() + index);
+            }
+            return TRUE;
+        });
+    case LVM_GETCOLUMNWIDTH:
+        return ListViews().With(hwnd, [&](ListViewState& s) -> LRESULT {
+            return index >= 0 && static_cast<size_t>(index) < s.columns.size() ? s.columns[static_cast<size_t>(index)].width
+                                                                               : 0;
+        });
+    case LVM_SETCOLUMNWIDTH: {
+        int width = static_cast<int>(static_cast<short>(LOWORD(lParam)));
+        return ListViews().With(hwnd, [&](ListViewState& s) -> LRESULT {
+            if (index < 0 || static_cast<size_t>(index) >= s.columns.size()) return FALSE;
+            if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER) {
+                int w = width == LVSCW_AUTOSIZE_USEHEADER ? TextWidth(s.columns[static_cast<size_t>(index)].text) : 0;
+                for (const auto& item : s.items) {
+                    if (static_cast<size_t>(index) < item.texts.size()) {
+                        w = std::max(w, TextWidth(item.texts[static_cast<size_t>(index)]));
+                    }
+                }
+                s.columns[static_cast<size_t>(index)].width = w;
+            } else {
+                s.columns[static_cast<size_t>(index)].width = std::max(0, width);
+            }
+            return TRUE;
+        });
+    }
+    case LVM_GETITEMCOUNT:
+        return ListViews().With(hwnd, [](ListViewState& s) { return static_cast<LRESULT>(s.items.size()); });
+    case LVM_INSERTITEMW: {
+        auto* in = reinterpret_cast<const LVITEMW*>(lParam);
+        if (!in || in->iSubItem != 0) return -1;
+        return ListViews().With(hwnd, [&](ListViewState& s) -> LRESULT {
+            LvItem item;
+            StoreItem(item, *in, true);
+            int at = std::clamp(in->iItem, 0, static_cast<int>(s.items.size()));
+            s.items.insert(s.items.begin() + at, item);
+            return at;
+        });
+    }
+    case LVM_DELETEITEM:
+        return ListViews().With(hwnd, [&](ListViewState& s) -> LRESULT {
+            if (index < 0 || static_cast<size_t>(index) >= s.items.size()) return FALSE;
+            s.items.erase(s.items.begin() + index);
+            return TRUE;
+        });
+    case LVM_DELETEALLITEMS:
+        ListViews().With(hwnd, [](ListViewState& s) {
+            s.items.clear();
+            return 0;
+        });
+        return TRUE;
+    case LVM_SETITEMW:
+    case LVM_SETITEMTEXTW: {
+        auto* in = reinterpret_cast<const LVITEMW*>(lParam);
+        if (!in) return FALSE;
+        LVITEMW item = *in;
+        int at = msg == LVM_SETITEMW ? in->iItem : index;
+        if (msg == LVM_SETITEMTEXTW) item.mask = LVIF_TEXT;
+        bool ok = ListViews().With(hwnd, [&](ListViewState& s) {
+            if (at < 0 || static_cast<size_t>(at) >= s.items.size() || item.iSubItem < 0) return false;
+            StoreItem(s.items[static_cast<size_t>(at)], item, false);
+            return true;
+        });
+        if (ok && (item.mask & LVIF_STATE)) SetItemState(hwnd, at, item.state, item.stateMask);
+        return ok ? TRUE : FALSE;
+    }
+    case LVM_GETITEMW:
+    case LVM_GETITEMTEXTW: {
+        auto* out = reinterpret_cast<LVITEMW*>(lParam);
+        if (!out) return msg == LVM_GETITEMW ? FALSE : 0;
+        int at = msg == LVM_GETITEMW ? out->iItem : index;
+        if (msg == LVM_GETITEMTEXTW) out->mask = LVIF_TEXT;
+        return ListViews().With(hwnd, [&](ListViewState& s) -> LRESULT {
+            if (at < 0 || static_cast<size_t>(at) >= s.items.size()) return 0;
+            FillItem(s.items[static_cast<size_t>(at)], *out);
+            if (msg == LVM_GETITEMW) return TRUE;
+            return out->pszText && out->cchTextMax > 0 ? static_cast<LRESULT>(std::char_traits<char16_t>::length(out->pszText))
+                                                       : 0;
+        });
+    }
+    case LVM_SETITEMSTATE: {
+        auto* in = reinterpret_cast<const LVITEMW*>(lParam);
+        if (!in) return FALSE;
+        SetItemState(hwnd, index, in->state, in->stateMask);
+        return TRUE;
+    }
+    case LVM_GETITEMSTATE:
+        return ListViews().With(hwnd, [&](ListViewState& s) -> LRESULT {
+            if (index < 0 || static_cast<size_t>(index) >= s.items.size()) return 0;
+            return s.items[static_cast<size_t>(index)].state & static_cast<UINT>(lParam);
+        });
+    case LVM_GETNEXTITEM:
+        return ListViews().With(hwnd, [&](ListViewState& s) { return NextItem(s, index, static_cast<UINT>(lParam)); });
+    case LVM_HITTEST: {
+        auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
+        if (!info) return -1;
+        int hit = HitItem(hwnd, info->pt);
+        info->iItem = hit;
+        info->iSubItem = 0;
+        info->flags = hit >= 0 ? LVHT_ONITEMLABEL : LVHT_NOWHERE;
+        return hit;
+    }
+    case LVM_ENSUREVISIBLE:
+        return TRUE;
+    case LVM_SETEXTENDEDLISTVIEWSTYLE:
+        return ListViews().With(hwnd, [&](ListViewState& s) -> LRESULT {
+            DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
+            return std::exchange(s.exStyle, (s.exStyle & ~mask) | (static_cast<DWORD>(lParam) & mask));
+        });
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+        return ListViews().Copy(hwnd).exStyle;
+    case WM_LBUTTONDOWN:
+        ClickList(hwnd, PointOf(lParam), false);
+        return 0;
+    case WM_LBUTTONDBLCLK: {
+        NMITEMACTIVATE nm{};
+        nm.ptAction = PointOf(lParam);
+        nm.iItem = HitItem(hwnd, nm.ptAction);
+        NotifyParent(hwnd, nm.hdr, NM_DBLCLK);
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        NMLVKEYDOWN nm{};
+        nm.wVKey = static_cast<WORD>(wParam);
+        NotifyParent(hwnd, nm.hdr, LVN_KEYDOWN);
+        if (!IsWindow(hwnd)) return 0;
+        ListViewState s = ListViews().Copy(hwnd);
+        int count = static_cast<int>(s.items.size());
+        int focus = NextItem(s, -1, LVNI_FOCUSED);
+        int next;
+        switch (wParam) {
+        case VK_UP: next = focus - 1; break;
+        case VK_DOWN: next = focus + 1; break;
+        case VK_HOME:
+        case VK_PRIOR: next = 0; break;
+        case VK_END:
+        case VK_NEXT: next = count - 1; break;
+        default: return 0;
+        }
+        if (count == 0) return 0;
+        next = std::clamp(next, 0, count - 1);
+        for (int i = 0; i < count && IsWindow(hwnd); ++i) {
+            if (i != next) ChangeState(hwnd, i, 0, LVIS_SELECTED);
+        }
+        if (IsWindow(hwnd)) SetItemState(hwnd, next, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        return 0;
+    }
+    case WM_NCDESTROY:
+        ListViews().Forget(hwnd);
+        return 0;
+    default:
+        return CommonControlProc(hwnd, msg, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case TVM_INSERTITEMW: {
+        auto* in = reinterpret_cast<const TVINSERTSTRUCTW*>(lParam);
+        if (!in) return 0;
+        return reinterpret_cast<LRESULT>(Trees().With(hwnd, [&](TreeState& s) -> HTREEITEM {
+            HTREEITEM parent = in->hParent == TVI_ROOT ? nullptr : in->hParent;
+            auto* siblings = SiblingsOf(s, parent);
+            if (!siblings) return nullptr;
+            TvNode node;
+            node.parent = parent;
+            StoreTvItem(node, in->item);
+            auto at = siblings->end();
+            if (in->hInsertAfter == TVI_FIRST) {
+                at = siblings->begin();
+            } else if (in->hInsertAfter == TVI_SORT) {
+                at = std::find_if(siblings->begin(), siblings->end(),
+                                  [&](HTREEITEM h) { return s.nodes[h].text > node.text; });
+            } else if (in->hInsertAfter != TVI_LAST && in->hInsertAfter) {
+                auto after = std::find(siblings->begin(), siblings->end(), in->hInsertAfter);
+                if (after != siblings->end()) at = after + 1;
+            }
+            s.nextHandle += 8;
+            auto handle = reinterpret_cast<HTREEITEM>(s.nextHandle);
+            siblings->insert(at, handle);
+            s.nodes[handle] = node;
+            return handle;
+        }));
+    }
+    case TVM_DELETEITEM: {
+        auto h = reinterpret_cast<HTREEITEM>(lParam);
+        if (h != TVI_ROOT && h && !Trees().Copy(hwnd).nodes.count(h)) return FALSE;
+        DeleteTreeItems(hwnd, h);
+        return TRUE;
+    }
+    case TVM_GETCOUNT:
+        return Trees().With(hwnd, [](TreeState& s) { return static_cast<LRESULT>(s.nodes.size()); });
+    case TVM_GETNEXTITEM:
+        return reinterpret_cast<LRESULT>(NextOf(hwnd, static_cast<UINT>(wParam), reinterpret_cast<HTREEITEM>(lParam)));
+    case TVM_SELECTITEM: {
+        auto h = reinterpret_cast<HTREEITEM>(lParam);
+        if (wParam == TVGN_CARET) return SelectTreeItem(hwnd, h, TVC_UNKNOWN) ? TRUE : FALSE;
+        if (wParam == TVGN_FIRSTVISIBLE) {
+            return Trees().With(hwnd, [&](TreeState& s) -> LRESULT {
+                if (!s.nodes.count(h)) return FALSE;
+                s.firstVisible = h;
+                return TRUE;
+            });
+        }
+        return wParam == TVGN_DROPHILITE ? TRUE : FALSE;
+    }
+    case TVM_EXPAND:
+        // The program's own expanding notifies nothing, as on Windows.
+        return ExpandTreeItem(hwnd, reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam) & 3, false) ? TRUE
+                                                                                                                : FALSE;
+    case TVM_GETITEMW: {
+        auto* out = reinterpret_cast<TVITEMW*>(lParam);
+        if (!out) return FALSE;
+        return Trees().With(hwnd, [&](TreeState& s) -> LRESULT {
+            auto it = s.nodes.find(out->hItem);
+            if (it == s.nodes.end()) return FALSE;
+            FillTvItem(it->second, *out);
+            return TRUE;
+        });
+    }
+    case TVM_SETITEMW: {
+        auto* in = reinterpret_cast<const TVITEMW*>(lParam);
+        if (!in) return FALSE;
+        return Trees().With(hwnd, [&](TreeState& s) -> LRESULT {
+            auto it = s.nodes.find(in->hItem);
+            if (it == s.nodes.end()) return FALSE;
+            StoreTvItem(it->second, *in);
+            return TRUE;
+        });
+    }
+    case WM_LBUTTONDOWN: {
+        SetFocus(hwnd);
+        HTREEITEM hit = HitTree(hwnd, PointOf(lParam));
+        if (hit) SelectTreeItem(hwnd, hit, TVC_BYMOUSE);
+        if (!IsWindow(hwnd)) return 0;
+        NMHDR nm{};
+        NotifyParent(hwnd, nm, NM_CLICK);
+        return 0;
+    }
+    case WM_LBUTTONDBLCLK: {
+        NMHDR nm{};
+        if (NotifyParent(hwnd, nm, NM_DBLCLK) || !IsWindow(hwnd)) return 0;
+        if (HTREEITEM hit = HitTree(hwnd, PointOf(lParam))) ExpandTreeItem(hwnd, hit, TVE_TOGGLE, true);
+        return 0;
+    }
+    case WM_RBUTTONDOWN: {
+        // A right click that the parent leaves alone becomes WM_CONTEXTMENU at the screen point.
+        NMHDR nm{};
+        if (NotifyParent(hwnd, nm, NM_RCLICK) || !IsWindow(hwnd)) return 0;
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        POINT pt = PointOf(lParam);
+        SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
+                     MAKELPARAM(static_cast<WORD>(r.left + pt.x), static_cast<WORD>(r.top + pt.y)));
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        HTREEITEM current = Trees().Copy(hwnd).selected;
+        HTREEITEM next = nullptr;
+        if (wParam == VK_DOWN) next = current ? NextOf(hwnd, TVGN_NEXTVISIBLE, current) : NextOf(hwnd, TVGN_ROOT, nullptr);
+        if (wParam == VK_UP && current) next = NextOf(hwnd, TVGN_PREVIOUSVISIBLE, current);
+        if (next) SelectTreeItem(hwnd, next, TVC_BYKEYBOARD);
+        return 0;
+    }
+    case WM_NCDESTROY:
+        Trees().Forget(hwnd);
+        return 0;
+    default:
+        return CommonControlProc(hwnd, msg, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK TabControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    switch (msg) {
+    case TCM_INSERTITEMW: {
+        auto* in = reinterpret_cast<const TCITEMW*>(lParam);
+        if (!in || index < 0) return -1;
+        return Tabs().With(hwnd, [&](TabState& s) -> LRESULT {
+            TabItem item;
+            if (in->mask & TCIF_TEXT) item.text = TextArg(in->pszText);
+            if (in->mask & TCIF_PARAM) item.param = in->lParam;
+            if (in->mask & TCIF_IMAGE) item.image = in->iImage;
+            int at = std::min(index, static_cast<int>(s.items.size()));
+            s.items.insert(s.items.begin() + at, item);
+            if (s.current < 0) {
+                s.current = 0;  // the first tab is selected as it arrives
+            } else if (at <= s.current) {
+                ++s.current;
+            }
+            return at;
+        });
+    }
+    case TCM_DELETEITEM:
+        return Tabs().With(hwnd, [&](TabState& s) -> LRESULT {
+            if (index < 0 || static_cast<size_t>(index) >= s.items.size()) return FALSE;
+            s.items.erase(s.items.begin() + index);
+            if (s.current == index) {
+                s.current = -1;
+            } else if (s.current > index) {
+                --s.current;
+            }
+            return TRUE;
+        });
+    case TCM_DELETEALLITEMS:
+        Tabs().With(hwnd, [](TabState& s) {
+            s.items.clear();
+            return s.current = -1;
+        });
+        return TRUE;
+    case TCM_GETITEMCOUNT:
+        return Tabs().With(hwnd, [](TabState& s) { return static_cast<LRESULT>(s.items.size()); });
+    case TCM_GETCURSEL:
+        return Tabs().Copy(hwnd).current;
+    case TCM_SETCURSEL:
+        return Tabs().With(hwnd, [&](TabState& s) -> LRESULT {
+            if (index < 0 || static_cast<size_t>(index) >= s.items.size()) return -1;
+            return std::exchange(s.current, index);
+        });
+    case TCM_GETITEMW:
+    case TCM_SETITEMW: {
+        auto* item = reinterpret_cast<TCITEMW*>(lParam);
+        if (!item) return FALSE;
+        return Tabs().With(hwnd, [&](TabState& s) -> LRESULT {
+            if (index < 0 || static_cast<size_t>(index) >= s.items.size()) return FALSE;
+            TabItem& t = s.items[static_cast<size_t>(index)];
+            if (msg == TCM_SETITEMW) {
+                if (item->mask & TCIF_TEXT) t.text = TextArg(item->pszText);
+                if (item->mask & TCIF_PARAM) t.param = item->lParam;
+                if (item->mask & TCIF_IMAGE) t.image = item->iImage;
+                return TRUE;
+            }
+            if ((item->mask & TCIF_TEXT) && item->pszText && item->cchTextMax > 0) {
+                CopyOut(t.text, item->pszText, static_cast<size_t>(item->cchTextMax));
+            }
+            if (item->mask & TCIF_PARAM) item->lParam = t.param;
+            if (item->mask & TCIF_IMAGE) item->iImage = t.image;
+            return TRUE;
+        });
+    }
+    case TCM_ADJUSTRECT: {
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        if (!r) return 0;
+        // The display area lies under the row of tabs, inside a 4-pixel border.
+        int sign = wParam ? -1 : 1;
+        r->left += sign * 4;
+        r->right -= sign * 4;
+        r->top += sign * (kTabRowHeight + 2);
+        r->bottom -= sign * 4;
+        return 0;
+    }
+    case WM_LBUTTONDOWN: {
+        SetFocus(hwnd);
+        POINT pt = PointOf(lParam);
+        TabState s = Tabs().Copy(hwnd);
+        int hit = pt.y >= 0 && pt.y < kTabRowHeight ? TabAt(s, pt.x) : -1;
+        if (hit < 0 || hit == s.current) return 0;
+        NMHDR nm{};
+        if (NotifyParent(hwnd, nm, TCN_SELCHANGING) || !IsWindow(hwnd)) return 0;
+        Tabs().With(hwnd, [&](TabState& st) { return st.current = hit; });
+        NMHDR done{};
+        NotifyParent(hwnd, done, TCN_SELCHANGE);
+        return 0;
+    }
+    case WM_NCDESTROY:
+        Tabs().Forget(hwnd);
+        return 0;
+    default:
+        return CommonControlProc(hwnd, msg, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK ToolTipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* info = reinterpret_cast<TOOLINFOW*>(lParam);
+    switch (msg) {
+    case TTM_ADDTOOLW: {
+        if (!ValidInfo(lParam)) return FALSE;
+        Tool tool;
+        tool.flags = info->uFlags;
+        tool.hwnd = info->hwnd;
+        tool.id = info->uId;
+        tool.rect = info->rect;
+        tool.param = info->lParam;
+        TakeText(tool, *info);
+        Tips().With(hwnd, [&](TipState& s) {
+            s.tools.erase(std::remove_if(s.tools.begin(), s.tools.end(), [&](const Tool& t) { return SameTool(t, *info); }),
+                          s.tools.end());
+            s.tools.push_back(tool);
+            return 0;
+        });
+        return TRUE;
+    }
+    case TTM_DELTOOLW:
+        if (!ValidInfo(lParam)) return 0;
+        Tips().With(hwnd, [&](TipState& s) {
+            s.tools.erase(std::remove_if(s.tools.begin(), s.tools.end(), [&](const Tool& t) { return SameTool(t, *info); }),
+                          s.tools.end());
+            return 0;
+        });
+        return 0;
+    case TTM_NEWTOOLRECTW:
+    case TTM_UPDATETIPTEXTW:
+    case TTM_SETTOOLINFOW:
+        if (!ValidInfo(lParam)) return 0;
+        Tips().With(hwnd, [&](TipState& s) {
+            for (Tool& t : s.tools) {
+                if (!SameTool(t, *info)) continue;
+                if (msg != TTM_UPDATETIPTEXTW) t.rect = info->rect;
+                if (msg != TTM_NEWTOOLRECTW) TakeText(t, *info);
+                if (msg == TTM_SETTOOLINFOW) {
+                    t.flags = info->uFlags;
+                    t.param = info->lParam;
+                }
+            }
+            return 0;
+        });
+        return 0;
+    case TTM_GETTOOLINFOW:
+    case TTM_GETTEXTW: {
+        if (!ValidInfo(lParam)) return FALSE;
+        // TTM_GETTEXTW gives the buffer's size in wParam; without one, and for TTM_GETTOOLINFOW,
+        // the buffer holds 80 characters, as the documented limit of a tool's text.
+        size_t room = msg == TTM_GETTEXTW && wParam ? static_cast<size_t>(wParam) : 80;
+        return Tips().With(hwnd, [&](TipState& s) -> LRESULT {
+            for (const Tool& t : s.tools) {
+                if (!SameTool(t, *info)) continue;
+                if (msg == TTM_GETTOOLINFOW) {
+                    info->uFlags = t.flags;
+                    info->rect = t.rect;
+                    info->hinst = t.hinst;
+                    info->lParam = t.param;
+                }
+                if (t.callback && msg == TTM_GETTOOLINFOW) {
+                    info->lpszText = LPSTR_TEXTCALLBACKW;
+                } else if (info->lpszText && info->lpszText != LPSTR_TEXTCALLBACKW && !IS_INTRESOURCE(info->lpszText)) {
+                    CopyOut(t.text, info->lpszText, room);
+                }
+                return TRUE;
+            }
+            return FALSE;
+        });
+    }
+    case TTM_GETTOOLCOUNT:
+        return Tips().With(hwnd, [](TipState& s) { return static_cast<LRESULT>(s.tools.size()); });
+    case TTM_SETMAXTIPWIDTH:
+        return Tips().With(hwnd, [&](TipState& s) { return std::exchange(s.maxWidth, static_cast<int>(lParam)); });
+    case TTM_GETMAXTIPWIDTH:
+        return Tips().Copy(hwnd).maxWidth;
+    case TTM_ACTIVATE:
+        Tips().With(hwnd, [&](TipState& s) { return s.active = wParam != 0; });
+        return 0;
+    case TTM_UPDATE:
+    case TTM_POP:
+        return 0;
+    case kTipTextFor: {
+        auto* out = reinterpret_cast<std::u16string*>(lParam);
+        TipState s = Tips().Copy(hwnd);
+        if (!s.active || !out) return FALSE;
+        for (const Tool& t : s.tools) {
+            if (ToolCovers(t, reinterpret_cast<HWND>(wParam))) {
+                *out = ResolveTip(hwnd, t);
+                return TRUE;
+            }
+        }
+        return FALSE;
+    }
+    case WM_NCDESTROY:
+        Tips().Forget(hwnd);
+        return 0;
+    default:
+        return CommonControlProc(hwnd, msg, wParam, lParam);
+    }
+}
+
+int ListViewRowTop(HWND listView, int index) { return HeaderHeight(listView) + index * kRowHeight; }
+
+int TreeViewRowOf(HWND treeView, HTREEITEM item) {
+    TreeState s = Trees().Copy(treeView);
+    std::vector<HTREEITEM> rows = Visible(s);
+    auto at = std::find(rows.begin(), rows.end(), item);
+    return at == rows.end() ? -1 : static_cast<int>(at - rows.begin());
+}
+
+int TabCenterX(HWND tabControl, int index) {
+    TabState s = Tabs().Copy(tabControl);
+    int left = 2;
+    for (size_t i = 0; i < s.items.size(); ++i) {
+        int width = std::max(40, TextWidth(s.items[i].text));
+        if (static_cast<int>(i) == index) return left + width / 2;
+        left += width;
+    }
+    return -1;
+}
+
+}  // namespace KwPlatInternal
