@@ -318,6 +318,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case EM_SETRECT:
         return 0;  // the formatting rectangle matters only for drawing
+    case WM_CONTEXTMENU:
+        return 0;  // an edit box has its own menu (Undo, Cut, Copy, Paste): the parent is not asked
     case WM_NCDESTROY:
         Forget(hwnd);
         return CommonControlProc(hwnd, msg, wParam, lParam);

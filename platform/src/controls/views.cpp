@@ -189,6 +189,7 @@ struct TreeState {
     HTREEITEM selected = nullptr;
     HTREEITEM firstVisible = nullptr;
     ULONG_PTR nextHandle = 0x1000;  // handles are never reused, so a stale one finds nothing
+    bool rightDown = false;
 };
 
 StateStore<TreeState>& Trees() {
@@ -780,8 +781,14 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (HTREEITEM hit = HitTree(hwnd, PointOf(lParam))) ExpandTreeItem(hwnd, hit, TVE_TOGGLE, true);
         return 0;
     }
-    case WM_RBUTTONDOWN: {
-        // A right click that the parent leaves alone becomes WM_CONTEXTMENU at the screen point.
+    case WM_RBUTTONDOWN:
+        Trees().With(hwnd, [](TreeState& s) { return s.rightDown = true; });
+        return 0;
+    case WM_RBUTTONUP: {
+        // A right click (pressed and released here) that the parent leaves alone becomes
+        // WM_CONTEXTMENU at the screen point; a release alone is the default window's.
+        bool clicked = Trees().With(hwnd, [](TreeState& s) { return std::exchange(s.rightDown, false); });
+        if (!clicked) return CommonControlProc(hwnd, msg, wParam, lParam);
         NMHDR nm{};
         if (NotifyParent(hwnd, nm, NM_RCLICK) || !IsWindow(hwnd)) return 0;
         RECT r{};

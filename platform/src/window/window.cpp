@@ -824,6 +824,15 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         DestroyWindow(hWnd);
         return 0;
+    case WM_RBUTTONUP: {
+        // Releasing the right button asks for the window's context menu, at the screen point.
+        RECT r{};
+        GetWindowRect(hWnd, &r);
+        int x = r.left + static_cast<short>(LOWORD(lParam));
+        int y = r.top + static_cast<short>(HIWORD(lParam));
+        return SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd),
+                            MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+    }
     case WM_CONTEXTMENU:
         // A child that does not show a menu itself passes the request to its parent.
         if (GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD) {
