@@ -106,12 +106,14 @@ void CheckChange(Kwpf::CDeviceModelMgr& manager, const SettingChange& change) {
     if (options.empty()) {
         return;  // a value feature (number or text): the engine and the feature judge the value
     }
+    std::string valid;
     for (const std::string& option : options) {
         if (option == change.option) {
             return;
         }
+        valid += (valid.empty() ? "" : ", ") + option;
     }
-    throw HostError{"unknown option " + change.option + " of the feature " + change.feature};
+    throw HostError{"unknown option " + change.option + " of the feature " + change.feature + "; valid: " + valid};
 }
 
 // The text of a feature's attribute in the description; empty when it has none.
@@ -137,6 +139,37 @@ bool IsSecret(Kwpf::CDeviceModelMgr& manager, const std::string& feature) {
 bool IsKeptOutsideTheDevmode(Kwpf::CDeviceModelMgr& manager, const std::string& feature) {
     const std::string kind = FeatureAttribute(manager, feature, "*OEMDataType:");
     return kind == "PRINTERDATA" || kind == "EXTERNAL" || kind == "EXTERNAL_PRINTERDATA";
+}
+
+// A feature the core keeps (the description maps it onto a keyword of the PPD or GPD).
+bool IsCoreFeature(Kwpf::CDeviceModelMgr& manager, const std::string& feature) {
+    return !FeatureAttribute(manager, feature, "*PPDKeywordMap:").empty() ||
+           !FeatureAttribute(manager, feature, "*GPDKeywordMap:").empty();
+}
+
+// Which rule refused a change, in words: the settings that forbid it, the option the rules
+// would put in its place (and whether the feature has it at all), or the rule's kind.
+std::string RuleReason(Kwpf::CDeviceModelMgr& manager, const Kwpf::CWhyCstInfo& why) {
+    std::string reason;
+    for (const Kwpf::CstKindRecord& trigger : why.GetTriggers()) {
+        reason += (reason.empty() ? "because " : ", ") + trigger.feature + "=" + trigger.value;
+    }
+    for (const Kwpf::CstKindRecord& solution : why.GetSolutions()) {
+        std::vector<std::string> options;
+        manager.EnumOptions(solution.feature, options, 0);
+        const bool known = options.empty() || std::find(options.begin(), options.end(), solution.value) != options.end();
+        reason += std::string(reason.empty() ? "" : "; ") + "a " + ActionName(why.GetActionKind()) + " rule sets " +
+                  solution.feature + "=" + solution.value +
+                  (known ? "" : ", which is no option of " + solution.feature +
+                                    " (a rule or the pre-configuration names an option the description lacks)");
+    }
+    if (reason.empty()) {
+        reason = std::string("a ") + ActionName(why.GetActionKind()) + " rule forbids it";
+    }
+    if (!why.GetMessageName().empty()) {
+        reason += " (message " + why.GetMessageName() + ")";
+    }
+    return reason;
 }
 
 }  // namespace
@@ -223,13 +256,22 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
             text += "  because " + trigger.feature + "=" + trigger.value + "\n";
         }
 
+        for (const Kwpf::CstKindRecord& solution : why.GetSolutions()) {
+            text += "  solution " + solution.feature + "=" + solution.value + "\n";
+        }
+
         const bool written = data.ChangeOptionDefault(change.feature, change.option, handler.get(), nullptr);
         std::string result = "refused";
         bool applied = false;
         if (!written && why.GetActionKind() == Kwpf::CAK_NORMAL) {
             // No rule stood in the way: the setting itself does not take the value (a number
-            // that is not finite or does not fit, a text too long, an unknown form).
-            result = "refused (" + change.feature + " cannot hold this value)";
+            // that is not finite or does not fit, a text too long, an unknown form), or no
+            // store keeps the feature.
+            result = FeatureAttribute(manager, change.feature, "*OEMDataType:").empty() && !IsCoreFeature(manager, change.feature)
+                         ? "refused (" + change.feature + " is kept in no settings store of the description)"
+                         : "refused (" + change.feature + " cannot hold this value)";
+        } else if (!written) {
+            result = "refused (" + RuleReason(manager, why) + ")";
         } else if (written) {
             // The model may still not take the value (a feature kept in no store): what
             // reads back is reported.
