@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -396,6 +398,22 @@ int RunPrint(const Options& options) {
     return allApplied ? 0 : kExitNotApplied;
 }
 
+// The machine root must be a folder this user can write (it is made when missing): otherwise the
+// command ends naming the folder and the system's reason, before anything fails further on.
+void CheckMachineRoot(const std::string& root) {
+    std::error_code ec;
+    std::filesystem::create_directories(root, ec);
+    if (ec) {
+        throw HostError{"the machine root " + root + " cannot be made: " + ec.message()};
+    }
+    if (!std::filesystem::is_directory(root, ec)) {
+        throw HostError{"the machine root " + root + " is not a folder"};
+    }
+    if (access(root.c_str(), R_OK | W_OK | X_OK) != 0) {
+        throw HostError{"the machine root " + root + " cannot be used: " + std::strerror(errno)};
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -416,6 +434,7 @@ int main(int argc, char** argv) {
         if (!options.machineRoot.empty()) {
             KwPlat::SetMachineRoot(options.machineRoot);
         }
+        CheckMachineRoot(KwPlat::GetMachineRoot());
         EnsureSamplePrinters(KWPF_MODELS_DIR);
         if (options.command == "printers") return RunPrinters(options);
         if (options.command == "devmode") return RunDevmode(options);

@@ -4,6 +4,7 @@
 #include <kwplat/corehelper.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 
 #include "host.h"

@@ -4,7 +4,9 @@
 #include <kwplat/control.h>
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -26,6 +28,34 @@ struct HelperRelease {
     void operator()(IPrintCoreHelper* helper) const { helper->Release(); }
 };
 
+// Why a printer's device description cannot be had: the description file its driver names and
+// what is wrong with it, or that the driver names none.
+std::string MissingDescription(HANDLE handle) {
+    DWORD needed = 0;
+    GetPrinterDriverW(handle, nullptr, 3, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    if (!needed || !GetPrinterDriverW(handle, nullptr, 3, buffer.data(), needed, &needed)) {
+        return "its driver cannot be read";
+    }
+    const auto* driver = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+    std::vector<std::u16string> named;
+    for (const char16_t* file = driver->pDependentFiles; file && *file; file += std::char_traits<char16_t>::length(file) + 1) {
+        std::string name = Narrow(file);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name.ends_with(".dxd") || name.ends_with(".dxdb")) named.emplace_back(file);
+    }
+    if (named.empty()) {
+        return "its driver names no description file (.dxd or .dxdb)";
+    }
+    std::string why;
+    for (const std::u16string& file : named) {
+        std::error_code ec;
+        const bool there = std::filesystem::is_regular_file(KwPlat::MapPath(file), ec);
+        why += (why.empty() ? "" : "; ") + Narrow(file) + (there ? " does not parse" : " is missing");
+    }
+    return why;
+}
+
 // A device model manager bound to the printer, its core and one DEVMODE.
 class ModelSession {
 public:
@@ -36,7 +66,8 @@ public:
             throw HostError{"cannot load the device description of " + Narrow(printer.name) + ": " + error.what()};
         }
         if (!description_) {
-            throw HostError{"the printer " + Narrow(printer.name) + " has no device description"};
+            throw HostError{"the printer " + Narrow(printer.name) + " has no device description: " +
+                            MissingDescription(handle)};
         }
         helper_.reset(CreateCoreHelper(printer, devmode.dm()));
         if (printer.core == CoreKind::PostScript) {

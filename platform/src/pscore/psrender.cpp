@@ -454,8 +454,11 @@ HRESULT PSCoreContext::Impl::Create() {
     HRESULT hr = CreatePSCoreHelper(setup.ppdPath, dm, &helper);
     if (FAILED(hr)) {
         helper = nullptr;
+        Log("the PPD is refused: " + GetLastPPDRefusal());
         return hr;
     }
+    // The core validates the DEVMODE it is given: the public fields choose its options.
+    if (!setup.devmode.empty()) ApplyCorePublicFields(helper, dm, kPublicSize + kCoreSize);
     if (setup.devmode.empty() && !InitCoreDevmode(helper, dm, kPublicSize + kCoreSize, setup.printerName)) {
         return E_FAIL;
     }
