@@ -169,6 +169,10 @@ struct SettingChange {
 void PrintPrivateSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
                           const std::vector<std::string>& only, std::string& out);
 
+// Why the printer's device description cannot be had: the description file its driver names
+// that is missing, or that the driver names none; empty when the files are there.
+std::string DescribeMissingDescription(HANDLE handle);
+
 // Applies the changes one by one as printing preferences would, with the constraint engine's
 // resolution, writes the result into the DEVMODE and reports each change.
 bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,

@@ -175,7 +175,9 @@ DevmodeBuffer MakeDevmode(PluginLibrary& library, const PrinterInfo& printer, HA
     param.cbBufSize = pluginSize;
     HRESULT hr = session.DevMode(OEMDM_DEFAULT, param);
     if (FAILED(hr)) {
-        throw HostError{Failure("OEMDM_DEFAULT failed", hr)};
+        // The plug-in builds its default from the device description: name a missing one.
+        const std::string why = DescribeMissingDescription(handle);
+        throw HostError{Failure("OEMDM_DEFAULT failed", hr) + (why.empty() ? "" : ": " + why)};
     }
     devmode.dm()->dmDriverExtra = static_cast<WORD>(coreSize + pluginSize);
 

@@ -28,34 +28,6 @@ struct HelperRelease {
     void operator()(IPrintCoreHelper* helper) const { helper->Release(); }
 };
 
-// Why a printer's device description cannot be had: the description file its driver names and
-// what is wrong with it, or that the driver names none.
-std::string MissingDescription(HANDLE handle) {
-    DWORD needed = 0;
-    GetPrinterDriverW(handle, nullptr, 3, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed ? needed : 1);
-    if (!needed || !GetPrinterDriverW(handle, nullptr, 3, buffer.data(), needed, &needed)) {
-        return "its driver cannot be read";
-    }
-    const auto* driver = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
-    std::vector<std::u16string> named;
-    for (const char16_t* file = driver->pDependentFiles; file && *file; file += std::char_traits<char16_t>::length(file) + 1) {
-        std::string name = Narrow(file);
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (name.ends_with(".dxd") || name.ends_with(".dxdb")) named.emplace_back(file);
-    }
-    if (named.empty()) {
-        return "its driver names no description file (.dxd or .dxdb)";
-    }
-    std::string why;
-    for (const std::u16string& file : named) {
-        std::error_code ec;
-        const bool there = std::filesystem::is_regular_file(KwPlat::MapPath(file), ec);
-        why += (why.empty() ? "" : "; ") + Narrow(file) + (there ? " does not parse" : " is missing");
-    }
-    return why;
-}
-
 // A device model manager bound to the printer, its core and one DEVMODE.
 class ModelSession {
 public:
@@ -66,8 +38,9 @@ public:
             throw HostError{"cannot load the device description of " + Narrow(printer.name) + ": " + error.what()};
         }
         if (!description_) {
-            throw HostError{"the printer " + Narrow(printer.name) + " has no device description: " +
-                            MissingDescription(handle)};
+            const std::string why = DescribeMissingDescription(handle);
+            throw HostError{"the printer " + Narrow(printer.name) + " has no device description" +
+                            (why.empty() ? std::string(" that can be read") : ": " + why)};
         }
         helper_.reset(CreateCoreHelper(printer, devmode.dm()));
         if (printer.core == CoreKind::PostScript) {
@@ -204,6 +177,35 @@ std::string RuleReason(Kwpf::CDeviceModelMgr& manager, const Kwpf::CWhyCstInfo& 
 }
 
 }  // namespace
+
+// Why a printer's device description cannot be had: the description file its driver names and
+// that is missing, or that the driver names none; empty when the files are there.
+std::string DescribeMissingDescription(HANDLE handle) {
+    DWORD needed = 0;
+    GetPrinterDriverW(handle, nullptr, 3, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    if (!needed || !GetPrinterDriverW(handle, nullptr, 3, buffer.data(), needed, &needed)) {
+        return "the printer's driver cannot be read";
+    }
+    const auto* driver = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+    std::vector<std::u16string> named;
+    for (const char16_t* file = driver->pDependentFiles; file && *file; file += std::char_traits<char16_t>::length(file) + 1) {
+        std::string name = Narrow(file);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name.ends_with(".dxd") || name.ends_with(".dxdb")) named.emplace_back(file);
+    }
+    if (named.empty()) {
+        return "the driver names no device description file (.dxd or .dxdb)";
+    }
+    std::string why;
+    for (const std::u16string& file : named) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(KwPlat::MapPath(file), ec)) {
+            why += (why.empty() ? "the device description " : "; ") + Narrow(file) + " is missing";
+        }
+    }
+    return why;
+}
 
 void PrintPrivateSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
                           const std::vector<std::string>& only, std::string& out) {
