@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Prints the sample document on the sample PostScript printer through both plug-ins and the
 # stand-in PostScript core, then renders the job's pages to PNG files with Ghostscript.
-#   scripts/print-sample.sh [build folder] [output folder] [FEATURE=OPTION...]
+#   scripts/print-sample.sh [build folder] [output folder] [FEATURE=OPTION | dialog choice...]
+# The print dialog's choices kept in the public DEVMODE are kwhost's options: --orientation
+# portrait|landscape, --copies N, --collate on|off, --duplex none|long|short, --color color|mono,
+# --paper NAME (e.g. scripts/print-sample.sh build-release out --orientation landscape --copies 2).
 # Defaults: build-release, print-sample. On a fresh machine it installs the Debian packages it
 # needs and, when the build folder has no driver host yet, makes a Release build there first.
 # The job is <output>/sample.prn, the pages <output>/page-N.png. A setting that the constraint

@@ -128,9 +128,34 @@ private:
 struct DevmodeRequest {
     const DevmodeBuffer* input = nullptr;
     bool convert = false;
+    // What an application's print dialog does first (DocumentProperties with the DEVMODE as
+    // input): without an input the printer's default is merged into itself, so that the
+    // plug-in's first-use step runs before the user's choices, not at print time over them.
+    bool validate = false;
 };
 DevmodeBuffer MakeDevmode(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
                           const DevmodeRequest& request);
+
+// ---- Public DEVMODE fields a print dialog sets (publicfields.cpp) -------------------------
+
+// The choices of a print dialog kept in the public DEVMODE; empty texts are left alone.
+struct PublicChoices {
+    std::string orientation;  // portrait, landscape
+    std::string copies;       // 1 to 999
+    std::string collate;      // on, off
+    std::string duplex;       // none, long, short
+    std::string color;        // color, mono
+    std::string paper;        // a paper of the printer's data file (A4, Letter ...)
+    bool Any() const {
+        return !orientation.empty() || !copies.empty() || !collate.empty() || !duplex.empty() || !color.empty() ||
+               !paper.empty();
+    }
+};
+// Sets the chosen fields as an application does, then lets the core validate them (its options
+// that stand for the fields follow). A value that is not valid ends the command with a message
+// that lists the valid ones. Reports each field set.
+void ApplyPublicChoices(const PrinterInfo& printer, DevmodeBuffer& devmode, const PublicChoices& choices,
+                        std::string& out);
 
 // ---- Settings through the device model (settings.cpp) -----------------------------------
 
@@ -143,6 +168,10 @@ struct SettingChange {
 // the named ones in that order).
 void PrintPrivateSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
                           const std::vector<std::string>& only, std::string& out);
+
+// Why the printer's device description cannot be had: the description file its driver names
+// that is missing, or that the driver names none; empty when the files are there.
+std::string DescribeMissingDescription(HANDLE handle);
 
 // Applies the changes one by one as printing preferences would, with the constraint engine's
 // resolution, writes the result into the DEVMODE and reports each change.

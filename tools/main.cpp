@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -57,6 +59,15 @@ constexpr const char* kUsage =
     "      --plugin PATH      the configuration plug-in (default: $KWHOST_PLUGIN, else kwuiplug.so\n"
     "                         next to kwhost, else the one of the build)\n"
     "  -j, --job FILE         print: copy the job (the spool file) to FILE\n"
+    "      --orientation portrait|landscape\n"
+    "      --copies N         (1 to 999)\n"
+    "      --collate on|off\n"
+    "      --duplex none|long|short\n"
+    "      --color color|mono\n"
+    "      --paper NAME       (a paper of the printer's PPD or GPD)\n"
+    "                         set, print: the print dialog's choices kept in the public DEVMODE,\n"
+    "                         set before the FEATURE=OPTION changes; an unknown value is refused\n"
+    "                         with the list of valid ones\n"
     "      --render-plugin PATH\n"
     "                         print: the rendering plug-in (default: $KWHOST_RENDER_PLUGIN, else\n"
     "                         kwrndplug.so next to kwhost, else the one of the build)\n"
@@ -82,6 +93,7 @@ struct Options {
     bool noRenderPlugin = false;
     bool coreLog = false;
     bool help = false;
+    PublicChoices publicChoices;
 };
 
 // set: a change was refused or not kept (the others were made and written).
@@ -135,6 +147,18 @@ Options ParseOptions(int argc, char** argv) {
             options.noRenderPlugin = true;
         } else if (arg == "--core-log") {
             options.coreLog = true;
+        } else if (arg == "--orientation") {
+            options.publicChoices.orientation = value(i, arg);
+        } else if (arg == "--copies") {
+            options.publicChoices.copies = value(i, arg);
+        } else if (arg == "--collate") {
+            options.publicChoices.collate = value(i, arg);
+        } else if (arg == "--duplex") {
+            options.publicChoices.duplex = value(i, arg);
+        } else if (arg == "--color" || arg == "--colour") {
+            options.publicChoices.color = value(i, arg);
+        } else if (arg == "--paper") {
+            options.publicChoices.paper = value(i, arg);
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError{"unknown option " + arg};
         } else if (options.command.empty()) {
@@ -197,9 +221,10 @@ void NeedArguments(const Options& options, size_t least, size_t most) {
 }
 
 DevmodeBuffer PrinterDevmode(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
-                             const Options& options) {
+                             const Options& options, bool dialog = false) {
     DevmodeBuffer input;
     DevmodeRequest request;
+    request.validate = dialog;
     if (!options.input.empty()) {
         input = ReadDevmodeFile(options.input);
         request.input = &input;
@@ -250,19 +275,28 @@ std::vector<SettingChange> ParseChanges(const Options& options, size_t first) {
     return changes;
 }
 
+// The DEVMODE a print dialog works on: the printer's (or the file's), validated as the dialog
+// opens, with the public choices set; the plug-in's own changes follow.
+DevmodeBuffer DialogDevmode(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, const Options& options,
+                            std::string& out) {
+    DevmodeBuffer devmode = PrinterDevmode(library, printer, handle, options, true);
+    ApplyPublicChoices(printer, devmode, options.publicChoices, out);
+    return devmode;
+}
+
 int RunSet(const Options& options) {
-    NeedArguments(options, 2, static_cast<size_t>(-1));
+    NeedArguments(options, options.publicChoices.Any() ? 1 : 2, static_cast<size_t>(-1));
     const std::vector<SettingChange> changes = ParseChanges(options, 1);
     const PrinterInfo printer = FindPrinter(Widen(options.arguments[0]));
     PrinterHandle handle(printer.name);
     PluginLibrary library(PluginPath(options));
-    DevmodeBuffer devmode = PrinterDevmode(library, printer, handle.get(), options);
+    std::string out;
+    DevmodeBuffer devmode = DialogDevmode(library, printer, handle.get(), options, out);
     KwPlat::ClearMessageBoxes();
     for (int answer : options.answers) {
         KwPlat::QueueMessageBoxAnswer(answer);
     }
-    std::string out;
-    const bool allApplied = ChangeSettings(printer, handle.get(), devmode, changes, out);
+    const bool allApplied = changes.empty() || ChangeSettings(printer, handle.get(), devmode, changes, out);
     if (const unsigned unused = KwPlat::PendingMessageBoxAnswers()) {
         out += "unused answers=" + std::to_string(unused) + "\n";
     }
@@ -321,8 +355,8 @@ int RunPrint(const Options& options) {
     const PrinterInfo printer = FindPrinter(Widen(options.arguments[0]));
     PrinterHandle handle(printer.name);
     PluginLibrary library(PluginPath(options));
-    DevmodeBuffer devmode = PrinterDevmode(library, printer, handle.get(), options);
     std::string out;
+    DevmodeBuffer devmode = DialogDevmode(library, printer, handle.get(), options, out);
     bool allApplied = true;
     if (!changes.empty()) {
         KwPlat::ClearMessageBoxes();
@@ -339,8 +373,16 @@ int RunPrint(const Options& options) {
             DWORD result = 0;
             const DWORD size = devmode.dm()->dmSize + devmode.dm()->dmDriverExtra;
             if (!helper || FAILED(helper->SetOptions(devmode.dm(), size, TRUE, &pair, 1, &resolved, &result))) {
+                // Name what the core offers instead.
+                std::string valid;
+                PCSTR* list = nullptr;
+                DWORD count = 0;
+                if (helper && SUCCEEDED(helper->EnumOptions(change.feature.c_str(), &list, &count))) {
+                    for (DWORD i = 0; i < count; ++i) valid += std::string(valid.empty() ? "" : ", ") + list[i];
+                }
                 if (helper) helper->Release();
-                throw HostError{"the core does not take " + change.feature + "=" + change.option};
+                throw HostError{"the core does not take " + change.feature + "=" + change.option +
+                                (valid.empty() ? std::string(" (no such core feature)") : "; valid: " + valid)};
             }
             out += "core " + change.feature + "=" + change.option + "\n";
         }
@@ -354,6 +396,22 @@ int RunPrint(const Options& options) {
     }
     std::cout << out;
     return allApplied ? 0 : kExitNotApplied;
+}
+
+// The machine root must be a folder this user can write (it is made when missing): otherwise the
+// command ends naming the folder and the system's reason, before anything fails further on.
+void CheckMachineRoot(const std::string& root) {
+    std::error_code ec;
+    std::filesystem::create_directories(root, ec);
+    if (ec) {
+        throw HostError{"the machine root " + root + " cannot be made: " + ec.message()};
+    }
+    if (!std::filesystem::is_directory(root, ec)) {
+        throw HostError{"the machine root " + root + " is not a folder"};
+    }
+    if (access(root.c_str(), R_OK | W_OK | X_OK) != 0) {
+        throw HostError{"the machine root " + root + " cannot be used: " + std::strerror(errno)};
+    }
 }
 
 }  // namespace
@@ -376,6 +434,7 @@ int main(int argc, char** argv) {
         if (!options.machineRoot.empty()) {
             KwPlat::SetMachineRoot(options.machineRoot);
         }
+        CheckMachineRoot(KwPlat::GetMachineRoot());
         EnsureSamplePrinters(KWPF_MODELS_DIR);
         if (options.command == "printers") return RunPrinters(options);
         if (options.command == "devmode") return RunDevmode(options);

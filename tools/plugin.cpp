@@ -175,13 +175,25 @@ DevmodeBuffer MakeDevmode(PluginLibrary& library, const PrinterInfo& printer, HA
     param.cbBufSize = pluginSize;
     HRESULT hr = session.DevMode(OEMDM_DEFAULT, param);
     if (FAILED(hr)) {
-        throw HostError{Failure("OEMDM_DEFAULT failed", hr)};
+        // The plug-in builds its default from the device description: name a missing one.
+        const std::string why = DescribeMissingDescription(handle);
+        throw HostError{Failure("OEMDM_DEFAULT failed", hr) + (why.empty() ? "" : ": " + why)};
     }
     devmode.dm()->dmDriverExtra = static_cast<WORD>(coreSize + pluginSize);
 
-    if (request.input) {
-        const DevmodeBuffer& input = *request.input;
+    // The dialog's first step over the printer's default: the default is its own input.
+    DevmodeBuffer self;
+    const DevmodeBuffer* inputDevmode = request.input;
+    if (!inputDevmode && request.validate) {
+        self = devmode;
+        inputDevmode = &self;
+    }
+    if (inputDevmode) {
+        const DevmodeBuffer& input = *inputDevmode;
         MergeCoreParts(devmode, input, printer.core);
+        // The core validates the public fields the input brings: its options that stand for
+        // them follow.
+        KwPlat::ApplyCorePublicFields(helper.get(), devmode.dm(), sizeof(DEVMODEW) + coreSize);
         // The plug-in's part lies behind the core's own part: a DEVMODE that another core made
         // has no part this core can find, and the plug-in's defaults stay.
         const bool sameCore = input.CorePartSize(printer.core) == devmode.CorePartSize(printer.core);

@@ -177,7 +177,8 @@ void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
     } else if (FAILED(hr = KwPlat::PSCoreContext::Create(setup, context))) {
         DeleteDC(hdc);
         hdc = nullptr;
-        notMade = Failure("the PostScript core cannot make the device context", hr);
+        const std::string why = KwPlat::GetLastPPDRefusal();
+        notMade = Failure("the PostScript core cannot make the device context" + (why.empty() ? "" : ": " + why), hr);
     }
     if (!notMade.empty()) {
         // As GDI does when CreateDC fails: CREATEDCPOST without a device context and no DELETEDC,

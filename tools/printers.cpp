@@ -225,7 +225,10 @@ IPrintCoreHelper* CreateCoreHelper(const PrinterInfo& printer, DEVMODEW* devmode
         helper = uni;
     }
     if (hr != S_OK || !helper) {
-        throw HostError{"the core cannot read " + Narrow(printer.dataFile) + " (" + Hex(static_cast<uint32_t>(hr)) + ")"};
+        // The PostScript core says why it refused the file (the PPD reader's reason and line).
+        const std::string why = printer.core == CoreKind::PostScript ? KwPlat::GetLastPPDRefusal() : std::string();
+        throw HostError{"the core cannot read " + Narrow(printer.dataFile) + (why.empty() ? "" : ": " + why) + " (" +
+                        Hex(static_cast<uint32_t>(hr)) + ")"};
     }
     return helper;
 }

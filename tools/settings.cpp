@@ -4,7 +4,9 @@
 #include <kwplat/control.h>
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -36,7 +38,9 @@ public:
             throw HostError{"cannot load the device description of " + Narrow(printer.name) + ": " + error.what()};
         }
         if (!description_) {
-            throw HostError{"the printer " + Narrow(printer.name) + " has no device description"};
+            const std::string why = DescribeMissingDescription(handle);
+            throw HostError{"the printer " + Narrow(printer.name) + " has no device description" +
+                            (why.empty() ? std::string(" that can be read") : ": " + why)};
         }
         helper_.reset(CreateCoreHelper(printer, devmode.dm()));
         if (printer.core == CoreKind::PostScript) {
@@ -106,12 +110,14 @@ void CheckChange(Kwpf::CDeviceModelMgr& manager, const SettingChange& change) {
     if (options.empty()) {
         return;  // a value feature (number or text): the engine and the feature judge the value
     }
+    std::string valid;
     for (const std::string& option : options) {
         if (option == change.option) {
             return;
         }
+        valid += (valid.empty() ? "" : ", ") + option;
     }
-    throw HostError{"unknown option " + change.option + " of the feature " + change.feature};
+    throw HostError{"unknown option " + change.option + " of the feature " + change.feature + "; valid: " + valid};
 }
 
 // The text of a feature's attribute in the description; empty when it has none.
@@ -139,7 +145,67 @@ bool IsKeptOutsideTheDevmode(Kwpf::CDeviceModelMgr& manager, const std::string& 
     return kind == "PRINTERDATA" || kind == "EXTERNAL" || kind == "EXTERNAL_PRINTERDATA";
 }
 
+// A feature the core keeps (the description maps it onto a keyword of the PPD or GPD).
+bool IsCoreFeature(Kwpf::CDeviceModelMgr& manager, const std::string& feature) {
+    return !FeatureAttribute(manager, feature, "*PPDKeywordMap:").empty() ||
+           !FeatureAttribute(manager, feature, "*GPDKeywordMap:").empty();
+}
+
+// Which rule refused a change, in words: the settings that forbid it, the option the rules
+// would put in its place (and whether the feature has it at all), or the rule's kind.
+std::string RuleReason(Kwpf::CDeviceModelMgr& manager, const Kwpf::CWhyCstInfo& why) {
+    std::string reason;
+    for (const Kwpf::CstKindRecord& trigger : why.GetTriggers()) {
+        reason += (reason.empty() ? "because " : ", ") + trigger.feature + "=" + trigger.value;
+    }
+    for (const Kwpf::CstKindRecord& solution : why.GetSolutions()) {
+        std::vector<std::string> options;
+        manager.EnumOptions(solution.feature, options, 0);
+        const bool known = options.empty() || std::find(options.begin(), options.end(), solution.value) != options.end();
+        reason += std::string(reason.empty() ? "" : "; ") + "a " + ActionName(why.GetActionKind()) + " rule sets " +
+                  solution.feature + "=" + solution.value +
+                  (known ? "" : ", which is no option of " + solution.feature +
+                                    " (a rule or the pre-configuration names an option the description lacks)");
+    }
+    if (reason.empty()) {
+        reason = std::string("a ") + ActionName(why.GetActionKind()) + " rule forbids it";
+    }
+    if (!why.GetMessageName().empty()) {
+        reason += " (message " + why.GetMessageName() + ")";
+    }
+    return reason;
+}
+
 }  // namespace
+
+// Why a printer's device description cannot be had: the description file its driver names and
+// that is missing, or that the driver names none; empty when the files are there.
+std::string DescribeMissingDescription(HANDLE handle) {
+    DWORD needed = 0;
+    GetPrinterDriverW(handle, nullptr, 3, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    if (!needed || !GetPrinterDriverW(handle, nullptr, 3, buffer.data(), needed, &needed)) {
+        return "the printer's driver cannot be read";
+    }
+    const auto* driver = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+    std::vector<std::u16string> named;
+    for (const char16_t* file = driver->pDependentFiles; file && *file; file += std::char_traits<char16_t>::length(file) + 1) {
+        std::string name = Narrow(file);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name.ends_with(".dxd") || name.ends_with(".dxdb")) named.emplace_back(file);
+    }
+    if (named.empty()) {
+        return "the driver names no device description file (.dxd or .dxdb)";
+    }
+    std::string why;
+    for (const std::u16string& file : named) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(KwPlat::MapPath(file), ec)) {
+            why += (why.empty() ? "the device description " : "; ") + Narrow(file) + " is missing";
+        }
+    }
+    return why;
+}
 
 void PrintPrivateSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
                           const std::vector<std::string>& only, std::string& out) {
@@ -223,13 +289,22 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
             text += "  because " + trigger.feature + "=" + trigger.value + "\n";
         }
 
+        for (const Kwpf::CstKindRecord& solution : why.GetSolutions()) {
+            text += "  solution " + solution.feature + "=" + solution.value + "\n";
+        }
+
         const bool written = data.ChangeOptionDefault(change.feature, change.option, handler.get(), nullptr);
         std::string result = "refused";
         bool applied = false;
         if (!written && why.GetActionKind() == Kwpf::CAK_NORMAL) {
             // No rule stood in the way: the setting itself does not take the value (a number
-            // that is not finite or does not fit, a text too long, an unknown form).
-            result = "refused (" + change.feature + " cannot hold this value)";
+            // that is not finite or does not fit, a text too long, an unknown form), or no
+            // store keeps the feature.
+            result = FeatureAttribute(manager, change.feature, "*OEMDataType:").empty() && !IsCoreFeature(manager, change.feature)
+                         ? "refused (" + change.feature + " is kept in no settings store of the description)"
+                         : "refused (" + change.feature + " cannot hold this value)";
+        } else if (!written) {
+            result = "refused (" + RuleReason(manager, why) + ")";
         } else if (written) {
             // The model may still not take the value (a feature kept in no store): what
             // reads back is reported.

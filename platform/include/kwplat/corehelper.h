@@ -19,6 +19,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace KwPlat {
 
@@ -39,6 +40,24 @@ constexpr unsigned kUniCoreSizeOffset = 8;
 // the file is not a PPD that can be read.
 HRESULT CreatePSCoreHelper(const std::u16string& ppdWindowsPath, DEVMODEW* currentDevmode,
                            IPrintCoreHelperPS** helper);
+// Why the last CreatePSCoreHelper of this thread refused its file: the PPD reader's reason and
+// line ("Missing PPD-Adobe-4.x header on line 1") or the core's own reason; empty after a
+// success.
+std::string GetLastPPDRefusal();
+
+// A PPD as libcups itself lists it, for comparing the core with the printing system: each UI
+// option (groups and sub-groups in file order) with its choices and its default as the file
+// writes it. False, with libcups' reason and line, when libcups refuses the file.
+struct PPDListing {
+    struct Option {
+        std::string keyword;
+        std::vector<std::string> choices;
+        std::string defaultChoice;   // as the file writes it ("Unknown" included)
+        std::string markedChoice;    // the choice libcups marks by default; empty when none
+    };
+    std::vector<Option> options;
+};
+bool ListPPDWithLibcups(const std::string& hostPath, PPDListing& listing, std::string& refusal);
 
 // The same for the Unidrv core over a GPD file.
 HRESULT CreateUniCoreHelper(const std::u16string& gpdWindowsPath, DEVMODEW* currentDevmode,
@@ -51,6 +70,13 @@ HRESULT CreateUniCoreHelper(const std::u16string& gpdWindowsPath, DEVMODEW* curr
 // for an object that is not a stand-in core helper.
 bool InitCoreDevmode(IPrintCoreHelper* helper, DEVMODEW* devmode, DWORD cbBuffer,
                      const std::u16string& deviceName = u"");
+
+// The core's validation of a DEVMODE whose public fields an application set: the paper
+// (dmFormName, else dmPaperSize), dmDuplex, dmCollate and dmOrientation choose the core's
+// options that stand for them (PostScript core: PageSize, Duplex, Collate, %Orientation), with
+// the core's conflict resolution. A field the file has no option for is left as it is. False
+// for a DEVMODE without the core's part or an object that is not a stand-in core helper.
+bool ApplyCorePublicFields(IPrintCoreHelper* helper, DEVMODEW* devmode, DWORD cbSize);
 
 // Test controls. Each answers false for an object that is not a stand-in core helper.
 // Makes the pair (feature1 option1, feature2 option2) a conflict, as a constraint of the file

@@ -43,6 +43,8 @@ bool IsOffChoice(const std::string& option) {
 }
 
 constexpr WORD kPartVersion = 1;
+// What a feature without a marked option reads as (the PPD's own word for it).
+constexpr const char* kUnknownOption = "Unknown";
 // The common public fields that the core keeps in a DEVMODE it makes.
 constexpr DWORD kDefaultFields = DM_ORIENTATION | DM_PAPERSIZE | DM_SCALE | DM_COPIES | DM_DEFAULTSOURCE |
                                  DM_PRINTQUALITY | DM_COLOR | DM_DUPLEX | DM_YRESOLUTION | DM_TTOPTION | DM_COLLATE |
@@ -110,7 +112,7 @@ HRESULT CoreEngine::Finish(DEVMODEW* current) {
         return E_FAIL;
     }
     for (const CoreFeature& f : features_) {
-        if (!f.textValue && (f.options.empty() || f.defaultOption >= f.options.size())) {
+        if (!f.textValue && (f.options.empty() || (f.defaultOption >= f.options.size() && f.defaultOption != kNoOption))) {
             return E_FAIL;
         }
     }
@@ -138,7 +140,8 @@ void CoreEngine::WriteDefaultPart(BYTE* part) const {
     WriteWord(part + 6, static_cast<WORD>(features_.size()));
     WriteWord(part + layout_.sizeOffset, layout_.size);
     for (size_t i = 0; i < features_.size(); ++i) {
-        WriteWord(part + layout_.dataOffset + 2 * i, static_cast<WORD>(features_[i].defaultOption));
+        const size_t option = features_[i].defaultOption;
+        WriteWord(part + layout_.dataOffset + 2 * i, option == kNoOption ? kNoOptionEntry : static_cast<WORD>(option));
     }
     DefaultTextValues(part);
 }
@@ -203,10 +206,12 @@ size_t CoreEngine::OptionIndex(const BYTE* part, size_t feature) const {
 
 const std::string& CoreEngine::OptionName(const BYTE* part, size_t feature) const {
     static const std::string empty;
+    static const std::string unknown = kUnknownOption;
     if (features_[feature].textValue) {
         return empty;
     }
-    return features_[feature].options[OptionIndex(part, feature)];
+    const size_t index = OptionIndex(part, feature);
+    return index == kNoOption ? unknown : features_[feature].options[index];
 }
 
 HRESULT CoreEngine::GetOption(const DEVMODEW* devmode, DWORD cbSize, PCSTR feature, PCSTR* option) {
@@ -230,7 +235,7 @@ HRESULT CoreEngine::GetOption(const DEVMODEW* devmode, DWORD cbSize, PCSTR featu
         kept = ReadTextValue(part, f);
         *option = kept.c_str();
     } else {
-        *option = features_[f].options[OptionIndex(part, f)].c_str();
+        *option = OptionName(part, f).c_str();
     }
     return S_OK;
 }
@@ -247,6 +252,9 @@ std::vector<const CoreConstraint*> CoreEngine::AllConstraints() const {
 }
 
 bool CoreEngine::Matches(size_t feature, size_t option, const std::string& wanted) const {
+    if (option >= features_[feature].options.size()) {
+        return false;  // nothing marked conflicts with nothing
+    }
     const std::string& name = features_[feature].options[option];
     return wanted.empty() ? !IsOffChoice(name) : name == wanted;
 }
@@ -320,10 +328,11 @@ HRESULT CoreEngine::SetOptions(DEVMODEW* devmode, DWORD cbSize, BOOL resolve, co
             }
         } else {
             const int o = FindOption(features_[f], pair.pszOption);
-            if (o < 0) {
+            // A feature the file leaves unmarked can be put back to no option.
+            if (o < 0 && !(features_[f].defaultOption == kNoOption && std::strcmp(pair.pszOption, kUnknownOption) == 0)) {
                 return E_INVALIDARG;
             }
-            WriteWord(work.data() + layout_.dataOffset + 2 * f, static_cast<WORD>(o));
+            WriteWord(work.data() + layout_.dataOffset + 2 * f, o < 0 ? kNoOptionEntry : static_cast<WORD>(o));
         }
         requested[f] = true;
     }
@@ -368,7 +377,10 @@ HRESULT CoreEngine::SetOptions(DEVMODEW* devmode, DWORD cbSize, BOOL resolve, co
                         }
                     }
                     for (size_t c : candidates) {
-                        std::vector<size_t> order{features_[c].defaultOption};
+                        std::vector<size_t> order;
+                        if (features_[c].defaultOption != kNoOption) {
+                            order.push_back(features_[c].defaultOption);
+                        }
                         for (size_t o = 0; o < features_[c].options.size(); ++o) {
                             if (o != features_[c].defaultOption) {
                                 order.push_back(o);
@@ -393,12 +405,16 @@ HRESULT CoreEngine::SetOptions(DEVMODEW* devmode, DWORD cbSize, BOOL resolve, co
             }
         }
     }
+    std::vector<bool> changed(features_.size(), false);
     for (size_t f = 0; f < features_.size(); ++f) {
         if (!features_[f].textValue) {
             WriteWord(work.data() + layout_.dataOffset + 2 * f, sel[f]);
         }
+        changed[f] = std::memcmp(work.data() + layout_.dataOffset + 2 * f, part + layout_.dataOffset + 2 * f, 2) != 0 ||
+                     requested[f];
     }
     std::memcpy(part, work.data(), layout_.size);
+    SyncPublicFields(devmode != nullptr ? devmode : current_, part, changed);
     if (written != nullptr) {
         *written = count;
     }

@@ -12,9 +12,15 @@
 
 namespace KwPlatInternal {
 
+// The option index of a feature that has no option marked (a PPD whose default is "Unknown").
+constexpr size_t kNoOption = static_cast<size_t>(-1);
+// The part's entry for such a feature.
+constexpr WORD kNoOptionEntry = 0xFFFF;
+
 struct CoreFeature {
     std::string name;
     std::vector<std::string> options;
+    // kNoOption: the file marks none by default; the feature reads "Unknown" until one is set.
     size_t defaultOption = 0;
     // A feature whose value is free text kept by the core itself (no option list).
     bool textValue = false;
@@ -60,6 +66,8 @@ public:
     HRESULT SetFontSubstitution(PCWSTR trueTypeFont, PCWSTR deviceFont);
 
     // Control interface.
+    // The public fields choose the options that stand for them (the core's own choice of which).
+    virtual bool ApplyPublicFields(DEVMODEW* devmode, DWORD cbSize) { return PartOf(devmode, cbSize) != nullptr; }
     bool InitDevmode(DEVMODEW* devmode, DWORD cbBuffer, const std::u16string& deviceName);
     void AddConstraint(const CoreConstraint& constraint) { addedConstraints_.push_back(constraint); }
     void AddRefusal(const std::string& feature, const std::string& option, HRESULT result) {
@@ -90,10 +98,17 @@ protected:
     virtual void DefaultTextValues(BYTE* part) const {}
     // The public fields of a default DEVMODE (after the common ones are set).
     virtual void DefaultPublicFields(DEVMODEW* devmode) const {}
+    // After SetOptions changed a DEVMODE's part: the public fields that stand for the changed
+    // features follow them, as the core keeps the two in line.
+    virtual void SyncPublicFields(DEVMODEW* devmode, const BYTE* part, const std::vector<bool>& changed) const {}
 
-    // The current option (index) of a feature in a part.
+    // The core's part of a DEVMODE given to a call (null DEVMODE: the current one), or null when
+    // the DEVMODE does not hold a valid part.
+    BYTE* PartOf(const DEVMODEW* devmode, DWORD cbSize) const;
+    // The current option (index) of a feature in a part; kNoOption when none is marked.
     size_t OptionIndex(const BYTE* part, size_t feature) const;
-    // The option keyword a feature has in a part ("" for a text-valued feature).
+    // The option keyword a feature has in a part ("" for a text-valued feature, "Unknown" for
+    // one without a marked option).
     const std::string& OptionName(const BYTE* part, size_t feature) const;
 
 private:
@@ -102,9 +117,6 @@ private:
         HRESULT result;
     };
 
-    // The core's part of a DEVMODE given to a call (null DEVMODE: the current one), or null when
-    // the DEVMODE does not hold a valid part.
-    BYTE* PartOf(const DEVMODEW* devmode, DWORD cbSize) const;
     void WriteDefaultPart(BYTE* part) const;
     bool Matches(size_t feature, size_t option, const std::string& wanted) const;
     // Whether option `option` of `feature` conflicts with the selection, and with what.

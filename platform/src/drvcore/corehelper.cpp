@@ -10,6 +10,11 @@ bool InitCoreDevmode(IPrintCoreHelper* helper, DEVMODEW* devmode, DWORD cbBuffer
     return engine != nullptr && engine->InitDevmode(devmode, cbBuffer, deviceName);
 }
 
+bool ApplyCorePublicFields(IPrintCoreHelper* helper, DEVMODEW* devmode, DWORD cbSize) {
+    KwPlatInternal::CoreEngine* engine = KwPlatInternal::FindCoreEngine(helper);
+    return engine != nullptr && devmode != nullptr && engine->ApplyPublicFields(devmode, cbSize);
+}
+
 bool AddCoreConstraint(IPrintCoreHelper* helper, const std::string& feature1, const std::string& option1,
                        const std::string& feature2, const std::string& option2) {
     KwPlatInternal::CoreEngine* engine = KwPlatInternal::FindCoreEngine(helper);

@@ -9,13 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <map>
 
 #include "drvcore/coreengine.h"
 #include "kernel/platform_internal.h"
+#include "pscore/psrender_internal.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <cups/file.h>
 #include <cups/ppd.h>
 
 namespace KwPlatInternal {
@@ -74,6 +77,75 @@ std::vector<std::string> SplitBlanks(const char* text) {
     return tokens;
 }
 
+thread_local std::string g_lastRefusal;
+
+}  // namespace
+
+namespace {
+
+ppd_file_t* OpenWithLibcups(const std::string& hostPath, std::string& refusal) {
+    refusal.clear();
+    ppdSetConformance(PPD_CONFORM_RELAXED);
+    ppd_file_t* ppd = ppdOpenFile(hostPath.c_str());
+    if (ppd == nullptr) {
+        int line = 0;
+        const ppd_status_t status = ppdLastError(&line);
+        refusal = std::string(ppdErrorString(status)) + " on line " + std::to_string(line);
+    }
+    return ppd;
+}
+
+// The line on which a file that was cut off ends inside a quoted value (libcups takes the end of
+// the file for the closing quote); 0 for a whole file. Comment lines do not count.
+int CutOffLine(const std::string& hostPath) {
+    cups_file_t* file = cupsFileOpen(hostPath.c_str(), "r");
+    if (file == nullptr) {
+        return 0;
+    }
+    char line[4096];
+    int number = 0, opened = 0;
+    bool inValue = false, lineStart = true;
+    for (;;) {
+        const int c = cupsFileGetChar(file);
+        if (c == EOF) {
+            break;
+        }
+        if (lineStart) {
+            ++number;
+            // A comment line ("*%") outside a value is skipped whole.
+            if (!inValue && c == '*' && cupsFilePeekChar(file) == '%') {
+                cupsFileGets(file, line, sizeof line);
+                continue;
+            }
+        }
+        lineStart = c == '\n';
+        if (c == '"') {
+            inValue = !inValue;
+            if (inValue) opened = number;
+        }
+    }
+    cupsFileClose(file);
+    return inValue ? opened : 0;
+}
+
+}  // namespace
+
+ppd_file_t* OpenRelaxed(const std::string& hostPath, std::string& refusal) {
+    ppd_file_t* ppd = OpenWithLibcups(hostPath, refusal);
+    // A file cut off inside a value is no description the core installs, though libcups reads
+    // what is there.
+    if (ppd != nullptr) {
+        if (const int line = CutOffLine(hostPath)) {
+            ppdClose(ppd);
+            refusal = "Unexpected end of file inside the value opened on line " + std::to_string(line);
+            return nullptr;
+        }
+    }
+    return ppd;
+}
+
+namespace {
+
 class PSEngine : public CoreEngine {
 public:
     PSEngine() : CoreEngine(kPSLayout) {}
@@ -94,6 +166,10 @@ protected:
     bool WriteTextValue(BYTE* part, size_t feature, const char* text) const override;
     void DefaultTextValues(BYTE* part) const override;
     void DefaultPublicFields(DEVMODEW* devmode) const override;
+    void SyncPublicFields(DEVMODEW* devmode, const BYTE* part, const std::vector<bool>& changed) const override;
+    bool ApplyPublicFields(DEVMODEW* devmode, DWORD cbSize) override;
+    static void SetPaperFields(DEVMODEW* devmode, const std::string& paper);
+    static short DuplexField(const std::string& option);
 
 private:
     // The libcups option behind a feature (null for the core's own features) and the choice
@@ -107,12 +183,21 @@ private:
                    PBYTE* dataOut, DWORD* sizeOut);
     HRESULT AnswerText(const std::string& key, const std::string& text, DWORD* type, PBYTE* data, DWORD* size);
     HRESULT AnswerWide(const std::string& key, const std::u16string& text, DWORD* type, PBYTE* data, DWORD* size);
+    // The feature and choice names of a constraint as the file spells them in its UI blocks.
+    std::string CanonicalFeature(const char* keyword) const;
+    std::string CanonicalChoice(const char* keyword, const char* choice) const;
     // The custom-size limits in points: [param][min/max], params in the order width, height,
     // width offset, height offset, orientation.
     bool CustomLimits(double limits[5][2], LONG orders[5]) const;
 
     ppd_file_t* ppd_ = nullptr;
     bool customSize_ = false;
+
+public:
+    // Why the file was refused (libcups' reason and line, or the core's own), empty otherwise.
+    std::string refusal_;
+
+private:
     std::map<std::string, std::vector<BYTE>> answers_;
 };
 
@@ -137,6 +222,21 @@ ppd_choice_t* PSEngine::ChoiceOf(ppd_option_t* option, const std::string& keywor
     return nullptr;
 }
 
+std::string PSEngine::CanonicalFeature(const char* keyword) const {
+    ppd_option_t* option = keyword != nullptr ? ppdFindOption(ppd_, keyword) : nullptr;
+    return option != nullptr ? option->keyword : (keyword != nullptr ? keyword : "");
+}
+
+std::string PSEngine::CanonicalChoice(const char* keyword, const char* choice) const {
+    if (choice == nullptr || *choice == 0) {
+        return std::string();
+    }
+    ppd_option_t* option = keyword != nullptr ? ppdFindOption(ppd_, keyword) : nullptr;
+    ppd_choice_t* found = option != nullptr ? ppdFindChoice(option, choice) : nullptr;
+    const std::string name = found != nullptr ? found->choice : choice;
+    return option != nullptr && std::strcmp(option->keyword, "PageSize") == 0 && name == "Custom" ? kCustomOption : name;
+}
+
 std::u16string PSEngine::Widen(const char* text) const {
     if (text == nullptr) {
         return std::u16string();
@@ -153,11 +253,10 @@ std::u16string PSEngine::Widen(const char* text) const {
 }
 
 HRESULT PSEngine::Load(const std::string& hostPath, DEVMODEW* current) {
-    // A description with errors (an open UI block, a broken string) is refused as the core refuses
-    // to install it, not read half.
-    ppdSetConformance(PPD_CONFORM_STRICT);
-    ppd_ = ppdOpenFile(hostPath.c_str());
-    ppdSetConformance(PPD_CONFORM_RELAXED);
+    // The core reads what the printing system reads: libcups in its relaxed mode, which lets the
+    // slips of real files pass (a UI block closed under another name, a missing CloseUI) and
+    // refuses a file it cannot make sense of, with its reason and line.
+    ppd_ = OpenRelaxed(hostPath, refusal_);
     if (ppd_ == nullptr) {
         return E_FAIL;
     }
@@ -180,15 +279,19 @@ HRESULT PSEngine::Load(const std::string& hostPath, DEVMODEW* current) {
                 CoreFeature feature;
                 feature.name = option.keyword;
                 bool customDefault = false;
+                // The default is the choice libcups marks for it (names compare without case);
+                // a default that names no choice ("Unknown") leaves the feature unmarked.
+                const ppd_choice_t* marked = ppdFindChoice(&option, option.defchoice);
+                feature.defaultOption = kNoOption;
                 for (int c = 0; c < option.num_choices; ++c) {
                     const char* choice = option.choices[c].choice;
                     // The custom page size is offered as the last page size.
                     if (pageSize && std::strcmp(choice, "Custom") == 0) {
-                        customDefault = std::strcmp(choice, option.defchoice) == 0;
+                        customDefault = marked == &option.choices[c];
                         continue;
                     }
                     feature.options.push_back(choice);
-                    if (std::strcmp(choice, option.defchoice) == 0) {
+                    if (marked == &option.choices[c]) {
                         feature.defaultOption = feature.options.size() - 1;
                     }
                 }
@@ -212,6 +315,7 @@ HRESULT PSEngine::Load(const std::string& hostPath, DEVMODEW* current) {
     }
     // A file without a single feature is no printer description the core can use.
     if (features_.empty()) {
+        refusal_ = "the file offers no option to choose";
         return E_FAIL;
     }
     // The core's own settings of the job's PostScript, after the printer's features so that
@@ -236,13 +340,10 @@ HRESULT PSEngine::Load(const std::string& hostPath, DEVMODEW* current) {
     }
     for (int i = 0; i < ppd_->num_consts; ++i) {
         const ppd_const_t& c = ppd_->consts[i];
-        CoreConstraint constraint{c.option1, c.choice1, c.option2, c.choice2};
-        if (constraint.feature1 == "PageSize" && constraint.option1 == "Custom") {
-            constraint.option1 = kCustomOption;
-        }
-        if (constraint.feature2 == "PageSize" && constraint.option2 == "Custom") {
-            constraint.option2 = kCustomOption;
-        }
+        // A rule names its choices as it likes; like libcups the core finds them without regard
+        // to case and keeps the file's own spelling of each choice.
+        CoreConstraint constraint{CanonicalFeature(c.option1), CanonicalChoice(c.option1, c.choice1),
+                                  CanonicalFeature(c.option2), CanonicalChoice(c.option2, c.choice2)};
         constraints_.push_back(constraint);
     }
     // The core's built-in substitution table, for the device fonts this printer has.
@@ -352,17 +453,12 @@ void PSEngine::DefaultTextValues(BYTE* part) const {
 
 void PSEngine::DefaultPublicFields(DEVMODEW* dm) const {
     const int pageSize = FindFeature("PageSize");
-    if (pageSize >= 0) {
-        const std::string& name = features_[pageSize].options[features_[pageSize].defaultOption];
-        const short number = PaperNumberOfName(name);
-        dm->dmPaperSize = number != 0 ? number : DMPAPER_USER;
-        const std::u16string form = Utf8ToUtf16(name).substr(0, CCHFORMNAME - 1);
-        std::fill(std::begin(dm->dmFormName), std::end(dm->dmFormName), 0);
-        std::copy(form.begin(), form.end(), dm->dmFormName);
+    if (pageSize >= 0 && features_[pageSize].defaultOption != kNoOption) {
+        SetPaperFields(dm, features_[pageSize].options[features_[pageSize].defaultOption]);
     }
     dm->dmColor = ppd_->color_device ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
     const int resolution = FindFeature("Resolution");
-    if (resolution >= 0) {
+    if (resolution >= 0 && features_[resolution].defaultOption != kNoOption) {
         const int dpi = std::atoi(features_[resolution].options[features_[resolution].defaultOption].c_str());
         if (dpi > 0 && dpi < 0x8000) {
             dm->dmPrintQuality = static_cast<short>(dpi);
@@ -370,12 +466,110 @@ void PSEngine::DefaultPublicFields(DEVMODEW* dm) const {
         }
     }
     const int duplex = FindFeature("Duplex");
-    if (duplex >= 0) {
-        const std::string& value = features_[duplex].options[features_[duplex].defaultOption];
-        dm->dmDuplex = value == "DuplexNoTumble" ? DMDUP_VERTICAL
-                       : value == "DuplexTumble" ? DMDUP_HORIZONTAL
-                                                 : DMDUP_SIMPLEX;
+    if (duplex >= 0 && features_[duplex].defaultOption != kNoOption) {
+        dm->dmDuplex = DuplexField(features_[duplex].options[features_[duplex].defaultOption]);
     }
+}
+
+void PSEngine::SetPaperFields(DEVMODEW* dm, const std::string& name) {
+    const short number = PaperNumberOfName(name);
+    dm->dmPaperSize = number != 0 ? number : DMPAPER_USER;
+    const std::u16string form = Utf8ToUtf16(name == kCustomOption ? std::string("Custom") : name).substr(0, CCHFORMNAME - 1);
+    std::fill(std::begin(dm->dmFormName), std::end(dm->dmFormName), 0);
+    std::copy(form.begin(), form.end(), dm->dmFormName);
+    dm->dmFields |= DM_PAPERSIZE | DM_FORMNAME;
+}
+
+short PSEngine::DuplexField(const std::string& option) {
+    return option == "DuplexNoTumble" ? DMDUP_VERTICAL : option == "DuplexTumble" ? DMDUP_HORIZONTAL : DMDUP_SIMPLEX;
+}
+
+void PSEngine::SyncPublicFields(DEVMODEW* dm, const BYTE* part, const std::vector<bool>& changed) const {
+    if (dm == nullptr || dm->dmSize < offsetof(DEVMODEW, dmFormName) + sizeof(dm->dmFormName)) {
+        return;
+    }
+    for (size_t f = 0; f < features_.size(); ++f) {
+        if (!changed[f] || features_[f].textValue || OptionIndex(part, f) == kNoOption) {
+            continue;
+        }
+        const std::string& name = features_[f].name;
+        const std::string& option = OptionName(part, f);
+        if (name == "PageSize") {
+            SetPaperFields(dm, option);
+        } else if (name == "Duplex") {
+            dm->dmDuplex = DuplexField(option);
+            dm->dmFields |= DM_DUPLEX;
+        } else if (name == "Collate") {
+            dm->dmCollate = EqualsNoCase(Utf8ToUtf16(option), u"True") ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
+            dm->dmFields |= DM_COLLATE;
+        } else if (name == "%Orientation") {
+            dm->dmOrientation = option == "Portrait" ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE;
+            dm->dmFields |= DM_ORIENTATION;
+        } else if (name == "Resolution") {
+            const int dpi = std::atoi(option.c_str());
+            if (dpi > 0 && dpi < 0x8000) {
+                dm->dmPrintQuality = static_cast<short>(dpi);
+                dm->dmYResolution = static_cast<short>(dpi);
+            }
+        }
+    }
+}
+
+bool PSEngine::ApplyPublicFields(DEVMODEW* dm, DWORD cbSize) {
+    if (PartOf(dm, cbSize) == nullptr || dm->dmSize < offsetof(DEVMODEW, dmFormName) + sizeof(dm->dmFormName)) {
+        return false;
+    }
+    std::vector<std::pair<std::string, std::string>> wanted;
+    const int pageSize = FindFeature("PageSize");
+    if (pageSize >= 0 && (dm->dmFields & (DM_FORMNAME | DM_PAPERSIZE)) != 0) {
+        const std::u16string form(dm->dmFormName, std::find(std::begin(dm->dmFormName), std::end(dm->dmFormName), 0));
+        std::string byForm, byNumber;
+        for (const std::string& option : features_[pageSize].options) {
+            if ((dm->dmFields & DM_FORMNAME) != 0 && !form.empty() && EqualsNoCase(Utf8ToUtf16(option), form)) {
+                byForm = option;
+            }
+            if (byNumber.empty() && (dm->dmFields & DM_PAPERSIZE) != 0 && dm->dmPaperSize != 0 &&
+                PaperNumberOfName(option) == dm->dmPaperSize) {
+                byNumber = option;
+            }
+        }
+        if (!byForm.empty() || !byNumber.empty()) {
+            wanted.emplace_back("PageSize", !byForm.empty() ? byForm : byNumber);
+        }
+    }
+    const int duplex = FindFeature("Duplex");
+    if (duplex >= 0 && (dm->dmFields & DM_DUPLEX) != 0) {
+        const char* option = dm->dmDuplex == DMDUP_VERTICAL ? "DuplexNoTumble" : dm->dmDuplex == DMDUP_HORIZONTAL ? "DuplexTumble" : "None";
+        if (FindOption(features_[duplex], option) >= 0) {
+            wanted.emplace_back("Duplex", option);
+        }
+    }
+    const int collate = FindFeature("Collate");
+    if (collate >= 0 && (dm->dmFields & DM_COLLATE) != 0) {
+        const char* option = dm->dmCollate == DMCOLLATE_TRUE ? "True" : "False";
+        if (FindOption(features_[collate], option) >= 0) {
+            wanted.emplace_back("Collate", option);
+        }
+    }
+    if ((dm->dmFields & DM_ORIENTATION) != 0) {
+        // The core keeps the turn it had for a landscape page (rotated or not).
+        PCSTR current = nullptr;
+        GetOption(dm, cbSize, "%Orientation", &current);
+        const bool landscape = dm->dmOrientation == DMORIENT_LANDSCAPE;
+        const bool wasLandscape = current != nullptr && std::strcmp(current, "Portrait") != 0;
+        if (landscape != wasLandscape) {
+            wanted.emplace_back("%Orientation", landscape ? "Landscape" : "Portrait");
+        }
+    }
+    if (wanted.empty()) {
+        return true;
+    }
+    std::vector<PRINT_FEATURE_OPTION> pairs;
+    for (const auto& [feature, option] : wanted) {
+        pairs.push_back({feature.c_str(), option.c_str()});
+    }
+    DWORD written = 0, result = 0;
+    return SUCCEEDED(SetOptions(dm, cbSize, TRUE, pairs.data(), static_cast<DWORD>(pairs.size()), &written, &result));
 }
 
 HRESULT PSEngine::Answer(const std::string& key, DWORD type, const void* bytes, size_t count, DWORD* typeOut,
@@ -477,7 +671,9 @@ HRESULT PSEngine::GetFeatureAttribute(PCSTR feature, PCSTR name, DWORD* type, PB
         return AnswerWide(key, Widen(option->text[0] != 0 ? option->text : option->keyword), type, data, size);
     }
     if (attribute == "DefaultOption") {
-        return AnswerText(key, features_[f].options[features_[f].defaultOption], type, data, size);
+        // Unmarked: the file's own word for its default.
+        const size_t d = features_[f].defaultOption;
+        return AnswerText(key, d == kNoOption ? std::string(option->defchoice) : features_[f].options[d], type, data, size);
     }
     if (attribute == "OpenGroupType") {
         for (int g = 0; g < ppd_->num_groups; ++g) {
@@ -604,7 +800,6 @@ public:
 
 }  // namespace KwPlatInternal
 
-#pragma GCC diagnostic pop
 
 namespace KwPlat {
 
@@ -620,11 +815,18 @@ HRESULT CreatePSCoreHelper(const std::u16string& ppdWindowsPath, DEVMODEW* curre
     const std::string hostPath = MapPath(ppdWindowsPath);
     struct stat info {};
     if (stat(hostPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        KwPlatInternal::g_lastRefusal = "no file " + hostPath;
         return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     }
+    KwPlatInternal::g_lastRefusal.clear();
     auto* object = new KwPlatInternal::PSCoreHelper();
     const HRESULT hr = object->GetEngine().Load(hostPath, currentDevmode);
     if (FAILED(hr)) {
+        KwPlatInternal::g_lastRefusal = object->GetEngine().refusal_;
+        if (KwPlatInternal::g_lastRefusal.empty()) {
+            KwPlatInternal::g_lastRefusal = hr == E_INVALIDARG ? "the DEVMODE has no room for the core's part"
+                                                               : "the file has more features than the core keeps";
+        }
         object->Release();
         return hr;
     }
@@ -633,4 +835,39 @@ HRESULT CreatePSCoreHelper(const std::u16string& ppdWindowsPath, DEVMODEW* curre
     return S_OK;
 }
 
+std::string GetLastPPDRefusal() { return KwPlatInternal::g_lastRefusal; }
+
+bool ListPPDWithLibcups(const std::string& hostPath, PPDListing& listing, std::string& refusal) {
+    listing.options.clear();
+    ppd_file_t* ppd = KwPlatInternal::OpenWithLibcups(hostPath, refusal);
+    if (ppd == nullptr) {
+        return false;
+    }
+    ppdMarkDefaults(ppd);
+    auto add = [&](ppd_group_t& group) {
+        for (int o = 0; o < group.num_options; ++o) {
+            ppd_option_t& option = group.options[o];
+            PPDListing::Option entry;
+            entry.keyword = option.keyword;
+            entry.defaultChoice = option.defchoice;
+            for (int c = 0; c < option.num_choices; ++c) {
+                entry.choices.push_back(option.choices[c].choice);
+            }
+            ppd_choice_t* marked = ppdFindMarkedChoice(ppd, option.keyword);
+            entry.markedChoice = marked != nullptr ? marked->choice : "";
+            listing.options.push_back(entry);
+        }
+    };
+    for (int g = 0; g < ppd->num_groups; ++g) {
+        add(ppd->groups[g]);
+        for (int s = 0; s < ppd->groups[g].num_subgroups; ++s) {
+            add(ppd->groups[g].subgroups[s]);
+        }
+    }
+    ppdClose(ppd);
+    return true;
+}
+
 }  // namespace KwPlat
+
+#pragma GCC diagnostic pop

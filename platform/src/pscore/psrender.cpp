@@ -81,6 +81,22 @@ struct PSCoreContext::Impl {
     bool landscape = false;
     bool portability = false;
     int dpi = 600;
+    // The layout the DEVMODE asks for: copies (collated: the whole document again; not: each
+    // page again), logical pages per sheet.
+    unsigned copies = 1;
+    bool collate = true;
+    unsigned pagesPerSheet = 1;
+    // Logical pages on the current sheet (0: no sheet open); whether the page in a further cell
+    // still has its own graphics state open.
+    unsigned onSheet = 0;
+    bool cellOpen = false;
+    // The document's logical pages as drawn, for the copies; while they are drawn again
+    // nothing more is recorded.
+    using Drawing = std::vector<std::vector<std::string>>;  // a page's DrawText calls
+    std::vector<Drawing> recorded;
+    bool replaying = false;
+    // The PPD's job-control trailer, written after the document.
+    std::string jclTrailer;
     std::u16string documentName;
     bool inDocument = false;
     bool inPage = false;
@@ -115,6 +131,13 @@ struct PSCoreContext::Impl {
     bool Emit(const std::string& bytes);
     void Inject(DWORD point, const std::string& replaced = std::string());
     std::string Mysetup() const;
+    // Where logical page `cell` of a sheet goes: the matrix from the whole sheet into its cell.
+    // Several pages a sheet: the definition of mysetup that puts the page into cell `cell`.
+    std::string CellMysetup(unsigned cell) const;
+    void CloseSheet();
+    // One logical page through the hooks, as the application draws it.
+    void DrawRecordedPage(const Drawing& page);
+    HRESULT DrawLines(const std::vector<std::string>& lines);
 
     // The core's own DDI steps (what the plug-in's hooks call after their own step). The
     // document's comments, prolog and setup are written at the first page (or at the end of a
@@ -351,6 +374,56 @@ void PSCoreContext::Impl::ReadJobSettings() {
     Dm()->dmPaperLength = static_cast<short>(std::lround(paper.height * 254.0 / 72.0));
     landscape = Dm()->dmOrientation == DMORIENT_LANDSCAPE;
     dpi = Dm()->dmPrintQuality > 0 ? Dm()->dmPrintQuality : 600;
+    // Copies and collation as the DEVMODE asks, within what a job sensibly holds.
+    constexpr short kMostCopies = 999;
+    const DEVMODEW* dm = Dm();
+    copies = (dm->dmFields & DM_COPIES) != 0 && dm->dmCopies > 1 ? static_cast<unsigned>(std::min(dm->dmCopies, kMostCopies)) : 1;
+    collate = (dm->dmFields & DM_COLLATE) == 0 || dm->dmCollate != DMCOLLATE_FALSE;
+    PCSTR perSheet = nullptr;
+    pagesPerSheet = 1;
+    if (SUCCEEDED(helper->GetOption(nullptr, 0, "%PagePerSheet", &perSheet)) && perSheet) {
+        const int n = std::atoi(perSheet);
+        if (n == 2 || n == 4 || n == 6 || n == 9 || n == 16) pagesPerSheet = static_cast<unsigned>(n);
+    }
+    jclTrailer = features.JclTrailer();
+}
+
+std::string PSCoreContext::Impl::CellMysetup(unsigned cell) const {
+    // Two and six pages a sheet lie turned (their cells are wider than high); the others keep
+    // the sheet's direction. Cells fill the sheet row by row from the top left.
+    const bool turned = pagesPerSheet == 2 || pagesPerSheet == 6;
+    const unsigned columns = pagesPerSheet == 2 ? 1 : pagesPerSheet == 6 ? 2 : pagesPerSheet == 4 ? 2 : pagesPerSheet == 9 ? 3 : 4;
+    const unsigned rows = pagesPerSheet / columns;
+    const double w = paper.width, h = paper.height;
+    const double cw = w / columns, ch = h / rows;
+    const double x0 = cw * (cell % columns), y0 = h - ch * (cell / columns + 1);
+    // The cell's matrix, from the whole sheet into the cell.
+    double c[6];
+    if (turned) {
+        // Turned clockwise: the page's top faces the sheet's right edge.
+        const double scale = std::min(cw / h, ch / w);
+        const double cell6[6] = {0, -scale, scale, 0, x0 + (cw - scale * h) / 2, y0 + (ch + scale * w) / 2};
+        std::copy(cell6, cell6 + 6, c);
+    } else {
+        const double scale = std::min(cw / w, ch / h);
+        const double cell6[6] = {scale, 0, 0, scale, x0 + (cw - scale * w) / 2, y0 + (ch - scale * h) / 2};
+        std::copy(cell6, cell6 + 6, c);
+    }
+    // The page's own matrix (device dots, origin at the top left of the turned or upright page),
+    // then the cell's: the page's mysetup for this cell.
+    const double s = 72.0 / dpi;
+    const double m[6] = {landscape ? 0 : s, landscape ? s : 0, landscape ? s : 0, landscape ? 0 : -s, 0,
+                         landscape ? 0 : paper.height};
+    const double product[6] = {m[0] * c[0] + m[1] * c[2],        m[0] * c[1] + m[1] * c[3],
+                               m[2] * c[0] + m[3] * c[2],        m[2] * c[1] + m[3] * c[3],
+                               m[4] * c[0] + m[5] * c[2] + c[4], m[4] * c[1] + m[5] * c[3] + c[5]};
+    std::string text = "/mysetup[";
+    for (int i = 0; i < 6; ++i) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%.6g", std::fabs(product[i]) < 1e-9 ? 0.0 : product[i]);
+        text += (i ? " " : "") + std::string(number);
+    }
+    return text + "]def\r\n";
 }
 
 HRESULT PSCoreContext::Impl::Create() {
@@ -381,8 +454,11 @@ HRESULT PSCoreContext::Impl::Create() {
     HRESULT hr = CreatePSCoreHelper(setup.ppdPath, dm, &helper);
     if (FAILED(hr)) {
         helper = nullptr;
+        Log("the PPD is refused: " + GetLastPPDRefusal());
         return hr;
     }
+    // The core validates the DEVMODE it is given: the public fields choose its options.
+    if (!setup.devmode.empty()) ApplyCorePublicFields(helper, dm, kPublicSize + kCoreSize);
     if (setup.devmode.empty() && !InitCoreDevmode(helper, dm, kPublicSize + kCoreSize, setup.printerName)) {
         return E_FAIL;
     }
@@ -548,6 +624,9 @@ void PSCoreContext::Impl::WriteHeader() {
     std::snprintf(date, sizeof date, "D:%04u%02u%02u%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
                   now.wMinute, now.wSecond);
 
+    // A printer with job control gets its JCL ahead of the document: the PPD's begin, the JCL
+    // options of the job and the switch to PostScript.
+    Emit(features.JclHeader());
     Inject(PSINJECT_PSADOBE);
     Emit("%!PS-Adobe-3.0\r\n%%Title: " + DscText(documentName) + "\r\n%%Creator: KW PostScript core\r\n" +
          "%%CreationDate: " + date + "\r\n%%For: " + DscText(user) + "\r\n");
@@ -583,6 +662,15 @@ void PSCoreContext::Impl::WriteHeader() {
 BOOL PSCoreContext::Impl::CorePageStart() {
     const bool ok = SUCCEEDED(failure);
     if (!headerWritten) WriteHeader();
+    if (pagesPerSheet > 1 && onSheet > 0) {
+        // A further page on the open sheet: only its place changes.
+        Emit("gsave KwSheetBase setmatrix " + CellMysetup(onSheet) + "mysetup concat colspRefresh\r\nKwTextFont setfont\r\n");
+        ++onSheet;
+        cellOpen = true;
+        return ok && SUCCEEDED(failure) ? TRUE : FALSE;
+    }
+    ++pages;
+    onSheet = 1;
     const std::string number = std::to_string(pages);
     const std::string box = "0 0 " + std::to_string(std::lround(paper.width)) + " " +
                             std::to_string(std::lround(paper.height));
@@ -592,7 +680,10 @@ BOOL PSCoreContext::Impl::CorePageStart() {
     Inject(PSINJECT_ENDPAGECOMMENTS);
     Emit("%%EndPageComments\r\n%%BeginPageSetup\r\n");
     Inject(PSINJECT_BEGINPAGESETUP);
-    Emit(features.Section("page") + "startpage\r\n");
+    // Several pages a sheet: mysetup puts each page into its cell, so that what redoes the page
+    // setup (a plug-in turning the sheet) keeps the cell; the sheet's own matrix is kept for the
+    // further cells.
+    Emit(features.Section("page") + (pagesPerSheet > 1 ? CellMysetup(0) : std::string()) + "startpage\r\n");
     if (portability) {
         Emit("gsave\r\n");
         Inject(PSINJECT_VMSAVE);
@@ -601,12 +692,34 @@ BOOL PSCoreContext::Impl::CorePageStart() {
         Emit("gsave mysetup concat colspRefresh\r\n");
     }
     Inject(PSINJECT_ENDPAGESETUP);
-    Emit("%%EndPageSetup\r\nKwTextFont setfont\r\n");
+    Emit("%%EndPageSetup\r\n" +
+         std::string(pagesPerSheet > 1
+                         ? "/KwSheetBase mysetup matrix invertmatrix matrix currentmatrix matrix concatmatrix def\r\n"
+                         : "") +
+         "KwTextFont setfont\r\n");
+    cellOpen = true;
     return ok && SUCCEEDED(failure) ? TRUE : FALSE;
 }
 
 BOOL PSCoreContext::Impl::CorePageEnd() {
     const bool ok = SUCCEEDED(failure);
+    // The sheet is shown when its last cell is drawn (or at the end of the document).
+    // A page that leaves room on its sheet closes only its own state.
+    if (pagesPerSheet > 1 && onSheet < pagesPerSheet) {
+        if (cellOpen) Emit("grestore\r\n");
+        cellOpen = false;
+        return ok && SUCCEEDED(failure) ? TRUE : FALSE;
+    }
+    CloseSheet();
+    return ok && SUCCEEDED(failure) ? TRUE : FALSE;
+}
+
+void PSCoreContext::Impl::CloseSheet() {
+    if (onSheet == 0) return;
+    // A sheet left with room: the state its close expects is opened again.
+    if (!cellOpen) Emit("gsave\r\n");
+    onSheet = 0;
+    cellOpen = false;
     Inject(PSINJECT_SHOWPAGE);
     if (portability) {
         Emit("userdict pagesave restore\r\n");
@@ -614,13 +727,13 @@ BOOL PSCoreContext::Impl::CorePageEnd() {
     }
     Emit("grestore\r\nendpage\r\n%%PageTrailer\r\n");
     Inject(PSINJECT_PAGETRAILER);
-    return ok && SUCCEEDED(failure) ? TRUE : FALSE;
 }
 
 BOOL PSCoreContext::Impl::CoreEndDoc() {
     const bool ok = SUCCEEDED(failure);
     coreEndedDocument = true;
     if (!headerWritten) WriteHeader();
+    CloseSheet();
     Emit("%%Trailer\r\n");
     Inject(PSINJECT_TRAILER);
     Inject(PSINJECT_PAGES, "%%Pages: " + std::to_string(pages) + "\r\n");
@@ -628,6 +741,7 @@ BOOL PSCoreContext::Impl::CoreEndDoc() {
     Emit("%%EOF\r\n");
     Inject(PSINJECT_EOF);
     Inject(PSINJECT_ENDSTREAM);
+    Emit(jclTrailer);
     return ok && SUCCEEDED(failure) ? TRUE : FALSE;
 }
 
@@ -697,7 +811,7 @@ HRESULT PSCoreContext::StartPage() {
     Impl& d = *impl_;
     if (!d.inDocument || d.inPage) return E_UNEXPECTED;
     d.inPage = true;
-    ++d.pages;
+    if (!d.replaying) d.recorded.emplace_back();
     StartPagePrinter(d.printer);
     auto fn = FunctionCast<PFN_DrvStartPage>(d.Hook(INDEX_DrvStartPage));
     if (!fn) fn = &CoreDrvStartPage;
@@ -710,6 +824,12 @@ HRESULT PSCoreContext::StartPage() {
 HRESULT PSCoreContext::DrawText(const std::vector<std::string>& lines) {
     Impl& d = *impl_;
     if (!d.inPage) return E_UNEXPECTED;
+    if (!d.replaying) d.recorded.back().push_back(lines);
+    return d.DrawLines(lines);
+}
+
+HRESULT PSCoreContext::Impl::DrawLines(const std::vector<std::string>& lines) {
+    Impl& d = *this;
     const double dots = d.dpi / 72.0;
     // The page's margins in points, turned with the page.
     const double left = d.landscape ? d.paper.bottom : d.paper.left;
@@ -738,13 +858,42 @@ HRESULT PSCoreContext::EndPage() {
     d.Log(std::string("DrvSendPage -> ") + std::to_string(ok));
     EndPagePrinter(d.printer);
     if (!ok) d.Fail(E_FAIL);
+    // Copies not collated: the page again, right after itself.
+    if (!d.replaying && !d.collate && d.copies > 1) {
+        d.replaying = true;
+        for (unsigned copy = 1; copy < d.copies; ++copy) d.DrawRecordedPage(d.recorded.back());
+        d.replaying = false;
+    }
     return ok ? d.failure : E_FAIL;
+}
+
+void PSCoreContext::Impl::DrawRecordedPage(const Drawing& page) {
+    inPage = true;
+    StartPagePrinter(printer);
+    auto start = FunctionCast<PFN_DrvStartPage>(Hook(INDEX_DrvStartPage));
+    if (!start) start = &CoreDrvStartPage;
+    if (!start(&surface)) Fail(E_FAIL);
+    for (const auto& lines : page) DrawLines(lines);
+    inPage = false;
+    auto send = FunctionCast<PFN_DrvSendPage>(Hook(INDEX_DrvSendPage));
+    if (!send) send = &CoreDrvSendPage;
+    if (!send(&surface)) Fail(E_FAIL);
+    EndPagePrinter(printer);
 }
 
 HRESULT PSCoreContext::EndDoc() {
     Impl& d = *impl_;
     if (!d.inDocument) return E_UNEXPECTED;
     if (d.inPage) EndPage();
+    // Collated copies: the whole document again, each copy on sheets of its own.
+    if (d.collate && d.copies > 1 && !d.recorded.empty()) {
+        d.replaying = true;
+        for (unsigned copy = 1; copy < d.copies; ++copy) {
+            d.CloseSheet();
+            for (const auto& page : d.recorded) d.DrawRecordedPage(page);
+        }
+        d.replaying = false;
+    }
     auto fn = FunctionCast<PFN_DrvEndDoc>(d.Hook(INDEX_DrvEndDoc));
     if (!fn) fn = &CoreDrvEndDoc;
     const BOOL ok = fn(&d.surface, 0);

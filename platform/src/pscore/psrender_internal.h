@@ -7,7 +7,13 @@
 #include <memory>
 #include <string>
 
+struct ppd_file_s;
+
 namespace KwPlatInternal {
+
+// Opens a PPD with libcups in its relaxed mode (as the printing system reads PPDs); null with
+// libcups' reason and line in refusal when it refuses the file.
+ppd_file_s* OpenRelaxed(const std::string& hostPath, std::string& refusal);
 
 // The paper of the job in points: its size and the imageable area measured from the lower left
 // corner, portrait as the PPD gives it.
@@ -31,6 +37,10 @@ public:
     // The feature code of one section, as DSC feature blocks with CR LF line ends: "prolog",
     // "document" (DocumentSetup, then AnySetup) or "page".
     std::string Section(const std::string& section) const;
+    // The job-control header of a PPD with JCL: *JCLBegin, the code of the marked JCL options
+    // and *JCLToPSInterpreter; and its trailer (*JCLEnd). Empty for a PPD without JCL.
+    std::string JclHeader() const;
+    std::string JclTrailer() const;
     // The paper of the marked page size; false when the PPD does not give it.
     bool Paper(PSPaper& paper) const;
 

@@ -28,7 +28,8 @@ PSFeatureCode::~PSFeatureCode() {
 }
 
 bool PSFeatureCode::Open(const std::string& hostPath) {
-    ppd_->file = ppdOpenFile(hostPath.c_str());
+    std::string refusal;
+    ppd_->file = OpenRelaxed(hostPath, refusal);
     if (ppd_->file == nullptr) {
         return false;
     }
@@ -91,6 +92,28 @@ std::string PSFeatureCode::Section(const std::string& section) const {
         emit(PPD_ORDER_PAGE);
     }
     return ToCrLf(code);
+}
+
+std::string PSFeatureCode::JclHeader() const {
+    ppd_file_t* ppd = ppd_->file;
+    if (ppd == nullptr || ppd->jcl_begin == nullptr || ppd->jcl_ps == nullptr) {
+        return std::string();
+    }
+    std::string header = ppd->jcl_begin;
+    char* options = ppdEmitString(ppd, PPD_ORDER_JCL, 0.0);
+    if (options != nullptr) {
+        header += options;
+        std::free(options);
+    }
+    return header + ppd->jcl_ps;
+}
+
+std::string PSFeatureCode::JclTrailer() const {
+    ppd_file_t* ppd = ppd_->file;
+    if (ppd == nullptr || ppd->jcl_begin == nullptr || ppd->jcl_ps == nullptr || ppd->jcl_end == nullptr) {
+        return std::string();
+    }
+    return ppd->jcl_end;
 }
 
 bool PSFeatureCode::Paper(PSPaper& paper) const {
