@@ -22,9 +22,11 @@ endfunction()
 # CTest still runs each test case in a process of its own, so a test that changes per-process
 # state (a singleton, the simulated Windows version) cannot leak into the next one; one program a
 # folder only saves the compile and link of a program per file.
-#   kwpf_test_folder(<folder> LIBS <libraries...>)
+# With ONE_PROCESS the program is one CTest test instead, every case in one process: for
+# code that must keep working while process-wide objects outlive the objects they served.
+#   kwpf_test_folder(<folder> [ONE_PROCESS] LIBS <libraries...>)
 function(kwpf_test_folder name)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "ONE_PROCESS" "" "LIBS" ${ARGN})
   kwpf_glob_sources(_srcs "${CMAKE_CURRENT_SOURCE_DIR}")
   set(_t test_${name})
   add_executable(${_t} ${_srcs})
@@ -33,6 +35,11 @@ function(kwpf_test_folder name)
     target_link_libraries(${_t} PRIVATE kwtestsupport)
   endif()
   kwpf_precompile(${_t} <gtest/gtest.h> <gmock/gmock.h>)
+  if(T_ONE_PROCESS)
+    add_test(NAME ${_t} COMMAND ${_t})
+    set_tests_properties(${_t} PROPERTIES ENVIRONMENT "${KWPF_TEST_ENVIRONMENT}")
+    return()
+  endif()
   # Listing the tests at test time instead of after each link keeps them out of the build.
   gtest_discover_tests(${_t} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${KWPF_TEST_ENVIRONMENT}")

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include "description/description.h"
+#include "description/dxdimage.h"
+#include "description/dxdtree.h"
 #include "resourcefixture.h"
 #include "testmachine.h"
 
@@ -140,6 +143,42 @@ TEST_F(AttributeCacheTest, ConcurrentReadersAgree) {
     for (int w : wrong) {
         EXPECT_EQ(w, 0);
     }
+}
+
+// A description that goes takes its entries with it: one loaded again at the very same address
+// reads its own values, never the texts of the one before (freed with it).
+TEST_F(AttributeCacheTest, ReloadedDescriptionAtTheSameAddressReadsItsOwnValues) {
+    CAttributeCache_Singleton* cache = CAttributeCache_Singleton::GetInstance();
+    alignas(Kwpf::CDeviceDescription_PlugIn_bin) unsigned char storage[sizeof(Kwpf::CDeviceDescription_PlugIn_bin)];
+    const char* const versions[] = {"DEVMODE", "REGISTRY", "PRINTERDATA"};
+    for (const char* dataType : versions) {
+        const std::u16string path = Path(u"reloaded.dxd");
+        KwTest::WriteMachineFile(path, std::string("*Feature: Duplex\n{\n  *OEMDataType: ") + dataType +
+                                           "\n  *InputType: PickOne\n}\n");
+        Kwpf::CDxdTree tree(path.c_str());
+        auto* image = new Kwpf::CDxdImage();
+        image->BuildFromTree(tree);
+        auto* description = new (storage) Kwpf::CDeviceDescription_PlugIn_bin(image);
+        DXDNODE feature;
+        Kwpf::CDXDAccess access(description);
+        ASSERT_TRUE(access.FindChildByValue(nullptr, "*Feature:", "Duplex", &feature));
+        EXPECT_EQ(cache->Lookup(description, &feature, "*OEMDataType:"), nullptr) << dataType;
+        EXPECT_STREQ(Kwpf::GetCachedFeatureAttribute(description, &feature, "*OEMDataType:"), dataType);
+        EXPECT_STREQ(Kwpf::GetCachedFeatureAttribute(description, &feature, "*OEMDataType:"), dataType);
+        EXPECT_STREQ(Kwpf::GetCachedFeatureAttribute(description, &feature, "*InputType:"), "PickOne");
+        EXPECT_NE(cache->Lookup(description, &feature, "*InputType:"), nullptr);
+        description->~CDeviceDescription_PlugIn_bin();
+        // Gone with the description: nothing is left to find at its address.
+        EXPECT_EQ(cache->Lookup(description, &feature, "*OEMDataType:"), nullptr);
+        EXPECT_EQ(cache->Lookup(description, &feature, "*InputType:"), nullptr);
+    }
+    // Another description's entries stay.
+    static const char kept[] = "Kept";
+    cache->Store(one_, &featureOne_, "*Security:", kept);
+    alignas(Kwpf::CDeviceDescription_PlugIn_bin) unsigned char other[sizeof(Kwpf::CDeviceDescription_PlugIn_bin)];
+    auto* empty = new (other) Kwpf::CDeviceDescription_PlugIn_bin(new Kwpf::CDxdImage());
+    empty->~CDeviceDescription_PlugIn_bin();
+    EXPECT_EQ(cache->Lookup(one_, &featureOne_, "*Security:"), kept);
 }
 
 }  // namespace

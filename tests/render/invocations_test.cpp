@@ -23,6 +23,7 @@ public:
     std::map<std::string, std::string> invocations;  // "feature/option" -> *Invocation:
     std::map<std::string, std::vector<DWORD>> sizes;  // option of PaperSize -> d0 d1
     std::map<std::string, std::vector<LONG>> areas;   // option of PaperSize -> a0..a3
+    std::map<std::string, int32_t> kinds;              // option of PaperSize -> FormType
 
     HRESULT GetOptionAttributeList(const std::string& feature, const std::string& option,
                                    const std::string& attribute, std::vector<std::string>& list) override {
@@ -38,6 +39,12 @@ public:
             *type = 8;
             *data = reinterpret_cast<const BYTE*>(sizes[option].data());
             *size = 8;
+            return S_OK;
+        }
+        if (std::string(attribute) == "FormType" && kinds.count(option)) {
+            *type = 2;
+            *data = reinterpret_cast<const BYTE*>(&kinds[option]);
+            *size = 4;
             return S_OK;
         }
         if (std::string(attribute) == "ImageableArea" && areas.count(option)) {
@@ -279,11 +286,27 @@ TEST_F(SnippetTest, WatermarkTextsUnchanged) {
 }
 
 TEST_F(SnippetTest, FitToPage) {
+    // A paper of the core's list: left, top, right, bottom with top and bottom from the top edge.
     manager_.sizes["A3"] = {297000, 420000};
-    manager_.areas["A3"] = {4000, 4000, 293000, 415000};  // left, top, right, bottom from the top edge
+    manager_.areas["A3"] = {4000, 4000, 293000, 415000};
+    manager_.kinds["A3"] = 0;
+    // A form, the custom size and a paper that tells no kind: from the bottom edge.
+    for (const char* paper : {"Form", "Custom", "NoKind"}) {
+        manager_.sizes[paper] = {297000, 420000};
+        manager_.areas[paper] = {4000, 416000, 293000, 5000};
+    }
+    manager_.kinds["Form"] = 1;
+    manager_.kinds["Custom"] = 3;
     std::map<std::string, std::string> on = {{"FitToNewPage", "On"}, {"BookletLayout", "Off"}, {"OutputPaperSize", "A3"}};
     const std::string init = Text<CFitToPage>(kBeginSetup, on);
     EXPECT_EQ(init, "595 842 842 1191 11 14 11 11 OEMPluginDict /FitToPageInit get exec\r\n");
+    for (const char* paper : {"Form", "Custom", "NoKind"}) {
+        std::map<std::string, std::string> other = on;
+        other["OutputPaperSize"] = paper;
+        EXPECT_EQ(Text<CFitToPage>(kBeginSetup, other),
+                  "595 842 842 1191 11 14 11 11 OEMPluginDict /FitToPageInit get exec\r\n")
+            << paper;
+    }
     EXPECT_EQ(Text<CFitToPage>(kBeginPage, on), "595 842 OEMPluginDict /FitToPageSet get exec\r\n");
     EXPECT_EQ(Text<CFitToPage>(kEndPage, on), "OEMPluginDict /FitToPage get exec\r\n");
     EXPECT_EQ(Text<CFitToPage>(kEndSetup, on),

@@ -10,6 +10,7 @@
 #include "common/memory.h"
 #include "common/pdvalue.h"
 #include "coreprinters.h"
+#include "psprinterfixture.h"
 #include "renderfakes.h"
 #include "testmachine.h"
 
@@ -149,26 +150,7 @@ TEST_F(PrinterDataTest, CapabilitiesReadThePrinterOnlyInThePrinterForm) {
 
 namespace {
 
-class PSManagerTest : public KwTest::MachineTest {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(KwTest::InstallSamplePSPrinter(u"KW Render PS"));
-        std::u16string name = u"KW Render PS";
-        ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
-        devmode_.resize(sizeof(DEVMODEW) + KwPlat::kPSCoreDevmodeExtra);
-        ASSERT_EQ(KwPlat::CreatePSCoreHelper(KwTest::SamplePPDPath(), nullptr, &helper_), S_OK);
-        ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, Devmode(), static_cast<DWORD>(devmode_.size())));
-    }
-    void TearDown() override {
-        if (helper_) helper_->Release();
-        ClosePrinter(printer_);
-    }
-    DEVMODEW* Devmode() { return reinterpret_cast<DEVMODEW*>(devmode_.data()); }
-
-    HANDLE printer_ = nullptr;
-    IPrintCoreHelperPS* helper_ = nullptr;
-    std::vector<BYTE> devmode_;
-};
+using PSManagerTest = KwRenderTest::SamplePSPrinterTest;
 
 TEST_F(PSManagerTest, ManagerOverThePrinterReadsThePaperKeywordMap) {
     Kwpf::CDeviceModelMgrPS manager(printer_, helper_, Devmode(), nullptr);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/globals.h"
+#include "base/printerdata.h"
 #include "devmodefixture.h"
 #include "fakecore.h"
 #include "fakemgr_rules.h"
@@ -535,6 +536,39 @@ TEST_F(PublicSyncPrinterTest, FirstUseUpdateSetsTheCorePaperOnce) {
         FakeCoreHelper again;
         EXPECT_TRUE(handler.UpdatePublicFields(dm, part, &again));
         EXPECT_EQ(again.SetValue(c.feature), "");
+    }
+}
+
+// Under PostScript a merge keeps the collate bit only when the printer can hold a collated job:
+// its hard disk, an installed device option that only the per-user device caches let the
+// update read. One handler serves every merge and sees each change of the option.
+TEST_F(PublicSyncPrinterTest, PostScriptMergeKeepsCollateOnlyWithAHardDisk) {
+    Install(false);
+    Kwpf::SetPpdModelValue(Kwpf::kCoreKindPostScript);
+    CDevmodeHandler handler(printer_, Kwpf::kHandlerSideConfiguration);
+    struct Case {
+        const char16_t* hardDisk;  // null: the sample's default, no hard disk
+        const char* spooling;      // the core's "%MetafileSpooling"
+        bool kept;
+    } cases[] = {
+        {nullptr, "False", false}, {u"True", "False", true},  {u"False", "False", false},
+        {u"True", "False", true},  {u"False", "True", true},
+    };
+    for (const Case& c : cases) {
+        if (c.hardDisk) {
+            ASSERT_TRUE(Kwpf::SetPrinterDataString(printer_, u"DriverSettings", u"HardDisk", c.hardDisk));
+        }
+        std::vector<BYTE> devmode = MakeFullDevmode(16, MakePart(PartFields()));
+        auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+        dm->dmFields = DM_COLLATE | DM_COPIES;
+        dm->dmCollate = DMCOLLATE_TRUE;
+        BYTE* part = devmode.data() + sizeof(DEVMODEW) + 16;
+        FakeCoreHelper core;
+        core.options["%MetafileSpooling"] = c.spooling;
+        EXPECT_TRUE(handler.UpdatePublicFields(dm, part, &core));
+        const char* disk = c.hardDisk ? "set" : "default";
+        EXPECT_EQ((dm->dmFields & DM_COLLATE) != 0, c.kept) << disk << " " << c.spooling;
+        EXPECT_EQ(dm->dmFields & DM_COPIES, DWORD(DM_COPIES));
     }
 }
 

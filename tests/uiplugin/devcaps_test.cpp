@@ -517,6 +517,11 @@ TEST_F(DevCapsTest, PaperOptionsNeedADecimalFormIdNamesAndAnEightByteSize) {
         {"NoDisplay", "71", u"NoDisplay", {210000, 297000}, std::nullopt, 0, std::nullopt},
         {"Twelve", "72", u"Twelve", {210000, 297000, 5}, u"Twelve", 0, std::nullopt},
         {"Long", "73", u"Long", {100099, 150001}, longName, 2, std::nullopt},
+        // Incomplete options: no form number (not even through a paper number of their own), no
+        // form name, or no size (not even the GPD's size of the paper of that name).
+        {"NoFormId", std::nullopt, u"NoFormId", {210000, 297000}, u"No form id", 0, std::string("9")},
+        {"NoIdNoName", std::nullopt, std::nullopt, {210000, 297000}, u"No id, no name", 0, std::nullopt},
+        {"LETTER", "1", u"Letter", {}, u"Letter without size", 0, std::nullopt},
     };
     Kwpf::CDevCaps_Handler handler(manager, false, printer_, true);
     EXPECT_EQ(Words(handler, DC_PAPERS), (std::vector<WORD>{9, 73}));
@@ -527,6 +532,34 @@ TEST_F(DevCapsTest, PaperOptionsNeedADecimalFormIdNamesAndAnEightByteSize) {
     EXPECT_EQ(names[0], u"A4 paper");
     // Cut so that the terminating zero fits the 64-character slot.
     EXPECT_EQ(names[1], longName.substr(0, 63));
+}
+
+// A form that another program adds to the forms database after this process read the forms:
+// the paper answers stored for later list it, since the process-wide forms are read again first.
+TEST_F(DevCapsTest, PaperAnswersStoredAfterAFormsChangeListTheNewForm) {
+    std::u16string name = u"Poster 20x30";
+    {
+        Kwpf::CDevCaps_Handler before(NewManager(true), true, printer_, true);
+        const auto names = Names(before, DC_PAPERNAMES, CCHPAPERNAME);
+        ASSERT_FALSE(names.empty());
+        ASSERT_EQ(std::count(names.begin(), names.end(), name), 0);
+    }
+    FORM_INFO_1W form{};
+    form.Flags = FORM_USER;
+    form.pName = name.data();
+    form.Size = {200000, 300000};
+    form.ImageableArea = {0, 0, 200000, 300000};
+    ASSERT_TRUE(AddFormW(printer_, 1, reinterpret_cast<LPBYTE>(&form)));
+    Kwpf::CDevCaps_Handler after(NewManager(true), true, printer_, true);
+    const WORD papers = DC_PAPERS;
+    after.Refresh(&papers, 1, Kwpf::kDevCapsPrinterWide, false);
+    const auto names = Names(after, DC_PAPERNAMES, CCHPAPERNAME);
+    EXPECT_EQ(std::count(names.begin(), names.end(), name), 1);
+    const auto sizes = Pairs(after, DC_PAPERSIZE);
+    ASSERT_EQ(sizes.size(), names.size());
+    const size_t at = static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+    ASSERT_LT(at, sizes.size());
+    EXPECT_EQ(sizes[at], (std::pair<LONG, LONG>{2000, 3000}));
 }
 
 TEST_F(DevCapsTest, UnidrvAddsTheSelectedFormOnlyWhenItIsNotListed) {

@@ -3,6 +3,7 @@
 #include "base/globals.h"
 #include "description/description.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -21,12 +22,41 @@ private:
     CCriticalSection2& section_;
 };
 
+// The cache while it lives: descriptions may still go after it at the end of the process.
+std::atomic<CAttributeCache_Singleton*> liveInstance{nullptr};
+
 }  // namespace
 
 CAttributeCache_Singleton* CAttributeCache_Singleton::GetInstance() {
     CScopedSection guard(AttributeCacheLock());
     static std::unique_ptr<CAttributeCache_Singleton> instance(new CAttributeCache_Singleton());
+    liveInstance = instance.get();
     return instance.get();
+}
+
+CAttributeCache_Singleton::~CAttributeCache_Singleton() {
+    CAttributeCache_Singleton* self = this;
+    liveInstance.compare_exchange_strong(self, nullptr);
+}
+
+void CAttributeCache_Singleton::ForgetDescription(const CDeviceDescription_PlugIn* description) {
+    if (description == nullptr || liveInstance == nullptr) {
+        return;
+    }
+    CScopedSection guard(AttributeCacheLock());
+    CAttributeCache_Singleton* cache = liveInstance.load();
+    if (cache == nullptr) {
+        return;
+    }
+    // Keys sort by description first: its entries lie together in every map.
+    for (auto& entries : cache->maps_) {
+        const auto first = entries.lower_bound(Key(description, 0));
+        auto last = first;
+        while (last != entries.end() && last->first.first == description) {
+            ++last;
+        }
+        entries.erase(first, last);
+    }
 }
 
 int CAttributeCache_Singleton::MapOfKeyword(const char* keyword) {

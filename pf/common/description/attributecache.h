@@ -16,12 +16,17 @@ struct DXDNODE;
 
 // A process may hold several descriptions (one per description source), and node indexes are
 // only unique inside one of them, so every entry is keyed by its description and node index.
+// The values are the description's own texts: a description's entries go with it (a changed
+// description is reloaded in the same process, possibly at the same address).
 class CAttributeCache_Singleton {
 public:
     // The cache, created on first use under the attribute-cache lock.
     static CAttributeCache_Singleton* GetInstance();
+    // Drops every entry of the description; called when the description goes. Nothing happens
+    // when the cache was never made or is already gone.
+    static void ForgetDescription(const CDeviceDescription_PlugIn* description);
 
-    virtual ~CAttributeCache_Singleton() = default;
+    virtual ~CAttributeCache_Singleton();
     // Enters {node -> value} in the keyword's map; a node already there keeps its first value;
     // a keyword without a map stores nothing. The value belongs to the description.
     virtual void Store(const CDeviceDescription_PlugIn* description, const DXDNODE* node, const char* keyword,

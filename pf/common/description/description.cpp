@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "base/globals.h"
+#include "description/attributecache.h"
 #include "description/dxdimage.h"
 
 namespace Kwpf {
@@ -47,7 +48,8 @@ bool IsListDelimiter(char c) { return c == '(' || c == ',' || c == ')'; }
 // CDeviceDescription_PlugIn
 
 CDeviceDescription_PlugIn::CDeviceDescription_PlugIn() = default;
-CDeviceDescription_PlugIn::~CDeviceDescription_PlugIn() = default;
+// The attribute cache holds texts of this description: they go with it.
+CDeviceDescription_PlugIn::~CDeviceDescription_PlugIn() { CAttributeCache_Singleton::ForgetDescription(this); }
 
 HRESULT CDeviceDescription_PlugIn::FindChildren(const DXDNODE*, const char*, std::vector<DXDNODE>&) { return 0; }
 DWORD CDeviceDescription_PlugIn::HasChildren(const DXDNODE*) { return 0; }

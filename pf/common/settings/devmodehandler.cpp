@@ -553,7 +553,7 @@ void CDevmodeHandler::ApplyPaperInfo(OEMDMPARAM* request) {
         !request->pOEMDMIn) {
         return;
     }
-    CDMLiteAccess* light = PrepareLightAccess(input, request->pOEMDMIn, nullptr);
+    CDMLiteAccess* light = PrepareLightAccess(input, request->pOEMDMIn, nullptr, false);
     std::string handling;
     if (light && SUCCEEDED(light->GetOption("ChangePaperInfoHandling", handling)) && handling == "On" &&
         (input->dmFields & DM_PAPERSIZE) && input->dmPaperSize != 0) {
@@ -690,7 +690,9 @@ HRESULT CDevmodeHandler::ApplyDevmodeEmulation(OEMDMPARAM* request) {
 // ---- Public fields after a merge --------------------------------------------------------
 
 bool CDevmodeHandler::UpdatePublicFields(DEVMODEW* devmode, void* privatePart, IPrintCoreHelper* core) {
-    CDMLiteAccess* light = PrepareLightAccess(devmode, privatePart, core);
+    // The installed device options ("HardDisk", "RamDisk") live in the per-user device caches;
+    // without them the collate rule below could not read them.
+    CDMLiteAccess* light = PrepareLightAccess(devmode, privatePart, core, true);
     if (!light) {
         return false;
     }
@@ -753,7 +755,8 @@ bool CDevmodeHandler::UpdatePublicFields(DEVMODEW* devmode, void* privatePart, I
 
 // ---- Administrator customisation ------------------------------------------------------
 
-CDMLiteAccess* CDevmodeHandler::PrepareLightAccess(DEVMODEW* devmode, void* privatePart, IPrintCoreHelper* core) {
+CDMLiteAccess* CDevmodeHandler::PrepareLightAccess(DEVMODEW* devmode, void* privatePart, IPrintCoreHelper* core,
+                                                   bool perUserDeviceCaches) {
     CDeviceDescription_PlugIn* description = Description();
     if (!description) {
         return nullptr;
@@ -763,11 +766,13 @@ CDMLiteAccess* CDevmodeHandler::PrepareLightAccess(DEVMODEW* devmode, void* priv
     void* part = extent ? privatePart : nullptr;
     if (!light_) {
         light_ = std::make_unique<CDMLiteAccess>(printer_, description, devmode, part, core, extent);
-        light_->LoadFeatureTables(false);
     } else {
         light_->SetDevmode(devmode, part, extent);
         light_->SetCoreHelper(core);
     }
+    // Every caller has the layout caches loaded as it needs them, with or without the per-user
+    // device caches, and as they are now: a device option may have changed since the last call.
+    light_->LoadFeatureTables(perUserDeviceCaches);
     return light_.get();
 }
 
@@ -783,7 +788,7 @@ bool CDevmodeHandler::ApplyCustomizedDefaults(DEVMODEW* devmode, void* privatePa
     if (detected && !customized) {
         return false;
     }
-    CDMLiteAccess* light = PrepareLightAccess(devmode, privatePart, core);
+    CDMLiteAccess* light = PrepareLightAccess(devmode, privatePart, core, false);
     if (!light || !light->IsCustomizedDriver()) {
         return false;
     }

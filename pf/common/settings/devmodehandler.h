@@ -102,7 +102,10 @@ private:
     bool AcceptStoredDefault(const BYTE* bytes, DWORD count);
     // The checked size of the request's input part; 0 when it fails the checks.
     DWORD CheckedInputPartSize(const OEMDMPARAM* request) const;
-    CDMLiteAccess* PrepareLightAccess(DEVMODEW* devmode, void* privatePart, IPrintCoreHelper* core);
+    // The light access pointed at this DEVMODE, its layout caches loaded afresh, with the
+    // per-user device caches when asked.
+    CDMLiteAccess* PrepareLightAccess(DEVMODEW* devmode, void* privatePart, IPrintCoreHelper* core,
+                                      bool perUserDeviceCaches);
     bool IsPostScript() const;
 
     HANDLE printer_;

@@ -8,6 +8,7 @@
 #include "common/devicemodelmgrps.h"
 #include "common/invocations.h"
 #include "model/settingrules.h"
+#include "paper/papersizerecord.h"
 
 namespace Kwpf {
 
@@ -108,6 +109,20 @@ bool CFitToPage::GetBookletSheetPaper(std::string& paper) {
     return GetBookletSignaturePaperSize(manager, paperSize, bookletOutput, paper);
 }
 
+bool CFitToPage::IsMeasuredFromTop(const std::string& paper) {
+    DWORD type = 0;
+    const BYTE* data = nullptr;
+    DWORD size = 0;
+    int32_t kind = 0;
+    if (FAILED(manager->GetOptionAttribute("PaperSize", paper.c_str(), "FormType", &type, &data, &size)) || !data ||
+        size < sizeof(kind)) {
+        // A paper that tells no kind is not one of the core's list: its area is the feature's own.
+        return false;
+    }
+    std::memcpy(&kind, data, sizeof(kind));
+    return kind == static_cast<int32_t>(PaperSizeKind::Fixed);
+}
+
 bool CFitToPage::FormatInitOperands(std::string& text) {
     if (!manager) return false;
     std::string paper;
@@ -131,14 +146,17 @@ bool CFitToPage::FormatInitOperands(std::string& text) {
     }
     LONG a[4];
     std::memcpy(a, data, sizeof(a));
-    // The paper's printable area comes as the forms database keeps it, its top and bottom
-    // measured from the top edge; the procset's margins take them from the bottom edge, as
-    // PostScript measures. Otherwise the top and bottom margins come out as nearly the whole
-    // length and the page would be scaled by a negative factor.
-    const LONG top = a[1];
-    const LONG bottom = a[3];
-    a[1] = static_cast<LONG>(static_cast<long long>(d[1]) - top);
-    a[3] = static_cast<LONG>(static_cast<long long>(d[1]) - bottom);
+    // The procset's margins take the area's top and bottom as measured from the bottom edge, as
+    // PostScript measures, and so does the paper feature for the custom size and for the forms.
+    // The papers of the core's own list come as the core gives them, top and bottom measured
+    // from the top edge: those two are turned around. Read otherwise, the top and bottom margins
+    // come out as nearly the whole length and the page is scaled by a negative factor.
+    if (IsMeasuredFromTop(paper)) {
+        const LONG top = a[1];
+        const LONG bottom = a[3];
+        a[1] = static_cast<LONG>(static_cast<long long>(d[1]) - top);
+        a[3] = static_cast<LONG>(static_cast<long long>(d[1]) - bottom);
+    }
     auto points = [](long long micrometres) { return FormatPoints(micrometres > 0 ? micrometres : 0) + " "; };
     const std::string margins = points(d[0]) + points(d[1]) + points(static_cast<long long>(d[1]) - a[1]) +
                                 points(a[3]) + points(a[0]) + points(static_cast<long long>(d[0]) - a[2]);

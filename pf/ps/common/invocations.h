@@ -37,6 +37,10 @@ public:
     bool FormatInitOperands(std::string& text);
     bool GetBookletSheetPaper(std::string& paper);
     std::string FormatPageSize() const;
+    // Whether the paper's imageable area has its top and bottom measured from the top edge:
+    // the papers of the core's own list ("FormType" 0); the custom size and the forms measure
+    // from the bottom edge.
+    bool IsMeasuredFromTop(const std::string& paper);
 };
 
 class CDisableFrameNup : public CInvocation {

@@ -6,14 +6,14 @@
 
 #include "base/spoolinfo.h"
 #include "base/strutil.h"
+#include "base/winversion.h"
 #include "constraints/csthandler.h"
 #include "constraints/cstresult.h"
 #include "description/dxdloader.h"
 #include "devcaps/devcapscache.h"
 #include "model/devicemodelmgr.h"
+#include "paper/forms.h"
 #include "settings/dmemulation.h"
-
-#include <kwplat/corehelper.h>
 
 namespace Kwpf {
 
@@ -76,51 +76,28 @@ void CopyName(const std::u16string& name, WCHAR* slot, size_t chars) {
     std::memcpy(slot, name.data(), n * sizeof(WCHAR));
 }
 
-// The paper data of the Unidrv core's option behind a PaperSize option (its GPD keyword, when
-// the description maps it, else the same keyword).
-bool ReadGpdPaper(IDeviceModelMgr* manager, const std::string& keyword, KwPlat::GpdPaperInfo& info) {
-    auto* full = dynamic_cast<CDeviceModelMgr*>(manager);
-    if (!full || !full->GetCoreHelperUni()) {
-        return false;
-    }
-    std::string gpdKeyword = keyword;
-    std::vector<std::string> mapped;
-    if (manager->GetOptionAttributeList(kPaperSize, keyword, "*GPDKeywordMap:", mapped) == S_OK && !mapped.empty() &&
-        !mapped.front().empty()) {
-        gpdKeyword = mapped.front();
-    }
-    return KwPlat::GetGpdPaperInfo(full->GetCoreHelperUni(), gpdKeyword, info);
-}
-
-// The size of a PaperSize option in thousandths of a millimetre: the model's "PaperDimension"
-// (exactly two 32-bit numbers); until the paper-size tables answer it for the Unidrv core, the
-// GPD page dimensions converted from master units.
+// The size of a PaperSize option in thousandths of a millimetre: the model's "PaperDimension",
+// exactly two 32-bit numbers.
 bool ReadPaperDimension(IDeviceModelMgr* manager, const std::string& keyword, LONG& width, LONG& length) {
-    if (!manager) {
-        return false;
-    }
     DWORD type = 0, bytes = 0;
     const BYTE* data = nullptr;
-    if (SUCCEEDED(manager->GetOptionAttribute(kPaperSize, keyword.c_str(), "PaperDimension", &type, &data,
-                                              &bytes)) &&
-        data) {
-        if (bytes != 2 * sizeof(LONG)) {
-            return false;
-        }
-        LONG values[2];
-        std::memcpy(values, data, sizeof(values));
-        width = values[0];
-        length = values[1];
-        return true;
-    }
-    KwPlat::GpdPaperInfo info;
-    if (!ReadGpdPaper(manager, keyword, info) || info.masterUnitsX <= 0 || info.masterUnitsY <= 0 ||
-        info.pageWidth <= 0 || info.pageHeight <= 0) {
+    if (!manager ||
+        FAILED(manager->GetOptionAttribute(kPaperSize, keyword.c_str(), "PaperDimension", &type, &data, &bytes)) ||
+        !data || bytes != 2 * sizeof(LONG)) {
         return false;
     }
-    width = static_cast<LONG>(static_cast<int64_t>(info.pageWidth) * 25400 / info.masterUnitsX);
-    length = static_cast<LONG>(static_cast<int64_t>(info.pageHeight) * 25400 / info.masterUnitsY);
+    LONG values[2];
+    std::memcpy(values, data, sizeof(values));
+    width = values[0];
+    length = values[1];
     return true;
+}
+
+// Whether the forms holder is reloaded before papers are stored for later: from Windows 7 on;
+// asked once per process.
+bool ReloadsFormsBeforeStoring() {
+    static const bool reload = IsWindowsVersionOrLater(6, 1);
+    return reload;
 }
 
 }  // namespace
@@ -306,18 +283,9 @@ std::pair<int, int> CDevCap_PaperCaps::ToTenthsOfMillimetre(std::pair<LONG, LONG
 bool CDevCap_PaperCaps::GetFormName(const std::string& keyword, std::u16string& name) {
     DWORD type = 0, size = 0;
     const BYTE* data = nullptr;
-    if (!manager_) {
+    if (!manager_ ||
+        FAILED(manager_->GetOptionAttribute(kPaperSize, keyword.c_str(), "FormName", &type, &data, &size)) || !data) {
         return false;
-    }
-    if (FAILED(manager_->GetOptionAttribute(kPaperSize, keyword.c_str(), "FormName", &type, &data, &size)) ||
-        !data) {
-        // Until the paper-size tables give form numbers and names, the option's display name
-        // stands in; an option of a model with those tables and without a name is left out.
-        std::vector<std::string> formId;
-        if (manager_->GetOptionAttributeList(kPaperSize, keyword, "FormID", formId) == S_OK) {
-            return false;
-        }
-        return GetPaperDisplayName(keyword, name);
     }
     // UTF-16 text: up to its terminating zero or the end of the data.
     const size_t units = size / sizeof(WCHAR);
@@ -346,34 +314,14 @@ bool CDevCap_PaperCaps::GetPaperDimension(const std::string& keyword, std::pair<
 }
 
 bool CDevCap_PaperCaps::GetFormId(const std::string& keyword, int& number) {
-    if (!manager_) {
-        return false;
-    }
     std::vector<std::string> values;
     uint32_t value = 0;
-    if (manager_->GetOptionAttributeList(kPaperSize, keyword, "FormID", values) == S_OK && !values.empty()) {
-        if (!ParseUnsignedDecimalA(values.front().c_str(), &value) || value > 0x7FFFFFFF) {
-            return false;
-        }
-        number = static_cast<int>(value);
-        return true;
+    if (!manager_ || manager_->GetOptionAttributeList(kPaperSize, keyword, "FormID", values) != S_OK ||
+        values.empty() || !ParseUnsignedDecimalA(values.front().c_str(), &value) || value > 0x7FFFFFFF) {
+        return false;
     }
-    // Until the paper-size tables give form numbers: the option's own "*dmPaperSize:", else the
-    // number that the Unidrv core's option carries.
-    values.clear();
-    if (manager_->GetOptionAttributeList(kPaperSize, keyword, "*dmPaperSize:", values) == S_OK && !values.empty()) {
-        if (!ParseUnsignedDecimalA(values.front().c_str(), &value) || value == 0 || value > 0x7FFFFFFF) {
-            return false;
-        }
-        number = static_cast<int>(value);
-        return true;
-    }
-    KwPlat::GpdPaperInfo info;
-    if (ReadGpdPaper(manager_, keyword, info) && info.dmPaperSize > 0) {
-        number = static_cast<int>(info.dmPaperSize);
-        return true;
-    }
-    return false;
+    number = static_cast<int>(value);
+    return true;
 }
 
 int CDevCap_PaperCaps::GetFormType(const std::string& keyword) {
@@ -420,9 +368,11 @@ bool CDevCap_PaperCaps::QueryLongLived(WORD index, void* output, DWORD dwOld, DW
 }
 
 bool CDevCap_PaperCaps::StoreLongLived(WORD index, void* output, DWORD dwOld, DWORD* result, DWORD mode) {
-    // Papers are read afresh from the model and the spooler by this object; the process-wide
-    // forms holder that would be reloaded here first (Windows 7 and later) is not part of the
-    // plug-in yet.
+    // Stored answers serve later queries of any process: the process-wide forms holder reads
+    // the forms again first, so that forms added or deleted since it loaded them are seen.
+    if (ReloadsFormsBeforeStoring()) {
+        CForm::GetInstance(manager_)->ReloadForms();
+    }
     if (!Compute(index, output, dwOld, result)) {
         return false;
     }

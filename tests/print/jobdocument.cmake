@@ -1,0 +1,16 @@
+# The PostScript document of a job as Ghostscript reads it: from "%!PS-Adobe" up to the universal
+# exit language that starts the job trailer (the job header and trailer are PJL).
+#   kwpf_write_job_document(<job text> <file to write>)
+function(kwpf_write_job_document job file)
+  string(FIND "${job}" "%!PS-Adobe" begin)
+  if(begin LESS 0)
+    message(FATAL_ERROR "the job holds no PostScript document")
+  endif()
+  string(SUBSTRING "${job}" ${begin} -1 postscript)
+  string(ASCII 27 escape)
+  string(FIND "${postscript}" "${escape}%-12345X" end)
+  if(end GREATER 0)
+    string(SUBSTRING "${postscript}" 0 ${end} postscript)
+  endif()
+  file(WRITE "${file}" "${postscript}")
+endfunction()
