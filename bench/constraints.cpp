@@ -1,5 +1,6 @@
 // The cost of one resolve of the constraint handler over the sample model's rules, and over the
-// same rules with 10 and 100 times as many rules that do not touch the changed feature.
+// same rules with 10 and 100 times as many rules: rules that do not touch the changed feature,
+// and rules that do (each one is evaluated for the change, none of them refuses it).
 #include <benchmark/benchmark.h>
 #include <kwplat/control.h>
 
@@ -37,7 +38,7 @@ const std::pair<const char*, const char*> kStart[] = {
 };
 
 const std::filesystem::path kModelFolder =
-    std::filesystem::path(__FILE__).parent_path().parent_path() / "models" / "KW-MF4500";
+    std::filesystem::path(KWBENCH_MODELS_DIR) / "KW-MF4500";
 
 std::string g_root;
 int g_sampleRules = 0;
@@ -210,23 +211,32 @@ int CountRules(const std::string& text) {
     return count;
 }
 
-// Rules over features of their own, in arrays of four entries like the sample's.
-std::string MakeUnrelatedRules(int count) {
+// Rules in arrays of four entries like the sample's, over features of their own (defined too,
+// so that the engine finds their current options). Touching rules begin with the change itself
+// and name an option of the other feature that is not its current one, so they are evaluated
+// and do not fire.
+std::string MakeExtraRules(int count, bool touching) {
     std::string t;
+    for (int f = 0; f < 13; ++f) {
+        t += "*Feature: BenchOther" + std::to_string(f) + "\n{\n";
+        for (int o = 0; o < 5; ++o) t += "    *Option: Option" + std::to_string(o) + "\n";
+        t += "    *DefaultOption: Option0\n}\n";
+    }
     for (int i = 0; i < count; ++i) {
-        if (i % 4 == 0) t += "*ConstraintsArray: BenchUnrelated" + std::to_string(i / 4) + "\n{\n";
-        const std::string f = "BenchFeature" + std::to_string(i % 97);
+        if (i % 4 == 0) t += "*ConstraintsArray: BenchExtra" + std::to_string(i / 4) + "\n{\n";
+        const std::string first = touching ? std::string(kFeature) + "." + kOption
+                                           : "BenchFeature" + std::to_string(i % 97) + ".Option" + std::to_string(i % 5);
         const char* action = i % 4 == 0 ? "NORMAL" : i % 4 == 1 ? "SILENTCHANGE" : i % 4 == 2 ? "DIMOUT" : "CHANGE";
-        t += "    *Constraint: LIST(" + f + ".Option" + std::to_string(i % 5) + ", " + action + ", BenchOther" +
-             std::to_string(i % 13) + ".Option1)\n";
+        t += "    *Constraint: LIST(" + first + ", " + action + ", BenchOther" + std::to_string(i % 13) + ".Option" +
+             std::to_string(1 + i % 4) + ")\n";
         if (i % 4 == 3 || i + 1 == count) t += "}\n";
     }
     return t;
 }
 
 // The sample model's description files (the .dxd first, then the overlays in name order) with
-// `extra` unrelated rules added as one more overlay.
-std::unique_ptr<CDeviceDescription_PlugIn> LoadSample(int extra) {
+// `extra` rules added as one more overlay.
+std::unique_ptr<CDeviceDescription_PlugIn> LoadSample(int extra, bool touching) {
     std::vector<std::filesystem::path> overlays;
     for (const auto& entry : std::filesystem::directory_iterator(kModelFolder)) {
         if (entry.path().extension() == ".dxdt") overlays.push_back(entry.path());
@@ -249,8 +259,8 @@ std::unique_ptr<CDeviceDescription_PlugIn> LoadSample(int extra) {
     }
     g_sampleRules = rules;
     if (extra > 0) {
-        const std::u16string name = folder + u"bench_unrelated.dxdt";
-        WriteHost(KwPlat::MapPath(name), MakeUnrelatedRules(extra));
+        const std::u16string name = folder + u"bench_extra.dxdt";
+        WriteHost(KwPlat::MapPath(name), MakeExtraRules(extra, touching));
         tree.AddDescriptionFile(name.c_str());
     }
     auto* image = new CDxdImage();
@@ -258,11 +268,12 @@ std::unique_ptr<CDeviceDescription_PlugIn> LoadSample(int extra) {
     return std::make_unique<CDeviceDescription_PlugIn_bin>(image);
 }
 
-// range(0): how many times the sample's rule count the description holds (1, 10, 100).
+// range(0): how many times the sample's rule count the description holds (1, 10, 100);
+// range(1): 1 when the added rules touch the changed feature.
 void BM_Resolve(benchmark::State& state) {
-    LoadSample(0);
+    LoadSample(0, false);
     const int extra = g_sampleRules * static_cast<int>(state.range(0) - 1);
-    std::unique_ptr<CDeviceDescription_PlugIn> description = LoadSample(extra);
+    std::unique_ptr<CDeviceDescription_PlugIn> description = LoadSample(extra, state.range(1) == 1);
     DescriptionModel model(description.get());
     for (const auto& [feature, value] : kStart) model.Set(feature, value);
     std::unique_ptr<CCstHandler> handler(CCstHandler::Create(description.get(), &model));
@@ -282,7 +293,7 @@ void BM_Resolve(benchmark::State& state) {
     state.counters["resolved"] = resolved ? 1 : 0;
     state.counters["solutions"] = static_cast<double>(solutions);
 }
-BENCHMARK(BM_Resolve)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Resolve)->ArgsProduct({{1, 10, 100}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 void Setup() {
     std::string root = (std::filesystem::temp_directory_path() / "kwpf-bench-XXXXXX").string();

@@ -1,7 +1,8 @@
 // One loader asked again and again for the same printer: the loaded description is found
-// without loading it again while its files are unchanged, and any change of a file's time,
-// size or attributes still gives the description of the changed files, with the same source
-// hash a fresh loader computes.
+// without loading it again while its files are unchanged; an open printer handle keeps the
+// description it was given, and a printer opened anew after any change of a file's time, size
+// or attributes gets the description of the changed files, with the same source hash a fresh
+// loader computes.
 #include <gtest/gtest.h>
 
 #include <kwplat/control.h>
@@ -34,7 +35,13 @@ protected:
         definition.driverName = u"KW Reuse PS";
         definition.dependentFiles = {u"C:\\d\\reuse.dxd", u"C:\\d\\reuse.cfg"};
         ASSERT_TRUE(KwPlat::AddPrinter(definition));
-        std::u16string name = definition.name;
+        Reopen();
+    }
+
+    void Reopen() {
+        if (printer_) ClosePrinter(printer_);
+        printer_ = nullptr;
+        std::u16string name = u"Reuse";
         ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
     }
 
@@ -54,7 +61,27 @@ TEST_F(LoaderReuseTest, UnchangedFilesGiveTheLoadedDescriptionAgain) {
     EXPECT_EQ(1u, loader.GetParseCount());
 }
 
-TEST_F(LoaderReuseTest, EachChangeOfAFileIsSeenByTheSameLoader) {
+TEST_F(LoaderReuseTest, AnOpenHandleKeepsItsDescriptionAndANewOneSeesTheChange) {
+    AddPrinter();
+    CDXDSingleton loader;
+    Kwpf::CDeviceDescription_PlugIn* first = loader.GetDescription(printer_);
+    const HANDLE kept = printer_;
+    printer_ = nullptr;
+    KwTest::WriteHostFile(dxd_, "*Product: Reuse\n*Feature: F\n{\n*DefaultOption: B\n}\n*Feature: G\n{\n}\n");
+    // The handle that has its description does not look at the files again.
+    EXPECT_EQ(first, loader.GetDescription(kept));
+    Reopen();
+    Kwpf::CDeviceDescription_PlugIn* changed = loader.GetDescription(printer_);
+    EXPECT_NE(first, changed);
+    EXPECT_EQ(2u, loader.GetParseCount());
+    Kwpf::CDXDAccess access(changed);
+    Kwpf::DXDNODE node;
+    EXPECT_TRUE(access.FindChildByValue(nullptr, "*Feature:", "G", &node));
+    EXPECT_EQ(first, loader.GetDescription(kept));
+    ClosePrinter(kept);
+}
+
+TEST_F(LoaderReuseTest, EachChangeOfAFileIsSeenWhereThePrinterIsOpenedAgain) {
     AddPrinter();
     CDXDSingleton loader;
     DWORD previous = loader.GetDescription(printer_)->GetSourceHash();
@@ -82,6 +109,7 @@ TEST_F(LoaderReuseTest, EachChangeOfAFileIsSeenByTheSameLoader) {
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
         change.apply();
+        Reopen();
         Kwpf::CDeviceDescription_PlugIn* description = loader.GetDescription(printer_);
         ASSERT_NE(nullptr, description);
         EXPECT_NE(previous, description->GetSourceHash());

@@ -6,16 +6,25 @@ namespace Kwpf {
 
 namespace {
 
-// The size-then-data pattern of the spooler's Get functions: null when the size query gives 0
-// or the second call fails.
+// The size-then-data pattern of the spooler's Get functions: null when the record cannot be
+// had. Most records fit a small buffer, so the first call already asks for the data and only a
+// larger record takes a second call.
 template <typename Call>
 BYTE* FetchRecord(Call call) {
-    DWORD needed = 0;
-    call(nullptr, 0, &needed);
-    if (needed == 0) {
+    constexpr DWORD kFirstSize = 4096;
+    BYTE* buffer = static_cast<BYTE*>(std::calloc(kFirstSize, 1));
+    if (!buffer) {
         return nullptr;
     }
-    BYTE* buffer = static_cast<BYTE*>(std::calloc(needed, 1));
+    DWORD needed = 0;
+    if (call(buffer, kFirstSize, &needed)) {
+        return buffer;
+    }
+    std::free(buffer);
+    if (needed <= kFirstSize) {
+        return nullptr;  // failed for another reason than room
+    }
+    buffer = static_cast<BYTE*>(std::calloc(needed, 1));
     if (!buffer) {
         return nullptr;
     }

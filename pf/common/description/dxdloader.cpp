@@ -44,11 +44,14 @@ CDxdFileInfo::CDxdFileInfo(HANDLE printer) : printer_(printer) {
     try {
         CDriverInfo3 driver(printer);
         const DRIVER_INFO_3W* info = driver.GetInfo();
-        std::vector<std::u16string> dependents;
+        std::vector<std::u16string>& dependents = dependents_;
         if (info && info->pDependentFiles) {
             for (const WCHAR* p = info->pDependentFiles; *p; p += std::char_traits<char16_t>::length(p) + 1) {
                 dependents.emplace_back(p);
             }
+        }
+        if (info && info->pName) {
+            driverName_ = info->pName;
         }
         // .dxdb and .dxd in list order, then .dxdt, then .dxds.
         for (const auto& file : dependents) {
@@ -94,19 +97,15 @@ std::u16string CDxdFileInfo::GetFileName(DWORD i) const {
 
 DWORD CDxdFileInfo::GetCacheLocationCount() const { return 2; }
 
+// From the driver record the locator read, so that a lookup reads the record once.
 std::u16string CDxdFileInfo::GetCacheFileName() const {
     try {
-        CDriverInfo3 driver(printer_);
-        const DRIVER_INFO_3W* info = driver.GetInfo();
-        if (info && info->pDependentFiles) {
-            for (const WCHAR* p = info->pDependentFiles; *p; p += std::char_traits<char16_t>::length(p) + 1) {
-                const std::u16string file(p);
-                if (HasFileExtension(file, u".dxdc") && file.find(u'\\') != std::u16string::npos) {
-                    return NameOf(file);
-                }
+        for (const std::u16string& file : dependents_) {
+            if (HasFileExtension(file, u".dxdc") && file.find(u'\\') != std::u16string::npos) {
+                return NameOf(file);
             }
         }
-        return GetPrinterDriverName(printer_) + u".dxdc";
+        return driverName_ + u".dxdc";
     } catch (const std::bad_alloc&) {
         throw std::invalid_argument("getCacheFileName");
     }
@@ -148,81 +147,79 @@ CDXDSingleton* CDXDSingleton::GetInstance() {
     return &instance;
 }
 
-DWORD CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const std::u16string& cfgPath) {
-    std::vector<std::u16string> inputs;
-    for (DWORD i = 0; i < files.GetFileCount(); ++i) {
-        inputs.push_back(files.GetFileName(i));
-    }
-    inputs.push_back(cfgPath);
-
-    CMyHash outer;
-    for (const std::u16string& path : inputs) {
-        outer.AddDword(SourceFileHash(path));
-    }
-    return outer.GetValue();
-}
-
 namespace {
 
-// Attributes, size and write time of an existing plain file without listing its folder; false
-// when any of them cannot be had this way (missing file, folder, pattern, sharing).
-bool LookAtFile(const std::u16string& path, DWORD& attributes, uint64_t& size, uint64_t& lastWrite) {
-    if (path.empty() || path.find_first_of(u"*?") != std::u16string::npos) {
-        return false;
+std::u16string FoldName(const std::u16string& name) {
+    std::u16string folded = name;
+    for (char16_t& c : folded) {
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
     }
-    const LPCWSTR widePath = reinterpret_cast<LPCWSTR>(path.c_str());
-    // A folder does not open here, so only plain files get this far.
-    HANDLE file = CreateFileW(widePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    FILETIME written{};
-    LARGE_INTEGER length{};
-    const bool ok = GetFileTime(file, nullptr, nullptr, &written) && GetFileSizeEx(file, &length);
-    CloseHandle(file);
-    if (!ok) {
-        return false;
-    }
-    size = static_cast<uint64_t>(length.QuadPart);
-    lastWrite = (static_cast<uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
-    attributes = GetFileAttributesW(widePath);
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return folded;
 }
 
-}  // namespace
-
-DWORD CDXDSingleton::SourceFileHash(const std::u16string& path) {
-    SourceStamp look;
-    const bool seen = LookAtFile(path, look.attributes, look.size, look.lastWrite);
-    if (seen) {
-        std::lock_guard<std::mutex> lock(stampLock_);
-        auto it = stamps_.find(path);
-        if (it != stamps_.end() && it->second.attributes == look.attributes && it->second.size == look.size &&
-            it->second.lastWrite == look.lastWrite) {
-            return it->second.hash;
+// What the folders of the inputs list, each folder listed once: the inputs of a description
+// mostly share one folder, and one listing costs about what one lookup does. A name the listing
+// does not hold is looked up on its own, as is a path with a pattern character.
+class CFolderListing {
+public:
+    bool Find(const std::u16string& path, WIN32_FIND_DATAW& data) {
+        const size_t slash = path.rfind(u'\\');
+        if (slash != std::u16string::npos && path.find_first_of(u"*?") == std::u16string::npos) {
+            const auto& entries = Listing(path.substr(0, slash + 1));
+            auto found = entries.find(FoldName(path.substr(slash + 1)));
+            if (found != entries.end()) {
+                data = found->second;
+                return true;
+            }
         }
+        return FindFile(reinterpret_cast<LPCWSTR>(path.c_str()), &data);
     }
+
+private:
+    const std::map<std::u16string, WIN32_FIND_DATAW>& Listing(const std::u16string& folder) {
+        auto [it, made] = folders_.try_emplace(folder);
+        if (made) {
+            const std::u16string pattern = folder + u"*";
+            WIN32_FIND_DATAW data{};
+            HANDLE search = FindFirstFileW(reinterpret_cast<LPCWSTR>(pattern.c_str()), &data);
+            if (search != INVALID_HANDLE_VALUE && search != nullptr) {
+                do {
+                    it->second.emplace(FoldName(std::u16string(data.cFileName)), data);
+                } while (FindNextFileW(search, &data));
+                FindClose(search);
+            }
+        }
+        return it->second;
+    }
+
+    std::map<std::u16string, std::map<std::u16string, WIN32_FIND_DATAW>> folders_;
+};
+
+// The inner hash of one input: its name, attributes, write time and size as its folder lists
+// them (the contents are never read); 0 for a file that does not exist.
+DWORD InputHash(const std::u16string& path, CFolderListing& listing) {
     CMyHash inner;
     WIN32_FIND_DATAW data{};
-    if (!path.empty() && FindFile(reinterpret_cast<LPCWSTR>(path.c_str()), &data)) {
+    if (!path.empty() && listing.Find(path, data)) {
         const std::u16string name = NameOf(path);
         inner.AddString(name.c_str());
         inner.AddDword(data.dwFileAttributes);
         inner.AddDword(data.ftLastWriteTime.dwLowDateTime);
         inner.AddDword(data.nFileSizeLow);
-        // Kept only when the listing shows the same file as the cheap look did.
-        const uint64_t listedWrite =
-            (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-        const uint64_t listedSize = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        if (seen && data.dwFileAttributes == look.attributes && listedSize == look.size &&
-            listedWrite == look.lastWrite) {
-            look.hash = inner.GetValue();
-            std::lock_guard<std::mutex> lock(stampLock_);
-            stamps_[path] = look;
-        }
     }
     return inner.GetValue();
+}
+
+}  // namespace
+
+DWORD CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const std::u16string& cfgPath) {
+    CFolderListing listing;
+    CMyHash outer;
+    for (DWORD i = 0; i < files.GetFileCount(); ++i) {
+        outer.AddDword(InputHash(files.GetFileName(i), listing));
+    }
+    outer.AddDword(InputHash(cfgPath, listing));
+    return outer.GetValue();
 }
 
 std::u16string CDXDSingleton::MakeSourceKey(const CDxdFileInfo& files, const std::u16string& cfgPath, DWORD hash) {
@@ -246,19 +243,18 @@ CDeviceDescription_PlugIn* CDXDSingleton::GetDescription(HANDLE printer) {
     printer_ = printer;
     const DWORD call = ++callCount_;
 
-    CDxdFileInfo files(printer_);
-    const std::u16string& cfgPath = files.GetConfigFile();
-    const DWORD hash = ComputeSourceHash(files, cfgPath);
-    const std::u16string key = MakeSourceKey(files, cfgPath, hash);
-
+    // A printer handle that was answered before gets the same description again without a
+    // look at the files: a changed description is noticed where a printer is opened anew.
     CDeviceDescription_PlugIn* description = nullptr;
-    auto it = descriptions_.find(key);
-    if (it != descriptions_.end()) {
-        description = it->second.get();
+    auto known = byPrinter_.find(printer);
+    if (known != byPrinter_.end()) {
+        description = known->second;
     } else {
-        std::unique_ptr<CDeviceDescription_PlugIn> loaded = Load(files, cfgPath, hash);
-        description = loaded.get();
-        descriptions_.emplace(key, std::move(loaded));
+        description = LoadDescription();
+        if (byPrinter_.size() >= kPrintersRemembered) {
+            byPrinter_.clear();  // handles long closed; the next request of each looks again
+        }
+        byPrinter_.emplace(printer, description);
     }
     const DWORD after = GetTickCount();
     TraceFormat(u"%d, 0x%x, %d, %d, %d", static_cast<int>(call),

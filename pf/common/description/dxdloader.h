@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Kwpf {
@@ -41,6 +41,8 @@ public:
 
 private:
     HANDLE printer_;
+    std::vector<std::u16string> dependents_;  // the driver's dependent files, as listed
+    std::u16string driverName_;
     std::vector<std::u16string> files_;
     std::u16string folder_;
     std::u16string configFile_;
@@ -52,6 +54,11 @@ private:
 // gets its own loaded description, shared by every printer whose driver has that source; a
 // printer of another model never receives the description of the first model loaded. A loaded
 // description lives as long as the loader.
+//
+// The first request with a printer handle locates the printer's files and computes their source
+// hash from what their folders list (names, attributes, times, sizes); later requests with the
+// same handle return the description found then, without reading anything. So a description
+// changed on disk is picked up where a printer is opened anew.
 class CDXDSingleton {
 public:
     // Production code uses GetInstance; a separately built loader (tests) shares the
@@ -83,20 +90,12 @@ private:
                                                     DWORD sourceHash);
     static std::u16string MakeSourceKey(const CDxdFileInfo& files, const std::u16string& cfgPath, DWORD hash);
 
-    // What a cheap look at one source file tells (attributes, size and full write time) and the
-    // hash of that file computed when the file looked like this. A lookup re-hashes a file only
-    // when the look differs, so finding the loaded description does not list its folders again.
-    struct SourceStamp {
-        DWORD attributes = 0;
-        uint64_t size = 0;
-        uint64_t lastWrite = 0;
-        DWORD hash = 0;
-    };
-    DWORD SourceFileHash(const std::u16string& path);
 
     std::map<std::u16string, std::unique_ptr<CDeviceDescription_PlugIn>> descriptions_;
-    std::mutex stampLock_;
-    std::map<std::u16string, SourceStamp> stamps_;
+    // The description each printer handle was given. Forgotten as a whole when it grows past
+    // the limit (handles of printers long closed), which costs one more look per open handle.
+    static constexpr size_t kPrintersRemembered = 256;
+    std::unordered_map<HANDLE, CDeviceDescription_PlugIn*> byPrinter_;
     HANDLE printer_ = nullptr;
     DWORD callCount_ = 0;
     DWORD parseCount_ = 0;

@@ -98,6 +98,8 @@ CParseNode::~CParseNode() {
         prev_->next_ = next_;
         if (next_) {
             next_->prev_ = prev_;
+        } else if (list_ && list_->last_ == this) {
+            list_->last_ = prev_;
         }
     }
     prev_ = next_ = nullptr;
@@ -128,6 +130,7 @@ CDxdTree::CDxdTree(const char16_t* path) {
     Intern(std::string_view());  // id 0, the strings of sentinels and new entries
     root_ = NewNode();
     root_->list_ = root_;
+    root_->last_ = root_;
     current_ = nullptr;
     try {
         AddDescriptionFile(path);
@@ -150,6 +153,7 @@ CParseNode* CDxdTree::NewNode() {
     void* place = nodeBlocks_.back()->bytes + sizeof(CParseNode) * nodesInBlock_++;
     CParseNode* node = ::new (place) CParseNode();
     node->pooled_ = true;
+    node->order_ = ++nodeCount_;
     node->keyword_ = node->value_ = &texts_.front();
     return node;
 }
@@ -265,6 +269,15 @@ void CDxdTree::AddDescriptionFile(const char16_t* path) {
     current_ = root_;
     defines_.clear();
     defineLengths_ = 0;
+    // One open serves both the test for a binary image and the parse of a text file.
+    const std::u16string name = PathOf(path);
+    if (!name.empty() && name.find_first_of(u"*?") == std::u16string::npos && OpenSource(name.c_str())) {
+        if (!SourceIsBinary()) {
+            ParseOpenSource(name);
+            return;
+        }
+        CloseSource();
+    }
     if (IsBinaryFile(path)) {
         CDxdImage image;
         if (!image.LoadFile(path)) {
@@ -319,30 +332,34 @@ bool CDxdTree::LeaveBlock() {
 
 void CDxdTree::EnterBlock() {
     if (current_->firstChild_) {
-        CParseNode* last = current_->firstChild_;
-        while (last->next_) {
-            last = last->next_;
-        }
-        current_ = last;
+        current_ = LastOf(current_->firstChild_);
     } else {
         CParseNode* sentinel = NewNode();
         sentinel->parent_ = current_;
         sentinel->list_ = sentinel;
+        sentinel->last_ = sentinel;
         current_->firstChild_ = sentinel;
         current_ = sentinel;
     }
     ++depth_;
 }
 
-void CDxdTree::AppendSibling() {
-    CParseNode* last = current_;
+// The list keeps its last node on its sentinel, so appending does not walk the list.
+CParseNode* CDxdTree::LastOf(CParseNode* node) {
+    CParseNode* last = node->list_ && node->list_->last_ ? node->list_->last_ : node;
     while (last->next_) {
         last = last->next_;
     }
+    return last;
+}
+
+void CDxdTree::AppendSibling() {
+    CParseNode* last = LastOf(current_);
     CParseNode* node = NewNode();
     node->prev_ = last;
     node->list_ = last->list_;
     last->next_ = node;
+    node->list_->last_ = node;
     current_ = node;
     ++node->list_->listSize_;
     IndexEntry(node);
@@ -372,6 +389,32 @@ CDxdTree::ListIndex* CDxdTree::IndexOf(const CParseNode* node) {
     return it == indexes_.end() ? nullptr : &it->second;
 }
 
+void CDxdTree::AddInOrder(Nodes& nodes, CParseNode* node) {
+    // Entries are appended in list order, so this is almost always the end.
+    auto at = nodes.end();
+    while (at != nodes.begin() && (*(at - 1))->order_ > node->order_) {
+        --at;
+    }
+    nodes.insert(at, node);
+}
+
+void CDxdTree::RemoveFrom(Nodes& nodes, const CParseNode* node) {
+    auto at = std::lower_bound(nodes.begin(), nodes.end(), node->order_,
+                               [](const CParseNode* n, uint32_t order) { return n->order_ < order; });
+    if (at != nodes.end() && *at == node) {
+        nodes.erase(at);
+    }
+}
+
+CParseNode* CDxdTree::Nearest(const Nodes& nodes, const CParseNode* from) {
+    auto after = std::upper_bound(nodes.begin(), nodes.end(), from->order_,
+                                  [](uint32_t order, const CParseNode* n) { return order < n->order_; });
+    if (after != nodes.begin()) {
+        return *(after - 1);
+    }
+    return after != nodes.end() ? *after : nullptr;
+}
+
 // Called for every entry appended to a list; the list gets its index when it grows long.
 // Sentinels are not entries and are never indexed.
 void CDxdTree::IndexEntry(CParseNode* node) {
@@ -383,13 +426,16 @@ void CDxdTree::IndexEntry(CParseNode* node) {
         return;
     }
     auto [it, made] = indexes_.try_emplace(head);
+    ListIndex& index = it->second;
     if (made) {
-        it->second.reserve(head->listSize_ * 2);
+        index.entries.reserve(head->listSize_ * 2);
         for (CParseNode* n = head->next_; n; n = n->next_) {
-            it->second.emplace(EntryKey(n->keyword_, n->value_), n);
+            index.entries[EntryKey(n->keyword_, n->value_)].push_back(n);
+            index.keywords[n->keyword_->id].push_back(n);
         }
     } else {
-        it->second.emplace(EntryKey(node->keyword_, node->value_), node);
+        AddInOrder(index.entries[EntryKey(node->keyword_, node->value_)], node);
+        AddInOrder(index.keywords[node->keyword_->id], node);
     }
 }
 
@@ -398,12 +444,13 @@ void CDxdTree::UnindexEntry(CParseNode* node) {
     if (!index) {
         return;
     }
-    auto [it, end] = index->equal_range(EntryKey(node->keyword_, node->value_));
-    for (; it != end; ++it) {
-        if (it->second == node) {
-            index->erase(it);
-            return;
-        }
+    auto entry = index->entries.find(EntryKey(node->keyword_, node->value_));
+    if (entry != index->entries.end()) {
+        RemoveFrom(entry->second, node);
+    }
+    auto keyword = index->keywords.find(node->keyword_->id);
+    if (keyword != index->keywords.end()) {
+        RemoveFrom(keyword->second, node);
     }
 }
 
@@ -442,26 +489,16 @@ bool CDxdTree::FindKeyword(const std::string& keyword) {
 }
 
 // Searches run from the current entry towards the head of the list, then from the entry after
-// it to the end. The sentinel at the head is not an entry and never matches.
+// it to the end. The sentinel at the head is not an entry and never matches. A long list answers
+// from its index, which finds the same entry.
 bool CDxdTree::FindEntryText(const DxdText* keyword, const DxdText* value) {
-    // Merging never adds an entry equal to one already in its list, so the index usually knows
-    // the only match (or that there is none); equal entries made by direct edits are searched
-    // in order below.
     if (ListIndex* index = IndexOf(current_)) {
-        CParseNode* only = nullptr;
-        int matches = 0;
-        auto [it, end] = index->equal_range(EntryKey(keyword, value));
-        for (; it != end; ++it) {
-            only = it->second;
-            ++matches;
+        auto found = index->entries.find(EntryKey(keyword, value));
+        CParseNode* match = found == index->entries.end() ? nullptr : Nearest(found->second, current_);
+        if (match) {
+            current_ = match;
         }
-        if (matches == 0) {
-            return false;
-        }
-        if (matches == 1) {
-            current_ = only;
-            return true;
-        }
+        return match != nullptr;
     }
     for (CParseNode* n = current_; n && n->prev_; n = n->prev_) {
         if (n->keyword_ == keyword && n->value_ == value) {
@@ -479,6 +516,14 @@ bool CDxdTree::FindEntryText(const DxdText* keyword, const DxdText* value) {
 }
 
 bool CDxdTree::FindKeywordText(const DxdText* keyword) {
+    if (ListIndex* index = IndexOf(current_)) {
+        auto found = index->keywords.find(keyword->id);
+        CParseNode* match = found == index->keywords.end() ? nullptr : Nearest(found->second, current_);
+        if (match) {
+            current_ = match;
+        }
+        return match != nullptr;
+    }
     for (CParseNode* n = current_; n && n->prev_; n = n->prev_) {
         if (n->keyword_ == keyword) {
             current_ = n;
@@ -531,6 +576,22 @@ void CDxdTree::ParseFile(const char16_t* path) {
     if (!OpenSource(name.c_str())) {
         throw std::invalid_argument(WStringToUtf8(name) + " is not found");
     }
+    ParseOpenSource(name);
+}
+
+// The rules of IsBinaryFile on the open source: at least 45 bytes, of which the first 44 read,
+// beginning with two zero bytes. What was read stays in the buffer for the parse.
+bool CDxdTree::SourceIsBinary() {
+    if (!source_.file || source_.file->GetSize() < kDxdHeaderSize + 1) {
+        return false;
+    }
+    if (source_.pos == source_.len && !Refill()) {
+        return false;
+    }
+    return source_.len >= kDxdHeaderSize && source_.buffer[0] == 0 && source_.buffer[1] == 0;
+}
+
+void CDxdTree::ParseOpenSource(const std::u16string& name) {
     openFiles_.push_back(name);
     struct PopOnExit {
         std::vector<std::u16string>& files;
@@ -616,8 +677,8 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
     if (pushedBack_ >= 0 || source_.pos >= source_.len) {
         return RunNone;
     }
-    const unsigned char* const begin = source_.buffer.data() + source_.pos;
-    const unsigned char* const end = source_.buffer.data() + source_.len;
+    const unsigned char* const begin = source_.buffer.get() + source_.pos;
+    const unsigned char* const end = source_.buffer.get() + source_.len;
     const unsigned char* p = begin;
     RunResult result = RunNone;
     // A "*" or "/" outside quotes is an ordinary character when the next byte does not complete
@@ -1058,11 +1119,14 @@ bool CDxdTree::Refill() {
     if (!source_.file || source_.eof) {
         return false;
     }
-    if (source_.buffer.empty()) {
-        source_.buffer.resize(kReadBlock);
+    if (!source_.buffer) {
+        // No larger than the file (and its end), and not cleared: every byte used is read first.
+        const size_t size = std::clamp<size_t>(size_t(source_.file->GetSize()) + 1, 4096, kReadBlock);
+        source_.buffer = std::make_unique_for_overwrite<unsigned char[]>(size);
+        source_.capacity = size;
     }
     source_.pos = 0;
-    source_.len = source_.file->Read(source_.buffer.data(), static_cast<DWORD>(source_.buffer.size()));
+    source_.len = source_.file->Read(source_.buffer.get(), static_cast<DWORD>(source_.capacity));
     if (source_.len == 0) {
         source_.eof = true;
         return false;

@@ -57,9 +57,11 @@ private:
     CParseNode* firstChild_ = nullptr;
     CParseNode* prev_ = nullptr;
     CParseNode* next_ = nullptr;
+    CParseNode* last_ = nullptr;  // on a sentinel: the last node of its list (itself when empty)
     const DxdText* value_;
     const DxdText* keyword_;
     uint32_t listSize_ = 0;  // on a sentinel: the number of entries after it
+    uint32_t order_ = 0;     // creation order in its tree: grows along every list
     bool pooled_ = false;    // storage belongs to a tree's node blocks
 };
 
@@ -136,13 +138,16 @@ private:
     struct Source {
         std::unique_ptr<CKwFile> file;
         std::u16string path;
-        std::vector<unsigned char> buffer;
+        std::unique_ptr<unsigned char[]> buffer;
+        size_t capacity = 0;
         size_t pos = 0;
         size_t len = 0;
         bool eof = false;
     };
     enum RunResult { RunNone, RunTook, RunLineEnd };
     bool Refill();
+    bool SourceIsBinary();
+    void ParseOpenSource(const std::u16string& name);
     RunResult TakeRun(int& state);
 
     // The shared strings: one DxdText per distinct string, found through an open-addressing
@@ -158,17 +163,29 @@ private:
     bool FindKeywordText(const DxdText* keyword);
     void SetTexts(const DxdText* keyword, const DxdText* value);
     CParseNode* NewNode();
+    static CParseNode* LastOf(CParseNode* node);
 
     // The value with defines expanded: value itself when no part of it is defined, else scratch.
     const std::string& Expand(const std::string& value, std::string& scratch) const;
 
     // Long lists (the top level of a large description, big constraint arrays) keep an index of
-    // their entries by keyword and value, so that merging into them need not scan the list.
-    using ListIndex = std::unordered_multimap<uint64_t, CParseNode*>;
+    // their entries by keyword and value and by keyword, so that merging into them need not scan
+    // the list. Each index entry lists its nodes in list order, so that a search finds the same
+    // node as a walk from the current entry would.
+    using Nodes = std::vector<CParseNode*>;
+    struct ListIndex {
+        std::unordered_map<uint64_t, Nodes> entries;  // by EntryKey
+        std::unordered_map<uint32_t, Nodes> keywords;  // by keyword id
+    };
     static constexpr uint32_t kIndexedListSize = 48;
     static uint64_t EntryKey(const DxdText* keyword, const DxdText* value) {
         return (uint64_t(keyword->id) << 32) | value->id;
     }
+    static void AddInOrder(Nodes& nodes, CParseNode* node);
+    static void RemoveFrom(Nodes& nodes, const CParseNode* node);
+    // Of nodes (in list order), the one that a search from `from` meets first: the nearest at or
+    // before it, else the first after it; null when there is none.
+    static CParseNode* Nearest(const Nodes& nodes, const CParseNode* from);
     ListIndex* IndexOf(const CParseNode* node);
     void IndexEntry(CParseNode* node);
     void UnindexEntry(CParseNode* node);
@@ -184,6 +201,7 @@ private:
     std::vector<DxdText*> textTable_;    // power-of-two size, null where free
     std::vector<std::unique_ptr<NodeBlock>> nodeBlocks_;
     size_t nodesInBlock_ = kNodesPerBlock;
+    uint32_t nodeCount_ = 0;
 
     std::string tokens_[3];
     int tokenIndex_ = 0;

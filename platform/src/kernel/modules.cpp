@@ -9,9 +9,11 @@
 #include <kwplat/control.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -22,6 +24,24 @@ using namespace KwPlatInternal;
 namespace {
 
 const char16_t kSystemFolder[] = u"C:\\Windows\\System32\\";
+
+// Up to `size` bytes from the start of a host file; false when it cannot be opened or read.
+bool ReadHostFileHead(const std::string& hostPath, char* buffer, size_t size, size_t& got) {
+    got = 0;
+    const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    while (got < size) {
+        const ssize_t n = ::read(fd, buffer + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            close(fd);
+            return n == 0;
+        }
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    return true;
+}
 
 // "WS2_32.DLL", "ws2_32" -> "ws2_32": the key built-in names compare by.
 std::string ModuleKey(std::string_view name) {
@@ -204,9 +224,12 @@ HMODULE LoadModule(const std::u16string& name, DWORD flags) {
             return reinterpret_cast<HMODULE>(value);
         }
     }
-    std::string head;
-    if (!ReadHostFileWhole(host, head)) return Fail(ERROR_ACCESS_DENIED);
-    const bool elf = head.size() >= 4 && head.compare(0, 4, "\x7f" "ELF") == 0;
+    // Only the first bytes tell a shared library from a resource file; the library itself is
+    // mapped by dlopen, and a resource file is read by its loader.
+    char head[4] = {};
+    size_t headSize = 0;
+    if (!ReadHostFileHead(host, head, sizeof head, headSize)) return Fail(ERROR_ACCESS_DENIED);
+    const bool elf = headSize == sizeof head && std::memcmp(head, "\x7f" "ELF", sizeof head) == 0;
     Module m;
     m.fileName = windowsPath;
     m.hostPath = host;

@@ -3,9 +3,12 @@
 #include <kwplat/pscore.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "kernel/platform_internal.h"
 #include "spooler/printdc_internal.h"
@@ -14,12 +17,45 @@ using namespace KwPlatInternal;
 
 namespace {
 
+// A job's bytes in blocks that are filled and never moved: writing a large job does not copy
+// what it holds each time it grows.
+class JobBytes {
+public:
+    void Append(const char* data, size_t size) {
+        while (size > 0) {
+            if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
+                blocks_.emplace_back();
+                blocks_.back().reserve(std::max(kBlock, size));
+            }
+            std::string& block = blocks_.back();
+            const size_t room = std::min(size, block.capacity() - block.size());
+            block.append(data, room);
+            data += room;
+            size -= room;
+        }
+    }
+    // The whole job, joined once.
+    std::string Take() {
+        if (blocks_.size() == 1) return std::move(blocks_.front());
+        size_t total = 0;
+        for (const std::string& block : blocks_) total += block.size();
+        std::string all;
+        all.reserve(total);
+        for (const std::string& block : blocks_) all += block;
+        return all;
+    }
+
+private:
+    static constexpr size_t kBlock = 256 * 1024;
+    std::vector<std::string> blocks_;
+};
+
 struct SpoolDocument {
     std::u16string printer;
     std::u16string outputFile;  // empty: the spooler's own file
     DWORD jobId = 0;
     bool inPage = false;
-    std::string bytes;
+    JobBytes bytes;
 };
 
 struct SpoolState {
@@ -146,7 +182,7 @@ BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) 
     auto it = State().documents.find(hPrinter);
     if (it == State().documents.end()) return Fail(ERROR_SPL_NO_STARTDOC);
     if (State().writeFailure) return Fail(ERROR_DISK_FULL);
-    it->second.bytes.append(static_cast<const char*>(pBuf), cbBuf);
+    it->second.bytes.Append(static_cast<const char*>(pBuf), cbBuf);
     *pcWritten = cbBuf;
     return TRUE;
 }
@@ -162,7 +198,7 @@ BOOL EndDocPrinter(HANDLE hPrinter) {
     }
     const std::u16string path =
         document.outputFile.empty() ? KwPlat::GetSpoolFilePath(document.printer, document.jobId) : document.outputFile;
-    if (!WriteHostFileWhole(KwPlat::MapPath(path), document.bytes)) return Fail(ERROR_WRITE_FAULT);
+    if (!WriteHostFileWhole(KwPlat::MapPath(path), document.bytes.Take())) return Fail(ERROR_WRITE_FAULT);
     return TRUE;
 }
 

@@ -41,22 +41,22 @@ BOOL FailBool(DWORD code) {
     return FALSE;
 }
 
-// The "Name" value of one printer key; empty when it cannot be read.
+// The "Name" value of one printer key; empty when it cannot be read. Most names fit the first
+// buffer, so listing many printers takes one query each.
 std::u16string ReadPrinterName(HKEY printers, const std::u16string& keyName) {
     HKEY key;
     if (RegOpenKeyExW(printers, keyName.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-    DWORD type = 0, size = 0;
-    std::u16string name;
-    if (RegQueryValueExW(key, u"Name", nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ &&
-        size >= sizeof(WCHAR)) {
-        std::vector<WCHAR> buffer(size / sizeof(WCHAR) + 1, u'\0');
-        if (RegQueryValueExW(key, u"Name", nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) ==
-            ERROR_SUCCESS) {
-            name = buffer.data();
-        }
+    std::vector<WCHAR> buffer(MAX_PATH + 1, u'\0');
+    DWORD type = 0;
+    DWORD size = static_cast<DWORD>((buffer.size() - 1) * sizeof(WCHAR));
+    LSTATUS s = RegQueryValueExW(key, u"Name", nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
+    if (s == ERROR_MORE_DATA && type == REG_SZ) {
+        buffer.assign(size / sizeof(WCHAR) + 1, u'\0');
+        s = RegQueryValueExW(key, u"Name", nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
     }
     RegCloseKey(key);
-    return name;
+    if (s != ERROR_SUCCESS || type != REG_SZ || size < sizeof(WCHAR)) return {};
+    return std::u16string(buffer.data());
 }
 
 // Every defined printer's name, in the registry's order.

@@ -1,0 +1,270 @@
+// What the driver host's users pay, through the host's own code and the built plug-ins: a
+// DEVMODE merge through kwuiplug, the job header the rendering side writes at the start of a
+// document, a print in one process split into its cost per job and per page (with the
+// rendering plug-in and with the core alone), and `kwhost printers` on a machine with 12 and
+// with 1,000 printers, each run as a process of its own.
+#include <benchmark/benchmark.h>
+#include <kwplat/control.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <win/oemui.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "benchreport.h"
+#include "description/dxdloader.h"
+#include "host.h"
+#include "jobheader/jobheader.h"
+#include "jobheader/jobinfo.h"
+#include "model/devicemodelmgr.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace KwHost;
+
+constexpr int kLinesPerPage = 60;
+const int kPrinterCounts[] = {12, 1000};
+
+std::string g_root;
+
+struct HelperRelease {
+    void operator()(IPrintCoreHelper* helper) const { helper->Release(); }
+};
+using HelperPtr = std::unique_ptr<IPrintCoreHelper, HelperRelease>;
+
+// The sample PostScript printer of the host, its plug-in and its DEVMODE, made once.
+struct Host {
+    Host() : library(KWBENCH_UI_PLUGIN), printer(FindPrinter(kSamplePSPrinter)), handle(printer.name) {
+        devmode = MakeDevmode(library, printer, handle.get(), DevmodeRequest{});
+    }
+    PluginLibrary library;
+    PrinterInfo printer;
+    PrinterHandle handle;
+    DevmodeBuffer devmode;
+};
+
+Host& TheHost() {
+    static Host host;
+    return host;
+}
+
+// One OEMDM_MERGE of a document's DEVMODE into the printer's, as the core asks the plug-in
+// for DocumentProperties: the plug-in object and its core helper are the session's.
+void BM_DevmodeMerge(benchmark::State& state) {
+    Host& host = TheHost();
+    DevmodeBuffer output = host.devmode;
+    const DevmodeBuffer input = host.devmode;
+    HelperPtr helper(CreateCoreHelper(host.printer, output.dm()));
+    PluginSession session(host.library, helper.get());
+    const CoreKind core = host.printer.core;
+    for (auto _ : state) {
+        OEMDMPARAM param{};
+        param.cbSize = sizeof param;
+        param.hPrinter = host.handle.get();
+        param.hModule = host.library.handle();
+        param.pPublicDMIn = const_cast<DEVMODEW*>(input.dm());
+        param.pPublicDMOut = output.dm();
+        param.pOEMDMIn = const_cast<BYTE*>(input.bytes.data()) + input.PluginPartOffset(core);
+        param.pOEMDMOut = output.PluginPart(core);
+        param.cbBufSize = output.PluginPartSize(core);
+        if (FAILED(session.DevMode(OEMDM_MERGE, param))) {
+            state.SkipWithError("OEMDM_MERGE failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_DevmodeMerge)->Unit(benchmark::kMicrosecond);
+
+// The job header as the rendering side makes it at the start of a document: a device model
+// manager over the printer's DEVMODE, then the PJL header.
+void BM_JobHeader(benchmark::State& state) {
+    Host& host = TheHost();
+    HelperPtr helper(CreateCoreHelper(host.printer, host.devmode.dm()));
+    IPrintCoreHelperPS* ps = nullptr;
+    helper->QueryInterface(IID_IPrintCoreHelperPS, reinterpret_cast<void**>(&ps));
+    if (!ps) {
+        state.SkipWithError("no PostScript core helper");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        Kwpf::CDeviceModelMgr manager;
+        manager.SetCoreHelperPS(ps);
+        manager.SetPublicDevmode(host.devmode.dm());
+        manager.SetPrinterHandle(host.handle.get());
+        manager.SetOemDevmode(host.devmode.PluginPart(host.printer.core));
+        manager.SetDeviceDescription(Kwpf::CDXDSingleton::GetInstance()->GetDescription(host.handle.get()));
+        if (FAILED(manager.Init(Kwpf::kInitModeNormal))) {
+            state.SkipWithError("the manager does not start");
+            break;
+        }
+        Kwpf::CJobInfo info;
+        Kwpf::CPJLMaker maker(&manager, &info);
+        maker.ReadPDLKind();
+        std::string header;
+        maker.MakeHeader(header);
+        bytes = header.size();
+    }
+    ps->Release();
+    state.counters["header bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_JobHeader)->Unit(benchmark::kMicrosecond);
+
+std::string TextFile(int pages) {
+    const std::string path = g_root + "/text" + std::to_string(pages) + ".txt";
+    if (!fs::exists(path)) {
+        std::string text;
+        for (int p = 0; p < pages; ++p) {
+            for (int l = 0; l < kLinesPerPage; ++l) {
+                text += "Page " + std::to_string(p + 1) + ", line " + std::to_string(l + 1) +
+                        ": The quick brown fox (jumps) over the lazy dog.\n";
+            }
+        }
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    return path;
+}
+
+// range(0): 1 with the rendering plug-in, 0 the core alone; range(1): pages. A whole job as
+// `kwhost print` makes it, in one process that prints again and again.
+void BM_Print(benchmark::State& state) {
+    Host& host = TheHost();
+    PrintRequest request;
+    request.textFile = TextFile(static_cast<int>(state.range(1)));
+    if (state.range(0) == 1) request.renderPlugin = KWBENCH_RENDER_PLUGIN;
+    const std::string spoolFolder = KwPlat::MapPath(u"C:\\Windows\\System32\\spool\\PRINTERS");
+    const std::string installed = KwPlat::MapPath(KwPlat::GetDriverFolder() + u"kwrndplug.dll");
+    for (auto _ : state) {
+        std::string out;
+        PrintJob(host.library, host.printer, host.handle.get(), host.devmode, request, out);
+        state.PauseTiming();
+        if (out.find("pages=" + std::to_string(state.range(1)) + "\n") == std::string::npos) {
+            state.SkipWithError(("the job did not print: " + out).c_str());
+        }
+        std::error_code ec;
+        fs::remove_all(spoolFolder, ec);
+        // The host copies the plug-in over the installed file for every job; the copy of the
+        // job before may still be mapped, so it is removed rather than written over.
+        fs::remove(installed, ec);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Print)->ArgsProduct({{0, 1}, {1, 101}})->Unit(benchmark::kMillisecond);
+
+// A machine root of its own with the sample printers and more of the same driver, `count` in
+// all, made once.
+std::string PrintersMachine(int count) {
+    static std::map<int, std::string> roots;
+    auto found = roots.find(count);
+    if (found != roots.end()) return found->second;
+    const std::string root = g_root + "/printers" + std::to_string(count);
+    const std::string previous = KwPlat::GetMachineRoot();
+    KwPlat::SetMachineRoot(root);
+    EnsureSamplePrinters(KWPF_MODELS_DIR);
+    KwPlat::PrinterDefinition definition;
+    {
+        const PrinterInfo sample = FindPrinter(kSamplePSPrinter);
+        definition.driverName = sample.driver;
+        definition.dataFile = sample.dataFile;
+    }
+    for (int i = 2; i < count; ++i) {
+        definition.name = u"Office printer " + Widen(std::to_string(i));
+        if (!KwPlat::AddPrinter(definition)) throw std::runtime_error("cannot add a printer");
+    }
+    KwPlat::SetMachineRoot(previous);
+    roots[count] = root;
+    return root;
+}
+
+// range(0): printers on the machine. The whole process: start, list, exit.
+void BM_KwhostPrinters(benchmark::State& state) {
+    const std::string root = PrintersMachine(static_cast<int>(state.range(0)));
+    const std::string variable = "KWPF_MACHINE_ROOT=" + root;
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::string(*e).rfind("KWPF_MACHINE_ROOT=", 0) != 0) env.push_back(*e);
+    }
+    env.push_back(const_cast<char*>(variable.c_str()));
+    env.push_back(nullptr);
+    char program[] = KWBENCH_KWHOST;
+    char command[] = "printers";
+    char* argv[] = {program, command, nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawn(&pid, program, &actions, nullptr, argv, env.data()) != 0 || waitpid(pid, &status, 0) != pid ||
+            !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("kwhost printers failed");
+            break;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+BENCHMARK(BM_KwhostPrinters)->Arg(kPrinterCounts[0])->Arg(kPrinterCounts[1])->Unit(benchmark::kMillisecond);
+
+void Setup() {
+    std::string root = (fs::temp_directory_path() / "kwpf-bench-XXXXXX").string();
+    if (!mkdtemp(root.data())) throw std::runtime_error("no temporary folder");
+    g_root = root;
+    KwPlat::SetMachineRoot(root + "/machine");
+    EnsureSamplePrinters(KWPF_MODELS_DIR);
+}
+
+void Summary(const KwBench::RatioReporter& r) {
+    const double merge = r.Seconds("BM_DevmodeMerge");
+    KwBench::PrintRatio("DEVMODE merge through kwuiplug", merge * 1e6, "us", "<= 50us", merge >= 0 && merge <= 50e-6);
+    // Per page: the slope between the 1-page and the 101-page job; per job: what remains of one page.
+    double perPage[2] = {-1, -1}, perJob[2] = {-1, -1};
+    for (int plugin = 0; plugin < 2; ++plugin) {
+        const std::string base = "BM_Print/" + std::to_string(plugin) + "/";
+        const double one = r.Seconds(base + "1"), many = r.Seconds(base + "101");
+        if (one > 0 && many > 0) {
+            perPage[plugin] = (many - one) / 100;
+            perJob[plugin] = one - perPage[plugin];
+        }
+    }
+    if (perPage[0] > 0 && perPage[1] > 0) {
+        std::printf("print per page: core alone %.3f ms, with the rendering plug-in %.3f ms\n", perPage[0] * 1e3,
+                    perPage[1] * 1e3);
+        std::printf("print per job:  core alone %.3f ms, with the rendering plug-in %.3f ms\n", perJob[0] * 1e3,
+                    perJob[1] * 1e3);
+        const double pageShare = (perPage[1] - perPage[0]) / perPage[0] * 100;
+        KwBench::PrintRatio("rendering plug-in's cost per page", pageShare, "%", "<= 10%", pageShare <= 10);
+        const double jobCost = (perJob[1] - perJob[0]) * 1e3;
+        KwBench::PrintRatio("rendering plug-in's cost per job", jobCost, "ms", "<= 15ms", jobCost <= 15);
+    }
+    const double few = r.Seconds("BM_KwhostPrinters/" + std::to_string(kPrinterCounts[0]));
+    const double many = r.Seconds("BM_KwhostPrinters/" + std::to_string(kPrinterCounts[1]));
+    if (few > 0 && many > 0) {
+        KwBench::PrintRatio("kwhost printers, 1000 printers vs 12", many / few, "x", "<= 3x", many / few <= 3);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Setup();
+    const int result = KwBench::RunWithSummary(argc, argv, Summary);
+    if (std::getenv("KWBENCH_KEEP")) {
+        std::printf("machine roots kept in %s\n", g_root.c_str());
+    } else {
+        std::error_code ec;
+        fs::remove_all(g_root, ec);
+    }
+    return result;
+}
