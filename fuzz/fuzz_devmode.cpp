@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzzprinter.h"
 #include "model/devicemodel.h"
 #include "settings/devmodehandler.h"
 #include "settings/lightsettings.h"
@@ -27,43 +28,6 @@ namespace {
 
 constexpr char16_t kPrinterName[] = u"KW Fuzz Printer";
 HANDLE g_printer = nullptr;
-
-std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
-// Copies the sample model's files into the driver folder and defines a printer over them, with
-// a ".dxdm" default file among its driver files.
-bool InstallPrinter() {
-    const std::filesystem::path models =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "models" / "KW-MF4500";
-    const std::u16string driverFolder = KwPlat::GetDriverFolder();
-    const std::filesystem::path hostFolder = KwPlat::MapPath(driverFolder);
-    std::error_code ec;
-    std::filesystem::create_directories(hostFolder, ec);
-    KwPlat::PrinterDefinition printer;
-    printer.name = kPrinterName;
-    printer.driverName = u"KW-MF4500 PS";
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(models, ec)) {
-        if (entry.is_regular_file()) {
-            names.push_back(entry.path().filename().string());
-        }
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        std::filesystem::copy_file(models / name, hostFolder / name,
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec) {
-            return false;
-        }
-        printer.dependentFiles.push_back(driverFolder + Widen(name));
-    }
-    printer.dependentFiles.push_back(driverFolder + u"kwmf4500.dxdm");
-    if (!KwPlat::AddPrinter(printer)) {
-        return false;
-    }
-    std::u16string name = kPrinterName;
-    return OpenPrinterW(name.data(), &g_printer, nullptr) != FALSE;
-}
 
 // A heap block of exactly the bytes given, so that a read past its end is caught.
 std::unique_ptr<BYTE[]> Exact(const BYTE* data, size_t size) {
@@ -102,12 +66,9 @@ void ExerciseLightAccess(Kwpf::CDevmodeHandler& handler, DEVMODEW* devmode, BYTE
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string root = (std::filesystem::temp_directory_path() / "kwpf-fuzz-devmode-XXXXXX").string();
-    if (!mkdtemp(root.data())) {
-        std::abort();
-    }
-    KwPlat::SetMachineRoot(root);
-    if (!InstallPrinter()) {
+    KwFuzz::UseFreshMachine("devmode");
+    // A ".dxdm" default file among the printer's driver files.
+    if (!KwFuzz::InstallSamplePrinter(kPrinterName, g_printer, {u"kwmf4500.dxdm"})) {
         std::abort();
     }
     return 0;
@@ -157,7 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                                               : Kwpf::kHandlerSideConfiguration);
     }
     Kwpf::CDevmodeHandler& handler = fresh ? *fresh : *lasting;
-    const DWORD partSize = handler.GetPrivateDevmodeSize();
+    // The long-lived handler's part size never changes: asked once (it looks up the driver's
+    // files each time).
+    static const DWORD lastingSize = lasting->GetPrivateDevmodeSize();
+    const DWORD partSize = fresh ? handler.GetPrivateDevmodeSize() : lastingSize;
 
     // The output part: about the size the core was told, filled as the core would (its
     // defaults), with an intact header or with whatever the input says.

@@ -36,6 +36,10 @@ inline constexpr const char16_t* kSamplePCLPrinter = u"KW-MF4500 PCL";
 
 // Installs the sample printers when the spooler of the machine root knows no printer yet.
 void EnsureSamplePrinters(const std::string& modelsFolder);
+// Puts a copy of `source` at `target` (a driver-folder file that other hosts may be loading or
+// reading): only when its bytes differ, and whole, through a temporary file renamed over it.
+// Throws HostError when it cannot.
+void InstallDriverFile(const std::string& source, const std::string& target);
 std::vector<PrinterInfo> ListPrinters();
 // The printer of that name, or a HostError.
 PrinterInfo FindPrinter(const std::u16string& name);

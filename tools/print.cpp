@@ -79,8 +79,10 @@ std::u16string InstallRenderPlugin(const std::string& hostPath) {
     std::error_code ec;
     const std::filesystem::path target = KwPlat::MapPath(windowsPath);
     std::filesystem::create_directories(target.parent_path(), ec);
-    if (!std::filesystem::copy_file(hostPath, target, std::filesystem::copy_options::overwrite_existing, ec)) {
-        throw HostError{"cannot install the rendering plug-in " + hostPath + ": " + ec.message()};
+    try {
+        InstallDriverFile(hostPath, target.string());
+    } catch (const HostError& error) {
+        throw HostError{"cannot install the rendering plug-in " + hostPath + ": " + error.message};
     }
     return windowsPath;
 }

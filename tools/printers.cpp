@@ -2,9 +2,17 @@
 #include <kwplat/control.h>
 #include <kwplat/corehelper.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "host.h"
 
@@ -78,6 +86,25 @@ namespace {
 
 constexpr const char* kSampleModel = "KW-MF4500";
 
+// The whole file; false when it cannot be read.
+bool ReadWhole(const std::string& path, std::string& bytes) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 // Copies the model's files into the driver folder and defines the printer over them, with the
 // PPD or GPD as its data file.
 void InstallSample(const std::string& modelsFolder, const std::u16string& name, const std::u16string& dataFileName) {
@@ -101,11 +128,7 @@ void InstallSample(const std::string& modelsFolder, const std::u16string& name, 
     printer.driverName = name;
     printer.dataFile = driverFolder + dataFileName;
     for (const std::string& file : files) {
-        std::filesystem::copy_file(source / file, std::filesystem::path(hostFolder) / file,
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec) {
-            throw HostError{"cannot copy " + file + " into the driver folder: " + ec.message()};
-        }
+        InstallDriverFile((source / file).string(), (std::filesystem::path(hostFolder) / file).string());
         printer.dependentFiles.push_back(driverFolder + Widen(file));
     }
     if (!KwPlat::AddPrinter(printer)) {
@@ -148,6 +171,32 @@ bool EndsWithNoCase(const std::u16string& text, const std::u16string& end) {
 }
 
 }  // namespace
+
+void InstallDriverFile(const std::string& source, const std::string& target) {
+    std::string bytes;
+    if (!ReadWhole(source, bytes)) {
+        throw HostError{"cannot read " + source};
+    }
+    std::string installed;
+    if (ReadWhole(target, installed) && installed == bytes) {
+        return;  // the same file: a host that has it loaded keeps it, nothing is written
+    }
+    // Copied over in place, a library that another host has mapped would change under it; a
+    // new file renamed over the old one leaves that host the old one.
+    std::string temporary = target + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    bool ok = fd >= 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+    if (fd >= 0) {
+        ok = close(fd) == 0 && ok;
+        struct stat st {};
+        ok = ok && stat(source.c_str(), &st) == 0 && chmod(temporary.c_str(), st.st_mode & 0755) == 0 &&
+             rename(temporary.c_str(), target.c_str()) == 0;
+        if (!ok) unlink(temporary.c_str());
+    }
+    if (!ok) {
+        throw HostError{"cannot install " + source + " as " + target + ": " + std::strerror(errno)};
+    }
+}
 
 void EnsureSamplePrinters(const std::string& modelsFolder) {
     if (!EnumPrinterNames().empty()) {

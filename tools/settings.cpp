@@ -175,6 +175,25 @@ std::string RuleReason(Kwpf::CDeviceModelMgr& manager, const Kwpf::CWhyCstInfo& 
     }
     return reason;
 }
+// Applying settings is one change of the registry: from the load of the user's stores to their
+// save other writers wait, so that hosts changing different settings at once all keep theirs,
+// and each store's file is written once, atomically.
+class RegistryChange {
+public:
+    RegistryChange() { KwPlat::BeginRegistryChange(); }
+    ~RegistryChange() {
+        if (open_) KwPlat::EndRegistryChange();
+    }
+    RegistryChange(const RegistryChange&) = delete;
+    RegistryChange& operator=(const RegistryChange&) = delete;
+    bool End() {
+        open_ = false;
+        return KwPlat::EndRegistryChange();
+    }
+
+private:
+    bool open_ = true;
+};
 
 }  // namespace
 
@@ -235,6 +254,7 @@ void PrintPrivateSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuff
 
 bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
                     const std::vector<SettingChange>& changes, std::string& out) {
+    RegistryChange registryChange;
     ModelSession session(printer, handle, devmode);
     Kwpf::CDeviceModelMgr& manager = session.manager();
     // Printing preferences open with the user's stored preferences over the DEVMODE.
@@ -339,7 +359,8 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
     }
     // Applying the sheet writes the settings back into the DEVMODE's private part and the
     // user's stores.
-    if (!manager.SaveSettings(handle, Kwpf::kStorePreferences)) {
+    const bool saved = manager.SaveSettings(handle, Kwpf::kStorePreferences);
+    if (!registryChange.End() || !saved) {
         throw HostError{"the settings cannot be stored: a settings store could not be written"};
     }
     // What the next session reads is what was kept: a setting that the preferences do not store

@@ -93,9 +93,10 @@ TEST_F(RegistryTest, ValuesKeepTypeAndBytesAndSurviveAFreshStart) {
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
 
-    // Every write lands whole: only the hive files are left in the registry folder.
+    // Every write lands whole: only the hive files (and their lock files) are left in the
+    // registry folder.
     for (const auto& e : fs::directory_iterator(machine_.Root() + "/registry")) {
-        EXPECT_EQ(e.path().extension(), ".kwreg") << e.path();
+        EXPECT_TRUE(e.path().extension() == ".kwreg" || e.path().extension() == ".lock") << e.path();
     }
 }
 
@@ -227,10 +228,13 @@ TEST_F(RegistryTest, HiveFilesAreReadableByTheOwnerOnly) {
     }
     size_t hives = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        ++hives;
+        // Beside each hive its lock file, which writers of other processes wait on.
+        const bool hive = entry.path().extension() == ".kwreg";
+        hives += hive ? 1 : 0;
+        EXPECT_TRUE(hive || entry.path().extension() == ".lock") << entry.path() << ": no temporary file left";
         EXPECT_EQ(mode(entry.path()), ownerOnly) << entry.path();
     }
-    EXPECT_EQ(hives, 4u) << "one file per hive, no temporary file left";
+    EXPECT_EQ(hives, 4u) << "one file per hive";
 
     const fs::path user = folder / "HKEY_CURRENT_USER.kwreg";
     fs::permissions(user, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |

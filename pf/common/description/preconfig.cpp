@@ -1,6 +1,8 @@
 #include "description/preconfig.h"
 
 #include <cstring>
+#include <mutex>
+#include <tuple>
 
 #include "base/files.h"
 #include "base/kwfile.h"
@@ -237,6 +239,34 @@ std::vector<std::string> SplitSection(const std::vector<char>& buffer, DWORD len
     return lines;
 }
 
+// What one section of a .cfg file gave, with the size and time of the file it was read from.
+// A run reads a .cfg (megabytes for some sites) once: every later reader of the same file and
+// section takes these while the file keeps its size and time.
+struct ParsedSection {
+    DWORD sizeHigh = 0;
+    DWORD sizeLow = 0;
+    FILETIME written{};
+    std::map<std::string, std::string> display;
+    std::map<std::string, std::string> defaults;
+    std::map<std::string, std::string> enforced;
+};
+
+std::mutex& ParsedMutex() {
+    static auto* mutex = new std::mutex();
+    return *mutex;
+}
+
+std::map<std::pair<std::u16string, std::string>, ParsedSection>& ParsedSections() {
+    static auto* parsed = new std::map<std::pair<std::u16string, std::string>, ParsedSection>();
+    return *parsed;
+}
+
+bool SameFile(const ParsedSection& parsed, const WIN32_FIND_DATAW& file) {
+    return parsed.sizeHigh == file.nFileSizeHigh && parsed.sizeLow == file.nFileSizeLow &&
+           parsed.written.dwLowDateTime == file.ftLastWriteTime.dwLowDateTime &&
+           parsed.written.dwHighDateTime == file.ftLastWriteTime.dwHighDateTime;
+}
+
 }  // namespace
 
 CPreConfigInfo::CPreConfigInfo(HANDLE printer, const std::u16string& cfgPath) : printer_(printer) {
@@ -343,15 +373,41 @@ void CPreConfigInfo::Load(const std::u16string& cfgPath) {
     if (cfgPath.empty()) {
         return;
     }
-    const DWORD fileSize = GetFileSizeByName(reinterpret_cast<LPCWSTR>(cfgPath.c_str()));
-    if (fileSize == 0) {
+    WIN32_FIND_DATAW file{};
+    // An empty file has no entries; one of 4 GB or more is no pre-configuration.
+    if (!FindFile(reinterpret_cast<LPCWSTR>(cfgPath.c_str()), &file) || file.nFileSizeLow == 0 ||
+        file.nFileSizeHigh != 0) {
         return;
     }
+    const std::string section = GetSectionName(GetPrinterDriverName(printer_));
+    const auto key = std::make_pair(cfgPath, section);
+    {
+        std::lock_guard<std::mutex> lock(ParsedMutex());
+        auto found = ParsedSections().find(key);
+        if (found != ParsedSections().end() && SameFile(found->second, file)) {
+            display_ = found->second.display;
+            default_ = found->second.defaults;
+            enforced_ = found->second.enforced;
+            return;
+        }
+    }
+    ReadSection(cfgPath, section, file.nFileSizeLow);
+    ParsedSection parsed;
+    parsed.sizeHigh = file.nFileSizeHigh;
+    parsed.sizeLow = file.nFileSizeLow;
+    parsed.written = file.ftLastWriteTime;
+    parsed.display = display_;
+    parsed.defaults = default_;
+    parsed.enforced = enforced_;
+    std::lock_guard<std::mutex> lock(ParsedMutex());
+    ParsedSections()[key] = std::move(parsed);
+}
+
+void CPreConfigInfo::ReadSection(const std::u16string& cfgPath, const std::string& section, DWORD fileSize) {
     // The section cannot be longer than the file; two more bytes hold the closing NULs.
     std::vector<char> buffer(static_cast<size_t>(fileSize) + 2, '\0');
     const std::string path = WStringToUtf8(cfgPath);
     const DWORD capacity = static_cast<DWORD>(buffer.size());
-    const std::string section = GetSectionName(GetPrinterDriverName(printer_));
     DWORD length = 0;
     if (!section.empty()) {
         length = GetPrivateProfileSectionA(section.c_str(), buffer.data(), capacity, path.c_str());

@@ -46,6 +46,7 @@ public:
 
 private:
     void Load(const std::u16string& cfgPath);
+    void ReadSection(const std::u16string& cfgPath, const std::string& section, DWORD fileSize);
 
     HANDLE printer_;
     std::map<std::string, std::string> display_;

@@ -64,6 +64,21 @@ constexpr int kLoadCodes[9][8] = {
 
 int Column(int store) { return store >= 7 ? 7 : store; }
 
+constexpr DWORD kPrintTimeKind = 4;
+
+// True when a value of the store was set in this session.
+bool HasChangedValues(const CPreservation& store) {
+    for (const auto& entry : store.GetFeatureValues()) {
+        if (entry.second->GetState() == kValueChanged) return true;
+    }
+    return false;
+}
+
+// A print writes back only what it changed: a store of which it changed nothing is left as it
+// is. What the rendering side holds of a store it does not own (never loaded, or defaults in
+// place of the user's values) is never written over the user's settings.
+bool SkipsSave(DWORD kind, const CPreservation& store) { return kind == kPrintTimeKind && !HasChangedValues(store); }
+
 // Stores in the order they are created.
 constexpr int kCreationOrder[CPrinterDriverSettings::kStoreCount] = {6, 0, 5, 1, 2, 3, 4, 7, 8};
 
@@ -320,12 +335,13 @@ bool CPrinterDriverSettings::Save(HANDLE printer, DWORD kind) {
     // that the loss reaches whoever asked for it.
     bool saved = true;
     for (int index = 0; index <= kStoreKindTemp; ++index) {
-        if (stores_[index] && !stores_[index]->Save(printer, SaveCode(kind, index))) {
+        if (stores_[index] && !SkipsSave(kind, *stores_[index]) &&
+            !stores_[index]->Save(printer, SaveCode(kind, index))) {
             saved = false;
         }
     }
     for (int index : {kStoreKindDeviceOptions, kStoreKindDeviceCommunication}) {
-        if (stores_[index]) {
+        if (stores_[index] && !SkipsSave(kind, *stores_[index])) {
             stores_[index]->SetOperationKind(static_cast<int>(kind));
             if (!stores_[index]->Save(printer, SaveCode(kind, index))) {
                 saved = false;

@@ -60,6 +60,13 @@ struct JobDefinition {
 };
 bool AddJob(const std::u16string& printerName, const JobDefinition& job);
 
+// One logical change of the registry, such as applying a settings sheet: from Begin to End this
+// process holds every hive's lock (other processes' writes wait; their reads see the state
+// before the change) and keeps its writes in memory; End writes each changed hive once,
+// atomically. Calls nest; End is false when a changed hive could not be written.
+void BeginRegistryChange();
+bool EndRegistryChange();
+
 // The name GetUserNameW reports. Until set: the host's USER environment variable, else "User".
 // An empty name goes back to that default.
 void SetUserName(const std::u16string& name);

@@ -238,23 +238,19 @@ std::string MachineRoot() {
     return root;
 }
 
-namespace {
-
-bool MakeFolders(const std::string& folder) {
+bool MakeHostFolders(const std::string& folder) {
     if (folder.empty()) return true;
     struct stat st {};
     if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
     auto slash = folder.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash))) return false;
+    if (slash != std::string::npos && slash > 0 && !MakeHostFolders(folder.substr(0, slash))) return false;
     return mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST;
 }
-
-}  // namespace
 
 bool WriteHostFileWhole(const std::string& hostPath, const std::string& bytes, mode_t mode) {
     auto slash = hostPath.find_last_of('/');
     std::string folder = slash == std::string::npos ? std::string(".") : hostPath.substr(0, slash);
-    if (!MakeFolders(folder)) return false;
+    if (!MakeHostFolders(folder)) return false;
     std::string tmp = hostPath + ".XXXXXX";
     // mkstemp makes the file readable by its owner only: a narrower mode holds from the first
     // byte, and a wider one that cannot be set leaves the file narrower, never wider.

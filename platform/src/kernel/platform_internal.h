@@ -51,6 +51,27 @@ std::string MachineRoot();
 bool WriteHostFileWhole(const std::string& hostPath, const std::string& bytes, mode_t mode = 0644);
 // Reads a whole host file; false when it cannot be read.
 bool ReadHostFileWhole(const std::string& hostPath, std::string& bytes);
+// Makes a host folder and its missing parents.
+bool MakeHostFolders(const std::string& folder);
+
+// An exclusive lock across processes (flock) on a lock file, made owner-only when missing,
+// held until destruction. Without `wait`, a lock another holder has is not waited for.
+class HostFileLock {
+public:
+    explicit HostFileLock(const std::string& lockPath, bool wait = true);
+    ~HostFileLock();
+    HostFileLock(const HostFileLock&) = delete;
+    HostFileLock& operator=(const HostFileLock&) = delete;
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// Removes the temporary files WriteHostFileWhole makes beside `hostPath` ("<name>.XXXXXX") that
+// a writer killed before its rename left behind. Only to be called by whoever holds the lock
+// that every writer of `hostPath` takes, so that no live writer's file goes.
+void RemoveLeftoverTemporaries(const std::string& hostPath);
 
 // FILETIME from Unix seconds and nanoseconds.
 FILETIME FileTimeFromUnix(int64_t seconds, int64_t nanoseconds);

@@ -122,7 +122,11 @@ bool SaveIni(const IniFile& ini) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return false;
     }
-    if (!KwPlatInternal::WriteHostFileWhole(ini.hostPath, bytes)) {
+    // Profiles written by the driver hold a user's document settings: a new file is readable by
+    // its owner only; a file that exists keeps its mode.
+    mode_t mode = 0600;
+    if (stat(ini.hostPath.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    if (!KwPlatInternal::WriteHostFileWhole(ini.hostPath, bytes, mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }

@@ -1,8 +1,14 @@
-// The registry: one file per root key below "<machine root>/registry/". Every change loads the
+// The registry: one file per root key below "<machine root>/registry/". A change loads the
 // hive, changes it and writes it back whole (temporary file, then rename), so another process,
-// or this one after the machine root changed, always reads a complete state. A parsed hive is
-// kept while its file is unchanged (same inode, size and time), which is how a fresh process
-// would see it as well.
+// or this one after the machine root changed, always reads a complete state. Writers take a
+// lock on "<hive file>.lock" from the load to the rename, so that two processes changing
+// different values both keep their change; readers need no lock. A parsed hive is kept while
+// its file is unchanged (same inode, size and time), which is how a fresh process would see it
+// as well.
+//
+// A registry change (KwPlat::BeginRegistryChange .. EndRegistryChange) holds every hive's lock
+// throughout and keeps its writes in memory: each changed hive is written once, at the end, so
+// one logical change is one atomic write and other writers wait for it.
 #include "kernel/platform_internal.h"
 
 #include <kwplat/control.h>
@@ -13,6 +19,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 using namespace KwPlatInternal;
@@ -29,23 +37,49 @@ struct RegValue {
     std::string data;
 };
 
+// A key with its values and sub-keys in their order of creation (the order of enumeration),
+// each also indexed by its case-folded name.
 struct RegKey {
     std::u16string name;
     uint64_t lastWrite = 0;
     std::vector<RegValue> values;
     std::vector<std::unique_ptr<RegKey>> subKeys;
+    std::unordered_map<std::u16string, size_t> valueIndex;
+    std::unordered_map<std::u16string, size_t> subKeyIndex;
 
     RegKey* Sub(std::u16string_view n) const {
-        for (const auto& k : subKeys) {
-            if (EqualsNoCase(k->name, n)) return k.get();
-        }
-        return nullptr;
+        auto it = subKeyIndex.find(FoldString(n));
+        return it == subKeyIndex.end() ? nullptr : subKeys[it->second].get();
     }
     RegValue* Value(std::u16string_view n) {
-        for (auto& v : values) {
-            if (EqualsNoCase(v.name, n)) return &v;
-        }
-        return nullptr;
+        auto it = valueIndex.find(FoldString(n));
+        return it == valueIndex.end() ? nullptr : &values[it->second];
+    }
+    // A name already present keeps its first entry in the index (a hive file may repeat one).
+    RegKey* AddSub(std::unique_ptr<RegKey> key) {
+        subKeyIndex.emplace(FoldString(key->name), subKeys.size());
+        subKeys.push_back(std::move(key));
+        return subKeys.back().get();
+    }
+    void AddValue(RegValue value) {
+        valueIndex.emplace(FoldString(value.name), values.size());
+        values.push_back(std::move(value));
+    }
+    void EraseValue(size_t at) {
+        values.erase(values.begin() + static_cast<std::ptrdiff_t>(at));
+        valueIndex.clear();
+        for (size_t i = values.size(); i-- > 0;) valueIndex[FoldString(values[i].name)] = i;
+    }
+    void EraseSub(size_t at) {
+        subKeys.erase(subKeys.begin() + static_cast<std::ptrdiff_t>(at));
+        subKeyIndex.clear();
+        for (size_t i = subKeys.size(); i-- > 0;) subKeyIndex[FoldString(subKeys[i]->name)] = i;
+    }
+    void Clear() {
+        values.clear();
+        subKeys.clear();
+        valueIndex.clear();
+        subKeyIndex.clear();
     }
 };
 
@@ -131,13 +165,13 @@ struct Reader {
             if (!ok || in.size() - at < n) return ok = false;
             v.data = in.substr(at, n);
             at += n;
-            key.values.push_back(std::move(v));
+            key.AddValue(std::move(v));
         }
         uint32_t nk = U32();
         for (uint32_t i = 0; ok && i < nk; ++i) {
             auto k = std::make_unique<RegKey>();
             if (!Key(*k, depth + 1)) return false;
-            key.subKeys.push_back(std::move(k));
+            key.AddSub(std::move(k));
         }
         return ok;
     }
@@ -177,6 +211,13 @@ struct Registry {
     std::map<std::string, CachedHive> cache;
     std::map<uintptr_t, KeyHandle> handles;
     uintptr_t next = 0x40000;
+    // The hive files whose lock this process holds now (by a write, or by a registry change).
+    std::set<std::string> locked;
+    // A registry change: its depth, its locks and the hive files it changed in memory.
+    int changeDepth = 0;
+    std::vector<std::unique_ptr<HostFileLock>> changeLocks;
+    std::vector<std::string> changePaths;
+    std::set<std::string> dirty;
 };
 
 Registry& Reg() {
@@ -184,21 +225,39 @@ Registry& Reg() {
     return *registry;
 }
 
-std::string HivePath(Hive hive) { return MachineRoot() + "/registry/" + HiveFile(hive); }
+// Taken and released outside Registry::mutex: waiting for another process's change must not
+// stop this process's readers.
+std::mutex& ChangeMutex() {
+    static std::mutex* mutex = new std::mutex();
+    return *mutex;
+}
 
-// The hive as it is on disk now; null when its file is damaged.
+constexpr Hive kAllHives[] = {Hive::ClassesRoot, Hive::CurrentUser, Hive::LocalMachine, Hive::Users};
+
+std::string HivePath(Hive hive) { return MachineRoot() + "/registry/" + HiveFile(hive); }
+std::string LockPath(const std::string& hivePath) { return hivePath + ".lock"; }
+
+// The hive as it is on disk now, with what a registry change of this process holds in memory;
+// null when its file is damaged. Reading a file afresh also sweeps the temporary files of
+// writers that died before their rename, when no live writer holds the lock.
 RegKey* LoadHive(Registry& r, Hive hive) {
     std::string path = HivePath(hive);
+    auto& c = r.cache[path];
+    if (c.root && r.dirty.count(path)) return c.root.get();
     struct stat st {};
     bool present = stat(path.c_str(), &st) == 0;
     if (present && (st.st_mode & 077) != 0) {
         chmod(path.c_str(), kHiveFileMode);  // a hive written before hives were kept private
     }
-    auto& c = r.cache[path];
     if (c.root && c.present == present &&
         (!present || (c.dev == st.st_dev && c.ino == st.st_ino && c.size == st.st_size &&
                       c.mtimeNs == st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec))) {
         return c.root.get();
+    }
+    if (present && r.locked.count(path)) {
+        RemoveLeftoverTemporaries(path);
+    } else if (present) {
+        if (HostFileLock sweep(LockPath(path), false); sweep.Held()) RemoveLeftoverTemporaries(path);
     }
     auto root = std::make_unique<RegKey>();
     if (present) {
@@ -219,10 +278,11 @@ RegKey* LoadHive(Registry& r, Hive hive) {
     return c.root.get();
 }
 
-LSTATUS SaveHive(Registry& r, Hive hive, const RegKey& root) {
-    std::string path = HivePath(hive);
+LSTATUS WriteHive(Registry& r, const std::string& path) {
+    auto& c = r.cache[path];
+    if (!c.root) return ERROR_SUCCESS;
     std::string bytes = kMagic;
-    PutKey(bytes, root);
+    PutKey(bytes, *c.root);
     // A hive holds users' settings, secrets among them (scrambled, not encrypted): only the
     // owner reads it.
     if (!WriteHostFileWhole(path, bytes, kHiveFileMode)) {
@@ -230,7 +290,6 @@ LSTATUS SaveHive(Registry& r, Hive hive, const RegKey& root) {
         return ERROR_CANTWRITE;
     }
     struct stat st {};
-    auto& c = r.cache[path];
     if (stat(path.c_str(), &st) == 0) {
         c.present = true;
         c.dev = st.st_dev;
@@ -242,6 +301,40 @@ LSTATUS SaveHive(Registry& r, Hive hive, const RegKey& root) {
     }
     return ERROR_SUCCESS;
 }
+
+// Writes a hive after a change, or, within a registry change, keeps it for the end.
+LSTATUS SaveHive(Registry& r, Hive hive) {
+    std::string path = HivePath(hive);
+    if (r.changeDepth > 0) {
+        r.dirty.insert(path);
+        return ERROR_SUCCESS;
+    }
+    return WriteHive(r, path);
+}
+
+// The lock of one hive for one write, unless this process holds it already.
+class HiveWriteLock {
+public:
+    HiveWriteLock(Registry& r, Hive hive) : r_(r), path_(HivePath(hive)) {
+        if (r_.locked.count(path_)) return;
+        lock_ = std::make_unique<HostFileLock>(LockPath(path_));
+        if (!lock_->Held()) return;
+        r_.locked.insert(path_);
+        RemoveLeftoverTemporaries(path_);
+    }
+    ~HiveWriteLock() {
+        if (lock_ && lock_->Held()) r_.locked.erase(path_);
+    }
+    HiveWriteLock(const HiveWriteLock&) = delete;
+    HiveWriteLock& operator=(const HiveWriteLock&) = delete;
+    // Without the lock (a registry folder that cannot be written) the write fails anyway.
+    bool Held() const { return !lock_ || lock_->Held(); }
+
+private:
+    Registry& r_;
+    std::string path_;
+    std::unique_ptr<HostFileLock> lock_;
+};
 
 bool PredefinedHive(HKEY key, Hive& hive) {
     if (key == HKEY_CLASSES_ROOT) hive = Hive::ClassesRoot;
@@ -306,11 +399,16 @@ struct Target {
     RegKey* hiveRoot = nullptr;
     RegKey* key = nullptr;
     KeyHandle handle;
+    std::unique_ptr<HiveWriteLock> lock;  // for a change: held from the load to the write
 };
 
-LSTATUS Locate(Registry& r, HKEY hKey, Target& t) {
+LSTATUS Locate(Registry& r, HKEY hKey, Target& t, bool forWrite = false) {
     LSTATUS s = ResolveHandle(r, hKey, t.handle);
     if (s != ERROR_SUCCESS) return s;
+    if (forWrite) {
+        t.lock = std::make_unique<HiveWriteLock>(r, t.handle.hive);
+        if (!t.lock->Held()) return ERROR_CANTWRITE;
+    }
     t.hiveRoot = LoadHive(r, t.handle.hive);
     if (!t.hiveRoot) return ERROR_BADKEY;
     t.key = Walk(t.hiveRoot, t.handle.path);
@@ -388,7 +486,7 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
     std::vector<std::u16string> parts;
     if (!SplitSubKey(lpSubKey, parts)) return ERROR_BAD_PATHNAME;
     Target t;
-    LSTATUS s = Locate(r, hKey, t);
+    LSTATUS s = Locate(r, hKey, t, true);
     if (s != ERROR_SUCCESS) return s;
     RegKey* k = t.key;
     bool created = false;
@@ -399,19 +497,15 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
             auto nk = std::make_unique<RegKey>();
             nk->name = p;
             nk->lastWrite = NowTicks();
-            sub = nk.get();
-            k->subKeys.push_back(std::move(nk));
+            sub = k->AddSub(std::move(nk));
             k->lastWrite = NowTicks();
             created = true;
         }
         k = sub;
     }
     if (created) {
-        s = SaveHive(r, t.handle.hive, *t.hiveRoot);
-        if (s != ERROR_SUCCESS) {
-            r.cache.erase(HivePath(t.handle.hive));
-            return s;
-        }
+        s = SaveHive(r, t.handle.hive);
+        if (s != ERROR_SUCCESS) return s;
     }
     if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     KeyHandle h = t.handle;
@@ -449,42 +543,35 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwT
     auto& r = Reg();
     std::lock_guard<std::mutex> lock(r.mutex);
     Target t;
-    LSTATUS s = Locate(r, hKey, t);
+    LSTATUS s = Locate(r, hKey, t, true);
     if (s != ERROR_SUCCESS) return s;
     if (!(t.handle.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     std::u16string name = WideOrEmpty(lpValueName);
     std::string bytes(reinterpret_cast<const char*>(lpData), reinterpret_cast<const char*>(lpData) + cbData);
     if (RegValue* v = t.key->Value(name)) {
+        // The same value again changes nothing: the hive is not written for it.
+        if (v->type == dwType && v->data == bytes) return ERROR_SUCCESS;
         v->type = dwType;
         v->data = std::move(bytes);
     } else {
-        t.key->values.push_back(RegValue{name, dwType, std::move(bytes)});
+        t.key->AddValue(RegValue{name, dwType, std::move(bytes)});
     }
     t.key->lastWrite = NowTicks();
-    s = SaveHive(r, t.handle.hive, *t.hiveRoot);
-    if (s != ERROR_SUCCESS) r.cache.erase(HivePath(t.handle.hive));
-    return s;
+    return SaveHive(r, t.handle.hive);
 }
 
 LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
     auto& r = Reg();
     std::lock_guard<std::mutex> lock(r.mutex);
     Target t;
-    LSTATUS s = Locate(r, hKey, t);
+    LSTATUS s = Locate(r, hKey, t, true);
     if (s != ERROR_SUCCESS) return s;
     if (!(t.handle.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    std::u16string name = WideOrEmpty(lpValueName);
-    auto& vals = t.key->values;
-    for (auto it = vals.begin(); it != vals.end(); ++it) {
-        if (EqualsNoCase(it->name, name)) {
-            vals.erase(it);
-            t.key->lastWrite = NowTicks();
-            s = SaveHive(r, t.handle.hive, *t.hiveRoot);
-            if (s != ERROR_SUCCESS) r.cache.erase(HivePath(t.handle.hive));
-            return s;
-        }
-    }
-    return ERROR_FILE_NOT_FOUND;
+    auto found = t.key->valueIndex.find(FoldString(WideOrEmpty(lpValueName)));
+    if (found == t.key->valueIndex.end()) return ERROR_FILE_NOT_FOUND;
+    t.key->EraseValue(found->second);
+    t.key->lastWrite = NowTicks();
+    return SaveHive(r, t.handle.hive);
 }
 
 namespace {
@@ -497,12 +584,11 @@ LSTATUS DeleteKey(HKEY hKey, LPCWSTR lpSubKey, bool tree) {
     std::vector<std::u16string> parts;
     if (!SplitSubKey(lpSubKey, parts)) return ERROR_BAD_PATHNAME;
     Target t;
-    LSTATUS s = Locate(r, hKey, t);
+    LSTATUS s = Locate(r, hKey, t, true);
     if (s != ERROR_SUCCESS) return s;
     if (tree && parts.empty()) {
         // RegDeleteTreeW without a sub-key empties the key but keeps it.
-        t.key->subKeys.clear();
-        t.key->values.clear();
+        t.key->Clear();
         t.key->lastWrite = NowTicks();
     } else {
         std::vector<std::u16string> full = t.handle.path;
@@ -513,18 +599,15 @@ LSTATUS DeleteKey(HKEY hKey, LPCWSTR lpSubKey, bool tree) {
         if (!tree && !victim->subKeys.empty()) return ERROR_ACCESS_DENIED;
         full.pop_back();
         RegKey* parent = Walk(t.hiveRoot, full);
-        auto& subs = parent->subKeys;
-        for (auto it = subs.begin(); it != subs.end(); ++it) {
-            if (it->get() == victim) {
-                subs.erase(it);
+        for (size_t i = 0; i < parent->subKeys.size(); ++i) {
+            if (parent->subKeys[i].get() == victim) {
+                parent->EraseSub(i);
                 break;
             }
         }
         parent->lastWrite = NowTicks();
     }
-    s = SaveHive(r, t.handle.hive, *t.hiveRoot);
-    if (s != ERROR_SUCCESS) r.cache.erase(HivePath(t.handle.hive));
-    return s;
+    return SaveHive(r, t.handle.hive);
 }
 
 }  // namespace
@@ -613,3 +696,50 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD 
     }
     return ERROR_SUCCESS;
 }
+
+namespace KwPlat {
+
+void BeginRegistryChange() {
+    std::lock_guard<std::mutex> scope(ChangeMutex());
+    auto& r = Reg();
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        if (r.changeDepth > 0) {
+            ++r.changeDepth;
+            return;
+        }
+    }
+    // Every hive, always in the same order, so that two changes cannot wait for each other.
+    std::vector<std::unique_ptr<HostFileLock>> locks;
+    std::vector<std::string> paths;
+    for (Hive hive : kAllHives) {
+        paths.push_back(HivePath(hive));
+        locks.push_back(std::make_unique<HostFileLock>(LockPath(paths.back())));
+    }
+    std::lock_guard<std::mutex> lock(r.mutex);
+    for (size_t i = 0; i < locks.size(); ++i) {
+        if (!locks[i]->Held()) continue;
+        r.locked.insert(paths[i]);
+        RemoveLeftoverTemporaries(paths[i]);
+    }
+    r.changeLocks = std::move(locks);
+    r.changePaths = std::move(paths);
+    r.changeDepth = 1;
+}
+
+bool EndRegistryChange() {
+    std::lock_guard<std::mutex> scope(ChangeMutex());
+    auto& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (r.changeDepth == 0) return false;
+    if (--r.changeDepth > 0) return true;
+    bool ok = true;
+    for (const std::string& path : r.dirty) ok = WriteHive(r, path) == ERROR_SUCCESS && ok;
+    r.dirty.clear();
+    for (const std::string& path : r.changePaths) r.locked.erase(path);
+    r.changePaths.clear();
+    r.changeLocks.clear();
+    return ok;
+}
+
+}  // namespace KwPlat

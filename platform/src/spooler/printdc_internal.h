@@ -21,5 +21,8 @@ std::vector<KwPlat::JobDefinition> ListPrinterJobs(const std::u16string& printer
 // erase jobs. False for an unknown printer.
 bool EditPrinterJobs(const std::u16string& printerName,
                      const std::function<void(std::vector<KwPlat::JobDefinition>&)>& edit);
+// A new job id, never given before on this machine root by any process, and above every id in
+// `jobs`: each job has a spool file of its own.
+unsigned NewJobId(const std::vector<KwPlat::JobDefinition>& jobs);
 
 }  // namespace KwPlatInternal

@@ -141,9 +141,7 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     DWORD computerSize = MAX_COMPUTERNAME_LENGTH + 1;
     if (GetComputerNameW(computer, &computerSize)) job.machineName = u"\\\\" + std::u16string(computer);
     const bool added = EditPrinterJobs(printer, [&](std::vector<KwPlat::JobDefinition>& jobs) {
-        unsigned next = 1;
-        for (const auto& j : jobs) next = std::max(next, j.jobId + 1);
-        job.jobId = next;
+        job.jobId = NewJobId(jobs);
         jobs.push_back(job);
     });
     if (!added) {

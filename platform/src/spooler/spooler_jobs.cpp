@@ -6,10 +6,33 @@
 #include <windows.h>
 #include <win/spooljobs.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace KwPlatInternal;
+
+namespace KwPlatInternal {
+
+// The last id given is kept in a file of the machine root, changed under a lock that holds
+// across processes: jobs of hosts printing at once never share an id, and so never a spool file.
+unsigned NewJobId(const std::vector<KwPlat::JobDefinition>& jobs) {
+    const std::string path = MachineRoot() + "/spooler/last-job-id";
+    unsigned next = 1;
+    for (const auto& job : jobs) next = std::max(next, job.jobId + 1);
+    HostFileLock lock(path + ".lock");
+    std::string text;
+    if (lock.Held() && ReadHostFileWhole(path, text)) {
+        unsigned long last = std::strtoul(text.c_str(), nullptr, 10);
+        if (last >= next && last < 0xFFFFFFFEu) next = static_cast<unsigned>(last + 1);
+    }
+    if (lock.Held()) WriteHostFileWhole(path, std::to_string(next) + "\n");
+    return next;
+}
+
+}  // namespace KwPlatInternal
 
 namespace {
 

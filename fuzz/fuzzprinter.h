@@ -1,0 +1,85 @@
+// A machine root of its own for a fuzz target, with the sample printer installed over the
+// model's files.
+#pragma once
+#include <kwplat/control.h>
+#include <windows.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace KwFuzz {
+
+inline std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// Makes the machine root "kwpf-fuzz-<name>-XXXXXX" in the temporary folder and returns its host
+// path; aborts when it cannot. With `registryInMemory` the registry writes of the run stay in
+// memory (one registry change that never ends): a target is not slowed down by writing hive
+// files it never reads back from disk.
+inline std::string UseFreshMachine(const char* name, bool registryInMemory = true) {
+    std::string root = (std::filesystem::temp_directory_path() / (std::string("kwpf-fuzz-") + name + "-XXXXXX")).string();
+    if (!mkdtemp(root.data())) std::abort();
+    KwPlat::SetMachineRoot(root);
+    if (registryInMemory) KwPlat::BeginRegistryChange();
+    return root;
+}
+
+// Makes the folder of a file given by its Windows path.
+inline void MakeFolderOf(const std::u16string& windowsPath) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(KwPlat::MapPath(windowsPath)).parent_path(), ec);
+}
+
+// Writes a fuzz input as the whole file at a host path. A non-zero `stamp` becomes the file's
+// time, so that readers that keep what they parsed of an unchanged file (same size and time)
+// read each input afresh.
+inline std::string WriteInputFile(const std::string& hostPath, const uint8_t* data, size_t size, long stamp = 0) {
+    {
+        std::ofstream file(hostPath, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    if (stamp != 0) {
+        const timespec times[2] = {{stamp, 0}, {stamp, 0}};
+        utimensat(AT_FDCWD, hostPath.c_str(), times, 0);
+    }
+    return hostPath;
+}
+
+// Copies the sample model's files into the driver folder and defines the printer over them
+// (`extraFiles` are added to its driver files); the printer is opened into `printer`.
+inline bool InstallSamplePrinter(const std::u16string& printerName, HANDLE& printer,
+                                 const std::vector<std::u16string>& extraFiles = {}) {
+    const std::filesystem::path models = std::filesystem::path(KWPF_MODELS_DIR) / "KW-MF4500";
+    const std::u16string driverFolder = KwPlat::GetDriverFolder();
+    const std::filesystem::path hostFolder = KwPlat::MapPath(driverFolder);
+    std::error_code ec;
+    std::filesystem::create_directories(hostFolder, ec);
+    KwPlat::PrinterDefinition definition;
+    definition.name = printerName;
+    definition.driverName = u"KW-MF4500 PS";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(models, ec)) {
+        if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+    }
+    if (names.empty()) return false;
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        std::filesystem::copy_file(models / name, hostFolder / name, std::filesystem::copy_options::overwrite_existing,
+                                   ec);
+        if (ec) return false;
+        definition.dependentFiles.push_back(driverFolder + Widen(name));
+    }
+    for (const std::u16string& file : extraFiles) definition.dependentFiles.push_back(driverFolder + file);
+    if (!KwPlat::AddPrinter(definition)) return false;
+    std::u16string name = printerName;
+    return OpenPrinterW(name.data(), &printer, nullptr) != FALSE;
+}
+
+}  // namespace KwFuzz

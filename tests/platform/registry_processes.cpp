@@ -1,0 +1,188 @@
+// The registry stand-in under several processes: writers that change different values at once
+// all keep their change, a registry change is one atomic write, and a writer killed in the
+// middle leaves neither a temporary file nor half of its change.
+#include <kwplat/control.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testmachine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char16_t kKeyPath[] = u"Software\\Kw\\Writers";
+
+HKEY CreateKey() {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS) {
+        return nullptr;
+    }
+    return key;
+}
+
+bool SetDword(HKEY key, const std::u16string& name, DWORD value) {
+    return RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
+           ERROR_SUCCESS;
+}
+
+// The value, or ~0u when it is missing.
+DWORD GetDword(HKEY key, const std::u16string& name) {
+    DWORD value = ~0u, size = sizeof value;
+    if (RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) !=
+        ERROR_SUCCESS) {
+        return ~0u;
+    }
+    return value;
+}
+
+// Runs `body` in a child process; the child's exit status is 0 when body returned true.
+template <typename Body>
+pid_t Spawn(Body body) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body() ? 0 : 1);
+    return pid;
+}
+
+int WaitFor(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+// Temporary files beside the hives (what a writer makes before its rename).
+std::vector<std::string> Temporaries(const std::string& root) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(fs::path(root) / "registry")) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() < 6 || (name.substr(name.size() - 6) != ".kwreg" && name.substr(name.size() - 5) != ".lock")) {
+            found.push_back(name);
+        }
+    }
+    return found;
+}
+
+class RegistryProcessesTest : public KwTest::MachineTest {};
+
+constexpr int kWriters = 8;
+
+// Eight processes each write their own value again and again, and bump one shared counter in a
+// registry change (read, add one, write): no write of one process undoes another's.
+TEST_F(RegistryProcessesTest, EightWritersAtOnceKeepEveryChange) {
+    constexpr DWORD kRounds = 12;
+    HKEY key = CreateKey();
+    ASSERT_NE(key, nullptr);
+    ASSERT_TRUE(SetDword(key, u"Counter", 0));
+    RegCloseKey(key);
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        children.push_back(Spawn([w] {
+            HKEY mine = CreateKey();
+            if (!mine) return false;
+            const std::u16string name = u"Writer" + std::u16string(1, char16_t(u'0' + w));
+            bool ok = true;
+            for (DWORD round = 1; round <= kRounds && ok; ++round) {
+                ok = SetDword(mine, name, round);
+                KwPlat::BeginRegistryChange();
+                const DWORD counter = GetDword(mine, u"Counter");
+                ok = ok && counter != ~0u && SetDword(mine, u"Counter", counter + 1);
+                ok = KwPlat::EndRegistryChange() && ok;
+            }
+            RegCloseKey(mine);
+            return ok;
+        }));
+    }
+    for (pid_t child : children) EXPECT_EQ(WaitFor(child), 0);
+
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKeyPath, 0, KEY_READ, &key), ERROR_SUCCESS);
+    for (int w = 0; w < kWriters; ++w) {
+        const std::u16string name = u"Writer" + std::u16string(1, char16_t(u'0' + w));
+        EXPECT_EQ(GetDword(key, name), kRounds) << "writer " << w;
+    }
+    EXPECT_EQ(GetDword(key, u"Counter"), kWriters * kRounds);
+    RegCloseKey(key);
+    EXPECT_TRUE(Temporaries(machine_.Root()).empty());
+}
+
+// Within a registry change the process sees its own writes at once; other processes see none of
+// them until the end, and then all of them.
+TEST_F(RegistryProcessesTest, AChangeIsSeenWholeByOthersOnlyAtItsEnd) {
+    HKEY key = CreateKey();
+    ASSERT_NE(key, nullptr);
+    // Another process, started before the change (a process started within it would share its
+    // memory): it looks when told to through a pipe.
+    const auto otherSeesWhenTold = [](int fds[2], DWORD a, DWORD b) {
+        if (pipe(fds) != 0) return pid_t(-1);
+        return Spawn([fds, a, b] {
+            char go = 0;
+            if (read(fds[0], &go, 1) != 1) return false;
+            HKEY k = nullptr;
+            if (RegOpenKeyExW(HKEY_CURRENT_USER, kKeyPath, 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+            const bool same = GetDword(k, u"A") == a && GetDword(k, u"B") == b;
+            RegCloseKey(k);
+            return same;
+        });
+    };
+    const auto tell = [](int fds[2], pid_t child) {
+        const char go = 1;
+        const bool told = write(fds[1], &go, 1) == 1;
+        close(fds[0]);
+        close(fds[1]);
+        return told && WaitFor(child) == 0;
+    };
+    int during[2], after[2];
+    const pid_t duringChild = otherSeesWhenTold(during, ~0u, ~0u);
+    const pid_t afterChild = otherSeesWhenTold(after, 1, 2);
+    ASSERT_GT(duringChild, 0);
+    ASSERT_GT(afterChild, 0);
+    KwPlat::BeginRegistryChange();
+    ASSERT_TRUE(SetDword(key, u"A", 1));
+    ASSERT_TRUE(SetDword(key, u"B", 2));
+    EXPECT_EQ(GetDword(key, u"A"), 1u);
+    EXPECT_TRUE(tell(during, duringChild));
+    ASSERT_TRUE(KwPlat::EndRegistryChange());
+    EXPECT_TRUE(tell(after, afterChild));
+    RegCloseKey(key);
+}
+
+// A writer killed at any moment of its changes leaves the old or the new state of its change
+// (both values equal), and the next writer's open sweeps any temporary file it left.
+TEST_F(RegistryProcessesTest, AWriterKilledMidChangeLeavesNoTemporaryAndNoHalfChange) {
+    // A large value makes each write long enough to be interrupted.
+    const std::string padding(512 * 1024, 'x');
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = Spawn([&padding] {
+            HKEY key = CreateKey();
+            for (DWORD i = 1;; ++i) {
+                KwPlat::BeginRegistryChange();
+                SetDword(key, u"A", i);
+                RegSetValueExW(key, u"Padding", 0, REG_BINARY, reinterpret_cast<const BYTE*>(padding.data()),
+                               static_cast<DWORD>(padding.size() - i % 7));
+                SetDword(key, u"B", i);
+                KwPlat::EndRegistryChange();
+            }
+            return true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + round * 3));
+        kill(child, SIGKILL);
+        WaitFor(child);
+
+        HKEY key = CreateKey();
+        ASSERT_NE(key, nullptr) << "round " << round;
+        ASSERT_TRUE(SetDword(key, u"Probe", DWORD(round)));  // the next writer
+        EXPECT_EQ(GetDword(key, u"A"), GetDword(key, u"B")) << "round " << round;
+        RegCloseKey(key);
+        EXPECT_EQ(Temporaries(machine_.Root()), std::vector<std::string>()) << "round " << round;
+    }
+}
+
+}  // namespace
