@@ -1,7 +1,8 @@
 // Feeds "SpecialPagesSummary" blocks from the outside (a document's settings, the job's data) to
 // the record parser and the element reader: nothing may be read past the block, a parse either
 // gives a record table that ends in its end record or nothing at all, and what was read writes
-// back into a block of the fixed size.
+// back into a block of the fixed size. The list model loads the same block, holds no more than
+// its limits, writes it back within the fixed size and reads its own block back unchanged.
 //
 // Input: the block itself.
 #include <windows.h>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "specialpages/splistmodel.h"
 #include "specialpages/sprecords.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -44,5 +46,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         }
     }
+
+    // The list model takes over a copy of the block (at most the fixed size of it).
+    Kwpf::CSP_ListViewDisplayInfo model;
+    std::unique_ptr<BYTE[]> copy(new BYTE[size ? size : 1]);
+    if (size) std::memcpy(copy.get(), data, size);
+    model.ParseBuffer(nullptr, std::move(copy), static_cast<DWORD>(size));
+    size_t kinds[5] = {0, 0, 0, 0, 0};
+    for (const auto& element : model.GetElements()) ++kinds[element->GetKind() % 5];
+    if (kinds[1] + kinds[2] > Kwpf::kSPMaxCovers || kinds[3] > Kwpf::kSPMaxInserts ||
+        kinds[4] > Kwpf::kSPMaxExceptions) {
+        __builtin_trap();
+    }
+    DWORD written = 0;
+    const BYTE* saved = model.Serialize(&written);
+    if (written != Kwpf::kSpecialPagesBlockSize) __builtin_trap();
+    std::unique_ptr<BYTE[]> again(new BYTE[written]);
+    std::memcpy(again.get(), saved, written);
+    Kwpf::CSP_ListViewDisplayInfo reread;
+    reread.ParseBuffer(nullptr, std::move(again), written);
+    if (reread.GetElements().size() != model.GetElements().size()) __builtin_trap();
     return 0;
 }

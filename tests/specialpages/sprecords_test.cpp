@@ -172,7 +172,7 @@ TEST_F(SPRecordsTest, DamagedBlocks) {
     EXPECT_EQ(parse(bad, bad.size()), 0u);
     EXPECT_EQ(parse(good, 2), 0u);
 
-    // A longer length skips the extra bytes; a shorter one reads on from inside the record.
+    // A longer length skips the extra bytes.
     std::vector<BYTE> longer(good.begin(), good.begin() + 4 + 17);
     longer[5] = 20;
     longer.insert(longer.end(), {0xAA, 0xBB, 0xCC});

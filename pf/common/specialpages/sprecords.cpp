@@ -41,6 +41,13 @@ void FillMap(std::map<Key, std::string>& map, IDataMgr* dataMgr, const char* fea
     }
 }
 
+// The size of a record of the kind (kinds 1 to 4).
+BYTE KindSize(BYTE kind) {
+    if (kind == SP_KIND_INSERT) return kSPInsertRecordSize;
+    if (kind == SP_KIND_EXCEPTION) return kSPExceptionRecordSize;
+    return kSPCoverRecordSize;
+}
+
 }  // namespace
 
 void SPValueMaps::Fill(IDataMgr* dataMgr) {
@@ -78,6 +85,8 @@ DWORD SPRecordTable::Parse(const BYTE* block, size_t size) {
                           (static_cast<DWORD>(block[3]) << 24);
     size_t pos = 4;
     DWORD parsed = 0;
+    static constexpr size_t kKindLimits[3] = {kSPMaxCovers, kSPMaxInserts, kSPMaxExceptions};
+    size_t kindCounts[3] = {0, 0, 0};  // covers, inserts, exceptions
     for (;;) {
         if (pos >= size) {
             return fail();  // no end marker
@@ -137,9 +146,16 @@ DWORD SPRecordTable::Parse(const BYTE* block, size_t size) {
             default:
                 return fail();
         }
-        // A length of 0 would read the same record for ever.
+        // A length below the kind's size would read the next record from inside this one (a
+        // length of 0 for ever); the writer never makes one, so the block is damaged.
         const BYTE length = r[1];
-        if (length == 0) {
+        if (length < KindSize(record.kind)) {
+            return fail();
+        }
+        // No list holds more than its limits; a block that claims more is not one we wrote, and
+        // reading it would give a list that no longer fits the block when written back.
+        const size_t kindIndex = record.kind == SP_KIND_INSERT ? 1 : record.kind == SP_KIND_EXCEPTION ? 2 : 0;
+        if (++kindCounts[kindIndex] > kKindLimits[kindIndex]) {
             return fail();
         }
         records.push_back(record);

@@ -30,6 +30,10 @@ constexpr BYTE kSPCoverRecordSize = 14;
 constexpr BYTE kSPInsertRecordSize = 17;
 constexpr BYTE kSPExceptionRecordSize = 16;
 constexpr WORD kSPExceptionTray = 256;  // an exception has no tray; the parser marks it so
+// The most elements of each kind one list holds (and so one block).
+constexpr size_t kSPMaxCovers = 2;
+constexpr size_t kSPMaxInserts = 250;
+constexpr size_t kSPMaxExceptions = 250;
 
 // One record of the block in memory. kind 0 is the end record; the fields a kind does not have
 // stay 0.
@@ -58,8 +62,9 @@ public:
 
     // Reads the records of a block. Returns the number of element records, with one end record
     // after them and the cursor on the first; 0 and an empty table for a block that is cut off,
-    // holds an unknown kind or a record that does not fit, has a record length of 0, or claims
-    // in its header more records than it holds.
+    // holds an unknown kind or a record that does not fit, has a record length below its kind's
+    // size, holds more than 2 covers, 250 inserts or 250 exceptions, or claims in its header
+    // more records than it holds.
     DWORD Parse(const BYTE* block, size_t size);
 
     // The record under the cursor, or nullptr at the end (the end record counts as the end).
