@@ -10,6 +10,7 @@
 #include <win/oemui.h>
 #include <win/printerdefaults.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -29,7 +30,9 @@ const std::u16string kOverlayName = u"kwmf4500_ddmtest.dxdt";
 
 // Items for the generic adapter: numbers by option, integers, texts, a font, a duplicate id,
 // the item PostScript devices leave out and an input type the table does not know.
-const char kOverlay[] = R"(*Feature: DdmStaple
+const char kOverlay[] = R"(*PDCTID: "KWTEST01"
+
+*Feature: DdmStaple
 {
     *OEMDataType: OEMDM_MUST
     *InputType: PickOne
@@ -83,6 +86,51 @@ const char kOverlay[] = R"(*Feature: DdmStaple
     *InputType: Boolean
     *DdmMap: 262
     *DefaultOption: 0
+}
+
+*Feature: DdmColour
+{
+    *OEMDataType: OEMDM_MUST
+    *InputType: Integer
+    *DataType: DWORD
+    *DdmMap: 270
+    *DefaultOption: 1
+}
+
+*Feature: DdmColourConfirm
+{
+    *OEMDataType: OEMDM_MUST
+    *InputType: Integer
+    *DataType: DWORD
+    *DdmMap: 29259
+    *DefaultOption: 9
+}
+
+*Feature: DdmColourAsk
+{
+    *OEMDataType: OEMDM_MUST
+    *InputType: Integer
+    *DataType: DWORD
+    *DdmMap: 29261
+    *DefaultOption: 0
+}
+
+*Feature: DdmLocked
+{
+    *OEMDataType: OEMDM_MUST
+    *InputType: PickOne
+    *DataType: BYTE
+    *DdmMap: 300
+    *CustomizeFlag: NotChange
+    *Option: Off
+    {
+        *DdmMap: 0
+    }
+    *Option: On
+    {
+        *DdmMap: 1
+    }
+    *DefaultOption: On
 }
 
 *Feature: DdmPclOnly
@@ -267,6 +315,16 @@ protected:
         }
         return items;
     }
+    static const Item* Find(const std::vector<Item>& items, uint16_t number) {
+        for (const Item& item : items) {
+            if (item.number == number) return &item;
+        }
+        return nullptr;
+    }
+    static std::string Value(const std::vector<Item>& items, uint16_t number) {
+        const Item* item = Find(items, number);
+        return item ? item->value : "(none)";
+    }
     static std::vector<BYTE> NumberBlock(const std::vector<std::pair<uint16_t, int32_t>>& entries) {
         std::vector<BYTE> block(sizeof(BlockHead) + entries.size() * (sizeof(BlockEntry) + 4));
         BlockHead head{static_cast<uint16_t>(entries.size()), 0, static_cast<uint32_t>(entries.size() * 4)};
@@ -328,17 +386,25 @@ TEST_F(DdmExchangeTest, BlockOfAllItemsThroughTheGenericAdapter) {
     std::vector<BYTE> block = Get(Kwpf::kDdmItemAll);
     const std::vector<Item> items = Items(block);
     // Ascending item ids; 8210 is left out on PostScript and "Boolean" is not an item; the
-    // first of two features with item 277 serves it.
-    ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[0].number, 260);
-    EXPECT_EQ(items[0].value, "1");
-    EXPECT_EQ(items[1].number, 261);
-    EXPECT_EQ(items[1].type, 2);
-    EXPECT_EQ(items[1].size, 32u);
-    EXPECT_EQ(items[1].value, "ann");
-    EXPECT_EQ(items[2].number, 277);
-    EXPECT_EQ(items[2].value, "0");
-    EXPECT_EQ(block.size(), 8u + 12u * 3 + 4 + 32 + 4);
+    // first of two features with item 277 serves it and it is listed once.
+    std::vector<uint16_t> numbers;
+    for (const Item& item : items) numbers.push_back(item.number);
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 277), 1);
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 262), 0);
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 1428), 0);
+    EXPECT_EQ(Value(items, 260), "1");
+    EXPECT_EQ(Value(items, 277), "0");
+    const Item* text = Find(items, 261);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->type, 2);
+    EXPECT_EQ(text->size, 32u);
+    EXPECT_EQ(text->value, "ann");
+    // Item 29259 has public number 8240.
+    EXPECT_EQ(Value(items, 8240), "9");
+    uint32_t sizes = 0;
+    for (const Item& item : items) sizes += item.size;
+    EXPECT_EQ(block.size(), 8u + 12u * items.size() + sizes);
 
     // Wrong sizes: -10.
     std::vector<BYTE> shorter(block.size() - 1);
@@ -348,12 +414,54 @@ TEST_F(DdmExchangeTest, BlockOfAllItemsThroughTheGenericAdapter) {
     std::vector<BYTE> set = NumberBlock({{277, 5}, {260, 42}, {570, 3}, {0, 9}});
     EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAll, 0, set).result, 1);
     const std::vector<Item> after = Items(Get(Kwpf::kDdmItemAll));
-    EXPECT_EQ(after[0].value, "42");
-    EXPECT_EQ(after[2].value, "5");
-    // A number no option carries, and an option without a number: the value stays.
+    EXPECT_EQ(Value(after, 260), "42");
+    EXPECT_EQ(Value(after, 277), "5");
+    // A number no option carries: the value stays.
     set = NumberBlock({{277, 4}});
     EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAll, 0, set).result, 1);
-    EXPECT_EQ(Items(Get(Kwpf::kDdmItemAll))[2].value, "5");
+    EXPECT_EQ(Value(Items(Get(Kwpf::kDdmItemAll)), 277), "5");
+}
+
+TEST_F(DdmExchangeTest, ColourChangeIsConfirmedOrUndone) {
+    Connect();
+    ASSERT_EQ(Control(Kwpf::kDdmItemOpen).result, 1);
+    ASSERT_EQ(Control(Kwpf::kDdmItemLoad).result, 1);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint16_t, int32_t>> block;
+        const char* colour;
+        const char* confirm;
+    } cases[] = {
+        // 270 reads 1 before each block (the previous case is undone by the next block's start).
+        {"confirmed", {{270, 6}, {9490, 1}}, "6", "2"},
+        {"not asked: undone", {{270, 1}, {270, 6}}, "1", "2"},
+        {"asked with another value: undone", {{270, 7}, {9490, 2}}, "1", "2"},
+        {"outside 4 to 9: kept", {{270, 3}}, "3", "2"},
+        {"4 confirms with 0", {{270, 4}, {9490, 1}}, "4", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> reset = NumberBlock({{270, 1}});
+        ASSERT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAll, 0, reset).result, 1);
+        std::vector<BYTE> block = NumberBlock(c.block);
+        ASSERT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAll, 0, block).result, 1);
+        const std::vector<Item> items = Items(Get(Kwpf::kDdmItemAll));
+        EXPECT_EQ(Value(items, 270), c.colour);
+        EXPECT_EQ(Value(items, 8240), c.confirm);
+    }
+}
+
+TEST_F(DdmExchangeTest, LockedSettingsKeepTheirValue) {
+    Connect();
+    ASSERT_EQ(Control(Kwpf::kDdmItemOpen).result, 1);
+    ASSERT_EQ(Control(Kwpf::kDdmItemLoad).result, 1);
+    std::vector<BYTE> block = NumberBlock({{300, 0}});
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAll, 0, block).result, 1);
+    EXPECT_EQ(Value(Items(Get(Kwpf::kDdmItemAll)), 300), "1");
+    // Nor through a whole DEVMODE handed back.
+    std::vector<BYTE> devmode = Get(Kwpf::kDdmItemDevmode);
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemDevmode, 0, devmode).result, 1);
+    EXPECT_EQ(Value(Items(Get(Kwpf::kDdmItemAll)), 300), "1");
 }
 
 TEST_F(DdmExchangeTest, BlocksWhoseEntriesLeaveTheirDataAreaAreRefused) {
