@@ -51,6 +51,22 @@ HANDLE ReopenWithFullAccess(HANDLE printer, bool& readable) {
     return OpenPrinterW(name.data(), &reopened, &defaults) ? reopened : nullptr;
 }
 
+// Hands the manager the core's interface of the side it serves; a core that is not of that side
+// gives none.
+void GiveCoreInterface(CDeviceModelMgrDdm& manager, IPrintCoreHelper* core, bool postScript) {
+    void* side = nullptr;
+    if (core && FAILED(core->QueryInterface(postScript ? IID_IPrintCoreHelperPS : IID_IPrintCoreHelperUni, &side))) {
+        side = nullptr;
+    }
+    if (postScript) {
+        manager.SetCoreHelperPS(static_cast<IPrintCoreHelperPS*>(side));
+    } else {
+        manager.SetCoreHelperUni(static_cast<IPrintCoreHelperUni*>(side));
+    }
+    // The manager does not hold a reference of its own; the document event keeps the core alive.
+    if (side) static_cast<IUnknown*>(side)->Release();
+}
+
 }  // namespace
 
 CDdmEscapeSession* CDdmEscapeSession::Open(HANDLE printer, IPrintCoreHelper* core, int escape, void* input,
@@ -80,11 +96,7 @@ bool CDdmEscapeSession::HandleEscape(IPrintCoreHelper* core, int escape, void* i
     if (core != core_) {
         core_ = core;
         if (manager_) {
-            if (postScript) {
-                manager_->SetCoreHelperPS(static_cast<IPrintCoreHelperPS*>(core_));
-            } else {
-                manager_->SetCoreHelperUni(static_cast<IPrintCoreHelperUni*>(core_));
-            }
+            GiveCoreInterface(*manager_, core_, postScript);
             manager_->Init(1);
         }
     }
@@ -166,11 +178,7 @@ void* CDdmEscapeSession::LocatePrivatePart(bool postScript) {
 }
 
 void CDdmEscapeSession::BindManager(bool postScript) {
-    if (postScript) {
-        manager_->SetCoreHelperPS(static_cast<IPrintCoreHelperPS*>(core_));
-    } else {
-        manager_->SetCoreHelperUni(static_cast<IPrintCoreHelperUni*>(core_));
-    }
+    GiveCoreInterface(*manager_, core_, postScript);
     manager_->SetPublicDevmode(reinterpret_cast<DEVMODEW*>(devmode_.data()));
     manager_->SetOemDevmode(LocatePrivatePart(postScript));
     manager_->SetPrinterHandle(printer_);
