@@ -466,13 +466,13 @@ HRESULT CDdmAdapter_SimpleMap::GetItemRecord(DdmItemId id, LOGFONTW* record) {
 }
 
 HRESULT CDdmAdapter_SimpleMap::SetItemShortRecord(DdmItemId id, DdmLogFontA record) {
-    LOGFONTW full;
+    LOGFONTW full{};
     if (!ShortFontToFull(record, full)) return E_FAIL;
     return SetItemRecord(id, full);
 }
 
 HRESULT CDdmAdapter_SimpleMap::GetItemShortRecord(DdmItemId id, DdmLogFontA* record) {
-    LOGFONTW full;
+    LOGFONTW full{};
     if (!record || FAILED(GetItemRecord(id, &full))) return E_FAIL;
     DdmLogFontA result;
     if (!FullFontToShort(full, result)) return E_FAIL;

@@ -97,7 +97,7 @@ bool CDdmEscapeSession::HandleEscape(IPrintCoreHelper* core, int escape, void* i
         core_ = core;
         if (manager_) {
             GiveCoreInterface(*manager_, core_, postScript);
-            manager_->Init(1);
+            manager_->Init(kInitModeNormal);
         }
     }
     auto* head = static_cast<DdmEscapeRequest*>(input);
@@ -110,7 +110,7 @@ bool CDdmEscapeSession::HandleEscape(IPrintCoreHelper* core, int escape, void* i
         if (item == kDdmItemLoad) {
             result = Load(postScript);
         } else if (item == kDdmItemStore) {
-            result = Store(head->flags, postScript);
+            result = Store(head->flags);
         } else {
             return false;
         }
@@ -213,7 +213,7 @@ int32_t CDdmEscapeSession::Load(bool postScript) {
     if (manager_) {
         manager_->SetDeviceDescription(description);
         BindManager(postScript);
-        if (SUCCEEDED(manager_->Init(1))) {
+        if (SUCCEEDED(manager_->Init(kInitModeNormal))) {
             manager_->LoadSettings(printer_, mode_ == 1 ? 1 : 2, false, false);
             result = kDdmOk;
         }
@@ -222,7 +222,7 @@ int32_t CDdmEscapeSession::Load(bool postScript) {
     return result;
 }
 
-int32_t CDdmEscapeSession::Store(uint32_t flags, bool postScript) {
+int32_t CDdmEscapeSession::Store(uint32_t flags) {
     HANDLE target = printer_;
     HANDLE reopened = nullptr;
     if (flags & kFlagBit0) {
@@ -257,7 +257,6 @@ int32_t CDdmEscapeSession::Store(uint32_t flags, bool postScript) {
             result = stored ? kDdmOk : kDdmFailed;
         }
     }
-    (void)postScript;
     if (reopened) ClosePrinter(reopened);
     return result;
 }
@@ -342,7 +341,7 @@ int32_t CDdmEscapeSession::DevmodeItem(const Request& request) {
     // Set: the whole DEVMODE, of exactly the loaded size and layout.
     if (!manager_ || devmode_.empty()) return kDdmFailed;
     if (request.size != size) return kDdmWrongSize;
-    DEVMODEW header;
+    DEVMODEW header{};
     std::memcpy(&header, request.data, kDevmodeHeaderEnd);
     if (header.dmSize != devmode->dmSize || header.dmDriverExtra != devmode->dmDriverExtra) return kDdmFailed;
     const std::vector<BYTE> kept = devmode_;
@@ -352,7 +351,7 @@ int32_t CDdmEscapeSession::DevmodeItem(const Request& request) {
         return kDdmFailed;
     }
     BindManager(request.postScript);
-    if (FAILED(manager_->Init(1))) return kDdmFailed;
+    if (FAILED(manager_->Init(kInitModeNormal))) return kDdmFailed;
     manager_->RestoreLockedSettings(devmode, size);
     if (flags & kFlagBit0) {
         PCSTR name = nullptr;

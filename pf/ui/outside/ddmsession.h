@@ -100,7 +100,7 @@ private:
     };
 
     int32_t Load(bool postScript);
-    int32_t Store(uint32_t flags, bool postScript);
+    int32_t Store(uint32_t flags);
     int32_t DevmodeItem(const Request& request);
     int32_t AllItems(const Request& request);
     int32_t GetAllItems(const Request& request, uint32_t total, const std::vector<DdmItemId>& ids,

@@ -238,7 +238,7 @@ bool DevmodeBytes(const DEVMODEW* devmode, std::string& bytes) {
 bool IsWholeDevmode(const std::string& bytes) {
     constexpr size_t kHeaderEnd = offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD);
     if (bytes.size() < kHeaderEnd) return false;
-    DEVMODEW header;
+    DEVMODEW header{};
     std::memcpy(&header, bytes.data(), kHeaderEnd);
     return header.dmSize >= kHeaderEnd && static_cast<size_t>(header.dmSize) + header.dmDriverExtra == bytes.size();
 }
