@@ -83,6 +83,9 @@ struct DevmodeBuffer {
 // Reads a DEVMODE file: the public part followed by dmDriverExtra bytes. HostError when the
 // file cannot be read or does not hold one whole DEVMODE.
 DevmodeBuffer ReadDevmodeFile(const std::string& path);
+// The DEVMODE the spooler hands the current user (its own default, else the printer's global
+// one); false when it keeps none.
+bool SpoolerDevmode(HANDLE printer, DevmodeBuffer& devmode);
 // Writes it whole, through a temporary file, so that a failure leaves the old file alone.
 void WriteDevmodeFile(const std::string& path, const DevmodeBuffer& devmode);
 // The public fields, one "name=value" line each.
@@ -196,6 +199,19 @@ struct PrintRequest {
 };
 void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
               const PrintRequest& request, std::string& out);
+
+// ---- Outside programs (ddm.cpp) -----------------------------------------------------------
+
+// An outside program's run on the numbered settings interface: the current user's defaults, or
+// (allUsers) the printer's defaults for everyone; changes as (public number, value).
+struct OutsideRequest {
+    bool allUsers = false;
+    std::vector<std::pair<uint16_t, std::string>> changes;
+};
+// Loads the settings, applies and stores the changes, and prints every item (public number,
+// type, value) and the list items. False when the store failed.
+bool RunOutsideProgram(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, const OutsideRequest& request,
+                       std::string& out);
 
 // ---- DeviceCapabilities (caps.cpp) ------------------------------------------------------
 

@@ -41,6 +41,11 @@ constexpr const char* kUsage =
     "  set PRINTER FEATURE=OPTION...   change settings as printing preferences would, with the\n"
     "                                  constraint engine's resolution, and report what changed\n"
     "                                  (exit status 3 when a change was refused or not kept)\n"
+    "  ddm PRINTER [--set N=V...]      act as an outside program on the numbered settings\n"
+    "                                  interface: load the printer's default settings, print every\n"
+    "                                  item (public number, type, value) and the list items; with\n"
+    "                                  --set write these items and store them (exit status 3 when\n"
+    "                                  the store failed)\n"
     "  caps PRINTER INDEX...           answer DeviceCapabilities indices (a number, a name such as\n"
     "                                  DC_PAPERS or papers, or all)\n"
     "  print PRINTER [FILE] [FEATURE=OPTION...]\n"
@@ -73,6 +78,9 @@ constexpr const char* kUsage =
     "                         kwrndplug.so next to kwhost, else the one of the build)\n"
     "      --no-render-plugin print: render with the PostScript core alone\n"
     "      --core-log         print: also list the core's calls to the rendering plug-in\n"
+    "      --all-users        ddm: the printer's defaults for all users instead of the current\n"
+    "                         user's\n"
+    "      --set              ddm: the arguments after the printer are N=V changes\n"
     "      --machine-root DIR the stand-in machine's folder (default: $KWPF_MACHINE_ROOT)\n"
     "  -h, --help             show this text\n"
     "\n"
@@ -94,6 +102,8 @@ struct Options {
     bool coreLog = false;
     bool help = false;
     PublicChoices publicChoices;
+    bool allUsers = false;
+    bool setItems = false;
 };
 
 // set: a change was refused or not kept (the others were made and written).
@@ -159,6 +169,10 @@ Options ParseOptions(int argc, char** argv) {
             options.publicChoices.color = value(i, arg);
         } else if (arg == "--paper") {
             options.publicChoices.paper = value(i, arg);
+        } else if (arg == "--all-users") {
+            options.allUsers = true;
+        } else if (arg == "--set") {
+            options.setItems = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError{"unknown option " + arg};
         } else if (options.command.empty()) {
@@ -229,6 +243,9 @@ DevmodeBuffer PrinterDevmode(PluginLibrary& library, const PrinterInfo& printer,
         input = ReadDevmodeFile(options.input);
         request.input = &input;
         request.convert = options.convert;
+    } else if (SpoolerDevmode(handle, input)) {
+        // As the core does: the user's default DEVMODE the spooler keeps is merged into its own.
+        request.input = &input;
     }
     return MakeDevmode(library, printer, handle, request);
 }
@@ -305,6 +322,30 @@ int RunSet(const Options& options) {
     }
     std::cout << out;
     return allApplied ? 0 : kExitNotApplied;
+}
+
+int RunDdm(const Options& options) {
+    NeedArguments(options, options.setItems ? 2 : 1, options.setItems ? static_cast<size_t>(-1) : 1);
+    OutsideRequest request;
+    request.allUsers = options.allUsers;
+    for (size_t i = 1; i < options.arguments.size(); ++i) {
+        const std::string& text = options.arguments[i];
+        const size_t equals = text.find('=');
+        const std::string name = equals == std::string::npos ? std::string() : text.substr(0, equals);
+        char* end = nullptr;
+        const long number = name.empty() ? 0 : std::strtol(name.c_str(), &end, 10);
+        if (name.empty() || !end || *end || number <= 0 || number > 0xFFFF) {
+            throw UsageError{"an item change is NUMBER=VALUE, not '" + text + "'"};
+        }
+        request.changes.push_back({static_cast<uint16_t>(number), text.substr(equals + 1)});
+    }
+    const PrinterInfo printer = FindPrinter(Widen(options.arguments[0]));
+    PrinterHandle handle(printer.name);
+    PluginLibrary library(PluginPath(options));
+    std::string out;
+    const bool stored = RunOutsideProgram(library, printer, handle.get(), request, out);
+    std::cout << out;
+    return stored ? 0 : kExitNotApplied;
 }
 
 int RunCaps(const Options& options) {
@@ -428,7 +469,7 @@ int main(int argc, char** argv) {
             throw UsageError{"no command given"};
         }
         if (options.command != "printers" && options.command != "devmode" && options.command != "set" &&
-            options.command != "caps" && options.command != "print") {
+            options.command != "caps" && options.command != "print" && options.command != "ddm") {
             throw UsageError{"unknown command " + options.command};
         }
         if (!options.machineRoot.empty()) {
@@ -440,6 +481,7 @@ int main(int argc, char** argv) {
         if (options.command == "devmode") return RunDevmode(options);
         if (options.command == "set") return RunSet(options);
         if (options.command == "print") return RunPrint(options);
+        if (options.command == "ddm") return RunDdm(options);
         return RunCaps(options);
     } catch (const UsageError& error) {
         std::cerr << "kwhost: " << error.message << "\n" << "Try 'kwhost --help'.\n";

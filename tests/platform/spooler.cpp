@@ -1,6 +1,7 @@
 // The spooler stand-in: printer data, driver and printer information, jobs.
 #include <kwplat/control.h>
 #include <windows.h>
+#include <win/printerdefaults.h>
 
 #include <cstring>
 #include <string>
@@ -140,6 +141,75 @@ TEST_F(SpoolerTest, DriverInfoLevelsAndDependentFilesAsFullPaths) {
     std::u16string env = u"Windows NT x86";
     EXPECT_FALSE(GetPrinterDriverW(printer_, env.data(), 1, buffer.data(), needed, &needed));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_ENVIRONMENT);
+}
+
+// The DEVMODE a printer record holds (level 2, 8 or 9), as bytes; empty when none.
+std::vector<BYTE> RecordDevmode(HANDLE printer, DWORD level) {
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterW(printer, level, nullptr, 0, &needed));
+    std::vector<BYTE> buffer(needed);
+    EXPECT_TRUE(GetPrinterW(printer, level, buffer.data(), needed, &needed));
+    DEVMODEW* devmode = level == 2 ? reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->pDevMode
+                                   : reinterpret_cast<PRINTER_INFO_8W*>(buffer.data())->pDevMode;
+    if (!devmode) return {};
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(devmode) % 8, 0u);
+    const BYTE* begin = reinterpret_cast<const BYTE*>(devmode);
+    EXPECT_LE(begin + devmode->dmSize + devmode->dmDriverExtra, buffer.data() + buffer.size());
+    return std::vector<BYTE>(begin, begin + devmode->dmSize + devmode->dmDriverExtra);
+}
+
+std::vector<BYTE> SampleDevmode(short quality, WORD extra) {
+    std::vector<BYTE> bytes(sizeof(DEVMODEW) + extra, 0x5A);
+    auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
+    std::memset(dm, 0, sizeof(DEVMODEW));
+    dm->dmSize = sizeof(DEVMODEW);
+    dm->dmDriverExtra = extra;
+    dm->dmPrintQuality = quality;
+    return bytes;
+}
+
+TEST_F(SpoolerTest, GlobalAndPerUserDefaultDevmodes) {
+    // A new printer has neither: the records hold no DEVMODE.
+    for (DWORD level : {2u, 8u, 9u}) EXPECT_TRUE(RecordDevmode(printer_, level).empty()) << level;
+
+    // The global default needs a handle that may administer the printer.
+    std::vector<BYTE> global = SampleDevmode(600, 12);
+    PRINTER_INFO_8W record{reinterpret_cast<DEVMODEW*>(global.data())};
+    EXPECT_FALSE(SetPrinterW(printer_, 8, reinterpret_cast<BYTE*>(&record), 0));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE admin = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name_.data(), &admin, &all));
+    ASSERT_TRUE(SetPrinterW(admin, 8, reinterpret_cast<BYTE*>(&record), 0));
+    EXPECT_EQ(RecordDevmode(printer_, 8), global);
+    EXPECT_TRUE(RecordDevmode(printer_, 9).empty());
+    EXPECT_EQ(RecordDevmode(printer_, 2), global);
+
+    // The user's own default comes first in level 2; removing it brings the global one back.
+    std::vector<BYTE> mine = SampleDevmode(300, 3);
+    PRINTER_INFO_9W own{reinterpret_cast<DEVMODEW*>(mine.data())};
+    ASSERT_TRUE(SetPrinterW(printer_, 9, reinterpret_cast<BYTE*>(&own), 0));
+    EXPECT_EQ(RecordDevmode(printer_, 9), mine);
+    EXPECT_EQ(RecordDevmode(printer_, 2), mine);
+    EXPECT_EQ(RecordDevmode(printer_, 8), global);
+    PRINTER_INFO_9W none{nullptr};
+    ASSERT_TRUE(SetPrinterW(printer_, 9, reinterpret_cast<BYTE*>(&none), 0));
+    EXPECT_TRUE(RecordDevmode(printer_, 9).empty());
+    EXPECT_EQ(RecordDevmode(printer_, 2), global);
+
+    // Refused: a header too short to be a DEVMODE, other levels, a command, no record.
+    std::vector<BYTE> broken = SampleDevmode(1, 0);
+    reinterpret_cast<DEVMODEW*>(broken.data())->dmSize = 10;
+    PRINTER_INFO_9W bad{reinterpret_cast<DEVMODEW*>(broken.data())};
+    EXPECT_FALSE(SetPrinterW(printer_, 9, reinterpret_cast<BYTE*>(&bad), 0));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(SetPrinterW(admin, 2, reinterpret_cast<BYTE*>(&record), 0));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+    EXPECT_FALSE(SetPrinterW(admin, 8, reinterpret_cast<BYTE*>(&record), 1));
+    EXPECT_FALSE(SetPrinterW(admin, 8, nullptr, 0));
+    EXPECT_TRUE(RecordDevmode(printer_, 9).empty());
+    EXPECT_EQ(RecordDevmode(printer_, 8), global);
+    EXPECT_TRUE(ClosePrinter(admin));
 }
 
 TEST_F(SpoolerTest, PrinterAndJobInfoAfterSizeQuery) {

@@ -4,6 +4,8 @@
 // ".cfg" emulation of an application's public fields over the installed sample printer.
 #include <gtest/gtest.h>
 #include <kwplat/control.h>
+#include <windows.h>
+#include <win/printerdefaults.h>
 
 #include <cstring>
 #include <map>
@@ -685,6 +687,36 @@ TEST_F(PublicSyncPrinterTest, EmulationTakesTheApplicationsFieldsOver) {
     ASSERT_EQ(handler.ApplyDevmodeEmulation(&request), S_OK);
     ASSERT_EQ(model.GetOption("BypassPaperType", &option), S_OK);
     EXPECT_STREQ(option, "Thick");
+}
+
+TEST_F(PublicSyncPrinterTest, EmulatedResolutionComesFromTheUsersDefaultDevmode) {
+    Install(false, kEmulationOverlay, u"kwmf4500_emulation.dxdt");
+    CDevmodeHandler handler(printer_, Kwpf::kHandlerSideConfiguration);
+    handler.GetEmulationTable()->items[Kwpf::kDmeResolution].merge = 0;
+    SizePartFor(handler);
+    std::vector<BYTE> out = part_;
+    DEVMODEW in = Public(DM_PRINTQUALITY, 9, 0, 0);
+    in.dmPrintQuality = 300;
+    in.dmYResolution = 300;
+    DEVMODEW publicOut = in;
+    OEMDMPARAM request = Request(&in, &publicOut);
+    request.pOEMDMOut = out.data();
+    request.cbBufSize = static_cast<DWORD>(out.size());
+    // A user without a default of their own keeps the output's resolution.
+    ASSERT_EQ(handler.ApplyDevmodeEmulation(&request), S_OK);
+    EXPECT_EQ(publicOut.dmPrintQuality, 300);
+    EXPECT_EQ(publicOut.dmYResolution, 300);
+
+    DEVMODEW mine{};
+    mine.dmSize = sizeof mine;
+    mine.dmPrintQuality = 1200;
+    mine.dmYResolution = 600;
+    PRINTER_INFO_9W record{&mine};
+    ASSERT_TRUE(SetPrinterW(printer_, 9, reinterpret_cast<BYTE*>(&record), 0));
+    publicOut = in;
+    ASSERT_EQ(handler.ApplyDevmodeEmulation(&request), S_OK);
+    EXPECT_EQ(publicOut.dmPrintQuality, 1200);
+    EXPECT_EQ(publicOut.dmYResolution, 600);
 }
 
 TEST_F(PublicSyncPrinterTest, EmulationDoesNothingWhileTheSettingIsOff) {

@@ -8,6 +8,8 @@
 #include <set>
 #include <vector>
 
+#include <win/printerdefaults.h>
+
 #include "base/printerdata.h"
 #include "devcaps/devcaps.h"
 #include "devcaps/devcapscache.h"
@@ -979,6 +981,32 @@ TEST_F(DevCapsTest, DeviceHandlerWithoutDefaultDevmodeUsesTheGivenManager) {
     EXPECT_FALSE(handler.HasOwnManager());
     EXPECT_EQ(handler.GetManager(), manager);
     EXPECT_EQ(Answer(handler, DC_DUPLEX), 1u);
+}
+
+TEST_F(DevCapsTest, DeviceHandlerWorksOnThePrintersGlobalDefaultDevmode) {
+    // The printer's global default: its own settings, not those of the given manager's DEVMODE.
+    std::vector<BYTE> global(sizeof(DEVMODEW), 0);
+    auto* devmode = reinterpret_cast<DEVMODEW*>(global.data());
+    devmode->dmSize = sizeof(DEVMODEW);
+    devmode->dmPaperSize = DMPAPER_A3;
+    std::u16string name = kPrinter;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE admin = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name.data(), &admin, &all));
+    PRINTER_INFO_8W record{devmode};
+    ASSERT_TRUE(SetPrinterW(admin, 8, reinterpret_cast<BYTE*>(&record), 0));
+    ClosePrinter(admin);
+
+    Kwpf::CDeviceModelMgr* manager = NewManager(false);
+    Kwpf::CDevCaps_HandlerForDevice handler(manager, false, printer_);
+    ASSERT_TRUE(handler.HasOwnManager());
+    EXPECT_NE(handler.GetManager(), manager);
+    auto* own = dynamic_cast<Kwpf::CDeviceModelMgr*>(handler.GetManager());
+    ASSERT_NE(own, nullptr);
+    const DEVMODEW* used = own->GetPublicDevmode();
+    ASSERT_NE(used, nullptr);
+    EXPECT_NE(used, devmode);  // a copy the handler owns
+    EXPECT_EQ(used->dmPaperSize, DMPAPER_A3);
 }
 
 }  // namespace

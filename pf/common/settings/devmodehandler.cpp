@@ -643,8 +643,8 @@ HRESULT CDevmodeHandler::ApplyDevmodeEmulation(OEMDMPARAM* request) {
         return E_FAIL;
     }
     output->dmFields = fields;
-    // Resolution: with merge 0 the printer's per-user default decides. This system's spooler
-    // gives no per-user default DEVMODE, so that query fails.
+    // Resolution: with merge 0 the printer's per-user default decides; a user without one keeps
+    // the output's values.
     if (emulation_->items[kDmeResolution].merge == 0) {
         CPrinterInfoBuffer info(printer_, 9);
         if (!info.Fetch()) {

@@ -349,12 +349,12 @@ INT CDocEvent::OnEscape(ULONG, PVOID pvIn, ULONG, PVOID) {
     const auto* escape = static_cast<const DOCEVENT_ESCAPE*>(pvIn);
     if (!escape) return DOCUMENTEVENT_UNSUPPORTED;
     if (ddmSession_) {
-        return CDdmEscapeSession::HandleEscape(ddmSession_.get(), helper_, escape->iEscape, escape->pvInData,
-                                               driverKind_ == kDocEventDriverPS)
+        return ddmSession_->HandleEscape(helper_, escape->iEscape, escape->pvInData, escape->cjInput,
+                                         driverKind_ == kDocEventDriverPS)
                    ? DOCUMENTEVENT_SUCCESS
                    : DOCUMENTEVENT_UNSUPPORTED;
     }
-    ddmSession_.reset(CDdmEscapeSession::Open(printer_, helper_, escape->iEscape, escape->pvInData));
+    ddmSession_.reset(CDdmEscapeSession::Open(printer_, helper_, escape->iEscape, escape->pvInData, escape->cjInput));
     return ddmSession_ ? DOCUMENTEVENT_SUCCESS : DOCUMENTEVENT_UNSUPPORTED;
 }
 
@@ -505,11 +505,5 @@ void CDocEventPCLZRN::LocateOemDevmode() {
 DWORD CDocEventPCLZRN::GetOemDevmodeOffset(const DEVMODEW* devmode) {
     return CoreWord(devmode, kUniCoreBlockOffsetAt, kUniCoreBlockOffsetAt + 3);
 }
-
-// ---- Numbered settings channel -------------------------------------------------------------------------
-
-CDdmEscapeSession* CDdmEscapeSession::Open(HANDLE, IPrintCoreHelper*, int, const void*) { return nullptr; }
-
-bool CDdmEscapeSession::HandleEscape(CDdmEscapeSession*, IPrintCoreHelper*, int, const void*, bool) { return false; }
 
 }  // namespace Kwpf

@@ -14,10 +14,10 @@
 #include "jobheader/jobinfo.h"
 #include "jobheader/renderdata.h"
 #include "model/devicemodelmgr.h"
+#include "outside/ddmsession.h"
 
 namespace Kwpf {
 
-class CDdmEscapeSession;
 class CDeviceDescription_PlugIn;
 
 // Driver kinds the entry is called with.
@@ -135,6 +135,8 @@ public:
     const std::vector<BYTE>& GetFaxData() const { return faxData_; }
     bool HasFaxData() const;
     bool IsModulePinned() const { return modulePinned_; }
+    // The settings exchange of an outside program, or null (tests).
+    CDdmEscapeSession* GetDdmSession() const { return ddmSession_.get(); }
 
 protected:
     // Sends one private escape to the device context.
@@ -198,16 +200,6 @@ public:
     void LocateOemDevmode() override;
     DWORD GetOemDevmodeOffset(const DEVMODEW* devmode) override;
     DWORD GetDevmodeQueryId() override { return ESC_QUERY_DEVMODE_UNI; }
-};
-
-// The numbered settings channel of outside programs (escape 4608). This build answers no such
-// request: Open makes no session, so ESCAPE events are answered "not handled".
-class CDdmEscapeSession {
-public:
-    virtual ~CDdmEscapeSession() = default;
-    static CDdmEscapeSession* Open(HANDLE printer, IPrintCoreHelper* helper, int escape, const void* input);
-    static bool HandleEscape(CDdmEscapeSession* session, IPrintCoreHelper* helper, int escape, const void* input,
-                             bool postScript);
 };
 
 }  // namespace Kwpf

@@ -23,6 +23,18 @@ void SetEscapeHandler(const std::u16string& printer, EscapeHandler handler);
 // Removes every handler.
 void ClearEscapeHandlers();
 
+// The printer driver's document events, as the spooler hands them to the driver's configuration
+// side: (context, event, input size, input, output size, output) -> the event's answer
+// (DOCUMENTEVENT_SUCCESS, _UNSUPPORTED or _FAILURE). With a route installed for a printer, a
+// device context made for it asks DOCUMENTEVENT_QUERYFILTER once, and ExtEscape on it first
+// sends DOCUMENTEVENT_ESCAPE (a DOCEVENT_ESCAPE with the escape's code and input) when the
+// filter lists that event or the driver answered no filter. An escape the event answers with
+// DOCUMENTEVENT_SUCCESS is taken there: ExtEscape returns 1 and the renderer never sees it.
+using DocumentEventRoute = std::function<int(HDC__* hdc, int event, unsigned long inputSize, void* input,
+                                             unsigned long outputSize, void* output)>;
+// Installs the route for contexts of the named printer (compared ignoring case); null removes it.
+void SetDocumentEventRoute(const std::u16string& printer, DocumentEventRoute route);
+
 // Told of the document calls of a printer context, after the stand-in's own step: "StartDoc"
 // (with the new job id), "StartPage", "EndPage", "EndDoc", "AbortDoc". Null removes it.
 using DocumentObserver = std::function<void(HDC__* hdc, const std::u16string& printer, const char* call,

@@ -1,5 +1,6 @@
 // Device contexts of the stand-in: a handle table with a few capabilities per context.
 #include "gdi/gdi_internal.h"
+#include "spooler/printdc_internal.h"
 
 #include <kwplat/gdi.h>
 #include <windows.h>
@@ -50,6 +51,7 @@ HDC NewContext() {
 HDC CreateDCW(LPCWSTR, LPCWSTR pwszDevice, LPCWSTR, const struct _devicemodeW*) {
     HDC hdc = NewContext();
     KwPlatInternal::NoteContextDevice(hdc, pwszDevice);
+    if (pwszDevice) KwPlatInternal::AskDocumentEventFilter(hdc, pwszDevice);
     return hdc;
 }
 

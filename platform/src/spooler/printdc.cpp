@@ -13,6 +13,7 @@
 #include <win/sddl.h>
 #include <win/shellexec.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -33,6 +34,12 @@ struct PrintState {
         bool inPage = false;
     };
     std::map<uintptr_t, Document> documents;  // per context
+    std::map<std::u16string, KwPlat::DocumentEventRoute> routes;  // folded printer name
+    struct Filter {
+        bool answered = false;     // the driver named the events it wants
+        std::vector<int> wanted;
+    };
+    std::map<uintptr_t, Filter> filters;  // per context made with a route
     std::vector<KwPlat::ShellExecuteRecord> shellCalls;
 };
 
@@ -120,6 +127,15 @@ void ClearEscapeHandlers() {
     State().handlers.clear();
 }
 
+void SetDocumentEventRoute(const std::u16string& printer, DocumentEventRoute route) {
+    std::lock_guard<std::mutex> guard(State().lock);
+    if (route) {
+        State().routes[FoldString(printer)] = std::move(route);
+    } else {
+        State().routes.erase(FoldString(printer));
+    }
+}
+
 void SetDocumentObserver(DocumentObserver observer) {
     std::lock_guard<std::mutex> guard(State().lock);
     State().observer = std::move(observer);
@@ -139,6 +155,59 @@ void ClearShellExecuted() {
 
 // ---- Escapes ----------------------------------------------------------------------------------
 
+namespace {
+
+KwPlat::DocumentEventRoute RouteOf(const std::u16string& printer) {
+    std::lock_guard<std::mutex> guard(State().lock);
+    auto it = State().routes.find(FoldString(printer));
+    return it == State().routes.end() ? KwPlat::DocumentEventRoute() : it->second;
+}
+
+// Sends DOCUMENTEVENT_ESCAPE when the context's filter lets it through; true when the driver's
+// configuration side took the escape.
+bool SendEscapeEvent(HDC hdc, const std::u16string& printer, int iEscape, int cjInput, LPCSTR lpInData) {
+    KwPlat::DocumentEventRoute route = RouteOf(printer);
+    if (!route) return false;
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        auto it = State().filters.find(reinterpret_cast<uintptr_t>(hdc));
+        if (it == State().filters.end()) return false;  // made before the route: GDI never asked
+        const auto& filter = it->second;
+        if (filter.answered && std::find(filter.wanted.begin(), filter.wanted.end(), DOCUMENTEVENT_ESCAPE) ==
+                                   filter.wanted.end()) {
+            return false;
+        }
+    }
+    // The input belongs to the application; the driver reads and answers in it.
+    DOCEVENT_ESCAPE escape{iEscape, cjInput, const_cast<char*>(lpInData)};
+    return route(hdc, DOCUMENTEVENT_ESCAPE, sizeof escape, &escape, 0, nullptr) == DOCUMENTEVENT_SUCCESS;
+}
+
+}  // namespace
+
+namespace KwPlatInternal {
+
+void AskDocumentEventFilter(HDC hdc, const std::u16string& device) {
+    KwPlat::DocumentEventRoute route = RouteOf(device);
+    if (!route) return;
+    constexpr unsigned kRoom = 32;
+    std::vector<BYTE> buffer(sizeof(DOCEVENT_FILTER) + kRoom * sizeof(DWORD), 0);
+    auto* filter = reinterpret_cast<DOCEVENT_FILTER*>(buffer.data());
+    filter->cbSize = static_cast<UINT>(buffer.size());
+    filter->cElementsAllocated = kRoom;
+    filter->cElementsReturned = static_cast<UINT>(-1);
+    const int answer = route(hdc, DOCUMENTEVENT_QUERYFILTER, 0, nullptr, static_cast<unsigned long>(buffer.size()), filter);
+    PrintState::Filter record;
+    if (answer == DOCUMENTEVENT_SUCCESS && filter->cElementsReturned <= kRoom) {
+        record.answered = true;
+        for (UINT i = 0; i < filter->cElementsReturned; ++i) record.wanted.push_back(static_cast<int>(filter->aDocEventCall[i]));
+    }
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().filters[reinterpret_cast<uintptr_t>(hdc)] = std::move(record);
+}
+
+}  // namespace KwPlatInternal
+
 int ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData) {
     std::u16string printer;
     if (!GetContextDevice(hdc, printer)) {
@@ -149,6 +218,7 @@ int ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, 
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
+    if (SendEscapeEvent(hdc, printer, iEscape, cjInput, lpInData)) return 1;
     KwPlat::EscapeHandler handler;
     {
         std::lock_guard<std::mutex> guard(State().lock);

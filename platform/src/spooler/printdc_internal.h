@@ -12,6 +12,10 @@ namespace KwPlatInternal {
 // The printer's name behind an open printer handle (its level-4 record); false for a bad handle.
 bool PrinterName(HANDLE printer, std::u16string& name);
 
+// A device context was made for the device: the document-event route of that printer (if any)
+// is asked which events the driver wants.
+void AskDocumentEventFilter(HDC hdc, const std::u16string& device);
+
 // True for a descriptor made from the owner-only text (win/sddl.h).
 bool IsOwnerOnlyDescriptor(const void* descriptor);
 

@@ -11,8 +11,11 @@
 #include "kernel/platform_internal.h"
 #include "spooler/printdc_internal.h"
 
+#include <win/printerdefaults.h>
+
 #include <kwplat/control.h>
 
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -41,6 +44,7 @@ class PrinterObject : public KernelObject {
 public:
     PrinterObject() : KernelObject(Kind::Printer) {}
     std::u16string name;  // as defined
+    DWORD access = 0;     // as asked for when opened
 };
 
 std::shared_ptr<PrinterObject> GetPrinter(HANDLE h) {
@@ -171,17 +175,20 @@ private:
 // Strings of a structure in field order (null for a null field); `fill` sets the fields from
 // the placed pointers. Handles the size query: FALSE with ERROR_INSUFFICIENT_BUFFER and the
 // size needed when the buffer is missing or small.
+// A tail (a DEVMODE) goes last, 8-byte aligned; `tailAt` receives where it was placed.
 template <typename Struct, typename Fill>
 BOOL PackOut(const std::vector<const std::u16string*>& strings, LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded,
-             Fill fill) {
+             Fill fill, const std::string* tail = nullptr, BYTE** tailAt = nullptr) {
     if (!pcbNeeded) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     Packer packer(sizeof(Struct));
     for (auto* s : strings) packer.Count(s);
-    *pcbNeeded = static_cast<DWORD>(packer.Size());
-    if (!buffer || cbBuf < packer.Size()) {
+    const size_t tailOffset = (packer.Size() + 7) & ~size_t(7);
+    const size_t total = tail ? tailOffset + tail->size() : packer.Size();
+    *pcbNeeded = static_cast<DWORD>(total);
+    if (!buffer || cbBuf < total) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
@@ -189,6 +196,10 @@ BOOL PackOut(const std::vector<const std::u16string*>& strings, LPBYTE buffer, D
     packer.Begin(buffer, sizeof(Struct));
     std::vector<LPWSTR> placed;
     for (auto* s : strings) placed.push_back(packer.Place(s));
+    if (tail && tailAt) {
+        std::memcpy(buffer + tailOffset, tail->data(), tail->size());
+        *tailAt = buffer + tailOffset;
+    }
     fill(*reinterpret_cast<Struct*>(buffer), placed);
     return TRUE;
 }
@@ -205,6 +216,87 @@ bool DataKeyPath(const PrinterObject& printer, LPCWSTR keyName, std::u16string& 
     return true;
 }
 
+
+// ---- Default DEVMODEs -----------------------------------------------------------------------
+// Where Windows keeps them: the printer's global default as "Default DevMode" of its key, each
+// user's own below HKCU\Printers\DevModePerUser, one value per printer.
+
+const std::u16string kPerUserDevmodeKey = u"Printers\\DevModePerUser";
+constexpr const char16_t* kGlobalDevmodeValue = u"Default DevMode";
+
+// The DEVMODE's bytes when its header is sound: a public part that reaches dmDriverExtra and
+// no more than a DEVMODE can hold; false otherwise.
+bool DevmodeBytes(const DEVMODEW* devmode, std::string& bytes) {
+    constexpr DWORD kHeaderEnd = offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD);
+    if (!devmode || devmode->dmSize < kHeaderEnd) return false;
+    const size_t total = static_cast<size_t>(devmode->dmSize) + devmode->dmDriverExtra;
+    bytes.assign(reinterpret_cast<const char*>(devmode), total);
+    return true;
+}
+
+// A stored DEVMODE is handed out only when it is still whole.
+bool IsWholeDevmode(const std::string& bytes) {
+    constexpr size_t kHeaderEnd = offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD);
+    if (bytes.size() < kHeaderEnd) return false;
+    DEVMODEW header{};
+    std::memcpy(&header, bytes.data(), kHeaderEnd);
+    return header.dmSize >= kHeaderEnd && static_cast<size_t>(header.dmSize) + header.dmDriverExtra == bytes.size();
+}
+
+bool ReadStoredDevmode(HKEY root, const std::u16string& path, const std::u16string& value, std::string& bytes) {
+    HKEY key;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    DWORD type = 0;
+    const bool found = ReadValue(key, value.c_str(), type, bytes);
+    RegCloseKey(key);
+    return found && type == REG_BINARY && IsWholeDevmode(bytes);
+}
+
+bool ReadGlobalDevmode(const std::u16string& printer, std::string& bytes) {
+    return ReadStoredDevmode(HKEY_LOCAL_MACHINE, kPrintersKey + KeyName(printer), kGlobalDevmodeValue, bytes);
+}
+
+bool ReadUserDevmode(const std::u16string& printer, std::string& bytes) {
+    return ReadStoredDevmode(HKEY_CURRENT_USER, kPerUserDevmodeKey, printer, bytes);
+}
+
+DWORD WriteStoredDevmode(HKEY root, const std::u16string& path, const std::u16string& value, const std::string* bytes) {
+    HKEY key;
+    LSTATUS s = RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (s != ERROR_SUCCESS) return static_cast<DWORD>(s);
+    if (bytes) {
+        s = RegSetValueExW(key, value.c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(bytes->data()),
+                           static_cast<DWORD>(bytes->size()));
+    } else {
+        s = RegDeleteValueW(key, value.c_str());
+        if (s == ERROR_FILE_NOT_FOUND) s = ERROR_SUCCESS;
+    }
+    RegCloseKey(key);
+    return static_cast<DWORD>(s);
+}
+
+// A one-pointer record (levels 8 and 9) with its DEVMODE behind it, or a null pointer when
+// there is none.
+BOOL PackDevmodeOut(const std::string* devmode, LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded) {
+    if (!pcbNeeded) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    constexpr size_t kRecord = sizeof(PRINTER_INFO_8W);
+    const size_t needed = kRecord + (devmode ? devmode->size() : 0);
+    *pcbNeeded = static_cast<DWORD>(needed);
+    if (!buffer || cbBuf < needed) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    PRINTER_INFO_8W record{};
+    if (devmode) {
+        std::memcpy(buffer + kRecord, devmode->data(), devmode->size());
+        record.pDevMode = reinterpret_cast<DEVMODEW*>(buffer + kRecord);
+    }
+    std::memcpy(buffer, &record, kRecord);
+    return TRUE;
+}
 }  // namespace
 
 namespace KwPlat {
@@ -311,6 +403,7 @@ BOOL OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW p
     if (!LoadPrinter(pPrinterName, info)) return FailBool(ERROR_INVALID_PRINTER_NAME);
     auto printer = std::make_shared<PrinterObject>();
     printer->name = info.name;
+    printer->access = pDefault && pDefault->DesiredAccess ? pDefault->DesiredAccess : PRINTER_ACCESS_USE;
     *phPrinter = AddHandle(printer);
     return TRUE;
 }
@@ -395,10 +488,14 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
                                             p.pName = s[1];
                                             p.pComment = s[2];
                                         });
-    case 2:
+    case 2: {
+        // The DEVMODE a user gets: that user's own default, else the printer's global one.
+        std::string devmode;
+        const bool hasDevmode = ReadUserDevmode(info.name, devmode) || ReadGlobalDevmode(info.name, devmode);
+        BYTE* placedDevmode = nullptr;
         return PackOut<PRINTER_INFO_2W>(
             {&info.name, &empty, &info.port, &info.driver, &empty, &empty, &empty, &processor, &dataType, &empty},
-            pPrinter, cbBuf, pcbNeeded, [jobs](PRINTER_INFO_2W& p, const std::vector<LPWSTR>& s) {
+            pPrinter, cbBuf, pcbNeeded, [jobs, &placedDevmode](PRINTER_INFO_2W& p, const std::vector<LPWSTR>& s) {
                 p.pServerName = nullptr;
                 p.pPrinterName = s[0];
                 p.pShareName = s[1];
@@ -406,7 +503,7 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
                 p.pDriverName = s[3];
                 p.pComment = s[4];
                 p.pLocation = s[5];
-                p.pDevMode = nullptr;
+                p.pDevMode = reinterpret_cast<DEVMODEW*>(placedDevmode);
                 p.pSepFile = s[6];
                 p.pPrintProcessor = s[7];
                 p.pDatatype = s[8];
@@ -414,7 +511,9 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
                 p.Attributes = kAttributeLocal;
                 p.Priority = 1;
                 p.cJobs = jobs;
-            });
+            },
+            hasDevmode ? &devmode : nullptr, &placedDevmode);
+    }
     case 4:
         return PackOut<PRINTER_INFO_4W>({&info.name}, pPrinter, cbBuf, pcbNeeded,
                                         [](PRINTER_INFO_4W& p, const std::vector<LPWSTR>& s) {
@@ -431,8 +530,40 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
                                             p.DeviceNotSelectedTimeout = 15000;
                                             p.TransmissionRetryTimeout = 45000;
                                         });
+    case 8:
+    case 9: {
+        std::string devmode;
+        const bool found = Level == 8 ? ReadGlobalDevmode(info.name, devmode) : ReadUserDevmode(info.name, devmode);
+        return PackDevmodeOut(found ? &devmode : nullptr, pPrinter, cbBuf, pcbNeeded);
+    }
     default: return FailBool(ERROR_INVALID_LEVEL);
     }
+}
+
+BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
+    auto printer = GetPrinter(hPrinter);
+    if (!printer) return FailBool(ERROR_INVALID_HANDLE);
+    if (Command != 0) return FailBool(ERROR_INVALID_PARAMETER);
+    if (Level != 8 && Level != 9) return FailBool(ERROR_INVALID_LEVEL);
+    if (!pPrinter) return FailBool(ERROR_INVALID_PARAMETER);
+    PrinterInfo info;
+    if (!LoadPrinter(printer->name, info)) return FailBool(ERROR_INVALID_PRINTER_NAME);
+    PRINTER_INFO_8W record;
+    std::memcpy(&record, pPrinter, sizeof record);
+    std::string bytes;
+    if (record.pDevMode && !DevmodeBytes(record.pDevMode, bytes)) return FailBool(ERROR_INVALID_PARAMETER);
+    DWORD status = ERROR_SUCCESS;
+    if (Level == 8) {
+        // The printer's defaults for everyone: only a handle opened to administer the printer.
+        if ((printer->access & PRINTER_ACCESS_ADMINISTER) == 0) return FailBool(ERROR_ACCESS_DENIED);
+        if (!record.pDevMode) return FailBool(ERROR_INVALID_PARAMETER);
+        status = WriteStoredDevmode(HKEY_LOCAL_MACHINE, kPrintersKey + KeyName(info.name), kGlobalDevmodeValue, &bytes);
+    } else {
+        status = WriteStoredDevmode(HKEY_CURRENT_USER, kPerUserDevmodeKey, info.name,
+                                    record.pDevMode ? &bytes : nullptr);
+    }
+    if (status != ERROR_SUCCESS) return FailBool(status);
+    return TRUE;
 }
 
 BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {

@@ -1,0 +1,150 @@
+// Feeds request blocks from an outside program (kind, item, flags, size field and data of any
+// length) to an exchange of the numbered settings interface that has loaded the sample
+// printer's default DEVMODE: the block of all items, the DEVMODE item and the list items must
+// answer with a result code and never read or write outside the block they were given.
+//
+// Input: byte 0 selects the mode (bit 0) and the core side (bit 1); then records of kind (1
+// byte), item (2), flags (4), size field (4), data length (2) and that many data bytes.
+#include <kwplat/control.h>
+#include <kwplat/corehelper.h>
+#include <windows.h>
+#include <win/oemui.h>
+#include <win/printerdefaults.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "entry/oemui.h"
+#include "outside/ddmsession.h"
+
+namespace {
+
+constexpr char16_t kPrinterName[] = u"KW Fuzz Ddm";
+HANDLE g_printer = nullptr;
+IPrintCoreHelperPS* g_helper = nullptr;
+
+std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// The sample model's files in the driver folder and a PostScript printer over them.
+bool InstallPrinter() {
+    const std::filesystem::path models = std::filesystem::path(KWPF_MODELS_DIR) / "KW-MF4500";
+    const std::u16string driverFolder = KwPlat::GetDriverFolder();
+    const std::filesystem::path hostFolder = KwPlat::MapPath(driverFolder);
+    std::error_code ec;
+    std::filesystem::create_directories(hostFolder, ec);
+    KwPlat::PrinterDefinition printer;
+    printer.name = kPrinterName;
+    printer.driverName = u"KW-MF4500 PS";
+    printer.dataFile = driverFolder + u"kwmf4500.ppd";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(models, ec)) {
+        if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        std::filesystem::copy_file(models / name, hostFolder / name, std::filesystem::copy_options::overwrite_existing,
+                                   ec);
+        if (ec) return false;
+        printer.dependentFiles.push_back(driverFolder + Widen(name));
+    }
+    if (!KwPlat::AddPrinter(printer)) return false;
+    std::u16string name = kPrinterName;
+    return OpenPrinterW(name.data(), &g_printer, nullptr) != FALSE &&
+           KwPlat::CreatePSCoreHelper(printer.dataFile, nullptr, &g_helper) == S_OK;
+}
+
+// The driver's default DEVMODE becomes the printer's global default, as at installation.
+bool StoreDefaultDevmode() {
+    Kwpf::IOemUI* ui = new Kwpf::IOemUI();
+    bool stored = false;
+    if (ui->PublishDriverInterface(g_helper) == S_OK) {
+        OEMDMPARAM request{};
+        request.cbSize = sizeof request;
+        request.hPrinter = g_printer;
+        if (ui->DevMode(OEMDM_SIZE, &request) == S_OK) {
+            const DWORD privateSize = request.cbBufSize;
+            const DWORD coreEnd = sizeof(DEVMODEW) + KwPlat::kPSCoreDevmodeExtra;
+            std::vector<BYTE> devmode(coreEnd + privateSize, 0);
+            auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+            if (KwPlat::InitCoreDevmode(g_helper, dm, coreEnd, kPrinterName)) {
+                request.pOEMDMOut = devmode.data() + coreEnd;
+                request.cbBufSize = privateSize;
+                request.pPublicDMIn = dm;
+                if (ui->DevMode(OEMDM_DEFAULT, &request) == S_OK) {
+                    dm->dmDriverExtra = static_cast<WORD>(KwPlat::kPSCoreDevmodeExtra + privateSize);
+                    std::u16string name = kPrinterName;
+                    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+                    HANDLE admin = nullptr;
+                    if (OpenPrinterW(name.data(), &admin, &all)) {
+                        PRINTER_INFO_8W record{dm};
+                        stored = SetPrinterW(admin, 8, reinterpret_cast<BYTE*>(&record), 0) != FALSE;
+                        ClosePrinter(admin);
+                    }
+                }
+            }
+        }
+    }
+    ui->Release();
+    return stored;
+}
+
+template <typename T>
+bool Take(const uint8_t*& data, size_t& size, T& value) {
+    if (size < sizeof value) return false;
+    std::memcpy(&value, data, sizeof value);
+    data += sizeof value;
+    size -= sizeof value;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::string root = (std::filesystem::temp_directory_path() / "kwpf-fuzz-ddm-XXXXXX").string();
+    if (!mkdtemp(root.data())) std::abort();
+    KwPlat::SetMachineRoot(root);
+    if (!InstallPrinter() || !StoreDefaultDevmode()) std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const uint8_t setup = data[0];
+    ++data;
+    --size;
+    const bool postScript = (setup & 2) == 0;
+    Kwpf::DdmEscapeRequest open{0, Kwpf::kDdmRequestControl, Kwpf::kDdmItemOpen, setup & 1u, 0};
+    std::unique_ptr<Kwpf::CDdmEscapeSession> session(
+        Kwpf::CDdmEscapeSession::Open(g_printer, g_helper, Kwpf::kDdmEscape, &open, sizeof open));
+    if (!session) std::abort();
+    Kwpf::DdmEscapeRequest load{0, Kwpf::kDdmRequestControl, Kwpf::kDdmItemLoad, 0, 0};
+    session->HandleEscape(g_helper, Kwpf::kDdmEscape, &load, sizeof load, postScript);
+    for (int requests = 0; requests < 16; ++requests) {
+        uint8_t kind = 0;
+        uint16_t item = 0, length = 0;
+        uint32_t flags = 0, declared = 0;
+        if (!Take(data, size, kind) || !Take(data, size, item) || !Take(data, size, flags) ||
+            !Take(data, size, declared) || !Take(data, size, length)) {
+            break;
+        }
+        length = static_cast<uint16_t>(std::min<size_t>(length, size));
+        // Storing writes the printer's stores; the fuzzer asks everything else.
+        if (kind == Kwpf::kDdmRequestControl && item == Kwpf::kDdmItemStore) item = Kwpf::kDdmItemLoad;
+        // Exactly the block's bytes on the heap, so that a read or write past it is caught.
+        const size_t total = sizeof(Kwpf::DdmEscapeRequest) + length;
+        std::unique_ptr<BYTE[]> block(new BYTE[total]);
+        Kwpf::DdmEscapeRequest head{0, kind, item, flags, declared};
+        std::memcpy(block.get(), &head, sizeof head);
+        std::memcpy(block.get() + sizeof head, data, length);
+        data += length;
+        size -= length;
+        session->HandleEscape(g_helper, Kwpf::kDdmEscape, block.get(), static_cast<int>(total), postScript);
+    }
+    return 0;
+}

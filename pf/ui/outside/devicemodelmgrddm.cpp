@@ -1,0 +1,181 @@
+// The manager of the settings exchange: adapters made once, in a fixed order, and item requests
+// routed to the first adapter that serves the item.
+#include "outside/devicemodelmgrddm.h"
+
+#include <cstring>
+
+#include "base/strutil.h"
+#include "model/customization.h"
+
+namespace Kwpf {
+
+CDeviceModelMgrDdm::~CDeviceModelMgrDdm() {
+    delete items_;
+    items_ = nullptr;
+    for (CDdmAdapter* adapter : adapters_) delete adapter;
+    adapters_.clear();
+    index_.clear();
+}
+
+void CDeviceModelMgrDdm::LoadSettings(HANDLE printer, DWORD kind, bool markLoaded, bool) {
+    CDeviceModelMgr::LoadSettings(printer, kind, markLoaded, false);
+    DdmInitAdapters();
+}
+
+void CDeviceModelMgrDdm::DdmInitAdapters() {
+    if (adaptersBuilt_) return;
+    if (!items_) items_ = new CDdmFeature(this);
+    DdmBuildAdapters();
+    adaptersBuilt_ = true;
+}
+
+uint16_t CDeviceModelMgrDdm::GetModelFamily() {
+    std::string model;
+    if (FAILED(GetGlobalAttributeString("*ModelID:", model))) return 0;
+    return static_cast<uint16_t>(StringToLongA(model) & 0xFFF0);
+}
+
+void CDeviceModelMgrDdm::DdmBuildAdapters() {
+    // The generic adapter comes first, so an item a "*DdmMap:" feature claims is served by it.
+    // The specialised adapters join this list in their fixed order as they are built; the model
+    // family and the page language choose among them.
+    DdmAddAdapter(new CDdmAdapter_SimpleMap(this, items_));
+}
+
+void CDeviceModelMgrDdm::DdmAddAdapter(CDdmAdapter* adapter) {
+    if (!adapter) return;
+    adapters_.push_back(adapter);
+    std::list<DdmItemId> ids;
+    adapter->GetItemIds(ids);
+    for (DdmItemId id : ids) {
+        if (id != 0) index_.emplace(id, adapter);  // the earlier adapter keeps an id
+    }
+}
+
+CDdmAdapter* CDeviceModelMgrDdm::DdmFindAdapter(DWORD item) {
+    if (item == 0 || item > 0xFFFF) return nullptr;
+    auto it = index_.find(static_cast<DdmItemId>(item));
+    return it == index_.end() ? nullptr : it->second;
+}
+
+HRESULT CDeviceModelMgrDdm::DdmSetItemNumber(DEVMODEW* devmode, DWORD size, DWORD item, LONG value) {
+    CDdmAdapter* adapter = DdmFindAdapter(item);
+    return adapter ? adapter->SetItemNumber(devmode, size, static_cast<DdmItemId>(item), value) : E_FAIL;
+}
+
+HRESULT CDeviceModelMgrDdm::DdmGetItemNumber(DEVMODEW* devmode, DWORD size, DWORD item, LONG* value) {
+    CDdmAdapter* adapter = DdmFindAdapter(item);
+    if (!adapter || !value) return E_FAIL;
+    int32_t number = static_cast<int32_t>(*value);
+    const HRESULT hr = adapter->GetItemNumber(devmode, size, static_cast<DdmItemId>(item), &number);
+    if (SUCCEEDED(hr)) *value = number;
+    return hr;
+}
+
+HRESULT CDeviceModelMgrDdm::DdmSetItemText(DEVMODEW* devmode, DWORD size, DWORD item, PCSTR text, DWORD length) {
+    CDdmAdapter* adapter = DdmFindAdapter(item);
+    return adapter ? adapter->SetItemText(devmode, size, static_cast<DdmItemId>(item), text, length) : E_FAIL;
+}
+
+HRESULT CDeviceModelMgrDdm::DdmGetItemTextRef(DEVMODEW* devmode, DWORD size, DWORD item, PCWSTR* text) {
+    CDdmAdapter* adapter = DdmFindAdapter(item);
+    return adapter ? adapter->GetItemTextRef(devmode, size, static_cast<DdmItemId>(item), text) : E_FAIL;
+}
+
+HRESULT CDeviceModelMgrDdm::DdmGetItemText(DEVMODEW* devmode, DWORD size, DWORD item, LPSTR buffer, DWORD* length) {
+    CDdmAdapter* adapter = DdmFindAdapter(item);
+    return adapter ? adapter->GetItemText(devmode, size, static_cast<DdmItemId>(item), buffer, length) : E_FAIL;
+}
+
+HRESULT CDeviceModelMgrDdm::DdmSetItemRecord(DWORD item, const tagLOGFONTW& record) {
+    CDdmAdapter* adapter = DdmFindAdapter(item);
+    return adapter ? adapter->SetItemRecord(static_cast<DdmItemId>(item), record) : E_FAIL;
+}
+
+HRESULT CDeviceModelMgrDdm::DdmSetItemShortRecord(DWORD item, const tagLOGFONTA& record) {
+    CDdmAdapter* adapter = DdmFindAdapter(item);
+    return adapter ? adapter->SetItemShortRecord(static_cast<DdmItemId>(item), record) : E_FAIL;
+}
+
+HRESULT CDeviceModelMgrDdm::DdmGetItemRecord(DWORD item, tagLOGFONTW* record) {
+    CDdmAdapter* adapter = DdmFindAdapter(item);
+    return adapter ? adapter->GetItemRecord(static_cast<DdmItemId>(item), record) : E_FAIL;
+}
+
+HRESULT CDeviceModelMgrDdm::DdmGetItemShortRecord(DWORD item, tagLOGFONTA* record) {
+    CDdmAdapter* adapter = DdmFindAdapter(item);
+    return adapter ? adapter->GetItemShortRecord(static_cast<DdmItemId>(item), record) : E_FAIL;
+}
+
+void CDeviceModelMgrDdm::DdmEnumItemIds(std::list<DWORD>& items) {
+    for (CDdmAdapter* adapter : adapters_) {
+        std::list<DdmItemId> scratch;
+        adapter->GetItemIds(scratch);
+        items.insert(items.end(), scratch.begin(), scratch.end());
+    }
+}
+
+DWORD CDeviceModelMgrDdm::DdmGetItemType(DWORD item, DWORD* itemClass) {
+    CDdmAdapter* adapter = DdmFindAdapter(item);
+    if (!adapter) return 0;
+    int32_t valueClass = itemClass ? static_cast<int32_t>(*itemClass) : -1;
+    const uint32_t size = adapter->GetItemKind(static_cast<DdmItemId>(item), &valueClass);
+    if (itemClass && valueClass >= 0) *itemClass = static_cast<DWORD>(valueClass);
+    return size;
+}
+
+bool CDeviceModelMgrDdm::DdmEnumItemValues(DWORD item, std::list<std::string>& values) {
+    values.clear();
+    CDdmAdapter* adapter = DdmFindAdapter(item);
+    std::list<int32_t> numbers;
+    if (!adapter || !adapter->EnumItemValues(static_cast<DdmItemId>(item), numbers)) return false;
+    for (int32_t number : numbers) values.push_back(std::to_string(number));
+    return true;
+}
+
+// ---- Locked settings ---------------------------------------------------------------------------
+
+bool CDeviceModelMgrDdm::MayTake(const char* feature, const char* option) {
+    if (!feature) return true;
+    CCustomizeInfo customize(this);
+    if (!customize.IsLocked(feature)) return true;
+    return option && customize.IsLockedTo(feature, option);
+}
+
+HRESULT CDeviceModelMgrDdm::SetOptionInDevmode(DEVMODEW* devmode, DWORD size, PCSTR feature, PCSTR option) {
+    if (!MayTake(feature, option)) return E_FAIL;
+    return CDeviceModelMgr::SetOptionInDevmode(devmode, size, feature, option);
+}
+
+HRESULT CDeviceModelMgrDdm::SetOptionString(const std::string& feature, const std::string& option) {
+    if (!MayTake(feature.c_str(), option.c_str())) return E_FAIL;
+    return CDeviceModelMgr::SetOptionString(feature, option);
+}
+
+HRESULT CDeviceModelMgrDdm::SetOptionInt(const std::string& feature, int value) {
+    if (!MayTake(feature.c_str(), std::to_string(value).c_str())) return E_FAIL;
+    return CDeviceModelMgr::SetOptionInt(feature, value);
+}
+
+HRESULT CDeviceModelMgrDdm::ApplyOptionUpdate(const std::string& feature, const BYTE* data, DWORD size) {
+    // A record has no option text to compare with the locked one: a locked record stays.
+    if (CCustomizeInfo(this).IsLocked(feature.c_str())) return E_FAIL;
+    return CDeviceModelMgr::ApplyOptionUpdate(feature, data, size);
+}
+
+void CDeviceModelMgrDdm::RestoreLockedSettings(DEVMODEW* devmode, DWORD size) {
+    std::vector<std::string> features;
+    if (FAILED(EnumFeatures(features))) return;
+    CCustomizeInfo customize(this);
+    for (const std::string& feature : features) {
+        std::string locked;
+        if (!customize.IsLocked(feature.c_str()) || !customize.GetCustomizedDefault(feature.c_str(), locked)) continue;
+        PCSTR current = nullptr;
+        if (SUCCEEDED(GetOptionFromDevmode(devmode, size, feature.c_str(), &current)) && current && locked == current) {
+            continue;
+        }
+        CDeviceModelMgr::SetOptionInDevmode(devmode, size, feature.c_str(), locked.c_str());
+    }
+}
+
+}  // namespace Kwpf

@@ -1,0 +1,633 @@
+// The settings exchange of outside programs, scripted as such a program runs it: the presence
+// mutex, a device context on the printer and request blocks sent with ExtEscape 4608, which the
+// stand-in delivers to the configuration plug-in as document events.
+#include <gtest/gtest.h>
+#include <kwplat/control.h>
+#include <kwplat/corehelper.h>
+#include <kwplat/printdc.h>
+#include <sys/stat.h>
+#include <windows.h>
+#include <win/oemui.h>
+#include <win/printerdefaults.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "coreprinters.h"
+#include "docevents/docevent.h"
+#include "entry/oemui.h"
+#include "outside/ddmsession.h"
+#include "sampleprinter.h"
+#include "testmachine.h"
+
+namespace {
+
+const std::u16string kPrinter = u"KW Ddm PS";
+const std::u16string kOverlayName = u"kwmf4500_ddmtest.dxdt";
+
+// Items for the generic adapter: numbers by option, integers, texts, a font, a duplicate id,
+// the item PostScript devices leave out and an input type the table does not know.
+const char kOverlay[] = R"(*PDCTID: "KWTEST01"
+
+*Feature: DdmStaple
+{
+    *OEMDataType: OEMDM_MUST
+    *InputType: PickOne
+    *DataType: BYTE
+    *DdmMap: 0x115
+    *Option: Off
+    {
+        *DdmMap: 0
+    }
+    *Option: Corner
+    {
+        *DdmMap: 5
+    }
+    *Option: Unnumbered
+    *DefaultOption: Off
+}
+
+*Feature: DdmStapleTwin
+{
+    *OEMDataType: OEMDM_MUST
+    *InputType: PickOne
+    *DataType: BYTE
+    *DdmMap: 277
+    *Option: A
+    *DefaultOption: A
+}
+
+*Feature: DdmCopies
+{
+    *OEMDataType: OEMDM_MUST
+    *InputType: Integer
+    *DataType: DWORD
+    *DdmMap: 260
+    *MinValue: 1
+    *MaxValue: 999
+    *DefaultOption: 1
+}
+
+*Feature: DdmUserName
+{
+    *OEMDataType: OEMDM_MUST
+    *InputType: Text
+    *DataType: STR(32)
+    *DdmMap: 261
+    *DefaultOption: "ann"
+}
+
+*Feature: DdmBoolean
+{
+    *OEMDataType: OEMDM_MUST
+    *InputType: Boolean
+    *DdmMap: 262
+    *DefaultOption: 0
+}
+
+*Feature: DdmColour
+{
+    *OEMDataType: OEMDM_MUST
+    *InputType: Integer
+    *DataType: DWORD
+    *DdmMap: 270
+    *DefaultOption: 1
+}
+
+*Feature: DdmColourConfirm
+{
+    *OEMDataType: OEMDM_MUST
+    *InputType: Integer
+    *DataType: DWORD
+    *DdmMap: 29259
+    *DefaultOption: 9
+}
+
+*Feature: DdmColourAsk
+{
+    *OEMDataType: OEMDM_MUST
+    *InputType: Integer
+    *DataType: DWORD
+    *DdmMap: 29261
+    *DefaultOption: 0
+}
+
+*Feature: DdmLocked
+{
+    *OEMDataType: OEMDM_MUST
+    *InputType: PickOne
+    *DataType: BYTE
+    *DdmMap: 300
+    *CustomizeFlag: NotChange
+    *Option: Off
+    {
+        *DdmMap: 0
+    }
+    *Option: On
+    {
+        *DdmMap: 1
+    }
+    *DefaultOption: On
+}
+
+*Feature: DdmPclOnly
+{
+    *OEMDataType: OEMDM_MUST
+    *InputType: PickOne
+    *DataType: BYTE
+    *DdmMap: 8210
+    *Option: Off
+    {
+        *DdmMap: 0
+    }
+    *DefaultOption: Off
+}
+)";
+
+#pragma pack(push, 1)
+struct BlockHead {
+    uint16_t count;
+    uint16_t reserved;
+    uint32_t dataSize;
+};
+struct BlockEntry {
+    uint16_t number;
+    uint16_t type;
+    uint32_t size;
+    uint32_t offset;
+};
+#pragma pack(pop)
+
+class DdmExchangeTest : public KwTest::MachineTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(KwTest::InstallSamplePSPrinter(u"KW Ddm Base"));
+        const std::string folder = KwPlat::MapPath(KwPlat::GetDriverFolder());
+        std::ofstream(folder + "/" + std::string(kOverlayName.begin(), kOverlayName.end()), std::ios::binary)
+            << kOverlay;
+        KwPlat::PrinterDefinition printer;
+        printer.name = kPrinter;
+        printer.driverName = u"KW-MF4500 PS";
+        printer.dataFile = KwTest::SamplePPDPath();
+        printer.dependentFiles = KwTest::SampleDependentFiles(KwTest::kCoreSampleModel);
+        printer.dependentFiles.push_back(KwPlat::GetDriverFolder() + kOverlayName);
+        ASSERT_TRUE(KwPlat::AddPrinter(printer));
+        std::u16string name = kPrinter;
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
+        ASSERT_EQ(KwPlat::CreatePSCoreHelper(KwTest::SamplePPDPath(), nullptr, &helper_), S_OK);
+        ui_ = new Kwpf::IOemUI();
+        ASSERT_EQ(ui_->PublishDriverInterface(helper_), S_OK);
+        MakeDevmode();
+        // The spooler's install step: the driver's default becomes the printer's global default.
+        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE admin = nullptr;
+        ASSERT_TRUE(OpenPrinterW(name.data(), &admin, &all));
+        PRINTER_INFO_8W record{Devmode()};
+        ASSERT_TRUE(SetPrinterW(admin, 8, reinterpret_cast<BYTE*>(&record), 0));
+        ClosePrinter(admin);
+        KwPlat::SetDocumentEventRoute(kPrinter, [this](HDC__* hdc, int event, unsigned long inSize, void* in,
+                                                       unsigned long outSize, void* out) {
+            INT result = DOCUMENTEVENT_UNSUPPORTED;
+            ui_->DocumentEvent(printer_, hdc, event, inSize, in, outSize, out, &result);
+            return result;
+        });
+    }
+    void TearDown() override {
+        if (dc_) DeleteDC(dc_);
+        Kwpf::CDocEvent::Remove(printer_);
+        KwPlat::SetDocumentEventRoute(kPrinter, nullptr);
+        if (mutex_) CloseHandle(mutex_);
+        if (ui_) ui_->Release();
+        if (helper_) helper_->Release();
+        if (printer_) ClosePrinter(printer_);
+    }
+
+    void MakeDevmode() {
+        OEMDMPARAM request{};
+        request.cbSize = sizeof request;
+        request.hPrinter = printer_;
+        ASSERT_EQ(ui_->DevMode(OEMDM_SIZE, &request), S_OK);
+        const DWORD privateSize = request.cbBufSize;
+        const DWORD coreEnd = sizeof(DEVMODEW) + KwPlat::kPSCoreDevmodeExtra;
+        devmode_.assign(coreEnd + privateSize, 0);
+        ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, Devmode(), coreEnd, kPrinter));
+        request.pOEMDMOut = devmode_.data() + coreEnd;
+        request.cbBufSize = privateSize;
+        request.pPublicDMIn = Devmode();
+        ASSERT_EQ(ui_->DevMode(OEMDM_DEFAULT, &request), S_OK);
+        Devmode()->dmDriverExtra = static_cast<WORD>(KwPlat::kPSCoreDevmodeExtra + privateSize);
+    }
+    DEVMODEW* Devmode() { return reinterpret_cast<DEVMODEW*>(devmode_.data()); }
+
+    // The outside program: its mutex, then a device context (GDI sends the events around it).
+    void Connect(bool withMutex = true) {
+        if (withMutex) mutex_ = CreateMutexA(nullptr, TRUE, Kwpf::kDdmMutexPS);
+        DOCEVENT_CREATEDCPRE create{};
+        create.pszDriver = const_cast<PWSTR>(u"WINSPOOL");
+        create.pszDevice = const_cast<PWSTR>(kPrinter.c_str());
+        create.pdm = Devmode();
+        INT result = 0;
+        ASSERT_EQ(ui_->DocumentEvent(printer_, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof create, &create, 0, nullptr,
+                                     &result),
+                  S_OK);
+        dc_ = CreateDCW(u"WINSPOOL", kPrinter.c_str(), nullptr, Devmode());
+        ASSERT_NE(dc_, nullptr);
+    }
+
+    // One request: (ExtEscape's answer, result field); `data` is the data area in and out.
+    struct Answer {
+        int escape;
+        int32_t result;
+        uint32_t size;
+    };
+    Answer Send(uint16_t kind, uint16_t item, uint32_t flags, std::vector<BYTE>& data, int32_t preset = 77) {
+        std::vector<BYTE> block(sizeof(Kwpf::DdmEscapeRequest) + data.size());
+        Kwpf::DdmEscapeRequest head{preset, kind, item, flags, static_cast<uint32_t>(data.size())};
+        std::memcpy(block.data(), &head, sizeof head);
+        if (!data.empty()) std::memcpy(block.data() + sizeof head, data.data(), data.size());
+        Answer answer{ExtEscape(dc_, Kwpf::kDdmEscape, static_cast<int>(block.size()),
+                                reinterpret_cast<LPCSTR>(block.data()), 0, nullptr),
+                      0, 0};
+        std::memcpy(&head, block.data(), sizeof head);
+        answer.result = head.result;
+        answer.size = head.size;
+        std::copy(block.begin() + sizeof head, block.end(), data.begin());
+        return answer;
+    }
+    Answer Control(uint16_t item, uint32_t flags = 0) {
+        std::vector<BYTE> none;
+        return Send(Kwpf::kDdmRequestControl, item, flags, none);
+    }
+    uint32_t SizeOf(uint16_t item) {
+        std::vector<BYTE> none;
+        const Answer answer = Send(Kwpf::kDdmRequestSize, item, 0, none);
+        EXPECT_EQ(answer.result, 1);
+        return answer.size;
+    }
+    std::vector<BYTE> Get(uint16_t item, uint32_t flags = 0, int32_t* result = nullptr) {
+        std::vector<BYTE> data(SizeOf(item));
+        const Answer answer = Send(Kwpf::kDdmRequestGet, item, flags, data);
+        if (result) *result = answer.result;
+        else EXPECT_EQ(answer.result, 1);
+        return data;
+    }
+    Kwpf::CDdmEscapeSession* Session() {
+        Kwpf::CDocEvent* event = Kwpf::CDocEvent::Find(printer_);
+        return event ? event->GetDdmSession() : nullptr;
+    }
+    std::vector<BYTE> StoredDevmode(DWORD level) {
+        DWORD needed = 0;
+        GetPrinterW(printer_, level, nullptr, 0, &needed);
+        std::vector<BYTE> buffer(needed);
+        if (!GetPrinterW(printer_, level, buffer.data(), needed, &needed)) return {};
+        DEVMODEW* devmode = reinterpret_cast<PRINTER_INFO_8W*>(buffer.data())->pDevMode;
+        if (!devmode) return {};
+        const BYTE* begin = reinterpret_cast<const BYTE*>(devmode);
+        return std::vector<BYTE>(begin, begin + devmode->dmSize + devmode->dmDriverExtra);
+    }
+    // The item block as (public number, type, number value or text).
+    struct Item {
+        uint16_t number;
+        uint16_t type;
+        uint32_t size;
+        std::string value;
+    };
+    static std::vector<Item> Items(const std::vector<BYTE>& block) {
+        BlockHead head;
+        std::memcpy(&head, block.data(), sizeof head);
+        std::vector<Item> items;
+        const BYTE* area = block.data() + sizeof head + sizeof(BlockEntry) * head.count;
+        for (uint16_t i = 0; i < head.count; ++i) {
+            BlockEntry entry;
+            std::memcpy(&entry, block.data() + sizeof head + sizeof entry * i, sizeof entry);
+            std::string value;
+            if (entry.type == 1) {
+                int32_t number;
+                std::memcpy(&number, area + entry.offset, 4);
+                value = std::to_string(number);
+            } else {
+                value.assign(reinterpret_cast<const char*>(area + entry.offset), strnlen(reinterpret_cast<const char*>(area + entry.offset), entry.size));
+            }
+            items.push_back({entry.number, entry.type, entry.size, value});
+        }
+        return items;
+    }
+    static const Item* Find(const std::vector<Item>& items, uint16_t number) {
+        for (const Item& item : items) {
+            if (item.number == number) return &item;
+        }
+        return nullptr;
+    }
+    static std::string Value(const std::vector<Item>& items, uint16_t number) {
+        const Item* item = Find(items, number);
+        return item ? item->value : "(none)";
+    }
+    static std::vector<BYTE> NumberBlock(const std::vector<std::pair<uint16_t, int32_t>>& entries) {
+        std::vector<BYTE> block(sizeof(BlockHead) + entries.size() * (sizeof(BlockEntry) + 4));
+        BlockHead head{static_cast<uint16_t>(entries.size()), 0, static_cast<uint32_t>(entries.size() * 4)};
+        std::memcpy(block.data(), &head, sizeof head);
+        BYTE* area = block.data() + sizeof head + sizeof(BlockEntry) * entries.size();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            BlockEntry entry{entries[i].first, 1, 4, static_cast<uint32_t>(i * 4)};
+            std::memcpy(block.data() + sizeof head + sizeof entry * i, &entry, sizeof entry);
+            std::memcpy(area + i * 4, &entries[i].second, 4);
+        }
+        return block;
+    }
+
+    HANDLE printer_ = nullptr;
+    IPrintCoreHelperPS* helper_ = nullptr;
+    Kwpf::IOemUI* ui_ = nullptr;
+    std::vector<BYTE> devmode_;
+    HANDLE mutex_ = nullptr;
+    HDC dc_ = nullptr;
+};
+
+TEST_F(DdmExchangeTest, WithoutThePresenceMutexEscapesNeverReachTheDriver) {
+    Connect(false);
+    const Answer answer = Control(Kwpf::kDdmItemOpen);
+    EXPECT_EQ(answer.escape, 0);
+    EXPECT_EQ(answer.result, 77);
+    EXPECT_EQ(Session(), nullptr);
+}
+
+TEST_F(DdmExchangeTest, OpenLoadTwiceAndRequestsBeforeOpen) {
+    Connect();
+    // A load before the exchange is open is not handled and opens nothing.
+    Answer answer = Control(Kwpf::kDdmItemLoad);
+    EXPECT_EQ(answer.escape, 0);
+    EXPECT_EQ(answer.result, 77);
+    EXPECT_EQ(Session(), nullptr);
+    EXPECT_EQ(Control(Kwpf::kDdmItemOpen).result, 1);
+    ASSERT_NE(Session(), nullptr);
+    EXPECT_EQ(Session()->GetMode(), 0);
+    // Before the load: the DEVMODE item has size 0; item 1 needs the manager.
+    EXPECT_EQ(SizeOf(Kwpf::kDdmItemDevmode), 0u);
+    std::vector<BYTE> none;
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSize, Kwpf::kDdmItemAll, 0, none).result, -10);
+    EXPECT_EQ(Control(Kwpf::kDdmItemLoad).result, 1);
+    const DWORD size = Session()->GetDevmodeSize();
+    EXPECT_EQ(size, devmode_.size());
+    EXPECT_EQ(Control(Kwpf::kDdmItemLoad).result, -10);
+    EXPECT_EQ(Session()->GetDevmodeSize(), size);
+    // A second open on an open exchange is not handled; unknown items and kinds neither.
+    EXPECT_EQ(Control(Kwpf::kDdmItemOpen).escape, 0);
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSize, 7, 0, none).escape, 0);
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSize, Kwpf::kDdmItemWatermark, 0, none).escape, 0);
+}
+
+TEST_F(DdmExchangeTest, BlockOfAllItemsThroughTheGenericAdapter) {
+    Connect();
+    ASSERT_EQ(Control(Kwpf::kDdmItemOpen).result, 1);
+    ASSERT_EQ(Control(Kwpf::kDdmItemLoad).result, 1);
+    std::vector<BYTE> block = Get(Kwpf::kDdmItemAll);
+    const std::vector<Item> items = Items(block);
+    // Ascending item ids; 8210 is left out on PostScript and "Boolean" is not an item; the
+    // first of two features with item 277 serves it and it is listed once.
+    std::vector<uint16_t> numbers;
+    for (const Item& item : items) numbers.push_back(item.number);
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 277), 1);
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 262), 0);
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 1428), 0);
+    EXPECT_EQ(Value(items, 260), "1");
+    EXPECT_EQ(Value(items, 277), "0");
+    const Item* text = Find(items, 261);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->type, 2);
+    EXPECT_EQ(text->size, 32u);
+    EXPECT_EQ(text->value, "ann");
+    // Item 29259 has public number 8240.
+    EXPECT_EQ(Value(items, 8240), "9");
+    uint32_t sizes = 0;
+    for (const Item& item : items) sizes += item.size;
+    EXPECT_EQ(block.size(), 8u + 12u * items.size() + sizes);
+
+    // Wrong sizes: -10.
+    std::vector<BYTE> shorter(block.size() - 1);
+    EXPECT_EQ(Send(Kwpf::kDdmRequestGet, Kwpf::kDdmItemAll, 0, shorter).result, -10);
+
+    // Set: option numbers and integers; public numbers without an item change nothing.
+    std::vector<BYTE> set = NumberBlock({{277, 5}, {260, 42}, {570, 3}, {0, 9}});
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAll, 0, set).result, 1);
+    const std::vector<Item> after = Items(Get(Kwpf::kDdmItemAll));
+    EXPECT_EQ(Value(after, 260), "42");
+    EXPECT_EQ(Value(after, 277), "5");
+    // A number no option carries: the value stays.
+    set = NumberBlock({{277, 4}});
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAll, 0, set).result, 1);
+    EXPECT_EQ(Value(Items(Get(Kwpf::kDdmItemAll)), 277), "5");
+}
+
+TEST_F(DdmExchangeTest, ColourChangeIsConfirmedOrUndone) {
+    Connect();
+    ASSERT_EQ(Control(Kwpf::kDdmItemOpen).result, 1);
+    ASSERT_EQ(Control(Kwpf::kDdmItemLoad).result, 1);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint16_t, int32_t>> block;
+        const char* colour;
+        const char* confirm;
+    } cases[] = {
+        // 270 reads 1 before each block (the previous case is undone by the next block's start).
+        {"confirmed", {{270, 6}, {9490, 1}}, "6", "2"},
+        {"not asked: undone", {{270, 1}, {270, 6}}, "1", "2"},
+        {"asked with another value: undone", {{270, 7}, {9490, 2}}, "1", "2"},
+        {"outside 4 to 9: kept", {{270, 3}}, "3", "2"},
+        {"4 confirms with 0", {{270, 4}, {9490, 1}}, "4", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> reset = NumberBlock({{270, 1}});
+        ASSERT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAll, 0, reset).result, 1);
+        std::vector<BYTE> block = NumberBlock(c.block);
+        ASSERT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAll, 0, block).result, 1);
+        const std::vector<Item> items = Items(Get(Kwpf::kDdmItemAll));
+        EXPECT_EQ(Value(items, 270), c.colour);
+        EXPECT_EQ(Value(items, 8240), c.confirm);
+    }
+}
+
+TEST_F(DdmExchangeTest, LockedSettingsKeepTheirValue) {
+    Connect();
+    ASSERT_EQ(Control(Kwpf::kDdmItemOpen).result, 1);
+    ASSERT_EQ(Control(Kwpf::kDdmItemLoad).result, 1);
+    std::vector<BYTE> block = NumberBlock({{300, 0}});
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAll, 0, block).result, 1);
+    EXPECT_EQ(Value(Items(Get(Kwpf::kDdmItemAll)), 300), "1");
+    // Nor through a whole DEVMODE handed back.
+    std::vector<BYTE> devmode = Get(Kwpf::kDdmItemDevmode);
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemDevmode, 0, devmode).result, 1);
+    EXPECT_EQ(Value(Items(Get(Kwpf::kDdmItemAll)), 300), "1");
+}
+
+TEST_F(DdmExchangeTest, BlocksWhoseEntriesLeaveTheirDataAreaAreRefused) {
+    Connect();
+    ASSERT_EQ(Control(Kwpf::kDdmItemOpen).result, 1);
+    ASSERT_EQ(Control(Kwpf::kDdmItemLoad).result, 1);
+    struct Case {
+        const char* name;
+        uint32_t offset;
+        uint32_t size;
+        uint16_t type;
+        int32_t expected;
+    } cases[] = {
+        {"inside", 0, 4, 1, 1},
+        {"offset past the area", 8, 4, 1, -10},
+        {"size past the area", 2, 4, 1, -10},
+        {"text without its zero", 0, 4, 2, -10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> block = NumberBlock({{260, 0x61626364}});
+        BlockEntry entry{c.type == 2 ? uint16_t(261) : uint16_t(260), c.type, c.size, c.offset};
+        std::memcpy(block.data() + sizeof(BlockHead), &entry, sizeof entry);
+        EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAll, 0, block).result, c.expected);
+    }
+    // A header whose sizes disagree with the block, and a size field beyond the escape's input.
+    std::vector<BYTE> block = NumberBlock({{260, 7}});
+    block.push_back(0);
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAll, 0, block).result, -10);
+    std::vector<BYTE> request(sizeof(Kwpf::DdmEscapeRequest));
+    Kwpf::DdmEscapeRequest head{0, Kwpf::kDdmRequestGet, Kwpf::kDdmItemDevmode, 0, 100000};
+    std::memcpy(request.data(), &head, sizeof head);
+    ExtEscape(dc_, Kwpf::kDdmEscape, static_cast<int>(request.size()), reinterpret_cast<LPCSTR>(request.data()), 0,
+              nullptr);
+    std::memcpy(&head, request.data(), sizeof head);
+    EXPECT_EQ(head.result, -10);
+}
+
+TEST_F(DdmExchangeTest, DevmodeItemSizesAndTheTemporarySettingsFile) {
+    Connect();
+    ASSERT_EQ(Control(Kwpf::kDdmItemOpen).result, 1);
+    ASSERT_EQ(Control(Kwpf::kDdmItemLoad).result, 1);
+    const uint32_t size = SizeOf(Kwpf::kDdmItemDevmode);
+    ASSERT_EQ(size, devmode_.size());
+    std::vector<BYTE> small(size - 1);
+    EXPECT_EQ(Send(Kwpf::kDdmRequestGet, Kwpf::kDdmItemDevmode, 0, small).result, -5);
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemDevmode, 0, small).result, -8);
+
+    // Flag 2: the DEVMODE handed out names the exchange's own file, which only its owner may open.
+    std::vector<BYTE> out = Get(Kwpf::kDdmItemDevmode, 2);
+    const std::u16string temp = Session()->GetTempFilePath();
+    ASSERT_FALSE(temp.empty());
+    struct stat info {};
+    ASSERT_EQ(stat(KwPlat::MapPath(temp).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0077, 0u);
+    PCSTR handed = nullptr, kept = nullptr;
+    auto* manager = Session()->GetManager();
+    ASSERT_EQ(manager->GetOptionFromDevmode(reinterpret_cast<DEVMODEW*>(out.data()), size, "DocPropFileName", &handed), S_OK);
+    EXPECT_NE(std::string(handed).find("ddm"), std::string::npos);
+    std::vector<BYTE> own(Session()->GetDevmode()->dmSize + Session()->GetDevmode()->dmDriverExtra);
+    std::memcpy(own.data(), Session()->GetDevmode(), own.size());
+    ASSERT_EQ(manager->GetOptionFromDevmode(reinterpret_cast<DEVMODEW*>(own.data()), size, "DocPropFileName", &kept), S_OK);
+    EXPECT_STREQ(kept, "");
+
+    // Set: a DEVMODE whose layout differs is refused; one naming a foreign file is taken but
+    // that file is never read.
+    std::vector<BYTE> changed = out;
+    reinterpret_cast<DEVMODEW*>(changed.data())->dmDriverExtra -= 1;
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemDevmode, 1, changed).result, -10);
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemDevmode, 1, out).result, 1);
+    ASSERT_EQ(manager->SetOptionInDevmode(reinterpret_cast<DEVMODEW*>(out.data()), size, "DocPropFileName",
+                                          "C:\\Windows\\win.ini"),
+              S_OK);
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemDevmode, 1, out).result, 1);
+
+    // The file goes with the exchange.
+    Kwpf::CDocEvent::Remove(printer_);
+    EXPECT_NE(stat(KwPlat::MapPath(temp).c_str(), &info), 0);
+}
+
+TEST_F(DdmExchangeTest, StoreInBothModes) {
+    Connect();
+    ASSERT_EQ(Control(Kwpf::kDdmItemOpen).result, 1);
+    ASSERT_EQ(Control(Kwpf::kDdmItemLoad).result, 1);
+    std::vector<BYTE> set = NumberBlock({{260, 12}});
+    ASSERT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAll, 0, set).result, 1);
+    // Mode 0 writes the user's own default, with PrinterPreference set.
+    EXPECT_TRUE(StoredDevmode(9).empty());
+    EXPECT_EQ(Control(Kwpf::kDdmItemStore).result, 1);
+    std::vector<BYTE> mine = StoredDevmode(9);
+    ASSERT_EQ(mine.size(), devmode_.size());
+    auto* manager = Session()->GetManager();
+    PCSTR value = nullptr;
+    ASSERT_EQ(manager->GetOptionFromDevmode(reinterpret_cast<DEVMODEW*>(mine.data()), mine.size(), "DdmCopies", &value), S_OK);
+    EXPECT_STREQ(value, "12");
+    ASSERT_EQ(manager->GetOptionFromDevmode(reinterpret_cast<DEVMODEW*>(mine.data()), mine.size(), "PrinterPreference", &value), S_OK);
+    EXPECT_STREQ(value, "True");
+    EXPECT_EQ(StoredDevmode(8), devmode_);
+}
+
+TEST_F(DdmExchangeTest, AllUsersModeNeedsThePrinterReopened) {
+    Connect();
+    ASSERT_EQ(Control(Kwpf::kDdmItemOpen, 1).result, 1);
+    EXPECT_EQ(Session()->GetMode(), 1);
+    ASSERT_EQ(Control(Kwpf::kDdmItemLoad).result, 1);
+    std::vector<BYTE> set = NumberBlock({{260, 7}});
+    ASSERT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAll, 0, set).result, 1);
+    EXPECT_EQ(Control(Kwpf::kDdmItemStore, 0).result, -10);
+    EXPECT_EQ(StoredDevmode(8), devmode_);
+    EXPECT_EQ(Control(Kwpf::kDdmItemStore, 1).result, 1);
+    std::vector<BYTE> global = StoredDevmode(8);
+    PCSTR value = nullptr;
+    ASSERT_EQ(Session()->GetManager()->GetOptionFromDevmode(reinterpret_cast<DEVMODEW*>(global.data()), global.size(),
+                                                            "DdmCopies", &value),
+              S_OK);
+    EXPECT_STREQ(value, "7");
+    EXPECT_TRUE(StoredDevmode(9).empty());
+}
+
+TEST_F(DdmExchangeTest, ListItems) {
+    Connect();
+    ASSERT_EQ(Control(Kwpf::kDdmItemOpen).result, 1);
+    ASSERT_EQ(Control(Kwpf::kDdmItemLoad).result, 1);
+    // Margins entries: none in use gives "0", zero, zero.
+    std::vector<BYTE> margins = Get(Kwpf::kDdmItemMarginsList);
+    EXPECT_EQ(margins, (std::vector<BYTE>{'0', 0, 0}));
+    // The margins record: get and set of 8 bytes, -5 below that.
+    std::vector<BYTE> record = {1, 0, 2, 0, 3, 0, 4, 0};
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemMarginsRecord, 0, record).result, 1);
+    std::vector<BYTE> back(8);
+    EXPECT_EQ(Send(Kwpf::kDdmRequestGet, Kwpf::kDdmItemMarginsRecord, 0, back).result, 1);
+    EXPECT_EQ(back, record);
+    std::vector<BYTE> small(7);
+    EXPECT_EQ(Send(Kwpf::kDdmRequestGet, Kwpf::kDdmItemMarginsRecord, 0, small).result, -5);
+    // Font substitutions: a pair is set up to its list end; data that stops early is -10.
+    std::vector<BYTE> pair = {'A', 'r', 'i', 'a', 'l', 0, 'H', 'e', 'l', 'v', 0, 0};
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemFontSubstitution, 0, pair).result, 1);
+    std::vector<BYTE> cut(pair.begin(), pair.end() - 1);
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemFontSubstitution, 0, cut).result, -10);
+    std::vector<BYTE> table = Get(Kwpf::kDdmItemFontSubstitution);
+    EXPECT_EQ(table, pair);
+    // Watermarks: no such watermark; security-watermark bytes need data.
+    std::vector<BYTE> name = {'X', 0};
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemWatermark, 4, name).result, -22);
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemWatermark, 0, name).result, -10);
+    EXPECT_EQ(Get(Kwpf::kDdmItemWatermarkNames), (std::vector<BYTE>{0}));
+    std::vector<BYTE> empty;
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemSecurityWatermark, 0, empty).result, -10);
+    // Auto-configuration is not offered yet.
+    std::vector<BYTE> address(600, 0);
+    address[0] = '1';
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAutoConfig, 0, address).result, -10);
+}
+
+TEST(DdmPublicNumbers, RunsBothWays) {
+    struct Case {
+        uint16_t number;
+        Kwpf::DdmItemId id;
+    } cases[] = {{1, 1}, {25, 25}, {26, 0}, {289, 1832}, {337, 1829}, {570, 0}, {981, 0}, {4097, 448},
+                 {4105, 458}, {463, 4129}, {1281, 8201}, {1282, 0}, {36869, 29185}, {9490, 29261}, {8240, 29259},
+                 {2560, 2560}, {1063, 5159}, {0, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Kwpf::CDdmEscapeSession::PublicNumberToItemId(c.number), c.id) << c.number;
+        if (c.id) EXPECT_EQ(Kwpf::CDdmEscapeSession::ItemIdToPublicNumber(c.id), c.number) << c.number;
+    }
+    EXPECT_EQ(Kwpf::CDdmEscapeSession::ItemIdToPublicNumber(60000), 0);
+}
+
+}  // namespace
