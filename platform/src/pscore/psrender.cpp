@@ -396,7 +396,14 @@ std::string PSCoreContext::Impl::CellMysetup(unsigned cell) const {
     const unsigned rows = pagesPerSheet / columns;
     const double w = paper.width, h = paper.height;
     const double cw = w / columns, ch = h / rows;
-    const double x0 = cw * (cell % columns), y0 = h - ch * (cell / columns + 1);
+    // Cells follow the pages' reading order: for landscape pages (their top at the sheet's left
+    // edge, their lines running up the sheet) row by row of the turned sheet.
+    unsigned column = cell % columns, row = cell / columns;
+    if (landscape && !turned) {
+        column = cell / rows;
+        row = rows - 1 - cell % rows;
+    }
+    const double x0 = cw * column, y0 = h - ch * (row + 1);
     // The cell's matrix, from the whole sheet into the cell.
     double c[6];
     if (turned) {
