@@ -144,7 +144,7 @@ TEST_F(DrvStoresTest, PackagesHoldTheWholeAreaAndSurviveAFreshProcess) {
     EXPECT_EQ(first.communication.GetDataSize(), 192u);
     Load(first, 0, 0);
     ASSERT_EQ(first.options.SetValue(nullptr, "TrayComposition", "4TrayHC"), S_OK);
-    ASSERT_EQ(first.options.SetValue(nullptr, "HardDisk", "True"), S_OK);
+    ASSERT_EQ(first.options.SetValue(nullptr, "HardDisk", "False"), S_OK);
     ASSERT_EQ(first.communication.SetValue(nullptr, "NetworkAddress", "192.0.2.7"), S_OK);
     ASSERT_EQ(first.communication.SetValue(nullptr, "CommunityName", "s3cret"), S_OK);
     ASSERT_TRUE(Save(first, 0, 0));
@@ -186,7 +186,7 @@ TEST_F(DrvStoresTest, PackagesHoldTheWholeAreaAndSurviveAFreshProcess) {
     Session& second = NewSession(printer_);
     Load(second, 0, 0);
     EXPECT_EQ(second.Option("TrayComposition"), "4TrayHC");
-    EXPECT_EQ(second.Option("HardDisk"), "True");
+    EXPECT_EQ(second.Option("HardDisk"), "False");
     EXPECT_EQ(second.Option("PaperSize_Tray3"), "A4");
     EXPECT_EQ(second.Comm("NetworkAddress"), "192.0.2.7");
     EXPECT_EQ(second.Comm("CommunityName"), "s3cret");
@@ -200,14 +200,14 @@ TEST_F(DrvStoresTest, WithoutAPackageSingleValuesAndDefaultsAreRead) {
     // An empty value in the store's own sub-key does not hide the one under "DriverSettings";
     // an encrypted value is kept in its scrambled form and read back in the clear.
     ASSERT_TRUE(Kwpf::SetPrinterDataString(printer_, kOptionsKey, u"HardDisk", u""));
-    ASSERT_TRUE(Kwpf::SetPrinterDataString(printer_, u"DriverSettings", u"HardDisk", u"True"));
+    ASSERT_TRUE(Kwpf::SetPrinterDataString(printer_, u"DriverSettings", u"HardDisk", u"False"));
     ASSERT_TRUE(Kwpf::SetPrinterDataString(printer_, kOptionsKey, u"TrayComposition", u"4TrayHC"));
     ASSERT_TRUE(Kwpf::SetPrinterDataString(printer_, u"DriverSettings", u"TrayComposition", u"Standard"));
     ASSERT_TRUE(Kwpf::SetPrinterDataString(printer_, u"DriverSettings", u"CommunityName",
                                            Kwpf::Utf8ToWString(Kwpf::ScrambleToBase64("private"))));
     Session& s = NewSession(printer_);
     Load(s, 0, 0);
-    EXPECT_EQ(s.Option("HardDisk"), "True");
+    EXPECT_EQ(s.Option("HardDisk"), "False");
     EXPECT_EQ(s.Option("TrayComposition"), "4TrayHC");
     EXPECT_EQ(s.Option("PaperSize_Tray3"), "A4");
     EXPECT_EQ(s.Comm("CommunityName"), "private");
@@ -217,9 +217,9 @@ TEST_F(DrvStoresTest, WithoutAPackageSingleValuesAndDefaultsAreRead) {
     // Defaults (code 8) and codes the store does not read.
     std::string text;
     EXPECT_TRUE(s.options.LoadValue(8, "HardDisk", text));
-    EXPECT_EQ(text, "False");
+    EXPECT_EQ(text, "True");
     EXPECT_FALSE(s.options.LoadValue(1, "HardDisk", text));
-    EXPECT_TRUE(s.options.SaveValue(0, "HardDisk", "True"));  // single values are never saved
+    EXPECT_TRUE(s.options.SaveValue(0, "HardDisk", "False"));  // single values are never saved
     std::u16string stored;
     ASSERT_TRUE(Kwpf::GetPrinterDataString(printer_, kOptionsKey, u"HardDisk", stored));
     EXPECT_EQ(stored, u"");
@@ -320,7 +320,7 @@ TEST_F(DrvStoresTest, StoredBytesSurviveANewProcess) {
     ASSERT_TRUE(Save(admin, 6, 0));
     Session& user = NewSession(printer_);
     Load(user, 6, 1);
-    ASSERT_EQ(user.options.SetValue(nullptr, "HardDisk", "True"), S_OK);
+    ASSERT_EQ(user.options.SetValue(nullptr, "HardDisk", "False"), S_OK);
     ASSERT_EQ(user.communication.SetValue(nullptr, "NetworkAddress", "198.51.100.9"), S_OK);
     ASSERT_TRUE(Save(user, 6, 1));
 
@@ -331,7 +331,7 @@ TEST_F(DrvStoresTest, StoredBytesSurviveANewProcess) {
         expected << code << " " << LoadedAreaHex(reader.options, reader.optionsArea) << " "
                  << LoadedAreaHex(reader.communication, reader.communicationArea) << "\n";
     }
-    EXPECT_EQ(sessions_.back()->Option("HardDisk"), "True");
+    EXPECT_EQ(sessions_.back()->Option("HardDisk"), "False");
     EXPECT_EQ(sessions_.back()->Option("TrayComposition"), "4TrayHC");
 
     const std::string dataFile = machine_.Root() + "/h10-drvstores-expected.txt";
@@ -408,7 +408,7 @@ TEST_F(DrvStoresTest, PerUserCopyIsPreferredOnlyWhileItsUpdateTimeMatches) {
     Session& user = NewSession(printer_);
     Load(user, 6, 1);
     EXPECT_TRUE(user.options.IsInStep());
-    ASSERT_EQ(user.options.SetValue(nullptr, "HardDisk", "True"), S_OK);
+    ASSERT_EQ(user.options.SetValue(nullptr, "HardDisk", "False"), S_OK);
     ASSERT_TRUE(Save(user, 6, 1));
     std::vector<BYTE> after, copy;
     ASSERT_TRUE(PrinterBinary(printer_, kOptionsKey, kOptionsPackage, after));
@@ -428,7 +428,7 @@ TEST_F(DrvStoresTest, PerUserCopyIsPreferredOnlyWhileItsUpdateTimeMatches) {
 
     Session& userAgain = NewSession(printer_);
     Load(userAgain, 6, 1);
-    EXPECT_EQ(userAgain.Option("HardDisk"), "True");
+    EXPECT_EQ(userAgain.Option("HardDisk"), "False");
 
     // An administrator's new stamp puts the per-user copy out of step: printer data win.
     Session& admin2 = NewSession(printer_);
@@ -438,21 +438,21 @@ TEST_F(DrvStoresTest, PerUserCopyIsPreferredOnlyWhileItsUpdateTimeMatches) {
     Session& userLater = NewSession(printer_);
     Load(userLater, 6, 1);
     EXPECT_FALSE(userLater.options.IsInStep());
-    EXPECT_EQ(userLater.Option("HardDisk"), "False");
+    EXPECT_EQ(userLater.Option("HardDisk"), "True");
     EXPECT_EQ(userLater.Option("TrayComposition"), "4TrayHC");
 }
 
 TEST_F(DrvStoresTest, PerUserSingleValuesFollowTheSameRule) {
     const SYSTEMTIME t1 = Utc(2026, 5, 6, 7);
-    ASSERT_TRUE(Kwpf::SetPrinterDataString(printer_, kOptionsKey, u"HardDisk", u"False"));
-    ASSERT_TRUE(Kwpf::WritePrinterUserString(printer_, kOptionsKey, u"HardDisk", u"True"));
+    ASSERT_TRUE(Kwpf::SetPrinterDataString(printer_, kOptionsKey, u"HardDisk", u"True"));
+    ASSERT_TRUE(Kwpf::WritePrinterUserString(printer_, kOptionsKey, u"HardDisk", u"False"));
     ASSERT_TRUE(Kwpf::WritePrinterUserString(printer_, kOptionsKey, u"TrayComposition", u"4TrayHC"));
     Session& s = NewSession(printer_);
     Load(s, 6, 1);
     EXPECT_FALSE(s.options.IsInStep());
     std::string text;
     ASSERT_TRUE(s.options.LoadValue(6, "HardDisk", text));
-    EXPECT_EQ(text, "False");  // printer data could be read and the copy is not in step
+    EXPECT_EQ(text, "True");  // printer data could be read and the copy is not in step
     ASSERT_TRUE(s.options.LoadValue(6, "TrayComposition", text));
     EXPECT_EQ(text, "2Tray");  // the default counts as read from printer data
 
@@ -462,20 +462,20 @@ TEST_F(DrvStoresTest, PerUserSingleValuesFollowTheSameRule) {
     Load(inStep, 6, 1);
     EXPECT_TRUE(inStep.options.IsInStep());
     ASSERT_TRUE(inStep.options.LoadValue(6, "HardDisk", text));
-    EXPECT_EQ(text, "True");
+    EXPECT_EQ(text, "False");
 }
 
 // A user whose printer data were never stamped keeps the settings he saved.
 TEST_F(DrvStoresTest, UserCopyIsReadWhenPrinterDataHaveNoPackage) {
     Session& user = NewSession(printer_);
     Load(user, 6, 1);
-    ASSERT_EQ(user.options.SetValue(nullptr, "HardDisk", "True"), S_OK);
+    ASSERT_EQ(user.options.SetValue(nullptr, "HardDisk", "False"), S_OK);
     ASSERT_TRUE(Save(user, 6, 1));
     std::vector<BYTE> none;
     EXPECT_FALSE(PrinterBinary(printer_, kOptionsKey, kOptionsPackage, none));
     Session& again = NewSession(printer_);
     Load(again, 6, 1);
-    EXPECT_EQ(again.Option("HardDisk"), "True");
+    EXPECT_EQ(again.Option("HardDisk"), "False");
 }
 
 // A write that fails leaves the stored package as it was and is reported by Save.
@@ -483,19 +483,19 @@ TEST_F(DrvStoresTest, AFailedWriteIsReportedAndKeepsThePreviousPackage) {
     HANDLE writer = Open(u"KW MF4500 A");
     Session& s = NewSession(writer);
     Load(s, 0, 0);
-    ASSERT_EQ(s.options.SetValue(nullptr, "HardDisk", "True"), S_OK);
+    ASSERT_EQ(s.options.SetValue(nullptr, "HardDisk", "False"), S_OK);
     ASSERT_TRUE(Save(s, 0, 0));
     std::vector<BYTE> before, after;
     ASSERT_TRUE(PrinterBinary(printer_, kOptionsKey, kOptionsPackage, before));
 
-    ASSERT_EQ(s.options.SetValue(nullptr, "HardDisk", "False"), S_OK);
+    ASSERT_EQ(s.options.SetValue(nullptr, "HardDisk", "True"), S_OK);
     ASSERT_TRUE(ClosePrinter(writer));  // every printer-data write through it now fails
     EXPECT_FALSE(s.options.Save(writer, 0));
     ASSERT_TRUE(PrinterBinary(printer_, kOptionsKey, kOptionsPackage, after));
     EXPECT_EQ(after, before);
     Session& reader = NewSession(printer_);
     Load(reader, 0, 0);
-    EXPECT_EQ(reader.Option("HardDisk"), "True");
+    EXPECT_EQ(reader.Option("HardDisk"), "False");
 }
 
 TEST_F(DrvStoresTest, AStoreWithoutFeaturesWritesNothing) {
@@ -541,7 +541,7 @@ TEST_F(DrvStoresUpgradeTest, ANewDescriptionKeepsTheDeviceSettingsAndDropsOlderN
     Session& old = NewSession(printer_);
     const DWORD oldHash = old.description->GetSourceHash();
     Load(old, 0, 0);
-    ASSERT_EQ(old.options.SetValue(nullptr, "HardDisk", "True"), S_OK);
+    ASSERT_EQ(old.options.SetValue(nullptr, "HardDisk", "False"), S_OK);
     ASSERT_EQ(old.options.SetValue(nullptr, "PaperSize_Tray3", "Letter"), S_OK);
     ASSERT_EQ(old.communication.SetValue(nullptr, "CommunityName", "s3cret"), S_OK);
     ASSERT_TRUE(Save(old, 0, 0));
@@ -556,7 +556,7 @@ TEST_F(DrvStoresUpgradeTest, ANewDescriptionKeepsTheDeviceSettingsAndDropsOlderN
     ASSERT_NE(upgraded.description->GetSourceHash(), oldHash);
     EXPECT_EQ(upgraded.options.GetDataSize(), 8u);
     Load(upgraded, 0, 0);
-    EXPECT_EQ(upgraded.Option("HardDisk"), "True");
+    EXPECT_EQ(upgraded.Option("HardDisk"), "False");
     EXPECT_EQ(upgraded.Option("PaperSize_Tray3"), "Letter");
     EXPECT_EQ(upgraded.Option("Stacker"), "None");
     EXPECT_EQ(upgraded.Comm("CommunityName"), "s3cret");
@@ -577,7 +577,7 @@ TEST_F(DrvStoresUpgradeTest, ANewDescriptionKeepsTheDeviceSettingsAndDropsOlderN
     std::memcpy(&id, userId.data(), 4);
     EXPECT_EQ(id, upgraded.description->GetSourceHash());
     Load(upgraded, 1, 0);
-    EXPECT_EQ(upgraded.Option("HardDisk"), "True");
+    EXPECT_EQ(upgraded.Option("HardDisk"), "False");
 }
 
 // Older values go only once they were carried over: an unconfirmed layout mark or a package
@@ -585,7 +585,7 @@ TEST_F(DrvStoresUpgradeTest, ANewDescriptionKeepsTheDeviceSettingsAndDropsOlderN
 TEST_F(DrvStoresUpgradeTest, OlderValuesStayWhenTheyCannotBeMigrated) {
     Session& old = NewSession(printer_);
     Load(old, 0, 0);
-    ASSERT_EQ(old.options.SetValue(nullptr, "HardDisk", "True"), S_OK);
+    ASSERT_EQ(old.options.SetValue(nullptr, "HardDisk", "False"), S_OK);
     ASSERT_TRUE(Save(old, 0, 0));
     std::vector<BYTE> package;
     ASSERT_TRUE(PrinterBinary(printer_, kOptionsKey, kOptionsPackage, package));
@@ -645,7 +645,7 @@ TEST_F(DrvStoresUpgradeTest, OlderValuesStayWhenTheyCannotBeMigrated) {
 
         Session& s = NewSession(printer_);
         Load(s, 0, 0);
-        EXPECT_EQ(s.Option("HardDisk"), c.migrated ? "True" : "False");
+        EXPECT_EQ(s.Option("HardDisk"), c.migrated ? "False" : "True");
         std::vector<BYTE> older;
         EXPECT_EQ(PrinterBinary(printer_, kOptionsKey, u"PackageData_DeviceOptions", older), !c.migrated);
         std::vector<std::u16string> olderKeywords;

@@ -549,12 +549,12 @@ TEST_F(PublicSyncPrinterTest, PostScriptMergeKeepsCollateOnlyWithAHardDisk) {
     Kwpf::SetPpdModelValue(Kwpf::kCoreKindPostScript);
     CDevmodeHandler handler(printer_, Kwpf::kHandlerSideConfiguration);
     struct Case {
-        const char16_t* hardDisk;  // null: the sample's default, no hard disk
+        const char16_t* hardDisk;  // null: the sample's default, a hard disk
         const char* spooling;      // the core's "%MetafileSpooling"
         bool kept;
     } cases[] = {
-        {nullptr, "False", false}, {u"True", "False", true},  {u"False", "False", false},
-        {u"True", "False", true},  {u"False", "True", true},
+        {nullptr, "False", true}, {u"False", "False", false}, {u"True", "False", true},
+        {u"False", "False", false}, {u"False", "True", true},
     };
     for (const Case& c : cases) {
         if (c.hardDisk) {
