@@ -122,7 +122,8 @@ std::string LineDiff(const std::string& expected, const std::string& actual) {
 }
 
 std::filesystem::path ExpectedPath(const std::string& name) {
-    return std::filesystem::path(__FILE__).parent_path() / "expected" / name;
+    // The test data folder, not __FILE__: a compiler cache may make source paths relative.
+    return std::filesystem::path(KWPF_TEST_DATA_DIR) / "jobheader" / "expected" / name;
 }
 
 void CompareWithExpected(const std::string& name, const std::string& actual) {
