@@ -1,6 +1,7 @@
 // The cost of one resolve of the constraint handler over the sample model's rules, and over the
 // same rules with 10 and 100 times as many rules: rules that do not touch the changed feature,
-// and rules that do (each one is evaluated for the change, none of them refuses it).
+// and rules that do (each one is evaluated for the change; the "resolved" counter tells whether
+// the change could be made).
 #include <benchmark/benchmark.h>
 #include <kwplat/control.h>
 
@@ -212,9 +213,8 @@ int CountRules(const std::string& text) {
 }
 
 // Rules in arrays of four entries like the sample's, over features of their own (defined too,
-// so that the engine finds their current options). Touching rules begin with the change itself
-// and name an option of the other feature that is not its current one, so they are evaluated
-// and do not fire.
+// so that the engine finds their current options). Touching rules begin with the change itself,
+// so that every one of them takes part in resolving it.
 std::string MakeExtraRules(int count, bool touching) {
     std::string t;
     for (int f = 0; f < 13; ++f) {
