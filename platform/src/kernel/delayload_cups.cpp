@@ -77,5 +77,11 @@ KWPF_CUPS_FORWARD(int, ppdPageSizeLimits, (ppd_file_t * ppd, ppd_size_t* minimum
 KWPF_CUPS_FORWARD(char*, ppdEmitString, (ppd_file_t * ppd, ppd_section_t section, float min_order),
                   (ppd, section, min_order), nullptr)
 KWPF_CUPS_FORWARD(int, ppdLocalize, (ppd_file_t * ppd), (ppd), -1)
+// libcups' file reader, which the core uses to find where an unterminated value of a PPD begins.
+KWPF_CUPS_FORWARD(cups_file_t*, cupsFileOpen, (const char* filename, const char* mode), (filename, mode), nullptr)
+KWPF_CUPS_FORWARD(int, cupsFileClose, (cups_file_t * fp), (fp), -1)
+KWPF_CUPS_FORWARD(int, cupsFileGetChar, (cups_file_t * fp), (fp), -1)
+KWPF_CUPS_FORWARD(int, cupsFilePeekChar, (cups_file_t * fp), (fp), -1)
+KWPF_CUPS_FORWARD(char*, cupsFileGets, (cups_file_t * fp, char* buf, size_t buflen), (fp, buf, buflen), nullptr)
 
 #pragma GCC diagnostic pop
