@@ -66,18 +66,20 @@ int Column(int store) { return store >= 7 ? 7 : store; }
 
 constexpr DWORD kPrintTimeKind = 4;
 
-// True when a value of the store was set in this session.
-bool HasChangedValues(const CPreservation& store) {
+// True when the store holds values and none of them was set in this session.
+bool HasOnlyUnchangedValues(const CPreservation& store) {
     for (const auto& entry : store.GetFeatureValues()) {
-        if (entry.second->GetState() == kValueChanged) return true;
+        if (entry.second->GetState() == kValueChanged) return false;
     }
-    return false;
+    return !store.GetFeatureValues().empty();
 }
 
 // A print writes back only what it changed: a store of which it changed nothing is left as it
 // is. What the rendering side holds of a store it does not own (never loaded, or defaults in
 // place of the user's values) is never written over the user's settings.
-bool SkipsSave(DWORD kind, const CPreservation& store) { return kind == kPrintTimeKind && !HasChangedValues(store); }
+bool SkipsSave(DWORD kind, const CPreservation& store) {
+    return kind == kPrintTimeKind && HasOnlyUnchangedValues(store);
+}
 
 // Stores in the order they are created.
 constexpr int kCreationOrder[CPrinterDriverSettings::kStoreCount] = {6, 0, 5, 1, 2, 3, 4, 7, 8};

@@ -548,9 +548,9 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwT
     if (!(t.handle.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     std::u16string name = WideOrEmpty(lpValueName);
     std::string bytes(reinterpret_cast<const char*>(lpData), reinterpret_cast<const char*>(lpData) + cbData);
+    // The same value again is still a write, as on Windows: it renews the key's last-write time,
+    // which callers use to mark a change (the settings stores skip unchanged values themselves).
     if (RegValue* v = t.key->Value(name)) {
-        // The same value again changes nothing: the hive is not written for it.
-        if (v->type == dwType && v->data == bytes) return ERROR_SUCCESS;
         v->type = dwType;
         v->data = std::move(bytes);
     } else {
