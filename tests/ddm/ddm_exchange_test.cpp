@@ -270,8 +270,11 @@ protected:
     std::vector<BYTE> Get(uint16_t item, uint32_t flags = 0, int32_t* result = nullptr) {
         std::vector<BYTE> data(SizeOf(item));
         const Answer answer = Send(Kwpf::kDdmRequestGet, item, flags, data);
-        if (result) *result = answer.result;
-        else EXPECT_EQ(answer.result, 1);
+        if (result) {
+            *result = answer.result;
+        } else {
+            EXPECT_EQ(answer.result, 1);
+        }
         return data;
     }
     Kwpf::CDdmEscapeSession* Session() {
@@ -625,7 +628,9 @@ TEST(DdmPublicNumbers, RunsBothWays) {
                  {2560, 2560}, {1063, 5159}, {0, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(Kwpf::CDdmEscapeSession::PublicNumberToItemId(c.number), c.id) << c.number;
-        if (c.id) EXPECT_EQ(Kwpf::CDdmEscapeSession::ItemIdToPublicNumber(c.id), c.number) << c.number;
+        if (c.id) {
+            EXPECT_EQ(Kwpf::CDdmEscapeSession::ItemIdToPublicNumber(c.id), c.number) << c.number;
+        }
     }
     EXPECT_EQ(Kwpf::CDdmEscapeSession::ItemIdToPublicNumber(60000), 0);
 }
