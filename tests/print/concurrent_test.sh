@@ -23,7 +23,7 @@ run printers >/dev/null || fail "the sample printers cannot be installed"
 # Settings the user's stores keep: three in the device-options store, two in the
 # device-communication store, two of the user's information and one of the user's document
 # settings.
-changes=(HardDisk=Installed TrayComposition=4TrayHC PaperSize_Tray3=Letter CommunityName=public2
+changes=(HardDisk=True TrayComposition=4TrayHC PaperSize_Tray3=Letter CommunityName=public2
          NetworkAddress=10.0.0.9 MailNotify=On EMailAddress=kw@example.com HeaderText=Hello)
 pids=()
 for i in "${!changes[@]}"; do
