@@ -2,6 +2,7 @@
 #   -DKWHOST=<program> -DROOT=<machine root, emptied first> -DGHOSTSCRIPT=<gs>
 #   -DARGS=<arguments of "kwhost print", |-separated>
 #   -DSHEET=<the output paper's width and length in points, |-separated>
+#   -DADDFORM=<kwaddform> -DFORM=<name|width|length in micrometres of a user form to add first, or empty>
 # The job must call FitToPageInit with the output paper's size and with margins that leave a
 # positive printable size on both the document's page and the output paper (so a positive
 # scale), and Ghostscript must put every page on a sheet of the output paper's size with all
@@ -15,6 +16,18 @@ string(REPLACE "|" ";" sheet "${SHEET}")
 list(GET sheet 0 sheetWidth)
 list(GET sheet 1 sheetLength)
 set(job "${ROOT}/job.ps")
+if(FORM)
+  # The printers are installed into the empty root first; the form joins the database they see.
+  string(REPLACE "|" ";" form "${FORM}")
+  list(GET arguments 0 printer)
+  execute_process(COMMAND "${KWHOST}" --machine-root "${ROOT}" printers OUTPUT_QUIET ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(rc STREQUAL "0")
+    execute_process(COMMAND "${ADDFORM}" "${ROOT}" "${printer}" ${form} ERROR_VARIABLE err RESULT_VARIABLE rc)
+  endif()
+  if(NOT rc STREQUAL "0")
+    message(FATAL_ERROR "the form ${FORM} could not be added (${rc}):\n${err}")
+  endif()
+endif()
 execute_process(COMMAND "${KWHOST}" --machine-root "${ROOT}" print ${arguments} -j "${job}"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc STREQUAL "0" OR NOT EXISTS "${job}")
