@@ -619,6 +619,82 @@ TEST_F(DdmExchangeTest, ListItems) {
     EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAutoConfig, 0, address).result, -10);
 }
 
+// Margins entries: claimed, written, selected and deleted by paper number; the record turns with
+// the DEVMODE's orientation.
+TEST_F(DdmExchangeTest, MarginsEntriesInBothOrientations) {
+    Connect();
+    ASSERT_EQ(Control(Kwpf::kDdmItemOpen).result, 1);
+    ASSERT_EQ(Control(Kwpf::kDdmItemLoad).result, 1);
+    auto* manager = Session()->GetManager();
+    auto text = [](const char* number) { return std::vector<BYTE>(number, number + std::strlen(number) + 1); };
+    auto entry = [&](uint32_t flags, const char* number) {
+        std::vector<BYTE> data = text(number);
+        return Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemMarginsEntry, flags, data).result;
+    };
+    auto setRecord = [&](std::vector<uint16_t> values) {
+        std::vector<BYTE> data(8);
+        std::memcpy(data.data(), values.data(), 8);
+        ASSERT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemMarginsRecord, 0, data).result, 1);
+    };
+    auto record = [&]() {
+        std::vector<BYTE> data(8);
+        EXPECT_EQ(Send(Kwpf::kDdmRequestGet, Kwpf::kDdmItemMarginsRecord, 0, data).result, 1);
+        std::vector<uint16_t> values(4);
+        std::memcpy(values.data(), data.data(), 8);
+        return values;
+    };
+    auto sides = [&](const std::string& base) {
+        std::vector<int> values;
+        for (const char* side : {"_Left", "_Top", "_Right", "_Bottom"}) {
+            int value = -1;
+            EXPECT_EQ(manager->GetOptionInt(base + side, value), S_OK) << base << side;
+            values.push_back(value);
+        }
+        return values;
+    };
+
+    // Upright: A4 (9) claims the first free entry; a number naming no paper claims nothing.
+    setRecord({10, 20, 30, 40});
+    EXPECT_EQ(entry(2, "9"), 1);
+    EXPECT_EQ(sides("MarginsEntry1"), (std::vector<int>{10, 20, 30, 40}));
+    EXPECT_EQ(entry(2, "77"), -21);
+    EXPECT_EQ(Get(Kwpf::kDdmItemMarginsList), (std::vector<BYTE>{'9', 0, '0', 0, 0}));
+    EXPECT_EQ(entry(2, "1"), 1);
+    EXPECT_EQ(Get(Kwpf::kDdmItemMarginsList), (std::vector<BYTE>{'9', 0, '1', 0, '0', 0, 0}));
+    // Every entry in use: a new paper finds no free entry.
+    EXPECT_EQ(entry(2, "8"), -10);
+    // The entry for every other size is "0" and keeps its own margins.
+    EXPECT_EQ(entry(1, "0"), 1);
+    EXPECT_EQ(record(), (std::vector<uint16_t>{42, 42, 42, 42}));
+    EXPECT_EQ(entry(1, "9"), 1);
+    EXPECT_EQ(record(), (std::vector<uint16_t>{10, 20, 30, 40}));
+    // Delete: the entry is freed once; the entry for other sizes stays; no bit is refused.
+    EXPECT_EQ(entry(4, "9"), 1);
+    EXPECT_EQ(entry(4, "9"), -10);
+    EXPECT_EQ(entry(4, "0"), -10);
+    EXPECT_EQ(entry(0, "1"), -10);
+    EXPECT_EQ(entry(1, "9"), -10);
+    EXPECT_EQ(Get(Kwpf::kDdmItemMarginsList), (std::vector<BYTE>{'1', 0, '0', 0, 0}));
+
+    // Landscape: the record holds bottom, left, top, right.
+    std::vector<BYTE> devmode = Get(Kwpf::kDdmItemDevmode);
+    ASSERT_EQ(manager->SetOptionInDevmode(reinterpret_cast<DEVMODEW*>(devmode.data()),
+                                          static_cast<DWORD>(devmode.size()), "Orientation", "Landscape"),
+              S_OK);
+    ASSERT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemDevmode, 0, devmode).result, 1);
+    manager = Session()->GetManager();
+    setRecord({1, 2, 3, 4});
+    EXPECT_EQ(entry(2, "9"), 1);
+    std::vector<BYTE> list = Get(Kwpf::kDdmItemMarginsList);
+    const std::string base = list[0] == '9' ? "MarginsEntry1" : "MarginsEntry2";
+    EXPECT_EQ(sides(base), (std::vector<int>{2, 3, 4, 1}));
+    setRecord({0, 0, 0, 0});
+    EXPECT_EQ(entry(1, "9"), 1);
+    EXPECT_EQ(record(), (std::vector<uint16_t>{1, 2, 3, 4}));
+    EXPECT_EQ(entry(1, "0"), 1);
+    EXPECT_EQ(record(), (std::vector<uint16_t>{42, 42, 42, 42}));
+}
+
 TEST(DdmPublicNumbers, RunsBothWays) {
     struct Case {
         uint16_t number;
