@@ -16,6 +16,12 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+# Leaks are checked by the tests of each command alone; with many hosts at once the leak checker's
+# own tracer sometimes fails ("LeakSanitizer has encountered a fatal error"), which says nothing
+# of the hosts. Every other sanitizer check stays on.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
+fi
 run() { "$kwhost" --machine-root "$root" "$@"; }
 
 run printers >/dev/null || fail "the sample printers cannot be installed"
