@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "entry/oemui.h"
+#include "fuzzprinter.h"
 #include "outside/ddmsession.h"
 
 namespace {
@@ -29,34 +30,10 @@ constexpr char16_t kPrinterName[] = u"KW Fuzz Ddm";
 HANDLE g_printer = nullptr;
 IPrintCoreHelperPS* g_helper = nullptr;
 
-std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
 // The sample model's files in the driver folder and a PostScript printer over them.
 bool InstallPrinter() {
-    const std::filesystem::path models = std::filesystem::path(KWPF_MODELS_DIR) / "KW-MF4500";
-    const std::u16string driverFolder = KwPlat::GetDriverFolder();
-    const std::filesystem::path hostFolder = KwPlat::MapPath(driverFolder);
-    std::error_code ec;
-    std::filesystem::create_directories(hostFolder, ec);
-    KwPlat::PrinterDefinition printer;
-    printer.name = kPrinterName;
-    printer.driverName = u"KW-MF4500 PS";
-    printer.dataFile = driverFolder + u"kwmf4500.ppd";
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(models, ec)) {
-        if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        std::filesystem::copy_file(models / name, hostFolder / name, std::filesystem::copy_options::overwrite_existing,
-                                   ec);
-        if (ec) return false;
-        printer.dependentFiles.push_back(driverFolder + Widen(name));
-    }
-    if (!KwPlat::AddPrinter(printer)) return false;
-    std::u16string name = kPrinterName;
-    return OpenPrinterW(name.data(), &g_printer, nullptr) != FALSE &&
-           KwPlat::CreatePSCoreHelper(printer.dataFile, nullptr, &g_helper) == S_OK;
+    return KwFuzz::InstallSamplePrinter(kPrinterName, g_printer, {}, u"kwmf4500.ppd") &&
+           KwPlat::CreatePSCoreHelper(KwPlat::GetDriverFolder() + u"kwmf4500.ppd", nullptr, &g_helper) == S_OK;
 }
 
 // The driver's default DEVMODE becomes the printer's global default, as at installation.

@@ -53,9 +53,11 @@ inline std::string WriteInputFile(const std::string& hostPath, const uint8_t* da
 }
 
 // Copies the sample model's files into the driver folder and defines the printer over them
-// (`extraFiles` are added to its driver files); the printer is opened into `printer`.
+// (`extraFiles` are added to its driver files, `dataFile` of the driver folder becomes its data
+// file); the printer is opened into `printer`.
 inline bool InstallSamplePrinter(const std::u16string& printerName, HANDLE& printer,
-                                 const std::vector<std::u16string>& extraFiles = {}) {
+                                 const std::vector<std::u16string>& extraFiles = {},
+                                 const std::u16string& dataFile = {}) {
     const std::filesystem::path models = std::filesystem::path(KWPF_MODELS_DIR) / "KW-MF4500";
     const std::u16string driverFolder = KwPlat::GetDriverFolder();
     const std::filesystem::path hostFolder = KwPlat::MapPath(driverFolder);
@@ -64,6 +66,7 @@ inline bool InstallSamplePrinter(const std::u16string& printerName, HANDLE& prin
     KwPlat::PrinterDefinition definition;
     definition.name = printerName;
     definition.driverName = u"KW-MF4500 PS";
+    if (!dataFile.empty()) definition.dataFile = driverFolder + dataFile;
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(models, ec)) {
         if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
