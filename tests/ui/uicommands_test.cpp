@@ -1,0 +1,374 @@
+// The restore-defaults commands over a table of features, and the dialog commands on the sample
+// Paper Options dialog closed by the scripted user.
+#include <gtest/gtest.h>
+#include <kwplat/control.h>
+#include <kwplat/user.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "constraints/cstresult.h"
+#include "description/description.h"
+#include "dialogs/dspdlg.h"
+#include "dialogs/uicommands.h"
+#include "model/datamgr.h"
+#include "model/devicemodelmgr.h"
+#include "sampledialogs.h"
+
+namespace {
+
+// Only the value-list splitting of a description is used by the commands.
+class SplittingDescription : public Kwpf::CDeviceDescription_PlugIn {
+public:
+    HRESULT GetChildValues(const Kwpf::DXDNODE*, std::vector<std::string>&, const char*, bool) override { return E_FAIL; }
+    HRESULT GetValueList(const Kwpf::DXDNODE*, const char***, DWORD*, const char*, bool) override { return E_FAIL; }
+    HRESULT FindChildByValue(const Kwpf::DXDNODE*, Kwpf::DXDNODE*, const char*, const char*) override { return E_FAIL; }
+    HRESULT FindChild(const Kwpf::DXDNODE*, Kwpf::DXDNODE*, const char*, DWORD) override { return E_FAIL; }
+    HRESULT GetNodeValueEx(const Kwpf::DXDNODE*, const char**, DWORD*) override { return E_FAIL; }
+    HRESULT GetChildValue(const Kwpf::DXDNODE*, const char**, DWORD*, const char*, DWORD) override { return E_FAIL; }
+};
+
+// Features as rows of attributes, a layout of items with children and bound features, and a
+// log of every write with the way it was made.
+class CommandDataMgr : public Kwpf::CDataMgr {
+public:
+    CommandDataMgr() {
+        model.SetDeviceDescription(&description);
+    }
+    std::map<std::string, std::string> settings;
+    std::map<std::string, std::map<std::string, std::string>> attributes;  // feature -> attribute -> value
+    std::map<std::string, std::list<std::string>> children;
+    std::map<std::string, DWORD> types;
+    std::map<std::string, std::vector<std::string>> bound;
+    std::list<std::string> docTabs;
+    std::vector<std::string> writes;
+    std::vector<std::pair<std::string, std::string>> preConfiguration;
+    std::map<std::string, DWORD> templates;  // dialog name -> template id
+    HMODULE library = nullptr;
+
+    HRESULT GetOptionString(const std::string& f, std::string& v) override {
+        auto it = settings.find(f);
+        if (it == settings.end()) return E_FAIL;
+        v = it->second;
+        return S_OK;
+    }
+    HRESULT GetOptionW(const std::string& f, std::u16string& v) override {
+        std::string narrow;
+        if (GetOptionString(f, narrow) != S_OK) return E_FAIL;
+        v.assign(narrow.begin(), narrow.end());
+        return S_OK;
+    }
+    HRESULT SetOptionString(const std::string& f, const std::string& v) override {
+        settings[f] = v;
+        writes.push_back("set " + f + "=" + v);
+        return S_OK;
+    }
+    HRESULT SetOptionW(const std::string& f, const std::u16string& v) override {
+        settings[f] = std::string(v.begin(), v.end());
+        writes.push_back("text " + f + "=" + settings[f]);
+        return S_OK;
+    }
+    bool ChangeOptionDefault(const std::string& f, const std::string& v, Kwpf::ICstHandler*, HWND) override {
+        writes.push_back("checked " + f + "=" + v);
+        if (refuse.count(f)) return false;
+        settings[f] = v;
+        return true;
+    }
+    std::set<std::string> refuse;
+    std::map<std::string, std::string> formTypes;  // paper size -> "FormPaperType"
+    HRESULT GetOptionAttributeList(const std::string& f, const std::string& o, const std::string& a,
+                                   std::vector<std::string>& v) override {
+        if (f != "PaperSize" || a != "FormPaperType" || !formTypes.count(o)) return E_FAIL;
+        v.push_back(formTypes[o]);
+        return S_OK;
+    }
+    bool ChangeOptionSilently(const std::string& f, const std::string& v, Kwpf::ICstHandler*) override {
+        settings[f] = v;
+        writes.push_back("rules " + f + "=" + v);
+        return true;
+    }
+    HRESULT GetFeatureAttributeList(const std::string& f, const std::string& a, std::vector<std::string>& v) override {
+        auto row = attributes.find(f);
+        if (row == attributes.end()) return E_FAIL;
+        auto cell = row->second.find(a);
+        if (cell == row->second.end()) return E_FAIL;
+        v.push_back(cell->second);
+        return S_OK;
+    }
+    HRESULT EnumFeatures(std::vector<std::string>& features) override {
+        for (const auto& row : attributes) features.push_back(row.first);
+        return S_OK;
+    }
+    bool EnumTabs(const std::string& root, std::list<std::string>& names) override {
+        if (root == "DOCPROP") names = docTabs;
+        return true;
+    }
+    bool EnumLayoutUnique(const std::string& name, std::list<std::string>& names, bool) override {
+        for (const std::string& child : children[name]) {
+            names.push_back(child);
+            EnumLayoutUnique(child, names, false);
+        }
+        return true;
+    }
+    bool EnumLayout(const std::string& name, std::list<std::string>& names, bool) override {
+        names = children[name];
+        return true;
+    }
+    bool GetFeatures(const std::string& name, std::vector<std::string>& features) override {
+        features = bound[name];
+        return true;
+    }
+    DWORD GetLayoutTypeID(const std::string& name) override { return types.count(name) ? types[name] : 9; }
+    bool ResolveWithLayoutRules(ULONG_PTR, DWORD, const std::string& f, const std::string& o,
+                                Kwpf::CFinalSolutionsInfo& solutions) override {
+        if (f == "DocProp" && o == "OPEN") {
+            for (const auto& pair : preConfiguration) solutions.AddSolution(pair.first, pair.second);
+        }
+        return true;
+    }
+    void RefreshFeatureStates() override {}
+    Kwpf::COptionSnapshot* SnapshotOptions() override { return new Kwpf::COptionSnapshot(settings); }
+    HRESULT RestoreOptions(const Kwpf::COptionSnapshot* snapshot) override {
+        settings = *snapshot;
+        writes.push_back("restore");
+        return S_OK;
+    }
+    Kwpf::IDeviceModelMgr* GetDeviceModelMgr() override { return &model; }
+    Kwpf::ICstHandler* GetCstHandler() override { return nullptr; }
+    bool GetResource(const std::string& name, const std::string& attribute, std::u16string& lib, DWORD& id) override {
+        auto it = templates.find(name);
+        if (attribute != "Resource" || it == templates.end()) return false;
+        lib = u"kwmf4500ui.dll";
+        id = it->second;
+        return true;
+    }
+    HMODULE FindResourceModule(const std::u16string&, UINT, LPCWSTR) override { return library; }
+    std::string GetLayoutAttrID(const std::string&, const std::string&) override { return std::string(); }
+    bool LoadStringFromDlls(const std::u16string&, UINT, std::u16string&) override { return false; }
+
+    // A stored feature with its default and current value; more attributes as "name=value".
+    void Feature(const std::string& name, const std::string& def, const std::string& current,
+                 std::initializer_list<std::pair<const char*, const char*>> more = {}) {
+        auto& row = attributes[name];
+        row["DefaultOption"] = def;
+        row["*OEMDataType:"] = "OEMDM_MUST";
+        for (const auto& extra : more) row[extra.first] = extra.second;
+        settings[name] = current;
+    }
+
+    SplittingDescription description;
+    Kwpf::CDeviceModelMgr model;
+};
+
+// A tab "TAB_T001_Basic" holding a menu whose item binds "Staple" and combo boxes for the rest.
+void AddTab(CommandDataMgr& dm, const std::vector<std::string>& features) {
+    dm.docTabs = {"TAB_T001_Basic"};
+    dm.children["TAB_T001_Basic"] = {"MN_T001_Finishing"};
+    dm.types["MN_T001_Finishing"] = 26;
+    dm.children["MN_T001_Finishing"] = {"MI_T001_Staple"};
+    dm.bound["MI_T001_Staple"] = {"Staple"};
+    for (const std::string& feature : features) {
+        dm.children["TAB_T001_Basic"].push_back("CMB_T001_" + feature);
+        dm.bound["CMB_T001_" + feature] = {feature};
+    }
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+TEST(RestoreDefaults, TabOfTheDocumentSheetResetsItsStoredDocumentFeaturesThroughTheRules) {
+    CommandDataMgr dm;
+    dm.Feature("Staple", "None", "Left");
+    dm.Feature("Duplex", "None", "LongEdge");
+    dm.Feature("Copies", "1", "1");                                   // already at its default
+    dm.Feature("TrayCount", "2", "4", {{"*Featuretype:", "PRINTER_PROPERTY"}});
+    dm.Feature("IsOpenX", "False", "True", {{"*OEMDataType:", "NODATA"}});  // never stored
+    dm.Feature("Title", "Untitled", "Mine", {{"*DataType:", "STR(64)"}});
+    dm.Feature("HFFont", "Arial", "Courier");
+    dm.Feature("Outside", "Off", "On", {{"*OEMDataType:", "EXTERNAL"}});
+    AddTab(dm, {"Duplex", "Copies", "TrayCount", "IsOpenX", "Title", "HFFont", "Outside"});
+
+    Kwpf::CUICmd_Default command(&dm, 1, "TAB_T001_Basic");
+    EXPECT_EQ(command.Execute(), 1);
+    EXPECT_EQ(Sorted(dm.writes), Sorted({"rules Staple=None", "rules Duplex=None", "text Title=Untitled",
+                                         "rules HFFont=Arial", "rules Outside=Off"}));
+
+    // Without external features; the header and footer stay while they may be changed apart.
+    CommandDataMgr dm2;
+    dm2.Feature("HFFont", "Arial", "Courier");
+    dm2.Feature("Outside", "Off", "On", {{"*OEMDataType:", "EXTERNAL"}});
+    dm2.Feature("Duplex", "None", "LongEdge");
+    dm2.settings["IsEnableChangeHF"] = "True";
+    AddTab(dm2, {"HFFont", "Outside", "Duplex"});
+    dm2.settings["Staple"] = "None";
+    Kwpf::CUICmd_Default_FuncID1646 withoutExternal(&dm2, 1, "TAB_T001_Basic");
+    withoutExternal.Execute();
+    EXPECT_EQ(dm2.writes, std::vector<std::string>({"rules Duplex=None"}));
+}
+
+TEST(RestoreDefaults, DeviceSheetTouchesOnlyPrinterProperties) {
+    CommandDataMgr dm;
+    dm.Feature("Duplex", "None", "LongEdge");
+    dm.Feature("TrayCount", "2", "4", {{"*Featuretype:", "PRINTER_PROPERTY"}});
+    AddTab(dm, {"Duplex", "TrayCount"});
+    Kwpf::CUICmd_Default(&dm, 2, "TAB_T001_Basic").Execute();
+    EXPECT_EQ(dm.writes, std::vector<std::string>({"rules TrayCount=2"}));
+}
+
+TEST(RestoreDefaults, ItemsOfOtherDescriptionKindsAndDialogsWithExtraFeatures) {
+    // "ZRN" descriptions reset only what the tab's own item binds, without its children.
+    CommandDataMgr zrn;
+    zrn.Feature("Duplex", "None", "LongEdge");
+    zrn.settings["PDLKind"] = "ZRN";
+    AddTab(zrn, {"Duplex"});
+    Kwpf::CUICmd_Default(&zrn, 1, "TAB_T001_Basic").Execute();
+    EXPECT_EQ(zrn.writes, std::vector<std::string>({"rules Duplex=None"})) << "direct children only";
+
+    CommandDataMgr separators;
+    for (int i = 1; i <= 21; ++i) {
+        char name[32];
+        snprintf(name, sizeof(name), "SeparatorLocation%02d", i);
+        separators.Feature(name, "0", "5");
+    }
+    separators.Feature("PrintPositionBitmap", "A", "B");
+    separators.children["DLG_D008_SeparatorsCovers"] = {"CMB_D008_Bitmap"};
+    separators.bound["CMB_D008_Bitmap"] = {"PrintPositionBitmap"};
+    Kwpf::CUICmd_Default_PrintPosition(&separators, 1, "DLG_D008_SeparatorsCovers").Execute();
+    EXPECT_EQ(separators.writes.size(), 20u) << "locations 01 to 20, not 21 and not the bitmap";
+    EXPECT_EQ(separators.settings["SeparatorLocation21"], "5");
+    EXPECT_EQ(separators.settings["PrintPositionBitmap"], "B");
+}
+
+TEST(RestoreDefaults, AllDefaultsRewritesTextsAndAppliesThePreConfigurationOnTheDocumentSheet) {
+    for (int sheet : {1, 2}) {
+        CommandDataMgr dm;
+        dm.Feature("Duplex", "None", "LongEdge");
+        dm.Feature("Copies", "1", "1");
+        dm.Feature("Title", "Untitled", "Untitled", {{"*DataType:", "STR(64)"}});
+        dm.Feature("TitleWord", "x", "y", {{"*DataType:", "STR"}});  // no length: not a text
+        dm.Feature("DecimalComma", ".", ",");
+        dm.Feature("CapsOtherChanged", "Off", "On");
+        dm.Feature("Invoke", "Off", "On", {{"*InvocationFeature:", "True"}});
+        dm.Feature("Outside", "Off", "On", {{"*OEMDataType:", "EXTERNAL"}});
+        dm.Feature("MetafileSpool", "On", "Off", {{"*Featuretype:", "PRINTER_PROPERTY"}});
+        dm.preConfiguration = {{"Duplex", "ShortEdge"}};
+        Kwpf::CUICmd_DefaultAll(&dm, sheet).Execute();
+        if (sheet == 1) {
+            EXPECT_EQ(dm.writes, std::vector<std::string>({"rules MetafileSpool=On", "set Duplex=None",
+                                                           "text Title=Untitled", "set TitleWord=x",
+                                                           "set Duplex=ShortEdge"}));
+        } else {
+            EXPECT_EQ(dm.writes, std::vector<std::string>({"rules MetafileSpool=On"}));
+        }
+    }
+}
+
+TEST(RestoreDefaults, HeaderAndFooterListRemovesOnlyTheFirstOccurrence) {
+    CommandDataMgr dm;
+    dm.settings["IsEnableChangeHF"] = "True";
+    Kwpf::CUICmd_Default command(&dm, 1, "X");
+    Kwpf::FeatureList list{"HFFont", "Duplex", "HFFont", "HFDateToPrint"};
+    command.RemoveHeaderFooterFeatures(list);
+    EXPECT_EQ(list, Kwpf::FeatureList({"Duplex", "HFFont"}));
+    dm.settings["IsEnableChangeHF"] = "False";
+    list = {"HFFont"};
+    command.RemoveHeaderFooterFeatures(list);
+    EXPECT_EQ(list, Kwpf::FeatureList({"HFFont"}));
+}
+
+// The dialog commands on the sample Paper Options template, closed by the scripted user.
+class DialogCommands : public KwTest::MachineTest {
+protected:
+    void SetUp() override {
+        dm.library = KwTest::LoadSampleDialogs();
+        ASSERT_NE(dm.library, nullptr);
+        for (const char* name : {"DLG_D002_SecurePrint", "DLG_D047_CreateBackgroundForm", "DLG_D099_Other",
+                                 "DLG_D052_CustomForm"}) {
+            dm.templates[name] = KwTest::kPaperDialog;
+        }
+    }
+    void TearDown() override {
+        KwPlat::ClearActions();
+        if (dm.library) FreeLibrary(dm.library);
+    }
+    // Runs the command while the user changes "JobType" and then presses Cancel or OK.
+    template <typename Command>
+    LONG_PTR Run(Command& command, bool cancel) {
+        KwPlat::QueueAction([this, cancel] {
+            dm.settings["JobType"] = "Changed";
+            dm.writes.clear();  // what the dialog wrote while it opened
+            HWND top = KwPlat::TopWindow();
+            cancel ? KwPlat::PressCancel(top) : KwPlat::PressOk(top);
+        });
+        return command.Execute();
+    }
+    CommandDataMgr dm;
+};
+
+TEST_F(DialogCommands, CancelPutsEverySettingBackAndJobTypeDialogsFallBackToNormalPrint) {
+    struct Case {
+        const char* dialog;
+        const char* filled;  // the setting the dialog fills, with its value before the dialog
+        const char* value;
+        const char* jobType;  // after Cancel
+    };
+    const Case cases[] = {
+        {"DLG_D002_SecurePrint", "SecurePrintUserID", "", "NormalPrint"},
+        {"DLG_D002_SecurePrint", "SecurePrintUserID", "ann", "SecurePrint"},
+        {"DLG_D047_CreateBackgroundForm", "FormName", "", "NormalPrint"},
+        {"DLG_D047_CreateBackgroundForm", "FormName", "Letterhead", "SecurePrint"},
+        {"DLG_D099_Other", "FormName", "Letterhead", "NormalPrint"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog + std::string(" ") + c.value);
+        dm.settings = {{"JobType", "SecurePrint"}, {c.filled, c.value}};
+        const size_t windows = KwPlat::CountWindows();
+        Kwpf::CDspDlg* dialog = Kwpf::CDspCreator::CreateDlg(nullptr, &dm, 1, c.dialog);
+        Kwpf::CUICmd_OpenDlg_JobType command(dialog, &dm, c.dialog);
+        EXPECT_EQ(Run(command, true), IDCANCEL);
+        EXPECT_EQ(dm.settings["JobType"], c.jobType);
+        delete dialog;
+        EXPECT_EQ(KwPlat::CountWindows(), windows);
+    }
+}
+
+TEST_F(DialogCommands, OkKeepsTheChangesAndNoDialogMeansNothing) {
+    dm.settings = {{"JobType", "SecurePrint"}};
+    std::unique_ptr<Kwpf::CDspDlg> dialog(Kwpf::CDspCreator::CreateDlg(nullptr, &dm, 1, "DLG_D099_Other"));
+    Kwpf::CUICmd_OpenDlg command(dialog.get(), &dm);
+    EXPECT_EQ(Run(command, false), IDOK);
+    EXPECT_EQ(dm.settings["JobType"], "Changed");
+    EXPECT_EQ(std::count(dm.writes.begin(), dm.writes.end(), "restore"), 0);
+    Kwpf::CUICmd_OpenDlg none(nullptr, &dm);
+    EXPECT_EQ(none.Execute(), 0);
+}
+
+TEST_F(DialogCommands, CancelledCustomPaperAppliesTheRestoredSizeAgain) {
+    dm.settings = {{"PaperSize", "Custom1"}, {"OutputPaperSize", "A4"}};
+    dm.attributes["PaperSize"]["DefaultOption"] = "Letter";
+    std::unique_ptr<Kwpf::CDspDlg> dialog(Kwpf::CDspCreator::CreateDlg(nullptr, &dm, 1, "DLG_D052_CustomForm"));
+    Kwpf::CUICmd_OpenDlg_CustomPaperSize command(dialog.get(), &dm, nullptr);
+    EXPECT_EQ(Run(command, true), IDCANCEL);
+    EXPECT_EQ(dm.writes, std::vector<std::string>({"restore", "checked PaperSize=Custom1",
+                                                   "checked IsCustomDlgReadyToClose=True",
+                                                   "set IsCustomDlgReadyToClose=False", "checked OutputPaperSize=A4"}));
+    // A user form goes back to the default size first; a refused change sets the size directly.
+    dm.writes.clear();
+    dm.settings = {{"PaperSize", "Custom1"}};
+    dm.refuse = {"PaperSize"};
+    dm.formTypes = {{"Custom1", "2"}};
+    EXPECT_EQ(Run(command, true), IDCANCEL);
+    EXPECT_EQ(dm.writes, std::vector<std::string>({"restore", "set PaperSize=Letter", "checked PaperSize=Custom1",
+                                                   "set PaperSize=Custom1",
+                                                   "checked IsCustomDlgReadyToClose=True",
+                                                   "set IsCustomDlgReadyToClose=False"}));
+}
+
+}  // namespace
