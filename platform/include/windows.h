@@ -23,6 +23,7 @@
 #include "win/system.h"
 #include "win/profile.h"
 #include "win/resource.h"
+#include "win/gdidraw.h"
 #include "win/locale.h"
 #include "win/environment.h"
 #include "win/shell.h"

@@ -28,7 +28,6 @@ struct FontState {
     std::map<std::u16string, std::vector<KwPlat::DeviceFont>> printerFonts;  // by upper-case name
     std::optional<std::vector<KwPlat::TrueTypeFace>> replacedFaces;
     std::optional<std::vector<KwPlat::TrueTypeFace>> installedFaces;  // read once
-    std::map<uintptr_t, int> graphicsModes;
 };
 
 FontState& State() {
@@ -126,28 +125,9 @@ void ForgetContext(HDC hdc) {
     FontState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     s.devices.erase(reinterpret_cast<uintptr_t>(hdc));
-    s.graphicsModes.erase(reinterpret_cast<uintptr_t>(hdc));
 }
 
 }  // namespace KwPlatInternal
-
-HDC GetDC(HWND) { return CreateDCW(nullptr, nullptr, nullptr, nullptr); }
-
-int ReleaseDC(HWND, HDC hDC) { return DeleteDC(hDC) ? 1 : 0; }
-
-int SetGraphicsMode(HDC hdc, int iMode) {
-    FontState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    const uintptr_t key = reinterpret_cast<uintptr_t>(hdc);
-    if (s.devices.find(key) == s.devices.end() || (iMode != GM_COMPATIBLE && iMode != GM_ADVANCED)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    auto it = s.graphicsModes.find(key);
-    const int previous = it == s.graphicsModes.end() ? GM_COMPATIBLE : it->second;
-    s.graphicsModes[key] = iMode;
-    return previous;
-}
 
 int EnumFontFamiliesW(HDC hdc, LPCWSTR lpszFamily, FONTENUMPROCW lpProc, LPARAM lParam) {
     if (!lpProc) {

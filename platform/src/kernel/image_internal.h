@@ -19,5 +19,7 @@ struct ImageData {
 
 // A copy of the picture behind a handle from LoadImageW; false when the handle is not one.
 bool GetImageData(HANDLE image, ImageData& out);
+// Frees a bitmap from LoadImageW (DeleteObject of the drawing layer); false when it is not one.
+bool DestroyLoadedBitmap(HANDLE bitmap);
 
 }  // namespace KwPlatInternal

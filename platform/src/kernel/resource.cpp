@@ -1063,13 +1063,11 @@ BOOL DestroyIcon(HICON hIcon) {
     return TRUE;
 }
 
-BOOL DeleteObject(HGDIOBJ ho) {
-    if (!DestroyImage(ho, IMAGE_BITMAP)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    return TRUE;
-}
+namespace KwPlatInternal {
+
+bool DestroyLoadedBitmap(HANDLE bitmap) { return DestroyImage(bitmap, IMAGE_BITMAP); }
+
+}  // namespace KwPlatInternal
 
 // ---------------------------------------------------------------------------------------------
 // Version information
