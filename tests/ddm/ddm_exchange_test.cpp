@@ -20,6 +20,7 @@
 #include "docevents/docevent.h"
 #include "entry/oemui.h"
 #include "outside/ddmsession.h"
+#include "watermark/wmuserdef.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
 
@@ -276,6 +277,20 @@ protected:
             EXPECT_EQ(answer.result, 1);
         }
         return data;
+    }
+    // Names, each with its zero byte, then one more zero byte.
+    static std::vector<BYTE> WatermarkNames(const std::vector<std::string>& names) {
+        std::vector<BYTE> bytes;
+        for (const std::string& name : names) {
+            bytes.insert(bytes.end(), name.begin(), name.end());
+            bytes.push_back(0);
+        }
+        bytes.push_back(0);
+        return bytes;
+    }
+    // The sample's predefined watermarks, in name order.
+    static std::vector<std::string> SamplePredefinedWatermarks() {
+        return {"Draft", "Logo", "Output Color", "Plain", "Printed on"};
     }
     Kwpf::CDdmEscapeSession* Session() {
         Kwpf::CDocEvent* event = Kwpf::CDocEvent::Find(printer_);
@@ -610,7 +625,7 @@ TEST_F(DdmExchangeTest, ListItems) {
     std::vector<BYTE> name = {'X', 0};
     EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemWatermark, 4, name).result, -22);
     EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemWatermark, 0, name).result, -10);
-    EXPECT_EQ(Get(Kwpf::kDdmItemWatermarkNames), (std::vector<BYTE>{0}));
+    EXPECT_EQ(Get(Kwpf::kDdmItemWatermarkNames), WatermarkNames(SamplePredefinedWatermarks()));
     std::vector<BYTE> empty;
     EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemSecurityWatermark, 0, empty).result, -10);
     // Auto-configuration is not offered yet.
@@ -709,6 +724,57 @@ TEST(DdmPublicNumbers, RunsBothWays) {
         }
     }
     EXPECT_EQ(Kwpf::CDdmEscapeSession::ItemIdToPublicNumber(60000), 0);
+}
+
+// Items 5 and 6 over the description's predefined watermarks and the user store: applied,
+// kept and deleted in the exchange's copies; the store writes the user watermarks; loading
+// leaves the current watermark settings as they were.
+TEST_F(DdmExchangeTest, WatermarkItems) {
+    Connect();
+    ASSERT_EQ(Control(Kwpf::kDdmItemOpen).result, 1);
+    ASSERT_EQ(Control(Kwpf::kDdmItemLoad).result, 1);
+    auto* manager = Session()->GetManager();
+    auto value = [&](const char* setting) {
+        std::string text;
+        EXPECT_EQ(manager->GetOptionString(setting, text), S_OK) << setting;
+        return text;
+    };
+    // Every watermark went through the settings; the defaults are back.
+    EXPECT_EQ(value("wmName"), "");
+    EXPECT_EQ(value("wmType"), "Text");
+    EXPECT_EQ(value("wmAngle"), "45");
+    EXPECT_EQ(Get(Kwpf::kDdmItemWatermarkNames), WatermarkNames(SamplePredefinedWatermarks()));
+    auto item = [&](uint32_t flags, const char* name) {
+        std::vector<BYTE> data(name, name + std::strlen(name) + 1);
+        return Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemWatermark, flags, data).result;
+    };
+    EXPECT_EQ(item(1, "Logo"), 1);  // applied at once
+    EXPECT_EQ(value("wmName"), "Logo");
+    EXPECT_EQ(value("wmType"), "Bitmap");
+    EXPECT_EQ(value("wmScale"), "50");
+    EXPECT_EQ(item(2, "Draft"), -10);  // a predefined name is no user watermark
+    EXPECT_EQ(item(4, "Draft"), -22);
+    EXPECT_EQ(item(2, "Mine"), 1);
+    EXPECT_EQ(item(2, "Gone"), 1);
+    EXPECT_EQ(item(4, "Gone"), 1);
+    std::vector<std::string> names = SamplePredefinedWatermarks();
+    names.push_back("Mine");
+    EXPECT_EQ(Get(Kwpf::kDdmItemWatermarkNames), WatermarkNames(names));
+
+    ASSERT_EQ(Control(Kwpf::kDdmItemStore, 1).result, 1);
+    Kwpf::CWaterMarkUserDef store(u"Software\\Kawa Print\\KW-MF4500\\WaterMark");
+    std::vector<std::u16string> stored;
+    ASSERT_EQ(store.GetNames(stored), S_OK);
+    EXPECT_EQ(stored, std::vector<std::u16string>{u"Mine"});
+    EXPECT_EQ(value("wmName"), "Logo");  // the store leaves the current watermark
+
+    // A deletion in the exchange removes it from the store at the next store.
+    ASSERT_EQ(manager->SetOptionString("wmType", "Text"), S_OK);
+    EXPECT_EQ(item(1, "Mine"), 1);
+    EXPECT_EQ(value("wmType"), "Bitmap");
+    EXPECT_EQ(item(4, "Mine"), 1);
+    ASSERT_EQ(Control(Kwpf::kDdmItemStore, 1).result, 1);
+    EXPECT_EQ(store.GetCount(), 0u);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "model/settingrules.h"
 #include "outside/ddmsession.h"
 #include "settings/secwatermark.h"
+#include "watermark/wmpredef.h"
+#include "watermark/wmuserdef.h"
 
 namespace Kwpf {
 
@@ -65,9 +67,7 @@ void CDdmEscapeSession::FillLists() {
     securityWatermark_.clear();
     if (!manager_) return;
     LoadFontSubstitutions();
-    // The watermark maps are filled from the predefined and user watermark stores, which the
-    // exchange reaches once the watermarks of the description are read; until then both are
-    // empty and the watermark items answer as for a device without watermarks.
+    LoadWatermarks();
     manager_->EnumOptions("MarginsEntryList", marginsEntries_, 0);
     if (CQrzInfo* qrz = manager_->GetQrzInfo()) {
         if (qrz->Load(printer_, mode_ == 1 ? 1 : 2)) securityWatermark_ = qrz->GetData();
@@ -161,18 +161,98 @@ int32_t CDdmEscapeSession::WatermarkItem(const Request& request) {
         auto found = predefinedWatermarks_.find(name);
         if (found == predefinedWatermarks_.end()) found = userWatermarks_.find(name);
         if (found == userWatermarks_.end()) return kDdmNoSuchWatermark;
-        // Writing a watermark's record into the settings needs the watermark settings object.
-        return kDdmFailed;
+        CWatermarkInfo info(manager_.get());
+        info.Desc() = found->second;
+        if (!info.StoreToSettings()) return kDdmFailed;
+        return SUCCEEDED(manager_->SetOptionString("wmName", AnsiToUtf8(name))) ? kDdmOk : kDdmFailed;
     }
     if (flags & kFlagBit1) {
         if (!manager_ || predefinedWatermarks_.count(name)) return kDdmFailed;
-        return kDdmFailed;  // no current watermark record can be read
+        WatermarkDesc desc;
+        if (!CWatermarkInfo(manager_.get()).GetDesc(desc)) return kDdmFailed;
+        userWatermarks_[name] = desc;
+        return kDdmOk;
     }
     if (flags & kFlagBit2) {
         if (userWatermarks_.erase(name) == 0) return kDdmNoSuchWatermark;
         return kDdmOk;
     }
     return kDdmFailed;
+}
+
+namespace {
+
+// The current watermark, put back setting by setting after the exchange walked the stores
+// through the settings. Written back as a record, a time stamp would leave its formatted time
+// in wmText and a text watermark would reset wmTimeFormat; WatermarkOptions is kept as well,
+// as loading a stored bitmap watermark may change it.
+class CWatermarkSettingsKeeper {
+public:
+    explicit CWatermarkSettingsKeeper(IDeviceModelMgr* manager) : manager_(manager) {
+        static const char* const kKept[] = {"wmName",     "wmType",         "wmText",       "wmBitmap",
+                                            "wmTimeFormat", "wmLogfont",    "wmColor",      "wmAngle",
+                                            "wmScale",    "wmDensity",      "wmPosition",   "wmHorizontal",
+                                            "wmVertical", "wmBorder",       "wmRepeatOnWholePage",
+                                            "WatermarkOptions"};
+        for (const char* setting : kKept) {
+            std::string value;
+            if (SUCCEEDED(manager_->GetOptionString(setting, value))) kept_.emplace_back(setting, value);
+        }
+    }
+    ~CWatermarkSettingsKeeper() {
+        for (const auto& [setting, value] : kept_) manager_->SetOptionString(setting, value);
+    }
+    CWatermarkSettingsKeeper(const CWatermarkSettingsKeeper&) = delete;
+    CWatermarkSettingsKeeper& operator=(const CWatermarkSettingsKeeper&) = delete;
+
+private:
+    IDeviceModelMgr* manager_;
+    std::vector<std::pair<std::string, std::string>> kept_;
+};
+
+}  // namespace
+
+void CDdmEscapeSession::LoadWatermarks() {
+    CDataMgr dataMgr;
+    dataMgr.SetDeviceModelMgr(manager_.get());
+    manager_->SetPrinterHandle(printer_);
+    CWatermarkSettingsKeeper keeper(manager_.get());
+    CWatermarkInfo info(manager_.get());
+    CWaterMarkPreDef* predefined = CWaterMarkPreDef::GetInstance(&dataMgr);
+    for (const std::u16string& name : predefined->GetNames()) {
+        WatermarkDesc desc;
+        if (SUCCEEDED(predefined->LoadIntoSettings(&dataMgr, name)) && info.GetDesc(desc)) {
+            predefinedWatermarks_.emplace(WStringToAnsi(name), desc);
+        }
+    }
+    CWaterMarkUserDef* store = CWaterMarkUserDef::GetInstance(&dataMgr);
+    std::vector<std::u16string> names;
+    store->GetNames(names);
+    for (const std::u16string& name : names) {
+        WatermarkDesc desc;
+        if (SUCCEEDED(store->LoadIntoSettings(&dataMgr, name)) && info.GetDesc(desc)) {
+            userWatermarks_.emplace(WStringToAnsi(name), desc);
+        }
+    }
+}
+
+void CDdmEscapeSession::StoreWatermarks(HANDLE printer) {
+    CDataMgr dataMgr;
+    dataMgr.SetDeviceModelMgr(manager_.get());
+    manager_->SetPrinterHandle(printer);
+    CWatermarkSettingsKeeper keeper(manager_.get());
+    CWaterMarkUserDef* store = CWaterMarkUserDef::GetInstance(&dataMgr);
+    std::vector<std::u16string> names;
+    store->GetNames(names);
+    for (const std::u16string& name : names) {
+        if (!userWatermarks_.count(WStringToAnsi(name))) store->Delete(name);
+    }
+    for (const auto& [name, desc] : userWatermarks_) {
+        CWatermarkInfo info(manager_.get());
+        info.Desc() = desc;
+        if (info.StoreToSettings()) store->SaveFromSettings(&dataMgr, AnsiToWString(name));
+    }
+    manager_->SetPrinterHandle(printer_);
 }
 
 // ---- Items 9, 10 and 11: margins entries -------------------------------------------------------

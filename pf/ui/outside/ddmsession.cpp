@@ -253,6 +253,7 @@ int32_t CDdmEscapeSession::Store(uint32_t flags) {
             stored = manager_->SaveSettings(target, mode_ == 1 ? 1 : 2) && stored;
             stored = StoreFontSubstitutions(target) && stored;
             stored = StoreSecurityWatermark() && stored;
+            StoreWatermarks(target);  // the user watermarks, whose failures are not reported
             RefreshCapabilities(target, (flags & kFlagBit0) ? 1 : 2);
             result = stored ? kDdmOk : kDdmFailed;
         }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "outside/devicemodelmgrddm.h"
+#include "watermark/wminfo.h"
 
 namespace Kwpf {
 
@@ -61,10 +62,6 @@ struct DdmEscapeRequest {
 #pragma pack(pop)
 static_assert(sizeof(DdmEscapeRequest) == 16, "request block layout");
 
-// One watermark's settings as the exchange keeps them.
-struct WatermarkDesc {
-    std::vector<BYTE> record;
-};
 
 class CDdmEscapeSession {
 public:
@@ -122,6 +119,8 @@ private:
     void LoadFontSubstitutions();
     bool StoreFontSubstitutions(HANDLE printer);
     bool StoreSecurityWatermark();
+    void LoadWatermarks();
+    void StoreWatermarks(HANDLE printer);
     bool EnsureTempFile();
     // A settings file named by the DEVMODE may be used: the exchange's own or one the driver
     // registered.
