@@ -72,7 +72,10 @@ KW_EXPORT int32_t VqmSetVqmDataEx(void* handle, const void* data) {
     if (!handle || !record) return 0;
     uint32_t count = 0;
     std::memcpy(&count, record + 4, sizeof count);
-    g_lastData.assign(record, record + 608 + 812 * static_cast<size_t>(count));
+    const unsigned char* destinations = nullptr;
+    std::memcpy(&destinations, record + 600, sizeof destinations);
+    g_lastData.assign(record, record + 608);
+    if (destinations) g_lastData.insert(g_lastData.end(), destinations, destinations + 812 * static_cast<size_t>(count));
     g_dataOffset = -1;
     return 1;
 }

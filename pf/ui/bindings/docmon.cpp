@@ -207,8 +207,12 @@ void DocMonConvertJobData(const BYTE* record, BYTE* block) {
     CopyText(block + 272, record + 276, 256);
     BYTE* first = block + kDocMonOldHeaderSize;
     std::memcpy(block + 528, &first, sizeof first);
+    // The destinations are where the record's pointer says (they need not follow the record).
+    const BYTE* destinations = nullptr;
+    std::memcpy(&destinations, record + 600, sizeof destinations);
+    if (!destinations) destinations = record + kDocMonRecordSize;
     for (uint32_t i = 0; i < count; ++i) {
-        const BYTE* from = record + kDocMonRecordSize + static_cast<size_t>(kDocMonDestinationSize) * i;
+        const BYTE* from = destinations + static_cast<size_t>(kDocMonDestinationSize) * i;
         BYTE* to = first + static_cast<size_t>(kDocMonOldDestinationSize) * i;
         const uint32_t type = ReadU32(from + 4);
         PutDwordLE(to, kDocMonOldDestinationSize);
