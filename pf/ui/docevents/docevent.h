@@ -150,6 +150,7 @@ protected:
     // The start-of-job form test: a form job on a queue whose forms go through escape 0x502B.
     bool IsFormJobNotice();
     void FillJobInformation();
+    void NotifyDocumentMonitor();
     void OpenRegistrationPage();
     bool CheckNameTexts();
 
