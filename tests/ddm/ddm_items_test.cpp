@@ -154,10 +154,14 @@ void RunCases(const std::vector<Case>& cases, const char* language = "PCL") {
         } else {
             LONG read = -12345;
             EXPECT_EQ(f.owner.DdmGetItemNumber(nullptr, 0, c.item, &read), c.result);
-            if (SUCCEEDED(c.result)) EXPECT_EQ(read, c.value);
+            if (SUCCEEDED(c.result)) {
+                EXPECT_EQ(read, c.value);
+            }
         }
         for (const auto& [feature, option] : c.after) EXPECT_EQ(f.owner.values[feature], option) << feature;
-        if (c.writes >= 0) EXPECT_EQ(f.owner.writes, c.writes);
+        if (c.writes >= 0) {
+            EXPECT_EQ(f.owner.writes, c.writes);
+        }
     }
 }
 
