@@ -3,7 +3,9 @@
 // serves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <list>
 #include <map>
 #include <string>
@@ -11,27 +13,11 @@
 
 #include "outside/ddmadapter.h"
 #include "outside/devicemodelmgrddm.h"
+#include "valueowner.h"
 
 namespace {
 
-// The options "in the DEVMODE" are kept by the test.
-class ValueOwner : public Kwpf::CDeviceModelMgrDdm {
-public:
-    std::map<std::string, std::string> values;
-    int writes = 0;
-
-    HRESULT GetOptionFromDevmode(const DEVMODEW*, DWORD, PCSTR feature, PCSTR* option) override {
-        auto it = values.find(feature);
-        if (it == values.end()) return E_FAIL;
-        *option = it->second.c_str();
-        return S_OK;
-    }
-    HRESULT SetOptionInDevmode(DEVMODEW*, DWORD, PCSTR feature, PCSTR option) override {
-        ++writes;
-        values[feature] = option;
-        return S_OK;
-    }
-};
+using KwTest::ValueOwner;
 
 // A text item of the given byte size, kept as the feature "Name".
 class TextAdapter : public Kwpf::CDdmAdapter {
@@ -168,10 +154,14 @@ TEST(DdmManager, RoutesToTheFirstAdapterAndAnswersForUnservedItems) {
     EXPECT_EQ(manager.DdmFindAdapter(7), first);
     EXPECT_EQ(manager.DdmGetItemType(7, nullptr), 32u);
     EXPECT_EQ(manager.DdmFindAdapter(0), nullptr);
-    // Listing appends, and an id served twice is listed twice.
+    // Listing appends, and an id served twice is listed twice, in adapter order (the test's
+    // adapters come after the manager's own).
     std::list<DWORD> ids{99};
     manager.DdmEnumItemIds(ids);
-    EXPECT_EQ(ids, (std::list<DWORD>{99, 7, 7}));
+    ASSERT_GE(ids.size(), 3u);
+    EXPECT_EQ(ids.front(), 99u);
+    EXPECT_EQ(std::vector<DWORD>(std::prev(ids.end(), 2), ids.end()), (std::vector<DWORD>{7, 7}));
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 7u), 2);
     // Nobody serves 8: nothing is touched but the cleared value list.
     DWORD valueClass = 1234;
     EXPECT_EQ(manager.DdmGetItemType(8, &valueClass), 0u);

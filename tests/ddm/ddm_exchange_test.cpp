@@ -19,8 +19,10 @@
 #include "coreprinters.h"
 #include "docevents/docevent.h"
 #include "entry/oemui.h"
+#include "base/scramble.h"
 #include "outside/ddmsession.h"
 #include "watermark/wmuserdef.h"
+#include "outside/devicemodelmgrddm.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
 
@@ -38,7 +40,7 @@ const char kOverlay[] = R"(*PDCTID: "KWTEST01"
     *OEMDataType: OEMDM_MUST
     *InputType: PickOne
     *DataType: BYTE
-    *DdmMap: 0x115
+    *DdmMap: 0x11F
     *Option: Off
     {
         *DdmMap: 0
@@ -56,7 +58,7 @@ const char kOverlay[] = R"(*PDCTID: "KWTEST01"
     *OEMDataType: OEMDM_MUST
     *InputType: PickOne
     *DataType: BYTE
-    *DdmMap: 277
+    *DdmMap: 287
     *Option: A
     *DefaultOption: A
 }
@@ -168,7 +170,7 @@ protected:
         ASSERT_TRUE(KwTest::InstallSamplePSPrinter(u"KW Ddm Base"));
         const std::string folder = KwPlat::MapPath(KwPlat::GetDriverFolder());
         std::ofstream(folder + "/" + std::string(kOverlayName.begin(), kOverlayName.end()), std::ios::binary)
-            << kOverlay;
+            << kOverlay << Variant();
         KwPlat::PrinterDefinition printer;
         printer.name = kPrinter;
         printer.driverName = u"KW-MF4500 PS";
@@ -196,6 +198,8 @@ protected:
             return result;
         });
     }
+    // What a variant of the sample adds to the overlay.
+    virtual std::string Variant() const { return ""; }
     void TearDown() override {
         if (dc_) DeleteDC(dc_);
         Kwpf::CDocEvent::Remove(printer_);
@@ -403,16 +407,19 @@ TEST_F(DdmExchangeTest, BlockOfAllItemsThroughTheGenericAdapter) {
     ASSERT_EQ(Control(Kwpf::kDdmItemLoad).result, 1);
     std::vector<BYTE> block = Get(Kwpf::kDdmItemAll);
     const std::vector<Item> items = Items(block);
-    // Ascending item ids; 8210 is left out on PostScript and "Boolean" is not an item; the
-    // first of two features with item 277 serves it and it is listed once.
+    // The generic adapter's items come first, in ascending order, then those of the specialised
+    // adapters; 8210 is left out on PostScript and "Boolean" is not an item; the first of two
+    // features with item 287 serves it and it is listed once.
     std::vector<uint16_t> numbers;
     for (const Item& item : items) numbers.push_back(item.number);
-    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
-    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 277), 1);
+    const auto generic = std::is_sorted_until(numbers.begin(), numbers.end());
+    for (uint16_t number : {260, 261, 287}) EXPECT_NE(std::find(numbers.begin(), generic, number), generic) << number;
+    EXPECT_NE(std::find(generic, numbers.end(), 331), numbers.end());
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 287), 1);
     EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 262), 0);
     EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 1428), 0);
     EXPECT_EQ(Value(items, 260), "1");
-    EXPECT_EQ(Value(items, 277), "0");
+    EXPECT_EQ(Value(items, 287), "0");
     const Item* text = Find(items, 261);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->type, 2);
@@ -429,15 +436,15 @@ TEST_F(DdmExchangeTest, BlockOfAllItemsThroughTheGenericAdapter) {
     EXPECT_EQ(Send(Kwpf::kDdmRequestGet, Kwpf::kDdmItemAll, 0, shorter).result, -10);
 
     // Set: option numbers and integers; public numbers without an item change nothing.
-    std::vector<BYTE> set = NumberBlock({{277, 5}, {260, 42}, {570, 3}, {0, 9}});
+    std::vector<BYTE> set = NumberBlock({{287, 5}, {260, 42}, {570, 3}, {0, 9}});
     EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAll, 0, set).result, 1);
     const std::vector<Item> after = Items(Get(Kwpf::kDdmItemAll));
     EXPECT_EQ(Value(after, 260), "42");
-    EXPECT_EQ(Value(after, 277), "5");
+    EXPECT_EQ(Value(after, 287), "5");
     // A number no option carries: the value stays.
-    set = NumberBlock({{277, 4}});
+    set = NumberBlock({{287, 4}});
     EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAll, 0, set).result, 1);
-    EXPECT_EQ(Value(Items(Get(Kwpf::kDdmItemAll)), 277), "5");
+    EXPECT_EQ(Value(Items(Get(Kwpf::kDdmItemAll)), 287), "5");
 }
 
 TEST_F(DdmExchangeTest, ColourChangeIsConfirmedOrUndone) {
@@ -780,3 +787,132 @@ TEST_F(DdmExchangeTest, WatermarkItems) {
 }
 
 }  // namespace
+
+// ---- The specialised items on the sample's DEVMODE ---------------------------------------------
+
+// The exchange's manager over a copy of the DEVMODE it loaded.
+class DdmSampleItemsTest : public DdmExchangeTest {
+protected:
+    void Open() {
+        Connect();
+        ASSERT_EQ(Control(Kwpf::kDdmItemOpen).result, 1);
+        ASSERT_EQ(Control(Kwpf::kDdmItemLoad).result, 1);
+        manager_ = Session()->GetManager();
+        ASSERT_NE(manager_, nullptr);
+        const BYTE* loaded = reinterpret_cast<const BYTE*>(Session()->GetDevmode());
+        held_.assign(loaded, loaded + Session()->GetDevmodeSize());
+    }
+    DEVMODEW* Held() { return reinterpret_cast<DEVMODEW*>(held_.data()); }
+    DWORD HeldSize() const { return static_cast<DWORD>(held_.size()); }
+    LONG Number(DWORD item) {
+        LONG value = -12345;
+        EXPECT_EQ(manager_->DdmGetItemNumber(Held(), HeldSize(), item, &value), S_OK) << item;
+        return value;
+    }
+    HRESULT SetNumber(DWORD item, LONG value) { return manager_->DdmSetItemNumber(Held(), HeldSize(), item, value); }
+    std::string Text(DWORD item) {
+        char buffer[128] = {};
+        DWORD length = sizeof buffer;
+        EXPECT_EQ(manager_->DdmGetItemText(Held(), HeldSize(), item, buffer, &length), S_OK) << item;
+        return buffer;
+    }
+    std::string Option(const char* feature) {
+        PCSTR option = nullptr;
+        EXPECT_EQ(manager_->GetOptionFromDevmode(Held(), HeldSize(), feature, &option), S_OK) << feature;
+        return option ? option : "(none)";
+    }
+
+    Kwpf::CDeviceModelMgrDdm* manager_ = nullptr;
+    std::vector<BYTE> held_;
+};
+
+TEST_F(DdmSampleItemsTest, PostScriptSampleFinishingLayoutAndIdentity) {
+    Open();
+    // PostScript: the page-language groups; the N-up item because the system is the newer one.
+    for (DWORD item : {1313u, 1291u, 264u, 326u, 1858u}) EXPECT_NE(manager_->DdmFindAdapter(item), nullptr) << item;
+    for (DWORD item : {262u, 334u, 1304u, 5153u, 385u}) EXPECT_EQ(manager_->DdmFindAdapter(item), nullptr) << item;
+
+    ASSERT_EQ(SetNumber(326, 2570), S_OK);
+    EXPECT_EQ(Option("StapleInMenu"), "Staple4");
+    EXPECT_EQ(Option("2Staple"), "P_B_L_L");
+    EXPECT_EQ(Number(326), 2570);
+    EXPECT_EQ(Number(342), 0);
+    // The fold kind keeps the side item's value, and the side the kind's.
+    ASSERT_EQ(SetNumber(448, 3), S_OK);
+    EXPECT_EQ(Option("FoldingType"), "CTriFoldSingleInside");
+    ASSERT_EQ(SetNumber(450, 1), S_OK);
+    ASSERT_EQ(SetNumber(448, 2), S_OK);
+    EXPECT_EQ(Option("FoldingType"), "ZTriFoldSingleOutside");
+    EXPECT_EQ(Number(450), 1);
+    // The binding edge from the orientation and pages-per-sheet items.
+    ASSERT_EQ(SetNumber(7, 2), S_OK);
+    ASSERT_EQ(SetNumber(295, 2), S_OK);
+    ASSERT_EQ(SetNumber(325, 1), S_OK);
+    EXPECT_EQ(Number(267), 6);
+    EXPECT_EQ(Number(325), 1);
+    EXPECT_EQ(SetNumber(295, 3), S_OK);
+    EXPECT_EQ(SetNumber(325, 2), E_FAIL);
+    // Coil punching on tab paper.
+    ASSERT_EQ(SetNumber(1360, 1), S_OK);
+    EXPECT_EQ(Number(445), 3);
+    ASSERT_EQ(SetNumber(445, 3), S_OK);
+    EXPECT_EQ(Option("PunchHoleInMenu"), "CoilPunchTab");
+    ASSERT_EQ(SetNumber(264, 4), S_OK);
+    EXPECT_EQ(Option("ImageOrder"), "Regular_Vert");
+    ASSERT_EQ(SetNumber(1338, 1), S_OK);
+    EXPECT_EQ(Option("WatermarkOptions"), "Background");
+
+    // Identity and aliases.
+    for (DWORD item : {258u, 257u, 8204u, 1793u}) EXPECT_EQ(Number(item), 25153) << item;
+    EXPECT_EQ(Number(5137), 0x7C3);
+    EXPECT_EQ(Text(259), "KW-MF4500 PS");
+    EXPECT_EQ(Text(298), "Confidential");
+    EXPECT_EQ(Number(301), 255);
+    EXPECT_EQ(Number(14), Held()->dmPrintQuality * 65536 + Held()->dmYResolution);
+
+    // A password travels in its protected form only; its room follows "*MaxLength:" (16).
+    EXPECT_EQ(manager_->DdmGetItemType(5159, nullptr), 25u);
+    const std::string shown = Kwpf::ScrambleToBase64("4711");
+    ASSERT_EQ(manager_->DdmSetItemText(Held(), HeldSize(), 5159, shown.c_str(), static_cast<DWORD>(shown.size())),
+              S_OK);
+    EXPECT_EQ(Text(5159), shown);
+}
+
+// A variant of the sample: another model family, and PCL as its page language.
+class DdmPclVariantItemsTest : public DdmSampleItemsTest {
+protected:
+    std::string Variant() const override {
+        return "\n*ModelID: 0x803\n\n*Feature: PDLKind\n{\n    *DefaultOption: PCL\n}\n";
+    }
+};
+
+TEST_F(DdmPclVariantItemsTest, PclVariantJobTypeOutputPaperAndFonts) {
+    Open();
+    EXPECT_EQ(Number(5137), 0x803);
+    for (DWORD item : {262u, 334u, 1304u, 5153u, 385u, 1313u, 264u}) {
+        EXPECT_NE(manager_->DdmFindAdapter(item), nullptr) << item;
+    }
+    EXPECT_EQ(Number(5153), 0);
+    EXPECT_EQ(Number(5126), 516);
+    ASSERT_EQ(SetNumber(334, 5), S_OK);
+    EXPECT_EQ(Option("JobType"), "Fax");
+    ASSERT_EQ(SetNumber(336, 1), S_OK);
+    EXPECT_EQ(Number(334), 0);
+    EXPECT_EQ(Number(336), 1);
+    ASSERT_EQ(SetNumber(262, 311), S_OK);
+    EXPECT_EQ(Option("FitToNewPage"), "On");
+    EXPECT_EQ(Option("OutputPaperSize"), "LONG_A");
+    ASSERT_EQ(SetNumber(262, 267), S_OK);
+    EXPECT_EQ(Number(262), 267);
+    ASSERT_EQ(SetNumber(385, 105), S_OK);
+    EXPECT_EQ(Option("FontSetupNotAppFontSize"), "10.5");
+    EXPECT_EQ(Number(385), 105);
+    ASSERT_EQ(SetNumber(451, 10), S_OK);
+    ASSERT_EQ(SetNumber(452, 30), S_OK);
+    EXPECT_EQ(Option("DelayedPrintTime"), "2590");
+    ASSERT_EQ(SetNumber(1314, 1), S_OK);
+    ASSERT_EQ(SetNumber(280, 5), S_OK);
+    EXPECT_EQ(Number(273), 2);
+    ASSERT_EQ(SetNumber(1304, 1), S_OK);
+    EXPECT_EQ(Option("ProfileInputImage"), "FileName");
+}

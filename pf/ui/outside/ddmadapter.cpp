@@ -161,6 +161,40 @@ bool CDdmAdapter::IsOptionListed(const std::string& feature, const std::string& 
     return std::find(options.begin(), options.end(), option) != options.end();
 }
 
+namespace {
+
+CDeviceModelMgr* ItemOwner(IDeviceModelMgr* owner) { return dynamic_cast<CDeviceModelMgr*>(owner); }
+
+}  // namespace
+
+HRESULT CDdmAdapter::OwnerGetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId id, LONG* value) {
+    CDeviceModelMgr* manager = ItemOwner(owner_);
+    return manager ? manager->DdmGetItemNumber(devmode, size, id, value) : E_FAIL;
+}
+
+HRESULT CDdmAdapter::OwnerSetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId id, LONG value) {
+    CDeviceModelMgr* manager = ItemOwner(owner_);
+    return manager ? manager->DdmSetItemNumber(devmode, size, id, value) : E_FAIL;
+}
+
+HRESULT CDdmAdapter::OwnerGetItemTextRef(DEVMODEW* devmode, DWORD size, DdmItemId id, PCWSTR* text) {
+    CDeviceModelMgr* manager = ItemOwner(owner_);
+    return manager ? manager->DdmGetItemTextRef(devmode, size, id, text) : E_FAIL;
+}
+
+HRESULT CDdmAdapter::OwnerSetItemText(DEVMODEW* devmode, DWORD size, DdmItemId id, PCSTR text, DWORD length) {
+    CDeviceModelMgr* manager = ItemOwner(owner_);
+    return manager ? manager->DdmSetItemText(devmode, size, id, text, length) : E_FAIL;
+}
+
+PCSTR CDdmAdapter::ReadOption(DEVMODEW* devmode, DWORD size, const char* feature, HRESULT* result) {
+    PCSTR option = nullptr;
+    HRESULT hr = owner_ ? owner_->GetOptionFromDevmode(devmode, size, feature, &option) : E_FAIL;
+    if (SUCCEEDED(hr) && !option) hr = E_FAIL;
+    if (result) *result = FAILED(hr) ? hr : S_OK;
+    return SUCCEEDED(hr) ? option : nullptr;
+}
+
 // ---- CDdmAdpt_MultiIDs -------------------------------------------------------------------------
 
 CDdmAdpt_MultiIDs::CDdmAdpt_MultiIDs(IDeviceModelMgr* owner, const DdmIdsRecord* ids, const DdmTableRow* rows,

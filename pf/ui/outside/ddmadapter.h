@@ -7,6 +7,7 @@
 #include <win/logfonta.h>
 
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <map>
 #include <set>
@@ -45,6 +46,9 @@ static_assert(sizeof(LOGFONTW) == kDdmFullFontRecordSize, "font record layout");
 bool ShortFontToFull(const DdmLogFontA& source, LOGFONTW& target);
 bool FullFontToShort(const LOGFONTW& source, DdmLogFontA& target);
 
+// Whether an option read is the named one (false for none).
+inline bool IsOptionName(PCSTR option, const char* name) { return option && name && std::strcmp(option, name) == 0; }
+
 // Base of the adapters. The DEVMODE pair (devmode, size) is the DEVMODE an item is read from or
 // written to and its total size (dmSize + dmDriverExtra).
 class CDdmAdapter {
@@ -75,6 +79,15 @@ public:
     IDeviceModelMgr* GetOwner() const { return owner_; }
 
 protected:
+    // Other items, reached through the owner's item operations (E_FAIL when the owner has none).
+    HRESULT OwnerGetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId id, LONG* value);
+    HRESULT OwnerSetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId id, LONG value);
+    HRESULT OwnerGetItemTextRef(DEVMODEW* devmode, DWORD size, DdmItemId id, PCWSTR* text);
+    HRESULT OwnerSetItemText(DEVMODEW* devmode, DWORD size, DdmItemId id, PCSTR text, DWORD length);
+    // The feature's option in the DEVMODE pair; null when it cannot be read, and then `result`
+    // (when given) holds the failure.
+    PCSTR ReadOption(DEVMODEW* devmode, DWORD size, const char* feature, HRESULT* result = nullptr);
+
     IDeviceModelMgr* owner_;
     std::set<std::u16string> textPool_;
     int32_t kind_;

@@ -174,7 +174,8 @@ int32_t CDdmEscapeSession::GetAllItems(const Request& request, uint32_t total, c
         WriteU16(entry + 2, type);
         WriteU32(entry + 4, size);
         WriteU32(entry + 8, offset);
-        std::memcpy(block + areaStart + offset, value.data(), value.size());
+        // A text item may have no room at all (a password without a length).
+        if (!value.empty()) std::memcpy(block + areaStart + offset, value.data(), value.size());
         offset += static_cast<uint32_t>(value.size());
     }
     return kDdmOk;

@@ -6,6 +6,10 @@
 
 #include "base/strutil.h"
 #include "model/customization.h"
+#include "outside/ddmfinishadapters.h"
+#include "outside/ddmidentadapters.h"
+#include "outside/ddmlayoutadapters.h"
+#include "outside/ddmpairadapters.h"
 
 namespace Kwpf {
 
@@ -37,9 +41,58 @@ uint16_t CDeviceModelMgrDdm::GetModelFamily() {
 
 void CDeviceModelMgrDdm::DdmBuildAdapters() {
     // The generic adapter comes first, so an item a "*DdmMap:" feature claims is served by it.
-    // The specialised adapters join this list in their fixed order as they are built; the model
-    // family and the page language choose among them.
+    // The specialised adapters follow in their fixed order; the page language chooses among the
+    // last ones.
     DdmAddAdapter(new CDdmAdapter_SimpleMap(this, items_));
+    DdmAddAdapter(new CDdmAdpt_OffsetCatch(this));
+    DdmAddAdapter(new CDdmAdpt_WatermarkOptions(this));
+    DdmAddAdapter(new CDdmAdpt_EnableJBA(this));
+    DdmAddAdapter(new CDdmAdpt_NupType(this));
+    DdmAddAdapter(new CDdmAdpt_DMFields(this));
+    DdmAddAdapter(new CDdmAdpt_FormName(this));
+    DdmAddAdapter(new CDdmAdpt_PunchHoleSetting(this));
+    DdmAddAdapter(new CDdmAdpt_FoldingType(this));
+    DdmAddAdapter(new CDdmAdpt_ResolutionPQYR(this));
+    DdmAddAdapter(new CDdmAdpt_PrintQuality(this));
+    DdmAddAdapter(new CDdmAdpt_PaperWidthLength(this));
+    DdmAddAdapter(new CDdmAdpt_DriverVersion(this));
+    DdmAddAdapter(new CDdmAdpt_DMDriverVersion(this));
+    DdmAddAdapter(new CDdmAdpt_DMStructVersion(this));
+    DdmAddAdapter(new CDdmAdpt_ModelName(this));
+    DdmAddAdapter(new CDdmAdpt_StampNameList(this));
+    DdmAddAdapter(new CDdmAdpt_StampColor(this));
+    DdmAddAdapter(new CDdmAdpt_MixStaple(this));
+    DdmAddAdapter(new CDdmAdpt_MixPunch(this));
+    DdmAddAdapter(new CDdmAdpt_Password(this));
+    DdmAddAdapter(new CDdmAdpt_NetworkAddress(this));
+    DdmAddAdapter(new CDdmAdpt_ModelID(this));
+    DdmAddAdapter(new CDdmAdpt_DelayedPrintTime(this));
+    DdmAddAdapter(new CDdmAdpt_UseTabCoatPaper(this));
+    DdmAddAdapter(new CDdmAdpt_DeviceName(this));
+    DdmAddAdapter(new CDdmAdpt_SpecVersion(this));
+    DdmAddAdapter(new CDdmAdpt_PunchEdge(this));
+    DdmAddAdapter(new CDdmAdpt_StapleEdge(this));
+    DdmAddAdapter(new CDdmAdpt_MarginEdge(this));
+    DdmAddAdapter(new CDdmAdpt_CellarboxNo(this));
+    DdmAddAdapter(new CDdmAdpt_PaperSize_PerfectBinding(this));
+
+    // An unreadable page language counts as one other than PostScript.
+    std::string language;
+    if (FAILED(GetOptionString("PDLKind", language))) language.clear();
+    const bool postScript = language == "PS";
+    if (!postScript) {
+        DdmAddAdapter(new CDdmAdpt_OutputPaperSize(this));
+        DdmAddAdapter(new CDdmAdpt_ProfileInputImage(this));
+        DdmAddAdapter(new CDdmAdpt_FewColorPrint(this));
+        DdmAddAdapter(new CDdmAdpt_PrintType(this));
+        DdmAddAdapter(new CDdmAdpt_AdjustObject(this));
+        DdmAddAdapter(new CDdmAdpt_DefaultFontSize(this));
+        DdmAddAdapter(new CDdmAdpt_HeaderLFHeight(this));
+    }
+    if (postScript || language == "PCL") {
+        DdmAddAdapter(new CDdmAdpt_SeparatorOptions(this));
+        DdmAddAdapter(new CDdmAdpt_CenterMargin(this));
+    }
 }
 
 void CDeviceModelMgrDdm::DdmAddAdapter(CDdmAdapter* adapter) {
