@@ -263,9 +263,9 @@ bool CUICmd_Favorite::ClearSettings(const std::u16string& name) {
     return all;
 }
 
-bool CUICmd_Favorite::IsEncryptFeature(const std::string& feature) {
+bool IsEncryptFeature(IDataMgr* dataMgr, const std::string& feature) {
     std::vector<std::string> security;
-    return SUCCEEDED(m_dataMgr->GetFeatureAttributeList(feature, "*Security:", security)) && !security.empty() &&
+    return SUCCEEDED(dataMgr->GetFeatureAttributeList(feature, "*Security:", security)) && !security.empty() &&
            security.front() == "Encrypt";
 }
 
@@ -291,7 +291,7 @@ bool CUICmd_Favorite::WriteSetting(const std::u16string& name, const std::string
     }
     // Secret values are kept in the scrambled form the saved-setting stores of the DEVMODE
     // side write into these keys, never in the clear.
-    if (IsEncryptFeature(feature)) {
+    if (IsEncryptFeature(m_dataMgr, feature)) {
         return entry.WriteString(valueName, Utf8ToWString(ScrambleToBase64(WStringToUtf8(value))));
     }
     return entry.WriteString(valueName, value);
@@ -318,7 +318,7 @@ bool CUICmd_Favorite::ReadSetting(const std::u16string& name, const std::string&
     if (IsPrevious(name) || !IsDefaultName(name)) {
         std::u16string stored;
         if (CCurrentUserRegAccess(EntryPath(name)).ReadString(Utf8ToWString(feature), stored)) {
-            if (IsEncryptFeature(feature)) stored = Utf8ToWString(UnscrambleFromBase64(WStringToUtf8(stored)));
+            if (IsEncryptFeature(m_dataMgr, feature)) stored = Utf8ToWString(UnscrambleFromBase64(WStringToUtf8(stored)));
             value = stored;
             found = true;
         }

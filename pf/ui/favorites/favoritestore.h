@@ -20,6 +20,9 @@ class IDataMgr;
 // The stamp of the store's layout; a store with another stamp is upgraded when it is opened.
 inline constexpr char16_t kFavoriteStoreVersion[] = u"6.9.1.1";
 
+// Features whose values are secrets ("*Security:" "Encrypt"): kept and exported scrambled only.
+bool IsEncryptFeature(IDataMgr* dataMgr, const std::string& feature);
+
 // One stored entry as the constraint messages see it.
 class IFavoriteInterfaceForCstMsg {
 public:
@@ -92,7 +95,6 @@ private:
     bool IsPrevious(const std::u16string& name);
     // Entries whose values live in the registry: user entries and "Previous".
     bool IsWritableEntry(const std::u16string& name);
-    bool IsEncryptFeature(const std::string& feature);
     bool ReadOptionValue(const std::u16string& name, const std::string& feature, std::u16string& value);
     void DefaultListOptions(std::vector<std::string>& options);
     // Renumbers a store whose positions do not fit its entries; the entries all stay.
