@@ -502,6 +502,37 @@ bool BuildFavoriteKeyPath(std::u16string& path, HANDLE printer) {
     return true;
 }
 
+CFavoriteRegInfo::CFavoriteRegInfo(HANDLE printer) {
+    if (BuildFavoriteKeyPath(keyPath_, printer)) LoadList(names_);
+}
+
+std::u16string CFavoriteRegInfo::GetName(DWORD index) {
+    return index < names_.size() ? names_[index] : std::u16string();
+}
+
+bool CFavoriteRegInfo::FindIndex(const std::u16string& name, DWORD& index) {
+    for (size_t i = 0; i < names_.size(); ++i) {
+        if (names_[i] == name) {
+            index = static_cast<DWORD>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+DWORD CFavoriteRegInfo::GetCount() { return static_cast<DWORD>(names_.size()); }
+
+bool CFavoriteRegInfo::Delete(const std::u16string& name) {
+    bool deleted = false;
+    {
+        CKeyHolder key;
+        if (keyPath_.empty() || !OpenUserKey(keyPath_, KEY_ALL_ACCESS, key)) return false;
+        deleted = RegDeleteKeyW(key.Get(), HexEncodeWide(name).c_str()) == ERROR_SUCCESS;
+    }
+    LoadList(names_);
+    return deleted;
+}
+
 bool CFavoriteRegInfo::LoadList(std::vector<std::u16string>& names) {
     names.clear();
     CKeyHolder key;

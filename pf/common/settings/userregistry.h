@@ -116,19 +116,34 @@ bool GetFavoriteKeyPath(std::u16string& path, const std::u16string& favoriteName
 // The printer key path and "\Favorite".
 bool BuildFavoriteKeyPath(std::u16string& path, HANDLE printer);
 
-// The saved settings of one printer key (the full "...\Favorite" path below HKEY_CURRENT_USER).
+// The names of the saved settings of one printer, decoded, in the order the registry lists
+// their keys (not by their stored positions): the PostScript side's save and load dialogs list
+// and delete entries with it.
 class CFavoriteRegInfo {
 public:
+    // The printer's "Favorite" key, its names read at once.
+    explicit CFavoriteRegInfo(HANDLE printer);
+    // A given "...\Favorite" path below HKEY_CURRENT_USER; nothing is read until LoadList.
     explicit CFavoriteRegInfo(const std::u16string& favoritesKeyPath) : keyPath_(favoritesKeyPath) {}
-    virtual ~CFavoriteRegInfo() = default;
+    // Built on the stack or as a member; never deleted through a base pointer.
+    ~CFavoriteRegInfo() = default;
     CFavoriteRegInfo(const CFavoriteRegInfo&) = delete;
     CFavoriteRegInfo& operator=(const CFavoriteRegInfo&) = delete;
 
+    // The index-th name; empty when out of range.
+    virtual std::u16string GetName(DWORD index);
+    virtual bool FindIndex(const std::u16string& name, DWORD& index);
+    virtual DWORD GetCount();
+    // Removes the entry's key and reads the names again; false when the "Favorite" key cannot
+    // be opened for writing or the entry's key stays.
+    virtual bool Delete(const std::u16string& name);
+
     // The names of the saved settings, decoded; false when the key cannot be opened.
-    virtual bool LoadList(std::vector<std::u16string>& names);
+    bool LoadList(std::vector<std::u16string>& names);
 
 private:
     std::u16string keyPath_;
+    std::vector<std::u16string> names_;
 };
 
 }  // namespace Kwpf
