@@ -828,9 +828,11 @@ protected:
 
 TEST_F(DdmSampleItemsTest, PostScriptSampleFinishingLayoutAndIdentity) {
     Open();
-    // PostScript: the page-language groups; the N-up item because the system is the newer one.
-    for (DWORD item : {1313u, 1291u, 264u, 326u, 1858u}) EXPECT_NE(manager_->DdmFindAdapter(item), nullptr) << item;
-    for (DWORD item : {262u, 334u, 1304u, 5153u, 385u}) EXPECT_EQ(manager_->DdmFindAdapter(item), nullptr) << item;
+    // PostScript: the page-language groups; no N-up item, the system not being the newer one.
+    for (DWORD item : {1313u, 1291u, 326u, 1858u}) EXPECT_NE(manager_->DdmFindAdapter(item), nullptr) << item;
+    for (DWORD item : {262u, 334u, 1304u, 5153u, 385u, 264u}) {
+        EXPECT_EQ(manager_->DdmFindAdapter(item), nullptr) << item;
+    }
 
     ASSERT_EQ(SetNumber(326, 2570), S_OK);
     EXPECT_EQ(Option("StapleInMenu"), "Staple4");
@@ -857,8 +859,6 @@ TEST_F(DdmSampleItemsTest, PostScriptSampleFinishingLayoutAndIdentity) {
     EXPECT_EQ(Number(445), 3);
     ASSERT_EQ(SetNumber(445, 3), S_OK);
     EXPECT_EQ(Option("PunchHoleInMenu"), "CoilPunchTab");
-    ASSERT_EQ(SetNumber(264, 4), S_OK);
-    EXPECT_EQ(Option("ImageOrder"), "Regular_Vert");
     ASSERT_EQ(SetNumber(1338, 1), S_OK);
     EXPECT_EQ(Option("WatermarkOptions"), "Background");
 
@@ -878,11 +878,33 @@ TEST_F(DdmSampleItemsTest, PostScriptSampleFinishingLayoutAndIdentity) {
     EXPECT_EQ(Text(5159), shown);
 }
 
-// A variant of the sample: another model family, and PCL as its page language.
+// A variant of the sample: another model family, PCL as its page language, and job types.
 class DdmPclVariantItemsTest : public DdmSampleItemsTest {
 protected:
     std::string Variant() const override {
-        return "\n*ModelID: 0x803\n\n*Feature: PDLKind\n{\n    *DefaultOption: PCL\n}\n";
+        return R"(
+*ModelID: 0x803
+
+*Feature: PDLKind
+{
+    *DefaultOption: PCL
+}
+
+*Feature: JobType
+{
+    *OEMDataType: TEMPORARY
+    *InputType: PickOne
+    *DataType: BYTE
+    *Option: NormalPrint
+    *Option: SecurePrint
+    *Option: SamplePrint
+    *Option: SaveToMailBox
+    *Option: DelayedPrint
+    *Option: Fax
+    *Option: Form
+    *DefaultOption: NormalPrint
+}
+)";
     }
 };
 
@@ -915,4 +937,7 @@ TEST_F(DdmPclVariantItemsTest, PclVariantJobTypeOutputPaperAndFonts) {
     EXPECT_EQ(Number(273), 2);
     ASSERT_EQ(SetNumber(1304, 1), S_OK);
     EXPECT_EQ(Option("ProfileInputImage"), "FileName");
+    ASSERT_EQ(SetNumber(264, 4), S_OK);
+    EXPECT_EQ(Option("ImageOrder"), "Regular_Vert");
+    EXPECT_EQ(Option("MultipleUp"), "None");
 }
