@@ -6,9 +6,10 @@ bool InitKernelLoader(KernelLoader& loader) {
     if (loader.loadLibrary && loader.freeLibrary && loader.getProcAddress) return true;
     HMODULE kernel = GetModuleHandleA("KERNEL32");
     if (kernel) {
-        loader.loadLibrary = reinterpret_cast<PFN_LoadLibraryExA>(GetProcAddress(kernel, "LoadLibraryExA"));
-        loader.freeLibrary = reinterpret_cast<PFN_FreeLibrary>(GetProcAddress(kernel, "FreeLibrary"));
-        loader.getProcAddress = reinterpret_cast<PFN_GetProcAddress>(GetProcAddress(kernel, "GetProcAddress"));
+        auto find = [kernel](const char* name) { return reinterpret_cast<void*>(GetProcAddress(kernel, name)); };
+        loader.loadLibrary = reinterpret_cast<PFN_LoadLibraryExA>(find("LoadLibraryExA"));
+        loader.freeLibrary = reinterpret_cast<PFN_FreeLibrary>(find("FreeLibrary"));
+        loader.getProcAddress = reinterpret_cast<PFN_GetProcAddress>(find("GetProcAddress"));
     }
     if (!kernel || !loader.loadLibrary || !loader.freeLibrary || !loader.getProcAddress) {
         loader = KernelLoader{};
