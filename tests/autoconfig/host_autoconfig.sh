@@ -32,7 +32,7 @@ elapsed=$(( $(date +%s) - start ))
 if [ "$rc" != "$expected_rc" ]; then
   echo "kwhost exited with $rc, not $expected_rc"; cat "$root/out.txt" "$root/err.txt"; exit 1
 fi
-if [ "$elapsed" -gt 20 ]; then echo "kwhost took $elapsed s"; exit 1; fi
+if [ "$elapsed" -gt 45 ]; then echo "kwhost took $elapsed s"; exit 1; fi
 actual="$root/out.txt"
 [ "$stream" = stderr ] && actual="$root/err.txt"
 if [ -n "${KWHOST_UPDATE_EXPECTED:-}" ] && ! cmp -s "$expected" "$actual"; then

@@ -353,7 +353,7 @@ TEST_F(LoaderTest, MissingPreConfigurationAndResourceFilesStillLoad) {
     CDXDSingleton loader;
     CDeviceDescription_PlugIn* description = loader.GetDescription(printer);
     EXPECT_EQ("Color", Value(description, "OutputColor", "*DefaultOption:"));  // the shipped default
-    EXPECT_EQ("(none)", Value(description, "InstalledMemory", "*DefaultOption:"));
+    EXPECT_EQ("(none)", Value(description, "MemorySelect", "*DefaultOption:"));  // the .cfg's own option
 }
 
 TEST_F(LoaderTest, SourceHashCoversNamesAttributesTimesAndSizes) {

@@ -1,5 +1,7 @@
 #include "autoconfig/adcbinding.h"
 
+#include "bindings/kernelloader.h"
+
 #include <cstring>
 
 namespace Kwpf {
@@ -8,37 +10,18 @@ namespace {
 
 // Process-wide: written by the configuring thread only (one run at a time).
 char g_libraryPath[MAX_PATH] = {};
-PFN_LoadLibraryExA g_loadLibrary = nullptr;
-PFN_FreeLibrary g_freeLibrary = nullptr;
-PFN_GetProcAddress g_getProcAddress = nullptr;
+KernelLoader g_loader;
 // The library held from a device's opening to its closing, and the devices open on it.
 HMODULE g_openLibrary = nullptr;
 int g_openDevices = 0;
 
-bool InitAdcLoader() {
-    if (g_loadLibrary && g_freeLibrary && g_getProcAddress) {
-        return true;
-    }
-    HMODULE kernel = GetModuleHandleA("KERNEL32");
-    if (kernel) {
-        g_loadLibrary = reinterpret_cast<PFN_LoadLibraryExA>(GetProcAddress(kernel, "LoadLibraryExA"));
-        g_freeLibrary = reinterpret_cast<PFN_FreeLibrary>(GetProcAddress(kernel, "FreeLibrary"));
-        g_getProcAddress = reinterpret_cast<PFN_GetProcAddress>(GetProcAddress(kernel, "GetProcAddress"));
-    }
-    if (!kernel || !g_loadLibrary || !g_freeLibrary || !g_getProcAddress) {
-        g_loadLibrary = nullptr;
-        g_freeLibrary = nullptr;
-        g_getProcAddress = nullptr;
-        return false;
-    }
-    return true;
-}
+bool InitAdcLoader() { return InitKernelLoader(g_loader); }
 
 HMODULE LoadAdcLibrary() {
     if (!InitAdcLoader() || g_libraryPath[0] == '\0') {
         return nullptr;
     }
-    return g_loadLibrary(g_libraryPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    return g_loader.loadLibrary(g_libraryPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 // Runs one entry point: in the library held open for a device, else in one loaded for the call.
@@ -49,10 +32,10 @@ int32_t CallAdc(const char* entry, int32_t failure, Args... args) {
     if (!library) {
         return failure;
     }
-    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(g_getProcAddress(library, entry)));
+    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(g_loader.getProcAddress(library, entry)));
     const int32_t result = fn ? fn(args...) : failure;
     if (!held) {
-        g_freeLibrary(library);
+        g_loader.freeLibrary(library);
     }
     return result;
 }
@@ -90,14 +73,15 @@ AdcHandle KwzadcOpenDevice(const char* resourceLibrary, const char* deviceLibrar
     if (!library) {
         return nullptr;
     }
-    auto fn = reinterpret_cast<FnOpen>(reinterpret_cast<void*>(g_getProcAddress(library, "KWZADC_OpenDevice")));
+    auto fn =
+        reinterpret_cast<FnOpen>(reinterpret_cast<void*>(g_loader.getProcAddress(library, "KWZADC_OpenDevice")));
     AdcHandle device = fn ? fn(resourceLibrary, deviceLibrary, 0) : nullptr;
     if (device) {
         // The handle lives in the library: keep it loaded until the device is closed.
         g_openLibrary = library;
         ++g_openDevices;
     } else if (!held) {
-        g_freeLibrary(library);
+        g_loader.freeLibrary(library);
     }
     return device;
 }
@@ -105,7 +89,7 @@ AdcHandle KwzadcOpenDevice(const char* resourceLibrary, const char* deviceLibrar
 int32_t KwzadcCloseDevice(AdcHandle device) {
     const int32_t result = CallAdc<FnClose>("KWZADC_CloseDevice", 1, device);
     if (device && g_openDevices > 0 && --g_openDevices == 0 && g_openLibrary) {
-        g_freeLibrary(g_openLibrary);
+        g_loader.freeLibrary(g_openLibrary);
         g_openLibrary = nullptr;
     }
     return result;

@@ -12,15 +12,7 @@
 HMODULE LoadLibraryA(LPCSTR lpLibFileName);
 HMODULE LoadLibraryW(LPCWSTR lpLibFileName);
 HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
-HMODULE LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 BOOL FreeLibrary(HMODULE hLibModule);
 HMODULE GetModuleHandleW(LPCWSTR lpModuleName);
-HMODULE GetModuleHandleA(LPCSTR lpModuleName);
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
-
-// The three loader calls as the system module "KERNEL32" exports them, for code that looks them up
-// with GetProcAddress.
-using PFN_LoadLibraryExA = HMODULE (*)(LPCSTR, HANDLE, DWORD);
-using PFN_FreeLibrary = BOOL (*)(HMODULE);
-using PFN_GetProcAddress = FARPROC (*)(HMODULE, LPCSTR);

@@ -6,6 +6,8 @@
 #include "kernel/module_internal.h"
 #include "kernel/platform_internal.h"
 
+#include <win/moduleansi.h>
+
 #include <kwplat/control.h>
 
 #include <dlfcn.h>
