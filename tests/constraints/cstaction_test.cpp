@@ -170,18 +170,18 @@ TEST_F(CstActionTest, NoRuleWritesDirectlyAndMarkedSolutionsAreNotWritten) {
 
     // A long job name marks mono output: the change is written, nothing else.
     model_.Set("JobName", std::string(40, 'j'));
-    EXPECT_TRUE(Change("OutputColor", "Mono", &kind));
+    EXPECT_TRUE(Change("OutputColor", "Gray", &kind));
     EXPECT_EQ(kind, CAK_NORMAL);  // a marking rule never raises the kind
-    EXPECT_EQ(Values(model_, {"OutputColor", "Staple"}), "OutputColor=Mono Staple=TopLeft");
+    EXPECT_EQ(Values(model_, {"OutputColor", "Staple"}), "OutputColor=Gray Staple=TopLeft");
     EXPECT_TRUE(log_.calls.empty());
 }
 
 TEST_F(CstActionTest, SilentChangeWritesEveryConsequenceWithoutAMessage) {
     model_.Set("CopyCount", "2");
     int kind = -1;
-    EXPECT_TRUE(Change("OutputColor", "Mono", &kind));
+    EXPECT_TRUE(Change("OutputColor", "Gray", &kind));
     EXPECT_EQ(kind, CAK_SILENTCHANGE);
-    EXPECT_EQ(Values(model_, {"OutputColor", "Staple"}), "OutputColor=Mono Staple=None");
+    EXPECT_EQ(Values(model_, {"OutputColor", "Staple"}), "OutputColor=Gray Staple=None");
     EXPECT_TRUE(log_.calls.empty());
 }
 
@@ -190,15 +190,15 @@ TEST_F(CstActionTest, ChangeShowsTheListOfConsequencesThenWrites) {
     model_.Set("InputSlot", "Tray1");
     model_.Set("Staple", "None");
     int kind = -1;
-    EXPECT_TRUE(Change("Duplex", "LongEdge", &kind));
+    EXPECT_TRUE(Change("Duplex", "DuplexLongEdge", &kind));
     EXPECT_EQ(kind, CAK_CHANGE);
     ASSERT_EQ(log_.calls.size(), 1u);
     EXPECT_EQ(log_.calls[0].what, "confirm");
     EXPECT_EQ(log_.calls[0].kind, CAK_CHANGE);
     EXPECT_EQ(log_.calls[0].name, "MSG_DuplexTray");
     EXPECT_EQ(log_.calls[0].feature, "Duplex");
-    EXPECT_EQ(Dump(log_.calls[0].records), "Duplex=LongEdge InputSlot=Auto");
-    EXPECT_EQ(Values(model_, {"Duplex", "InputSlot"}), "Duplex=LongEdge InputSlot=Auto");
+    EXPECT_EQ(Dump(log_.calls[0].records), "Duplex=DuplexLongEdge InputSlot=Auto");
+    EXPECT_EQ(Values(model_, {"Duplex", "InputSlot"}), "Duplex=DuplexLongEdge InputSlot=Auto");
 }
 
 TEST_F(CstActionTest, ChangeWithWarningsOffOrAnsweredNoStillWrites) {
@@ -206,18 +206,18 @@ TEST_F(CstActionTest, ChangeWithWarningsOffOrAnsweredNoStillWrites) {
     model_.Set("InputSlot", "Tray1");
     model_.Set("Staple", "None");
     model_.Set("WarningDisplaying", "NotShow");
-    EXPECT_TRUE(Change("Duplex", "LongEdge"));
+    EXPECT_TRUE(Change("Duplex", "DuplexLongEdge"));
     EXPECT_TRUE(log_.calls.empty());
-    EXPECT_EQ(Values(model_, {"Duplex", "InputSlot"}), "Duplex=LongEdge InputSlot=Auto");
+    EXPECT_EQ(Values(model_, {"Duplex", "InputSlot"}), "Duplex=DuplexLongEdge InputSlot=Auto");
 
     // The answer to the change list is not used.
     model_.Set("WarningDisplaying", "Show");
     model_.Set("Duplex", "None");
     model_.Set("InputSlot", "Tray1");
     log_.answer = false;
-    EXPECT_TRUE(Change("Duplex", "LongEdge"));
+    EXPECT_TRUE(Change("Duplex", "DuplexLongEdge"));
     EXPECT_EQ(log_.calls.size(), 1u);
-    EXPECT_EQ(Values(model_, {"Duplex", "InputSlot"}), "Duplex=LongEdge InputSlot=Auto");
+    EXPECT_EQ(Values(model_, {"Duplex", "InputSlot"}), "Duplex=DuplexLongEdge InputSlot=Auto");
 }
 
 TEST_F(CstActionTest, ResolveAndApplyOfAChangeWritesWithoutTheList) {
@@ -225,17 +225,17 @@ TEST_F(CstActionTest, ResolveAndApplyOfAChangeWritesWithoutTheList) {
     model_.Set("InputSlot", "Tray1");
     model_.Set("Staple", "None");
     CWhyCstInfo why;
-    std::unique_ptr<CConstraintAction> action(handler_->CreateAction("Duplex", "LongEdge", why));
+    std::unique_ptr<CConstraintAction> action(handler_->CreateAction("Duplex", "DuplexLongEdge", why));
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->GetKind(), CAK_CHANGE);
-    EXPECT_TRUE(action->ResolveAndApply("Duplex", "LongEdge", &model_, handler_.get()));
+    EXPECT_TRUE(action->ResolveAndApply("Duplex", "DuplexLongEdge", &model_, handler_.get()));
     EXPECT_TRUE(log_.calls.empty());
-    EXPECT_EQ(Values(model_, {"Duplex", "InputSlot"}), "Duplex=LongEdge InputSlot=Auto");
+    EXPECT_EQ(Values(model_, {"Duplex", "InputSlot"}), "Duplex=DuplexLongEdge InputSlot=Auto");
 }
 
 TEST_F(CstActionTest, SelectionChangeAsksAndWritesOnlyOnYes) {
     model_.Set("InputSlot", "Tray1");
-    model_.Set("Duplex", "LongEdge");
+    model_.Set("Duplex", "DuplexLongEdge");
     model_.Set("Staple", "None");
 
     log_.answer = false;
@@ -247,7 +247,7 @@ TEST_F(CstActionTest, SelectionChangeAsksAndWritesOnlyOnYes) {
     EXPECT_EQ(log_.calls[0].name, "MSG_StapleFeed");
     EXPECT_EQ(Dump(log_.calls[0].triggers), "InputSlot=Tray1");
     EXPECT_EQ(Dump(log_.calls[0].records), "Duplex=None InputSlot=Auto Staple=DualLeft");
-    EXPECT_EQ(Values(model_, {"Staple", "InputSlot", "Duplex"}), "Staple=None InputSlot=Tray1 Duplex=LongEdge");
+    EXPECT_EQ(Values(model_, {"Staple", "InputSlot", "Duplex"}), "Staple=None InputSlot=Tray1 Duplex=DuplexLongEdge");
 
     log_.answer = true;
     EXPECT_TRUE(Change("Staple", "DualLeft"));
@@ -266,8 +266,8 @@ TEST_F(CstActionTest, SelectionChangeAsksAndWritesOnlyOnYes) {
 
 TEST_F(CstActionTest, SelectionWritesAfterTheConfirmation) {
     model_.Set("Staple", "DualLeft");
-    model_.Set("OutputColor", "Mono");
-    model_.Set("Duplex", "LongEdge");
+    model_.Set("OutputColor", "Gray");
+    model_.Set("Duplex", "DuplexLongEdge");
     model_.Set("InputSlot", "Tray1");
     int kind = -1;
     log_.answer = false;
@@ -275,7 +275,7 @@ TEST_F(CstActionTest, SelectionWritesAfterTheConfirmation) {
     EXPECT_EQ(kind, CAK_SELECTION);
     ASSERT_EQ(log_.calls.size(), 1u);
     EXPECT_EQ(log_.calls[0].kind, CAK_SELECTION);
-    EXPECT_EQ(Values(model_, {"OutputColor", "InputSlot"}), "OutputColor=Mono InputSlot=Tray1");
+    EXPECT_EQ(Values(model_, {"OutputColor", "InputSlot"}), "OutputColor=Gray InputSlot=Tray1");
 
     log_.answer = true;
     EXPECT_TRUE(Change("OutputColor", "Color"));
@@ -283,7 +283,7 @@ TEST_F(CstActionTest, SelectionWritesAfterTheConfirmation) {
 
     // The standard creator's selection message confirms without a box.
     KwPlat::ClearMessageBoxes();
-    model_.Set("OutputColor", "Mono");
+    model_.Set("OutputColor", "Gray");
     model_.Set("InputSlot", "Tray1");
     CCstMessageCreator standard(nullptr, u"", nullptr);
     CWhyCstInfo why;
@@ -298,7 +298,7 @@ TEST_F(CstActionTest, NotAllowListsTheForbiddingSettingsAndRefusesEvenOnOk) {
     model_.Set("Staple", "DualLeft");
     int kind = -1;
     log_.answer = true;
-    EXPECT_FALSE(Change("Duplex", "LongEdge", &kind));
+    EXPECT_FALSE(Change("Duplex", "DuplexLongEdge", &kind));
     EXPECT_EQ(kind, CAK_NOTALLOW);
     ASSERT_EQ(log_.calls.size(), 1u);
     EXPECT_EQ(log_.calls[0].kind, CAK_NOTALLOW);
@@ -307,7 +307,7 @@ TEST_F(CstActionTest, NotAllowListsTheForbiddingSettingsAndRefusesEvenOnOk) {
     EXPECT_EQ(Values(model_, {"Duplex"}), "Duplex=None");
 
     std::unique_ptr<CConstraintAction> action(CConstraintAction::Create(CAK_NOTALLOW));
-    EXPECT_FALSE(action->ResolveAndApply("Duplex", "LongEdge", &model_, handler_.get()));
+    EXPECT_FALSE(action->ResolveAndApply("Duplex", "DuplexLongEdge", &model_, handler_.get()));
     EXPECT_EQ(Values(model_, {"Duplex"}), "Duplex=None");
 }
 
@@ -315,7 +315,7 @@ TEST_F(CstActionTest, RefusingKindsWriteAndShowNothing) {
     // Mono output is hidden while a stapled set is saved.
     model_.Set("SortMode", "Group");
     int kind = -1;
-    EXPECT_FALSE(Change("OutputColor", "Mono", &kind));
+    EXPECT_FALSE(Change("OutputColor", "Gray", &kind));
     EXPECT_EQ(kind, CAK_HIDE);
     EXPECT_EQ(Values(model_, {"OutputColor"}), "OutputColor=Color");
     for (int k : {int(CAK_SHOW), int(CAK_CHECKED), int(CAK_DIMOUT), int(CAK_HIDE), 42}) {
@@ -370,7 +370,7 @@ TEST_F(CstActionTest, FailedResolveShowsTheWarningItAsksForAndWritesOnlyAPaperAd
             failing.paperAdjusted = c.paperAdjusted;
             std::unique_ptr<CConstraintAction> action(CConstraintAction::Create(kind));
             CWhyCstInfo why;
-            EXPECT_FALSE(action->Execute("Duplex", "LongEdge", &model_, why, &failing, &creator_));
+            EXPECT_FALSE(action->Execute("Duplex", "DuplexLongEdge", &model_, why, &failing, &creator_));
             const std::string context = "kind " + std::to_string(kind) + " case " + c.shown;
             if (*c.shown) {
                 ASSERT_EQ(log_.calls.size(), 1u) << context;
@@ -383,7 +383,7 @@ TEST_F(CstActionTest, FailedResolveShowsTheWarningItAsksForAndWritesOnlyAPaperAd
             // Without messages: the same writes.
             model_.Set("Staple", "TopLeft");
             model_.Set("PaperSize", "A4");
-            EXPECT_FALSE(action->ResolveAndApply("Duplex", "LongEdge", &model_, &failing));
+            EXPECT_FALSE(action->ResolveAndApply("Duplex", "DuplexLongEdge", &model_, &failing));
             EXPECT_EQ(Values(model_, {"Staple", "PaperSize"}), c.values) << context;
         }
     }
@@ -397,7 +397,7 @@ TEST_F(CstActionTest, SelectionChangeAfterAFailedResolveWithoutWarningStillAsksA
     std::unique_ptr<CConstraintAction> action(CConstraintAction::Create(CAK_SELECTIONCHANGE));
     CWhyCstInfo why;
     log_.answer = true;
-    EXPECT_TRUE(action->Execute("Duplex", "LongEdge", &model_, why, &failing, &creator_));
+    EXPECT_TRUE(action->Execute("Duplex", "DuplexLongEdge", &model_, why, &failing, &creator_));
     ASSERT_EQ(log_.calls.size(), 1u);
     EXPECT_EQ(log_.calls[0].what, "ask");
     EXPECT_EQ(Values(model_, {"Staple", "PaperSize"}), "Staple=None PaperSize=Letter");
@@ -406,13 +406,13 @@ TEST_F(CstActionTest, SelectionChangeAfterAFailedResolveWithoutWarningStillAsksA
     model_.Set("Staple", "TopLeft");
     model_.Set("PaperSize", "A4");
     log_.answer = false;
-    EXPECT_FALSE(action->Execute("Duplex", "LongEdge", &model_, why, &failing, &creator_));
+    EXPECT_FALSE(action->Execute("Duplex", "DuplexLongEdge", &model_, why, &failing, &creator_));
     EXPECT_EQ(Values(model_, {"Staple", "PaperSize"}), "Staple=TopLeft PaperSize=A4");
 
     // With the warning flag it stops at the warning.
     log_.calls.clear();
     failing.warning = true;
-    EXPECT_FALSE(action->Execute("Duplex", "LongEdge", &model_, why, &failing, &creator_));
+    EXPECT_FALSE(action->Execute("Duplex", "DuplexLongEdge", &model_, why, &failing, &creator_));
     ASSERT_EQ(log_.calls.size(), 1u);
     EXPECT_EQ(log_.calls[0].name, "WARNING_113");
     EXPECT_EQ(Values(model_, {"Staple", "PaperSize"}), "Staple=TopLeft PaperSize=A4");
@@ -433,7 +433,7 @@ TEST_F(CstActionTest, ADecoratorOverTheEngineCarriesOutTheSameChanges) {
     // Refused through the decorator as through the engine.
     model_.Set("Staple", "DualLeft");
     int kind = -1;
-    EXPECT_FALSE(Change("Duplex", "LongEdge", &kind, &decorator));
+    EXPECT_FALSE(Change("Duplex", "DuplexLongEdge", &kind, &decorator));
     EXPECT_EQ(kind, CAK_NOTALLOW);
     ASSERT_EQ(log_.calls.size(), 1u);
     EXPECT_EQ(Dump(log_.calls[0].records), "Staple=DualLeft");

@@ -485,7 +485,10 @@ class SampleRulesTest : public RuleTest {
 protected:
     void SetUp() override {
         RuleTest::SetUp();
-        mgr_.Add("OutputColor", {"Color", "Mono"});
+        // The sample's own option names.
+        mgr_.Add("Duplex", {"None", "DuplexLongEdge", "DuplexShortEdge"}).attributes["*FactoryDefault:"] = {
+            "DuplexLongEdge"};
+        mgr_.Add("OutputColor", {"Color", "Gray"});
         mgr_.Add("InputSlot", {"Auto", "Tray1", "Tray2", "Tray3"});
         mgr_.Add("SortMode", {"Off", "Sort", "Group"});
         mgr_.Add("CopyCount", {"1"});
@@ -540,9 +543,9 @@ TEST_F(SampleRulesTest, EveryEntryParsesAndEveryFormIsUsed) {
 }
 
 TEST_F(SampleRulesTest, DuplexIsRefusedWhileStapled) {
-    EXPECT_EQ(CAK_NORMAL, Why("Duplex", "LongEdge").GetActionKind());
+    EXPECT_EQ(CAK_NORMAL, Why("Duplex", "DuplexLongEdge").GetActionKind());
     mgr_.Set("Staple", "DualLeft");
-    CWhyCstInfo why = Why("Duplex", "LongEdge");
+    CWhyCstInfo why = Why("Duplex", "DuplexLongEdge");
     EXPECT_EQ(CAK_NOTALLOW, why.GetActionKind());
     EXPECT_EQ("MSG_DuplexStaple", why.GetMessageName());
     EXPECT_EQ((Pairs{{"Staple", "DualLeft"}}), KindRecords(why.GetTriggers()));
@@ -553,12 +556,12 @@ TEST_F(SampleRulesTest, DuplexIsRefusedWhileStapled) {
     mgr_.Set("Staple", "TopLeft");
     const auto states = OptionStates("Duplex");
     ASSERT_EQ(2u, states.size());
-    EXPECT_EQ("LongEdge", states[0].option);
+    EXPECT_EQ("DuplexLongEdge", states[0].option);
     EXPECT_EQ(CAK_CHECKED, states[0].kind);
-    EXPECT_EQ("ShortEdge", states[1].option);
+    EXPECT_EQ("DuplexShortEdge", states[1].option);
     EXPECT_EQ(CAK_NOTALLOW, states[1].kind);
-    view_.SetPending("Duplex", "ShortEdge");
-    why = Why("Duplex", "ShortEdge");
+    view_.SetPending("Duplex", "DuplexShortEdge");
+    why = Why("Duplex", "DuplexShortEdge");
     EXPECT_EQ(CAK_NOTALLOW, why.GetActionKind());
     EXPECT_EQ("MSG_ShortEdgeStaple", why.GetMessageName());
 }
@@ -568,10 +571,10 @@ TEST_F(SampleRulesTest, StapleTraysFollowTheMacro) {
     // One-sided: the fixed trays can staple, the fourth tray cannot.
     EXPECT_EQ((Options{"Tray3"}), OptionNames("InputSlot"));
     // Two-sided colour: only the automatic tray (the macro's own return).
-    mgr_.Set("Duplex", "LongEdge");
+    mgr_.Set("Duplex", "DuplexLongEdge");
     EXPECT_EQ((Options{"Tray1", "Tray2", "Tray3"}), OptionNames("InputSlot"));
     // Two-sided mono: the first tray as well.
-    mgr_.Set("OutputColor", "Mono");
+    mgr_.Set("OutputColor", "Gray");
     EXPECT_EQ((Options{"Tray2", "Tray3"}), OptionNames("InputSlot"));
     // A model that names its finisher type leaves the E_FAIL case: the automatic tray only.
     mgr_.Add("FinisherType", {"Inner"});
@@ -607,18 +610,18 @@ TEST_F(SampleRulesTest, StateRulesOfTheSample) {
     EXPECT_EQ(CAK_DIMOUT, features.GetList()[0].kind);
     // Mono copies of more sets than one are unstapled silently.
     mgr_.Set("CopyCount", "3");
-    CWhyCstInfo why = Why("OutputColor", "Mono");
+    CWhyCstInfo why = Why("OutputColor", "Gray");
     EXPECT_EQ(CAK_SILENTCHANGE, why.GetActionKind());
     EXPECT_EQ((Pairs{{"Staple", "None"}}), KindRecords(why.GetSolutions()));
     // Leaving one-sided printing on Letter paper: change the tray and keep the paper.
     mgr_.Set("PaperSize", "Letter");
-    view_.SetPending("Duplex", "LongEdge");
-    why = Why("Duplex", "LongEdge");
+    view_.SetPending("Duplex", "DuplexLongEdge");
+    why = Why("Duplex", "DuplexLongEdge");
     EXPECT_EQ(CAK_CHANGE, why.GetActionKind());
     EXPECT_EQ((Pairs{{"InputSlot", "Auto"}, {"PaperSize", "Letter"}}), KindRecords(why.GetSolutions()));
     // Long job names mark mono and show colour.
     view_.SetPending("JobName", "A job name longer than thirty-one characters");
-    EXPECT_EQ((Options{"Mono", "Color"}), OptionNames("OutputColor"));
+    EXPECT_EQ((Options{"Gray", "Color"}), OptionNames("OutputColor"));
 }
 
 TEST_F(SampleRulesTest, ForcedArrayHidesMonoForStapledSavedJobs) {
@@ -629,7 +632,7 @@ TEST_F(SampleRulesTest, ForcedArrayHidesMonoForStapledSavedJobs) {
     mgr_.Set("SortMode", "Group");
     const auto states = OptionStates("OutputColor");
     ASSERT_EQ(1u, states.size());
-    EXPECT_EQ("Mono", states[0].option);
+    EXPECT_EQ("Gray", states[0].option);
     EXPECT_EQ(CAK_HIDE, states[0].kind);
 }
 

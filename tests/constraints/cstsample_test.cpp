@@ -113,9 +113,9 @@ TEST_F(CstSampleTest, SecondStaplePositionMovesToTheAutomaticTray) {
 TEST_F(CstSampleTest, TwoSidedPrintingIsRefusedWhileStapledAtTheSecondPosition) {
     Set("Staple", "DualLeft");
     CFinalSolutionsInfo final;
-    EXPECT_FALSE(handler_->Resolve(0, 0, "Duplex", "LongEdge", final));
+    EXPECT_FALSE(handler_->Resolve(0, 0, "Duplex", "DuplexLongEdge", final));
     CWhyCstInfo why;
-    handler_->GetWhyConstrained(0, 0, "Duplex", "LongEdge", why);
+    handler_->GetWhyConstrained(0, 0, "Duplex", "DuplexLongEdge", why);
     EXPECT_EQ(why.GetActionKind(), CAK_NOTALLOW);
     EXPECT_EQ(why.GetMessageName(), "MSG_DuplexStaple");
     ASSERT_FALSE(why.GetTriggers().empty());
@@ -124,21 +124,21 @@ TEST_F(CstSampleTest, TwoSidedPrintingIsRefusedWhileStapledAtTheSecondPosition) 
 
     Set("Staple", "None");
     CFinalSolutionsInfo allowed;
-    EXPECT_TRUE(handler_->Resolve(0, 0, "Duplex", "LongEdge", allowed));
+    EXPECT_TRUE(handler_->Resolve(0, 0, "Duplex", "DuplexLongEdge", allowed));
 }
 
 TEST_F(CstSampleTest, StapledSetRefusesBothTwoSidedOptions) {
     Set("Staple", "DualLeft");
     std::string message;
-    EXPECT_EQ(OptionKind("Duplex", "ShortEdge", &message), CAK_NOTALLOW);
+    EXPECT_EQ(OptionKind("Duplex", "DuplexShortEdge", &message), CAK_NOTALLOW);
     EXPECT_EQ(message, "MSG_DuplexStaple");
-    EXPECT_EQ(OptionKind("Duplex", "LongEdge"), CAK_NOTALLOW);
+    EXPECT_EQ(OptionKind("Duplex", "DuplexLongEdge"), CAK_NOTALLOW);
     EXPECT_EQ(OptionKind("Duplex", "None"), -1);
     CFinalSolutionsInfo final;
-    EXPECT_FALSE(handler_->Resolve(0, 0, "Duplex", "ShortEdge", final));
+    EXPECT_FALSE(handler_->Resolve(0, 0, "Duplex", "DuplexShortEdge", final));
     Set("Staple", "None");
-    EXPECT_EQ(OptionKind("Duplex", "ShortEdge"), -1);
-    EXPECT_EQ(OptionKind("Duplex", "LongEdge"), -1);
+    EXPECT_EQ(OptionKind("Duplex", "DuplexShortEdge"), -1);
+    EXPECT_EQ(OptionKind("Duplex", "DuplexLongEdge"), -1);
 }
 
 TEST_F(CstSampleTest, ForcedDimoutBeatsTheOrdinarySilentChange) {
@@ -162,19 +162,19 @@ TEST_F(CstSampleTest, ForcedDimoutBeatsTheOrdinarySilentChange) {
 
 TEST_F(CstSampleTest, ForcedHideOfMonoBeatsTheOrdinaryChangeAndStatesFollowTheSettings) {
     Set("Staple", "TopLeft");
-    EXPECT_EQ(OptionKind("OutputColor", "Mono"), -1);
+    EXPECT_EQ(OptionKind("OutputColor", "Gray"), -1);
     Set("CopyCount", "2");
-    EXPECT_EQ(OptionKind("OutputColor", "Mono"), CAK_SILENTCHANGE);
+    EXPECT_EQ(OptionKind("OutputColor", "Gray"), CAK_SILENTCHANGE);
     Set("SortMode", "Group");
-    EXPECT_EQ(OptionKind("OutputColor", "Mono"), CAK_HIDE);
+    EXPECT_EQ(OptionKind("OutputColor", "Gray"), CAK_HIDE);
     // The ordinary rule takes the staple off first, and without it the forced rule no longer
     // applies; with a single copy nothing takes the staple off and the change is refused.
     CFinalSolutionsInfo final;
-    EXPECT_TRUE(handler_->Resolve(0, 0, "OutputColor", "Mono", final));
-    EXPECT_EQ(Dump(final), "OutputColor=Mono Staple=None");
+    EXPECT_TRUE(handler_->Resolve(0, 0, "OutputColor", "Gray", final));
+    EXPECT_EQ(Dump(final), "OutputColor=Gray Staple=None");
     Set("CopyCount", "1");
     CFinalSolutionsInfo refused;
-    EXPECT_FALSE(handler_->Resolve(0, 0, "OutputColor", "Mono", refused));
+    EXPECT_FALSE(handler_->Resolve(0, 0, "OutputColor", "Gray", refused));
 
     handler_->RefreshFeatureStates();
     EXPECT_EQ(handler_->GetFeatureState("Staple"), CAK_DIMOUT);
@@ -188,23 +188,23 @@ TEST_F(CstSampleTest, ForcedHideOfMonoBeatsTheOrdinaryChangeAndStatesFollowTheSe
 TEST_F(CstSampleTest, MonoCopiesChangeTheStapleSilently) {
     Set("Staple", "TopLeft");
     CFinalSolutionsInfo one;
-    EXPECT_TRUE(handler_->Resolve(0, 0, "OutputColor", "Mono", one));
-    EXPECT_EQ(Dump(one), "OutputColor=Mono");
+    EXPECT_TRUE(handler_->Resolve(0, 0, "OutputColor", "Gray", one));
+    EXPECT_EQ(Dump(one), "OutputColor=Gray");
     Set("CopyCount", "2");
     CWhyCstInfo why;
-    handler_->GetWhyConstrained(0, 0, "OutputColor", "Mono", why);
+    handler_->GetWhyConstrained(0, 0, "OutputColor", "Gray", why);
     EXPECT_EQ(why.GetActionKind(), CAK_SILENTCHANGE);
     ASSERT_FALSE(why.GetTriggers().empty());
     EXPECT_EQ(why.GetTriggers()[0].feature, "CopyCount");
     EXPECT_EQ(why.GetTriggers()[0].value, "2");
     CFinalSolutionsInfo final;
-    EXPECT_TRUE(handler_->Resolve(0, 0, "OutputColor", "Mono", final));
-    EXPECT_EQ(Dump(final), "OutputColor=Mono Staple=None");
+    EXPECT_TRUE(handler_->Resolve(0, 0, "OutputColor", "Gray", final));
+    EXPECT_EQ(Dump(final), "OutputColor=Gray Staple=None");
 }
 
 TEST_F(CstSampleTest, ColourMovesToTheFirstTrayTheMacroAllows) {
     Set("Staple", "DualLeft");
-    Set("OutputColor", "Mono");
+    Set("OutputColor", "Gray");
     Set("InputSlot", "Tray3");
     CWhyCstInfo why;
     handler_->GetWhyConstrained(0, 0, "OutputColor", "Color", why);
@@ -225,8 +225,8 @@ TEST_F(CstSampleTest, MacroYieldsTheTraysThatCanFeedAStapledSet) {
     std::vector<std::string> trays;
     EXPECT_TRUE(handler_->EvaluateMacro("@CM_InputSlot_CanStaple", "InputSlot", trays));
     EXPECT_EQ(trays, (std::vector<std::string>{"Auto", "Tray1", "Tray2"}));
-    Set("Duplex", "LongEdge");
-    Set("OutputColor", "Mono");
+    Set("Duplex", "DuplexLongEdge");
+    Set("OutputColor", "Gray");
     std::vector<std::string> mono;
     EXPECT_TRUE(EvaluateConstraintMacro(sample_.get(), &model_, "@CM_InputSlot_CanStaple", "InputSlot", mono));
     EXPECT_EQ(mono, (std::vector<std::string>{"Auto", "Tray1"}));

@@ -167,20 +167,28 @@ struct BlockEntry {
 class DdmExchangeTest : public KwTest::MachineTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(KwTest::InstallSamplePSPrinter(u"KW Ddm Base"));
+        ASSERT_TRUE(pcl_ ? KwTest::InstallSamplePCLPrinter(u"KW Ddm Base") : KwTest::InstallSamplePSPrinter(u"KW Ddm Base"));
         const std::string folder = KwPlat::MapPath(KwPlat::GetDriverFolder());
         std::ofstream(folder + "/" + std::string(kOverlayName.begin(), kOverlayName.end()), std::ios::binary)
             << kOverlay << Variant();
         KwPlat::PrinterDefinition printer;
         printer.name = kPrinter;
-        printer.driverName = u"KW-MF4500 PS";
-        printer.dataFile = KwTest::SamplePPDPath();
+        printer.driverName = pcl_ ? u"KW-MF4500 PCL" : u"KW-MF4500 PS";
+        printer.dataFile = pcl_ ? KwTest::SampleGPDPath() : KwTest::SamplePPDPath();
         printer.dependentFiles = KwTest::SampleDependentFiles(KwTest::kCoreSampleModel);
         printer.dependentFiles.push_back(KwPlat::GetDriverFolder() + kOverlayName);
         ASSERT_TRUE(KwPlat::AddPrinter(printer));
         std::u16string name = kPrinter;
         ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
-        ASSERT_EQ(KwPlat::CreatePSCoreHelper(KwTest::SamplePPDPath(), nullptr, &helper_), S_OK);
+        if (pcl_) {
+            IPrintCoreHelperUni* uni = nullptr;
+            ASSERT_EQ(KwPlat::CreateUniCoreHelper(KwTest::SampleGPDPath(), nullptr, &uni), S_OK);
+            helper_ = uni;
+        } else {
+            IPrintCoreHelperPS* ps = nullptr;
+            ASSERT_EQ(KwPlat::CreatePSCoreHelper(KwTest::SamplePPDPath(), nullptr, &ps), S_OK);
+            helper_ = ps;
+        }
         ui_ = new Kwpf::IOemUI();
         ASSERT_EQ(ui_->PublishDriverInterface(helper_), S_OK);
         MakeDevmode();
@@ -216,20 +224,20 @@ protected:
         request.hPrinter = printer_;
         ASSERT_EQ(ui_->DevMode(OEMDM_SIZE, &request), S_OK);
         const DWORD privateSize = request.cbBufSize;
-        const DWORD coreEnd = sizeof(DEVMODEW) + KwPlat::kPSCoreDevmodeExtra;
+        const DWORD coreEnd = sizeof(DEVMODEW) + CoreExtra();
         devmode_.assign(coreEnd + privateSize, 0);
         ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, Devmode(), coreEnd, kPrinter));
         request.pOEMDMOut = devmode_.data() + coreEnd;
         request.cbBufSize = privateSize;
         request.pPublicDMIn = Devmode();
         ASSERT_EQ(ui_->DevMode(OEMDM_DEFAULT, &request), S_OK);
-        Devmode()->dmDriverExtra = static_cast<WORD>(KwPlat::kPSCoreDevmodeExtra + privateSize);
+        Devmode()->dmDriverExtra = static_cast<WORD>(CoreExtra() + privateSize);
     }
     DEVMODEW* Devmode() { return reinterpret_cast<DEVMODEW*>(devmode_.data()); }
 
     // The outside program: its mutex, then a device context (GDI sends the events around it).
     void Connect(bool withMutex = true) {
-        if (withMutex) mutex_ = CreateMutexA(nullptr, TRUE, Kwpf::kDdmMutexPS);
+        if (withMutex) mutex_ = CreateMutexA(nullptr, TRUE, pcl_ ? Kwpf::kDdmMutexUni : Kwpf::kDdmMutexPS);
         DOCEVENT_CREATEDCPRE create{};
         create.pszDriver = const_cast<PWSTR>(u"WINSPOOL");
         create.pszDevice = const_cast<PWSTR>(kPrinter.c_str());
@@ -361,7 +369,11 @@ protected:
     }
 
     HANDLE printer_ = nullptr;
-    IPrintCoreHelperPS* helper_ = nullptr;
+    WORD CoreExtra() const { return pcl_ ? KwPlat::kUniCoreDevmodeExtra : KwPlat::kPSCoreDevmodeExtra; }
+
+    // The printer runs on the Unidrv core over the model's GPD (else the PostScript core).
+    bool pcl_ = false;
+    IPrintCoreHelper* helper_ = nullptr;
     Kwpf::IOemUI* ui_ = nullptr;
     std::vector<BYTE> devmode_;
     HANDLE mutex_ = nullptr;
@@ -641,6 +653,31 @@ TEST_F(DdmExchangeTest, ListItems) {
     EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAutoConfig, 0, address).result, -28);
     address[0] = '1';
     EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAutoConfig, 0, address).result, -27);
+}
+
+// The same exchange on the model's PCL printer.
+class DdmExchangePclTest : public DdmExchangeTest {
+protected:
+    DdmExchangePclTest() { pcl_ = true; }
+};
+
+// The PCL printer's font substitutions start from the device's own table: the installed face its
+// device font stands in for, by the device font's display name; a set pair joins them and the
+// table keeps its order by face.
+TEST_F(DdmExchangePclTest, FontSubstitutionsStartFromTheDevicesTable) {
+    Connect();
+    ASSERT_EQ(Control(Kwpf::kDdmItemOpen).result, 1);
+    ASSERT_EQ(Control(Kwpf::kDdmItemLoad).result, 1);
+    auto bytes = [](std::initializer_list<const char*> texts) {
+        std::vector<BYTE> out;
+        for (const char* text : texts) out.insert(out.end(), text, text + std::strlen(text) + 1);
+        out.push_back(0);
+        return out;
+    };
+    EXPECT_EQ(Get(Kwpf::kDdmItemFontSubstitution), bytes({"DejaVu Sans Mono", "Paper Source"}));
+    std::vector<BYTE> pair = bytes({"Arial", "Helv"});
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemFontSubstitution, 0, pair).result, 1);
+    EXPECT_EQ(Get(Kwpf::kDdmItemFontSubstitution), bytes({"Arial", "Helv", "DejaVu Sans Mono", "Paper Source"}));
 }
 
 // Margins entries: claimed, written, selected and deleted by paper number; the record turns with

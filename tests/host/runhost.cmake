@@ -8,6 +8,8 @@
 #                    -DOUT<i>=<expected stdout file> (optional: stdout is not compared)
 #                    -DERR<i>=<expected stderr file> (optional: stderr must then match)
 #                    -DRC<i>=<expected exit status> (default 0)
+#                    -DREMOVE<i>=<file of the machine root, relative> (optional: removed after
+#                    the step)
 # With KWHOST_UPDATE_EXPECTED set in the environment, differing expected files are rewritten
 # from the actual output (review them with git diff before keeping them).
 cmake_minimum_required(VERSION 3.25)
@@ -54,5 +56,11 @@ foreach(i RANGE 1 ${STEPS})
     compare_text("stderr of step ${i} (kwhost ${arguments})" "${err}" "${ERR${i}}")
   elseif(NOT err STREQUAL "")
     message(FATAL_ERROR "step ${i} (kwhost ${arguments}) wrote to stderr:\n${err}")
+  endif()
+  if(DEFINED REMOVE${i})
+    if(NOT EXISTS "${ROOT}/${REMOVE${i}}")
+      message(FATAL_ERROR "step ${i} left no ${REMOVE${i}} to remove")
+    endif()
+    file(REMOVE "${ROOT}/${REMOVE${i}}")
   endif()
 endforeach()

@@ -387,7 +387,7 @@ TEST_F(FeatureTest, OptionListIsCachedUntilItComesOutEmpty) {
     CFeature* duplex = PlugIn("Duplex");
     EXPECT_TRUE(Options(duplex).empty());
     log_.macros.erase("@CM_Duplex");
-    EXPECT_EQ(Options(duplex), (std::vector<std::string>{"None", "LongEdge", "ShortEdge"}));
+    EXPECT_EQ(Options(duplex), (std::vector<std::string>{"None", "DuplexLongEdge", "DuplexShortEdge"}));
 
     PCSTR* list = nullptr;
     DWORD count = 0;

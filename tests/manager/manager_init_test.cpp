@@ -79,10 +79,9 @@ TEST_F(ManagerFixture, PostScriptCoreListsPlugInFeaturesThenUnmappedCoreFeatures
     ASSERT_GT(names.size(), manager.GetFirstCoreIndex());
     EXPECT_EQ(names.front(), "OutputColor");
     // The core part: the PPD's order without the features that plug-in features map
-    // (PageSize, MediaType, OptionalTray) and without "%CustomPageSize".
+    // (PageSize, MediaType, OptionalTray, Duplex, Collate) and without "%CustomPageSize".
     EXPECT_EQ(Tail(names, manager.GetFirstCoreIndex()),
-              (std::vector<std::string>{"InputSlot", "Duplex", "Resolution", "ColorModel", "OutputBin", "Collate",
-                                        "DuplexUnit"}));
+              (std::vector<std::string>{"InputSlot", "Resolution", "ColorModel", "OutputBin", "DuplexUnit"}));
     // A plug-in feature mapped onto a core feature the PPD lacks is dropped.
     EXPECT_FALSE(Contains(names, "LargeCapacityFeeder"));
     EXPECT_EQ(manager.FindFeature("LargeCapacityFeeder"), nullptr);
@@ -105,25 +104,28 @@ TEST_F(ManagerFixture, UnidrvCoreListsItsOwnFeatures) {
     EXPECT_EQ(Kwpf::GetPpdModelValue(), 0);
     const std::vector<std::string> names = Features(manager);
     EXPECT_EQ(Tail(names, manager.GetFirstCoreIndex()),
-              (std::vector<std::string>{"Orientation", "InputBin", "Duplex", "Resolution", "ColorMode",
-                                        "OutputBin"}));
+              (std::vector<std::string>{"Orientation", "InputBin", "Resolution", "ColorMode", "OutputBin"}));
     EXPECT_FALSE(Contains(names, "LargeCapacityFeeder"));
     EXPECT_FALSE(Contains(names, "MediaType"));
     EXPECT_EQ(Count(names, "PaperSize"), 1u);  // the GPD's PaperSize is mapped by the plug-in's
+    EXPECT_EQ(Count(names, "Duplex"), 1u);     // and so is its Duplex
+    // The GPD has no collate feature: the plug-in's mapping is dropped and the public one answers.
+    EXPECT_FALSE(Contains(names, "Collate"));
 }
 
 TEST_F(ManagerFixture, SameNameInBothModelsIsListedTwiceAndReachesThePlugInFeature) {
     CDeviceModelMgr manager;
     ASSERT_EQ(InitPS(manager), S_OK);
     const std::vector<std::string> names = Features(manager);
-    EXPECT_EQ(Count(names, "Duplex"), 2u);
     EXPECT_EQ(Count(names, "InputSlot"), 2u);
-    Kwpf::CFeature* duplex = manager.FindFeature("Duplex");
-    ASSERT_NE(duplex, nullptr);
-    EXPECT_NE(dynamic_cast<Kwpf::CFeature_PlugIn*>(duplex), nullptr);
+    Kwpf::CFeature* inputSlot = manager.FindFeature("InputSlot");
+    ASSERT_NE(inputSlot, nullptr);
+    EXPECT_NE(dynamic_cast<Kwpf::CFeature_PlugIn*>(inputSlot), nullptr);
+    // A plug-in feature mapped onto the core feature of its own name is listed once.
+    EXPECT_EQ(Count(names, "Duplex"), 1u);
     // Core-only features are core feature objects.
     EXPECT_NE(dynamic_cast<Kwpf::CFeature_GpdPpd*>(manager.FindFeature("ColorModel")), nullptr);
-    EXPECT_EQ(duplex->GetModelKind(), Kwpf::kModelPlugIn);
+    EXPECT_EQ(inputSlot->GetModelKind(), Kwpf::kModelPlugIn);
     EXPECT_EQ(manager.FindFeature("ColorModel")->GetModelKind(), Kwpf::kModelCore);
 }
 
@@ -161,8 +163,10 @@ TEST_F(ManagerFixture, PublicAndSystemFeaturesAreFoundByNameOnly) {
     // A public feature named like a listed one keeps the listed feature's object.
     ASSERT_NE(manager.FindFeature("Duplex"), nullptr);
     EXPECT_EQ(manager.FindFeature("Duplex")->GetModelKind(), Kwpf::kModelPlugIn);
+    // Collate is the plug-in's, in the settings' own words, kept by the PPD's collate feature.
     ASSERT_NE(manager.FindFeature("Collate"), nullptr);
-    EXPECT_EQ(manager.FindFeature("Collate")->GetModelKind(), Kwpf::kModelCore);
+    EXPECT_EQ(manager.FindFeature("Collate")->GetModelKind(), Kwpf::kModelPlugIn);
+    EXPECT_EQ(Option(manager, "Collate"), "On");
     for (const char* system : {"OSType", "CPUType", "PluginType"}) {
         EXPECT_NE(manager.FindFeature(system), nullptr) << system;
         EXPECT_FALSE(Contains(names, system)) << system;

@@ -143,7 +143,7 @@ TEST_F(ManagerFixture, EnumerationsAndIndexes) {
 
     Strings options{"kept"};
     ASSERT_EQ(manager.EnumOptions("OutputColor", options, 0), S_OK);
-    EXPECT_EQ(options, (Strings{"kept", "Color", "Mono"}));
+    EXPECT_EQ(options, (Strings{"kept", "Color", "Gray"}));
     // A mapped feature offers the options whose core options exist.
     options.clear();
     ASSERT_EQ(manager.EnumOptions("PaperKind", options, 0), S_OK);
@@ -155,9 +155,9 @@ TEST_F(ManagerFixture, EnumerationsAndIndexes) {
     EXPECT_EQ(manager.GetOptionArray("OutputColor", nullptr, &count, 0), E_INVALIDARG);
     EXPECT_EQ(manager.GetOptionArray("NoSuchFeature", &array, &count, 0), E_FAIL);
 
-    EXPECT_EQ(manager.GetOptionIndexOf("OutputColor", "Mono"), 1u);
+    EXPECT_EQ(manager.GetOptionIndexOf("OutputColor", "Gray"), 1u);
     EXPECT_EQ(manager.GetOptionIndexOf("OutputColor", "Color"), 0u);
-    EXPECT_EQ(manager.GetOptionIndexOf("OutputColor", "mono"), 2u);  // not listed: the count
+    EXPECT_EQ(manager.GetOptionIndexOf("OutputColor", "gray"), 2u);  // not listed: the count
     EXPECT_EQ(manager.GetOptionIndexOf("NoSuchFeature", "Mono"), 0u);
     EXPECT_EQ(manager.GetOptionIndex("wmLogfont", "Arial"), 0u);    // a text feature lists nothing
 }

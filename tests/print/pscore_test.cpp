@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <tuple>
 
 #include "coreprinters.h"
 #include "fakerender/fakerender.h"  // the recording plug-in
@@ -167,6 +168,46 @@ TEST_F(PSCoreTest, TheGivenPrivatePartIsMergedAndTheOrientationFollowsTheDevmode
     const std::string job = SpoolFile(jobId);
     EXPECT_NE(job.find("%%Orientation: Landscape\r\n"), std::string::npos);
     EXPECT_NE(job.find("/mysetup[0 72 600 div 72 600 div 0 0 0]def"), std::string::npos);
+}
+
+TEST_F(PSCoreTest, ABookletHoldsThePagesAndPrintsThemTwoASideInFoldingOrder) {
+    std::vector<BYTE> devmode;
+    {
+        std::unique_ptr<KwPlat::PSCoreContext> context;
+        ASSERT_EQ(KwPlat::PSCoreContext::Create(setup_, context), S_OK);
+        devmode = context->Devmode();
+    }
+    IPrintCoreHelperPS* helper = nullptr;
+    ASSERT_EQ(KwPlat::CreatePSCoreHelper(setup_.ppdPath, reinterpret_cast<DEVMODEW*>(devmode.data()), &helper), S_OK);
+    PRINT_FEATURE_OPTION pair{"%PagePerSheet", "Booklet"};
+    DWORD written = 0, result = 0;
+    ASSERT_EQ(helper->SetOptions(nullptr, 0, FALSE, &pair, 1, &written, &result), S_OK);
+    helper->Release();
+    setup_.devmode = devmode;
+    // Six pages fill a booklet of eight: sides (8,1) (2,7) (6,3) (4,5), pages 7 and 8 blank.
+    const std::vector<std::vector<std::string>> pages = {{"page-1"}, {"page-2"}, {"page-3"},
+                                                         {"page-4"}, {"page-5"}, {"page-6"}};
+    for (const auto& [copies, collate, order] :
+         std::vector<std::tuple<short, short, std::vector<std::string>>>{
+             {1, DMCOLLATE_TRUE, {"1", "2", "6", "3", "4", "5"}},
+             {2, DMCOLLATE_TRUE, {"1", "2", "6", "3", "4", "5", "1", "2", "6", "3", "4", "5"}},
+             {2, DMCOLLATE_FALSE, {"1", "1", "2", "2", "6", "3", "6", "3", "4", "5", "4", "5"}}}) {
+        auto* dm = reinterpret_cast<DEVMODEW*>(setup_.devmode.data());
+        dm->dmCopies = copies;
+        dm->dmCollate = collate;
+        dm->dmFields |= DM_COPIES | DM_COLLATE;
+        DWORD jobId = 0;
+        ASSERT_EQ(KwPlat::PrintTextJob(setup_, u"Doc", pages, "", &jobId), S_OK);
+        const std::string job = SpoolFile(jobId);
+        std::vector<std::string> printed;
+        for (size_t at = job.find("(page-"); at != std::string::npos; at = job.find("(page-", at + 1)) {
+            printed.push_back(job.substr(at + 6, 1));
+        }
+        EXPECT_EQ(printed, order) << copies << " copies";
+        // Two pages a side, four sides a booklet.
+        EXPECT_EQ(Count(job, "endpage\r\n"), 4u * static_cast<unsigned>(copies)) << copies << " copies";
+        EXPECT_NE(job.find("%%Pages: " + std::to_string(4 * copies) + "\r\n"), std::string::npos);
+    }
 }
 
 TEST_F(PSCoreTest, ADevmodeWithoutTheCorePartIsRefused) {

@@ -43,7 +43,7 @@ TEST_F(SPSampleTest, EvaluatedListMakesTheRulesOnItsFlagsTakeEffect) {
         EXPECT_TRUE(value == "False" || value == "True") << flag;
     }
     EXPECT_NE(Kind("Staple", "TopLeft"), CAK_DIMOUT);
-    EXPECT_NE(Kind("Duplex", "LongEdge"), CAK_HIDE);
+    EXPECT_NE(Kind("Duplex", "DuplexLongEdge"), CAK_HIDE);
 
     CSP_ListViewDisplayInfo& list = List0();
     list.Clear();
@@ -79,7 +79,7 @@ TEST_F(SPSampleTest, EvaluatedListMakesTheRulesOnItsFlagsTakeEffect) {
     // The description's rules on those flags take effect.
     EXPECT_EQ(Kind("Staple", "TopLeft"), CAK_DIMOUT);
     EXPECT_EQ(Kind("Staple", "None"), CAK_NORMAL);
-    EXPECT_EQ(Kind("Duplex", "LongEdge"), CAK_HIDE);
+    EXPECT_EQ(Kind("Duplex", "DuplexLongEdge"), CAK_HIDE);
 
     // An empty list returns every flag to "False" and the rules let go.
     list.Clear();
@@ -95,7 +95,7 @@ TEST_F(SPSampleTest, SizeWindowsFollowTheSettings) {
     evaluator.EvaluateSizeMacro("@CM_PaperSize_Custom_CanSelectWhen_Staple1", limits);
     EXPECT_EQ(limits.minWidth, 100000);
     EXPECT_EQ(limits.maxLength, 432000);
-    ASSERT_EQ(dm_.SetOptionString("Duplex", "LongEdge"), S_OK);
+    ASSERT_EQ(dm_.SetOptionString("Duplex", "DuplexLongEdge"), S_OK);
     limits = SPSizeLimits();
     evaluator.EvaluateSizeMacro("@CM_PaperSize_Custom_CanSelectWhen_Staple1", limits);
     EXPECT_EQ(limits.minWidth, 128000);

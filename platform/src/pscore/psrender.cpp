@@ -86,6 +86,9 @@ struct PSCoreContext::Impl {
     unsigned copies = 1;
     bool collate = true;
     unsigned pagesPerSheet = 1;
+    // A booklet: two pages a sheet side in the order that makes a folded booklet; the pages are
+    // held until the document ends, when the order is known.
+    bool booklet = false;
     // Logical pages on the current sheet (0: no sheet open); whether the page in a further cell
     // still has its own graphics state open.
     unsigned onSheet = 0;
@@ -137,6 +140,8 @@ struct PSCoreContext::Impl {
     void CloseSheet();
     // One logical page through the hooks, as the application draws it.
     void DrawRecordedPage(const Drawing& page);
+    // The held pages as a booklet, each side `sideCopies` times (copies not collated).
+    void DrawBooklet(unsigned sideCopies);
     HRESULT DrawLines(const std::vector<std::string>& lines);
 
     // The core's own DDI steps (what the plug-in's hooks call after their own step). The
@@ -381,9 +386,12 @@ void PSCoreContext::Impl::ReadJobSettings() {
     collate = (dm->dmFields & DM_COLLATE) == 0 || dm->dmCollate != DMCOLLATE_FALSE;
     PCSTR perSheet = nullptr;
     pagesPerSheet = 1;
+    booklet = false;
     if (SUCCEEDED(helper->GetOption(nullptr, 0, "%PagePerSheet", &perSheet)) && perSheet) {
         const int n = std::atoi(perSheet);
         if (n == 2 || n == 4 || n == 6 || n == 9 || n == 16) pagesPerSheet = static_cast<unsigned>(n);
+        booklet = std::strcmp(perSheet, "Booklet") == 0;
+        if (booklet) pagesPerSheet = 2;
     }
     jclTrailer = features.JclTrailer();
 }
@@ -819,6 +827,8 @@ HRESULT PSCoreContext::StartPage() {
     if (!d.inDocument || d.inPage) return E_UNEXPECTED;
     d.inPage = true;
     if (!d.replaying) d.recorded.emplace_back();
+    // A booklet's pages wait for the end of the document.
+    if (d.booklet) return d.failure;
     StartPagePrinter(d.printer);
     auto fn = FunctionCast<PFN_DrvStartPage>(d.Hook(INDEX_DrvStartPage));
     if (!fn) fn = &CoreDrvStartPage;
@@ -832,6 +842,7 @@ HRESULT PSCoreContext::DrawText(const std::vector<std::string>& lines) {
     Impl& d = *impl_;
     if (!d.inPage) return E_UNEXPECTED;
     if (!d.replaying) d.recorded.back().push_back(lines);
+    if (d.booklet) return d.failure;
     return d.DrawLines(lines);
 }
 
@@ -859,6 +870,7 @@ HRESULT PSCoreContext::EndPage() {
     Impl& d = *impl_;
     if (!d.inPage) return E_UNEXPECTED;
     d.inPage = false;
+    if (d.booklet) return d.failure;
     auto fn = FunctionCast<PFN_DrvSendPage>(d.Hook(INDEX_DrvSendPage));
     if (!fn) fn = &CoreDrvSendPage;
     const BOOL ok = fn(&d.surface);
@@ -872,6 +884,24 @@ HRESULT PSCoreContext::EndPage() {
         d.replaying = false;
     }
     return ok ? d.failure : E_FAIL;
+}
+
+void PSCoreContext::Impl::DrawBooklet(unsigned sideCopies) {
+    // Sheets folded in the middle: the pages, filled up to a multiple of four with blank ones,
+    // go two a side, the outermost pair first: side 1 holds the last page and the first, side 2
+    // the second and the one before the last, and so on (left page first).
+    const size_t count = recorded.size();
+    const size_t total = (count + 3) / 4 * 4;
+    const Drawing blank;
+    const auto page = [&](size_t number) -> const Drawing& { return number <= count ? recorded[number - 1] : blank; };
+    for (size_t side = 0; side < total / 2; ++side) {
+        const size_t outer = total - side, inner = side + 1;
+        const size_t left = side % 2 == 0 ? outer : inner, right = side % 2 == 0 ? inner : outer;
+        for (unsigned copy = 0; copy < sideCopies; ++copy) {
+            DrawRecordedPage(page(left));
+            DrawRecordedPage(page(right));
+        }
+    }
 }
 
 void PSCoreContext::Impl::DrawRecordedPage(const Drawing& page) {
@@ -892,8 +922,16 @@ HRESULT PSCoreContext::EndDoc() {
     Impl& d = *impl_;
     if (!d.inDocument) return E_UNEXPECTED;
     if (d.inPage) EndPage();
-    // Collated copies: the whole document again, each copy on sheets of its own.
-    if (d.collate && d.copies > 1 && !d.recorded.empty()) {
+    if (d.booklet) {
+        // Collated copies: the whole booklet again; not collated: each side again.
+        d.replaying = true;
+        for (unsigned copy = 0; copy < (d.collate ? d.copies : 1); ++copy) {
+            d.CloseSheet();
+            d.DrawBooklet(d.collate ? 1 : d.copies);
+        }
+        d.replaying = false;
+    } else if (d.collate && d.copies > 1 && !d.recorded.empty()) {
+        // Collated copies: the whole document again, each copy on sheets of its own.
         d.replaying = true;
         for (unsigned copy = 1; copy < d.copies; ++copy) {
             d.CloseSheet();
