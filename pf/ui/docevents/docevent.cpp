@@ -227,19 +227,6 @@ bool CDocEvent::IsPrintHost() {
     return printHostState_ == kPrintHostYes;
 }
 
-void CDocEvent::ResolveJobType() {
-    std::string type;
-    if (FAILED(manager_.GetOptionString("JobType", type)) || type.empty()) type = "NormalPrint";
-    jobInfo_.SetStringA(JI_JOB_TYPE, type);
-}
-
-bool CDocEvent::IsFormJobNotice() {
-    // Only form-registration jobs on shared network queues use the notice; they are made by
-    // the start-of-job checks, which this object does not run for ordinary jobs.
-    return false;
-}
-
-INT CDocEvent::CheckAccounting() { return DOCUMENTEVENT_SUCCESS; }
 
 // ---- Events ------------------------------------------------------------------------------------------
 
@@ -276,7 +263,7 @@ INT CDocEvent::OnResetDCPost(ULONG, PVOID, ULONG, PVOID) {
         }
     }
     std::string pdl;
-    if (!(SUCCEEDED(manager_.GetOptionString("PDLKind", pdl)) && pdl == "PCL") && IsFormJobNotice()) {
+    if (!(SUCCEEDED(manager_.GetOptionString("PDLKind", pdl)) && pdl == "PCL") && IsFormJobOnSharedQueue()) {
         DWORD one = 1;
         if (Escape(ESC_FORM_QUEUE_NOTICE, sizeof one, &one, 0, nullptr) <= 0) result = DOCUMENTEVENT_FAILURE;
     }
@@ -310,7 +297,7 @@ INT CDocEvent::OnStartDocPre(ULONG, PVOID, ULONG, PVOID) {
     if (createType == 0) {
         ResolveJobType();
         result = CheckAccounting();
-        // The job-settings checks of the start-of-job prompts follow here once they exist.
+        if (result == DOCUMENTEVENT_SUCCESS) result = CheckJobSettings();
     }
     return result;
 }
@@ -322,6 +309,7 @@ INT CDocEvent::OnStartDocPost(ULONG cbIn, PVOID pvIn, ULONG, PVOID) {
     int createType = 0;
     ReadCreateJobType(createType);
     if (createType == 0) {
+        if (!CheckFormJob()) return DOCUMENTEVENT_FAILURE;
         FillJobInformation();
         if (SendRenderData() == DOCUMENTEVENT_FAILURE) return DOCUMENTEVENT_FAILURE;
         std::string browser;

@@ -44,6 +44,24 @@ bool IsDeviceAttributeTrue(IDeviceModelMgr* manager, const std::string& name);
 // The registration page address: only http and https addresses are opened.
 bool IsWebAddress(const std::string& url);
 
+class IDataMgr;
+
+// The most bytes of a one-time fax control file.
+constexpr DWORD kMaxFaxOneTimeFileSize = 25711;
+
+// Whether the account popup (the user-details dialog) is wanted for a job of this type.
+bool IsAccountPopupNeeded(IDeviceModelMgr* manager, const std::string& jobType);
+// Shows the user-details dialog over the data manager's settings; its result (1 OK, 2 Cancel;
+// 2 when it cannot be shown). Anything but OK shows message 76.
+int ShowEnterUserDetailsDialog(IDataMgr* dataMgr, HWND parent);
+// The minimum number of passcode digits (MinDigitPasscode, "0" to "12"); 0 when unreadable.
+int GetMinPasscodeDigits(IDataMgr* dataMgr);
+// The fax control lines of a one-time file: only lines beginning with "@PJL" made of printable
+// characters, each ended by a line feed.
+std::string FilterFaxControlLines(const std::string& text);
+// Whether a one-time fax file path names a plain file directly inside the temporary folder.
+bool IsOneTimeFaxFilePath(const std::u16string& path, const std::u16string& tempFolder);
+
 class CDocEvent {
 public:
     // The entry of IOemUI::DocumentEvent: the filter query is answered here, CREATEDCPRE makes
@@ -105,6 +123,15 @@ public:
     void QueryRendererDevmode(int keepPrivate);
     // Applies the renderer's copy of the settings item once per document.
     void FetchRendererSettings();
+    // Start-of-job checks: job type into member 17, the job-settings check, the form-job test
+    // and check (the notice of a form job on a shared network queue).
+    void ResolveJobType();
+    INT CheckSecurePrint(IDataMgr* dataMgr, HWND parent);
+    INT CheckJobSettings();
+    bool IsFormJobOnSharedQueue();
+    bool CheckFormJob();
+    bool IsJobTypeLocked() const { return jobTypeLocked_ != 0; }
+
     // The job information file may be used for this queue.
     bool MayUseJobInfoFile();
     // Writes the stream to the job information file of the document; true when every byte was
@@ -145,10 +172,10 @@ protected:
     DWORD QueryWord(DWORD id);
     // Reads DocEventCreateJobType; false when it cannot be read.
     bool ReadCreateJobType(int& value);
-    // Member 17 from the job type setting (the start-of-job checks refine it).
-    void ResolveJobType();
-    // The start-of-job form test: a form job on a queue whose forms go through escape 0x502B.
-    bool IsFormJobNotice();
+    // The one-time fax file: true when it gave the fax control text (and is gone).
+    bool TakeOneTimeFaxFile();
+    // The fax dialog of the fax library; 1 when it was confirmed.
+    INT RunFaxDialog(IDataMgr* dataMgr, HWND parent);
     void FillJobInformation();
     void OpenRegistrationPage();
     bool CheckNameTexts();

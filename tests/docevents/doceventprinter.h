@@ -1,0 +1,27 @@
+// The printer the document-event tests print on: the sample's files with a test's own settings
+// file, and the DEVMODE an application would hand the spooler.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct IPrintCoreHelperPS;
+namespace Kwpf {
+class IOemUI;
+}
+
+namespace KwTest {
+
+// Defines the PostScript printer `name` over the sample's files, without the character-check
+// settings, with `overlay` written to the driver folder as `overlayName`; a non-empty `variantCfg`
+// (a file of the models' "variants" folder) takes the place of the sample's pre-configuration.
+bool InstallDocEventPrinter(const std::u16string& name, const std::u16string& overlayName, const std::string& overlay,
+                            const std::u16string& variantCfg = u"");
+
+// The public part, the PostScript core's part and the plug-in's default private part behind it;
+// empty when the plug-in cannot size or fill its part.
+std::vector<BYTE> MakePSDevmode(Kwpf::IOemUI* ui, IPrintCoreHelperPS* helper, HANDLE printer,
+                                const std::u16string& name);
+
+}  // namespace KwTest
