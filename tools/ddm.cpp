@@ -5,6 +5,7 @@
 #include <kwplat/printdc.h>
 #include <win/printerdefaults.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "host.h"
@@ -36,6 +37,8 @@ struct BlockEntry {
 constexpr uint16_t kControl = 0, kSize = 1, kGet = 2, kSet = 3;
 constexpr uint16_t kOpen = 1000, kLoad = 1001, kStore = 1002;
 constexpr uint16_t kAllItems = 1, kFontSubstitutions = 3, kWatermarkNames = 5, kMarginsEntries = 9;
+constexpr uint16_t kAutoConfig = 12;
+constexpr size_t kAutoConfigAddressField = 512, kAutoConfigCommunityField = 256;
 constexpr size_t kBlockHeader = 8;
 
 struct HelperRelease {
@@ -193,7 +196,8 @@ void ApplyChanges(std::vector<BYTE>& block, const std::vector<Entry>& entries,
 }  // namespace
 
 bool RunOutsideProgram(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, const OutsideRequest& request,
-                       std::string& out) {
+                       std::string& out, int32_t* autoConfigResult) {
+    if (autoConfigResult) *autoConfigResult = 0;
     EnsureGlobalDefault(library, printer, handle);
     DevmodeBuffer devmode = MakeDevmode(library, printer, handle, DevmodeRequest{});
     std::unique_ptr<IPrintCoreHelper, HelperRelease> helper(CreateCoreHelper(printer, devmode.dm()));
@@ -227,6 +231,21 @@ bool RunOutsideProgram(PluginLibrary& library, const PrinterInfo& printer, HANDL
         out += "mode=" + std::string(request.allUsers ? "1 (all users)" : "0 (current user)") + "\n";
         out += "open=" + std::to_string(channel.Control(kOpen, mode)) + "\n";
         out += "load=" + std::to_string(channel.Control(kLoad, 0)) + "\n";
+        if (!request.autoConfigAddress.empty()) {
+            // The address and the community, each a zero-terminated text in its field.
+            std::vector<BYTE> fields(kAutoConfigAddressField + kAutoConfigCommunityField, 0);
+            std::memcpy(fields.data(), request.autoConfigAddress.data(),
+                        std::min(request.autoConfigAddress.size(), kAutoConfigAddressField - 1));
+            std::memcpy(fields.data() + kAutoConfigAddressField, request.autoConfigCommunity.data(),
+                        std::min(request.autoConfigCommunity.size(), kAutoConfigCommunityField - 1));
+            const int32_t result = channel.Send(kSet, kAutoConfig, 0, fields);
+            if (autoConfigResult) *autoConfigResult = result;
+            out += "autoconfig=" + std::to_string(result) + "\n";
+        }
+        if (!request.listItems) {
+            finish();
+            return stored;
+        }
         int32_t result = 0;
         std::vector<BYTE> block = channel.Get(kAllItems, result);
         if (result != 1) throw HostError{"the settings cannot be read (" + std::to_string(result) + ")"};

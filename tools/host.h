@@ -207,11 +207,23 @@ void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
 struct OutsideRequest {
     bool allUsers = false;
     std::vector<std::pair<uint16_t, std::string>> changes;
+    // Device auto-configuration (item 12) against this address, after the load.
+    std::string autoConfigAddress;
+    std::string autoConfigCommunity;
+    bool listItems = true;
 };
-// Loads the settings, applies and stores the changes, and prints every item (public number,
-// type, value) and the list items. False when the store failed.
+// Loads the settings, runs auto-configuration when asked, applies and stores the changes, and
+// prints every item (public number, type, value) and the list items. False when the store
+// failed. `autoConfigResult` receives item 12's result field (0 when it did not run).
 bool RunOutsideProgram(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, const OutsideRequest& request,
-                       std::string& out);
+                       std::string& out, int32_t* autoConfigResult = nullptr);
+
+// ---- Device auto-configuration (autoconfig.cpp) ------------------------------------------
+
+// Runs auto-configuration through the settings exchange against the device at `address` and
+// prints the printer's settings it changed. Throws HostError when the run fails.
+void RunAutoConfiguration(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
+                          const std::string& address, const std::string& community, std::string& out);
 
 // ---- DeviceCapabilities (caps.cpp) ------------------------------------------------------
 

@@ -46,6 +46,9 @@ constexpr const char* kUsage =
     "                                  item (public number, type, value) and the list items; with\n"
     "                                  --set write these items and store them (exit status 3 when\n"
     "                                  the store failed)\n"
+    "  autoconfig PRINTER --address A  configure the printer from the device at address A (a host\n"
+    "                                  name or IP address) as an outside program asks for it, store\n"
+    "                                  the result and print the settings that changed\n"
     "  caps PRINTER INDEX...           answer DeviceCapabilities indices (a number, a name such as\n"
     "                                  DC_PAPERS or papers, or all)\n"
     "  print PRINTER [FILE] [FEATURE=OPTION...]\n"
@@ -81,6 +84,9 @@ constexpr const char* kUsage =
     "      --all-users        ddm: the printer's defaults for all users instead of the current\n"
     "                         user's\n"
     "      --set              ddm: the arguments after the printer are N=V changes\n"
+    "      --address A        autoconfig, ddm: run device auto-configuration against the device\n"
+    "                         at A (ddm prints the exchange's answer as autoconfig=N)\n"
+    "      --community C      autoconfig, ddm: the device's SNMP community (default: public)\n"
     "      --machine-root DIR the stand-in machine's folder (default: $KWPF_MACHINE_ROOT)\n"
     "  -h, --help             show this text\n"
     "\n"
@@ -104,6 +110,8 @@ struct Options {
     PublicChoices publicChoices;
     bool allUsers = false;
     bool setItems = false;
+    std::string address;
+    std::string community = "public";
 };
 
 // set: a change was refused or not kept (the others were made and written).
@@ -169,6 +177,10 @@ Options ParseOptions(int argc, char** argv) {
             options.publicChoices.color = value(i, arg);
         } else if (arg == "--paper") {
             options.publicChoices.paper = value(i, arg);
+        } else if (arg == "--address") {
+            options.address = value(i, arg);
+        } else if (arg == "--community") {
+            options.community = value(i, arg);
         } else if (arg == "--all-users") {
             options.allUsers = true;
         } else if (arg == "--set") {
@@ -328,6 +340,8 @@ int RunDdm(const Options& options) {
     NeedArguments(options, options.setItems ? 2 : 1, options.setItems ? static_cast<size_t>(-1) : 1);
     OutsideRequest request;
     request.allUsers = options.allUsers;
+    request.autoConfigAddress = options.address;
+    request.autoConfigCommunity = options.community;
     for (size_t i = 1; i < options.arguments.size(); ++i) {
         const std::string& text = options.arguments[i];
         const size_t equals = text.find('=');
@@ -346,6 +360,18 @@ int RunDdm(const Options& options) {
     const bool stored = RunOutsideProgram(library, printer, handle.get(), request, out);
     std::cout << out;
     return stored ? 0 : kExitNotApplied;
+}
+
+int RunAutoConfig(const Options& options) {
+    NeedArguments(options, 1, 1);
+    if (options.address.empty()) throw UsageError{"autoconfig needs the device's address (--address)"};
+    const PrinterInfo printer = FindPrinter(Widen(options.arguments[0]));
+    PrinterHandle handle(printer.name);
+    PluginLibrary library(PluginPath(options));
+    std::string out;
+    RunAutoConfiguration(library, printer, handle.get(), options.address, options.community, out);
+    std::cout << out;
+    return 0;
 }
 
 int RunCaps(const Options& options) {
@@ -469,7 +495,8 @@ int main(int argc, char** argv) {
             throw UsageError{"no command given"};
         }
         if (options.command != "printers" && options.command != "devmode" && options.command != "set" &&
-            options.command != "caps" && options.command != "print" && options.command != "ddm") {
+            options.command != "caps" && options.command != "print" && options.command != "ddm" &&
+            options.command != "autoconfig") {
             throw UsageError{"unknown command " + options.command};
         }
         if (!options.machineRoot.empty()) {
@@ -482,6 +509,7 @@ int main(int argc, char** argv) {
         if (options.command == "set") return RunSet(options);
         if (options.command == "print") return RunPrint(options);
         if (options.command == "ddm") return RunDdm(options);
+        if (options.command == "autoconfig") return RunAutoConfig(options);
         return RunCaps(options);
     } catch (const UsageError& error) {
         std::cerr << "kwhost: " << error.message << "\n" << "Try 'kwhost --help'.\n";

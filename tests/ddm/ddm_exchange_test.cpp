@@ -613,10 +613,12 @@ TEST_F(DdmExchangeTest, ListItems) {
     EXPECT_EQ(Get(Kwpf::kDdmItemWatermarkNames), (std::vector<BYTE>{0}));
     std::vector<BYTE> empty;
     EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemSecurityWatermark, 0, empty).result, -10);
-    // Auto-configuration is not offered yet.
+    // Auto-configuration: without an address -28; without the device-communication library in
+    // the driver folder the run fails (-27). The run against a device is tested with it.
     std::vector<BYTE> address(600, 0);
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAutoConfig, 0, address).result, -28);
     address[0] = '1';
-    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAutoConfig, 0, address).result, -10);
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAutoConfig, 0, address).result, -27);
 }
 
 // Margins entries: claimed, written, selected and deleted by paper number; the record turns with

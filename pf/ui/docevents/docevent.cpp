@@ -1,6 +1,7 @@
 // The document-event object of one printer handle: DEVMODE copy, settings set-up and the
 // document's start, pages and reset.
 #include "docevents/docevent.h"
+#include "docevents/docmonjob.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -311,6 +312,7 @@ INT CDocEvent::OnStartDocPost(ULONG cbIn, PVOID pvIn, ULONG, PVOID) {
     if (createType == 0) {
         if (!CheckFormJob()) return DOCUMENTEVENT_FAILURE;
         FillJobInformation();
+        NotifyDocumentMonitor();
         if (SendRenderData() == DOCUMENTEVENT_FAILURE) return DOCUMENTEVENT_FAILURE;
         std::string browser;
         if (SUCCEEDED(manager_.GetOptionString("LaunchWebBrowser", browser)) && browser == "On") {
@@ -352,6 +354,26 @@ INT CDocEvent::OnEndDocPost(ULONG, PVOID, ULONG, PVOID) { return DOCUMENTEVENT_U
 INT CDocEvent::OnDeleteDC(ULONG, PVOID, ULONG, PVOID) { return DOCUMENTEVENT_UNSUPPORTED; }
 
 // ---- Start of a document -----------------------------------------------------------------------------
+
+// Tells the document monitor about the job when the device has one and the user wants it; never
+// fails the job.
+void CDocEvent::NotifyDocumentMonitor() {
+    if (!IsDeviceAttributeTrue(&manager_, "CapSupport_DOCMON")) return;
+    DocMonHandle probe = DocMonInitialize(0);
+    DocMonUninitialize(probe);
+    if (!probe) return;
+    std::string language;
+    if (SUCCEEDED(manager_.GetOptionString("PDLKind", language)) && language == "PCL" &&
+        jobInfo_.GetStringA(JI_JOB_TYPE) == "Form") {
+        return;
+    }
+    std::string use;
+    if (FAILED(manager_.GetOptionString("UseDocumentMonitor", use)) || use != "On") return;
+    CDocMonJob job;
+    if (!job.Open(&jobInfo_, &manager_) || !job.GetHandle()) return;
+    job.Submit();
+    if (job.IsSubmitted()) DocMonExec(job.GetHandle());
+}
 
 void CDocEvent::FillJobInformation() {
     JobInfoAccount account{};

@@ -177,6 +177,7 @@ protected:
     // The fax dialog of the fax library; 1 when it was confirmed.
     INT RunFaxDialog(IDataMgr* dataMgr, HWND parent);
     void FillJobInformation();
+    void NotifyDocumentMonitor();
     void OpenRegistrationPage();
     bool CheckNameTexts();
 

@@ -5,11 +5,19 @@
 #include <win/printerdefaults.h>
 #include <win/sddl.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <iterator>
 
 #include "base/spoolinfo.h"
+#include "autoconfig/adcinfocontrol.h"
 #include "base/strutil.h"
+#include "constraints/csthandler.h"
+#include "description/layoutindex.h"
+#include "description/resourceaccess.h"
+#include "model/datamgr.h"
+#include "model/mgradapters.h"
 #include "description/dxdloader.h"
 #include "devcaps/devcaps.h"
 #include "propsheet/docpropfile.h"
@@ -151,7 +159,8 @@ bool CDdmEscapeSession::HandleEscape(IPrintCoreHelper* core, int escape, void* i
     case kDdmItemMarginsList: result = MarginsListItem(request); break;
     case kDdmItemMarginsEntry: result = MarginsEntryItem(request); break;
     case kDdmItemMarginsRecord: result = MarginsRecordItem(request); break;
-    default: result = kDdmFailed; break;  // auto-configuration is not available to outside programs yet
+    case kDdmItemAutoConfig: result = AutoConfigItem(request); break;
+    default: result = kDdmFailed; break;
     }
     head->result = result;
     return true;
@@ -258,6 +267,53 @@ int32_t CDdmEscapeSession::Store(uint32_t flags) {
         }
     }
     if (reopened) ClosePrinter(reopened);
+    return result;
+}
+
+// ---- Item 12: device auto-configuration ---------------------------------------------------------
+
+int32_t CDdmEscapeSession::AutoConfigItem(const Request& request) {
+    constexpr uint32_t kAddressField = 512;
+    if (!request.data || request.size == 0 || request.data[0] == '\0') return kDdmNoAddress;
+    // Each text is read within its field and within the block.
+    const char* data = reinterpret_cast<const char*>(request.data);
+    const std::string address(data, strnlen(data, std::min(request.size, kAddressField)));
+    std::string community;
+    if (request.size > kAddressField) community.assign(data + kAddressField, strnlen(data + kAddressField, request.size - kAddressField));
+    CDeviceDescription_PlugIn* description = manager_ ? manager_->GetDeviceDescription() : nullptr;
+    if (!description) return kDdmFailed;
+    CDataMgr dataMgr;
+    dataMgr.SetDeviceModelMgr(manager_.get());
+    dataMgr.SetPrinterHandle(printer_);
+    CResourceHandler resources(description->GetBaseFolder());
+    dataMgr.SetResourceHandler(&resources);
+    CMgrCurrentOptionSource source(manager_.get());
+    CLayoutHandler layout;
+    if (layout.Init(description, &source)) dataMgr.SetLayoutHandler(&layout);
+    std::unique_ptr<CCstHandler> constraints(CCstHandler::Create(description, manager_.get()));
+    dataMgr.SetCstHandler(constraints.get());
+    CADCInfomationControl control(nullptr, &dataMgr);
+    const int32_t run = control.ExecuteWithAddress(address, community);
+    int32_t result = kDdmFailed;
+    if (run == 0) {
+        bool readable = false;
+        HANDLE reopened = ReopenWithFullAccess(printer_, readable);
+        if (!readable) {
+            result = kDdmFailed;
+        } else if (!reopened) {
+            result = kDdmNotReopened;
+        } else {
+            dataMgr.SaveSettings(reopened, 9);
+            RefreshCapabilities(reopened, 1);
+            ClosePrinter(reopened);
+            result = kDdmOk;
+        }
+    } else if (run >= 1 && run <= 8) {
+        result = kDdmAutoConfigFailed - (run - 1);
+    }
+    dataMgr.SetCstHandler(nullptr);
+    dataMgr.SetLayoutHandler(nullptr);
+    dataMgr.SetResourceHandler(nullptr);
     return result;
 }
 

@@ -48,6 +48,9 @@ constexpr int32_t kDdmWrongSize = -8;
 constexpr int32_t kDdmFailed = -10;
 constexpr int32_t kDdmNoSuchPaper = -21;
 constexpr int32_t kDdmNoSuchWatermark = -22;
+constexpr int32_t kDdmNotReopened = -26;
+constexpr int32_t kDdmAutoConfigFailed = -27;  // run result 1; results 2 to 8 give -28 to -34
+constexpr int32_t kDdmNoAddress = -28;
 
 // The head of a request block; `size` data bytes follow it.
 #pragma pack(push, 1)
@@ -113,6 +116,7 @@ private:
     int32_t MarginsListItem(const Request& request);
     int32_t MarginsEntryItem(const Request& request);
     int32_t MarginsRecordItem(const Request& request);
+    int32_t AutoConfigItem(const Request& request);
 
     // The plug-in's part of the held DEVMODE; null when the core's part claims more than the
     // DEVMODE holds.

@@ -6,6 +6,8 @@
 #include "kernel/module_internal.h"
 #include "kernel/platform_internal.h"
 
+#include <win/moduleansi.h>
+
 #include <kwplat/control.h>
 
 #include <dlfcn.h>
@@ -298,6 +300,11 @@ HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
     return LoadModule(lpLibFileName, dwFlags);
 }
 
+HMODULE LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
+    if (!lpLibFileName || hFile) return Fail(ERROR_INVALID_PARAMETER);
+    return LoadModule(Utf8ToUtf16(lpLibFileName), dwFlags);
+}
+
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
     if (!lpProcName) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -351,20 +358,49 @@ BOOL FreeLibrary(HMODULE hLibModule) {
 }
 
 HMODULE GetModuleHandleW(LPCWSTR lpModuleName) {
-    auto& t = Modules();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    if (!lpModuleName) return reinterpret_cast<HMODULE>(ProgramHandle(t));
-    std::u16string name = lpModuleName;
-    const bool hasFolder = name.find_first_of(u"\\/") != std::u16string::npos;
-    const std::string key = ModuleKey(Utf16ToUtf8(LastComponent(name)));
-    for (auto& [value, m] : t.modules) {
-        if (m.kind == ModuleKind::Resource) continue;  // data files have no module name
-        bool match = hasFolder ? EqualsNoCase(m.fileName, name) || EqualsNoCase(m.fileName, name + u".dll")
-                               : ModuleKey(Utf16ToUtf8(LastComponent(m.fileName))) == key;
-        if (match) return reinterpret_cast<HMODULE>(value);
+    std::u16string name;
+    std::string key;
+    {
+        auto& t = Modules();
+        std::lock_guard<std::mutex> lock(t.mutex);
+        if (!lpModuleName) return reinterpret_cast<HMODULE>(ProgramHandle(t));
+        name = lpModuleName;
+        const bool hasFolder = name.find_first_of(u"\\/") != std::u16string::npos;
+        key = ModuleKey(Utf16ToUtf8(LastComponent(name)));
+        for (auto& [value, m] : t.modules) {
+            if (m.kind == ModuleKind::Resource) continue;  // data files have no module name
+            bool match = hasFolder ? EqualsNoCase(m.fileName, name) || EqualsNoCase(m.fileName, name + u".dll")
+                                   : ModuleKey(Utf16ToUtf8(LastComponent(m.fileName))) == key;
+            if (match) return reinterpret_cast<HMODULE>(value);
+        }
+        if (hasFolder || key != "kernel32") return Fail(ERROR_MOD_NOT_FOUND);
     }
-    return Fail(ERROR_MOD_NOT_FOUND);
+    // KERNEL32 is mapped into every Windows process: its handle is always there to be had.
+    return LoadModule(u"KERNEL32.DLL", 0);
 }
+
+HMODULE GetModuleHandleA(LPCSTR lpModuleName) {
+    if (!lpModuleName) return GetModuleHandleW(nullptr);
+    const std::u16string name = Utf8ToUtf16(lpModuleName);
+    return GetModuleHandleW(name.c_str());
+}
+
+namespace {
+
+template <typename F>
+FARPROC AsLoaderProc(F f) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(f));
+}
+
+// The loader calls that code may look up in KERNEL32 by name.
+const bool g_loaderRegistered = [] {
+    RegisterBuiltinProc("kernel32.dll", "LoadLibraryExA", AsLoaderProc(&LoadLibraryExA));
+    RegisterBuiltinProc("kernel32.dll", "FreeLibrary", AsLoaderProc(&FreeLibrary));
+    RegisterBuiltinProc("kernel32.dll", "GetProcAddress", AsLoaderProc(&GetProcAddress));
+    return true;
+}();
+
+}  // namespace
 
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
     std::u16string name;

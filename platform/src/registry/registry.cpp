@@ -451,6 +451,22 @@ LSTATUS CopyData(const RegValue& v, LPDWORD type, LPBYTE data, LPDWORD cbData) {
 
 }  // namespace
 
+// The 32-bit view of HKEY_LOCAL_MACHINE\SOFTWARE, as a 64-bit system keeps it for 32-bit programs:
+// below SOFTWARE\WOW6432Node. Only paths from the hive's root are redirected.
+static void ApplyRegistryView(HKEY key, REGSAM sam, std::vector<std::u16string>& parts) {
+    if (!(sam & KEY_WOW64_32KEY) || key != HKEY_LOCAL_MACHINE || parts.empty()) return;
+    auto folded = [](const std::u16string& text) {
+        std::u16string out = text;
+        for (auto& c : out) {
+            if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        }
+        return out;
+    };
+    if (folded(parts[0]) != u"software") return;
+    if (parts.size() > 1 && folded(parts[1]) == u"wow6432node") return;
+    parts.insert(parts.begin() + 1, u"WOW6432Node");
+}
+
 LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult) {
     if (!phkResult) return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
@@ -458,6 +474,7 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDe
     std::lock_guard<std::mutex> lock(r.mutex);
     std::vector<std::u16string> parts;
     if (!SplitSubKey(lpSubKey, parts)) return ERROR_BAD_PATHNAME;
+    ApplyRegistryView(hKey, samDesired, parts);
     Hive hive;
     if (parts.empty() && PredefinedHive(hKey, hive)) {
         *phkResult = hKey;
@@ -485,6 +502,7 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
     std::lock_guard<std::mutex> lock(r.mutex);
     std::vector<std::u16string> parts;
     if (!SplitSubKey(lpSubKey, parts)) return ERROR_BAD_PATHNAME;
+    ApplyRegistryView(hKey, samDesired, parts);
     Target t;
     LSTATUS s = Locate(r, hKey, t, true);
     if (s != ERROR_SUCCESS) return s;

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# kwhost autoconfig (or ddm --address) against the simulated network device on a fresh machine
+# root, compared with a reviewed listing.
+#   host_autoconfig.sh KWHOST DEVICE LIBRARY PROFILE FAULT ROOT EXPECTED_RC EXPECTED_FILE STREAM COMMAND...
+# STREAM is stdout or stderr (which output the expected file holds); COMMAND is the kwhost
+# command line after the machine root, with @PRINTER@ for the sample PostScript printer.
+set -u
+kwhost=$1 device=$2 library=$3 profile=$4 fault=$5 root=$6 expected_rc=$7 expected=$8 stream=$9
+shift 9
+rm -rf "$root" && mkdir -p "$root" || exit 1
+"$kwhost" --machine-root "$root" printers >/dev/null || { echo "kwhost printers failed"; exit 1; }
+drivers=$(dirname "$(find "$root" -name kwmf4500.dxd | head -n 1)")
+cp "$library" "$drivers/kwzadc64.dll" || exit 1
+
+"$device" --profile "$profile" --fault "$fault" --lifetime 30 >"$root/device.port" &
+device_pid=$!
+trap 'kill $device_pid 2>/dev/null; wait $device_pid 2>/dev/null' EXIT
+for _ in $(seq 50); do
+  grep -q '^PORT ' "$root/device.port" 2>/dev/null && break
+  sleep 0.1
+done
+port=$(sed -n 's/^PORT //p' "$root/device.port")
+[ -n "$port" ] || { echo "the simulated device did not start"; exit 1; }
+
+args=()
+for a in "$@"; do args+=("${a//@PRINTER@/KW-MF4500 PS}"); done
+start=$(date +%s)
+KWADC_DEVICE_PORT=$port KWADC_TIMEOUT_MS=500 "$kwhost" --machine-root "$root" "${args[@]}" \
+  >"$root/out.txt" 2>"$root/err.txt"
+rc=$?
+elapsed=$(( $(date +%s) - start ))
+if [ "$rc" != "$expected_rc" ]; then
+  echo "kwhost exited with $rc, not $expected_rc"; cat "$root/out.txt" "$root/err.txt"; exit 1
+fi
+if [ "$elapsed" -gt 20 ]; then echo "kwhost took $elapsed s"; exit 1; fi
+actual="$root/out.txt"
+[ "$stream" = stderr ] && actual="$root/err.txt"
+if [ -n "${KWHOST_UPDATE_EXPECTED:-}" ] && ! cmp -s "$expected" "$actual"; then
+  cp "$actual" "$expected"; echo "rewrote $expected"
+fi
+diff -u "$expected" "$actual" || exit 1
+# The community name is never printed.
+! grep -q "office" "$root/out.txt" "$root/err.txt" || { echo "the community name was printed"; exit 1; }
