@@ -154,7 +154,7 @@ protected:
 
     // Public part, the PostScript core's part and the plug-in's default part behind it.
     void MakeDevmode() {
-        devmode_ = KwTest::MakePSDevmode(ui_, helper_, printer_, kPrinter);
+        devmode_ = KwTest::MakeCoreDevmode(ui_, helper_, printer_, kPrinter);
         ASSERT_FALSE(devmode_.empty());
     }
     DEVMODEW* Devmode() { return reinterpret_cast<DEVMODEW*>(devmode_.data()); }
@@ -416,7 +416,7 @@ TEST_F(DocEventTest, ScriptedJobAnnouncesTheDocumentAndSendsTheJobDataStream) {
     EXPECT_TRUE(settingsSeen);
     EXPECT_TRUE(KwPlat::GetShellExecuted().empty());
 
-    EXPECT_EQ(Event(DOCUMENTEVENT_STARTPAGE), DOCUMENTEVENT_UNSUPPORTED);
+    EXPECT_EQ(Event(DOCUMENTEVENT_STARTPAGE), DOCUMENTEVENT_SUCCESS) << "the page is counted";
     EXPECT_EQ(Event(DOCUMENTEVENT_ENDPAGE), DOCUMENTEVENT_SUCCESS);
     EXPECT_EQ(Event(DOCUMENTEVENT_ENDDOCPRE), DOCUMENTEVENT_UNSUPPORTED);
     EXPECT_EQ(Event(DOCUMENTEVENT_DELETEDC), DOCUMENTEVENT_SUCCESS);

@@ -19,14 +19,14 @@ std::string Narrow(const std::u16string& text) { return std::string(text.begin()
 }  // namespace
 
 bool InstallDocEventPrinter(const std::u16string& name, const std::u16string& overlayName, const std::string& overlay,
-                            const std::u16string& variantCfg) {
-    if (!InstallSamplePSPrinter(name + u" Base")) return false;
+                            const std::u16string& variantCfg, bool pcl) {
+    if (!(pcl ? InstallSamplePCLPrinter(name + u" Base") : InstallSamplePSPrinter(name + u" Base"))) return false;
     const std::string folder = KwPlat::MapPath(KwPlat::GetDriverFolder());
     std::ofstream(folder + "/" + Narrow(overlayName), std::ios::binary) << overlay;
     KwPlat::PrinterDefinition printer;
     printer.name = name;
-    printer.driverName = u"KW-MF4500 PS";
-    printer.dataFile = SamplePPDPath();
+    printer.driverName = pcl ? u"KW-MF4500 PCL" : u"KW-MF4500 PS";
+    printer.dataFile = pcl ? SampleGPDPath() : SamplePPDPath();
     if (!variantCfg.empty()) {
         std::error_code ec;
         std::filesystem::copy_file(ModelPath("variants/" + Narrow(variantCfg)),
@@ -45,14 +45,15 @@ bool InstallDocEventPrinter(const std::u16string& name, const std::u16string& ov
     return KwPlat::AddPrinter(printer);
 }
 
-std::vector<BYTE> MakePSDevmode(Kwpf::IOemUI* ui, IPrintCoreHelperPS* helper, HANDLE printer,
-                                const std::u16string& name) {
+std::vector<BYTE> MakeCoreDevmode(Kwpf::IOemUI* ui, IPrintCoreHelper* helper, HANDLE printer,
+                                  const std::u16string& name, bool pcl) {
     OEMDMPARAM request{};
     request.cbSize = sizeof request;
     request.hPrinter = printer;
     if (ui->DevMode(OEMDM_SIZE, &request) != S_OK) return {};
     const DWORD privateSize = request.cbBufSize;
-    const DWORD coreEnd = sizeof(DEVMODEW) + KwPlat::kPSCoreDevmodeExtra;
+    const WORD coreExtra = pcl ? KwPlat::kUniCoreDevmodeExtra : KwPlat::kPSCoreDevmodeExtra;
+    const DWORD coreEnd = sizeof(DEVMODEW) + coreExtra;
     std::vector<BYTE> devmode(coreEnd + privateSize, 0);
     auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
     if (!KwPlat::InitCoreDevmode(helper, dm, coreEnd, name)) return {};
@@ -60,7 +61,7 @@ std::vector<BYTE> MakePSDevmode(Kwpf::IOemUI* ui, IPrintCoreHelperPS* helper, HA
     request.cbBufSize = privateSize;
     request.pPublicDMIn = dm;
     if (ui->DevMode(OEMDM_DEFAULT, &request) != S_OK) return {};
-    dm->dmDriverExtra = static_cast<WORD>(KwPlat::kPSCoreDevmodeExtra + privateSize);
+    dm->dmDriverExtra = static_cast<WORD>(coreExtra + privateSize);
     return devmode;
 }
 

@@ -6,22 +6,23 @@
 #include <string>
 #include <vector>
 
-struct IPrintCoreHelperPS;
+struct IPrintCoreHelper;
 namespace Kwpf {
 class IOemUI;
 }
 
 namespace KwTest {
 
-// Defines the PostScript printer `name` over the sample's files, without the character-check
-// settings, with `overlay` written to the driver folder as `overlayName`; a non-empty `variantCfg`
-// (a file of the models' "variants" folder) takes the place of the sample's pre-configuration.
+// Defines the printer `name` (PostScript, or PCL through the Unidrv core) over the sample's
+// files, without the character-check settings, with `overlay` written to the driver folder as
+// `overlayName`; a non-empty `variantCfg` (a file of the models' "variants" folder) takes the
+// place of the sample's pre-configuration.
 bool InstallDocEventPrinter(const std::u16string& name, const std::u16string& overlayName, const std::string& overlay,
-                            const std::u16string& variantCfg = u"");
+                            const std::u16string& variantCfg = u"", bool pcl = false);
 
-// The public part, the PostScript core's part and the plug-in's default private part behind it;
-// empty when the plug-in cannot size or fill its part.
-std::vector<BYTE> MakePSDevmode(Kwpf::IOemUI* ui, IPrintCoreHelperPS* helper, HANDLE printer,
-                                const std::u16string& name);
+// The public part, the core's part and the plug-in's default private part behind it; empty when
+// the plug-in cannot size or fill its part.
+std::vector<BYTE> MakeCoreDevmode(Kwpf::IOemUI* ui, IPrintCoreHelper* helper, HANDLE printer,
+                                  const std::u16string& name, bool pcl = false);
 
 }  // namespace KwTest

@@ -315,7 +315,7 @@ protected:
         ASSERT_EQ(KwPlat::CreatePSCoreHelper(KwTest::SamplePPDPath(), nullptr, &helper_), S_OK);
         ui_ = new Kwpf::IOemUI();
         ASSERT_EQ(ui_->PublishDriverInterface(helper_), S_OK);
-        devmode_ = KwTest::MakePSDevmode(ui_, helper_, printer_, kPrinter);
+        devmode_ = KwTest::MakeCoreDevmode(ui_, helper_, printer_, kPrinter);
         ASSERT_FALSE(devmode_.empty());
         KwPlat::SetEscapeHandler(kPrinter, [this](HDC__*, const std::u16string&, int escape, int inSize,
                                                   const void* input, int outSize, void* output) {

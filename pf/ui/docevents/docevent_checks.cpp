@@ -17,6 +17,7 @@
 #include "description/preconfig.h"
 #include "description/resourceaccess.h"
 #include "docevents/authprompt.h"
+#include "docevents/checkcontext.h"
 #include "docevents/docevent.h"
 #include "dialogs/userdetails.h"
 #include "model/accountingprobe.h"
@@ -29,48 +30,8 @@ namespace Kwpf {
 
 namespace {
 
-// The string libraries the message texts come from; empty when the layout names none.
-std::u16string StringSection(IDataMgr* dataMgr) {
-    std::u16string section;
-    if (dataMgr && !dataMgr->GetResourceSection("String", section)) section.clear();
-    return section;
-}
 // A link or junction: the path may lead anywhere.
 constexpr DWORD kAttributeReparsePoint = 0x400;
-
-// What a check that shows messages or dialogs works with, for the duration of the check: a data
-// manager over the event object's settings with the description's layout and resources.
-class CCheckContext {
-public:
-    CCheckContext(CDeviceModelMgr& manager, CDeviceDescription_PlugIn* description)
-        : options_(&manager), parent_(GetActiveWindow()) {
-        data_.SetDeviceModelMgr(&manager);
-        if (description) {
-            if (layout_.Init(description, &options_)) data_.SetLayoutHandler(&layout_);
-            resources_ = std::make_unique<CResourceHandler>(description->GetBaseFolder());
-            data_.SetResourceHandler(resources_.get());
-            data_.SetDeviceDescription(description);
-            section_ = StringSection(&data_);
-        }
-    }
-    CDataMgr& Data() { return data_; }
-    HWND Parent() const { return parent_; }
-    const std::u16string& Section() const { return section_; }
-
-    template <class Message>
-    int Show() {
-        Message message(&data_, section_, parent_);
-        return message.Show();
-    }
-
-private:
-    CMgrCurrentOptionSource options_;
-    CLayoutHandler layout_;
-    std::unique_ptr<CResourceHandler> resources_;
-    CDataMgr data_;
-    HWND parent_;
-    std::u16string section_;
-};
 
 bool Read(IDeviceModelMgr& manager, const char* feature, std::string& value) {
     value.clear();
@@ -115,6 +76,26 @@ bool IsBillingPasswordTooShort(IDeviceModelMgr& manager, std::string& feature, i
 
 
 }  // namespace
+
+// ---- Check context ---------------------------------------------------------------------------------
+
+std::u16string StringSection(IDataMgr* dataMgr) {
+    std::u16string section;
+    if (dataMgr && !dataMgr->GetResourceSection("String", section)) section.clear();
+    return section;
+}
+
+CCheckContext::CCheckContext(CDeviceModelMgr& manager, CDeviceDescription_PlugIn* description)
+    : options_(&manager), parent_(GetActiveWindow()) {
+    data_.SetDeviceModelMgr(&manager);
+    if (description) {
+        if (layout_.Init(description, &options_)) data_.SetLayoutHandler(&layout_);
+        resources_ = std::make_unique<CResourceHandler>(description->GetBaseFolder());
+        data_.SetResourceHandler(resources_.get());
+        data_.SetDeviceDescription(description);
+        section_ = StringSection(&data_);
+    }
+}
 
 // ---- Shared helpers ------------------------------------------------------------------------------
 
