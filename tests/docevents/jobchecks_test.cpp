@@ -602,7 +602,9 @@ TEST_F(JobChecksTest, UserDetailsDialogOkKeepsTheTypedOwnerAndCancelCancelsTheJo
         SetLastError(0);
         EXPECT_EQ(event_->CheckAccounting(), c.result);
         EXPECT_TRUE(shown);
-        if (!c.ok) EXPECT_EQ(GetLastError(), c.lastError);
+        if (!c.ok) {
+            EXPECT_EQ(GetLastError(), c.lastError);
+        }
         EXPECT_EQ(Boxes(), c.boxes);
         std::u16string owner;
         EXPECT_EQ(event_->GetManager().GetOptionW("JobOwnerName_User", owner), S_OK);
@@ -627,7 +629,9 @@ TEST_F(JobChecksTest, OutsideToolPromptAnswersTheJobOrCancelsIt) {
         SetJobType("NormalPrint");
         SetLastError(0);
         EXPECT_EQ(event_->CheckAccounting(), c.result);
-        if (c.result != 1) EXPECT_EQ(GetLastError(), c.lastError);
+        if (c.result != 1) {
+            EXPECT_EQ(GetLastError(), c.lastError);
+        }
         EXPECT_EQ(event_->IsPromptAnswered(), c.result == 1);
         EXPECT_EQ(script.alive, 0);
     }
@@ -671,7 +675,9 @@ TEST_F(JobChecksTest, OneTimeFaxFileIsTakenOnlyFromTheTemporaryFolder) {
         event_->GetJobInfo().SetStringA(Kwpf::JI_FAX_LINES, "");
         // Without a fax library no dialog can give the recipients: a job without its file stops.
         EXPECT_EQ(event_->CheckAccounting(), c.taken ? 1 : -1);
-        if (!c.made.empty()) EXPECT_EQ(std::filesystem::exists(KwPlat::MapPath(c.made)), !c.taken);
+        if (!c.made.empty()) {
+            EXPECT_EQ(std::filesystem::exists(KwPlat::MapPath(c.made)), !c.taken);
+        }
         EXPECT_EQ(event_->GetJobInfo().GetStringA(Kwpf::JI_FAX_LINES),
                   c.taken ? "@PJL SET FAXNUMBER=\"0123\"\n@PJL COMMENT x\n" : "");
     }
