@@ -18,6 +18,7 @@
 #include "base/localetext.h"
 #include "base/strutil.h"
 #include "coreprinters.h"
+#include "doceventprinter.h"
 #include "docevents/docevent.h"
 #include "entry/oemui.h"
 #include "jobheader/jobinfo.h"
@@ -126,20 +127,7 @@ std::vector<std::pair<DWORD, std::vector<BYTE>>> Items(const std::vector<BYTE>& 
 class DocEventTest : public KwTest::MachineTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(KwTest::InstallSamplePSPrinter(u"KW DocEvent Base"));
-        const std::string folder = KwPlat::MapPath(KwPlat::GetDriverFolder());
-        std::ofstream(folder + "/" + std::string(kOverlayName.begin(), kOverlayName.end()), std::ios::binary)
-            << kOverlay;
-        KwPlat::PrinterDefinition printer;
-        printer.name = kPrinter;
-        printer.driverName = u"KW-MF4500 PS";
-        printer.dataFile = KwTest::SamplePPDPath();
-        // The sample's files, with this test's settings in place of the character-check ones.
-        for (const std::u16string& file : KwTest::SampleDependentFiles(KwTest::kCoreSampleModel)) {
-            if (file.find(u"kwmf4500_charcheck") == std::u16string::npos) printer.dependentFiles.push_back(file);
-        }
-        printer.dependentFiles.push_back(KwPlat::GetDriverFolder() + kOverlayName);
-        ASSERT_TRUE(KwPlat::AddPrinter(printer));
+        ASSERT_TRUE(KwTest::InstallDocEventPrinter(kPrinter, kOverlayName, kOverlay));
         std::u16string name = kPrinter;
         ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
         ASSERT_EQ(KwPlat::CreatePSCoreHelper(KwTest::SamplePPDPath(), nullptr, &helper_), S_OK);
@@ -166,19 +154,8 @@ protected:
 
     // Public part, the PostScript core's part and the plug-in's default part behind it.
     void MakeDevmode() {
-        OEMDMPARAM request{};
-        request.cbSize = sizeof request;
-        request.hPrinter = printer_;
-        ASSERT_EQ(ui_->DevMode(OEMDM_SIZE, &request), S_OK);
-        const DWORD privateSize = request.cbBufSize;
-        const DWORD coreEnd = sizeof(DEVMODEW) + KwPlat::kPSCoreDevmodeExtra;
-        devmode_.assign(coreEnd + privateSize, 0);
-        ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, Devmode(), coreEnd, kPrinter));
-        request.pOEMDMOut = devmode_.data() + coreEnd;
-        request.cbBufSize = privateSize;
-        request.pPublicDMIn = Devmode();
-        ASSERT_EQ(ui_->DevMode(OEMDM_DEFAULT, &request), S_OK);
-        Devmode()->dmDriverExtra = static_cast<WORD>(KwPlat::kPSCoreDevmodeExtra + privateSize);
+        devmode_ = KwTest::MakeCoreDevmode(ui_, helper_, printer_, kPrinter);
+        ASSERT_FALSE(devmode_.empty());
     }
     DEVMODEW* Devmode() { return reinterpret_cast<DEVMODEW*>(devmode_.data()); }
 
@@ -439,7 +416,7 @@ TEST_F(DocEventTest, ScriptedJobAnnouncesTheDocumentAndSendsTheJobDataStream) {
     EXPECT_TRUE(settingsSeen);
     EXPECT_TRUE(KwPlat::GetShellExecuted().empty());
 
-    EXPECT_EQ(Event(DOCUMENTEVENT_STARTPAGE), DOCUMENTEVENT_UNSUPPORTED);
+    EXPECT_EQ(Event(DOCUMENTEVENT_STARTPAGE), DOCUMENTEVENT_SUCCESS) << "the page is counted";
     EXPECT_EQ(Event(DOCUMENTEVENT_ENDPAGE), DOCUMENTEVENT_SUCCESS);
     EXPECT_EQ(Event(DOCUMENTEVENT_ENDDOCPRE), DOCUMENTEVENT_UNSUPPORTED);
     EXPECT_EQ(Event(DOCUMENTEVENT_DELETEDC), DOCUMENTEVENT_SUCCESS);

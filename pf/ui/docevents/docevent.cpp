@@ -194,7 +194,8 @@ DWORD CDocEvent::SetDevmode(const DEVMODEW* devmode, int keepPrivate, DWORD avai
 void CDocEvent::QueryRendererDevmode(int keepPrivate) {
     EscQueryInput query{GetDevmodeQueryId(), 0};
     const int size = Escape(ESC_QUERY, sizeof query, &query, 0, nullptr);
-    if (size < static_cast<int>(kMinRendererDevmodeSize)) return;
+    // The size comes from the rendering side: no DEVMODE is larger than its two 16-bit sizes allow.
+    if (size < static_cast<int>(kMinRendererDevmodeSize) || size > static_cast<int>(kMaxRendererDevmodeSize)) return;
     std::vector<BYTE> buffer(static_cast<size_t>(size));
     if (Escape(ESC_QUERY, sizeof query, &query, static_cast<DWORD>(size), buffer.data()) == size) {
         SetDevmode(reinterpret_cast<const DEVMODEW*>(buffer.data()), keepPrivate, static_cast<DWORD>(size));
@@ -210,7 +211,7 @@ void CDocEvent::FetchRendererSettings() {
     if (rendererSettingsFetched_) return;
     EscQueryInput query{ESC_QUERY_SETTINGS, 0};
     const int size = Escape(ESC_QUERY, sizeof query, &query, 0, nullptr);
-    if (size < 1) return;
+    if (size < 1 || static_cast<DWORD>(size) > kMaxDeviceDataSize) return;
     std::vector<char> buffer(static_cast<size_t>(size) + 1, 0);
     if (Escape(ESC_QUERY, sizeof query, &query, static_cast<DWORD>(size), buffer.data()) > 0) {
         ApplyNameValuePairsA(&manager_, static_cast<DWORD>(size), buffer.data());
@@ -228,19 +229,6 @@ bool CDocEvent::IsPrintHost() {
     return printHostState_ == kPrintHostYes;
 }
 
-void CDocEvent::ResolveJobType() {
-    std::string type;
-    if (FAILED(manager_.GetOptionString("JobType", type)) || type.empty()) type = "NormalPrint";
-    jobInfo_.SetStringA(JI_JOB_TYPE, type);
-}
-
-bool CDocEvent::IsFormJobNotice() {
-    // Only form-registration jobs on shared network queues use the notice; they are made by
-    // the start-of-job checks, which this object does not run for ordinary jobs.
-    return false;
-}
-
-INT CDocEvent::CheckAccounting() { return DOCUMENTEVENT_SUCCESS; }
 
 // ---- Events ------------------------------------------------------------------------------------------
 
@@ -277,7 +265,7 @@ INT CDocEvent::OnResetDCPost(ULONG, PVOID, ULONG, PVOID) {
         }
     }
     std::string pdl;
-    if (!(SUCCEEDED(manager_.GetOptionString("PDLKind", pdl)) && pdl == "PCL") && IsFormJobNotice()) {
+    if (!(SUCCEEDED(manager_.GetOptionString("PDLKind", pdl)) && pdl == "PCL") && IsFormJobOnSharedQueue()) {
         DWORD one = 1;
         if (Escape(ESC_FORM_QUEUE_NOTICE, sizeof one, &one, 0, nullptr) <= 0) result = DOCUMENTEVENT_FAILURE;
     }
@@ -311,7 +299,7 @@ INT CDocEvent::OnStartDocPre(ULONG, PVOID, ULONG, PVOID) {
     if (createType == 0) {
         ResolveJobType();
         result = CheckAccounting();
-        // The job-settings checks of the start-of-job prompts follow here once they exist.
+        if (result == DOCUMENTEVENT_SUCCESS) result = CheckJobSettings();
     }
     return result;
 }
@@ -323,16 +311,24 @@ INT CDocEvent::OnStartDocPost(ULONG cbIn, PVOID pvIn, ULONG, PVOID) {
     int createType = 0;
     ReadCreateJobType(createType);
     if (createType == 0) {
+        if (!CheckFormJob()) return DOCUMENTEVENT_FAILURE;
         FillJobInformation();
         NotifyDocumentMonitor();
-        if (SendRenderData() == DOCUMENTEVENT_FAILURE) return DOCUMENTEVENT_FAILURE;
+        if (SendRenderData() == DOCUMENTEVENT_FAILURE) {
+            DiscardJobInfoFile();
+            return DOCUMENTEVENT_FAILURE;
+        }
         std::string browser;
         if (SUCCEEDED(manager_.GetOptionString("LaunchWebBrowser", browser)) && browser == "On") {
             OpenRegistrationPage();
         }
     }
     documentStarted_ = 1;
-    if (!CheckNameTexts()) return DOCUMENTEVENT_FAILURE;
+    if (!CheckNameTexts()) {
+        // The job is cancelled: the data written for it goes with it.
+        DiscardJobInfoFile();
+        return DOCUMENTEVENT_FAILURE;
+    }
     return DOCUMENTEVENT_SUCCESS;
 }
 

@@ -33,6 +33,41 @@ constexpr BYTE kJobModeStarting = 1;     // between STARTDOCPRE and STARTDOCPOST
 constexpr BYTE kJobModeNoRenderer = 2;   // the renderer did not see this document's start
 constexpr BYTE kJobModeRenderer = 3;     // the renderer saw it: data goes to it directly
 
+// Escapes to the Unidrv rendering plug-in of the driver family (ExtEscape on the printer DC).
+enum PclPrivateEscape : DWORD {
+    PCLESC_PAGE_INFO = 0x5001,             // in: last-page flag; out: PclPageRecord
+    PCLESC_WATERMARK_BRACKET = 0x5003,     // in: 1 before, 0 after the watermark drawing; out: 4
+    PCLESC_WATERMARK_OFFSET = 0x5004,      // in: x, y of a placed watermark
+    PCLESC_READ_HEADER_FOOTER = 0x5006,    // out: the 768-byte header and footer block
+    PCLESC_WRITE_HEADER_FOOTER = 0x5007,   // in: the 768-byte header and footer block
+    PCLESC_HEADER_FOOTER_BRACKET = 0x5008, // in: 1 before, 0 after the header and footer; out: 4
+    PCLESC_PAGE_NUMBER = 0x500D,           // out: the current page number
+    PCLESC_DEVICE_STATE = 0x5028,          // out: 12-byte device state
+    PCLESC_QRZ_DEVICE_DATA = 0x502E,       // in: 16-bit 0 (size) or 1 (data); out: size or data
+    PCLESC_EXTRA_DEVICE_DATA = 0x5034,     // as 0x502E, further device data
+    PCLESC_JOB_ID = 0x5043,                // out: the spooler job id
+    PCLESC_ADDED_PAGE = 0x5044,            // in: 1 after StartPage of an added page, 0 after its EndPage
+};
+
+// The answer of PCLESC_PAGE_INFO.
+struct PclPageRecord {
+    LONG moreWatermark;  // a further drawing is wanted (at the document end on an added page)
+    LONG drawWatermark;  // draw the watermark on this page
+    LONG headerFooter;   // print header and footer
+    RECT first;          // device units
+    RECT second;
+};
+static_assert(sizeof(PclPageRecord) == 44, "page record");
+
+constexpr DWORD kHeaderFooterBlockSize = 768;
+constexpr DWORD kDeviceStateSize = 12;
+// The most bytes taken from one device-data answer of the rendering side.
+constexpr DWORD kMaxDeviceDataSize = 1u << 20;
+// The largest DEVMODE a renderer can answer (dmSize and dmDriverExtra are 16-bit).
+constexpr DWORD kMaxRendererDevmodeSize = 0xFFFFu * 2;
+// Characters of the document name kept for the header and footer.
+constexpr size_t kDocumentNameMax = 260;
+
 // Print host states.
 constexpr BYTE kPrintHostUnknown = 0;
 constexpr BYTE kPrintHostNo = 1;
@@ -43,6 +78,24 @@ bool IsDeviceAttributeTrue(IDeviceModelMgr* manager, const std::string& name);
 
 // The registration page address: only http and https addresses are opened.
 bool IsWebAddress(const std::string& url);
+
+class IDataMgr;
+
+// The most bytes of a one-time fax control file.
+constexpr DWORD kMaxFaxOneTimeFileSize = 25711;
+
+// Whether the account popup (the user-details dialog) is wanted for a job of this type.
+bool IsAccountPopupNeeded(IDeviceModelMgr* manager, const std::string& jobType);
+// Shows the user-details dialog over the data manager's settings; its result (1 OK, 2 Cancel;
+// 2 when it cannot be shown). Anything but OK shows message 76.
+int ShowEnterUserDetailsDialog(IDataMgr* dataMgr, HWND parent);
+// The minimum number of passcode digits (MinDigitPasscode, "0" to "12"); 0 when unreadable.
+int GetMinPasscodeDigits(IDataMgr* dataMgr);
+// The fax control lines of a one-time file: only lines beginning with "@PJL" made of printable
+// characters, each ended by a line feed.
+std::string FilterFaxControlLines(const std::string& text);
+// Whether a one-time fax file path names a plain file directly inside the temporary folder.
+bool IsOneTimeFaxFilePath(const std::u16string& path, const std::u16string& tempFolder);
 
 class CDocEvent {
 public:
@@ -105,11 +158,22 @@ public:
     void QueryRendererDevmode(int keepPrivate);
     // Applies the renderer's copy of the settings item once per document.
     void FetchRendererSettings();
+    // Start-of-job checks: job type into member 17, the job-settings check, the form-job test
+    // and check (the notice of a form job on a shared network queue).
+    void ResolveJobType();
+    INT CheckSecurePrint(IDataMgr* dataMgr, HWND parent);
+    INT CheckJobSettings();
+    bool IsFormJobOnSharedQueue();
+    bool CheckFormJob();
+    bool IsJobTypeLocked() const { return jobTypeLocked_ != 0; }
+
     // The job information file may be used for this queue.
     bool MayUseJobInfoFile();
     // Writes the stream to the job information file of the document; true when every byte was
     // written.
     bool WriteJobInfoFile(const BYTE* stream, DWORD size);
+    // Deletes the job information file of a document that is cancelled after it was written.
+    void DiscardJobInfoFile();
     // Sends the stream in a separate one-page job; S_OK or E_FAIL.
     HRESULT SendInSeparateJob(const BYTE* stream, DWORD size);
     // Whether this process is the 64-bit print host of 32-bit applications (decided once).
@@ -145,10 +209,10 @@ protected:
     DWORD QueryWord(DWORD id);
     // Reads DocEventCreateJobType; false when it cannot be read.
     bool ReadCreateJobType(int& value);
-    // Member 17 from the job type setting (the start-of-job checks refine it).
-    void ResolveJobType();
-    // The start-of-job form test: a form job on a queue whose forms go through escape 0x502B.
-    bool IsFormJobNotice();
+    // The one-time fax file: true when it gave the fax control text (and is gone).
+    bool TakeOneTimeFaxFile();
+    // The fax dialog of the fax library; 1 when it was confirmed.
+    INT RunFaxDialog(IDataMgr* dataMgr, HWND parent);
     void FillJobInformation();
     void NotifyDocumentMonitor();
     void OpenRegistrationPage();
@@ -184,23 +248,78 @@ private:
 };
 
 // The PostScript core's event object (driver kind 1): the plug-in's block sits behind the core's
-// part, whose size is the word at byte 114 of the driver-private part.
+// part, whose size is the word at byte 114 of the driver-private part. Each page start hands the
+// watermark's PostScript to the renderer.
 class CDocEventPS : public CDocEvent {
 public:
     explicit CDocEventPS(HANDLE printer) : CDocEvent(printer, kDocEventDriverPS) {}
+    ~CDocEventPS() override;
+    INT OnStartDocPre(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut) override;
+    INT OnStartPage(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut) override;
     void LocateOemDevmode() override;
     DWORD GetOemDevmodeOffset(const DEVMODEW* devmode) override;
     DWORD GetDevmodeQueryId() override { return ESC_QUERY_DEVMODE_PS; }
+
+    // Sends a text for an injection point in blocks of at most 65,535 bytes; an empty text still
+    // goes as one block.
+    void SendPageText(WORD injectionPoint, const std::string& text);
+    WORD GetPageIndex() const { return pageIndex_; }
+
+private:
+    struct PageWatermarkTexts {
+        std::string background, procedure, foreground;
+    };
+    void SendPageWatermark();
+    bool BuildPageWatermarkTexts(PageWatermarkTexts& texts);
+
+    WORD pageIndex_ = 0;
+    std::unique_ptr<PagePostScriptBlock> pageBlock_;  // made on first use, reused
 };
 
 // The Unidrv core's event object (driver kind 3, PCL and ZRN): the core's part size is the word
-// at byte 8 of the driver-private part.
+// at byte 8 of the driver-private part. It exchanges the numbered escapes with the Unidrv
+// rendering plug-in and draws the page overlays at each page end.
 class CDocEventPCLZRN : public CDocEvent {
 public:
     explicit CDocEventPCLZRN(HANDLE printer) : CDocEvent(printer, kDocEventDriverUni) {}
+    ~CDocEventPCLZRN() override;
+    INT OnResetDCPost(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut) override;
+    INT OnStartDocPre(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut) override;
+    INT OnStartDocPost(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut) override;
+    INT OnEndPage(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut) override;
+    INT OnEndDocPre(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut) override;
     void LocateOemDevmode() override;
     DWORD GetOemDevmodeOffset(const DEVMODEW* devmode) override;
+    INT SendRenderData() override;
     DWORD GetDevmodeQueryId() override { return ESC_QUERY_DEVMODE_UNI; }
+
+    // The overlays of the page that ends (lastPage 0) or of the document's end (1).
+    INT PageOverlays(DWORD lastPage);
+    // A job in the print host that cannot carry its overlays is refused.
+    bool IsOverlayRefused();
+
+    const std::vector<BYTE>& GetQrzDeviceBytes() const { return qrzDeviceBytes_; }
+    const std::vector<BYTE>& GetExtraDeviceBytes() const { return extraDeviceBytes_; }
+    const BYTE* GetDeviceState() const { return deviceState_; }
+    const std::u16string& GetDocumentName() const { return documentName_; }
+
+private:
+    void EnsureHeaderFooter();
+    void QueryDeviceData(DWORD code, std::vector<BYTE>& into);
+    bool AddPage();
+    void EndAddedPage();
+    INT DrawWatermark(const PclPageRecord& record);
+    bool DrawWatermarkOverlay(const PclPageRecord& record);
+    INT PrintHeaderFooter(const PclPageRecord& record, DWORD lastPage);
+    INT AddQrzItems(CRenderSendData& collector);
+    bool IsQrzInteractionEnabled();
+    bool GetQrzOutputCount(const std::vector<BYTE>& settings, DWORD& count);
+
+    std::vector<BYTE> headerFooterBlock_;  // 768 bytes once made
+    std::u16string documentName_;
+    BYTE deviceState_[kDeviceStateSize] = {};
+    std::vector<BYTE> qrzDeviceBytes_;
+    std::vector<BYTE> extraDeviceBytes_;
 };
 
 }  // namespace Kwpf

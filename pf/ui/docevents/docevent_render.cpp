@@ -117,6 +117,13 @@ bool CDocEvent::MayUseJobInfoFile() {
     return true;
 }
 
+void CDocEvent::DiscardJobInfoFile() {
+    if (!IsPrintHost() || jobMode_ != kJobModeRenderer) return;
+    std::u16string name, path;
+    if (!JobInfoFileNameOf(printer_, spoolerJobId_, name) || !GetTempFolderPath(path)) return;
+    DeleteFileW((path + name).c_str());
+}
+
 bool CDocEvent::WriteJobInfoFile(const BYTE* stream, DWORD size) {
     std::u16string name;
     if (!JobInfoFileNameOf(printer_, spoolerJobId_, name)) return false;

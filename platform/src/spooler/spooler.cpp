@@ -14,6 +14,7 @@
 #include <win/printerdefaults.h>
 
 #include <kwplat/control.h>
+#include <kwplat/queue.h>
 
 #include <cstddef>
 #include <cstring>
@@ -96,6 +97,7 @@ std::vector<std::u16string> ReadMulti(HKEY key, const char16_t* name) {
 }
 
 struct PrinterInfo {
+    DWORD attributes = 0x00000040;  // PRINTER_ATTRIBUTE_LOCAL unless the queue says otherwise
     std::u16string name, driver, port;
     std::u16string driverPath, dataFile, configFile, helpFile;
     std::vector<std::u16string> dependentFiles;
@@ -110,6 +112,12 @@ bool LoadPrinter(const std::u16string& name, PrinterInfo& info) {
     info.name = ReadString(key, u"Name");
     info.driver = ReadString(key, u"Printer Driver");
     info.port = ReadString(key, u"Port");
+    DWORD type = 0, attributes = 0, size = sizeof attributes;
+    if (RegQueryValueExW(key, u"Attributes", nullptr, &type, reinterpret_cast<BYTE*>(&attributes), &size) ==
+            ERROR_SUCCESS &&
+        type == REG_DWORD && size == sizeof attributes) {
+        info.attributes = attributes;
+    }
     RegCloseKey(key);
     if (info.name.empty()) return false;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kDriversKey + KeyName(info.driver)).c_str(), 0, KEY_READ, &key) ==
@@ -353,6 +361,20 @@ bool DeletePrinter(const std::u16string& name) {
 
 std::u16string GetDriverFolder() { return kDriverFolder; }
 
+bool SetPrinterAttributes(const std::u16string& name, unsigned long attributes) {
+    PrinterInfo info;
+    if (!LoadPrinter(name, info)) return false;
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kPrintersKey + KeyName(name)).c_str(), 0, KEY_WRITE, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    const DWORD value = static_cast<DWORD>(attributes);
+    const bool ok = RegSetValueExW(key, u"Attributes", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                                   sizeof value) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
+}
+
 }  // namespace KwPlat
 
 namespace KwPlatInternal {
@@ -470,7 +492,6 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
     if (!printer) return FailBool(ERROR_INVALID_HANDLE);
     PrinterInfo info;
     if (!LoadPrinter(printer->name, info)) return FailBool(ERROR_INVALID_PRINTER_NAME);
-    constexpr DWORD kAttributeLocal = 0x00000040;
     DWORD jobs = 0;
     {
         std::lock_guard<std::mutex> lock(JobsMutex());
@@ -495,7 +516,7 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
         BYTE* placedDevmode = nullptr;
         return PackOut<PRINTER_INFO_2W>(
             {&info.name, &empty, &info.port, &info.driver, &empty, &empty, &empty, &processor, &dataType, &empty},
-            pPrinter, cbBuf, pcbNeeded, [jobs, &placedDevmode](PRINTER_INFO_2W& p, const std::vector<LPWSTR>& s) {
+            pPrinter, cbBuf, pcbNeeded, [jobs, &placedDevmode, &info](PRINTER_INFO_2W& p, const std::vector<LPWSTR>& s) {
                 p.pServerName = nullptr;
                 p.pPrinterName = s[0];
                 p.pShareName = s[1];
@@ -508,7 +529,7 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
                 p.pPrintProcessor = s[7];
                 p.pDatatype = s[8];
                 p.pParameters = s[9];
-                p.Attributes = kAttributeLocal;
+                p.Attributes = info.attributes;
                 p.Priority = 1;
                 p.cJobs = jobs;
             },
@@ -516,17 +537,17 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
     }
     case 4:
         return PackOut<PRINTER_INFO_4W>({&info.name}, pPrinter, cbBuf, pcbNeeded,
-                                        [](PRINTER_INFO_4W& p, const std::vector<LPWSTR>& s) {
+                                        [&info](PRINTER_INFO_4W& p, const std::vector<LPWSTR>& s) {
                                             p.pPrinterName = s[0];
                                             p.pServerName = nullptr;
-                                            p.Attributes = kAttributeLocal;
+                                            p.Attributes = info.attributes;
                                         });
     case 5:
         return PackOut<PRINTER_INFO_5W>({&info.name, &info.port}, pPrinter, cbBuf, pcbNeeded,
-                                        [](PRINTER_INFO_5W& p, const std::vector<LPWSTR>& s) {
+                                        [&info](PRINTER_INFO_5W& p, const std::vector<LPWSTR>& s) {
                                             p.pPrinterName = s[0];
                                             p.pPortName = s[1];
-                                            p.Attributes = kAttributeLocal;
+                                            p.Attributes = info.attributes;
                                             p.DeviceNotSelectedTimeout = 15000;
                                             p.TransmissionRetryTimeout = 45000;
                                         });

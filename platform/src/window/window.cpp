@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <kwplat/user.h>
+#include <win/activewindow.h>
 
 #include <algorithm>
 #include <cstring>
@@ -1040,6 +1041,11 @@ HWND GetFocus() {
     WindowTable& table = Table();
     Guard lock(table.Lock());
     return table.Focus();
+}
+
+HWND GetActiveWindow() {
+    HWND focus = GetFocus();
+    return focus ? GetAncestor(focus, GA_ROOT) : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,755 @@
+// The start-of-job checks and prompts: the job type, secure and sample print, the mailbox, form
+// and billing checks, the account popup and its user-details dialog, the outside authentication
+// prompt, the one-time fax file and form jobs on shared network queues.
+#include <gtest/gtest.h>
+#include <kwplat/control.h>
+#include <kwplat/corehelper.h>
+#include <kwplat/printdc.h>
+#include <kwplat/queue.h>
+#include <kwplat/user.h>
+#include <windows.h>
+#include <win/oemui.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/localetext.h"
+#include "base/scramble.h"
+#include "base/strutil.h"
+#include "coreprinters.h"
+#include "dialogs/userdetails.h"
+#include "doceventprinter.h"
+#include "docevents/authprompt.h"
+#include "docevents/docevent.h"
+#include "entry/oemui.h"
+#include "sampleprinter.h"
+#include "testmachine.h"
+
+namespace {
+
+const std::u16string kPrinter = u"KW Job Checks";
+const std::u16string kOverlayName = u"kwmf4500_jobcheckstest.dxdt";
+
+// The settings the checks read that other parts of the sample leave to their own tests.
+const char kOverlay[] = R"(*Feature: DocEventCreateJobType
+{
+    *OEMDataType: OEMDM_MUST
+    *InputType: PickOne
+    *DataType: BYTE
+    *Option: 0
+    *Option: 1
+    *DefaultOption: 0
+}
+
+*Feature: AccountingSystem
+{
+    *OEMDataType: TEMPORARY
+    *InputType: PickOne
+    *Option: None
+    *Option: Standard
+    *Option: UseTool
+    *DefaultOption: None
+}
+
+*Feature: AccountIDSelection
+{
+    *OEMDataType: TEMPORARY
+    *InputType: PickOne
+    *Option: UserID_AccountID
+    *Option: UserID
+    *Option: BillingID
+    *DefaultOption: UserID_AccountID
+}
+)";
+
+// ---- The prompt component as the accounting tool would install it ------------------------------------
+
+struct PromptScript {
+    LONG askResult = 0;
+    std::string answers;          // name/value pairs as the component writes them
+    bool fillWholeBuffer = false;  // writes every byte of the buffer, no terminator anywhere
+    std::string refuse;            // a field name it refuses
+    // Recorded.
+    LONG language = -1;
+    std::vector<std::pair<std::string, std::vector<std::string>>> declared;
+    std::vector<std::string> askedNames;
+    LONG askedSize = 0;
+    int alive = 0;
+};
+
+std::vector<std::string> MultiSz(const char* list) {
+    std::vector<std::string> out;
+    while (list && *list) {
+        out.emplace_back(list);
+        list += out.back().size() + 1;
+    }
+    return out;
+}
+
+class FakePrompt final : public Kwpf::IKwAuthPrompt {
+public:
+    FakePrompt(PromptScript* script, const IID& iid) : script_(script), iid_(iid) { ++script_->alive; }
+    STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
+        if (riid == IID_IUnknown || riid == iid_) {
+            *object = this;
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const ULONG left = --refs_;
+        if (left == 0) {
+            --script_->alive;
+            delete this;
+        }
+        return left;
+    }
+    STDMETHODIMP SetLanguage(LONG language) override {
+        script_->language = language;
+        return S_OK;
+    }
+    STDMETHODIMP Reserved() override { return E_NOTIMPL; }
+    STDMETHODIMP_(LONG) DeclareField(LPCSTR name, LPCSTR attributes) override {
+        script_->declared.push_back({name, MultiSz(attributes)});
+        return script_->refuse == name ? 5 : 0;
+    }
+    STDMETHODIMP_(LONG) Ask(HWND, LPCSTR names, LPSTR answers, LONG size) override {
+        script_->askedNames = MultiSz(names);
+        script_->askedSize = size;
+        if (script_->fillWholeBuffer) {
+            std::memset(answers, 'A', static_cast<size_t>(size));
+            std::memcpy(answers, "UserID", 7);
+        } else {
+            std::memcpy(answers, script_->answers.data(), std::min<size_t>(script_->answers.size(), size));
+        }
+        return script_->askResult;
+    }
+
+private:
+    PromptScript* script_;
+    IID iid_;
+    ULONG refs_ = 1;
+};
+
+void RegisterPrompt(const CLSID& clsid, const IID& iid, PromptScript* script) {
+    KwPlat::RegisterComClass(clsid, [script, iid](IUnknown*, const GUID& asked, void** object) -> int32_t {
+        auto* prompt = new FakePrompt(script, iid);
+        const HRESULT hr = prompt->QueryInterface(asked, object);
+        prompt->Release();
+        return hr;
+    });
+}
+
+std::string Answers(std::initializer_list<std::pair<std::string, std::string>> pairs) {
+    std::string out;
+    for (const auto& [name, value] : pairs) {
+        out += name;
+        out += '\0';
+        out += value;
+        out += '\0';
+    }
+    out += '\0';
+    return out;
+}
+
+std::string Narrow(const WCHAR* text) {
+    std::string out;
+    for (; *text; ++text) out += static_cast<char>(*text);
+    return out;
+}
+
+class AuthPromptTest : public KwTest::MachineTest {
+protected:
+    bool Run(bool& cancelled) {
+        EXPECT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        Kwpf::ExternalAuthPromptRequest request;
+        request.answers = &area_;
+        return Kwpf::RunExternalAuthPrompt(request, nullptr, &cancelled);
+    }
+    Kwpf::JobInfoPromptArea area_{};
+    PromptScript script_;
+};
+
+TEST_F(AuthPromptTest, EachClassAsksItsFieldsAndFillsTheAnswerArea) {
+    struct Case {
+        const char* what;
+        bool first;
+        std::vector<std::string> names;
+        std::string passwordLength;
+        std::string domain;
+    };
+    const Case cases[] = {
+        {"first class", true, {"UserID", "Password", "AccountID", "Domain"}, "ValidLength=0-128", "corp"},
+        {"second class only", false, {"UserID", "Password", "AccountID"}, "ValidLength=4-12", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        script_ = PromptScript{};
+        area_ = Kwpf::JobInfoPromptArea{};
+        area_.domain[0] = u'x';
+        script_.answers = Answers({{"UserID", "ann"}, {"Password", "s3cret"}, {"AccountID", "acc7"}, {"Domain", "corp"}});
+        KwPlat::UnregisterComClass(Kwpf::CLSID_KwAuthPrompt1);
+        if (c.first) {
+            RegisterPrompt(Kwpf::CLSID_KwAuthPrompt1, Kwpf::IID_KwAuthPrompt1, &script_);
+        } else {
+            RegisterPrompt(Kwpf::CLSID_KwAuthPrompt2, Kwpf::IID_KwAuthPrompt2, &script_);
+        }
+        bool cancelled = true;
+        ASSERT_TRUE(Run(cancelled));
+        EXPECT_FALSE(cancelled);
+        EXPECT_EQ(script_.alive, 0) << "the component is released";
+        EXPECT_EQ(script_.language, 0) << "no printer plug-in library names a language";
+        EXPECT_EQ(script_.askedNames, c.names);
+        EXPECT_EQ(script_.askedSize, 1024);
+        ASSERT_EQ(script_.declared.size(), c.names.size());
+        EXPECT_EQ(script_.declared[0].second,
+                  (std::vector<std::string>{"CodeRange=0x20-0x7e,0xa1-0xdf,0x8140-0xfcfc", "ValidLength=1-32",
+                                            "NullValid=False"}));
+        EXPECT_EQ(script_.declared[1].second,
+                  (std::vector<std::string>{"CodeRange=0x20-0x7e", c.passwordLength, "NullValid=True"}));
+        EXPECT_EQ(Narrow(area_.userId), "ann");
+        EXPECT_EQ(Narrow(area_.accountId), "acc7");
+        EXPECT_EQ(Narrow(area_.domain), c.domain);
+        // The password is only ever kept protected.
+        const std::string stored = Narrow(area_.password);
+        EXPECT_EQ(stored.find("s3cret"), std::string::npos);
+        EXPECT_EQ(Kwpf::UnscrambleFromBase64(stored), "s3cret");
+        CoUninitialize();  // balance the extra initialisation made to test it is left balanced
+    }
+}
+
+TEST_F(AuthPromptTest, CancelFailureRefusalAndNoComponent) {
+    struct Case {
+        const char* what;
+        bool registered;
+        LONG askResult;
+        std::string refuse;
+        bool cancelled;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"user cancels", true, 1, "", true, true},
+        {"component fails", true, 2, "", false, true},
+        {"field refused", true, 0, "Password", false, false},
+        {"no component", false, 0, "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        script_ = PromptScript{};
+        script_.askResult = c.askResult;
+        script_.refuse = c.refuse;
+        script_.answers = Answers({{"UserID", "ann"}});
+        KwPlat::UnregisterComClass(Kwpf::CLSID_KwAuthPrompt1);
+        KwPlat::UnregisterComClass(Kwpf::CLSID_KwAuthPrompt2);
+        if (c.registered) RegisterPrompt(Kwpf::CLSID_KwAuthPrompt2, Kwpf::IID_KwAuthPrompt2, &script_);
+        area_ = Kwpf::JobInfoPromptArea{};
+        bool cancelled = !c.cancelled;
+        EXPECT_FALSE(Run(cancelled));
+        EXPECT_EQ(cancelled, c.cancelled);
+        EXPECT_EQ(!script_.askedNames.empty(), c.asked);
+        EXPECT_EQ(script_.alive, 0);
+        EXPECT_EQ(area_.userId[0], 0) << "nothing is taken from an unanswered prompt";
+    }
+}
+
+TEST_F(AuthPromptTest, AnswersThatDoNotFitLeaveTheirFieldsAndTheBufferIsReadOnlyWithinItsSize) {
+    RegisterPrompt(Kwpf::CLSID_KwAuthPrompt1, Kwpf::IID_KwAuthPrompt1, &script_);
+    struct Case {
+        const char* what;
+        std::string answers;
+        bool fillWholeBuffer;
+        std::string user, password, domain;  // expected; password in clear ("" empty field, "*" unchanged)
+    };
+    const std::string user32(32, 'u'), user33(33, 'v'), domain64(64, 'd'), domain65(65, 'e');
+    const std::string password128(128, 'p'), password129(129, 'q');
+    const Case cases[] = {
+        {"longest texts fit", Answers({{"UserID", user32}, {"Password", password128}, {"Domain", domain64}}), false,
+         user32, password128, domain64},
+        {"one character more", Answers({{"UserID", user33}, {"Password", password129}, {"Domain", domain65}}), false,
+         "old", "*", "olddomain"},
+        {"empty password", Answers({{"UserID", "ann"}, {"Password", ""}}), false, "ann", "", "olddomain"},
+        {"no terminator in the buffer", "", true, "old", "*", "olddomain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        script_.answers = c.answers;
+        script_.fillWholeBuffer = c.fillWholeBuffer;
+        area_ = Kwpf::JobInfoPromptArea{};
+        const char16_t oldUser[] = u"old", oldDomain[] = u"olddomain", oldPassword[] = u"b2xk";
+        std::memcpy(area_.userId, oldUser, sizeof oldUser);
+        std::memcpy(area_.domain, oldDomain, sizeof oldDomain);
+        std::memcpy(area_.password, oldPassword, sizeof oldPassword);
+        bool cancelled = false;
+        ASSERT_TRUE(Run(cancelled));
+        EXPECT_EQ(Narrow(area_.userId), c.user);
+        EXPECT_EQ(Narrow(area_.domain), c.domain);
+        if (c.password == "*") {
+            EXPECT_EQ(Narrow(area_.password), "b2xk");
+        } else if (c.password.empty()) {
+            EXPECT_EQ(area_.password[0], 0);
+        } else {
+            EXPECT_EQ(Kwpf::UnscrambleFromBase64(Narrow(area_.password)), c.password);
+        }
+    }
+}
+
+// ---- The checks of a document event object -------------------------------------------------------------
+
+class JobChecksTest : public KwTest::MachineTest {
+protected:
+    void SetUp() override { Install(u""); }
+
+    // The sample's files with this test's settings; `cfg` names a pre-configuration file of the
+    // model's variants that takes the place of the sample's own.
+    void Install(const std::u16string& cfg) {
+        ASSERT_TRUE(KwTest::InstallDocEventPrinter(kPrinter, kOverlayName, kOverlay, cfg));
+        std::u16string name = kPrinter;
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
+        ASSERT_EQ(KwPlat::CreatePSCoreHelper(KwTest::SamplePPDPath(), nullptr, &helper_), S_OK);
+        ui_ = new Kwpf::IOemUI();
+        ASSERT_EQ(ui_->PublishDriverInterface(helper_), S_OK);
+        devmode_ = KwTest::MakeCoreDevmode(ui_, helper_, printer_, kPrinter);
+        ASSERT_FALSE(devmode_.empty());
+        KwPlat::SetEscapeHandler(kPrinter, [this](HDC__*, const std::u16string&, int escape, int inSize,
+                                                  const void* input, int outSize, void* output) {
+            escapes_.push_back(static_cast<DWORD>(escape));
+            if (static_cast<DWORD>(escape) == Kwpf::ESC_QUERY && inSize == 8) {
+                DWORD id = 0;
+                std::memcpy(&id, input, 4);
+                if (id == Kwpf::ESC_QUERY_DEVMODE_PS) {
+                    if (outSize >= static_cast<int>(devmode_.size())) std::memcpy(output, devmode_.data(), devmode_.size());
+                    return static_cast<int>(devmode_.size());
+                }
+                if (id == Kwpf::ESC_QUERY_DOC_ANNOUNCED && outSize == 8) {
+                    const DWORD answer[2] = {2, 0};
+                    std::memcpy(output, answer, 8);
+                    return 8;
+                }
+                return 0;
+            }
+            return static_cast<DWORD>(escape) == Kwpf::ESC_FORM_QUEUE_NOTICE ? formNoticeAnswer_ : 1;
+        });
+        dc_ = CreateDCW(u"WINSPOOL", kPrinter.c_str(), nullptr, Devmode());
+        DOCEVENT_CREATEDCPRE create{};
+        create.pdm = Devmode();
+        INT result = 0;
+        ASSERT_EQ(ui_->DocumentEvent(printer_, dc_, DOCUMENTEVENT_CREATEDCPRE, sizeof create, &create, 0, nullptr,
+                                     &result),
+                  S_OK);
+        event_ = Kwpf::CDocEvent::Find(printer_);
+        ASSERT_NE(event_, nullptr);
+        if (cfg.empty()) {
+            ASSERT_EQ(StartDocPre(), DOCUMENTEVENT_SUCCESS) << "an ordinary job passes the checks";
+        } else {
+            // Every job of the site is a secure print, and this one has no user ID.
+            ASSERT_EQ(StartDocPre(), DOCUMENTEVENT_FAILURE);
+            EXPECT_EQ(JobType(), "SecurePrint");
+            ASSERT_EQ(Boxes().size(), 1u);
+        }
+        KwPlat::ClearMessageBoxes();
+    }
+    void TearDown() override {
+        Kwpf::CDocEvent::Remove(printer_);
+        KwPlat::ClearEscapeHandlers();
+        KwPlat::ClearMessageBoxes();
+        if (dc_) DeleteDC(dc_);
+        if (ui_) ui_->Release();
+        if (helper_) helper_->Release();
+        if (printer_) ClosePrinter(printer_);
+    }
+    DEVMODEW* Devmode() { return reinterpret_cast<DEVMODEW*>(devmode_.data()); }
+    INT StartDocPre() {
+        DOCINFOW info{};
+        info.cbSize = sizeof info;
+        info.lpszDocName = u"Checks";
+        DOCINFOW* pointer = &info;
+        INT result = 0;
+        EXPECT_EQ(ui_->DocumentEvent(printer_, dc_, DOCUMENTEVENT_STARTDOCPRE, sizeof pointer, &pointer, 0, nullptr,
+                                     &result),
+                  S_OK);
+        return result;
+    }
+    void Set(const char* feature, const std::string& value) {
+        ASSERT_EQ(event_->GetManager().SetOptionString(feature, value), S_OK) << feature << "=" << value;
+    }
+    void SetW(const char* feature, const std::u16string& value) {
+        ASSERT_EQ(event_->GetManager().SetOptionW(feature, value), S_OK) << feature;
+    }
+    std::string JobType() { return event_->GetJobInfo().GetStringA(Kwpf::JI_JOB_TYPE); }
+    void SetJobType(const std::string& type) { event_->GetJobInfo().SetStringA(Kwpf::JI_JOB_TYPE, type); }
+    // The texts of the boxes shown since the last clear.
+    std::vector<std::u16string> Boxes() {
+        std::vector<std::u16string> texts;
+        for (const auto& box : KwPlat::GetMessageBoxes()) texts.push_back(box.text);
+        return texts;
+    }
+
+    HANDLE printer_ = nullptr;
+    IPrintCoreHelperPS* helper_ = nullptr;
+    Kwpf::IOemUI* ui_ = nullptr;
+    std::vector<BYTE> devmode_;
+    HDC dc_ = nullptr;
+    Kwpf::CDocEvent* event_ = nullptr;
+    std::vector<DWORD> escapes_;
+    int formNoticeAnswer_ = 1;
+};
+
+// Texts of the messages in the sample's message library.
+const std::u16string kMsg55 = u"Value Out of Range";
+const std::u16string kMsg75 = u"The account information is incomplete.";
+const std::u16string kMsg76 = u"The job could not be prepared.";
+const std::u16string kMsg78 = u"Continue printing?";
+const std::u16string kMsg79 = u"The job information could not be sent.";
+const std::u16string kMsg104 = u"The printer is offline.";
+const std::u16string kMsg44 = u"Open the document monitor?";
+const std::u16string kMsg107 = u"The header and footer could not be printed.";
+const std::u16string kMsg108 = u"The cover sheet could not be printed.";
+const std::u16string kMsg109 = u"The form could not be registered.";
+const std::u16string kMsg110 = u"The job was cancelled.";
+
+TEST_F(JobChecksTest, JobTypeKeptOnlyWhenTheDeviceHasWhatItNeeds) {
+    struct Case {
+        const char* type;
+        const char* hardDisk;
+        const char* ramDisk;
+        const char* faxModule;
+        const char* faxKit2;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"SecurePrint", "False", "False", "False", "False", "NormalPrint"},
+        {"SecurePrint", "False", "True", "False", "False", "SecurePrint"},
+        {"SamplePrint", "True", "False", "False", "False", "SamplePrint"},
+        {"DelayedPrint", "False", "False", "True", "True", "NormalPrint"},
+        {"SaveToMailBox", "False", "True", "False", "False", "NormalPrint"},
+        {"SaveToMailBox", "True", "False", "False", "False", "SaveToMailBox"},
+        {"Fax", "True", "True", "False", "False", "NormalPrint"},
+        {"Fax", "False", "False", "False", "True", "Fax"},
+        {"Fax", "False", "False", "True", "False", "Fax"},
+        {"Form", "False", "False", "False", "False", "Form"},
+        {"NormalPrint", "False", "False", "False", "False", "NormalPrint"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " disk " + c.hardDisk + " ram " + c.ramDisk + " fax " + c.faxModule +
+                     "/" + c.faxKit2);
+        Set("JobType", c.type);
+        Set("HardDisk", c.hardDisk);
+        Set("RamDisk", c.ramDisk);
+        Set("FaxModule", c.faxModule);
+        Set("FaxKit2", c.faxKit2);
+        event_->ResolveJobType();
+        EXPECT_EQ(JobType(), c.expected);
+        EXPECT_FALSE(event_->IsJobTypeLocked());
+    }
+}
+
+TEST_F(JobChecksTest, SecureAndSamplePrintNeedAUserIdAndALongEnoughPasscode) {
+    struct Case {
+        const char* type;
+        std::u16string user;
+        std::u16string passcode;
+        const char* minDigits;
+        int answer;  // to message 78
+        INT result;
+        std::vector<std::u16string> boxes;
+        const char* typeAfter;
+    };
+    const Case cases[] = {
+        {"SecurePrint", u"", u"1234", "4", 0, -1, {kMsg107}, "SecurePrint"},
+        {"SamplePrint", u"", u"", "4", 0, -1, {kMsg107}, "SamplePrint"},
+        {"SamplePrint", u"ann", u"", "12", 0, 1, {}, "SamplePrint"},
+        {"SecurePrint", u"ann", u"1234", "4", 0, 1, {}, "SecurePrint"},
+        {"SecurePrint", u"ann", u"123", "4", IDOK, 1, {kMsg78}, "NormalPrint"},
+        {"SecurePrint", u"ann", u"123", "4", IDCANCEL, -1, {kMsg78}, "SecurePrint"},
+        {"SecurePrint", u"ann", u"", "0", 0, 1, {}, "SecurePrint"},
+        {"NormalPrint", u"", u"", "12", 0, 1, {}, "NormalPrint"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " passcode " + std::to_string(c.passcode.size()) + " of " + c.minDigits);
+        KwPlat::ClearMessageBoxes();
+        SetW("SecurePrintUserID", c.user);
+        SetW("SecurePrintPasscode", c.passcode);
+        Set("MinDigitPasscode", c.minDigits);
+        SetJobType(c.type);
+        if (c.answer) KwPlat::QueueMessageBoxAnswer(c.answer);
+        EXPECT_EQ(event_->CheckAccounting(), c.result);
+        EXPECT_EQ(Boxes(), c.boxes);
+        EXPECT_EQ(JobType(), c.typeAfter);
+    }
+}
+
+TEST_F(JobChecksTest, AccountPopupNeededByModeSelectionAndJobType) {
+    struct Case {
+        const char* mode;
+        const char* popupUser;
+        const char* popupAdmin;
+        const char* selection;
+        const char* accountingId;
+        const char* type;
+        bool needed;
+    };
+    const Case cases[] = {
+        {"User", "On", "Off", "UserID", "None", "NormalPrint", true},
+        {"User", "Off", "On", "UserID", "None", "NormalPrint", false},
+        {"Administrator", "Off", "On", "UserID", "None", "NormalPrint", true},
+        {"User", "On", "Off", "UserID_AccountID", "None", "NormalPrint", false},
+        {"User", "On", "Off", "UserID_AccountID", "AccountID", "NormalPrint", true},
+        {"User", "On", "Off", "BillingID", "AccountID", "Fax", false},
+        {"User", "On", "Off", "UserID", "None", "Fax", false},
+        {"User", "On", "Off", "UserID", "AccountID", "Fax", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.selection + " " + c.accountingId + " " + c.type);
+        Set("AccountMode", c.mode);
+        Set("AccountPopup_User", c.popupUser);
+        Set("AccountPopup_Admin", c.popupAdmin);
+        Set("AccountIDSelection", c.selection);
+        Set("SelectAccountingID", c.accountingId);
+        EXPECT_EQ(Kwpf::IsAccountPopupNeeded(&event_->GetManager(), c.type), c.needed);
+    }
+}
+
+TEST_F(JobChecksTest, JobSettingsCheckMailboxFormOwnerAndBilling) {
+    struct Case {
+        const char* what;
+        const char* type;
+        std::vector<std::pair<const char*, std::u16string>> settings;
+        INT result;
+        std::vector<std::u16string> boxes;
+    };
+    const std::vector<std::pair<const char*, std::u16string>> popupOff = {
+        {"AccountMode", u"User"}, {"AccountPopup_User", u"Off"}, {"SpecifyJobOwnerName_User", u"EnterName"}};
+    auto with = [&](std::vector<std::pair<const char*, std::u16string>> more) {
+        auto all = popupOff;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const Case cases[] = {
+        {"mailbox 0", "SaveToMailBox", {{"MailboxNumber", u"0"}}, -1, {kMsg108}},
+        {"mailbox 00", "SaveToMailBox", {{"MailboxNumber", u"00"}, {"AccountPopup_Admin", u"On"}}, 1, {}},
+        {"manual retrieval without a name", "SaveToMailBox",
+         {{"MailboxNumber", u"3"}, {"RetrieveDocType", u"Manual"}, {"RetrieveDocName", u""}}, -1, {kMsg109}},
+        {"unlocked form without a name", "Form", {{"FormName", u""}, {"AccountPopup_Admin", u"On"}}, 1, {}},
+        {"popup on asks nothing more", "NormalPrint", {{"AccountMode", u"User"}, {"AccountPopup_User", u"On"}}, 1, {}},
+        {"no owner, user id wanted", "NormalPrint",
+         with({{"JobOwnerName_User", u""}, {"AccountIDSelection", u"UserID"}, {"SelectAccountingID", u"UserID"}}),
+         -1, {kMsg75}},
+        {"no owner, account id will do", "NormalPrint",
+         with({{"JobOwnerName_User", u""}, {"AccountIDSelection", u"UserID"}, {"SelectAccountingID", u"AccountID"}}),
+         1, {}},
+        {"billing only, no billing id", "NormalPrint",
+         with({{"JobOwnerName_User", u""}, {"AccountIDSelection", u"BillingID"}, {"BillingID_User", u""}}), 1, {}},
+        {"billing password too short", "NormalPrint",
+         with({{"JobOwnerName_User", u"ann"}, {"AccountIDSelection", u"BillingID"}, {"BillingID_User", u"b1"},
+               {"BillingIDPassword_User", u"12"}, {"MinDigitPasscode", u"4"}}),
+         -1, {u"(4)"}},
+        {"billing password long enough", "NormalPrint",
+         with({{"JobOwnerName_User", u"ann"}, {"AccountIDSelection", u"BillingID"}, {"BillingID_User", u"b1"},
+               {"BillingIDPassword_User", u"1234"}, {"MinDigitPasscode", u"4"}}),
+         1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KwPlat::ClearMessageBoxes();
+        for (const auto& [feature, value] : c.settings) SetW(feature, value);
+        SetJobType(c.type);
+        EXPECT_EQ(event_->CheckJobSettings(), c.result);
+        const auto boxes = KwPlat::GetMessageBoxes();
+        ASSERT_EQ(boxes.size(), c.boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_NE(boxes[i].text.find(c.boxes[i]), std::u16string::npos) << std::string(boxes[i].text.begin(), boxes[i].text.end());
+        }
+    }
+}
+
+TEST_F(JobChecksTest, UserDetailsDialogOkKeepsTheTypedOwnerAndCancelCancelsTheJob) {
+    Set("AccountingSystem", "Standard");
+    Set("AccountMode", "User");
+    Set("AccountPopup_User", "On");
+    Set("AccountIDSelection", "UserID");
+    Set("SelectAccountingID", "AccountID");
+    struct Case {
+        bool ok;
+        INT result;
+        DWORD lastError;
+        std::vector<std::u16string> boxes;
+        std::u16string owner;
+    };
+    const Case cases[] = {{true, 1, 0, {}, u"Ann Owner"}, {false, -1, ERROR_PRINT_CANCELLED, {kMsg76}, u"before"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ok ? "OK" : "Cancel");
+        KwPlat::ClearMessageBoxes();
+        SetW("JobOwnerName_User", u"before");
+        Set("SpecifyJobOwnerName_User", "LoginName");
+        SetJobType("NormalPrint");
+        bool shown = false;
+        KwPlat::QueueAction([&] {
+            HWND dialog = KwPlat::TopWindow();
+            ASSERT_NE(dialog, nullptr);
+            shown = true;
+            HWND edit = KwPlat::FindControl(dialog, Kwpf::kUserDetailsOwnerEdit);
+            ASSERT_NE(edit, nullptr);
+            KwPlat::TypeText(edit, u"Ann Owner");
+            c.ok ? KwPlat::PressOk(dialog) : KwPlat::PressCancel(dialog);
+        });
+        SetLastError(0);
+        EXPECT_EQ(event_->CheckAccounting(), c.result);
+        EXPECT_TRUE(shown);
+        if (!c.ok) {
+            EXPECT_EQ(GetLastError(), c.lastError);
+        }
+        EXPECT_EQ(Boxes(), c.boxes);
+        std::u16string owner;
+        EXPECT_EQ(event_->GetManager().GetOptionW("JobOwnerName_User", owner), S_OK);
+        EXPECT_EQ(owner, c.owner);
+        KwPlat::ClearActions();
+    }
+}
+
+TEST_F(JobChecksTest, OutsideToolPromptAnswersTheJobOrCancelsIt) {
+    PromptScript script;
+    RegisterPrompt(Kwpf::CLSID_KwAuthPrompt2, Kwpf::IID_KwAuthPrompt2, &script);
+    Set("AccountingSystem", "UseTool");
+    struct Case {
+        LONG askResult;
+        INT result;
+        DWORD lastError;
+    };
+    for (const Case& c : {Case{0, 1, 0}, Case{1, -1, ERROR_PRINT_CANCELLED}, Case{7, -1, 0}}) {
+        SCOPED_TRACE(c.askResult);
+        script.askResult = c.askResult;
+        script.answers = Answers({{"UserID", "ann"}, {"Password", "pw12"}, {"AccountID", "77"}});
+        SetJobType("NormalPrint");
+        SetLastError(0);
+        EXPECT_EQ(event_->CheckAccounting(), c.result);
+        if (c.result != 1) {
+            EXPECT_EQ(GetLastError(), c.lastError);
+        }
+        EXPECT_EQ(event_->IsPromptAnswered(), c.result == 1);
+        EXPECT_EQ(script.alive, 0);
+    }
+    EXPECT_EQ(Narrow(event_->GetJobInfo().GetPromptArea().userId), "ann");
+}
+
+TEST_F(JobChecksTest, OneTimeFaxFileIsTakenOnlyFromTheTemporaryFolder) {
+    Set("FaxModule", "True");
+    std::u16string temp;
+    ASSERT_TRUE(Kwpf::GetTempFolderPath(temp));
+    std::filesystem::create_directories(KwPlat::MapPath(temp));
+    const std::string pjl = "@PJL SET FAXNUMBER=\"0123\"\r\n@PJL SET ESC=\"\x1b%-12345X\"\nhello\n@PJL COMMENT x";
+    struct Case {
+        const char* what;
+        std::u16string path;  // the setting
+        std::u16string made;  // the file made ("" none)
+        size_t size;
+        bool taken;
+    };
+    const std::u16string outside = u"C:\\Users\\Public\\fax.txt";
+    const Case cases[] = {
+        {"plain file in the temporary folder", temp + u"fax1.txt", temp + u"fax1.txt", 0, true},
+        {"a file elsewhere", outside, outside, 0, false},
+        {"up and out of the folder", temp + u"..\\fax2.txt", temp + u"..\\fax2.txt", 0, false},
+        {"a folder", temp + u"faxdir", u"", 0, false},
+        {"empty file", temp + u"fax3.txt", temp + u"fax3.txt", 1, false},
+        {"too long", temp + u"fax4.txt", temp + u"fax4.txt", Kwpf::kMaxFaxOneTimeFileSize + 2, false},
+    };
+    std::filesystem::create_directories(KwPlat::MapPath(temp + u"faxdir"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string content = pjl;
+        if (c.size == 1) content.clear();
+        if (c.size > 1) content.assign(c.size - 1, '@');
+        if (!c.made.empty()) {
+            std::filesystem::create_directories(std::filesystem::path(KwPlat::MapPath(c.made)).parent_path());
+            KwTest::WriteHostFile(KwPlat::MapPath(c.made), content);
+        }
+        SetW("FileNameOneTime", c.path);
+        SetJobType("Fax");
+        event_->GetJobInfo().SetStringA(Kwpf::JI_FAX_LINES, "");
+        // Without a fax library no dialog can give the recipients: a job without its file stops.
+        EXPECT_EQ(event_->CheckAccounting(), c.taken ? 1 : -1);
+        if (!c.made.empty()) {
+            EXPECT_EQ(std::filesystem::exists(KwPlat::MapPath(c.made)), !c.taken);
+        }
+        EXPECT_EQ(event_->GetJobInfo().GetStringA(Kwpf::JI_FAX_LINES),
+                  c.taken ? "@PJL SET FAXNUMBER=\"0123\"\n@PJL COMMENT x\n" : "");
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(KwPlat::MapPath(temp + u"faxdir")));
+}
+
+TEST_F(JobChecksTest, FormJobOnASharedNetworkQueue) {
+    struct Case {
+        const char* what;
+        unsigned long attributes;
+        const char* pdl;
+        int answer;
+        int noticeAnswer;
+        bool passes;
+        std::vector<std::u16string> boxes;
+        bool noticeSent;
+    };
+    const Case cases[] = {
+        {"local queue", 0x40, "PS", 0, 1, true, {}, false},
+        {"shared only", 0x48, "PS", 0, 1, true, {}, false},
+        {"shared network, OK", 0x18, "PS", IDOK, 1, true, {kMsg44}, true},
+        {"shared network, notice refused", 0x18, "PS", IDOK, 0, false, {kMsg44}, true},
+        {"shared network, Cancel", 0x18, "PS", IDCANCEL, 1, false, {kMsg44}, false},
+        {"shared network, PCL", 0x18, "PCL", 0, 1, false, {kMsg104}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KwPlat::ClearMessageBoxes();
+        ASSERT_TRUE(KwPlat::SetPrinterAttributes(kPrinter, c.attributes));
+        Set("PDLKind", c.pdl);
+        SetJobType("Form");
+        ASSERT_EQ(event_->GetJobMode(), Kwpf::kJobModeStarting);
+        EXPECT_FALSE(event_->IsFormJobOnSharedQueue()) << "not tested before the renderer is known";
+        // STARTDOCPOST learns the renderer saw the document.
+        DWORD jobId = 0;
+        INT result = 0;
+        escapes_.clear();
+        formNoticeAnswer_ = c.noticeAnswer;
+        if (c.answer) KwPlat::QueueMessageBoxAnswer(c.answer);
+        ASSERT_EQ(ui_->DocumentEvent(printer_, dc_, DOCUMENTEVENT_STARTDOCPOST, 0, &jobId, 0, nullptr, &result), S_OK);
+        EXPECT_EQ(result, c.passes ? 1 : -1);
+        EXPECT_EQ(Boxes(), c.boxes);
+        EXPECT_EQ(std::count(escapes_.begin(), escapes_.end(), Kwpf::ESC_FORM_QUEUE_NOTICE), c.noticeSent ? 1 : 0);
+        // The next document starts from the beginning again.
+        ASSERT_EQ(StartDocPre(), DOCUMENTEVENT_SUCCESS);
+    }
+}
+
+class EnforcedJobTypeTest : public JobChecksTest {
+protected:
+    void SetUp() override { Install(u"kwmf4500_jobtype.cfg"); }
+};
+
+TEST_F(EnforcedJobTypeTest, EnforcedJobTypeIsLockedAndAShortPasscodeCancels) {
+    Set("HardDisk", "False");
+    Set("RamDisk", "False");
+    Set("JobType", "NormalPrint");
+    event_->ResolveJobType();
+    EXPECT_EQ(JobType(), "SecurePrint") << "enforced, whatever the device has";
+    EXPECT_TRUE(event_->IsJobTypeLocked());
+    SetW("SecurePrintUserID", u"ann");
+    SetW("SecurePrintPasscode", u"12");
+    Set("MinDigitPasscode", "4");
+    EXPECT_EQ(event_->CheckAccounting(), -1);
+    EXPECT_EQ(Boxes(), std::vector<std::u16string>{kMsg79});
+    EXPECT_EQ(JobType(), "SecurePrint");
+    // A locked form job needs its form name.
+    KwPlat::ClearMessageBoxes();
+    SetJobType("Form");
+    SetW("FormName", u"");
+    EXPECT_EQ(event_->CheckJobSettings(), -1);
+    EXPECT_EQ(Boxes(), std::vector<std::u16string>{kMsg110});
+}
+
+}  // namespace
