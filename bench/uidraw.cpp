@@ -25,10 +25,14 @@ public:
                                   KwTest::ReadHostFile(KwTest::ModelPath(std::string("KW-MF4500/") + name)));
         }
         module_ = LoadLibraryExW(u"C:\\Drivers\\kwmf4500ui.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        if (module_) page_ = CreateDialogParamW(module_, MAKEINTRESOURCEW(1100), nullptr, PageProc, 0);
+        // A page is a child of its property sheet.
+        sheet_ = CreateWindowExW(0, u"#32770", u"Printing Preferences", WS_POPUP | WS_VISIBLE, 0, 0, 440, 480,
+                                 nullptr, nullptr, nullptr, nullptr);
+        if (module_ && sheet_) page_ = CreateDialogParamW(module_, MAKEINTRESOURCEW(1100), sheet_, PageProc, 0);
+        if (page_) ShowWindow(page_, SW_SHOW);
     }
     ~Page() {
-        if (page_) DestroyWindow(page_);
+        if (sheet_) DestroyWindow(sheet_);
         if (module_) FreeLibrary(module_);
     }
     HWND hwnd() const { return page_; }
@@ -36,6 +40,7 @@ public:
 private:
     KwTest::ScopedMachine machine_;
     HMODULE module_ = nullptr;
+    HWND sheet_ = nullptr;
     HWND page_ = nullptr;
 };
 
