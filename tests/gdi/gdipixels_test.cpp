@@ -407,7 +407,9 @@ TEST_F(GdiTextTest, CalcRectMeasuresAndEllipsisCutsTheLine) {
         }
         RECT measured{0, 0, extent.cx / 2, 30};
         DrawTextW(picture_.dc(), text, -1, &measured, DT_CALCRECT | DT_SINGLELINE | flags);
-        if (flags != DT_NOCLIP) EXPECT_LE(measured.right, extent.cx / 2) << flags;
+        if (flags != DT_NOCLIP) {
+            EXPECT_LE(measured.right, extent.cx / 2) << flags;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,5 +38,24 @@ struct TrueTypeFace {
 void SetTrueTypeFaces(const std::optional<std::vector<TrueTypeFace>>& faces);
 // Forgets the device fonts of every printer and any replaced TrueType list.
 void ResetFonts();
+
+}  // namespace KwPlat
+
+namespace KwPlat {
+
+// A picture of a window: rows top-down, one 0x00RRGGBB pixel each.
+struct WindowPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+// Paints the window's whole top-level tree as Windows would (WM_ERASEBKGND and WM_PAINT to every
+// visible window, parents before children, owner-drawn items through WM_DRAWITEM) and copies out
+// the part this window covers. A hidden top-level window is painted as if it were shown.
+bool RenderWindow(HWND hwnd, WindowPicture& picture);
+// PNG files of pictures (host paths).
+bool SavePicturePng(const WindowPicture& picture, const std::string& hostPath);
+bool LoadPicturePng(const std::string& hostPath, WindowPicture& picture);
+bool SaveWindowPng(HWND hwnd, const std::string& hostPath);
 
 }  // namespace KwPlat

@@ -360,6 +360,16 @@ LRESULT CommonControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(GetWindowFont(hwnd));
+    case WM_ERASEBKGND:
+        return 1;  // a control paints all of itself in WM_PAINT
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        if (HDC hdc = BeginPaint(hwnd, &ps)) {
+            PaintControl(hwnd, hdc);
+            EndPaint(hwnd, &ps);
+        }
+        return 0;
+    }
     default:
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     }

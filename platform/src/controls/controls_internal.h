@@ -44,6 +44,9 @@ LRESULT NotifyParent(HWND control, NMHDR& header, int code);
 // What every control answers alike: its font, its text, and the state it drops when it goes.
 LRESULT CommonControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// Paints a standard control in its plain look (controls/ctlpaint.cpp).
+void PaintControl(HWND hwnd, HDC hdc);
+
 // Copies text into a caller's buffer of `size` characters, cut at size - 1 and terminated;
 // returns the characters copied.
 int CopyOut(const std::u16string& text, LPWSTR buffer, size_t size);

@@ -38,21 +38,18 @@ bool StateOf(HWND hwnd, DialogState& out) {
     return true;
 }
 
-// The stand-in draws no text yet, so a dialog font is a handle that names its face and size; one
-// handle per distinct font lives as long as the process, as a stock font would.
-struct DialogFont {
-    std::u16string face;
-    WORD pointSize;
-    WORD weight;
-    bool italic;
-};
-
+// The font of a dialog template at 96 dots per inch; one font per distinct face, size, weight and
+// slant lives as long as the process, as the dialog manager's shared fonts do.
 HFONT FontFor(const KwPlatInternal::DialogTemplate& t) {
-    static std::map<std::tuple<std::u16string, WORD, WORD, bool>, std::unique_ptr<DialogFont>> fonts;
+    static auto* fonts = new std::map<std::tuple<std::u16string, WORD, WORD, bool>, HFONT>;
     std::lock_guard<std::mutex> lock(Lock());
-    auto& slot = fonts[{t.typeface, t.pointSize, t.weight, t.italic}];
-    if (!slot) slot.reset(new DialogFont{t.typeface, t.pointSize, t.weight, t.italic});
-    return reinterpret_cast<HFONT>(slot.get());
+    HFONT& slot = (*fonts)[{t.typeface, t.pointSize, t.weight, t.italic}];
+    if (!slot) {
+        slot = CreateFontW(-MulDiv(t.pointSize, 96, 72), 0, 0, 0, t.weight ? t.weight : FW_NORMAL, t.italic, 0, 0,
+                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                           t.typeface.c_str());
+    }
+    return slot;
 }
 
 int Scale(int value, int numerator, int denominator) {
@@ -146,6 +143,8 @@ LRESULT DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
         SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 0);
         INT_PTR handled = proc(hDlg, Msg, wParam, lParam);
         if (Msg == WM_INITDIALOG) return handled;
+        // The colour messages take the procedure's answer itself (a brush), as on Windows.
+        if (Msg >= WM_CTLCOLORMSGBOX && Msg <= WM_CTLCOLORSTATIC && handled) return handled;
         if (!IsWindow(hDlg)) return 0;
         if (handled && Msg != WM_NCDESTROY) return GetWindowLongPtrW(hDlg, DWLP_MSGRESULT);
     }

@@ -277,6 +277,7 @@ void FreeTree(HWND hwnd) {
     }
     if (!IsWindow(hwnd)) return;
     SendMessageW(hwnd, WM_NCDESTROY, 0, 0);
+    KwPlatInternal::ForgetWindowPainting(hwnd);
     WindowTable& table = Table();
     Guard lock(table.Lock());
     table.Erase(hwnd);
@@ -825,6 +826,16 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         DestroyWindow(hWnd);
         return 0;
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+        return KwPlatInternal::DefaultPaint(hWnd, Msg, wParam);
     case WM_RBUTTONUP: {
         // Releasing the right button asks for the window's context menu, at the screen point.
         RECT r{};

@@ -28,6 +28,11 @@ void StoreText(HWND hwnd, const std::u16string& text);
 // The children of a window in z-order (top first); empty for a window that does not exist.
 std::vector<HWND> ChildrenOf(HWND hwnd);
 
+// What DefWindowProcW does for WM_PAINT, WM_ERASEBKGND and WM_CTLCOLOR* (window/paint.cpp).
+LRESULT DefaultPaint(HWND hwnd, UINT msg, WPARAM wParam);
+// A window goes: its picture and its place among the windows waiting to be painted.
+void ForgetWindowPainting(HWND hwnd);
+
 // Drop the answers not yet used and the records of menus, file dialogs and help calls.
 void ClearMenuAnswers();
 void ClearFileDialogAnswers();

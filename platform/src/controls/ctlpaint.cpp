@@ -1,0 +1,523 @@
+// How the standard controls paint themselves: a plain, readable look drawn from the state each
+// control answers through its messages, with the colours its parent gives through WM_CTLCOLOR*,
+// and owner-drawn controls drawn by their parent through WM_DRAWITEM.
+#include "controls/controls_internal.h"
+#include "window/window_internal.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#ifndef SS_TYPEMASK
+#define SS_BLACKRECT 0x00000004L
+#define SS_GRAYRECT 0x00000005L
+#define SS_WHITERECT 0x00000006L
+#define SS_BLACKFRAME 0x00000007L
+#define SS_GRAYFRAME 0x00000008L
+#define SS_WHITEFRAME 0x00000009L
+#define SS_SIMPLE 0x0000000BL
+#define SS_LEFTNOWORDWRAP 0x0000000CL
+#define SS_OWNERDRAW 0x0000000DL
+#define SS_ETCHEDHORZ 0x00000010L
+#define SS_ETCHEDVERT 0x00000011L
+#define SS_ETCHEDFRAME 0x00000012L
+#define SS_TYPEMASK 0x0000001FL
+#define SS_NOPREFIX 0x00000080L
+#define SS_SUNKEN 0x00001000L
+#endif
+#ifndef BS_OWNERDRAW
+#define BS_OWNERDRAW 0x0000000BL
+#endif
+#ifndef BS_LEFTTEXT
+#define BS_LEFTTEXT 0x00000020L
+#endif
+
+namespace KwPlatInternal {
+
+namespace {
+
+std::u16string ClassOf(HWND hwnd) {
+    WCHAR name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    std::u16string out;
+    for (const WCHAR* p = name; *p; ++p) {
+        char16_t c = *p;
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+        out.push_back(c);
+    }
+    return out;
+}
+
+DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)); }
+
+// The parent's brush and colours for the control (WM_CTLCOLOR*), or the system's.
+HBRUSH ControlColours(HWND hwnd, HDC hdc, UINT message) {
+    const bool window = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
+    SetTextColor(hdc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    SetBkColor(hdc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
+    HBRUSH brush = nullptr;
+    if (HWND parent = GetParent(hwnd)) {
+        brush = reinterpret_cast<HBRUSH>(
+            SendMessageW(parent, message, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(hwnd)));
+    }
+    if (!brush || GetObjectType(brush) != OBJ_BRUSH) brush = GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE);
+    return brush;
+}
+
+void Line(HDC hdc, int x1, int y1, int x2, int y2, int colour) {
+    HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(colour));
+    HGDIOBJ old = SelectObject(hdc, pen);
+    MoveToEx(hdc, x1, y1, nullptr);
+    LineTo(hdc, x2, y2);
+    SelectObject(hdc, old);
+    DeleteObject(pen);
+}
+
+// A two-pixel 3D edge: raised for buttons, sunken for fields.
+void Edge(HDC hdc, RECT r, bool sunken) {
+    const int outerTopLeft = sunken ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT;
+    const int outerBottomRight = sunken ? COLOR_BTNHIGHLIGHT : COLOR_3DDKSHADOW;
+    const int innerTopLeft = sunken ? COLOR_3DDKSHADOW : COLOR_3DLIGHT;
+    const int innerBottomRight = sunken ? COLOR_3DLIGHT : COLOR_BTNSHADOW;
+    for (int pass = 0; pass < 2; ++pass) {
+        const int tl = pass ? innerTopLeft : outerTopLeft;
+        const int br = pass ? innerBottomRight : outerBottomRight;
+        Line(hdc, r.left, r.bottom - 1, r.left, r.top, tl);
+        Line(hdc, r.left, r.top, r.right - 1, r.top, tl);
+        Line(hdc, r.right - 1, r.top, r.right - 1, r.bottom - 1, br);
+        Line(hdc, r.left, r.bottom - 1, r.right, r.bottom - 1, br);
+        InflateRect(&r, -1, -1);
+    }
+}
+
+std::u16string TextOf(HWND hwnd) { return StoredText(hwnd); }
+
+void Text(HDC hdc, const std::u16string& text, RECT r, UINT format) {
+    SetBkMode(hdc, TRANSPARENT);
+    DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &r, format);
+}
+
+// A small filled triangle pointing down (or up), centred in r.
+void Arrow(HDC hdc, const RECT& r, bool up) {
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const POINT down[3] = {{cx - 4, cy - 2}, {cx + 4, cy - 2}, {cx, cy + 2}};
+    const POINT upward[3] = {{cx - 4, cy + 2}, {cx + 4, cy + 2}, {cx, cy - 2}};
+    HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(BLACK_BRUSH));
+    HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
+    Polygon(hdc, up ? upward : down, 3);
+    SelectObject(hdc, oldBrush);
+    SelectObject(hdc, oldPen);
+}
+
+void OwnerDraw(HWND hwnd, HDC hdc, UINT type, UINT item, UINT state, const RECT& r, ULONG_PTR data) {
+    HWND parent = GetParent(hwnd);
+    if (!parent) return;
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = type;
+    dis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+    dis.itemID = item;
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.itemState = state | (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
+    dis.hwndItem = hwnd;
+    dis.hDC = hdc;
+    dis.rcItem = r;
+    dis.itemData = data;
+    const int saved = SaveDC(hdc);
+    SendMessageW(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    RestoreDC(hdc, saved);
+}
+
+void PaintButton(HWND hwnd, HDC hdc, const RECT& client) {
+    const DWORD style = StyleOf(hwnd);
+    const DWORD type = style & BS_TYPEMASK;
+    if (type == BS_OWNERDRAW) {
+        const LRESULT state = SendMessageW(hwnd, BM_GETSTATE, 0, 0);
+        OwnerDraw(hwnd, hdc, ODT_BUTTON, 0, (state & BST_PUSHED) ? ODS_SELECTED : 0, client, 0);
+        return;
+    }
+    const bool push = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+    HBRUSH brush = ControlColours(hwnd, hdc, push ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
+    const std::u16string text = TextOf(hwnd);
+    const LRESULT check = SendMessageW(hwnd, BM_GETCHECK, 0, 0);
+    if (push) {
+        FillRect(hdc, &client, GetSysColorBrush(COLOR_BTNFACE));
+        RECT edge = client;
+        if (type == BS_DEFPUSHBUTTON) {
+            FrameRect(hdc, &edge, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            InflateRect(&edge, -1, -1);
+        }
+        Edge(hdc, edge, (SendMessageW(hwnd, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0);
+        SetTextColor(hdc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+        Text(hdc, text, client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        return;
+    }
+    if (type == BS_GROUPBOX) {
+        // Only the frame and the label: the controls inside show through, as on Windows.
+        SIZE extent{};
+        GetTextExtentPoint32W(hdc, text.c_str(), static_cast<int>(text.size()), &extent);
+        const int lineY = std::max<LONG>(extent.cy / 2, 0);
+        RECT frame{client.left, client.top + lineY, client.right, client.bottom};
+        Edge(hdc, frame, true);
+        RECT label{client.left + 6, client.top, client.left + 10 + extent.cx, client.top + extent.cy};
+        FillRect(hdc, &label, brush);
+        label.left += 2;
+        Text(hdc, text, label, DT_LEFT | DT_TOP | DT_SINGLELINE);
+        return;
+    }
+    FillRect(hdc, &client, brush);
+    // Check boxes and radio buttons: a 13-pixel box or circle, then the text.
+    const bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+    const int box = 13;
+    const int top = (client.top + client.bottom - box) / 2;
+    const bool leftText = (style & BS_LEFTTEXT) != 0;
+    const int left = leftText ? client.right - box : client.left;
+    RECT mark{left, top, left + box, top + box};
+    HGDIOBJ oldBrush = SelectObject(hdc, GetSysColorBrush(IsWindowEnabled(hwnd) ? COLOR_WINDOW : COLOR_BTNFACE));
+    HPEN framePen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+    HGDIOBJ oldPen = SelectObject(hdc, framePen);
+    if (radio) {
+        Ellipse(hdc, mark.left, mark.top, mark.right, mark.bottom);
+    } else {
+        Rectangle(hdc, mark.left, mark.top, mark.right, mark.bottom);
+    }
+    SelectObject(hdc, oldPen);
+    DeleteObject(framePen);
+    if (check == BST_CHECKED || check == BST_INDETERMINATE) {
+        SelectObject(hdc, GetStockObject(check == BST_CHECKED ? BLACK_BRUSH : GRAY_BRUSH));
+        SelectObject(hdc, GetStockObject(NULL_PEN));
+        if (radio) {
+            Ellipse(hdc, mark.left + 4, mark.top + 4, mark.right - 3, mark.bottom - 3);
+        } else {
+            HPEN tick = CreatePen(PS_SOLID, 2, GetSysColor(check == BST_CHECKED ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+            HGDIOBJ previous = SelectObject(hdc, tick);
+            MoveToEx(hdc, mark.left + 3, mark.top + 6, nullptr);
+            LineTo(hdc, mark.left + 5, mark.top + 9);
+            LineTo(hdc, mark.left + 10, mark.top + 3);
+            SelectObject(hdc, previous);
+            DeleteObject(tick);
+        }
+    }
+    SelectObject(hdc, oldBrush);
+    RECT label = client;
+    if (leftText) {
+        label.right = mark.left - 4;
+    } else {
+        label.left = mark.right + 4;
+    }
+    Text(hdc, text, label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+}
+
+void PaintStatic(HWND hwnd, HDC hdc, const RECT& client) {
+    const DWORD style = StyleOf(hwnd);
+    const DWORD type = style & SS_TYPEMASK;
+    if (type == SS_OWNERDRAW) {
+        OwnerDraw(hwnd, hdc, ODT_STATIC, 0, 0, client, 0);
+        return;
+    }
+    HBRUSH brush = ControlColours(hwnd, hdc, WM_CTLCOLORSTATIC);
+    switch (type) {
+    case SS_ETCHEDHORZ:
+        Line(hdc, client.left, client.top, client.right, client.top, COLOR_BTNSHADOW);
+        Line(hdc, client.left, client.top + 1, client.right, client.top + 1, COLOR_BTNHIGHLIGHT);
+        return;
+    case SS_ETCHEDVERT:
+        Line(hdc, client.left, client.top, client.left, client.bottom, COLOR_BTNSHADOW);
+        Line(hdc, client.left + 1, client.top, client.left + 1, client.bottom, COLOR_BTNHIGHLIGHT);
+        return;
+    case SS_ETCHEDFRAME: Edge(hdc, client, true); return;
+    case SS_BLACKFRAME:
+    case SS_GRAYFRAME:
+    case SS_WHITEFRAME:
+        FrameRect(hdc, &client, GetSysColorBrush(type == SS_BLACKFRAME  ? COLOR_WINDOWFRAME
+                                                 : type == SS_GRAYFRAME ? COLOR_BTNSHADOW
+                                                                        : COLOR_BTNHIGHLIGHT));
+        return;
+    case SS_BLACKRECT:
+    case SS_GRAYRECT:
+    case SS_WHITERECT:
+        FillRect(hdc, &client, GetSysColorBrush(type == SS_BLACKRECT  ? COLOR_WINDOWFRAME
+                                                : type == SS_GRAYRECT ? COLOR_BTNSHADOW
+                                                                      : COLOR_BTNHIGHLIGHT));
+        return;
+    default: break;
+    }
+    FillRect(hdc, &client, brush);
+    if (type == SS_BITMAP || type == SS_ICON) {
+        HANDLE image = reinterpret_cast<HANDLE>(SendMessageW(hwnd, STM_GETIMAGE, type == SS_ICON ? IMAGE_ICON : IMAGE_BITMAP, 0));
+        if (!image) return;
+        if (type == SS_ICON) {
+            DrawIconEx(hdc, 0, 0, static_cast<HICON>(image), 0, 0, 0, nullptr, DI_NORMAL);
+            return;
+        }
+        BITMAP bm{};
+        if (!GetObjectW(image, sizeof bm, &bm)) return;
+        HDC memory = CreateCompatibleDC(hdc);
+        HGDIOBJ old = SelectObject(memory, image);
+        if (old) {
+            BitBlt(hdc, 0, 0, bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
+            SelectObject(memory, old);
+        }
+        DeleteDC(memory);
+        return;
+    }
+    UINT format = type == SS_CENTER ? DT_CENTER : type == SS_RIGHT ? DT_RIGHT : DT_LEFT;
+    format |= (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP) ? DT_SINGLELINE : DT_WORDBREAK;
+    if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+    if (style & SS_CENTERIMAGE) format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
+    Text(hdc, TextOf(hwnd), client, format);
+}
+
+void PaintEdit(HWND hwnd, HDC hdc, const RECT& client) {
+    const DWORD style = StyleOf(hwnd);
+    const bool readOnly = (style & ES_READONLY) || !IsWindowEnabled(hwnd);
+    HBRUSH brush = ControlColours(hwnd, hdc, readOnly ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+    FillRect(hdc, &client, brush);
+    Edge(hdc, client, true);
+    std::u16string text = TextOf(hwnd);
+    if (const WCHAR password = static_cast<WCHAR>(SendMessageW(hwnd, EM_GETPASSWORDCHAR, 0, 0))) {
+        text.assign(text.size(), password);
+    }
+    RECT inner = client;
+    InflateRect(&inner, -3, -2);
+    Text(hdc, text, inner, (style & ES_MULTILINE) ? DT_WORDBREAK | DT_NOPREFIX : DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+std::u16string ItemText(HWND hwnd, UINT lengthMessage, UINT textMessage, LRESULT index) {
+    const LRESULT length = SendMessageW(hwnd, lengthMessage, static_cast<WPARAM>(index), 0);
+    if (length <= 0) return std::u16string();
+    std::vector<WCHAR> buffer(static_cast<size_t>(length) + 1, 0);
+    SendMessageW(hwnd, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
+    return std::u16string(buffer.data());
+}
+
+void PaintComboBox(HWND hwnd, HDC hdc, const RECT& client) {
+    const DWORD style = StyleOf(hwnd);
+    HBRUSH brush = ControlColours(hwnd, hdc, WM_CTLCOLOREDIT);
+    const LRESULT height = SendMessageW(hwnd, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    RECT field{client.left, client.top, client.right, client.top + std::max<LONG>(static_cast<LONG>(height) + 6, 20)};
+    field.bottom = std::min(field.bottom, client.bottom);
+    FillRect(hdc, &field, brush);
+    Edge(hdc, field, true);
+    const int buttonWidth = 17;
+    RECT button{field.right - 2 - buttonWidth, field.top + 2, field.right - 2, field.bottom - 2};
+    FillRect(hdc, &button, GetSysColorBrush(COLOR_BTNFACE));
+    Edge(hdc, button, false);
+    Arrow(hdc, button, false);
+    RECT item{field.left + 3, field.top + 3, button.left - 1, field.bottom - 3};
+    const LRESULT selected = SendMessageW(hwnd, CB_GETCURSEL, 0, 0);
+    const bool focused = GetFocus() == hwnd;
+    if (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
+        const ULONG_PTR data = selected >= 0 ? static_cast<ULONG_PTR>(SendMessageW(hwnd, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0)) : 0;
+        OwnerDraw(hwnd, hdc, ODT_COMBOBOX, static_cast<UINT>(selected), ODS_COMBOBOXEDIT | (focused ? ODS_SELECTED | ODS_FOCUS : 0), item, data);
+        return;
+    }
+    const std::u16string text = (style & 3) == CBS_DROPDOWNLIST && selected >= 0
+                                    ? ItemText(hwnd, CB_GETLBTEXTLEN, CB_GETLBTEXT, selected)
+                                    : TextOf(hwnd);
+    if (focused && (style & 3) == CBS_DROPDOWNLIST) {
+        FillRect(hdc, &item, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    }
+    RECT textRect = item;
+    textRect.left += 1;
+    Text(hdc, text, textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+}
+
+void PaintListBox(HWND hwnd, HDC hdc, const RECT& client) {
+    const DWORD style = StyleOf(hwnd);
+    HBRUSH brush = ControlColours(hwnd, hdc, WM_CTLCOLORLISTBOX);
+    FillRect(hdc, &client, brush);
+    Edge(hdc, client, true);
+    const LRESULT count = SendMessageW(hwnd, LB_GETCOUNT, 0, 0);
+    const LRESULT top = std::max<LRESULT>(0, SendMessageW(hwnd, LB_GETTOPINDEX, 0, 0));
+    const LRESULT selected = SendMessageW(hwnd, LB_GETCURSEL, 0, 0);
+    const int height = std::max<int>(1, static_cast<int>(SendMessageW(hwnd, LB_GETITEMHEIGHT, 0, 0)));
+    const COLORREF text = GetTextColor(hdc);
+    const int saved = SaveDC(hdc);
+    IntersectClipRect(hdc, client.left + 2, client.top + 2, client.right - 2, client.bottom - 2);
+    for (LRESULT i = top; i < count; ++i) {
+        const int y = client.top + 2 + static_cast<int>(i - top) * height;
+        if (y >= client.bottom) break;
+        RECT row{client.left + 2, y, client.right - 2, y + height};
+        const bool isSelected = i == selected;
+        if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
+            const ULONG_PTR data = static_cast<ULONG_PTR>(SendMessageW(hwnd, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+            OwnerDraw(hwnd, hdc, ODT_LISTBOX, static_cast<UINT>(i), isSelected ? ODS_SELECTED : 0, row, data);
+            continue;
+        }
+        if (isSelected) FillRect(hdc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetTextColor(hdc, isSelected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
+        row.left += 2;
+        Text(hdc, ItemText(hwnd, LB_GETTEXTLEN, LB_GETTEXT, i), row, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+    RestoreDC(hdc, saved);
+}
+
+void PaintTrackbar(HWND hwnd, HDC hdc, const RECT& client) {
+    FillRect(hdc, &client, ControlColours(hwnd, hdc, WM_CTLCOLORSTATIC));
+    const int mid = (client.top + client.bottom) / 2;
+    RECT channel{client.left + 8, mid - 2, client.right - 8, mid + 2};
+    Edge(hdc, channel, true);
+    const int x = TrackbarThumbPixel(hwnd);
+    RECT thumb{x - 5, mid - 10, x + 6, mid + 10};
+    FillRect(hdc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
+    Edge(hdc, thumb, false);
+}
+
+void PaintUpDown(HWND hwnd, HDC hdc, const RECT& client) {
+    (void)hwnd;
+    RECT up{client.left, client.top, client.right, (client.top + client.bottom) / 2};
+    RECT down{client.left, up.bottom, client.right, client.bottom};
+    for (const RECT& r : {up, down}) {
+        FillRect(hdc, &r, GetSysColorBrush(COLOR_BTNFACE));
+        Edge(hdc, r, false);
+    }
+    Arrow(hdc, up, true);
+    Arrow(hdc, down, false);
+}
+
+void PaintTabControl(HWND hwnd, HDC hdc, const RECT& client) {
+    FillRect(hdc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    const LRESULT count = SendMessageW(hwnd, TCM_GETITEMCOUNT, 0, 0);
+    const LRESULT selected = SendMessageW(hwnd, TCM_GETCURSEL, 0, 0);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(hdc, &tm);
+    const int tabHeight = tm.tmHeight + 8;
+    RECT body{client.left, client.top + tabHeight, client.right, client.bottom};
+    Edge(hdc, body, false);
+    int x = client.left + 2;
+    for (LRESULT i = 0; i < count; ++i) {
+        WCHAR label[128] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = label;
+        item.cchTextMax = 128;
+        SendMessageW(hwnd, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        SIZE extent{};
+        GetTextExtentPoint32W(hdc, label, static_cast<int>(std::char_traits<char16_t>::length(label)), &extent);
+        const bool isSelected = i == selected;
+        RECT tab{x, client.top + (isSelected ? 0 : 2), x + extent.cx + 12, body.top + (isSelected ? 1 : 0)};
+        FillRect(hdc, &tab, GetSysColorBrush(COLOR_BTNFACE));
+        Line(hdc, tab.left, tab.bottom - 1, tab.left, tab.top, COLOR_BTNHIGHLIGHT);
+        Line(hdc, tab.left, tab.top, tab.right - 1, tab.top, COLOR_BTNHIGHLIGHT);
+        Line(hdc, tab.right - 1, tab.top, tab.right - 1, tab.bottom, COLOR_3DDKSHADOW);
+        SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
+        Text(hdc, label, tab, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        x = tab.right;
+    }
+}
+
+void PaintListView(HWND hwnd, HDC hdc, const RECT& client) {
+    HBRUSH brush = ControlColours(hwnd, hdc, WM_CTLCOLORLISTBOX);
+    FillRect(hdc, &client, brush);
+    Edge(hdc, client, true);
+    std::vector<int> widths;
+    for (int column = 0; column < 32; ++column) {
+        const LRESULT w = SendMessageW(hwnd, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0);
+        if (w <= 0) break;
+        widths.push_back(static_cast<int>(w));
+    }
+    if (widths.empty()) widths.push_back(client.right - client.left);
+    const LRESULT count = SendMessageW(hwnd, LVM_GETITEMCOUNT, 0, 0);
+    const int saved = SaveDC(hdc);
+    IntersectClipRect(hdc, client.left + 2, client.top + 2, client.right - 2, client.bottom - 2);
+    for (LRESULT i = 0; i < count; ++i) {
+        const int y = ListViewRowTop(hwnd, static_cast<int>(i));
+        if (y >= client.bottom) break;
+        const bool selected = (SendMessageW(hwnd, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED) & LVIS_SELECTED) != 0;
+        RECT row{client.left + 2, y, client.right - 2, y + kRowHeight};
+        if (selected) FillRect(hdc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetTextColor(hdc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        int x = client.left + 4;
+        for (size_t column = 0; column < widths.size(); ++column) {
+            WCHAR text[260] = {};
+            LVITEMW item{};
+            item.iSubItem = static_cast<int>(column);
+            item.pszText = text;
+            item.cchTextMax = 260;
+            SendMessageW(hwnd, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            RECT cell{x, y, x + widths[column] - 4, y + kRowHeight};
+            Text(hdc, text, cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+            x += widths[column];
+        }
+    }
+    RestoreDC(hdc, saved);
+}
+
+void PaintTreeView(HWND hwnd, HDC hdc, const RECT& client) {
+    HBRUSH brush = ControlColours(hwnd, hdc, WM_CTLCOLORLISTBOX);
+    FillRect(hdc, &client, brush);
+    Edge(hdc, client, true);
+    const int saved = SaveDC(hdc);
+    IntersectClipRect(hdc, client.left + 2, client.top + 2, client.right - 2, client.bottom - 2);
+    int row = 0;
+    // Depth-first over the expanded items, as the tree shows them.
+    std::vector<std::pair<HTREEITEM, int>> stack;
+    auto push = [&](HTREEITEM first, int depth) {
+        std::vector<HTREEITEM> siblings;
+        for (HTREEITEM item = first; item;
+             item = reinterpret_cast<HTREEITEM>(SendMessageW(hwnd, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+            siblings.push_back(item);
+        }
+        for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) stack.push_back({*it, depth});
+    };
+    push(reinterpret_cast<HTREEITEM>(SendMessageW(hwnd, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0);
+    while (!stack.empty() && client.top + 2 + row * kRowHeight < client.bottom) {
+        auto [item, depth] = stack.back();
+        stack.pop_back();
+        WCHAR text[260] = {};
+        TVITEMW info{};
+        info.mask = TVIF_TEXT | TVIF_STATE;
+        info.hItem = item;
+        info.pszText = text;
+        info.cchTextMax = 260;
+        info.stateMask = TVIS_EXPANDED;
+        SendMessageW(hwnd, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
+        const int y = client.top + 2 + row * kRowHeight;
+        RECT cell{client.left + 4 + 16 * depth, y, client.right - 2, y + kRowHeight};
+        Text(hdc, text, cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        ++row;
+        if (info.state & TVIS_EXPANDED) {
+            push(reinterpret_cast<HTREEITEM>(SendMessageW(hwnd, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))),
+                 depth + 1);
+        }
+    }
+    RestoreDC(hdc, saved);
+}
+
+}  // namespace
+
+void PaintControl(HWND hwnd, HDC hdc) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    if (!font || GetObjectType(font) != OBJ_FONT) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ oldFont = SelectObject(hdc, font);
+    const std::u16string name = ClassOf(hwnd);
+    if (name == u"button") {
+        PaintButton(hwnd, hdc, client);
+    } else if (name == u"static") {
+        PaintStatic(hwnd, hdc, client);
+    } else if (name == u"edit") {
+        PaintEdit(hwnd, hdc, client);
+    } else if (name == u"combobox") {
+        PaintComboBox(hwnd, hdc, client);
+    } else if (name == u"listbox") {
+        PaintListBox(hwnd, hdc, client);
+    } else if (name == u"msctls_trackbar32") {
+        PaintTrackbar(hwnd, hdc, client);
+    } else if (name == u"msctls_updown32") {
+        PaintUpDown(hwnd, hdc, client);
+    } else if (name == u"systabcontrol32") {
+        PaintTabControl(hwnd, hdc, client);
+    } else if (name == u"syslistview32") {
+        PaintListView(hwnd, hdc, client);
+    } else if (name == u"systreeview32") {
+        PaintTreeView(hwnd, hdc, client);
+    }
+    if (oldFont) SelectObject(hdc, oldFont);
+}
+
+}  // namespace KwPlatInternal

@@ -1,0 +1,77 @@
+// Icons: the pictures of LoadImageW's icons drawn over a context with their transparency.
+#include "gdi/gdi_internal.h"
+#include "kernel/image_internal.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+using namespace KwPlatInternal;
+
+BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT, HBRUSH,
+                UINT diFlags) {
+    ImageData icon;
+    if (!hIcon || !GetImageData(hIcon, icon) || icon.width <= 0 || icon.height <= 0) {
+        SetLastError(ERROR_INVALID_ICON_HANDLE);
+        return FALSE;
+    }
+    if (!(diFlags & DI_NORMAL)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const int width = cxWidth > 0 ? cxWidth : icon.width;
+    const int height = cyWidth > 0 ? cyWidth : icon.height;
+    return WithDc<BOOL>(hdc, FALSE, [&](DcState& dc) {
+        Surface* s = DrawSurface(dc);
+        if (!s) return TRUE;
+        double dx, dy;
+        LogicalToDevice(dc.attr, xLeft, yTop, dx, dy);
+        RECT target{Round(dx), Round(dy), Round(dx) + width, Round(dy) + height};
+        OffsetRect(&target, dc.origin.x, dc.origin.y);
+        const bool mask = (diFlags & DI_NORMAL) == DI_MASK;
+        const bool image = (diFlags & DI_NORMAL) == DI_IMAGE;
+        for (const RECT& c : EffectiveClip(dc).rects) {
+            RECT r;
+            if (!IntersectRect(&r, &c, &target)) continue;
+            for (LONG y = r.top; y < r.bottom; ++y) {
+                const int sy = static_cast<int>((static_cast<int64_t>(y - target.top) * icon.height) / height);
+                uint32_t* row = s->Row(y);
+                for (LONG x = r.left; x < r.right; ++x) {
+                    const int sx = static_cast<int>((static_cast<int64_t>(x - target.left) * icon.width) / width);
+                    const uint32_t p = icon.pixels[static_cast<size_t>(sy) * static_cast<size_t>(icon.width) +
+                                                   static_cast<size_t>(sx)];
+                    const uint32_t alpha = p >> 24;
+                    if (mask) {
+                        row[x] = alpha ? 0 : 0x00FFFFFF;
+                        continue;
+                    }
+                    if (image || alpha == 255) {
+                        row[x] = p & 0x00FFFFFF;
+                        continue;
+                    }
+                    // Over the picture: each channel blended by the icon's alpha.
+                    const uint32_t d = row[x];
+                    uint32_t out = 0;
+                    for (int shift = 0; shift <= 16; shift += 8) {
+                        const uint32_t a = (p >> shift) & 0xFF, b = (d >> shift) & 0xFF;
+                        out |= ((a * alpha + b * (255 - alpha) + 127) / 255) << shift;
+                    }
+                    row[x] = ToPixel(*s, PixelToColor(out));
+                }
+            }
+        }
+        return TRUE;
+    });
+}
+
+BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon) { return DrawIconEx(hDC, X, Y, hIcon, 0, 0, 0, nullptr, DI_NORMAL); }
+
+HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName) {
+    return static_cast<HICON>(LoadImageW(hInstance, lpIconName, IMAGE_ICON, 32, 32, 0));
+}
+
+HRESULT LoadIconWithScaleDown(HINSTANCE hinst, PCWSTR pszName, int cx, int cy, HICON* phico) {
+    if (!phico) return E_INVALIDARG;
+    *phico = static_cast<HICON>(LoadImageW(hinst, pszName, IMAGE_ICON, cx, cy, 0));
+    return *phico ? S_OK : E_FAIL;
+}
