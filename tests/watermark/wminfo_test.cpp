@@ -105,7 +105,9 @@ TEST_P(WatermarkLoadCases, LoadsOrFailsAndLeavesTheCallersRecord) {
     WatermarkDesc desc;
     desc.angle = 999;  // untouched by a failed load
     EXPECT_EQ(CWatermarkInfo(&mgr).GetDesc(desc), c.loads);
-    if (!c.loads) EXPECT_EQ(desc.angle, 999);
+    if (!c.loads) {
+        EXPECT_EQ(desc.angle, 999);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

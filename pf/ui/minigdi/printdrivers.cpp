@@ -1,9 +1,13 @@
-// The print back-ends by page description language. The PostScript and PCL XL back-ends
-// register here; until they do, a print scope has no back-end and draws nothing.
+// The print back-ends by page description language: PostScript text and PCL XL bytes.
 #include "minigdi/gdiscope.h"
+#include "minigdi/xdriverps.h"
 
 namespace Kwpf {
 
-IXDriver* NewPrintDriver(const std::string&) { return nullptr; }
+IXDriver* NewPrintDriver(const std::string& pdlKind) {
+    if (pdlKind == "PS") return new CXDriverPS();
+    if (pdlKind == "PCL") return new CXDriverPCL();
+    return nullptr;
+}
 
 }  // namespace Kwpf

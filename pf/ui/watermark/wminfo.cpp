@@ -156,7 +156,7 @@ bool CWatermarkInfo::LoadFromSettings() {
 
     int value = 0;
     if (FAILED(manager_->GetOptionInt("wmColor", value))) return false;
-    desc_.color = static_cast<DWORD>(value);
+    desc_.color = static_cast<COLORREF>(value);
     if (FAILED(manager_->GetOptionInt("wmAngle", value))) return false;
     desc_.angle = static_cast<int16_t>(value);
     if (FAILED(manager_->GetOptionInt("wmScale", value))) return false;

@@ -23,7 +23,7 @@ struct WatermarkDesc {
     WCHAR text[kWmTextUnits] = {};
     WCHAR bitmap[kWmBitmapUnits] = {};
     LOGFONTW font = {};  // height and width in points
-    DWORD color = 0;  // a COLORREF: red in the low byte, then green, then blue
+    COLORREF color = 0;  // red in the low byte, then green, then blue
     int16_t angle = 0;
     int16_t scale = 0;
     int16_t density = 0;
