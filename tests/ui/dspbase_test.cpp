@@ -73,6 +73,8 @@ public:
         return name == kDialog && keyword == "*HelpTopic:" ? "paper_options.htm" : "";
     }
     void RefreshFeatureStates() override { ++refreshes; }
+    // The layout's own items are made by the test's display, not by the control factory.
+    DWORD GetLayoutTypeID(const std::string&) override { return 0; }
     bool LoadStringFromDlls(const std::u16string&, UINT id, std::u16string& text) override {
         auto it = strings.find(id);
         if (it == strings.end()) return false;
@@ -97,7 +99,8 @@ std::vector<std::string> g_log;
 class TestControl : public Kwpf::CCtrlBase {
 public:
     TestControl(Kwpf::IDataMgr* dataMgr, const std::string& name, int id, std::string keys, bool initOk = true)
-        : dataMgr_(dataMgr), name_(name), id_(id), keys_(std::move(keys)), initOk_(initOk) {}
+        : CCtrlBase(nullptr, dataMgr, nullptr, name, 0), dataMgr_(dataMgr), name_(name), id_(id), keys_(std::move(keys)),
+          initOk_(initOk) {}
     ~TestControl() override { g_log.push_back(name_ + " deleted"); }
     bool Initialize(Kwpf::CToolTip* tip) override {
         g_log.push_back(name_ + (tip ? " with tooltip" : " without tooltip"));

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/ctrlservices.h"
+#include "controls/menu.h"
 #include "dialogs/subclass.h"
 #include "sampledialogs.h"
 
@@ -33,9 +33,9 @@ INT_PTR CALLBACK PageProc(HWND, UINT msg, WPARAM, LPARAM lParam) {
 
 // A menu that records where it was shown and that it went.
 struct RecordingMenu : Kwpf::CMenu {
-    explicit RecordingMenu(std::vector<std::string>& log) : log_(log) {}
+    explicit RecordingMenu(std::vector<std::string>& log) : CMenu(nullptr, nullptr, nullptr, "MN_Test", 1), log_(log) {}
     ~RecordingMenu() override { log_.push_back("menu deleted"); }
-    bool TrackAtPoint(POINT at) override {
+    bool TrackAt(POINT at) override {
         log_.push_back("menu at " + std::to_string(at.x) + "," + std::to_string(at.y));
         return false;
     }

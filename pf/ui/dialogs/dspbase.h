@@ -9,32 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/ctrlservices.h"
+#include "controls/ctrcreator.h"
+#include "controls/ctrlbase.h"
+#include "controls/msginfo.h"
+#include "controls/tooltip.h"
 
 namespace Kwpf {
 
 class CSystemUIInfo;
 class IDataMgr;
-
-// The framework's private window messages.
-constexpr UINT WM_DSP_REFRESH = 0x8001;          // re-evaluate the feature states, refresh every control
-constexpr UINT WM_DSP_DEFERREDCHECK = 0x8002;    // show the queued messages once the page is visible
-constexpr UINT WM_DSP_DEFERREDCOMMAND = 0x8003;  // an edit box skipped its check because Cancel was pressed
-constexpr UINT WM_DSP_HOTKEYTABLE = 0x8004;      // rebuild the setting "HotKeyTable"
-
-// One window message as it passes through the framework.
-class CMsgInfo {
-public:
-    CMsgInfo(UINT message, WPARAM wParam, LPARAM lParam, HWND hDlg)
-        : m_message(message), m_wParam(wParam), m_lParam(lParam), m_hDlg(hDlg) {}
-    virtual ~CMsgInfo() = default;
-
-    UINT m_message;
-    WPARAM m_wParam;
-    LPARAM m_lParam;
-    HWND m_hDlg;
-    bool m_refreshPosted = false;  // WM_DSP_REFRESH was posted for this message
-};
 
 // A message to show once the display's page is visible.
 class CPendingMessage {

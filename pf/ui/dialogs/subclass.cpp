@@ -1,7 +1,7 @@
 // Window subclassing through one shared procedure and a window property.
 #include "dialogs/subclass.h"
 
-#include "dialogs/ctrlservices.h"
+#include "controls/menu.h"
 
 namespace Kwpf {
 
@@ -72,7 +72,7 @@ LRESULT CTreeViewSubClass::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
     case WM_CONTEXTMENU:
         if (m_menu) {
             POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-            m_menu->TrackAtPoint(at);
+            m_menu->TrackAt(at);
         }
         return 0;
     default:

@@ -1,0 +1,162 @@
+// The control factory.
+#include "controls/ctrcreator.h"
+
+#include <vector>
+
+#include "controls/button.h"
+#include "controls/menu.h"
+#include "controls/layoutread.h"
+#include "model/datamgr.h"
+
+namespace Kwpf {
+
+namespace {
+
+enum LayoutType : DWORD {
+    kStaticText = 5,
+    kStaticTextWithGroup = 6,
+    kStaticTextTitle = 7,
+    kStaticTextDescription = 8,
+    kComboBox = 9,
+    kIconicComboBox = 10,
+    kListBox = 11,
+    kEditBox = 12,
+    kEditComboBox = 13,
+    kPushButton = 14,
+    kRadioButtons = 15,
+    kRadioButtonsWithGroup = 16,
+    kCheckBox = 18,
+    kSpinEditBox = 19,
+    kBitmap = 20,
+    kClickBitmap = 21,
+    kIcon = 22,
+    kClickIcon = 23,
+    kDateTime = 24,
+    kSlider = 25,
+    kMenu = 26,
+    kMenuItem = 27,
+    kMenuSeparator = 28,
+    kTree = 29,
+    kStaticControl = 32,
+};
+
+
+// The families whose own classes are not part of the library yet show what every control
+// shows, from the first refresh that their display runs when it initialises them: the feature's
+// title with its keyword's suffix and its display state.
+class CGenericCtrl : public CCtrlBase {
+public:
+    using CCtrlBase::CCtrlBase;
+    void OnInitDialog(CMsgInfo& msg) override { Refresh(msg); }
+};
+
+CCtrlBase* MakeGenericControl(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                              int titleSuffixId) {
+    return new CGenericCtrl(uiInfo, dataMgr, dialog, name, titleSuffixId);
+}
+
+}  // namespace
+
+CCtrlBase* CCtrCreator::CreateControl(const std::string& controlName, HWND dialog, const std::string& dialogName,
+                                      void* attachedData) {
+    if (CCtrlBase* control = CreateDialogControl(controlName, dialog, dialogName, attachedData)) return control;
+    return CreateControlByType(controlName, dialog, dialogName);
+}
+
+CCtrlBase* CCtrCreator::CreateDialogControl(const std::string&, HWND, const std::string&, void*) {
+    // None of the feature-specific classes the tables name is part of the library yet: every
+    // name falls back to the generic class of its keyword.
+    return nullptr;
+}
+
+CCtrlBase* CCtrCreator::CreateControlByType(const std::string& controlName, HWND dialog, const std::string& dialogName) {
+    DWORD type = 0;
+    if (!ReadLayout([&] {
+            type = m_dataMgr->GetLayoutTypeID(controlName);
+            return true;
+        })) {
+        return nullptr;
+    }
+    switch (type) {
+    case kPushButton: return new CButton(m_uiInfo, m_dataMgr, dialog, controlName, dialogName);
+    case kStaticText:
+    case kStaticTextWithGroup:
+    case kStaticTextDescription:
+    case kCheckBox:
+    case kRadioButtonsWithGroup:
+        return MakeGenericControl(m_uiInfo, m_dataMgr, dialog, controlName, 0);
+    case kStaticTextTitle:
+    case kComboBox:
+    case kIconicComboBox:
+    case kListBox:
+    case kEditComboBox:
+    case kRadioButtons:
+    case kSpinEditBox:
+    case kBitmap:
+    case kIcon:
+    case kClickIcon:
+    case kDateTime:
+    case kSlider:
+    case kTree:
+    case kStaticControl:
+    case kClickBitmap:
+        return MakeGenericControl(m_uiInfo, m_dataMgr, dialog, controlName, 3);
+    case kEditBox: {
+        std::string feature;
+        std::vector<std::string> inputType;
+        if (!ReadLayout([&] { return m_dataMgr->GetFeature(controlName, feature); }) ||
+            m_dataMgr->GetFeatureAttributeList(feature, "*InputType:", inputType) != S_OK || inputType.empty()) {
+            return nullptr;
+        }
+        if (inputType[0] != "Text" && inputType[0] != "Integer") return nullptr;
+        return MakeGenericControl(m_uiInfo, m_dataMgr, dialog, controlName, 3);
+    }
+    default: return nullptr;
+    }
+}
+
+CMenuEntry* CCtrCreator::CreateMenu(HWND owner, DWORD layoutType, const std::string& itemName, WORD firstId) {
+    CMenuEntry* entry = CreateSpecialMenuEntry(owner, layoutType, itemName, firstId);
+    if (!entry) entry = CreateMenuEntry(owner, layoutType, itemName, firstId);
+    if (!entry) return nullptr;
+    entry->Build();
+    return entry;
+}
+
+namespace {
+
+bool IsHiddenItem(IDataMgr* dataMgr, const std::string& itemName) {
+    std::string feature;
+    ReadLayout([&] { return dataMgr->GetFeature(itemName, feature); });
+    return dataMgr->GetFeatureState(feature) == 10;
+}
+
+}  // namespace
+
+CMenuEntry* CCtrCreator::CreateMenuEntry(HWND owner, DWORD layoutType, const std::string& itemName, WORD firstId) {
+    switch (layoutType) {
+    case kMenu: return new CMenu(m_uiInfo, m_dataMgr, owner, itemName, firstId);
+    case kMenuItem: {
+        if (IsHiddenItem(m_dataMgr, itemName)) return nullptr;
+        std::string feature;
+        ReadLayout([&] { return m_dataMgr->GetFeature(itemName, feature); });
+        std::vector<std::string> action;
+        if (m_dataMgr->GetFeatureAttributeList(feature, "*Action:", action) == S_OK) {
+            return new CMenuAction(m_uiInfo, m_dataMgr, owner, itemName, firstId);
+        }
+        return new CMenuItems(m_uiInfo, m_dataMgr, owner, itemName, firstId);
+    }
+    case kMenuSeparator: return new CMenuSeparator(m_uiInfo, m_dataMgr, owner, itemName, firstId);
+    default: return nullptr;
+    }
+}
+
+CMenuEntry* CCtrCreator::CreateSpecialMenuEntry(HWND owner, DWORD layoutType, const std::string& itemName, WORD firstId) {
+    if (layoutType != kMenuItem || IsHiddenItem(m_dataMgr, itemName)) return nullptr;
+    // Of the named entries only the tray paper items are part of the library yet; the others
+    // are made as the generic entries of their keyword.
+    if (itemName == "MI_PaperInDevice") return new CMenuItems_PaperInDevice(m_uiInfo, m_dataMgr, owner, itemName, firstId);
+    return nullptr;
+}
+
+}  // namespace Kwpf
