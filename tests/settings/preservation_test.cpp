@@ -92,12 +92,13 @@ TEST_F(StoreBaseTest, EncryptedFeaturesAreMarkedInTheLayout) {
     EXPECT_FALSE(store.FindFeatureValue("HeaderText")->IsEncrypted());
     // Description order is kept outside the DEVMODE store.
     std::vector<LayoutEntry> entries = StoredLayout(u"FeatureDataCache_NonDev");
-    // Twenty of the sample's layout and colour-balance settings come first in the description,
-    // then the four of the stores.
-    ASSERT_EQ(entries.size(), 24u);
+    // Twenty-four of the sample's layout, job and colour-balance settings come first in the
+    // description, then the four of the stores.
+    ASSERT_EQ(entries.size(), 28u);
     EXPECT_EQ(NameOf(entries[0]), "OutputPaperSize");
-    EXPECT_EQ(NameOf(entries[20]), "SpecialPagesSummary");
-    EXPECT_EQ(NameOf(entries[23]), "HeaderPosition");
+    EXPECT_EQ(NameOf(entries[1]), "JobType");
+    EXPECT_EQ(NameOf(entries[24]), "SpecialPagesSummary");
+    EXPECT_EQ(NameOf(entries[27]), "HeaderPosition");
 }
 
 TEST_F(StoreBaseTest, CachedLayoutIsUsedOnlyWhileTheIdHolds) {
