@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "dialogs/uicommands.h"
 #include "model/datamgr.h"
 #include "watermark/wmpredef.h"
 #include "watermark/wmuserdef.h"
@@ -14,19 +15,6 @@
 namespace Kwpf {
 
 namespace {
-
-// The layout items below a node, depth first; a name the layout does not know adds nothing.
-void CollectLayoutItems(IDataMgr* dataMgr, const std::string& name, std::vector<std::string>& items, int depth) {
-    items.push_back(name);
-    if (depth > 32) return;  // a nesting this deep can only be a loop in the description
-    std::list<std::string> children;
-    try {
-        if (!dataMgr->EnumLayout(name, children, true)) return;
-    } catch (const std::invalid_argument&) {
-        return;
-    }
-    for (const std::string& child : children) CollectLayoutItems(dataMgr, child, items, depth + 1);
-}
 
 // The font is the one byte-valued setting the editor shows: its default is a whole font record,
 // set as bytes (its text form would end at the record's first zero byte).
@@ -122,34 +110,12 @@ HRESULT CWaterMarkList::GetNames(std::vector<std::u16string>& names) {
 }
 
 void CWaterMarkList::ResetEditorSettings(IDataMgr* dataMgr) {
-    // The features bound to the editor's items, each set back to its description default
-    // when it differs from it. A data manager without a layout has no editor to reset.
-    if (!dataMgr->GetLayoutHandler()) return;
-    std::vector<std::string> items;
-    CollectLayoutItems(dataMgr, kWatermarkEditorNode, items, 0);
-    std::set<std::string> done;
-    for (const std::string& item : items) {
-        std::vector<std::string> features;
-        try {
-            if (!dataMgr->GetFeatures(item, features)) continue;
-        } catch (const std::invalid_argument&) {
-            continue;
-        }
-        for (const std::string& feature : features) {
-            if (!done.insert(feature).second) continue;
-            if (feature == kFontSetting) {
-                ResetFontSetting(dataMgr);
-                continue;
-            }
-            std::vector<std::string> defaults;
-            if (FAILED(dataMgr->GetFeatureAttributeList(feature, "DefaultOption", defaults)) || defaults.empty()) {
-                continue;
-            }
-            std::string current;
-            if (SUCCEEDED(dataMgr->GetOptionString(feature, current)) && current == defaults.front()) continue;
-            dataMgr->SetOptionString(feature, defaults.front());
-        }
-    }
+    // The editor's settings are those its page shows: the page's restore-defaults command sets
+    // each one that differs from its description default back to it. That command writes text
+    // values, which end the font record at its first zero byte, so the font is then set again
+    // as the whole record.
+    CUICmd_Default(dataMgr, 1, kWatermarkEditorNode).Execute();
+    ResetFontSetting(dataMgr);
 }
 
 }  // namespace Kwpf
