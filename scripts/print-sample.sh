@@ -18,7 +18,7 @@ out=${2:-print-sample}
 shift $(( $# > 2 ? 2 : $# ))
 
 kwpf_install_packages cmake ninja-build g++ libxml2-dev libfreetype-dev fonts-dejavu-core libcups2-dev \
-  ghostscript
+  libcairo2-dev ghostscript
 if [ ! -x "$build/tools/kwhost" ]; then
   echo "Building the plug-ins and the driver host in $build (Release)"
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKWPF_TESTS=OFF -DKWPF_BENCH=OFF \

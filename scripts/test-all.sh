@@ -12,7 +12,7 @@ source scripts/lib.sh
 build=build-asan
 packages=(cmake ninja-build g++ clang lld libclang-rt-14-dev googletest libgtest-dev libgmock-dev
           libbenchmark-dev libxml2-dev libfreetype-dev fonts-dejavu-core libcups2-dev ghostscript
-          libxml2-utils hp-ppd g++-multilib gcc-multilib)
+          libxml2-utils hp-ppd g++-multilib gcc-multilib libcairo2-dev)
 
 configure() {
   # Line tables are enough for the sanitizers' stack traces and keep objects small; lld links the
