@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "controls/button.h"
+#include "controls/ctrtables.h"
 #include "controls/menu.h"
 #include "controls/layoutread.h"
 #include "model/datamgr.h"
@@ -63,10 +64,9 @@ CCtrlBase* CCtrCreator::CreateControl(const std::string& controlName, HWND dialo
     return CreateControlByType(controlName, dialog, dialogName);
 }
 
-CCtrlBase* CCtrCreator::CreateDialogControl(const std::string&, HWND, const std::string&, void*) {
-    // None of the feature-specific classes the tables name is part of the library yet: every
-    // name falls back to the generic class of its keyword.
-    return nullptr;
+CCtrlBase* CCtrCreator::CreateDialogControl(const std::string& controlName, HWND dialog, const std::string& dialogName,
+                                             void* attachedData) {
+    return CreateTableControl({m_uiInfo, m_dataMgr, dialog, controlName, dialogName, attachedData});
 }
 
 CCtrlBase* CCtrCreator::CreateControlByType(const std::string& controlName, HWND dialog, const std::string& dialogName) {
