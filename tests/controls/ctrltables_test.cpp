@@ -37,7 +37,7 @@ struct Keyword {
     const char* keywordClass;
 };
 const Keyword kKeywords[] = {
-    {"BTN_", 14, "Duplex", "CButton"}, {"CMB_", 9, "Duplex", ""}, {"EDT_", 12, "Comment", ""},
+    {"BTN_", 14, "Duplex", "CButton"}, {"CMB_", 9, "Duplex", "CComboBox"}, {"EDT_", 12, "Comment", ""},
     {"TXT_", 5, "Duplex", ""},         {"ST_", 5, "Duplex", ""},           {"CHK_", 18, "Duplex", ""},
     {"RBN_", 15, "Duplex", ""},        {"SPN_", 19, "Copies", ""},         {"BMP_", 20, "Duplex", ""},
     {"LST_", 11, "Duplex", ""},        {"TV_", 29, "Duplex", ""},          {"CLI_", 23, "Duplex", ""},
@@ -121,7 +121,7 @@ TEST_F(ControlTables, EdgeCasesOfTheChain) {
     Declare("CMB_T003_SomethingElse");
     std::unique_ptr<Kwpf::CCtrlBase> other(creator.CreateControl("CMB_T003_SomethingElse", nullptr, "TAB_T003_PaperOutput", nullptr));
     ASSERT_NE(other, nullptr);
-    EXPECT_EQ(dynamic_cast<Kwpf::CButton*>(other.get()), nullptr);
+    EXPECT_EQ(ClassOf(other.get()), "CComboBox");
     // The saved-settings rows claim their names only for a display with attached data.
     for (const char* name : {"CMB_D018_SaveSettingName", "CMB_D019_LoadSettingName", "BTN_D018_DeleteSetting"}) {
         SCOPED_TRACE(name);

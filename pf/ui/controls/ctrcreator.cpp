@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "controls/button.h"
+#include "controls/ctlcombo.h"
 #include "controls/ctrtables.h"
 #include "controls/menu.h"
 #include "controls/layoutread.h"
@@ -85,9 +86,9 @@ CCtrlBase* CCtrCreator::CreateControlByType(const std::string& controlName, HWND
     case kCheckBox:
     case kRadioButtonsWithGroup:
         return MakeGenericControl(m_uiInfo, m_dataMgr, dialog, controlName, 0);
+    case kComboBox: return new CComboBox(m_uiInfo, m_dataMgr, dialog, controlName);
+    case kIconicComboBox: return new CIconicComboBox(m_uiInfo, m_dataMgr, dialog, controlName);
     case kStaticTextTitle:
-    case kComboBox:
-    case kIconicComboBox:
     case kListBox:
     case kEditComboBox:
     case kRadioButtons:
