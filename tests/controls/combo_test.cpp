@@ -303,3 +303,33 @@ TEST_F(ComboDialog, IconicEntriesShowTheirOptionsIcons) {
 
 }  // namespace
 }  // namespace KwCtlTest
+
+namespace KwCtlTest {
+namespace {
+
+// The help of the printer's own files: the context menu of a list with a help topic opens the
+// sample's help file at that topic.
+TEST_F(ComboDialog, HelpOpensThePrintersHelpFileAtTheListsTopic) {
+    OEMUIPSPARAM param{};
+    param.cbSize = sizeof(param);
+    param.hPrinter = printer_;
+    Kwpf::CSystemUIInfo host(nullptr, &param, nullptr, 1);
+    KwPlat::AnswerMenuText(u"&Help");
+    KwPlat::QueueAction([] {
+        HWND dlg = KwPlat::TopWindow();
+        KwPlat::RightClick(GetDlgItem(dlg, kFinish));
+        KwPlat::PressCancel(dlg);
+    });
+    std::unique_ptr<Kwpf::CDspDlg> dialog(Kwpf::CDspCreator::CreateDlg(&host, &data_, 1, kCombos));
+    ASSERT_NE(dialog, nullptr);
+    dialog->Open();
+    KwPlat::ClearActions();
+    std::vector<std::u16string> topics;
+    for (const auto& call : KwPlat::GetHelpCalls()) {
+        if (call.command == HH_DISPLAY_TOPIC) topics.push_back(call.file);
+    }
+    EXPECT_EQ(topics, std::vector<std::u16string>({KwPlat::GetDriverFolder() + u"kwmf4500.chm::D903_Finish"}));
+}
+
+}  // namespace
+}  // namespace KwCtlTest
