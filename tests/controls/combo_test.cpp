@@ -43,23 +43,25 @@ struct ListPicture {
     int itemHeight = 0;
 
     uint32_t At(int x, int y) const { return picture.pixels[static_cast<size_t>(y) * picture.width + x]; }
-    // Pixels of exactly this colour in the entry's band between the columns.
+    // Calls f with every pixel of the entry's band between the columns.
+    template <typename F>
+    void Each(int entry, int left, int right, F f) const {
+        for (int y = 1 + entry * itemHeight; y < 1 + (entry + 1) * itemHeight; ++y) {
+            for (int x = left; x < right && x < picture.width; ++x) f(At(x, y));
+        }
+    }
+    // Pixels of exactly this colour.
     int Count(int entry, int left, int right, uint32_t colour) const {
         int n = 0;
-        for (int y = 1 + entry * itemHeight; y < 1 + (entry + 1) * itemHeight; ++y) {
-            for (int x = left; x < right && x < picture.width; ++x) n += At(x, y) == colour ? 1 : 0;
-        }
+        Each(entry, left, right, [&](uint32_t p) { n += p == colour ? 1 : 0; });
         return n;
     }
-    // The darkest channel value in the entry's band between the columns.
+    // The darkest channel value.
     int Darkest(int entry, int left, int right) const {
         int darkest = 255;
-        for (int y = 1 + entry * itemHeight; y < 1 + (entry + 1) * itemHeight; ++y) {
-            for (int x = left; x < right && x < picture.width; ++x) {
-                const uint32_t p = At(x, y);
-                for (int shift = 0; shift <= 16; shift += 8) darkest = std::min(darkest, static_cast<int>((p >> shift) & 0xFF));
-            }
-        }
+        Each(entry, left, right, [&](uint32_t p) {
+            for (int shift = 0; shift <= 16; shift += 8) darkest = std::min(darkest, static_cast<int>((p >> shift) & 0xFF));
+        });
         return darkest;
     }
 };
