@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "controls/button.h"
+#include "controls/ctlcombo.h"
+#include "controls/ctrtables.h"
 #include "controls/menu.h"
 #include "controls/layoutread.h"
 #include "model/datamgr.h"
@@ -63,10 +65,9 @@ CCtrlBase* CCtrCreator::CreateControl(const std::string& controlName, HWND dialo
     return CreateControlByType(controlName, dialog, dialogName);
 }
 
-CCtrlBase* CCtrCreator::CreateDialogControl(const std::string&, HWND, const std::string&, void*) {
-    // None of the feature-specific classes the tables name is part of the library yet: every
-    // name falls back to the generic class of its keyword.
-    return nullptr;
+CCtrlBase* CCtrCreator::CreateDialogControl(const std::string& controlName, HWND dialog, const std::string& dialogName,
+                                             void* attachedData) {
+    return CreateTableControl({m_uiInfo, m_dataMgr, dialog, controlName, dialogName, attachedData});
 }
 
 CCtrlBase* CCtrCreator::CreateControlByType(const std::string& controlName, HWND dialog, const std::string& dialogName) {
@@ -85,9 +86,9 @@ CCtrlBase* CCtrCreator::CreateControlByType(const std::string& controlName, HWND
     case kCheckBox:
     case kRadioButtonsWithGroup:
         return MakeGenericControl(m_uiInfo, m_dataMgr, dialog, controlName, 0);
+    case kComboBox: return new CComboBox(m_uiInfo, m_dataMgr, dialog, controlName);
+    case kIconicComboBox: return new CIconicComboBox(m_uiInfo, m_dataMgr, dialog, controlName);
     case kStaticTextTitle:
-    case kComboBox:
-    case kIconicComboBox:
     case kListBox:
     case kEditComboBox:
     case kRadioButtons:

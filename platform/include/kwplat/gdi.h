@@ -53,6 +53,9 @@ struct WindowPicture {
 // visible window, parents before children, owner-drawn items through WM_DRAWITEM) and copies out
 // the part this window covers. A hidden top-level window is painted as if it were shown.
 bool RenderWindow(HWND hwnd, WindowPicture& picture);
+// The list a combo box drops down, as the system draws it (its dropped width, owner-drawn
+// entries through WM_DRAWITEM to the combo's parent); false for a window that is no combo box.
+bool RenderDroppedList(HWND combo, WindowPicture& picture);
 // PNG files of pictures (host paths).
 bool SavePicturePng(const WindowPicture& picture, const std::string& hostPath);
 bool LoadPicturePng(const std::string& hostPath, WindowPicture& picture);

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -149,5 +150,51 @@ std::vector<HelpRecord> GetHelpCalls();
 // the states that differ from an ordinary window: hidden, disabled, focus, checked,
 // indeterminate, and the value a list or slider shows (sel=N, pos=N, sel="tree item").
 std::string DumpWindowTree(HWND root);
+
+}  // namespace KwPlat
+
+// --- The colour and font choosers (dialog/choosers.cpp); ClearAnswers drops these too ---
+namespace KwPlat {
+
+// The next colour chooser: this colour (0x00BBGGRR, as COLORREF), or Cancel. Without an answer
+// a chooser is cancelled.
+void AnswerColorDialog(uint32_t colour);
+void CancelColorDialog();
+
+struct ColorDialogRecord {
+    HWND owner = nullptr;
+    unsigned flags = 0;
+    uint32_t initial = 0;      // rgbResult as given (meaningful with CC_RGBINIT)
+    std::vector<uint32_t> customColors;  // the sixteen custom colours as given
+    bool chosen = false;       // false: cancelled
+    uint32_t result = 0;
+};
+std::vector<ColorDialogRecord> GetColorDialogs();
+
+// A font as the person picks it: face, size in tenths of a point, style, effects.
+struct FontChoice {
+    std::u16string face;
+    int pointSize = 100;
+    int weight = 400;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    uint32_t colour = 0;  // with CF_EFFECTS
+};
+void AnswerFontDialog(const FontChoice& font);
+void CancelFontDialog();
+
+struct FontDialogRecord {
+    HWND owner = nullptr;
+    unsigned flags = 0;
+    std::u16string initialFace;  // from the LOGFONTW with CF_INITTOLOGFONTSTRUCT
+    int initialHeight = 0;
+    int sizeMin = 0;             // with CF_LIMITSIZE
+    int sizeMax = 0;
+    bool chosen = false;         // false: cancelled or refused
+    FontChoice result;
+    std::string note;            // why an answer was refused, when it was
+};
+std::vector<FontDialogRecord> GetFontDialogs();
 
 }  // namespace KwPlat

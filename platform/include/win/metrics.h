@@ -5,6 +5,9 @@
 #include "win/gdi.h"
 #include "win/window.h"
 
+#define SM_CXVSCROLL 2
+#define SM_CXSMICON 49
+#define SM_CYSMICON 50
 #define SM_CXMENUCHECK 71
 #define SM_CYMENUCHECK 72
 #define SPI_GETNONCLIENTMETRICS 0x0029
@@ -28,7 +31,8 @@ typedef struct tagNONCLIENTMETRICSW {
     int iPaddedBorderWidth;
 } NONCLIENTMETRICSW, *PNONCLIENTMETRICSW, *LPNONCLIENTMETRICSW;
 
-// The metrics it knows (the menu check mark); 0 for any other index.
+// The metrics it knows (vertical scroll bar width, small icon size, the menu check mark); 0
+// for any other index.
 int GetSystemMetrics(int nIndex);
 // SPI_GETNONCLIENTMETRICS only: fills the record whose cbSize is that of NONCLIENTMETRICSW, or
 // of the record without iPaddedBorderWidth; FALSE for anything else.

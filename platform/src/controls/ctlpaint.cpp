@@ -5,6 +5,7 @@
 #include "window/window_internal.h"
 
 #include <windows.h>
+#include <kwplat/gdi.h>
 
 #include <algorithm>
 #include <string>
@@ -521,3 +522,63 @@ void PaintControl(HWND hwnd, HDC hdc) {
 }
 
 }  // namespace KwPlatInternal
+
+// The dropped list of a combo box, drawn as the system's list window draws it: the dropped
+// width (at least the combo's own), one entry a row of the list's item height, owner-drawn
+// entries through WM_DRAWITEM to the combo's parent, the current entry selected.
+bool KwPlat::RenderDroppedList(HWND combo, WindowPicture& picture) {
+    using namespace KwPlatInternal;
+    WCHAR cls[16] = {};
+    if (!GetClassNameW(combo, cls, 16) || std::u16string(cls) != u"ComboBox") return false;
+    const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    const int itemHeight = std::max(1, static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0)));
+    const int width = static_cast<int>(SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0));
+    const int height = std::max(1, count) * itemHeight + 2;
+    if (width <= 0 || count < 0) return false;
+    HDC screen = GetDC(nullptr);
+    HDC hdc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ oldBitmap = SelectObject(hdc, bitmap);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(combo, WM_GETFONT, 0, 0));
+    HGDIOBJ oldFont = font ? SelectObject(hdc, font) : nullptr;
+    const RECT all{0, 0, width, height};
+    FillRect(hdc, &all, GetSysColorBrush(COLOR_WINDOW));
+    HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
+    FrameRect(hdc, &all, frame);
+    DeleteObject(frame);
+    const DWORD style = StyleOf(combo);
+    const LRESULT selected = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        const RECT item{1, 1 + i * itemHeight, width - 1, 1 + (i + 1) * itemHeight};
+        const bool isSelected = i == selected;
+        SetTextColor(hdc, GetSysColor(isSelected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        SetBkColor(hdc, GetSysColor(isSelected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        if (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
+            const auto data = static_cast<ULONG_PTR>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+            OwnerDraw(combo, hdc, ODT_COMBOBOX, static_cast<UINT>(i), isSelected ? ODS_SELECTED : 0, item, data);
+            continue;
+        }
+        if (isSelected) FillRect(hdc, &item, GetSysColorBrush(COLOR_HIGHLIGHT));
+        RECT textRect = item;
+        textRect.left += 2;
+        Text(hdc, ItemText(combo, CB_GETLBTEXTLEN, CB_GETLBTEXT, i), textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+    if (oldFont) SelectObject(hdc, oldFont);
+    SelectObject(hdc, oldBitmap);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    const int rows = GetDIBits(hdc, bitmap, 0, static_cast<UINT>(height), picture.pixels.data(), &info, DIB_RGB_COLORS);
+    for (uint32_t& p : picture.pixels) p &= 0x00FFFFFF;
+    DeleteObject(bitmap);
+    DeleteDC(hdc);
+    return rows == height;
+}

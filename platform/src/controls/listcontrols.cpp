@@ -365,6 +365,12 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             }
             return 0;
         });
+        // The window is the selection field: it grows or shrinks with it, borders included.
+        if (which < 0 && ComboType(hwnd) != CBS_SIMPLE) {
+            RECT r{};
+            GetClientRect(hwnd, &r);
+            SetWindowPos(hwnd, nullptr, 0, 0, r.right, height + 6, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
         return 0;
     }
     case CB_GETITEMHEIGHT: {

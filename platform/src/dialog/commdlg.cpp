@@ -170,6 +170,8 @@ std::vector<FileDialogRecord> GetFileDialogs() {
 
 namespace KwPlatInternal {
 
+void SetCommDlgError(unsigned long code) { t_extendedError = code; }
+
 void ClearFileDialogAnswers() {
     std::lock_guard<std::mutex> g(State().lock);
     State().answers.clear();

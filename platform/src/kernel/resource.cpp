@@ -973,6 +973,41 @@ LPVOID LockResource(HGLOBAL hResData) { return hResData; }
 
 BOOL FreeResource(HGLOBAL) { return FALSE; }
 
+namespace {
+
+// A 32 x 32 picture of a system icon, drawn plainly: IDI_INFORMATION a blue disc with a white
+// "i", IDI_WARNING a yellow triangle with a black "!". False for any other name.
+bool SystemIcon(LPCWSTR name, KwPlatInternal::ImageData& img) {
+    if (!IS_INTRESOURCE(name)) return false;
+    const WORD id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
+    const bool information = id == 32516, warning = id == 32515;
+    if (!information && !warning) return false;
+    img.type = IMAGE_ICON;
+    img.width = img.height = 32;
+    img.bitCount = 32;
+    img.pixels.assign(32 * 32, 0);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            uint32_t& p = img.pixels[static_cast<size_t>(y) * 32 + static_cast<size_t>(x)];
+            if (information) {
+                const int dx = 2 * x - 31, dy = 2 * y - 31;
+                if (dx * dx + dy * dy > 30 * 30) continue;
+                const bool glyph = x >= 14 && x <= 17 && ((y >= 7 && y <= 10) || (y >= 13 && y <= 25));
+                p = glyph ? 0xFFFFFFFFu : 0xFF1C5FB8u;
+            } else {
+                // Apex at the top centre, base along the bottom row.
+                const int half = (y * 31) / 62;
+                if (y < 1 || x < 15 - half || x > 16 + half) continue;
+                const bool glyph = x >= 14 && x <= 17 && ((y >= 9 && y <= 21) || (y >= 24 && y <= 27));
+                p = glyph ? 0xFF000000u : 0xFFF2C200u;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad) {
     if (type != IMAGE_BITMAP && type != IMAGE_ICON) {
         SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
@@ -1020,8 +1055,15 @@ HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT
     } else {
         WORD id;
         if (!hInst) {
-            SetLastError(ERROR_CALL_NOT_IMPLEMENTED);  // the system's own pictures
-            return nullptr;
+            // The system's own pictures: the information and warning icons that marks and
+            // message boxes show; the others are not part of the stand-in.
+            if (type != IMAGE_ICON || !SystemIcon(name, img)) {
+                SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+                return nullptr;
+            }
+            Resize(img, cx ? cx : 32, cy ? cy : 32);
+            SetLastError(errorBefore);
+            return NewImage(std::move(img));
         }
         if (!ResourceNumber(name, id)) {
             SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);

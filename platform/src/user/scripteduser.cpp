@@ -395,6 +395,7 @@ void ClearAnswers() {
     KwPlatInternal::ClearMenuAnswers();
     KwPlatInternal::ClearFileDialogAnswers();
     KwPlatInternal::ClearHelpCalls();
+    KwPlatInternal::ClearChooserAnswers();
 }
 
 bool PressCancel(HWND dialog) { return PressDialogButton(dialog, IDCANCEL); }

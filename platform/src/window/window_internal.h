@@ -37,5 +37,8 @@ void ForgetWindowPainting(HWND hwnd);
 void ClearMenuAnswers();
 void ClearFileDialogAnswers();
 void ClearHelpCalls();
+void ClearChooserAnswers();
+// The code CommDlgExtendedError reports on this thread.
+void SetCommDlgError(unsigned long code);
 
 }  // namespace KwPlatInternal

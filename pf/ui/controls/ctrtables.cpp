@@ -1,0 +1,718 @@
+// The per-dialog control tables and the order they are tried in.
+#include "controls/ctrtables.h"
+
+#include <iterator>
+#include <new>
+
+#include "controls/button.h"
+
+namespace Kwpf {
+
+namespace {
+
+// ---- Makers of the classes that are part of the library ----------------------------------
+
+// Buttons take the asking display's name as their dialog name.
+CCtrlBase* MakeButtonDot(const CtrlTableArgs& a) {
+    return new (std::nothrow) CButton_DOT(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName);
+}
+
+// The summary buttons name their tab and the summary box their menu drops down under.
+CCtrlBase* MakeButtonSummary(const CtrlTableArgs& a) {
+    struct Summary {
+        const char* button;
+        const char* dialogName;
+        const char* summary;
+    };
+    static const Summary kSummaries[] = {
+        {"BTN_T003_SelectFinishing", "TAB_T003_PaperOutput", "EDT_T003_FinishingSummary"},
+        {"BTN_T006_Watermark", "TAB_T006_LayoutWatermark", "EDT_T006_Watermark"},
+    };
+    for (const Summary& s : kSummaries) {
+        if (a.name == s.button) {
+            return new (std::nothrow) CButtonSummary(a.uiInfo, a.dataMgr, a.dialog, a.name, s.dialogName, s.summary);
+        }
+    }
+    return nullptr;
+}
+
+// ---- The tables, one per group of displays -----------------------------------------------
+
+// D001, D030
+const CtrlTableRow kTable01_D001_D030[] = {
+    {"BTN_D001_Defaults", "CButton_DefaultAccounting", nullptr},
+    {"BTN_D030_OK", "CButton_EnterUserDetailsOk", nullptr},
+    {"CMB_D001_AccountingSystem", "CComboBox_AccountingSystem", nullptr},
+    {"CMB_D001_SpecifyJobOwnerName", "CComboBox_SpecifyJobOwnerName", nullptr},
+    {"EDT_D001_AccountID", "CEditBoxSBCS", nullptr},
+    {"EDT_D001_DomainID", "CEditBoxSBCS", nullptr},
+    {"EDT_D001_BillingID", "CEditBox_BillingID", nullptr},
+    {"EDT_D001_BillingIDPassword", "CEditBox_BillingIDPassword", nullptr},
+    {"EDT_D030_BillingIDPassword_Popup", "CEditBox_BillingIDPassword", nullptr},
+    {"EDT_D001_JobOwnerName", "CEditBox_JobOwnerName_Init", nullptr},
+    {"EDT_D001_JobOwnerNamePassword", "CEditBox_JobOwnerNamePassword", nullptr},
+    {"EDT_D030_JobOwnerNamePassword_Popup", "CEditBox_JobOwnerNamePassword", nullptr},
+    {"EDT_D030_AccountID_Popup", "CEditBox_AccountID_Popup", nullptr},
+    {"EDT_D030_BillingID_Popup", "CEditBox_BillingID_Popup", nullptr},
+    {"EDT_D030_DomainID_Popup", "CEditBox_DomainID_Popup", nullptr},
+    {"EDT_D030_JobOwnerName_Popup", "CEditBox_JobOwnerName_Popup", nullptr},
+};
+// D002, D003, D004, D005
+const CtrlTableRow kTable02_D002_D003_D004_D005[] = {
+    {"EDT_D002_RetrieveDocName", "CEditBoxMBCS_DocName", nullptr},
+    {"EDT_D003_RetrieveDocName", "CEditBoxMBCS_DocName", nullptr},
+    {"EDT_D004_RetrieveDocName", "CEditBoxMBCS_DocName", nullptr},
+    {"EDT_D005_RetrieveDocName", "CEditBoxMBCS_DocName", nullptr},
+    {"EDT_D002_SecurePrintPasscode", "CEditBox_SecurePrintPasscode", nullptr},
+    {"EDT_D002_SecurePrintUserID", "CEditBox_SecurePrintUserID", nullptr},
+    {"EDT_D003_SecurePrintUserID", "CEditBox_SecurePrintUserID", nullptr},
+    {"EDT_D005_MailboxNumber", "CEditBox_MailBoxNumber", nullptr},
+    {"EDT_D005_MailboxPassword", "CEditBox_MailboxPassword", nullptr},
+};
+// D007, D009, T003
+const CtrlTableRow kTable03_D007_D009_T003[] = {
+    {"EDT_D007_PaperSummary", "CEditBox_PaperSummary", nullptr},
+    {"EDT_D009_PaperSummary", "CEditBox_PaperSummary", nullptr},
+    {"EDT_T003_PaperSummary", "CEditBox_PaperSummary", nullptr},
+};
+// D008
+const CtrlTableRow kTable04_D008[] = {
+    {"CMB_D008_BackCoverTray", "CComboBox_InputBinAndPaperInfo", nullptr},
+    {"CMB_D008_FrontCoverTray", "CComboBox_InputBinAndPaperInfo", nullptr},
+    {"CMB_D008_SeparatorTray", "CComboBox_InputBinAndPaperInfo", nullptr},
+    {"EDT_D008_SeparatorLocations", "CEditBox_SeparatorLocations", nullptr},
+};
+// D010
+const CtrlTableRow kTable05_D010[] = {
+    {"BMP_D010_MixBitmap", "CBitmapCtrl_MixBitmap", nullptr},  // or CBitmapCtrl_MixBitmap_ZRN or CBitmapCtrl_MixBitmap_Second
+    {"TXT_D010_MixPageSize", "CStaticText_MixPageSize", nullptr},
+    {"TXT_D010_MixSizeInfo", "CStaticText_MixPageInfo", nullptr},
+};
+// D016, D025
+const CtrlTableRow kTable06_D016_D025[] = {
+    {"EDT_D016_SheetsPerSubsets", "CEditBox_SheetsPerSubsets", nullptr},
+    {"EDT_D025_SheetsPerSubsets", "CEditBox_SheetsPerSubsets", nullptr},
+    {"RBN_D016_BookletFinishing", "CRadioButtons_BookletFinishing", nullptr},
+    {"RBN_D025_BookletFinishing", "CRadioButtons_BookletFinishing", nullptr},
+    {"RBN_D016_Divide", "CRadioButtons_Divide", nullptr},
+    {"RBN_D025_Divide", "CRadioButtons_Divide", nullptr},
+    {"RBN_D016_Units", "CRadioButtons_BookletCreationUnits", nullptr},
+    {"RBN_D025_Units", "CRadioButtons_BookletFinishingUnits", nullptr},
+    {"TXT_D016_CenterMarginsUnit", "CStaticText_BookletCreationUnits", nullptr},
+    {"TXT_D025_CenterMarginsUnit", "CStaticText_BookletFinishingUnits", nullptr},
+};
+// D023
+const CtrlTableRow kTable07_D023[] = {
+    {"BMP_D023_INDICATOR", "CBitmapCtrl_Indicator", nullptr},
+    {"SPN_D023_HighDensity", "CSpinEditBox_Density", nullptr},
+    {"SPN_D023_LowDensity", "CSpinEditBox_Density", nullptr},
+    {"SPN_D023_MiddleDensity", "CSpinEditBox_Density", nullptr},
+};
+// C006, D024, T005
+const CtrlTableRow kTable08_C006_D024_T005[] = {
+    {"BTN_C006_Defaults", "CButton_PrintPosition_Default", nullptr},
+    {"BTN_D024_Defaults", "CButton_PrintPosition_Default", nullptr},
+    {"BTN_T005_Defaults", "CButton_PrintPosition_Default", nullptr},
+    {"RBN_D024_Units", "CRadioButtons_PrintPositionUnits", nullptr},
+    {"SPN_D024_LeftRightShift", "CSpinEditBox_Decimal", nullptr},
+    {"SPN_D024_UpDownShift", "CSpinEditBox_Decimal", nullptr},
+    {"TXT_D024_LeftRightShift", "CStaticText_PrintPositionUnits", nullptr},
+    {"TXT_D024_UpDownShift", "CStaticText_PrintPositionUnits", nullptr},
+};
+// D027
+const CtrlTableRow kTable09_D027[] = {
+    {"BTN_D027_OK", "CButton_EmailAddressOk", nullptr},
+    {"EDT_D027_EMailAddress", "CEditBox_EmailAddress", nullptr},
+};
+// D028
+const CtrlTableRow kTable10_D028[] = {
+    {"RBN_D028_Units", "CRadioButtons_Units", nullptr},
+    {"SPN_D028_MarginShiftSide1", "CSpinEditBox_Decimal", nullptr},
+    {"SPN_D028_MarginShiftSide2", "CSpinEditBox_Decimal", nullptr},
+    {"TXT_D028_MarginShiftSide1_Units", "CStaticText_Units", nullptr},
+    {"TXT_D028_MarginShiftSide2_Units", "CStaticText_Units", nullptr},
+};
+// D029
+const CtrlTableRow kTable11_D029[] = {
+    {"BMP_D029_CORPORATELOGO", "CBitmapCtrl_CorporationLogo", nullptr},
+    {"BTN_D029_ExecuteWebSite", "CButton_ExecuteWebSite", nullptr},
+    {"TXT_D029_AboutModelName", "CStaticText_VersionInfo", nullptr},
+    {"TXT_D029_CommentInfo", "CStaticText_VersionInfo", nullptr},
+    {"TXT_D029_CopyRightInfo", "CStaticText_VersionInfo", nullptr},
+    {"TXT_D029_VersionInfo", "CStaticText_VersionInfo", nullptr},
+};
+// D032
+const CtrlTableRow kTable12_D032[] = {
+    {"BTN_D032_OptionsDefault", "CButton_DefaultOptions", nullptr},
+    {"CMB_D032_SettingsToChange", "CComboBox_SettingsToChange", nullptr},
+    {"LST_D032_InstallableOptionList", "CListBox_OptionList", nullptr},
+    {"ST_D032_ProductName", "CStaticText_ProductName", nullptr},
+};
+// T003
+const CtrlTableRow kTable13_T003[] = {
+    {"BMP_T003_BidiLink", "CActionBitmap_BidiLink", nullptr},
+    {"BMP_T003_Corporation", "CActionBitmap_Corporation", nullptr},
+    {"BMP_T003_Favorites", "CBitmapCtrl_Favorites", nullptr},
+    {"BMP_T003_OutputColor", "CBitmapCtrl_OutputColor", nullptr},
+    {"BMP_T003_SelectFinishingA", "CBitmapCtrl_FinisherSummaryA", nullptr},
+    {"BMP_T003_SelectFinishingB", "CBitmapCtrl_FinisherSummaryB", nullptr},
+    {"BTN_PaperOutputDefaults", "CButton_DefaultPaperOutput", nullptr},
+    {"BTN_T003_EditSetting", "CButton_OpenEditSetting", nullptr},
+    {"BTN_T003_InvokeEWS", "CButton_PrinterStatus", nullptr},
+    {"BTN_T003_JobTypeSetup", "CButton_DOT", MakeButtonDot},
+    {"BTN_T003_LoadSetting", "CButton_OpenLoadSetting", nullptr},
+    {"BTN_T003_SaveSetting", "CButton_OpenSaveSetting", nullptr},
+    {"BTN_T003_SelectFinishing", "CButtonSummary", MakeButtonSummary},
+    {"BTN_T003_SelectPaper", "CButton_SelectPaper", nullptr},
+    {"CMB_T003_OutputColor", "CComboBox_OutputColor", nullptr},
+    {"CMB_T003_OutputMethod", "CComboBox_OutputMethod", nullptr},
+    {"CMB_T003_SelectFavoriteName", "CComboBox_SelectFavoriteName", nullptr},
+    {"EDT_T003_FinishingSummary", "CEditBox_FinishingSummary", nullptr},
+    {"TXT_T003_Favorites", "CStaticText_Favorites", nullptr},
+};
+// T005, T017
+const CtrlTableRow kTable14_T005_T017[] = {
+    {"CHK_T005_TonerSave", "CCheckBox_TonerSave", nullptr},
+    {"CMB_T005_TonerSave", "CComboBox_TonerSave", nullptr},
+    {"EDT_T005_AppZoomValue", "CEditBox_AppZoomValue", nullptr},
+    {"EDT_T005_ImageShiftSummary", "CEditBox_ImageShiftSummary", nullptr},
+    {"LST_T017_DualColorHue", "CListBox_DualColorHue", nullptr},
+    {"SLD_T005_AppZoomValue", "CSliderCtrl_AppZoomValue", nullptr},
+};
+// T006
+const CtrlTableRow kTable15_T006[] = {
+    {"BMP_T006_BookletFinishingBitmap", "CBitmapCtrl_NupBooklet", nullptr},
+    {"BTN_T006_Defaults", "CButton_DefaultLayoutWatermark", nullptr},
+    {"BTN_T006_OpenBookletFinishing", "CButton_OpenBookletFinishing", nullptr},
+    {"BTN_T006_Watermark", "CButtonSummary", MakeButtonSummary},
+    {"CMB_T006_ImageOrder", "CComboBox_ImageOrder", nullptr},
+    {"EDT_T006_Watermark", "CEditBox_WatermarkSummary", nullptr},
+    {"RBN_T006_PageLayout", "CRadioButtons_PageLayout", nullptr},
+};
+// D018, D019
+const CtrlTableRow kTable16_D018_D019[] = {
+    {"BTN_D018_DeleteSetting", "CButton_DeleteSetting", nullptr},
+    {"BTN_D019_DeleteSetting", "CButton_DeleteSetting", nullptr},
+    {"BTN_D018_SaveSetting", "CButton_FavoriteOk_PS", nullptr},
+    {"CMB_D018_SaveSettingName", "CEditComboBox_Favorite_PS", nullptr},
+    {"CMB_D019_LoadSettingName", "CComboBox_Favorite_PS", nullptr},
+};
+// D022
+const CtrlTableRow kTable17_D022[] = {
+    {"CMB_D022_CMYKColorCorrection", "CComboBox_RGBColorCorrection", nullptr},
+    {"CMB_D022_RGBColorCorrection", "CComboBox_RGBColorCorrection", nullptr},
+};
+// D026
+const CtrlTableRow kTable18_D026[] = {
+    {"BMP_D026_wmPreviewBitmap", "CBitmapCtrl_WatermarkPreview", nullptr},
+    {"BTN_D026_Defaults", "CButton_DefaultWatermark", nullptr},
+    {"BTN_D026_wmOpenSelectBitmap", "CButton_OpenSelectBitmap", nullptr},
+    {"BTN_D026_wmOpenStampColor", "CButton_OpenStampColor", nullptr},
+    {"BTN_D026_wmOpenStampFont", "CButton_OpenStampFont", nullptr},
+    {"EDT_D026_wmName", "CEditBox_WmName", nullptr},
+    {"EDT_D026_wmText", "CEditBox_WmName", nullptr},
+    {"RBN_D026_wmPosition", "CRadioButtons_WmPosition", nullptr},
+    {"RBN_D026_wmUnits", "CRadioButtons_Units", nullptr},
+    {"SPN_D026_wmHorizontal", "CSpinEditBox_Decimal", nullptr},
+    {"SPN_D026_wmVertical", "CSpinEditBox_Decimal", nullptr},
+};
+// D038
+const CtrlTableRow kTable19_D038[] = {
+    {"BTN_D038_GetPrinterInfomation", "CButton_GetprinterInfomation", nullptr},
+    {"EDT_D038_ADCResult", "CEdit_ADCResult", nullptr},
+    {"RBN_D038_BiDirectionalCommunication", "CRadioButtons_BiDirectionalCommunication", nullptr},
+};
+// T010
+const CtrlTableRow kTable20_T010[] = {
+    {"BMP_T010_AddCovers", "CActionBitmap_Covers", nullptr},
+    {"BMP_T010_AddExceptions", "CActionBitmap_Exceptions", nullptr},
+    {"BMP_T010_AddInserts", "CActionBitmap_Inserts", nullptr},
+    {"BTN_T010_AddCovers", "CButton_SP_AddCovers", nullptr},
+    {"BTN_T010_AddExceptions", "CButton_SP_AddExceptions", nullptr},
+    {"BTN_T010_AddInserts", "CButton_SP_AddInserts", nullptr},
+    {"BTN_T010_DecreasePageOrder", "CButton_SP_Move", nullptr},
+    {"BTN_T010_IncreasePageOrder", "CButton_SP_Move", nullptr},
+    {"BTN_T010_SpecialPagesDelete", "CButton_SP_Delete", nullptr},
+    {"BTN_T010_SpecialPagesDeleteAll", "CButton_SP_DeleteAll", nullptr},
+    {"BTN_T010_SpecialPagesEdit", "CButton_SP_Edit", nullptr},
+    {"BTN_T010_SpecialPagesHelp", "CButton_SP_Help", nullptr},
+    {"BTN_T010_SpecialPagesUndo", "CButton_SP_Undo", nullptr},
+    {"LST_T010_SpecialPagesSummary", "CListView_SP_Summary", nullptr},
+};
+// D035
+const CtrlTableRow kTable21_D035[] = {
+    {"BTN_D035_BackCoverSelectPaper", "CButton_SPSelectPaper", nullptr},
+    {"BTN_D035_CoverSelectPaper", "CButton_SPSelectPaper", nullptr},
+    {"BTN_D035_Defaults", "CButton_DefaultSPPaper", nullptr},
+    {"CMB_D035_CoverOptions", "CComboBox_CoverOptions", nullptr},
+    {"EDT_D035_BackCoverPaperSummary", "CEditBox_SPPaperSummary", nullptr},
+    {"EDT_D035_CoverPaperSummary", "CEditBox_SPPaperSummary", nullptr},
+    {"EDT_D035_JobSettingReferenceSummary", "CEditBox_SPPaperSummary", nullptr},
+};
+// D036
+const CtrlTableRow kTable22_D036[] = {
+    {"BTN_D036_Defaults", "CButton_DefaultSPPaper", nullptr},
+    {"BTN_D036_InsertSelectPaper", "CButton_SPSelectPaper", nullptr},
+    {"BTN_D036_OK", "CButton_AddSPPages", nullptr},
+    {"CMB_D036_InsertOptions", "CComboBox_InsertOptions", nullptr},
+    {"EDT_D036_InsertPages", "CEditBox_Pages", nullptr},
+    {"EDT_D036_InsertPaperSummary", "CEditBox_SPPaperSummary", nullptr},
+    {"EDT_D036_JobSettingReferenceSummary", "CEditBox_SPPaperSummary", nullptr},
+};
+// D037
+const CtrlTableRow kTable23_D037[] = {
+    {"BMP_D037_ExceptionDuplex", "CSelectOptionBitmap_NoChange", nullptr},
+    {"BTN_D037_Defaults", "CButton_DefaultSPPaper", nullptr},
+    {"BTN_D037_ExceptionSelectPaper", "CButton_SPSelectPaper", nullptr},
+    {"BTN_D037_OK", "CButton_AddSPPages", nullptr},
+    {"CMB_D037_ExceptionDuplex", "CComboBox_NoChange", nullptr},
+    {"EDT_D037_ExceptionPages", "CEditBox_Pages", nullptr},
+    {"EDT_D037_ExceptionPaperSummary", "CEditBox_SPPaperSummary", nullptr},
+    {"EDT_D037_JobSettingReferenceSummary", "CEditBox_SPPaperSummary", nullptr},
+};
+// T009, T011
+const CtrlTableRow kTable24_T009_T011[] = {
+    {"BMP_T009_ImageTypePreview", "CBitmapCtrl_ImageTypePreview", nullptr},
+    {"BMP_T011_ImageTypePreview", "CBitmapCtrl_ImageTypePreview", nullptr},
+    {"BTN_T011_Defaults", "CButton_DefaultColor", nullptr},
+    {"LST_T009_CMYKColorCorrection", "CListBox_GraphicsMode", nullptr},
+    {"LST_T009_RGBColorCorrection", "CListBox_GraphicsMode", nullptr},
+};
+// D007
+const CtrlTableRow kTable25_D007[] = {
+    {"CMB_D007_PaperSize", "CComboBox_PaperSize", nullptr},
+    {"TXT_D007_ZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", nullptr},
+};
+// D034
+const CtrlTableRow kTable26_D034[] = {
+    {"RBN_D034_CustomPageUnits", "CRadioButtons_Units", nullptr},
+    {"SPN_D034_CustomPageLength", "CSpinEditBox_Decimal", nullptr},
+    {"SPN_D034_CustomPageWidth", "CSpinEditBox_Decimal", nullptr},
+    {"TXT_D034_UNITCUSTOMPAGELENGTH", "CStaticText_Units", nullptr},
+    {"TXT_D034_UNITCUSTOMPAGEWIDTH", "CStaticText_Units", nullptr},
+};
+// D039
+const CtrlTableRow kTable27_D039[] = {
+    {"BTN_D039_Defaults", "CButton_DefaultSPPaper", nullptr},
+    {"BTN_D039_Defaults2nd", "CButton_DefaultSPPaper", nullptr},
+    {"CMB_D039_SPPaperColor", "CComboBox_NoChange", nullptr},
+    {"CMB_D039_SPPaperColor2nd", "CComboBox_NoChange", nullptr},
+    {"CMB_D039_SPPaperSize", "CComboBox_NoChange", nullptr},
+    {"CMB_D039_SPPaperSize2nd", "CComboBox_NoChange", nullptr},
+    {"CMB_D039_SPPaperType", "CComboBox_NoChange", nullptr},
+    {"CMB_D039_SPPaperType2nd", "CComboBox_NoChange", nullptr},
+    {"EDT_D039_SPPaperSummary", "CEditBox_SPPaperSummary", nullptr},
+    {"EDT_D039_SPPaperSummary2nd", "CEditBox_SPPaperSummary", nullptr},
+};
+// D040
+const CtrlTableRow kTable28_D040[] = {
+    {"RBN_D040_CustomPageUnits", "CRadioButtons_Units", nullptr},
+    {"RBN_D040_CustomPageUnits2nd", "CRadioButtons_Units", nullptr},
+    {"SPN_D040_CustomPageLength", "CSpinEditBox_Decimal", nullptr},
+    {"SPN_D040_CustomPageLength2nd", "CSpinEditBox_Decimal", nullptr},
+    {"SPN_D040_CustomPageWidth", "CSpinEditBox_Decimal", nullptr},
+    {"SPN_D040_CustomPageWidth2nd", "CSpinEditBox_Decimal", nullptr},
+    {"TXT_D040_CustomPageLength_Unit", "CStaticText_Units", nullptr},
+    {"TXT_D040_CustomPageLength_Unit2nd", "CStaticText_Units", nullptr},
+    {"TXT_D040_CustomPageWidth_Unit", "CStaticText_Units", nullptr},
+    {"TXT_D040_CustomPageWidth_Unit2nd", "CStaticText_Units", nullptr},
+};
+// D046
+const CtrlTableRow kTable29_D046[] = {
+    {"CMB_D046_TabMarginShift", "CComboBox_TabMarginShift", nullptr},
+    {"RBN_D046_Units", "CRadioButtons_TabMarginShiftUnits", nullptr},
+    {"SPN_D046_TabMarginShiftValue", "CSpinEditBox_TabMarginShiftValue", nullptr},
+    {"TXT_D046_TabMarginShiftUnit", "CStaticText_TabMarginShiftUnitsText", nullptr},
+};
+// D054
+const CtrlTableRow kTable30_D054[] = {
+    {"CMB_D054_FontSetupNotAppFontSize", "CEditComboBox_FontSize", nullptr},
+};
+// D016
+const CtrlTableRow kTable31_D016[] = {
+    {"BMP_D016_BookletFinishingBitmap", "CBitmapCtrl_NupBooklet", nullptr},
+    {"SPN_D016_CenterMarginWidth", "CSpinEditBox_CenterMarginWidth", nullptr},
+};
+// D025
+const CtrlTableRow kTable32_D025[] = {
+    {"BMP_D025_BookletFinishingBitmap", "CBitmapCtrl_NupBooklet", nullptr},
+    {"SPN_D025_CenterMarginWidth", "CSpinEditBox_CenterMarginWidth", nullptr},
+};
+// D045
+const CtrlTableRow kTable33_D045[] = {
+    {"BMP_D045_AddCovers", "CActionBitmap_Covers", nullptr},
+    {"BMP_D045_AddExceptions", "CActionBitmap_Exceptions", nullptr},
+    {"BMP_D045_AddInserts", "CActionBitmap_Inserts", nullptr},
+    {"BTN_D045_AddCovers", "CButton_SP_AddCovers", nullptr},
+    {"BTN_D045_AddExceptions", "CButton_SP_AddExceptions", nullptr},
+    {"BTN_D045_AddInserts", "CButton_SP_AddInserts", nullptr},
+    {"BTN_D045_DecreasePageOrder", "CButton_SP_Move", nullptr},
+    {"BTN_D045_IncreasePageOrder", "CButton_SP_Move", nullptr},
+    {"BTN_D045_SpecialPagesDelete", "CButton_SP_Delete", nullptr},
+    {"BTN_D045_SpecialPagesDeleteAll", "CButton_SP_DeleteAll", nullptr},
+    {"BTN_D045_SpecialPagesEdit", "CButton_SP_Edit", nullptr},
+    {"BTN_D045_SpecialPagesHelp", "CButton_SP_Help", nullptr},
+    {"BTN_D045_SpecialPagesUndo", "CButton_SP_Undo", nullptr},
+    {"LST_D045_SpecialPagesSummary", "CListView_SP_Summary", nullptr},
+};
+// D047, D053
+const CtrlTableRow kTable34_D047_D053[] = {
+    {"BTN_D047_Browse", "CButton_BrowseForm", nullptr},
+    {"BTN_D053_Browse", "CButton_BrowseForm", nullptr},
+    {"EDT_D047_Folder", "CEditBox_FormFolder", nullptr},
+    {"EDT_D053_Folder", "CEditBox_FormFolder", nullptr},
+    {"EDT_D047_FormName", "CEditBox_FormName", nullptr},
+    {"EDT_D053_FormOverlayName", "CEditBox_FormOverlayName", nullptr},
+};
+// D052
+const CtrlTableRow kTable35_D052[] = {
+    {"BMP_D052_CustomFormPreview", "CBitmapCtrl_CustomFormPreview", nullptr},
+    {"BTN_D052_Cancel", "CButton_CustomFormCancel", nullptr},
+    {"BTN_D052_DeleteCustomForm", "CButton_DeleteCustomForm", nullptr},
+    {"BTN_D052_OK", "CButton_CustomFormOK", nullptr},
+    {"BTN_D052_SaveCustomForm", "CButton_SaveCustomForm", nullptr},
+    {"CHK_D052_AddCustomForm", "CCheckBox_AddCustomForm", nullptr},
+    {"CHK_D052_ShareCustomForm", "CCheckBox_ShareCustomForm", nullptr},
+    {"CMB_D052_PaperType_CustomForm", "CComboBox_PaperType_CustomForm", nullptr},
+    {"EDT_D052_CustomFormName", "CEditBox_CustomFormName", nullptr},
+    {"LST_D052_CustomFormListView", "CListView_FormList", nullptr},
+    {"RBN_D052_CustomFormUnits", "CRadioButtons_Units", nullptr},
+    {"SPN_D052_CustomFormLength", "CSpinEditBox_Decimal_CustomForm", nullptr},
+    {"SPN_D052_CustomFormWidth", "CSpinEditBox_Decimal_CustomForm", nullptr},
+    {"TXT_D052_CustomFormInfo", "CStaticText_FormInfo", nullptr},
+    {"TXT_D052_CustomFormSizeInfo", "CStaticText_FormSizeInfo", nullptr},
+    {"TXT_D052_UNITCUSTOMFORMLENGTH", "CStaticText_Units", nullptr},
+    {"TXT_D052_UNITCUSTOMFORMWIDTH", "CStaticText_Units", nullptr},
+};
+// D056
+const CtrlTableRow kTable36_D056[] = {
+    {"CHK_D056_HFFontBold", "CCheckBox_HFFontBoldItalic", nullptr},
+    {"CHK_D056_HFFontItalic", "CCheckBox_HFFontBoldItalic", nullptr},
+    {"CMB_D056_HFFont", "CComboBox_HFFont", nullptr},
+    {"CMB_D056_HFFontColor", "CComboBox_HFFontColor", nullptr},
+    {"CMB_D056_HFFontSize", "CEditComboBox_HFFontSize", nullptr},
+    {"LST_D056_HFPrintedItems", "CListBox_HFPrintedItems", nullptr},
+    {"RBN_D056_HFPosition", "CRadioButtons_HFPosition", nullptr},
+};
+// C002
+const CtrlTableRow kTable37_C002[] = {
+    {"BTN_C002_Defaults", "CButton_DefaultProFile", nullptr},
+    {"BTN_C002_InputImage", "CButton_BrowseProFile", nullptr},
+    {"BTN_C002_Pro_BrowseMonitor", "CButton_BrowseProFile", nullptr},
+    {"CMB_C002_PRO_INPUTIMAGE", "CComboBox_ProFile", nullptr},
+    {"CMB_C002_PRO_MONITOR", "CComboBox_ProFile", nullptr},
+    {"RBN_C002_ProFileSettings", "CRadioButtons_ProFileSettings", nullptr},
+};
+// D049, T005, T009, T017
+const CtrlTableRow kTable38_D049_T005_T009_T017[] = {
+    {"BMP_D049_ImageSettingsPreview", "CBitmapCtrl_ImageSettingsPreview", nullptr},
+    {"BMP_D049_Contrast", "CBitmapCtrl_Lightness", nullptr},
+    {"BMP_D049_Lightness", "CBitmapCtrl_Lightness", nullptr},
+    {"BMP_D049_Saturation", "CBitmapCtrl_Lightness", nullptr},
+    {"BMP_T005_Brightness", "CBitmapCtrl_Lightness", nullptr},
+    {"BMP_T009_Brightness", "CBitmapCtrl_Lightness", nullptr},
+    {"BMP_T017_Contrast", "CBitmapCtrl_Lightness", nullptr},
+    {"BMP_T017_Lightness", "CBitmapCtrl_Lightness", nullptr},
+    {"SPN_D049_Contrast", "CSpinEditBox_Density", nullptr},
+    {"SPN_D049_Lightness", "CSpinEditBox_Density", nullptr},
+    {"SPN_D049_Saturation", "CSpinEditBox_Density", nullptr},
+};
+// D048
+const CtrlTableRow kTable39_D048[] = {
+    {"BTN_D048_FavoriteDelete", "CButton_FavoriteDelete", nullptr},
+    {"BTN_D048_FavoriteDown", "CButton_FavoriteDown", nullptr},
+    {"BTN_D048_FavoriteFileRead", "CButton_FavoriteFileRead", nullptr},
+    {"BTN_D048_FavoriteFileSave", "CButton_OpenFavoriteFileSave", nullptr},
+    {"BTN_D048_FavoriteUp", "CButton_FavoriteUp", nullptr},
+    {"EDT_D048_FavoriteCommentEdit", "CEditBox_CommentEdit", nullptr},
+    {"EDT_D048_FavoriteNameEdit", "CEditBox_SettingName", nullptr},
+    {"LST_D048_FavoriteList", "CListBox_FavoriteList", nullptr},
+    {"TV_D048_FavoriteTreeView", "CTreeView_Favorite", nullptr},
+};
+// D058
+const CtrlTableRow kTable40_D058[] = {
+    {"CMB_D058_SaveSettingName", "CEditComboBox_Favoriate_PCLZRN", nullptr},
+    {"EDT_D058_FavoriteCommentSave", "CEditBox_CommentSave", nullptr},
+};
+// D059
+const CtrlTableRow kTable41_D059[] = {
+    {"CHK_D059_BookletTrim", "CCheckBox_TrimWidth", nullptr},
+    {"RBN_D059_Units", "CRadioButtons_Units", nullptr},
+    {"SPN_D059_TrimWidth", "CSpinEditBox_TrimWidth", nullptr},
+    {"TXT_D059_DisplayTrimWidth", "CStaticText_DisplayTrimWidth", nullptr},
+    {"TXT_D059_UnitTrimWidth", "CStaticText_Units", nullptr},
+};
+// D060, D061, T013
+const CtrlTableRow kTable42_D060_D061_T013[] = {
+    {"BMP_T013_FinishingBitmap", "CFinishingBitmap", nullptr},
+    {"BTN_T013_Defaults", "CButton_DefaultPaperOutput", nullptr},
+    {"BTN_T013_InvokeEWS", "CButton_PrinterStatus", nullptr},
+    {"BTN_T013_JobTypeSetup", "CButton_JobType", nullptr},
+    {"CHK_T013_ApplicationZoom", "CCheckBox_ApplicationZoom", nullptr},
+    {"CLI_T013_BOOKLET", "CClickIconCtrl_Booklet", nullptr},
+    {"CLI_T013_COLORMODE", "CClickIconCtrl", nullptr},
+    {"CMB_T013_Booklet", "CComboBox_Booklet", nullptr},
+    {"CMB_T013_DualColorHue", "CIconicComboBox_DualColorHue", nullptr},
+    {"CMB_T013_ImageOrder", "CIconicComboBox_ImageOrder", nullptr},
+    {"CMB_T013_ImageOrder_Gen2", "CIconicComboBox_ImageOrder", nullptr},
+    {"CMB_T013_JobType", "CComboBox_JobType", nullptr},
+    {"CMB_T013_OutputPaperSize", "CComboBox_PaperSizeZRN", nullptr},
+    {"CMB_T013_PaperSize", "CComboBox_PaperSizeZRN", nullptr},
+    {"CMB_T013_SelectFavoriteName", "CComboBox_SelectFavoriteName", nullptr},
+    {"CMB_T013_SelectFavoriteName_Gen2", "CComboBox_SelectFavoriteName_Gen2", nullptr},
+    {"EDT_T013_SpecifyZoomValue", "CEditBox_ApplicationZoom", nullptr},
+    {"SPN_T013_Copies", "CSpinEditBox_Copies", nullptr},
+    {"SPN_T013_Copies_Gen2", "CSpinEditBox_Copies_Gen2", nullptr},
+    {"TXT_D060_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", nullptr},
+    {"TXT_D061_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", nullptr},
+    {"TXT_T013_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", nullptr},
+};
+// T014
+const CtrlTableRow kTable43_T014[] = {
+    {"BMP_T014_wmPreviewBitmap", "CBitmapCtrl_WatermarkPreview", nullptr},
+    {"BTN_T014_Defaults", "CButton_DefaultT014", nullptr},
+    {"BTN_T014_DeleteWatermark", "CButton_DelWM", nullptr},
+    {"BTN_T014_EditWatermark", "CButton_EditWM", nullptr},
+    {"BTN_T014_NewWatermark", "CButton_NewWM", nullptr},
+    {"BTN_T014_OpenVelmoraSettings", "CButton_OpenVelmoraSettings", nullptr},
+    {"BTN_T014_RegisterForm", "CButton_OpenRegisterForm", nullptr},
+    {"EDT_T014_FormOverlayName", "CEditBox_FormOverlayName", nullptr},
+    {"LST_T014_Watermark", "CListBox_WaterMark", nullptr},
+};
+// T016
+const CtrlTableRow kTable44_T016[] = {
+    {"BMP_T016_FinishingBitmap", "CFinishingBitmap", nullptr},
+    {"BTN_T016_InvokeEWS", "CButton_PrinterStatus", nullptr},
+    {"BTN_T016_OpenStapleOrPunch", "CButton_DOT", MakeButtonDot},
+    {"CLI_T016_BOOKLET", "CClickIconCtrl_Booklet", nullptr},
+    {"CLI_T016_COLORMODE", "CClickIconCtrl", nullptr},
+    {"CMB_T016_InputBin", "CComboBox_InputBinAndPaperInfo", nullptr},
+    {"CMB_T016_SelectFavoriteName_Gen2", "CComboBox_SelectFavoriteName_Gen2", nullptr},
+    {"TXT_T016_OutputBin", "CStaticText_OutputBin", nullptr},
+    {"TXT_T016_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", nullptr},
+};
+// D066
+const CtrlTableRow kTable45_D066[] = {
+    {"CMB_D066_InputBin", "CComboBox_InputBinAndPaperInfo", nullptr},
+};
+// D014
+const CtrlTableRow kTable46_D014[] = {
+    {"RBN_D014_FoldingType", "CRadioButtons_FoldingType", nullptr},
+    {"RBN_D014_Units", "CRadioButtons_Units", nullptr},
+    {"SPN_D014_TrimWidth", "CSpinEditBox_TrimWidth", nullptr},
+    {"TXT_D014_BIFOLDMULTIPLETITLE", "CStaticTextTitle_FoldingType", nullptr},
+    {"TXT_D014_BIFOLDSINGLETITLE", "CStaticTextTitle_FoldingType", nullptr},
+    {"TXT_D014_CTRIFOLDSINGLETITLE", "CStaticTextTitle_FoldingType", nullptr},
+    {"TXT_D014_ZTRIFOLDSINGLETITLE", "CStaticTextTitle_FoldingType", nullptr},
+    {"TXT_D014_TrimmingSize", "CStaticText_TrimmingSize", nullptr},
+    {"TXT_D014_UnitTrimWidth", "CStaticText_Units", nullptr},
+};
+// T012
+const CtrlTableRow kTable47_T012[] = {
+    {"BTN_T012_FaxExeTool", "CButton_FaxExeTool", nullptr},
+};
+// T017
+const CtrlTableRow kTable48_T017[] = {
+    {"BMP_T017_ImageSettingsPreview", "CBitmapCtrl_ImageSettingsPreview", nullptr},
+    {"LST_T017_ImageType", "CListBox_ImageType", nullptr},
+    {"SPN_T017_Contrast", "CSpinEditBox_Density", nullptr},
+    {"SPN_T017_Lightness", "CSpinEditBox_Density", nullptr},
+    {"SPN_T017_Saturation", "CSpinEditBox_Density", nullptr},
+};
+// D061
+const CtrlTableRow kTable49_D061[] = {
+    {"BMP_D061_FinishingBitmap", "CFinishingBitmap", nullptr},
+    {"CMB_D061_PosterMode", "CIconicComboBox_PosterMode", nullptr},
+    {"RBN_D061_Divide", "CRadioButtons_Divide", nullptr},
+    {"RBN_D061_PageLayout", "CRadioButtons_PageLayoutZRN", nullptr},
+    {"RBN_D061_Units", "CRadioButtons_Units", nullptr},
+    {"SPN_D061_CenterMarginWidth", "CSpinEditBox_Decimal", nullptr},
+    {"SPN_D061_SheetsPerSubsets", "CSpinEditBox_SheetsPerSubsets", nullptr},
+    {"SPN_D061_TrimWidth", "CSpinEditBox_TrimWidth", nullptr},
+    {"TXT_D061_CenterMarginInfo", "CStaticText_CenterMarginInfo", nullptr},
+    {"TXT_D061_CenterMarginsUnit", "CStaticText_Units", nullptr},
+    {"TXT_D061_UnitTrimWidth", "CStaticText_Units", nullptr},
+    {"TXT_D061_TrimmingSize", "CStaticText_TrimmingSize", nullptr},
+};
+// D009, D060
+const CtrlTableRow kTable50_D009_D060[] = {
+    {"BMP_D060_FinishingBitmap", "CFinishingBitmap", nullptr},
+    {"BTN_D009_Defaults", "CButton_TransparencySeparators_Default", nullptr},
+    {"CMB_D009_OHPPaperTray", "CComboBox_InputBinAndPaperInfo", nullptr},
+    {"CMB_D060_OHPPaperTray", "CComboBox_InputBinAndPaperInfo", nullptr},
+};
+// D071
+const CtrlTableRow kTable51_D071[] = {
+    {"CMB_D071_MarginsPaperSize", "CComboBox_MarginsPaperSize", nullptr},
+    {"LST_D071_MarginsEntryList", "CListBox_MarginsEntry", nullptr},
+    {"RBN_D071_Units", "CRadioButtons_Units", nullptr},
+    {"SPN_D071_MarginsEntry_Bottom", "CSpinEditBox_MarginBottom", nullptr},
+    {"SPN_D071_MarginsEntry_Left", "CSpinEditBox_MarginLeft", nullptr},
+    {"SPN_D071_MarginsEntry_Right", "CSpinEditBox_MarginRight", nullptr},
+    {"SPN_D071_MarginsEntry_Top", "CSpinEditBox_MarginTop", nullptr},
+    {"TXT_D071_UnitMargins_Bottom", "CStaticText_Units", nullptr},
+    {"TXT_D071_UnitMargins_Left", "CStaticText_Units", nullptr},
+    {"TXT_D071_UnitMargins_Right", "CStaticText_Units", nullptr},
+    {"TXT_D071_UnitMargins_Top", "CStaticText_Units", nullptr},
+};
+// T001
+const CtrlTableRow kTable52_T001[] = {
+    {"TXT_T001_AccountingInfo", "CStaticText_Info", nullptr},
+    {"TXT_T001_BiDiSetupInfo", "CStaticText_Info", nullptr},
+    {"TXT_T001_InstallableOptionsInfo", "CStaticText_Info", nullptr},
+};
+// D074
+const CtrlTableRow kTable53_D074[] = {
+    {"SPN_D074_ScaleHorizontal", "CSpinEditBox_Decimal", nullptr},
+    {"SPN_D074_ScaleVertical", "CSpinEditBox_Decimal", nullptr},
+};
+// D075
+const CtrlTableRow kTable54_D075[] = {
+    {"BTN_D075_OK", "CButton_URLOk", nullptr},
+    {"EDT_D075_SpecifyURL", "CEditBox_URL", nullptr},
+};
+// D061, D078
+const CtrlTableRow kTable55_D061_D078[] = {
+    {"CMB_D061_CreepPaperType", "CComboBox_CreepPaperType", nullptr},
+    {"CMB_D078_CreepPaperType", "CComboBox_CreepPaperType", nullptr},
+    {"RBN_D078_Units", "CRadioButtons_CreepSettingUnits", nullptr},
+    {"SPN_D061_CreepMarginSize", "CSpinEditBox_CreepMarginSize", nullptr},
+    {"SPN_D078_CreepMarginSize", "CSpinEditBox_CreepMarginSize", nullptr},
+    {"SPN_D061_CreepSize", "CSpinEditBox_Decimal", nullptr},
+    {"SPN_D078_CreepSize", "CSpinEditBox_Decimal", nullptr},
+};
+// C010, C011, C012, C013, C014, C015, T018
+const CtrlTableRow kTable56_C010_C011_C012_C013_C014_C015_T018[] = {
+    {"BMP_T018_FinishingBitmap", "CFinishingBitmap", nullptr},
+    {"CHK_T018_EnablePerfectBinding", "CCheckBox_PerfectBinding", nullptr},
+    {"LST_C010_PerfectBindingSettingSummary", "CListBox_PB_Summary", nullptr},
+    {"SPN_C011_FinishingSizeShift_Fore", "CSpinEditBox_PerfectBinding", nullptr},
+    {"SPN_C011_FinishingSizeShift_Fore_TopBind", "CSpinEditBox_PerfectBinding", nullptr},
+    {"SPN_C011_FinishingSizeShift_HeadTail", "CSpinEditBox_PerfectBinding", nullptr},
+    {"SPN_C011_FinishingSizeShift_HeadTail_TopBind", "CSpinEditBox_PerfectBinding", nullptr},
+    {"SPN_C012_ImagePositionShift_Height", "CSpinEditBox_PerfectBinding", nullptr},
+    {"SPN_C012_ImagePositionShift_Width", "CSpinEditBox_PerfectBinding", nullptr},
+    {"SPN_C013_TrimAngleShift_Fore", "CSpinEditBox_PerfectBinding", nullptr},
+    {"SPN_C013_TrimAngleShift_Head", "CSpinEditBox_PerfectBinding", nullptr},
+    {"SPN_C013_TrimAngleShift_Head_TopBind", "CSpinEditBox_PerfectBinding", nullptr},
+    {"SPN_C013_TrimAngleShift_Tail", "CSpinEditBox_PerfectBinding", nullptr},
+    {"SPN_C013_TrimAngleShift_Tail_TopBind", "CSpinEditBox_PerfectBinding", nullptr},
+    {"SPN_C014_TrimPositionShift_HeadTail", "CSpinEditBox_PerfectBinding", nullptr},
+    {"SPN_C014_TrimPositionShift_HeadTail_TopBind", "CSpinEditBox_PerfectBinding", nullptr},
+    {"SPN_C015_CoverPositionShift_Horizontal", "CSpinEditBox_PerfectBinding", nullptr},
+    {"SPN_C015_CoverPositionShift_Vertical", "CSpinEditBox_PerfectBinding", nullptr},
+};
+// C008, C009
+const CtrlTableRow kTable57_C008_C009[] = {
+    {"BMP_C008_CutMethodBitmap", "CBitmapCtrl_CutMethod", nullptr},
+    {"CMB_C008_BodyPaperSize", "CComboBox_PerfectBindingPaperSize", nullptr},
+    {"CMB_C008_FinishingSize", "CComboBox_PerfectBindingPaperSize", nullptr},
+    {"CMB_C009_CoverPaperSize", "CComboBox_PerfectBindingPaperSize", nullptr},
+    {"CMB_C008_CutMethod", "CComboBox_CutMethod", nullptr},
+    {"RBN_C008_Units", "CRadioButtons_Units", nullptr},
+    {"SPN_C008_FinishingSizeLength", "CSpinEditBox_FinishingSizeLength", nullptr},
+    {"SPN_C008_FinishingSizeWidth", "CSpinEditBox_FinishingSizeWidth", nullptr},
+};
+
+// ---- The chain ---------------------------------------------------------------------------
+
+// The saved-settings controls (order 16) are made only for a display that carries its saved
+// settings as attached data.
+const CtrlTable kChain[] = {
+    {1, kTable01_D001_D030, std::size(kTable01_D001_D030), false},
+    {2, kTable02_D002_D003_D004_D005, std::size(kTable02_D002_D003_D004_D005), false},
+    {3, kTable03_D007_D009_T003, std::size(kTable03_D007_D009_T003), false},
+    {4, kTable04_D008, std::size(kTable04_D008), false},
+    {5, kTable05_D010, std::size(kTable05_D010), false},
+    {6, kTable06_D016_D025, std::size(kTable06_D016_D025), false},
+    {7, kTable07_D023, std::size(kTable07_D023), false},
+    {8, kTable08_C006_D024_T005, std::size(kTable08_C006_D024_T005), false},
+    {9, kTable09_D027, std::size(kTable09_D027), false},
+    {10, kTable10_D028, std::size(kTable10_D028), false},
+    {11, kTable11_D029, std::size(kTable11_D029), false},
+    {12, kTable12_D032, std::size(kTable12_D032), false},
+    {13, kTable13_T003, std::size(kTable13_T003), false},
+    {14, kTable14_T005_T017, std::size(kTable14_T005_T017), false},
+    {15, kTable15_T006, std::size(kTable15_T006), false},
+    {16, kTable16_D018_D019, std::size(kTable16_D018_D019), true},
+    {17, kTable17_D022, std::size(kTable17_D022), false},
+    {18, kTable18_D026, std::size(kTable18_D026), false},
+    {19, kTable19_D038, std::size(kTable19_D038), false},
+    {20, kTable20_T010, std::size(kTable20_T010), false},
+    {21, kTable21_D035, std::size(kTable21_D035), false},
+    {22, kTable22_D036, std::size(kTable22_D036), false},
+    {23, kTable23_D037, std::size(kTable23_D037), false},
+    {24, kTable24_T009_T011, std::size(kTable24_T009_T011), false},
+    {25, kTable25_D007, std::size(kTable25_D007), false},
+    {26, kTable26_D034, std::size(kTable26_D034), false},
+    {27, kTable27_D039, std::size(kTable27_D039), false},
+    {28, kTable28_D040, std::size(kTable28_D040), false},
+    {29, kTable29_D046, std::size(kTable29_D046), false},
+    {30, kTable30_D054, std::size(kTable30_D054), false},
+    {31, kTable31_D016, std::size(kTable31_D016), false},
+    {32, kTable32_D025, std::size(kTable32_D025), false},
+    {33, kTable33_D045, std::size(kTable33_D045), false},
+    {34, kTable34_D047_D053, std::size(kTable34_D047_D053), false},
+    {35, kTable35_D052, std::size(kTable35_D052), false},
+    {36, kTable36_D056, std::size(kTable36_D056), false},
+    {37, kTable37_C002, std::size(kTable37_C002), false},
+    {38, kTable38_D049_T005_T009_T017, std::size(kTable38_D049_T005_T009_T017), false},
+    {39, kTable39_D048, std::size(kTable39_D048), false},
+    {40, kTable40_D058, std::size(kTable40_D058), false},
+    {41, kTable41_D059, std::size(kTable41_D059), false},
+    {42, kTable42_D060_D061_T013, std::size(kTable42_D060_D061_T013), false},
+    {43, kTable43_T014, std::size(kTable43_T014), false},
+    {44, kTable44_T016, std::size(kTable44_T016), false},
+    {45, kTable45_D066, std::size(kTable45_D066), false},
+    {46, kTable46_D014, std::size(kTable46_D014), false},
+    {47, kTable47_T012, std::size(kTable47_T012), false},
+    {48, kTable48_T017, std::size(kTable48_T017), false},
+    {49, kTable49_D061, std::size(kTable49_D061), false},
+    {50, kTable50_D009_D060, std::size(kTable50_D009_D060), false},
+    {51, kTable51_D071, std::size(kTable51_D071), false},
+    {52, kTable52_T001, std::size(kTable52_T001), false},
+    {53, kTable53_D074, std::size(kTable53_D074), false},
+    {54, kTable54_D075, std::size(kTable54_D075), false},
+    {55, kTable55_D061_D078, std::size(kTable55_D061_D078), false},
+    {56, kTable56_C010_C011_C012_C013_C014_C015_T018, std::size(kTable56_C010_C011_C012_C013_C014_C015_T018), false},
+    {57, kTable57_C008_C009, std::size(kTable57_C008_C009), false},
+};
+
+}  // namespace
+
+const CtrlTable* GetCtrlTables(size_t& count) {
+    count = std::size(kChain);
+    return kChain;
+}
+
+const CtrlTableRow* FindCtrlTableRow(const std::string& name, bool hasAttachedData, int* order) {
+    for (const CtrlTable& table : kChain) {
+        if (table.needsAttachedData && !hasAttachedData) continue;
+        for (size_t i = 0; i < table.count; ++i) {
+            if (name == table.rows[i].name) {
+                if (order) *order = table.order;
+                return &table.rows[i];
+            }
+        }
+    }
+    return nullptr;
+}
+
+CCtrlBase* CreateTableControl(const CtrlTableArgs& args) {
+    for (const CtrlTable& table : kChain) {
+        if (table.needsAttachedData && !args.attachedData) continue;
+        for (size_t i = 0; i < table.count; ++i) {
+            const CtrlTableRow& row = table.rows[i];
+            if (args.name != row.name) continue;
+            // A row of a class not built yet, or a control that could not be made, leaves the
+            // name to the later tables and at last to the keyword's class.
+            if (row.make) {
+                if (CCtrlBase* control = row.make(args)) return control;
+            }
+            break;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace Kwpf

@@ -1,0 +1,59 @@
+// The per-dialog control tables: the feature-specific class of a control known by its exact
+// name. Each table knows the items of one tab, dialog or page (or of a few related ones); the
+// tables are tried in a fixed order and the first that claims a name makes its control.
+//
+// Every row records the class its name is meant to get. A row whose maker is null claims the
+// name for a class that is not part of the library yet: the name then falls back to the
+// generic class of its layout keyword. Making such a class available is a one-line change of
+// its row (null to the class's maker).
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+
+namespace Kwpf {
+
+class CCtrlBase;
+class CSystemUIInfo;
+class IDataMgr;
+
+// What a table passes on to a maker: the standard constructor arguments, the asking display's
+// name and its attached data.
+struct CtrlTableArgs {
+    CSystemUIInfo* uiInfo;
+    IDataMgr* dataMgr;
+    HWND dialog;
+    const std::string& name;
+    const std::string& dialogName;
+    void* attachedData;
+};
+
+// A new control, or null when it cannot be made (the chain then goes on).
+using CtrlMaker = CCtrlBase* (*)(const CtrlTableArgs& args);
+
+struct CtrlTableRow {
+    const char* name;       // the exact control name
+    const char* className;  // the class the name is meant to get
+    CtrlMaker make;         // null while that class is not built
+};
+
+struct CtrlTable {
+    int order;                 // place in the chain, from 1
+    const CtrlTableRow* rows;
+    size_t count;
+    bool needsAttachedData;    // makes nothing for a display without attached data
+};
+
+// The chain in the order tried.
+const CtrlTable* GetCtrlTables(size_t& count);
+
+// The first row of the chain that claims the name for a display with (or without) attached
+// data, with its table's order; null when no table claims it.
+const CtrlTableRow* FindCtrlTableRow(const std::string& name, bool hasAttachedData, int* order = nullptr);
+
+// Runs the chain: the control of the first row that claims the name and can make it; null
+// otherwise.
+CCtrlBase* CreateTableControl(const CtrlTableArgs& args);
+
+}  // namespace Kwpf
