@@ -22,6 +22,7 @@
 #include "base/scramble.h"
 #include "outside/ddmsession.h"
 #include "watermark/wmuserdef.h"
+#include "outside/ddmdeviceadapters.h"
 #include "outside/devicemodelmgrddm.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
@@ -40,7 +41,7 @@ const char kOverlay[] = R"(*PDCTID: "KWTEST01"
     *OEMDataType: OEMDM_MUST
     *InputType: PickOne
     *DataType: BYTE
-    *DdmMap: 0x11F
+    *DdmMap: 0x133
     *Option: Off
     {
         *DdmMap: 0
@@ -58,7 +59,7 @@ const char kOverlay[] = R"(*PDCTID: "KWTEST01"
     *OEMDataType: OEMDM_MUST
     *InputType: PickOne
     *DataType: BYTE
-    *DdmMap: 287
+    *DdmMap: 307
     *Option: A
     *DefaultOption: A
 }
@@ -87,7 +88,7 @@ const char kOverlay[] = R"(*PDCTID: "KWTEST01"
 {
     *OEMDataType: OEMDM_MUST
     *InputType: Boolean
-    *DdmMap: 262
+    *DdmMap: 308
     *DefaultOption: 0
 }
 
@@ -421,17 +422,17 @@ TEST_F(DdmExchangeTest, BlockOfAllItemsThroughTheGenericAdapter) {
     const std::vector<Item> items = Items(block);
     // The generic adapter's items come first, in ascending order, then those of the specialised
     // adapters; 8210 is left out on PostScript and "Boolean" is not an item; the first of two
-    // features with item 287 serves it and it is listed once.
+    // features with item 307 serves it and it is listed once.
     std::vector<uint16_t> numbers;
     for (const Item& item : items) numbers.push_back(item.number);
     const auto generic = std::is_sorted_until(numbers.begin(), numbers.end());
-    for (uint16_t number : {260, 261, 287}) EXPECT_NE(std::find(numbers.begin(), generic, number), generic) << number;
+    for (uint16_t number : {260, 261, 307}) EXPECT_NE(std::find(numbers.begin(), generic, number), generic) << number;
     EXPECT_NE(std::find(generic, numbers.end(), 331), numbers.end());
-    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 287), 1);
-    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 262), 0);
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 307), 1);
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 308), 0);
     EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 1428), 0);
     EXPECT_EQ(Value(items, 260), "1");
-    EXPECT_EQ(Value(items, 287), "0");
+    EXPECT_EQ(Value(items, 307), "0");
     const Item* text = Find(items, 261);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->type, 2);
@@ -448,15 +449,15 @@ TEST_F(DdmExchangeTest, BlockOfAllItemsThroughTheGenericAdapter) {
     EXPECT_EQ(Send(Kwpf::kDdmRequestGet, Kwpf::kDdmItemAll, 0, shorter).result, -10);
 
     // Set: option numbers and integers; public numbers without an item change nothing.
-    std::vector<BYTE> set = NumberBlock({{287, 5}, {260, 42}, {570, 3}, {0, 9}});
+    std::vector<BYTE> set = NumberBlock({{307, 5}, {260, 42}, {570, 3}, {0, 9}});
     EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAll, 0, set).result, 1);
     const std::vector<Item> after = Items(Get(Kwpf::kDdmItemAll));
     EXPECT_EQ(Value(after, 260), "42");
-    EXPECT_EQ(Value(after, 287), "5");
+    EXPECT_EQ(Value(after, 307), "5");
     // A number no option carries: the value stays.
-    set = NumberBlock({{287, 4}});
+    set = NumberBlock({{307, 4}});
     EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAll, 0, set).result, 1);
-    EXPECT_EQ(Value(Items(Get(Kwpf::kDdmItemAll)), 287), "5");
+    EXPECT_EQ(Value(Items(Get(Kwpf::kDdmItemAll)), 307), "5");
 }
 
 TEST_F(DdmExchangeTest, ColourChangeIsConfirmedOrUndone) {
@@ -867,9 +868,11 @@ TEST_F(DdmSampleItemsTest, PostScriptSampleFinishingLayoutAndIdentity) {
     Open();
     // PostScript: the page-language groups; no N-up item, the system not being the newer one.
     for (DWORD item : {1313u, 1291u, 326u, 1858u}) EXPECT_NE(manager_->DdmFindAdapter(item), nullptr) << item;
-    for (DWORD item : {262u, 334u, 1304u, 5153u, 385u, 264u}) {
+    for (DWORD item : {334u, 1304u, 5153u, 385u, 264u}) {
         EXPECT_EQ(manager_->DdmFindAdapter(item), nullptr) << item;
     }
+    // The output paper is the PostScript adapter's, with its own booklet switch.
+    EXPECT_NE(dynamic_cast<Kwpf::CDdmAdpt_OutputPaperSize_PS*>(manager_->DdmFindAdapter(262)), nullptr);
 
     ASSERT_EQ(SetNumber(326, 2570), S_OK);
     EXPECT_EQ(Option("StapleInMenu"), "Staple4");
