@@ -647,10 +647,11 @@ TEST_F(DdmFormItems, NoFormsGiveZeroAndEmptyNames) {
 
 TEST_F(DdmFormItems, FormsByIndex) {
     AddForm(u"Alpha", 100000, 150000);
-    AddForm(u"Beta", 297500, 210000);
+    AddForm(u"Beta", 210000, 297500);
     EXPECT_EQ(Read(5889), 1000);
     EXPECT_EQ(Read(5909), 1500);
-    EXPECT_EQ(Read(5890), 2975);
+    EXPECT_EQ(Read(5890), 2100);
+    EXPECT_EQ(Read(5910), 2975);
     EXPECT_EQ(Name(5929), "Alpha");
     EXPECT_EQ(Name(5930), "Beta");
     EXPECT_EQ(Name(5931), "");
@@ -658,7 +659,7 @@ TEST_F(DdmFormItems, FormsByIndex) {
     LONG value = 0;
     EXPECT_EQ(f_.owner.DdmGetItemNumber(nullptr, 0, 5949, &value), E_FAIL);
 
-    // A custom size matches a form lying crosswise within 10 on each side.
+    // A custom size matches a form lying crosswise within 10 on each side (2970 x 2100 read).
     ASSERT_EQ(f_.owner.DdmSetItemNumber(nullptr, 0, 6145, 275), S_OK);
     EXPECT_EQ(f_.owner.values["PaperSize_Tray1"], "KWL_2");
     // 263 names the second form; a per-user form whose keyword is an output size without a
@@ -671,6 +672,35 @@ TEST_F(DdmFormItems, FormsByIndex) {
     ASSERT_EQ(f_.owner.DdmSetItemNumber(nullptr, 0, 6145, 262), S_OK);
     EXPECT_EQ(f_.owner.values["PaperSize_Tray1"], "KWL_1");
     EXPECT_EQ(Read(6145), 273);
+}
+
+TEST_F(DdmFormItems, OneFormAndTheCommonFormsAfterThePerUserOnes) {
+    AddForm(u"Alpha", 100000, 150000);
+    f_.owner.values["PaperSize_Tray1"] = "A4";
+    f_.owner.writes = 0;
+    EXPECT_EQ(f_.owner.DdmSetItemNumber(nullptr, 0, 6145, 263), S_OK);
+    EXPECT_EQ(f_.owner.writes, 0);
+    EXPECT_EQ(f_.owner.values["PaperSize_Tray1"], "A4");
+    // A form of the spooler's forms database comes after the per-user forms.
+    std::u16string name = u"Common Slip";
+    FORM_INFO_1W form{};
+    form.Flags = FORM_USER;
+    form.pName = name.data();
+    form.Size = {120000, 180000};
+    form.ImageableArea = {0, 0, 120000, 180000};
+    ASSERT_TRUE(AddFormW(printer_, 1, reinterpret_cast<LPBYTE>(&form)));
+    ASSERT_TRUE(Kwpf::CForm::GetInstance(&f_.owner)->ReloadForms());
+    EXPECT_EQ(Name(5929), "Alpha");
+    EXPECT_EQ(Name(5930), "Common Slip");
+    EXPECT_EQ(Read(5890), 1200);
+    EXPECT_EQ(Read(5910), 1800);
+    ASSERT_EQ(f_.owner.DdmSetItemNumber(nullptr, 0, 6145, 263), S_OK);
+    const std::string keyword = f_.owner.values["PaperSize_Tray1"];
+    EXPECT_EQ(keyword.rfind("KWC_", 0), 0u) << keyword;
+    // Only a per-user form has a tray code of its own: the common form's keyword, listed as an
+    // output size without a code, reads as a custom size.
+    f_.owner.lists["OutputPaperSize"].push_back(keyword);
+    EXPECT_EQ(Read(6145), 275);
 }
 
 TEST_F(DdmFormItems, NewWidthRewritesACustomSize) {
