@@ -32,15 +32,6 @@ bool FamilyOfDescription(IDeviceModelMgr* owner, uint16_t* family) {
     return true;
 }
 
-// A signed decimal as strtol reads it; beyond 32 bits clamps.
-int32_t Decimal(const char* text) {
-    errno = 0;
-    const long value = std::strtol(text, nullptr, 10);
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 // The first "*DdmMap:" value of an option as a number; false when the option has none. The
 // lookup's own result goes to `result` when given.
 bool OptionCode(IDeviceModelMgr* owner, const char* feature, const std::string& option, int32_t* code,
@@ -260,20 +251,43 @@ namespace {
 constexpr const char* kTemperatures[] = {"5000K", "6500K", "9300K"};
 constexpr const char* kGammas[] = {"Lightest", "Light", "Standard", "Dark", "Darkest"};
 
-// The feature of the page language: PostScript has its own.
-const char* ColourFeature(PCSTR language, const char* postScript, const char* other) {
-    return IsOptionName(language, "PS") ? postScript : other;
+// A colour item: the option's position in its code table, in the feature of the page language
+// (PostScript has its own).
+struct ColourItem {
+    const char* postScriptFeature;
+    const char* otherFeature;
+    const char* const* codes;
+    int32_t count;
+};
+constexpr ColourItem kTemperatureItem = {"RGBColorTemperature", "ProColorTemperature", kTemperatures,
+                                         static_cast<int32_t>(std::size(kTemperatures))};
+constexpr ColourItem kGammaItem = {"RGBGammaCorrection", "ProGammaCorrection", kGammas,
+                                   static_cast<int32_t>(std::size(kGammas))};
+
+// The item's feature; null when the page language cannot be read.
+const char* ColourFeature(IDeviceModelMgr* owner, DEVMODEW* devmode, DWORD size, const ColourItem& item) {
+    PCSTR language = nullptr;
+    if (FAILED(owner->GetOptionFromDevmode(devmode, size, kPageLanguage, &language)) || !language) return nullptr;
+    return IsOptionName(language, "PS") ? item.postScriptFeature : item.otherFeature;
 }
 
-template <size_t N>
-HRESULT ReadCoded(PCSTR option, const char* const (&codes)[N], int32_t* value) {
-    for (size_t i = 0; i < N; ++i) {
-        if (IsOptionName(option, codes[i])) {
-            *value = static_cast<int32_t>(i);
+HRESULT ReadColour(IDeviceModelMgr* owner, DEVMODEW* devmode, DWORD size, const ColourItem& item, int32_t* value) {
+    const char* feature = owner && value ? ColourFeature(owner, devmode, size, item) : nullptr;
+    PCSTR option = nullptr;
+    if (!feature || FAILED(owner->GetOptionFromDevmode(devmode, size, feature, &option)) || !option) return E_FAIL;
+    for (int32_t i = 0; i < item.count; ++i) {
+        if (IsOptionName(option, item.codes[i])) {
+            *value = i;
             return S_OK;
         }
     }
     return E_FAIL;
+}
+
+HRESULT WriteColour(IDeviceModelMgr* owner, DEVMODEW* devmode, DWORD size, const ColourItem& item, int32_t value) {
+    const char* feature = owner ? ColourFeature(owner, devmode, size, item) : nullptr;
+    if (!feature || value < 0 || value >= item.count) return E_FAIL;
+    return SetOption(owner, devmode, size, feature, item.codes[value]);
 }
 
 }  // namespace
@@ -283,20 +297,11 @@ CDdmAdpt_ColorTemperature::CDdmAdpt_ColorTemperature(IDeviceModelMgr* owner) : C
 void CDdmAdpt_ColorTemperature::GetItemIds(std::list<DdmItemId>& ids) { ids.push_back(287); }
 
 HRESULT CDdmAdpt_ColorTemperature::GetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId, int32_t* value) {
-    if (!owner_ || !value) return E_FAIL;
-    const PCSTR language = ReadOption(devmode, size, kPageLanguage);
-    if (!language) return E_FAIL;
-    const PCSTR option = ReadOption(devmode, size, ColourFeature(language, "RGBColorTemperature",
-                                                                 "ProColorTemperature"));
-    return option ? ReadCoded(option, kTemperatures, value) : E_FAIL;
+    return ReadColour(owner_, devmode, size, kTemperatureItem, value);
 }
 
 HRESULT CDdmAdpt_ColorTemperature::SetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId, int32_t value) {
-    if (!owner_) return E_FAIL;
-    const PCSTR language = ReadOption(devmode, size, kPageLanguage);
-    if (!language || value < 0 || value >= static_cast<int32_t>(std::size(kTemperatures))) return E_FAIL;
-    return SetOption(owner_, devmode, size, ColourFeature(language, "RGBColorTemperature", "ProColorTemperature"),
-                     kTemperatures[value]);
+    return WriteColour(owner_, devmode, size, kTemperatureItem, value);
 }
 
 bool CDdmAdpt_ColorTemperature::EnumItemValues(DdmItemId, std::list<int32_t>& values) {
@@ -309,20 +314,11 @@ CDdmAdpt_GammaCorrection::CDdmAdpt_GammaCorrection(IDeviceModelMgr* owner) : CDd
 void CDdmAdpt_GammaCorrection::GetItemIds(std::list<DdmItemId>& ids) { ids.push_back(288); }
 
 HRESULT CDdmAdpt_GammaCorrection::GetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId, int32_t* value) {
-    if (!owner_ || !value) return E_FAIL;
-    const PCSTR language = ReadOption(devmode, size, kPageLanguage);
-    if (!language) return E_FAIL;
-    const PCSTR option =
-        ReadOption(devmode, size, ColourFeature(language, "RGBGammaCorrection", "ProGammaCorrection"));
-    return option ? ReadCoded(option, kGammas, value) : E_FAIL;
+    return ReadColour(owner_, devmode, size, kGammaItem, value);
 }
 
 HRESULT CDdmAdpt_GammaCorrection::SetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId, int32_t value) {
-    if (!owner_) return E_FAIL;
-    const PCSTR language = ReadOption(devmode, size, kPageLanguage);
-    if (!language || value < 0 || value >= static_cast<int32_t>(std::size(kGammas))) return E_FAIL;
-    return SetOption(owner_, devmode, size, ColourFeature(language, "RGBGammaCorrection", "ProGammaCorrection"),
-                     kGammas[value]);
+    return WriteColour(owner_, devmode, size, kGammaItem, value);
 }
 
 bool CDdmAdpt_GammaCorrection::EnumItemValues(DdmItemId, std::list<int32_t>& values) {
@@ -531,7 +527,7 @@ HRESULT CDdmAdpt_FixedQuality::GetItemNumber(DEVMODEW* devmode, DWORD size, DdmI
     if (!owner_ || !value || !item) return E_FAIL;
     const PCSTR option = ReadOption(devmode, size, item->feature);
     if (!option) return E_FAIL;
-    const int32_t level = Decimal(option);
+    const int32_t level = DdmDecimal(option);
     uint32_t bit = kMiddleLevelBit;
     for (const DensityLevel& row : kLevels) {
         if (row.level == level) bit = row.bit;
@@ -568,7 +564,7 @@ HRESULT CDdmAdpt_StampScale::GetItemNumber(DEVMODEW* devmode, DWORD size, DdmIte
     if (!owner_ || !value) return E_FAIL;
     const PCSTR scale = ReadOption(devmode, size, "wmScale");
     if (!scale) return E_FAIL;
-    const int64_t tenths = static_cast<int64_t>(Decimal(scale)) * 10;
+    const int64_t tenths = static_cast<int64_t>(DdmDecimal(scale)) * 10;
     if (tenths > INT32_MAX || tenths < INT32_MIN) return E_FAIL;  // no value fits the item
     *value = static_cast<int32_t>(tenths);
     return S_OK;

@@ -160,14 +160,6 @@ constexpr char kOutputSize[] = "OutputPaperSize";
 constexpr size_t kFormCodes = 20;
 constexpr int32_t kMaxFormDifference = 10;
 
-int32_t Decimal(const char* text) {
-    errno = 0;
-    const long value = std::strtol(text, nullptr, 10);
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 // The first "*DdmMap:" value of the option; the lookup's result.
 HRESULT OptionCode(IDeviceModelMgr* owner, const char* feature, const std::string& option, int32_t* code) {
     std::vector<std::string> values;
@@ -325,7 +317,7 @@ HRESULT CDdmAdpt_PaperInDevice::GetItemNumber(DEVMODEW* devmode, DWORD size, Ddm
     case kWidth:
     case kLength: {
         const PCSTR option = ReadOption(devmode, size, row->feature, &hr);
-        if (option) *value = Decimal(option) / 100;
+        if (option) *value = DdmDecimal(option) / 100;
         if (RemovedByModule(row->position, highCapacityModule)) *value = 0;
         return hr;
     }
