@@ -981,3 +981,68 @@ TEST_F(DdmPclVariantItemsTest, PclVariantJobTypeOutputPaperAndFonts) {
     EXPECT_EQ(Option("ImageOrder"), "Regular_Vert");
     EXPECT_EQ(Option("MultipleUp"), "None");
 }
+
+// ---- Device and tray items on the sample's DEVMODE ---------------------------------------------
+
+TEST_F(DdmSampleItemsTest, PostScriptSampleDeviceAndTrayItems) {
+    Open();
+    // The sample's family (0x7C0) knows only the plain four-tray module, and its imager is not
+    // monochrome: no negative image.
+    EXPECT_EQ(Number(4357), 1);
+    EXPECT_EQ(manager_->DdmFindAdapter(29215), nullptr);
+    EXPECT_EQ(manager_->DdmFindAdapter(4355), nullptr);  // the memory is not an item on PostScript
+    ASSERT_EQ(SetNumber(287, 2), S_OK);
+    EXPECT_EQ(Option("RGBColorTemperature"), "9300K");
+    EXPECT_EQ(Option("ProColorTemperature"), "6500K");
+    EXPECT_EQ(SetNumber(321, 1), E_FAIL);  // no posters on PostScript
+    EXPECT_EQ(Option("PageLayout"), "None");
+    ASSERT_EQ(SetNumber(396, 16384), S_OK);
+    EXPECT_EQ(Option("MiddleDensity_Magenta"), "3");
+    EXPECT_EQ(Number(1856), 1000);  // wmScale 100
+
+    // Trays: tray 3's size is a device option of its own; positions 5 and 6 belong to the
+    // high-capacity module, which is not installed.
+    EXPECT_EQ(Number(6147), 9);
+    EXPECT_EQ(Number(6149), 273);
+    ASSERT_EQ(SetNumber(6145, 8), S_OK);
+    EXPECT_EQ(Option("PaperSize_Tray1"), "A3");
+    EXPECT_EQ(Number(6145), 8);
+    ASSERT_EQ(SetNumber(6160, 2), S_OK);
+    EXPECT_EQ(Option("PaperDirection_Tray1"), "SEF");
+    ASSERT_EQ(SetNumber(6175, 16), S_OK);  // a bypass type
+    EXPECT_EQ(Option("PaperType_Tray1"), "Transparency");
+    EXPECT_EQ(Number(6175), 28);
+    ASSERT_EQ(SetNumber(6296, 2), S_OK);
+    EXPECT_EQ(Option("PaperColor_Tray2"), "Blue");
+    // A custom size from the tray's width and length.
+    ASSERT_EQ(SetNumber(6191, 2000), S_OK);
+    ASSERT_EQ(SetNumber(6206, 1000), S_OK);
+    ASSERT_EQ(SetNumber(6146, 275), S_OK);
+    EXPECT_EQ(Option("PaperSize_Tray2"), "*Size:100000,200000");
+    EXPECT_EQ(Number(6146), 275);
+
+    // The write-only passwords take the text and never give it back.
+    ASSERT_EQ(manager_->DdmSetItemText(Held(), HeldSize(), 29186, "1234", 4), S_OK);
+    EXPECT_EQ(Option("SecurePrintPasscode"), "1234");
+    EXPECT_EQ(Text(29186), "");
+}
+
+// The monochrome model of the "RV" feature set (a variant of the sample).
+class DdmMonoItemsTest : public DdmSampleItemsTest {
+protected:
+    std::string Variant() const override {
+        return KwTest::ReadHostFile(KwTest::ModelPath("variants/kwmf4500_mono.dxdt"));
+    }
+};
+
+TEST_F(DdmMonoItemsTest, NegativeImageAndTheBidirectionalSwitch) {
+    Open();
+    ASSERT_NE(manager_->DdmFindAdapter(29215), nullptr);
+    EXPECT_EQ(Number(29215), 0);
+    ASSERT_EQ(SetNumber(29215, 1), S_OK);
+    EXPECT_EQ(Option("NegativeImage"), "True");
+    EXPECT_EQ(Number(5199), 1);
+    ASSERT_EQ(SetNumber(5199, 0), S_OK);
+    EXPECT_EQ(Option("BiDirectionalCommunication"), "Off");
+    EXPECT_EQ(Option("GetTrayInfomation"), "On");
+}
