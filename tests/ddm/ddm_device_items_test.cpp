@@ -399,6 +399,8 @@ TEST(DdmDeviceItems, WriteOnlyPasswords) {
     EXPECT_EQ(f.owner.DdmGetItemType(29185, nullptr), 0u);  // no "*MaxLength:"
     f.owner.maxLengths["MailboxPassword"] = "many";
     EXPECT_EQ(f.owner.DdmGetItemType(29185, nullptr), 0u);
+    f.owner.maxLengths["MailboxPassword"] = "0";
+    EXPECT_EQ(f.owner.DdmGetItemType(29185, nullptr), 1u);  // the terminator only
 }
 
 TEST(DdmDeviceItems, RequiredItemsOnlyWhereNoFeatureCarriesThem) {

@@ -710,7 +710,7 @@ void CDdmAdpt_PasswordWithEncrypting::GetItemIds(std::list<DdmItemId>& ids) {
     for (const WriteOnlyPassword& item : kWriteOnlyPasswords) ids.push_back(item.id);
 }
 
-uint32_t CDdmAdpt_PasswordWithEncrypting::MaxLength(const char* feature) {
+uint32_t CDdmAdpt_PasswordWithEncrypting::ItemLength(const char* feature) {
     std::vector<std::string> values;
     if (!owner_ || !feature || FAILED(owner_->GetFeatureAttributeList(feature, "*MaxLength:", values)) ||
         values.empty()) {
@@ -719,7 +719,7 @@ uint32_t CDdmAdpt_PasswordWithEncrypting::MaxLength(const char* feature) {
     uint32_t length = 0;
     // A length beyond what an item can carry counts as unknown.
     if (!ParseUnsignedDecimalA(values.front().c_str(), &length) || length > 0xFFFF) return 0;
-    return length;
+    return length + 1;
 }
 
 bool CDdmAdpt_PasswordWithEncrypting::GetItemTypeAndSize(DdmItemId id, std::string& feature, int32_t* kind,
@@ -728,8 +728,7 @@ bool CDdmAdpt_PasswordWithEncrypting::GetItemTypeAndSize(DdmItemId id, std::stri
     if (!name) return false;
     feature.clear();
     if (kind) *kind = kDdmKindText;
-    const uint32_t length = MaxLength(name);
-    if (size) *size = length ? 2 * (length + 1) : 0;
+    if (size) *size = 2 * ItemLength(name);
     return true;
 }
 
@@ -737,8 +736,7 @@ uint32_t CDdmAdpt_PasswordWithEncrypting::GetItemKind(DdmItemId id, int32_t* val
     const char* name = WriteOnlyFeature(id);
     if (!name) return 0;
     if (valueClass) *valueClass = kDdmClassText;
-    const uint32_t length = MaxLength(name);
-    return length ? length + 1 : 0;
+    return ItemLength(name);
 }
 
 HRESULT CDdmAdpt_PasswordWithEncrypting::GetItemTextW(DEVMODEW*, DWORD, DdmItemId, std::u16string& text) {

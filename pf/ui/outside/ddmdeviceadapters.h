@@ -159,8 +159,8 @@ public:
     bool GetItemTypeAndSize(DdmItemId id, std::string& feature, int32_t* kind, uint32_t* size) override;
 
 private:
-    // Characters of the password, or 0 when its length is unknown.
-    uint32_t MaxLength(const char* feature);
+    // Characters of the item: the longest password and its terminator; 0 when the length is unknown.
+    uint32_t ItemLength(const char* feature);
 };
 
 // Fixed answers for the items a device without those features must still serve.
