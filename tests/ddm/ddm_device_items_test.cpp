@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../manager/mgrfixture.h"
 #include "coreprinters.h"
 #include "outside/ddmdeviceadapters.h"
 #include "outside/ddmtrayadapters.h"
@@ -719,6 +720,33 @@ TEST_F(DdmFormItems, NewWidthRewritesACustomSize) {
     f_.owner.values["PaperSize_Tray1"] = "A4";
     EXPECT_EQ(f_.owner.DdmSetItemNumber(nullptr, 0, 6145, 275), E_FAIL);
     EXPECT_EQ(f_.owner.values["PaperSize_Tray1"], "A4");
+}
+
+}  // namespace
+
+// ---- The second model family ---------------------------------------------------------------------
+
+namespace {
+
+class DdmSecondFamily : public KwMgrTest::ManagerFixture {};
+
+TEST_F(DdmSecondFamily, KwP2000IsAnOrdinaryFamily) {
+    ASSERT_TRUE(KwTest::InstallSamplePrinter(u"KW Small", "KW-P2000"));
+    HANDLE small = Open(u"KW Small");
+    ASSERT_NE(small, nullptr);
+    Kwpf::CDeviceModelMgrDdm manager;
+    ASSERT_EQ(InitPS(manager, small), S_OK);
+    manager.DdmInitAdapters();
+    LONG model = 0;
+    ASSERT_EQ(manager.DdmGetItemNumber(nullptr, 0, 5137, &model), S_OK);
+    EXPECT_EQ(model, 0x903);
+    // The plain tray-module adapter, and the orientation codes of an ordinary family.
+    Kwpf::CDdmAdapter* module = manager.DdmFindAdapter(4357);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(dynamic_cast<Kwpf::CDdmAdpt_TrayModuleSelect_Kisyu*>(module), nullptr);
+    std::list<std::string> values;
+    ASSERT_TRUE(manager.DdmEnumItemValues(328, values));
+    EXPECT_EQ(values, (Texts{"2", "1"}));
 }
 
 }  // namespace
