@@ -502,6 +502,10 @@ int main(int argc, char** argv) {
         if (!options.machineRoot.empty()) {
             KwPlat::SetMachineRoot(options.machineRoot);
         }
+        // The host is a program without a manifest for the newer Windows versions, which Windows
+        // tells the version of Windows 8 (6.2): the driver's own tests of the system then see
+        // the Windows family it knows.
+        KwPlat::SetWindowsVersion(6, 2, 9200);
         CheckMachineRoot(KwPlat::GetMachineRoot());
         EnsureSamplePrinters(KWPF_MODELS_DIR);
         if (options.command == "printers") return RunPrinters(options);

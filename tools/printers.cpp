@@ -106,8 +106,9 @@ bool WriteAll(int fd, const std::string& bytes) {
 }
 
 // Copies the model's files into the driver folder and defines the printer over them, with the
-// PPD or GPD as its data file.
-void InstallSample(const std::string& modelsFolder, const std::u16string& name, const std::u16string& dataFileName) {
+// PPD or GPD as its data file; a driver's own files (variants/) follow the model's.
+void InstallSample(const std::string& modelsFolder, const std::u16string& name, const std::u16string& dataFileName,
+                   const std::vector<std::string>& driverFiles = {}) {
     const std::filesystem::path source = std::filesystem::path(modelsFolder) / kSampleModel;
     std::vector<std::string> files;
     std::error_code ec;
@@ -129,6 +130,11 @@ void InstallSample(const std::string& modelsFolder, const std::u16string& name, 
     printer.dataFile = driverFolder + dataFileName;
     for (const std::string& file : files) {
         InstallDriverFile((source / file).string(), (std::filesystem::path(hostFolder) / file).string());
+        printer.dependentFiles.push_back(driverFolder + Widen(file));
+    }
+    const std::filesystem::path variants = std::filesystem::path(modelsFolder) / "variants";
+    for (const std::string& file : driverFiles) {
+        InstallDriverFile((variants / file).string(), (std::filesystem::path(hostFolder) / file).string());
         printer.dependentFiles.push_back(driverFolder + Widen(file));
     }
     if (!KwPlat::AddPrinter(printer)) {
@@ -203,7 +209,7 @@ void EnsureSamplePrinters(const std::string& modelsFolder) {
         return;
     }
     InstallSample(modelsFolder, kSamplePSPrinter, u"kwmf4500.ppd");
-    InstallSample(modelsFolder, kSamplePCLPrinter, u"kwmf4500.gpd");
+    InstallSample(modelsFolder, kSamplePCLPrinter, u"kwmf4500.gpd", {"kwmf4500_pcl.dxdt"});
 }
 
 PrinterHandle::PrinterHandle(const std::u16string& name) {

@@ -162,15 +162,15 @@ TEST(DdmManager, RoutesToTheFirstAdapterAndAnswersForUnservedItems) {
     EXPECT_EQ(ids.front(), 99u);
     EXPECT_EQ(std::vector<DWORD>(std::prev(ids.end(), 2), ids.end()), (std::vector<DWORD>{7, 7}));
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 7u), 2);
-    // Nobody serves 8: nothing is touched but the cleared value list.
+    // Nobody serves 999: nothing is touched but the cleared value list.
     DWORD valueClass = 1234;
-    EXPECT_EQ(manager.DdmGetItemType(8, &valueClass), 0u);
+    EXPECT_EQ(manager.DdmGetItemType(999, &valueClass), 0u);
     EXPECT_EQ(valueClass, 1234u);
     std::list<std::string> values{"stale"};
-    EXPECT_FALSE(manager.DdmEnumItemValues(8, values));
+    EXPECT_FALSE(manager.DdmEnumItemValues(999, values));
     EXPECT_TRUE(values.empty());
     LONG number = 77;
-    EXPECT_EQ(manager.DdmGetItemNumber(nullptr, 0, 8, &number), E_FAIL);
+    EXPECT_EQ(manager.DdmGetItemNumber(nullptr, 0, 999, &number), E_FAIL);
     EXPECT_EQ(number, 77);
     EXPECT_EQ(manager.DdmSetItemNumber(nullptr, 0, 0x10007, 1), E_FAIL);
     // A second initialisation keeps the list.

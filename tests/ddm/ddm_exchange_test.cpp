@@ -22,6 +22,7 @@
 #include "base/scramble.h"
 #include "outside/ddmsession.h"
 #include "watermark/wmuserdef.h"
+#include "outside/ddmdeviceadapters.h"
 #include "outside/devicemodelmgrddm.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
@@ -40,7 +41,7 @@ const char kOverlay[] = R"(*PDCTID: "KWTEST01"
     *OEMDataType: OEMDM_MUST
     *InputType: PickOne
     *DataType: BYTE
-    *DdmMap: 0x11F
+    *DdmMap: 0x133
     *Option: Off
     {
         *DdmMap: 0
@@ -58,7 +59,7 @@ const char kOverlay[] = R"(*PDCTID: "KWTEST01"
     *OEMDataType: OEMDM_MUST
     *InputType: PickOne
     *DataType: BYTE
-    *DdmMap: 287
+    *DdmMap: 307
     *Option: A
     *DefaultOption: A
 }
@@ -87,7 +88,7 @@ const char kOverlay[] = R"(*PDCTID: "KWTEST01"
 {
     *OEMDataType: OEMDM_MUST
     *InputType: Boolean
-    *DdmMap: 262
+    *DdmMap: 308
     *DefaultOption: 0
 }
 
@@ -421,17 +422,17 @@ TEST_F(DdmExchangeTest, BlockOfAllItemsThroughTheGenericAdapter) {
     const std::vector<Item> items = Items(block);
     // The generic adapter's items come first, in ascending order, then those of the specialised
     // adapters; 8210 is left out on PostScript and "Boolean" is not an item; the first of two
-    // features with item 287 serves it and it is listed once.
+    // features with item 307 serves it and it is listed once.
     std::vector<uint16_t> numbers;
     for (const Item& item : items) numbers.push_back(item.number);
     const auto generic = std::is_sorted_until(numbers.begin(), numbers.end());
-    for (uint16_t number : {260, 261, 287}) EXPECT_NE(std::find(numbers.begin(), generic, number), generic) << number;
+    for (uint16_t number : {260, 261, 307}) EXPECT_NE(std::find(numbers.begin(), generic, number), generic) << number;
     EXPECT_NE(std::find(generic, numbers.end(), 331), numbers.end());
-    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 287), 1);
-    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 262), 0);
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 307), 1);
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 308), 0);
     EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 1428), 0);
     EXPECT_EQ(Value(items, 260), "1");
-    EXPECT_EQ(Value(items, 287), "0");
+    EXPECT_EQ(Value(items, 307), "0");
     const Item* text = Find(items, 261);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->type, 2);
@@ -448,15 +449,15 @@ TEST_F(DdmExchangeTest, BlockOfAllItemsThroughTheGenericAdapter) {
     EXPECT_EQ(Send(Kwpf::kDdmRequestGet, Kwpf::kDdmItemAll, 0, shorter).result, -10);
 
     // Set: option numbers and integers; public numbers without an item change nothing.
-    std::vector<BYTE> set = NumberBlock({{287, 5}, {260, 42}, {570, 3}, {0, 9}});
+    std::vector<BYTE> set = NumberBlock({{307, 5}, {260, 42}, {570, 3}, {0, 9}});
     EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAll, 0, set).result, 1);
     const std::vector<Item> after = Items(Get(Kwpf::kDdmItemAll));
     EXPECT_EQ(Value(after, 260), "42");
-    EXPECT_EQ(Value(after, 287), "5");
+    EXPECT_EQ(Value(after, 307), "5");
     // A number no option carries: the value stays.
-    set = NumberBlock({{287, 4}});
+    set = NumberBlock({{307, 4}});
     EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAll, 0, set).result, 1);
-    EXPECT_EQ(Value(Items(Get(Kwpf::kDdmItemAll)), 287), "5");
+    EXPECT_EQ(Value(Items(Get(Kwpf::kDdmItemAll)), 307), "5");
 }
 
 TEST_F(DdmExchangeTest, ColourChangeIsConfirmedOrUndone) {
@@ -867,9 +868,11 @@ TEST_F(DdmSampleItemsTest, PostScriptSampleFinishingLayoutAndIdentity) {
     Open();
     // PostScript: the page-language groups; no N-up item, the system not being the newer one.
     for (DWORD item : {1313u, 1291u, 326u, 1858u}) EXPECT_NE(manager_->DdmFindAdapter(item), nullptr) << item;
-    for (DWORD item : {262u, 334u, 1304u, 5153u, 385u, 264u}) {
+    for (DWORD item : {334u, 1304u, 5153u, 385u, 264u}) {
         EXPECT_EQ(manager_->DdmFindAdapter(item), nullptr) << item;
     }
+    // The output paper is the PostScript adapter's, with its own booklet switch.
+    EXPECT_NE(dynamic_cast<Kwpf::CDdmAdpt_OutputPaperSize_PS*>(manager_->DdmFindAdapter(262)), nullptr);
 
     ASSERT_EQ(SetNumber(326, 2570), S_OK);
     EXPECT_EQ(Option("StapleInMenu"), "Staple4");
@@ -977,4 +980,69 @@ TEST_F(DdmPclVariantItemsTest, PclVariantJobTypeOutputPaperAndFonts) {
     ASSERT_EQ(SetNumber(264, 4), S_OK);
     EXPECT_EQ(Option("ImageOrder"), "Regular_Vert");
     EXPECT_EQ(Option("MultipleUp"), "None");
+}
+
+// ---- Device and tray items on the sample's DEVMODE ---------------------------------------------
+
+TEST_F(DdmSampleItemsTest, PostScriptSampleDeviceAndTrayItems) {
+    Open();
+    // The sample's family (0x7C0) knows only the plain four-tray module, and its imager is not
+    // monochrome: no negative image.
+    EXPECT_EQ(Number(4357), 1);
+    EXPECT_EQ(manager_->DdmFindAdapter(29215), nullptr);
+    EXPECT_EQ(manager_->DdmFindAdapter(4355), nullptr);  // the memory is not an item on PostScript
+    ASSERT_EQ(SetNumber(287, 2), S_OK);
+    EXPECT_EQ(Option("RGBColorTemperature"), "9300K");
+    EXPECT_EQ(Option("ProColorTemperature"), "6500K");
+    EXPECT_EQ(SetNumber(321, 1), E_FAIL);  // no posters on PostScript
+    EXPECT_EQ(Option("PageLayout"), "None");
+    ASSERT_EQ(SetNumber(396, 16384), S_OK);
+    EXPECT_EQ(Option("MiddleDensity_Magenta"), "3");
+    EXPECT_EQ(Number(1856), 1000);  // wmScale 100
+
+    // Trays: tray 3's size is a device option of its own; positions 5 and 6 belong to the
+    // high-capacity module, which is not installed.
+    EXPECT_EQ(Number(6147), 9);
+    EXPECT_EQ(Number(6149), 273);
+    ASSERT_EQ(SetNumber(6145, 8), S_OK);
+    EXPECT_EQ(Option("PaperSize_Tray1"), "A3");
+    EXPECT_EQ(Number(6145), 8);
+    ASSERT_EQ(SetNumber(6160, 2), S_OK);
+    EXPECT_EQ(Option("PaperDirection_Tray1"), "SEF");
+    ASSERT_EQ(SetNumber(6175, 16), S_OK);  // a bypass type
+    EXPECT_EQ(Option("PaperType_Tray1"), "Transparency");
+    EXPECT_EQ(Number(6175), 28);
+    ASSERT_EQ(SetNumber(6296, 2), S_OK);
+    EXPECT_EQ(Option("PaperColor_Tray2"), "Blue");
+    // A custom size from the tray's width and length.
+    ASSERT_EQ(SetNumber(6191, 2000), S_OK);
+    ASSERT_EQ(SetNumber(6206, 1000), S_OK);
+    ASSERT_EQ(SetNumber(6146, 275), S_OK);
+    EXPECT_EQ(Option("PaperSize_Tray2"), "*Size:100000,200000");
+    EXPECT_EQ(Number(6146), 275);
+
+    // The write-only passwords take the text and never give it back.
+    ASSERT_EQ(manager_->DdmSetItemText(Held(), HeldSize(), 29186, "1234", 4), S_OK);
+    EXPECT_EQ(Option("SecurePrintPasscode"), "1234");
+    EXPECT_EQ(Text(29186), "");
+}
+
+// The monochrome model of the "RV" feature set (a variant of the sample).
+class DdmMonoItemsTest : public DdmSampleItemsTest {
+protected:
+    std::string Variant() const override {
+        return KwTest::ReadHostFile(KwTest::ModelPath("variants/kwmf4500_mono.dxdt"));
+    }
+};
+
+TEST_F(DdmMonoItemsTest, NegativeImageAndTheBidirectionalSwitch) {
+    Open();
+    ASSERT_NE(manager_->DdmFindAdapter(29215), nullptr);
+    EXPECT_EQ(Number(29215), 0);
+    ASSERT_EQ(SetNumber(29215, 1), S_OK);
+    EXPECT_EQ(Option("NegativeImage"), "True");
+    EXPECT_EQ(Number(5199), 1);
+    ASSERT_EQ(SetNumber(5199, 0), S_OK);
+    EXPECT_EQ(Option("BiDirectionalCommunication"), "Off");
+    EXPECT_EQ(Option("GetTrayInfomation"), "On");
 }

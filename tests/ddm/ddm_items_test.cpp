@@ -671,7 +671,7 @@ TEST(DdmItemAdapters, CreatedByPageLanguageAndSystem) {
     struct Row {
         const char* language;  // null: unreadable
         const char* system;
-        bool nonPostScript;    // 262, 1304, 5153, 334, 273, 385, 359
+        bool nonPostScript;    // 1304, 5153, 334, 273, 385, 359
         bool separators;       // 1313, 1291
         bool nup;              // 264
     };
@@ -688,7 +688,9 @@ TEST(DdmItemAdapters, CreatedByPageLanguageAndSystem) {
         SCOPED_TRACE(row.system ? row.system : "(none)");
         Fixture f(row.language, row.system);
         for (DWORD item : always) EXPECT_NE(f.owner.DdmFindAdapter(item), nullptr) << item;
-        for (DWORD item : {262u, 1304u, 1305u, 5153u, 5126u, 334u, 336u, 273u, 385u, 359u}) {
+        // Item 262 is served on every page language, on PostScript by an adapter of its own.
+        EXPECT_NE(f.owner.DdmFindAdapter(262), nullptr);
+        for (DWORD item : {1304u, 1305u, 5153u, 5126u, 334u, 336u, 273u, 385u, 359u}) {
             EXPECT_EQ(f.owner.DdmFindAdapter(item) != nullptr, row.nonPostScript) << item;
         }
         for (DWORD item : {1313u, 441u, 1291u, 1292u}) {

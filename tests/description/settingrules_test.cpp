@@ -340,7 +340,7 @@ TEST_F(ModelFamilyTest, ModelIdWithoutItsLowBits) {
     struct Case {
         const char* folder;
         uint16_t family;
-    } cases[] = {{"KW-MF4500", 0x7C0}, {"KW-P2000", 0}};  // the second has no "*ModelID:"
+    } cases[] = {{"KW-MF4500", 0x7C0}, {"KW-P2000", 0x900}};
     for (const Case& c : cases) {
         const std::u16string name = u"Family " + std::u16string(c.folder, c.folder + std::strlen(c.folder));
         ASSERT_TRUE(KwTest::InstallSamplePrinter(name, c.folder));

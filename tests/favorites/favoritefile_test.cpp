@@ -148,12 +148,13 @@ TEST_F(FavoriteFile, OriginCheck) {
 
 TEST_F(FavoriteFile, CustomisedDriverMarksItsFilesAndAcceptsOnlyThose) {
     struct Case {
-        const char* overlay;
+        std::string overlay;
         const char16_t* printer;
         bool byProductId;
     };
-    for (const Case& c : {Case{"*PDCTID: KWC-0042\n", u"KW Custom1", true},
-                          Case{"*CustomizedDriver: True\n", u"KW Custom2", false}}) {
+    // The sample's customised variant names its product; a driver only marked as customised does not.
+    const std::string variant = KwTest::ReadHostFile(KwTest::ModelPath("variants/kwmf4500_customised.dxdt"));
+    for (const Case& c : {Case{variant, u"KW Custom1", true}, Case{"*CustomizedDriver: True\n", u"KW Custom2", false}}) {
         SCOPED_TRACE(c.overlay);
         HANDLE customised = InstallCustomizedPrinter(c.printer, c.overlay);
         ASSERT_NE(customised, nullptr);

@@ -376,8 +376,8 @@ protected:
 };
 
 // The three groups alone in the header of a PCL job, from the sample's defaults. The sample's
-// input tray, output bin and bypass media are not settings of its own description (no TRCH and
-// no MSIP line).
+// input tray and output bin are not settings of its own description (no TRCH line); its bypass
+// tray holds plain paper.
 TEST_F(SampleGroupsTest, DefaultsInTheHeader) {
     CPjlItemTable table;
     AddPaperPjlItems(table);
@@ -387,7 +387,7 @@ TEST_F(SampleGroupsTest, DefaultsInTheHeader) {
     CPJLMaker maker(&mgr_, &info_, table);
     std::string header;
     ASSERT_TRUE(maker.MakeHeader(header));
-    EXPECT_EQ(header, S("DUPLEX", "OFF") + S("BINDING", "LONGEDGE") + A("SPSE", "AUTO") +
+    EXPECT_EQ(header, S("DUPLEX", "OFF") + S("BINDING", "LONGEDGE") + A("SPSE", "AUTO") + A("MSIP", "NORMAL") +
                           A("APSP", "NORMAL") + A("IEXT", "STANDARD") + A("SPRT", "NONE") +
                           S("FINISH", "NONE") + S("STAPLE", "NONE") + S("PUNCH", "NONE") + A("FOLD", "OFF") +
                           A("BKLT", "OFF") + A("TRMR", "0") + A("SQFD", "OFF") + S("JOBOFFSET", "OFF") +

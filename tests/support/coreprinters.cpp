@@ -2,7 +2,11 @@
 
 #include <kwplat/control.h>
 
+#include <filesystem>
+#include <string>
+
 #include "sampleprinter.h"
+#include "testmachine.h"
 
 namespace KwTest {
 
@@ -11,7 +15,7 @@ namespace {
 std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 bool InstallCorePrinter(const std::u16string& printerName, const std::u16string& driverName,
-                        const std::u16string& dataFile) {
+                        const std::u16string& dataFile, const char* driverFile = nullptr) {
     // The sample installer copies the files and defines the printer; the printer is then defined
     // again with its data file.
     if (!InstallSamplePrinter(printerName, kCoreSampleModel, driverName)) {
@@ -22,6 +26,15 @@ bool InstallCorePrinter(const std::u16string& printerName, const std::u16string&
     printer.driverName = driverName;
     printer.dataFile = dataFile;
     printer.dependentFiles = SampleDependentFiles(kCoreSampleModel);
+    if (driverFile) {
+        // The driver's own description file, from the model variants.
+        const std::string name = driverFile;
+        std::error_code ec;
+        std::filesystem::copy_file(ModelPath("variants/" + name), KwPlat::MapPath(KwPlat::GetDriverFolder()) + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) return false;
+        printer.dependentFiles.push_back(KwPlat::GetDriverFolder() + Widen(name));
+    }
     return KwPlat::DeletePrinter(printerName) && KwPlat::AddPrinter(printer);
 }
 
@@ -35,7 +48,7 @@ bool InstallSamplePSPrinter(const std::u16string& printerName) {
 }
 
 bool InstallSamplePCLPrinter(const std::u16string& printerName) {
-    return InstallCorePrinter(printerName, Widen(kCoreSampleModel) + u" PCL", SampleGPDPath());
+    return InstallCorePrinter(printerName, Widen(kCoreSampleModel) + u" PCL", SampleGPDPath(), "kwmf4500_pcl.dxdt");
 }
 
 }  // namespace KwTest

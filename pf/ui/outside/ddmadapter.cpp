@@ -20,16 +20,15 @@ namespace {
 constexpr size_t kFontHeadSize = offsetof(LOGFONTW, lfFaceName);
 static_assert(kFontHeadSize == offsetof(DdmLogFontA, lfFaceName), "font records share their head");
 
-// A signed decimal as strtol reads it; values beyond 32 bits clamp.
-int32_t ReadDecimal(const char* text) {
+}  // namespace
+
+int32_t DdmDecimal(const char* text) {
     errno = 0;
     const long value = std::strtol(text, nullptr, 10);
     if (value > INT32_MAX) return INT32_MAX;
     if (value < INT32_MIN) return INT32_MIN;
     return static_cast<int32_t>(value);
 }
-
-}  // namespace
 
 bool ShortFontToFull(const DdmLogFontA& source, LOGFONTW& target) {
     std::memset(&target, 0, sizeof target);
@@ -374,8 +373,8 @@ bool CDdmFeature::EnumItemValues(DdmItemId id, std::list<int32_t>& values) {
             FAILED(owner_->GetFeatureAttributeList(entry->feature, "*MaxValue:", maximum)) || maximum.empty()) {
             return false;
         }
-        values.push_back(ReadDecimal(minimum.front().c_str()));
-        values.push_back(ReadDecimal(maximum.front().c_str()));
+        values.push_back(DdmDecimal(minimum.front().c_str()));
+        values.push_back(DdmDecimal(maximum.front().c_str()));
         return true;
     }
     return false;
@@ -450,7 +449,7 @@ HRESULT CDdmAdapter_SimpleMap::GetItemNumber(DEVMODEW* devmode, DWORD size, DdmI
     if (FAILED(hr)) return hr;
     if (!option) return S_OK;
     if (kind == kDdmKindInteger) {
-        *value = ReadDecimal(option);
+        *value = DdmDecimal(option);
         return S_OK;
     }
     int32_t number = 0;

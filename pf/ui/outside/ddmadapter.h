@@ -46,6 +46,9 @@ static_assert(sizeof(LOGFONTW) == kDdmFullFontRecordSize, "font record layout");
 bool ShortFontToFull(const DdmLogFontA& source, LOGFONTW& target);
 bool FullFontToShort(const LOGFONTW& source, DdmLogFontA& target);
 
+// A signed decimal at the start of the text, as strtol reads it; values beyond 32 bits clamp.
+int32_t DdmDecimal(const char* text);
+
 // Whether an option read is the named one (false for none).
 inline bool IsOptionName(PCSTR option, const char* name) { return option && name && std::strcmp(option, name) == 0; }
 

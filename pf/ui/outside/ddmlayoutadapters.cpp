@@ -23,14 +23,6 @@ constexpr int32_t kFollowsPaper = 267;
 
 
 
-// Leading decimal digits as strtol reads them; beyond 32 bits clamps.
-int32_t LeadingDecimal(const char* text) {
-    errno = 0;
-    const long value = std::strtol(text, nullptr, 10);
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
 
 // The paper code of a paper-size option.
 int32_t PaperCode(IDeviceModelMgr* owner, const std::string& option) {
@@ -373,7 +365,7 @@ HRESULT CDdmAdpt_HeaderLFHeight::GetItemNumber(DEVMODEW* devmode, DWORD size, Dd
     if (!owner_ || !value) return E_FAIL;
     const PCSTR option = ReadOption(devmode, size, "HFFontSize");
     if (!option) return E_FAIL;
-    *value = LeadingDecimal(option);
+    *value = DdmDecimal(option);
     return S_OK;
 }
 

@@ -6,10 +6,12 @@
 
 #include "base/strutil.h"
 #include "model/customization.h"
+#include "outside/ddmdeviceadapters.h"
 #include "outside/ddmfinishadapters.h"
 #include "outside/ddmidentadapters.h"
 #include "outside/ddmlayoutadapters.h"
 #include "outside/ddmpairadapters.h"
+#include "outside/ddmtrayadapters.h"
 
 namespace Kwpf {
 
@@ -74,6 +76,25 @@ void CDeviceModelMgrDdm::DdmBuildAdapters() {
     DdmAddAdapter(new CDdmAdpt_StapleEdge(this));
     DdmAddAdapter(new CDdmAdpt_MarginEdge(this));
     DdmAddAdapter(new CDdmAdpt_CellarboxNo(this));
+    DdmAddAdapter(new CDdmAdpt_PasswordWithEncrypting(this));
+    DdmAddAdapter(new CDdmAdpt_ConfigEnableBidi(this));
+    DdmAddAdapter(new CDdmAdpt_TonerSave(this));
+    DdmAddAdapter(new CDdmAdpt_ColorTemperature(this));
+    DdmAddAdapter(new CDdmAdpt_GammaCorrection(this));
+    // The families that know only the four-tray modules code the module their own way.
+    const uint16_t family = GetModelFamily();
+    if (family == 0x7B0 || family == 0x7C0 || family == 0x7D0 || family == 0x860) {
+        DdmAddAdapter(new CDdmAdpt_TrayModuleSelect_Kisyu(this));
+    } else {
+        DdmAddAdapter(new CDdmAdpt_TrayModuleSelect(this));
+    }
+    DdmAddAdapter(new CDdmAdpt_PaperInDevice(this));
+    DdmAddAdapter(new CDdmAdpt_FixedQuality(this));
+    DdmAddAdapter(new CDdmAdpt_CustomPaperSize(this));
+    DdmAddAdapter(new CDdmAdpt_CustomPaperName(this));
+    DdmAddAdapter(new CDdmAdpt_StampScale(this));
+    DdmAddAdapter(new CDdmAdpt_PageComposeType(this));
+    DdmAddAdapter(new CDdmAdpt_MixPageOrientation(this));
     DdmAddAdapter(new CDdmAdpt_PaperSize_PerfectBinding(this));
 
     // An unreadable page language counts as one other than PostScript.
@@ -88,10 +109,26 @@ void CDeviceModelMgrDdm::DdmBuildAdapters() {
         DdmAddAdapter(new CDdmAdpt_AdjustObject(this));
         DdmAddAdapter(new CDdmAdpt_DefaultFontSize(this));
         DdmAddAdapter(new CDdmAdpt_HeaderLFHeight(this));
+        DdmAddAdapter(new CDdmAdpt_MemorySelect(this));
+        DdmAddAdapter(new CDdmAdpt_GradationEnhance(this));
     }
     if (postScript || language == "PCL") {
         DdmAddAdapter(new CDdmAdpt_SeparatorOptions(this));
         DdmAddAdapter(new CDdmAdpt_CenterMargin(this));
+    }
+    if (postScript) {
+        DdmAddAdapter(new CDdmAdpt_OutputPaperSize_PS(this));
+        DdmAddAdapter(new CDdmAdpt_NegativeImage(this));
+    }
+    if (language == "ZRN") DdmAddAdapter(new CDdmAdpt_ICMMode(this));
+    if (!postScript) {
+        // Kept only where the device leaves one of its items unanswered.
+        auto* requisite = new CDdmAdpt_RequisiteFeatures(this);
+        if (requisite->HasItemIds()) {
+            DdmAddAdapter(requisite);
+        } else {
+            delete requisite;
+        }
     }
 }
 
