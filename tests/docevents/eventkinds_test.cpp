@@ -9,6 +9,8 @@
 #include <win/oemui.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "doceventprinter.h"
 #include "entry/oemui.h"
 #include "jobheader/renderdata.h"
+#include "settings/secwatermark.h"
 #include "testmachine.h"
 
 namespace {
@@ -305,6 +308,86 @@ TEST_F(EventKindTest, UnidrvEscapesPerEventAndTheJobDataItems) {
     const auto written = Of(Kwpf::PCLESC_WRITE_HEADER_FOOTER);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].input.size(), 768u);
+}
+
+// The security-watermark items go with the job only when the product, asked through its bridge,
+// counts the outputs; a count it cannot give cancels the job.
+TEST_F(EventKindTest, SecurityWatermarkItemsCarryTheProductsOutputCount) {
+    const std::u16string library = u"C:\\Program Files\\Tarrow\\Velmora\\qrzdrvif.dll";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tarrow\\Velmora Basic\\PRINTERS", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::u16string listed = u"\"KW-MF4500 PCL\"";
+    RegSetValueExW(key, u"TYPE_1", 0, REG_SZ, reinterpret_cast<const BYTE*>(listed.c_str()),
+                   static_cast<DWORD>((listed.size() + 1) * 2));
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tarrow\\Velmora Basic", 0, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, u"DRVIFInstallPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(library.c_str()),
+                   static_cast<DWORD>((library.size() + 1) * 2));
+    RegCloseKey(key);
+    std::ifstream in(KWTEST_QRZ_LIBRARY, std::ios::binary);
+    KwTest::WriteHostFile(KwPlat::MapPath(library),
+                          std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    HMODULE product = LoadLibraryW(library.c_str());
+    ASSERT_NE(product, nullptr);
+    auto set = reinterpret_cast<void (*)(const char*, int32_t)>(
+        reinterpret_cast<void*>(GetProcAddress(product, "KwQrzStub_Set")));
+    ASSERT_NE(set, nullptr);
+
+    Install(true);
+    AddJob(31);
+    qrzData_ = "QRZ";
+    struct Case {
+        const char* what;
+        std::string blob;
+        int32_t outputs;
+        INT result;
+        std::vector<DWORD> qrzTags;
+        std::string settings;
+    };
+    const Case cases[] = {
+        {"product settings", "BLOB", 3, 1, {Kwpf::JDS_QRZ_SETTINGS, Kwpf::JDS_QRZ_DEVICE, Kwpf::JDS_QRZ_OUTPUTS}, "BLOB"},
+        {"the device's bytes stand in", "", 4, 1, {Kwpf::JDS_QRZ_SETTINGS, Kwpf::JDS_QRZ_DEVICE, Kwpf::JDS_QRZ_OUTPUTS},
+         "QRZ"},
+        {"no count", "BLOB", -1, -1, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set("KWQRZ_GetNumOfOutputs", c.outputs);
+        ASSERT_EQ(StartDocPre(), 1);
+        ASSERT_EQ(event_->GetManager().SetOptionString("PDLKind", "ZRN"), S_OK);
+        ASSERT_EQ(event_->GetManager().SetOptionString("Velmora", "On"), S_OK);
+        ASSERT_NE(event_->GetManager().GetQrzInfo(), nullptr);
+        event_->GetManager().GetQrzInfo()->SetData(std::vector<BYTE>(c.blob.begin(), c.blob.end()));
+        sent_.clear();
+        SetLastError(0);
+        EXPECT_EQ(StartDocPost(31), c.result);
+        if (c.result != 1) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+            continue;
+        }
+        const auto streams = Of(Kwpf::ESC_WRITE_JOB_DATA);
+        ASSERT_EQ(streams.size(), 1u);
+        std::vector<DWORD> tags;
+        std::vector<std::vector<BYTE>> data;
+        Kwpf::WalkJobDataStream(streams[0].input.data(), streams[0].input.size(),
+                                [&](DWORD tag, DWORD size, const BYTE* bytes) {
+                                    if (tag < Kwpf::JDS_QRZ_SETTINGS || tag > Kwpf::JDS_QRZ_OUTPUTS) return;
+                                    tags.push_back(tag);
+                                    data.emplace_back(bytes, bytes + size);
+                                });
+        EXPECT_EQ(tags, c.qrzTags);
+        ASSERT_EQ(data.size(), 3u);
+        EXPECT_EQ(std::string(data[0].begin(), data[0].end()), c.settings);
+        EXPECT_EQ(std::string(data[1].begin(), data[1].end()), "QRZ");
+        ASSERT_EQ(data[2].size(), 8u);
+        EXPECT_EQ(Word(data[2].data()), 1u);
+        EXPECT_EQ(Word(data[2].data() + 4), static_cast<DWORD>(c.outputs));
+    }
+    set(nullptr, 0);
+    FreeLibrary(product);
 }
 
 TEST_F(EventKindTest, DeviceDataSizesAreCheckedBeforeAnythingIsAllocated) {
