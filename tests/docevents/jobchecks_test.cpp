@@ -642,6 +642,22 @@ TEST_F(JobChecksTest, OutsideToolPromptAnswersTheJobOrCancelsIt) {
     EXPECT_EQ(Narrow(event_->GetJobInfo().GetPromptArea().userId), "ann");
 }
 
+TEST_F(JobChecksTest, ThePromptSpeaksThePrinterPlugInsLanguage) {
+    PromptScript script;
+    RegisterPrompt(Kwpf::CLSID_KwAuthPrompt2, Kwpf::IID_KwAuthPrompt2, &script);
+    Set("AccountingSystem", "UseTool");
+    script.answers = Answers({{"UserID", "ann"}});
+    SetJobType("NormalPrint");
+    ASSERT_EQ(event_->CheckAccounting(), 1);
+    EXPECT_EQ(script.language, 0) << "no printer plug-in file beside the driver";
+    // The sample names the file "kwmf4500"; it carries the language number as string 8308.
+    std::ifstream in(KWTEST_FPL_LIBRARY, std::ios::binary);
+    KwTest::WriteHostFile(KwPlat::MapPath(KwPlat::GetDriverFolder() + u"kwmf4500.fpl"),
+                          std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    ASSERT_EQ(event_->CheckAccounting(), 1);
+    EXPECT_EQ(script.language, 1041);
+}
+
 TEST_F(JobChecksTest, OneTimeFaxFileIsTakenOnlyFromTheTemporaryFolder) {
     Set("FaxModule", "True");
     std::u16string temp;

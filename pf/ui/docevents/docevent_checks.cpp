@@ -8,6 +8,7 @@
 
 #include "base/kwfile.h"
 #include "bindings/dfaxproxy.h"
+#include "bindings/printerdll.h"
 #include "base/localetext.h"
 #include "base/spoolinfo.h"
 #include "base/strutil.h"
@@ -297,6 +298,8 @@ INT CDocEvent::CheckAccounting() {
     if (accounting == "UseTool") {
         bool answered = false;
         bool cancelled = false;
+        // The prompt's language comes from the printer plug-in file beside the driver.
+        SetPrinterDllSourceFrom(description_);
         if (IsAccountingComponentAvailable() && SUCCEEDED(CoInitialize(nullptr))) {
             ExternalAuthPromptRequest request;
             request.storePasswordScrambled = 1;
