@@ -64,9 +64,10 @@ DWORD Word(const BYTE* at) {
 
 class EventKindTest : public KwTest::MachineTest {
 protected:
-    void Install(bool pcl) {
+    void Install(bool pcl, const std::string& moreOverlay = "") {
         printer_name_ = pcl ? u"KW Events PCL" : u"KW Events PS";
-        ASSERT_TRUE(KwTest::InstallDocEventPrinter(printer_name_, u"kwmf4500_eventkindstest.dxdt", kOverlay, u"", pcl));
+        ASSERT_TRUE(KwTest::InstallDocEventPrinter(printer_name_, u"kwmf4500_eventkindstest.dxdt",
+                                                   kOverlay + moreOverlay, u"", pcl));
         std::u16string name = printer_name_;
         ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
         IPrintCoreHelper* helper = nullptr;
@@ -388,6 +389,51 @@ TEST_F(EventKindTest, SecurityWatermarkItemsCarryTheProductsOutputCount) {
     }
     set(nullptr, 0);
     FreeLibrary(product);
+}
+
+// A device with a document monitor tells the monitor of the job at the start of the document,
+// and the job header names the job the monitor shows.
+TEST_F(EventKindTest, TheDocumentMonitorHearsOfTheJobAtItsStart) {
+    const std::u16string folder = u"C:\\Program Files (x86)\\Quillon\\Wendmere\\";
+    std::ifstream in(KWTEST_DOCMON_LIBRARY, std::ios::binary);
+    KwTest::WriteHostFile(KwPlat::MapPath(folder + u"vqmapi.dll"),
+                          std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    KwTest::WriteHostFile(KwPlat::MapPath(folder + u"docmon.exe"), "marker");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Quillon\\Wendmere\\Client\\DocMon", 0, nullptr, 0,
+                              KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    for (const auto& [name, value] : {std::pair<const char16_t*, std::u16string>{nullptr, folder + u"docmon.exe"},
+                                      {u"VqmApi", folder + u"vqmapi.dll"}}) {
+        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * 2));
+    }
+    RegCloseKey(key);
+    HMODULE client = LoadLibraryW((folder + u"vqmapi.dll").c_str());
+    ASSERT_NE(client, nullptr);
+    auto calls = reinterpret_cast<const char* (*)()>(reinterpret_cast<void*>(GetProcAddress(client, "KwDocMonStub_Calls")));
+    auto lastData = reinterpret_cast<const BYTE* (*)(size_t*, long*)>(
+        reinterpret_cast<void*>(GetProcAddress(client, "KwDocMonStub_LastData")));
+    ASSERT_TRUE(calls && lastData);
+
+    Install(false, "*CapSupport_DOCMON: True\n");
+    AddJob(31);
+    for (const char* use : {"Off", "On"}) {
+        SCOPED_TRACE(use);
+        ASSERT_EQ(StartDocPre(u"Quarterly report"), 1);
+        ASSERT_EQ(event_->GetManager().SetOptionString("UseDocumentMonitor", use), S_OK);
+        ASSERT_EQ(StartDocPost(31), 1);
+        const std::string made = calls();
+        EXPECT_EQ(made.find("VqmExecDocMon\n") != std::string::npos, std::string(use) == "On") << made;
+    }
+    size_t size = 0;
+    long offset = 0;
+    const BYTE* data = lastData(&size, &offset);
+    ASSERT_EQ(size, 608u + 812u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data + 608 + 336)), "Report");  // the spooler's job
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data + 276)), "KW Events PS");
+    EXPECT_EQ(event_->GetJobInfo().GetStringA(Kwpf::JI_DOCMON_JOB_ID), "CLIENT-01.JOB-0001");
+    FreeLibrary(client);
 }
 
 TEST_F(EventKindTest, DeviceDataSizesAreCheckedBeforeAnythingIsAllocated) {
