@@ -4,6 +4,7 @@
 #include <kwplat/control.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -276,6 +277,68 @@ TEST_F(DocMonJobTest, AFaxIsReportedByItsControlText) {
         EXPECT_EQ(U32(data, 608 + 4), c.code) << c.lines;
         EXPECT_EQ(Text(data, 608 + 596, 32), "To: Bob");
     }
+}
+
+// Every byte of what the client receives for a delayed job, on a fixed clock: the waiting time
+// runs to the delayed-print time today, or tomorrow once it has passed, and never below 0.
+TEST_F(DocMonJobTest, ADelayedJobsRecordsByteForByte) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    SYSTEMTIME now{};
+    now.wYear = 2026;
+    now.wMonth = 3;
+    now.wDay = 4;
+    now.wHour = 5;
+    now.wMinute = 6;
+    now.wSecond = 7;
+    KwPlat::SetClock(&now);
+    const uint32_t seconds = 1772600767;  // 2026-03-04 05:06:07 UTC
+    jobInfo_.SetStringA(Kwpf::JI_JOB_TYPE, "DelayedPrint");
+    const struct {
+        int delayed;  // hour * 256 + minute
+        uint32_t wait;
+    } cases[] = {
+        {6 * 256 + 0, 3233},    // 06:00 today
+        {5 * 256 + 5, 86333},   // 05:05 has passed: tomorrow
+        {5 * 256 + 6, 0},       // this minute: now
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.delayed);
+        ASSERT_EQ(manager_.SetOptionInt("DelayedPrintTime", c.delayed), S_OK);
+        Kwpf::CDocMonJob job;
+        ASSERT_TRUE(job.Open(&jobInfo_, &manager_));
+        job.Submit();
+        ASSERT_TRUE(job.IsSubmitted());
+        std::vector<BYTE> expected(608 + 812, 0);
+        auto put = [&](size_t at, uint32_t value) { std::memcpy(&expected[at], &value, 4); };
+        auto text = [&](size_t at, const std::string& value) { std::memcpy(&expected[at], value.data(), value.size()); };
+        put(0, 608);
+        put(4, 1);
+        put(8, 3);
+        put(12, 11);
+        text(16, "IP_192.0.2.7");
+        text(276, "KW Manager");
+        text(532, "alice");
+        const size_t d = 608;
+        put(d, 812);
+        put(d + 4, 5);
+        put(d + 8, seconds);
+        text(d + 12, "IP_192.0.2.7");
+        text(d + 272, "JOB-0001");
+        text(d + 336, "Quarterly.pdf");
+        std::string staple;
+        manager_.GetOptionString("StapleInMenu", staple);
+        put(d + 660, staple == "Off" ? 0 : 1);
+        put(d + 664, c.wait);
+        text(d + 732, "Tray 1");
+        std::vector<BYTE> data = Received();
+        ASSERT_EQ(data.size(), expected.size());
+        std::memset(&data[600], 0, 8);  // the destination's address, which the client follows
+        for (size_t i = 0; i < data.size(); ++i) {
+            ASSERT_EQ(data[i], expected[i]) << "byte " << i;
+        }
+    }
+    KwPlat::SetClock(nullptr);
 }
 
 TEST_F(DocMonJobTest, NoClientNoJob) {

@@ -19,7 +19,8 @@ std::string Narrow(const std::u16string& text) { return std::string(text.begin()
 }  // namespace
 
 bool InstallDocEventPrinter(const std::u16string& name, const std::u16string& overlayName, const std::string& overlay,
-                            const std::u16string& variantCfg, bool pcl) {
+                            const std::u16string& variantCfg, bool pcl,
+                            const std::vector<std::u16string>& extraFiles) {
     if (!(pcl ? InstallSamplePCLPrinter(name + u" Base") : InstallSamplePSPrinter(name + u" Base"))) return false;
     const std::string folder = KwPlat::MapPath(KwPlat::GetDriverFolder());
     std::ofstream(folder + "/" + Narrow(overlayName), std::ios::binary) << overlay;
@@ -42,6 +43,7 @@ bool InstallDocEventPrinter(const std::u16string& name, const std::u16string& ov
         printer.dependentFiles.push_back(file);
     }
     printer.dependentFiles.push_back(KwPlat::GetDriverFolder() + overlayName);
+    printer.dependentFiles.insert(printer.dependentFiles.end(), extraFiles.begin(), extraFiles.end());
     return KwPlat::AddPrinter(printer);
 }
 

@@ -16,9 +16,10 @@ namespace KwTest {
 // Defines the printer `name` (PostScript, or PCL through the Unidrv core) over the sample's
 // files, without the character-check settings, with `overlay` written to the driver folder as
 // `overlayName`; a non-empty `variantCfg` (a file of the models' "variants" folder) takes the
-// place of the sample's pre-configuration.
+// place of the sample's pre-configuration; `extraFiles` are added to the driver's files.
 bool InstallDocEventPrinter(const std::u16string& name, const std::u16string& overlayName, const std::string& overlay,
-                            const std::u16string& variantCfg = u"", bool pcl = false);
+                            const std::u16string& variantCfg = u"", bool pcl = false,
+                            const std::vector<std::u16string>& extraFiles = {});
 
 // The public part, the core's part and the plug-in's default private part behind it; empty when
 // the plug-in cannot size or fill its part.

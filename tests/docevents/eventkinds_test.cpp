@@ -9,6 +9,8 @@
 #include <win/oemui.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "doceventprinter.h"
 #include "entry/oemui.h"
 #include "jobheader/renderdata.h"
+#include "settings/secwatermark.h"
 #include "testmachine.h"
 
 namespace {
@@ -61,9 +64,10 @@ DWORD Word(const BYTE* at) {
 
 class EventKindTest : public KwTest::MachineTest {
 protected:
-    void Install(bool pcl) {
+    void Install(bool pcl, const std::string& moreOverlay = "") {
         printer_name_ = pcl ? u"KW Events PCL" : u"KW Events PS";
-        ASSERT_TRUE(KwTest::InstallDocEventPrinter(printer_name_, u"kwmf4500_eventkindstest.dxdt", kOverlay, u"", pcl));
+        ASSERT_TRUE(KwTest::InstallDocEventPrinter(printer_name_, u"kwmf4500_eventkindstest.dxdt",
+                                                   kOverlay + moreOverlay, u"", pcl));
         std::u16string name = printer_name_;
         ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
         IPrintCoreHelper* helper = nullptr;
@@ -305,6 +309,131 @@ TEST_F(EventKindTest, UnidrvEscapesPerEventAndTheJobDataItems) {
     const auto written = Of(Kwpf::PCLESC_WRITE_HEADER_FOOTER);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].input.size(), 768u);
+}
+
+// The security-watermark items go with the job only when the product, asked through its bridge,
+// counts the outputs; a count it cannot give cancels the job.
+TEST_F(EventKindTest, SecurityWatermarkItemsCarryTheProductsOutputCount) {
+    const std::u16string library = u"C:\\Program Files\\Tarrow\\Velmora\\qrzdrvif.dll";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tarrow\\Velmora Basic\\PRINTERS", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::u16string listed = u"\"KW-MF4500 PCL\"";
+    RegSetValueExW(key, u"TYPE_1", 0, REG_SZ, reinterpret_cast<const BYTE*>(listed.c_str()),
+                   static_cast<DWORD>((listed.size() + 1) * 2));
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tarrow\\Velmora Basic", 0, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, u"DRVIFInstallPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(library.c_str()),
+                   static_cast<DWORD>((library.size() + 1) * 2));
+    RegCloseKey(key);
+    std::ifstream in(KWTEST_QRZ_LIBRARY, std::ios::binary);
+    KwTest::WriteHostFile(KwPlat::MapPath(library),
+                          std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    HMODULE product = LoadLibraryW(library.c_str());
+    ASSERT_NE(product, nullptr);
+    auto set = reinterpret_cast<void (*)(const char*, int32_t)>(
+        reinterpret_cast<void*>(GetProcAddress(product, "KwQrzStub_Set")));
+    ASSERT_NE(set, nullptr);
+
+    Install(true);
+    AddJob(31);
+    qrzData_ = "QRZ";
+    struct Case {
+        const char* what;
+        std::string blob;
+        int32_t outputs;
+        INT result;
+        std::vector<DWORD> qrzTags;
+        std::string settings;
+    };
+    const Case cases[] = {
+        {"product settings", "BLOB", 3, 1, {Kwpf::JDS_QRZ_SETTINGS, Kwpf::JDS_QRZ_DEVICE, Kwpf::JDS_QRZ_OUTPUTS}, "BLOB"},
+        {"the device's bytes stand in", "", 4, 1, {Kwpf::JDS_QRZ_SETTINGS, Kwpf::JDS_QRZ_DEVICE, Kwpf::JDS_QRZ_OUTPUTS},
+         "QRZ"},
+        {"no count", "BLOB", -1, -1, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set("KWQRZ_GetNumOfOutputs", c.outputs);
+        ASSERT_EQ(StartDocPre(), 1);
+        ASSERT_EQ(event_->GetManager().SetOptionString("PDLKind", "ZRN"), S_OK);
+        ASSERT_EQ(event_->GetManager().SetOptionString("Velmora", "On"), S_OK);
+        ASSERT_NE(event_->GetManager().GetQrzInfo(), nullptr);
+        event_->GetManager().GetQrzInfo()->SetData(std::vector<BYTE>(c.blob.begin(), c.blob.end()));
+        sent_.clear();
+        SetLastError(0);
+        EXPECT_EQ(StartDocPost(31), c.result);
+        if (c.result != 1) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+            continue;
+        }
+        const auto streams = Of(Kwpf::ESC_WRITE_JOB_DATA);
+        ASSERT_EQ(streams.size(), 1u);
+        std::vector<DWORD> tags;
+        std::vector<std::vector<BYTE>> data;
+        Kwpf::WalkJobDataStream(streams[0].input.data(), streams[0].input.size(),
+                                [&](DWORD tag, DWORD size, const BYTE* bytes) {
+                                    if (tag < Kwpf::JDS_QRZ_SETTINGS || tag > Kwpf::JDS_QRZ_OUTPUTS) return;
+                                    tags.push_back(tag);
+                                    data.emplace_back(bytes, bytes + size);
+                                });
+        EXPECT_EQ(tags, c.qrzTags);
+        ASSERT_EQ(data.size(), 3u);
+        EXPECT_EQ(std::string(data[0].begin(), data[0].end()), c.settings);
+        EXPECT_EQ(std::string(data[1].begin(), data[1].end()), "QRZ");
+        ASSERT_EQ(data[2].size(), 8u);
+        EXPECT_EQ(Word(data[2].data()), 1u);
+        EXPECT_EQ(Word(data[2].data() + 4), static_cast<DWORD>(c.outputs));
+    }
+    set(nullptr, 0);
+    FreeLibrary(product);
+}
+
+// A device with a document monitor tells the monitor of the job at the start of the document,
+// and the job header names the job the monitor shows.
+TEST_F(EventKindTest, TheDocumentMonitorHearsOfTheJobAtItsStart) {
+    const std::u16string folder = u"C:\\Program Files (x86)\\Quillon\\Wendmere\\";
+    std::ifstream in(KWTEST_DOCMON_LIBRARY, std::ios::binary);
+    KwTest::WriteHostFile(KwPlat::MapPath(folder + u"vqmapi.dll"),
+                          std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    KwTest::WriteHostFile(KwPlat::MapPath(folder + u"docmon.exe"), "marker");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Quillon\\Wendmere\\Client\\DocMon", 0, nullptr, 0,
+                              KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    for (const auto& [name, value] : {std::pair<const char16_t*, std::u16string>{nullptr, folder + u"docmon.exe"},
+                                      {u"VqmApi", folder + u"vqmapi.dll"}}) {
+        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * 2));
+    }
+    RegCloseKey(key);
+    HMODULE client = LoadLibraryW((folder + u"vqmapi.dll").c_str());
+    ASSERT_NE(client, nullptr);
+    auto calls = reinterpret_cast<const char* (*)()>(reinterpret_cast<void*>(GetProcAddress(client, "KwDocMonStub_Calls")));
+    auto lastData = reinterpret_cast<const BYTE* (*)(size_t*, long*)>(
+        reinterpret_cast<void*>(GetProcAddress(client, "KwDocMonStub_LastData")));
+    ASSERT_TRUE(calls && lastData);
+
+    Install(false, "*CapSupport_DOCMON: True\n");
+    AddJob(31);
+    for (const char* use : {"Off", "On"}) {
+        SCOPED_TRACE(use);
+        ASSERT_EQ(StartDocPre(u"Quarterly report"), 1);
+        ASSERT_EQ(event_->GetManager().SetOptionString("UseDocumentMonitor", use), S_OK);
+        ASSERT_EQ(StartDocPost(31), 1);
+        const std::string made = calls();
+        EXPECT_EQ(made.find("VqmExecDocMon\n") != std::string::npos, std::string(use) == "On") << made;
+    }
+    size_t size = 0;
+    long offset = 0;
+    const BYTE* data = lastData(&size, &offset);
+    ASSERT_EQ(size, 608u + 812u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data + 608 + 336)), "Report");  // the spooler's job
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data + 276)), "KW Events PS");
+    EXPECT_EQ(event_->GetJobInfo().GetStringA(Kwpf::JI_DOCMON_JOB_ID), "CLIENT-01.JOB-0001");
+    FreeLibrary(client);
 }
 
 TEST_F(EventKindTest, DeviceDataSizesAreCheckedBeforeAnythingIsAllocated) {

@@ -14,12 +14,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "base/localetext.h"
 #include "base/scramble.h"
 #include "base/strutil.h"
+#include "bindings/dfaxproxy.h"
 #include "coreprinters.h"
 #include "dialogs/userdetails.h"
 #include "doceventprinter.h"
@@ -308,8 +310,10 @@ protected:
 
     // The sample's files with this test's settings; `cfg` names a pre-configuration file of the
     // model's variants that takes the place of the sample's own.
-    void Install(const std::u16string& cfg) {
-        ASSERT_TRUE(KwTest::InstallDocEventPrinter(kPrinter, kOverlayName, kOverlay, cfg));
+    void Install(const std::u16string& cfg, const std::string& moreOverlay = "",
+                 const std::vector<std::u16string>& extraFiles = {}) {
+        ASSERT_TRUE(KwTest::InstallDocEventPrinter(kPrinter, kOverlayName, kOverlay + moreOverlay, cfg, false,
+                                                   extraFiles));
         std::u16string name = kPrinter;
         ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
         ASSERT_EQ(KwPlat::CreatePSCoreHelper(KwTest::SamplePPDPath(), nullptr, &helper_), S_OK);
@@ -638,6 +642,22 @@ TEST_F(JobChecksTest, OutsideToolPromptAnswersTheJobOrCancelsIt) {
     EXPECT_EQ(Narrow(event_->GetJobInfo().GetPromptArea().userId), "ann");
 }
 
+TEST_F(JobChecksTest, ThePromptSpeaksThePrinterPlugInsLanguage) {
+    PromptScript script;
+    RegisterPrompt(Kwpf::CLSID_KwAuthPrompt2, Kwpf::IID_KwAuthPrompt2, &script);
+    Set("AccountingSystem", "UseTool");
+    script.answers = Answers({{"UserID", "ann"}});
+    SetJobType("NormalPrint");
+    ASSERT_EQ(event_->CheckAccounting(), 1);
+    EXPECT_EQ(script.language, 0) << "no printer plug-in file beside the driver";
+    // The sample names the file "kwmf4500"; it carries the language number as string 8308.
+    std::ifstream in(KWTEST_FPL_LIBRARY, std::ios::binary);
+    KwTest::WriteHostFile(KwPlat::MapPath(KwPlat::GetDriverFolder() + u"kwmf4500.fpl"),
+                          std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    ASSERT_EQ(event_->CheckAccounting(), 1);
+    EXPECT_EQ(script.language, 1041);
+}
+
 TEST_F(JobChecksTest, OneTimeFaxFileIsTakenOnlyFromTheTemporaryFolder) {
     Set("FaxModule", "True");
     std::u16string temp;
@@ -682,6 +702,82 @@ TEST_F(JobChecksTest, OneTimeFaxFileIsTakenOnlyFromTheTemporaryFolder) {
                   c.taken ? "@PJL SET FAXNUMBER=\"0123\"\n@PJL COMMENT x\n" : "");
     }
     EXPECT_TRUE(std::filesystem::is_directory(KwPlat::MapPath(temp + u"faxdir")));
+}
+
+// ---- The fax library's dialog ----------------------------------------------------------------------
+
+// A device with the fax cover sheet and the document monitor, a driver with a help file and the
+// direct-fax library beside it.
+class FaxDialogTest : public JobChecksTest {
+protected:
+    void SetUp() override {
+        const std::u16string help = KwPlat::GetDriverFolder() + u"kwmf4500.chm";
+        KwTest::WriteHostFile(KwPlat::MapPath(help), "help");
+        const std::u16string library = KwPlat::GetDriverFolder() + u"kwdfax64.dll";
+        std::ifstream in(KWTEST_DFAX_LIBRARY, std::ios::binary);
+        KwTest::WriteHostFile(KwPlat::MapPath(library),
+                              std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        Install(u"", "*CapSupport_ENABLE_FAX_COVER_SHEET: True\n*CapSupport_DOCMON: True\n", {help});
+        library_ = LoadLibraryW(library.c_str());
+        ASSERT_NE(library_, nullptr);
+        set_ = reinterpret_cast<void (*)(const char*, int32_t)>(
+            reinterpret_cast<void*>(GetProcAddress(library_, "KwFaxStub_Set")));
+        destination_ = reinterpret_cast<void (*)(const char*)>(
+            reinterpret_cast<void*>(GetProcAddress(library_, "KwFaxStub_SetDestination")));
+        ASSERT_TRUE(set_ && destination_);
+    }
+    void TearDown() override {
+        JobChecksTest::TearDown();
+        if (set_) set_(nullptr, 0);
+        if (library_) FreeLibrary(library_);
+    }
+    HMODULE library_ = nullptr;
+    void (*set_)(const char*, int32_t) = nullptr;
+    void (*destination_)(const char*) = nullptr;
+};
+
+TEST_F(FaxDialogTest, TheDialogGivesTheMonitorLinesTheJobLinesAndTheRecipients) {
+    Set("FaxModule", "True");
+    SetW("FileNameOneTime", u"");
+    struct Case {
+        const char* what;
+        const char* destination;
+        int32_t answer;
+        INT result;
+        DWORD error;
+        std::string line1, line2, lines;
+    };
+    const Case cases[] = {
+        {"accepted", "Ann Smith\n0123-4567\n@PJL SET JOBATTR=\"@DESE=0123\"\n\x1b%-12345X\n", 1, 1, 0, "Ann Smith",
+         "0123-4567", "@PJL SET JOBATTR=\"@DESE=0123\"\n"},
+        {"only one line", "Ann Smith", 1, 1, 0, "Ann Smith", "", ""},
+        {"cancelled", "x\ny\n", 0, -1, ERROR_PRINT_CANCELLED, "", "", ""},
+        {"failed", "x\ny\n", 5, -1, 0, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        destination_(c.destination);
+        set_("StartDocFaxEx", c.answer);
+        event_->SetFaxData({});
+        for (auto member : {Kwpf::JI_FAX_LINES, Kwpf::JI_FAX_TEXT_LINE1, Kwpf::JI_FAX_TEXT_LINE2}) {
+            event_->GetJobInfo().SetStringA(member, "");
+        }
+        SetJobType("Fax");
+        SetLastError(0);
+        EXPECT_EQ(event_->CheckAccounting(), c.result);
+        EXPECT_EQ(GetLastError() == ERROR_PRINT_CANCELLED, c.error == ERROR_PRINT_CANCELLED);
+        EXPECT_EQ(event_->GetJobInfo().GetStringA(Kwpf::JI_FAX_TEXT_LINE1), c.line1);
+        EXPECT_EQ(event_->GetJobInfo().GetStringA(Kwpf::JI_FAX_TEXT_LINE2), c.line2);
+        EXPECT_EQ(event_->GetJobInfo().GetStringA(Kwpf::JI_FAX_LINES), c.lines);
+        EXPECT_EQ(event_->HasFaxData(), c.result == 1) << "the recipients are kept for the cover sheet";
+        if (c.result == 1) {
+            Kwpf::FaxRecipientBlock view{const_cast<BYTE*>(event_->GetFaxData().data()),
+                                         static_cast<DWORD>(event_->GetFaxData().size())};
+            std::vector<std::u16string> numbers;
+            EXPECT_TRUE(Kwpf::SplitFaxRecipientList(&view, numbers));
+            EXPECT_EQ(numbers, (std::vector<std::u16string>{u"0123", u"4567"}));
+        }
+    }
 }
 
 TEST_F(JobChecksTest, FormJobOnASharedNetworkQueue) {

@@ -14,6 +14,7 @@
 #include "description/dxdloader.h"
 #include "fakemgr.h"
 #include "jobheader/jobinfo.h"
+#include "jobheader/phhandlerproxy.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
 
@@ -392,25 +393,67 @@ TEST_F(JobInfoFillTest, JobAndAccountSettings) {
 TEST_F(JobInfoFillTest, JobOwnerLibraryFillsItsMembers) {
     InstallJobOwnerLibrary();
     mgr_.globals["*PHDLL:"] = "kwph64.dll";
+    const std::u16string library = KwPlat::GetDriverFolder() + u"kwph64.dll";
+    HMODULE held = LoadLibraryW(library.c_str());
+    ASSERT_NE(held, nullptr);
+    auto calls = reinterpret_cast<const char* (*)()>(reinterpret_cast<void*>(GetProcAddress(held, "KwPhStub_Calls")));
+    auto clear = reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(held, "KwPhStub_ClearCalls")));
+    ASSERT_TRUE(calls && clear);
     struct Case {
-        const char16_t* specify;
-        std::string owner;  // expected member 14, empty: none
+        const char* admin;  // null: the administrator's setting cannot be read
+        const char16_t* user;
+        const char16_t* owner;
+        std::string expected;  // member 14, empty: none
+        std::string call;      // the library's first call
     };
     const Case cases[] = {
-        {u"LoginName", "LOGIN=alice@WORKSTATION7"},
-        {u"EnterName", "OWNER=Typed"},
-        {u"OwnerNameForAllUser", ""},
+        {"LoginName", u"EnterName", u"Typed", "LOGIN=alice", "PHGetQJCLStringOfJobOwnerStringFromUserHostName 5 1 0 "},
+        {"EnterName", u"LoginName", u"Typed", "OWNER=Typed", "PHGetQJCLStringOfJobOwnerFromInputW 5 Typed 1 0 "},
+        {"OwnerNameForAllUser", u"EnterName", u"Typed", "", "PHGetQJCLStringOfHostAddress"},
+        // Only the user's setting: an empty name still goes to the library.
+        {nullptr, u"EnterName", u"", "OWNER=", "PHGetQJCLStringOfJobOwnerFromInputW 5  1 0 "},
     };
     for (const Case& c : cases) {
-        mgr_.Set("SpecifyJobOwnerName_Admin", c.specify);
-        mgr_.Set("JobOwnerName_User", u"Typed");
+        SCOPED_TRACE(c.admin ? c.admin : "no administrator setting");
+        mgr_.options.erase("SpecifyJobOwnerName_Admin");
+        if (c.admin) mgr_.Set("SpecifyJobOwnerName_Admin", std::u16string(c.admin, c.admin + std::strlen(c.admin)));
+        mgr_.Set("SpecifyJobOwnerName_User", c.user);
+        mgr_.Set("JobOwnerName_User", c.owner);
+        clear();
         CJobInfo job;
         job.SetDeviceModelMgr(&mgr_);
         EXPECT_TRUE(job.FillJobOwnerFromLibrary());
-        EXPECT_EQ(job.GetStringA(Kwpf::JI_JOB_OWNER_STRING), c.owner);
-        EXPECT_EQ(job.GetMemberData(Kwpf::JI_JOB_OWNER_STRING) != nullptr, !c.owner.empty());
+        EXPECT_EQ(job.GetStringA(Kwpf::JI_JOB_OWNER_STRING), c.expected);
+        EXPECT_EQ(job.GetMemberData(Kwpf::JI_JOB_OWNER_STRING) != nullptr, !c.expected.empty());
         EXPECT_EQ(job.GetStringA(Kwpf::JI_HOST_ADDRESS_JCL), "@HOAD=192.0.2.7");
+        EXPECT_EQ(std::string(calls()).rfind(c.call, 0), 0u) << calls();
     }
+    FreeLibrary(held);
+}
+
+class TruncateTest : public KwTest::MachineTest {};
+
+TEST_F(TruncateTest, NeverCutsADoubleByteCharacter) {
+    KwPlat::SetAnsiCodePage(932);
+    struct Case {
+        std::string text;
+        DWORD limit;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"abcd\x82\xa0", 5, "abcd"},     // the fifth and sixth bytes are one character
+        {"abcd\x82\xa0", 6, "abcd\x82\xa0"},
+        {"abcdef", 3, "abc"},
+        {"ab", 10, "ab"},
+        {"\x82\xa0\x82\xa0", 3, "\x82\xa0"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        EXPECT_EQ(Kwpf::TruncateMultiByteString(c.limit, text.data()), 1);
+        EXPECT_EQ(std::string(text.c_str()), c.expected) << c.limit;
+    }
+    EXPECT_EQ(Kwpf::TruncateMultiByteString(4, nullptr), 0);
+    KwPlat::SetAnsiCodePage(1252);
 }
 
 TEST_F(JobInfoFillTest, MissingOrMisnamedLibraryLeavesMembersEmpty) {

@@ -678,8 +678,8 @@ bool CJobInfo::FillJobOwnerFromLibrary() {
         const DWORD room = GetMemberRoom(JI_HOST_ADDRESS_JCL);
         std::vector<char> buffer(room, '\0');
         WORD size = static_cast<WORD>(room);
-        WORD reserved = 0;
-        if (proxy.GetHostAddressEntry()(buffer.data(), &size, &reserved) != 0) {
+        DWORD zero = 0;
+        if (proxy.GetHostAddressEntry()(buffer.data(), &size, &zero) != 0) {
             buffer[room - 1] = '\0';
             StoreString(JI_HOST_ADDRESS_JCL, buffer.data());
         }

@@ -17,6 +17,10 @@ Fn Resolve(HMODULE library, const char* name) {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library, name)));
 }
 
+// The text kind and encoding the driver asks the library for.
+constexpr WORD kJobOwnerTextKind = 5;
+constexpr WORD kJobOwnerEncoding = 1;
+
 }  // namespace
 
 bool CPHHandlerProxy::Load() {
@@ -43,7 +47,7 @@ bool CPHHandlerProxy::Load() {
         folder += u'\\';
     }
     const std::u16string path = folder + AnsiToWString(name);
-    library_ = LoadLibraryW(path.c_str());
+    library_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!library_) {
         return false;
     }
@@ -81,30 +85,22 @@ bool CPHHandlerProxy::GetJobOwnerString(char* buffer, DWORD bufferSize) {
         FAILED(manager_->GetOptionString("SpecifyJobOwnerName_User", specify))) {
         return false;
     }
-    if (specify != "LoginName" && specify != "EnterName") {
-        return false;
-    }
-    if (!Load()) {
-        return false;
-    }
-    WORD size = static_cast<WORD>(bufferSize > 0xFFFF ? 0xFFFF : bufferSize);
+    WORD length = static_cast<WORD>(bufferSize > 0xFFFF ? 0xFFFF : bufferSize);
+    DWORD out = 0;
     int ok = 0;
     if (specify == "LoginName") {
-        if (!fromUserHost_) {
+        if (!Load() || !fromUserHost_) {
             return false;
         }
-        std::u16string user;
-        std::u16string host;
-        GetCurrentUserName(user);
-        GetJobHostName(host);
-        ok = fromUserHost_(user.c_str(), host.c_str(), buffer, &size);
-    } else {
-        if (!fromInput_) {
-            return false;
-        }
+        ok = fromUserHost_(kJobOwnerTextKind, kJobOwnerEncoding, 0, buffer, &length, &out);
+    } else if (specify == "EnterName") {
         std::u16string owner;
-        manager_->GetOptionW("JobOwnerName_User", owner);
-        ok = fromInput_(owner.c_str(), buffer, &size);
+        if (FAILED(manager_->GetOptionW("JobOwnerName_User", owner)) || !Load() || !fromInput_) {
+            return false;
+        }
+        ok = fromInput_(kJobOwnerTextKind, owner.c_str(), kJobOwnerEncoding, 0, buffer, &length, &out);
+    } else {
+        return false;
     }
     // Whatever the library did, the text ends inside the buffer.
     buffer[bufferSize - 1] = '\0';
@@ -113,6 +109,23 @@ bool CPHHandlerProxy::GetJobOwnerString(char* buffer, DWORD bufferSize) {
         return false;
     }
     return true;
+}
+
+int TruncateMultiByteString(DWORD limit, char* text) {
+    if (!text) {
+        return 0;
+    }
+    DWORD count = 0;
+    for (char* at = text; *at;) {
+        const DWORD width = IsDBCSLeadByte(static_cast<BYTE>(*at)) && at[1] ? 2 : 1;
+        if (count + width > limit) {
+            *at = '\0';
+            break;
+        }
+        count += width;
+        at += width;
+    }
+    return 1;
 }
 
 bool GetJobHostName(std::u16string& name) {

@@ -11,13 +11,16 @@ namespace Kwpf {
 class IDeviceModelMgr;
 
 // Entry points of the library (each may be missing). Texts come back NUL-terminated in the
-// caller's buffer; *size holds the buffer's size in bytes on entry. Non-zero means success.
+// caller's buffer; *length holds the buffer's size in bytes on entry. Non-zero means success.
+// The library finds the login name and host itself; the driver passes the text kind (5) and
+// encoding (1) it wants.
 using PFN_PHIsValidJobOwnerStringCodeAndLengthW = int (*)(LPCWSTR text);
-using PFN_PHGetQJCLStringOfJobOwnerFromInputW = int (*)(LPCWSTR ownerName, char* buffer, WORD* size);
-using PFN_PHGetQJCLStringOfJobOwnerStringFromUserHostName = int (*)(LPCWSTR userName, LPCWSTR hostName,
-                                                                    char* buffer, WORD* size);
-using PFN_PHGetQJCLStringOfHostAddress = int (*)(char* buffer, WORD* size, WORD* reserved);
-using PFN_PHGetQJCLStringOfNup = int (*)(int pagesPerSheet, char* buffer, WORD* size);
+using PFN_PHGetQJCLStringOfJobOwnerFromInputW = int (*)(WORD kind, LPCWSTR ownerName, WORD encoding, INT reserved,
+                                                        char* buffer, WORD* length, DWORD* out);
+using PFN_PHGetQJCLStringOfJobOwnerStringFromUserHostName = int (*)(WORD kind, WORD encoding, INT reserved,
+                                                                    char* buffer, WORD* length, DWORD* out);
+using PFN_PHGetQJCLStringOfHostAddress = int (*)(char* buffer, WORD* length, DWORD* zero);
+using PFN_PHGetQJCLStringOfNup = int (*)(int pagesPerSheet, char* buffer, WORD* length);
 
 class CPHHandlerProxy {
 public:
@@ -44,6 +47,10 @@ private:
     PFN_PHGetQJCLStringOfHostAddress hostAddress_ = nullptr;
     PFN_PHGetQJCLStringOfNup nup_ = nullptr;
 };
+
+// Cuts an ANSI text in place so that it takes at most `limit` bytes, never inside a double-byte
+// character. 1, or 0 for a null text.
+int TruncateMultiByteString(DWORD limit, char* text);
 
 // The computer's name as the job data carries it: the host name up to its first dot, at most
 // 15 characters; false when the system gives none.

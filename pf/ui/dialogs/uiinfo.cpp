@@ -27,4 +27,15 @@ bool CSystemUIInfo::GetHelpFilePath(std::u16string& path) {
     return true;
 }
 
+CPrintingUIInfo::CPrintingUIInfo(HANDLE printer) : CSystemUIInfo(nullptr, nullptr, nullptr, 1) {
+    if (!printer) return;
+    m_printer = printer;
+    m_mayChange = 1;
+    CPrinterInfoBuffer info(printer, 4);
+    if (info.Fetch()) {
+        const auto* record = reinterpret_cast<const PRINTER_INFO_4W*>(info.GetBuffer());
+        if (record->pPrinterName) m_printerName = record->pPrinterName;
+    }
+}
+
 }  // namespace Kwpf

@@ -30,6 +30,8 @@ public:
     PFNCOMPROPSHEET GetComPropSheetCallback() const { return m_callback; }
 
 private:
+    friend class CPrintingUIInfo;
+
     HANDLE m_printer = nullptr;
     HWND m_hostWindow = nullptr;
     std::u16string m_printerName;
@@ -39,6 +41,13 @@ private:
     POEMUIPSPARAM m_param = nullptr;
     PFNCOMPROPSHEET m_callback = nullptr;
     BYTE m_hasParam = 0;
+};
+
+// The host information of dialogs shown at print time, without a sheet: made from the printer
+// handle (its name from printer information level 4), and the settings may be changed.
+class CPrintingUIInfo : public CSystemUIInfo {
+public:
+    explicit CPrintingUIInfo(HANDLE printer);
 };
 
 }  // namespace Kwpf

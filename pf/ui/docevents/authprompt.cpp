@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/scramble.h"
+#include "bindings/printerdll.h"
 
 namespace Kwpf {
 
@@ -161,9 +162,18 @@ bool Ask(ExternalAuthPromptRequest& request, HWND parent, bool* cancelled) {
 }  // namespace
 
 LONG GetAuthPromptLanguage() {
-    // The printer plug-in library that names the language is not bound in this build: the
-    // component then uses its own default language.
-    return 0;
+    // A side lookup: whatever it meets, the error the caller reports stays the prompt's.
+    const DWORD error = GetLastError();
+    // Without the printer plug-in the language is not known: 0 lets the component use its own.
+    WCHAR text[1024] = {};
+    const bool read = LoadPrinterDll() && LoadStringW(GetPrinterDllModule(), kAuthPromptLanguageStringId, text, 1024) > 0;
+    SetLastError(error);
+    if (!read) return 0;
+    LONG language = 0;
+    for (const WCHAR* at = text; *at >= u'0' && *at <= u'9' && language < 100000000; ++at) {
+        language = language * 10 + (*at - u'0');
+    }
+    return language;
 }
 
 bool ScrambleAndBase64Encode(const char* text, char* output, size_t outputSize) {

@@ -313,7 +313,6 @@ private:
     INT PrintHeaderFooter(const PclPageRecord& record, DWORD lastPage);
     INT AddQrzItems(CRenderSendData& collector);
     bool IsQrzInteractionEnabled();
-    bool GetQrzOutputCount(const std::vector<BYTE>& settings, DWORD& count);
 
     std::vector<BYTE> headerFooterBlock_;  // 768 bytes once made
     std::u16string documentName_;

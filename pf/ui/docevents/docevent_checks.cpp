@@ -7,6 +7,8 @@
 #include <win/activewindow.h>
 
 #include "base/kwfile.h"
+#include "bindings/dfaxproxy.h"
+#include "bindings/printerdll.h"
 #include "base/localetext.h"
 #include "base/spoolinfo.h"
 #include "base/strutil.h"
@@ -19,6 +21,7 @@
 #include "docevents/authprompt.h"
 #include "docevents/checkcontext.h"
 #include "docevents/docevent.h"
+#include "dialogs/uiinfo.h"
 #include "dialogs/userdetails.h"
 #include "model/accountingprobe.h"
 #include "model/customization.h"
@@ -219,10 +222,39 @@ bool CDocEvent::TakeOneTimeFaxFile() {
     return true;
 }
 
-INT CDocEvent::RunFaxDialog(IDataMgr*, HWND) {
-    // The fax library's dialog is not bound in this build: without it no recipient can be
-    // given, so the fax job cannot go on.
-    return 0;
+INT CDocEvent::RunFaxDialog(IDataMgr* dataMgr, HWND parent) {
+    CPrintingUIInfo uiInfo(manager_.GetPrinterHandle());
+    CDFaxHandlerProxy fax(&uiInfo, dataMgr);
+    std::string text;
+    bool cancelled = false;
+    INT result = 0;
+    if (IsDeviceAttributeTrue(&manager_, "CapSupport_ENABLE_FAX_COVER_SHEET")) {
+        FaxRecipientBlock holder;
+        result = fax.StartDocFaxEx(parent, text, &holder, &cancelled);
+        if (result == 1) MoveFaxRecipientBlock(&holder, faxData_);
+        FreeFaxRecipientBlock(&holder);
+    } else {
+        result = fax.StartDocFax(parent, text, &cancelled);
+    }
+    if (result != 1) {
+        if (cancelled) SetLastError(ERROR_PRINT_CANCELLED);
+        return DOCUMENTEVENT_FAILURE;
+    }
+    if (IsDeviceAttributeTrue(&manager_, "CapSupport_DOCMON")) {
+        // The monitor's two lines come first; what follows is the job header's part.
+        std::string lines[2];
+        for (std::string& line : lines) {
+            const size_t end = text.find('\n');
+            line = text.substr(0, end);
+            text.erase(0, end == std::string::npos ? text.size() : end + 1);
+        }
+        jobInfo_.SetStringA(JI_FAX_TEXT_LINE1, lines[0]);
+        jobInfo_.SetStringA(JI_FAX_TEXT_LINE2, lines[1]);
+    }
+    // The text is typed by the user through the library: only printable "@PJL" lines reach the
+    // job header, as for the one-time file.
+    jobInfo_.SetStringA(JI_FAX_LINES, FilterFaxControlLines(text));
+    return 1;
 }
 
 INT CDocEvent::CheckSecurePrint(IDataMgr* dataMgr, HWND parent) {
@@ -266,6 +298,8 @@ INT CDocEvent::CheckAccounting() {
     if (accounting == "UseTool") {
         bool answered = false;
         bool cancelled = false;
+        // The prompt's language comes from the printer plug-in file beside the driver.
+        SetPrinterDllSourceFrom(description_);
         if (IsAccountingComponentAvailable() && SUCCEEDED(CoInitialize(nullptr))) {
             ExternalAuthPromptRequest request;
             request.storePasswordScrambled = 1;

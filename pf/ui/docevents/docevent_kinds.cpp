@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "bindings/qrzhandler.h"
 #include "constraints/cstmessages.h"
 #include "docevents/checkcontext.h"
 #include "docevents/docevent.h"
@@ -141,9 +142,8 @@ bool CDocEventPCLZRN::IsOverlayRefused() {
 }
 
 bool CDocEventPCLZRN::IsQrzInteractionEnabled() {
-    // The security-watermark product is reached through its bridge, which this build does not
-    // bind: without it there is no interaction.
-    return false;
+    CQrzHandler bridge(printer_, &manager_);
+    return bridge.IsInteractionEnabled();
 }
 
 INT CDocEventPCLZRN::OnResetDCPost(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut) {
@@ -245,6 +245,7 @@ INT CDocEventPCLZRN::SendRenderData() {
 }
 
 INT CDocEventPCLZRN::AddQrzItems(CRenderSendData& collector) {
+    CQrzHandler bridge(printer_, &manager_);
     std::string velmora;
     manager_.GetOptionString("Velmora", velmora);
     if (qrzDeviceBytes_.empty() && velmora != "On") return DOCUMENTEVENT_SUCCESS;
@@ -252,9 +253,9 @@ INT CDocEventPCLZRN::AddQrzItems(CRenderSendData& collector) {
     if (CQrzInfo* info = manager_.GetQrzInfo()) settings = info->GetData();
     if (settings.empty()) settings = qrzDeviceBytes_;
     DWORD outputs[2] = {0, 0};
-    if (IsQrzInteractionEnabled()) {
+    if (bridge.IsInteractionEnabled()) {
         DWORD count = 0;
-        if (!GetQrzOutputCount(settings, count)) {
+        if (!bridge.GetNumberOfOutputs(settings, qrzDeviceBytes_, &count)) {
             SetLastError(ERROR_PRINT_CANCELLED);
             return DOCUMENTEVENT_FAILURE;
         }
@@ -270,7 +271,5 @@ INT CDocEventPCLZRN::AddQrzItems(CRenderSendData& collector) {
     }
     return DOCUMENTEVENT_SUCCESS;
 }
-
-bool CDocEventPCLZRN::GetQrzOutputCount(const std::vector<BYTE>&, DWORD&) { return false; }
 
 }  // namespace Kwpf

@@ -113,8 +113,26 @@ bool CDocMonJob::Open(CJobInfo* jobInfo, IDeviceModelMgr* manager) {
     return true;
 }
 
+namespace {
+
+// Seconds since 1970-01-01 UTC by the system's clock.
+time_t Now() {
+    SYSTEMTIME utc{};
+    GetSystemTime(&utc);
+    struct tm calendar {};
+    calendar.tm_year = utc.wYear - 1900;
+    calendar.tm_mon = utc.wMonth - 1;
+    calendar.tm_mday = utc.wDay;
+    calendar.tm_hour = utc.wHour;
+    calendar.tm_min = utc.wMinute;
+    calendar.tm_sec = utc.wSecond;
+    return timegm(&calendar);
+}
+
+}  // namespace
+
 void CDocMonJob::Submit() {
-    const time_t now = std::time(nullptr);
+    const time_t now = Now();
     PutDwordLE(destination_ + 8, static_cast<DWORD>(static_cast<uint64_t>(now) & 0xFFFFFFFFu));
     if (GetDwordLE(destination_ + 4) == 5) {
         const int hour = delayedPrintTime_ >> 8;
@@ -131,7 +149,8 @@ void CDocMonJob::Submit() {
         local.tm_min = minute;
         local.tm_isdst = -1;
         const time_t at = mktime(&local);
-        PutDwordLE(destination_ + 664, static_cast<DWORD>(at - now));
+        // Set to the current minute, the job is due now, not some seconds in the past.
+        PutDwordLE(destination_ + 664, static_cast<DWORD>(at > now ? at - now : 0));
     }
     BYTE* destination = destination_;
     std::memcpy(jobRecord_ + 600, &destination, sizeof destination);

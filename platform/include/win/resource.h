@@ -1,7 +1,9 @@
 // Resource libraries: strings, icons, bitmaps and raw data.
 //
 // A resource library of the stand-in is a UTF-8 text file that keeps the DLL's name
-// ("KWRES.DLL"). LoadLibraryExW loads it as a data module; the functions below read it.
+// ("KWRES.DLL"). LoadLibraryExW loads it as a data module; the functions below read it. A shared
+// library carries resources of its own when it exports the same text as
+// `extern "C" const char KwResourceLibraryText[]`.
 //
 //   KWRESLIB 1
 //   # Lines starting with '#' or ';' are comments. Section names ignore case.

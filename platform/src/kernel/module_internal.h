@@ -13,6 +13,11 @@ struct ResourceLibrary;
 using ResourceOpenFn = ResourceLibrary* (*)(const std::string& hostPath);
 using ResourceCloseFn = void (*)(ResourceLibrary* library);
 void RegisterResourceLoader(ResourceOpenFn open, ResourceCloseFn close);
+// A shared library carries resources, as a Windows DLL does, when it exports the text of a
+// resource library under the name "KwResourceLibraryText"; the resource layer registers how
+// that text is read.
+using ResourceOpenTextFn = ResourceLibrary* (*)(const std::string& hostPath, const std::string& text);
+void RegisterResourceTextLoader(ResourceOpenTextFn openText);
 // The resource data behind a module handle, or null when the module has none.
 ResourceLibrary* GetModuleResources(HMODULE module);
 

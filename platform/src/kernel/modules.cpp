@@ -79,6 +79,7 @@ std::map<std::string, Builtin>& Builtins() {
 struct ResourceLoader {
     ResourceOpenFn open = nullptr;
     ResourceCloseFn close = nullptr;
+    ResourceOpenTextFn openText = nullptr;
 };
 ResourceLoader& Loader() {
     static ResourceLoader loader;
@@ -240,6 +241,15 @@ HMODULE LoadModule(const std::u16string& name, DWORD flags) {
         m.kind = ModuleKind::Shared;
         m.dl = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!m.dl) return Fail(ERROR_BAD_EXE_FORMAT);
+        // Resources linked into the library: a library whose resources do not read does not load.
+        if (const auto* text = static_cast<const char*>(dlsym(m.dl, "KwResourceLibraryText"))) {
+            auto& loader = Loader();
+            m.resources = loader.openText ? loader.openText(host, text) : nullptr;
+            if (!m.resources) {
+                dlclose(m.dl);
+                return Fail(ERROR_BAD_EXE_FORMAT);
+            }
+        }
     } else {
         auto& loader = Loader();
         m.kind = ModuleKind::Resource;
@@ -255,6 +265,12 @@ HMODULE LoadModule(const std::u16string& name, DWORD flags) {
 }  // namespace
 
 namespace KwPlatInternal {
+
+void RegisterResourceTextLoader(ResourceOpenTextFn openText) {
+    auto& t = Modules();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    Loader().openText = openText;
+}
 
 void RegisterResourceLoader(ResourceOpenFn open, ResourceCloseFn close) {
     auto& t = Modules();

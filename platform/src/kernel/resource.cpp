@@ -613,12 +613,7 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, const std::string& te
     return lib.release();
 }
 
-ResourceLibrary* OpenLibrary(const std::string& hostPath) {
-    std::string text;
-    if (!KwPlatInternal::ReadHostFileWhole(hostPath, text)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return nullptr;
-    }
+ResourceLibrary* OpenLibraryText(const std::string& hostPath, const std::string& text) {
     ResourceLibrary* lib = nullptr;
     try {
         t_refusal.clear();
@@ -631,10 +626,20 @@ ResourceLibrary* OpenLibrary(const std::string& hostPath) {
     return lib;
 }
 
+ResourceLibrary* OpenLibrary(const std::string& hostPath) {
+    std::string text;
+    if (!KwPlatInternal::ReadHostFileWhole(hostPath, text)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    return OpenLibraryText(hostPath, text);
+}
+
 void CloseLibrary(ResourceLibrary* library) { delete library; }
 
 const bool g_registered = [] {
     KwPlatInternal::RegisterResourceLoader(&OpenLibrary, &CloseLibrary);
+    KwPlatInternal::RegisterResourceTextLoader(&OpenLibraryText);
     return true;
 }();
 

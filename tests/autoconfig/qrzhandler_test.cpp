@@ -1,0 +1,324 @@
+// The bridge to the security-watermark product: when it may interact, the records it describes
+// the driver's settings with (its own readings of items 8 and 262 first), the product's dialog,
+// the conflict check and the output count, each with one product handle released at its end.
+#include <gtest/gtest.h>
+#include <kwplat/control.h>
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/strutil.h"
+#include "bindings/qrzadapters.h"
+#include "bindings/qrzhandler.h"
+#include "mgrfixture.h"
+#include "model/settingrules.h"
+#include "settings/secwatermark.h"
+
+namespace {
+
+const char16_t kKey[] = u"SOFTWARE\\Tarrow\\Velmora Basic";
+const std::u16string kLibrary = u"C:\\Program Files\\Tarrow\\Velmora\\qrzdrvif.dll";
+const std::u16string kPrinterName = u"KW Qrz A";
+const std::u16string kDriver = u"KW-MF4500 Customised KW Qrz A";
+
+// Paper numbers as the product would read them: one hexadecimal, one that is no number.
+const char kOverlay[] = R"(*Feature: PaperSize
+{
+    *Option: A5
+    {
+        *DdmMap: 0x0F
+    }
+    *Option: Legal
+    {
+        *DdmMap: 1A
+    }
+}
+)";
+
+void SetText(HKEY key, const char16_t* name, const std::u16string& text) {
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * 2));
+}
+
+class QrzHandlerTest : public KwMgrTest::ManagerFixture {
+protected:
+    void SetUp() override {
+        ManagerFixture::SetUp();
+        if (HasFatalFailure()) return;
+        printer_ = InstallCustomizedPrinter(kPrinterName, kOverlay);
+        ASSERT_NE(printer_, nullptr);
+        ASSERT_EQ(InitPS(manager_, printer_), S_OK);
+        ASSERT_NE(manager_.GetQrzInfo(), nullptr);
+    }
+    void TearDown() override {
+        if (set_) set_(nullptr, 0);
+        if (library_) FreeLibrary(library_);
+        ManagerFixture::TearDown();
+    }
+
+    // The product installed (library and key) and, with `listed`, knowing the driver.
+    void Install(bool listed = true) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        SetText(key, u"DRVIFInstallPath", kLibrary);
+        RegCloseKey(key);
+        if (!library_) {
+            std::ifstream in(KWTEST_QRZ_LIBRARY, std::ios::binary);
+            KwTest::WriteHostFile(KwPlat::MapPath(kLibrary),
+                                  std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        }
+        if (listed) {
+            HKEY printers = nullptr;
+            ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::u16string(kKey) + u"\\PRINTERS").c_str(), 0, nullptr,
+                                      0, KEY_ALL_ACCESS, nullptr, &printers, nullptr),
+                      ERROR_SUCCESS);
+            SetText(printers, u"TYPE_1", u"\"" + kDriver + u"\"");
+            RegCloseKey(printers);
+        }
+        // The test holds the stand-in too, to script it and read what it was told.
+        if (library_) return;
+        library_ = LoadLibraryW(kLibrary.c_str());
+        ASSERT_NE(library_, nullptr);
+        set_ = reinterpret_cast<void (*)(const char*, int32_t)>(
+            reinterpret_cast<void*>(GetProcAddress(library_, "KwQrzStub_Set")));
+        calls_ = reinterpret_cast<const char* (*)()>(reinterpret_cast<void*>(GetProcAddress(library_, "KwQrzStub_Calls")));
+        clear_ = reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library_, "KwQrzStub_ClearCalls")));
+        setIds_ = reinterpret_cast<void (*)(const uint16_t*, int32_t)>(
+            reinterpret_cast<void*>(GetProcAddress(library_, "KwQrzStub_SetFunctionIds")));
+        ASSERT_TRUE(set_ && calls_ && clear_ && setIds_);
+        clear_();
+    }
+    void Set(const std::string& feature, const std::string& option) {
+        ASSERT_EQ(manager_.SetOptionString(feature, option), S_OK) << feature << " " << option;
+    }
+    std::string Calls() { return calls_ ? calls_() : ""; }
+
+    Kwpf::CDeviceModelMgr manager_;
+    HMODULE library_ = nullptr;
+    void (*set_)(const char*, int32_t) = nullptr;
+    const char* (*calls_)() = nullptr;
+    void (*clear_)() = nullptr;
+    void (*setIds_)(const uint16_t*, int32_t) = nullptr;
+};
+
+TEST_F(QrzHandlerTest, InteractionNeedsTheProductInstalledAndKnowingTheDriver) {
+    {
+        Kwpf::CQrzHandler bridge(printer_, &manager_);
+        EXPECT_FALSE(bridge.IsInteractionEnabled()) << "not installed";
+    }
+    Install(false);
+    {
+        Kwpf::CQrzHandler bridge(printer_, &manager_);
+        EXPECT_FALSE(bridge.IsInteractionEnabled()) << "the driver is not listed";
+    }
+    Install(true);
+    Kwpf::CQrzHandler bridge(printer_, &manager_);
+    EXPECT_TRUE(bridge.IsInteractionEnabled());
+    Kwpf::CQrzHandler unmanaged(printer_, nullptr);
+    EXPECT_FALSE(unmanaged.IsInteractionEnabled());
+}
+
+TEST_F(QrzHandlerTest, TheBridgesOwnReadingsOfPaperAndOutputPaper) {
+    CDdmAdpt_PaperSizeForQRZ paper(&manager_);
+    CDdmAdpt_OutputPaperSizeForQRZ output(&manager_);
+    const struct {
+        const char* paper;
+        HRESULT hr;
+        int32_t value;
+    } papers[] = {
+        {"A4", S_OK, 9},       // decimal
+        {"A5", S_OK, 15},      // "0x0F"
+        {"Env10", S_OK, 256},  // no number
+        {"Legal", E_FAIL, -1}, // "1A" is no number
+    };
+    for (const auto& c : papers) {
+        SCOPED_TRACE(c.paper);
+        Set("PaperSize", c.paper);
+        int32_t value = -1;
+        EXPECT_EQ(paper.GetItemNumber(nullptr, 0, 8, &value), c.hr);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(paper.SetItemNumber(nullptr, 0, 8, 9), E_FAIL) << "read-only";
+    }
+    const int32_t a4 = Kwpf::StringToLongA(Kwpf::PaperSizeToDdmCode(&manager_, "A4"));
+    const struct {
+        const char* language;
+        const char* fit;
+        const char* output;
+        int32_t value;
+    } outputs[] = {
+        {"PCL", "Off", "A4", 267},              // not fitted: follows the paper whatever is chosen
+        {"ZRN", "Off", "SameAsPaperSize", 267},
+        {"ZRN", "Off", "A4", a4},
+        {"PCL", "On", "A4", a4},
+    };
+    for (const auto& c : outputs) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.fit + " " + c.output);
+        Set("PDLKind", c.language);
+        Set("FitToNewPage", c.fit);
+        Set("OutputPaperSize", c.output);
+        int32_t value = -1;
+        EXPECT_EQ(output.GetItemNumber(nullptr, 0, 262, &value), S_OK);
+        EXPECT_EQ(value, c.value);
+    }
+    EXPECT_EQ(output.SetItemNumber(nullptr, 0, 262, 267), E_FAIL);
+}
+
+TEST_F(QrzHandlerTest, RecordsAreFilledThroughTheBridgesAdapters) {
+    Install();
+    Set("PDLKind", "ZRN");
+    Set("OutputPaperSize", "SameAsPaperSize");
+    const uint16_t ids[] = {8, 262, 0x7FF0};  // the last has no item
+    setIds_(ids, 3);
+    Kwpf::CQrzHandler bridge(printer_, &manager_);
+    ASSERT_TRUE(bridge.IsInteractionEnabled());
+    struct Case {
+        const char* paper;
+        std::vector<int32_t> values;
+    };
+    // An unreadable item gives 0 for its own record; the others are still read.
+    const Case cases[] = {{"A5", {15, 267, 0}}, {"Legal", {0, 267, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paper);
+        Set("PaperSize", c.paper);
+        const Kwpf::QrzHandle handle = bridge.CreateHandle();
+        ASSERT_NE(handle, 0u);
+        EXPECT_TRUE(bridge.FillDriverSettings(handle));
+        const auto& records = bridge.GetDriverSettings();
+        ASSERT_EQ(records.size(), 3u);
+        for (size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].size, 12u);
+            EXPECT_EQ(records[i].functionId, ids[i]);
+            EXPECT_EQ(records[i].value, c.values[i]) << i;
+        }
+        Kwpf::KwqrzReleaseHandle(handle);
+    }
+    const size_t adapters = bridge.BuildAdapterList();
+    EXPECT_EQ(bridge.BuildAdapterList(), adapters) << "built once";
+    EXPECT_NE(dynamic_cast<CDdmAdpt_PaperSizeForQRZ*>(bridge.GetAdapters().at(0)), nullptr);
+    EXPECT_NE(dynamic_cast<CDdmAdpt_OutputPaperSizeForQRZ*>(bridge.GetAdapters().at(1)), nullptr);
+
+    // A product that gives no list: the records keep 0; no count gives no records.
+    set_("KWQRZ_GetIDList", 0);
+    Kwpf::QrzHandle handle = bridge.CreateHandle();
+    EXPECT_TRUE(bridge.FillDriverSettings(handle));
+    ASSERT_EQ(bridge.GetDriverSettings().size(), 3u);
+    EXPECT_EQ(bridge.GetDriverSettings()[0].functionId, 0);
+    EXPECT_EQ(bridge.GetDriverSettings()[0].value, 0);
+    for (int32_t count : {0, -1, 0x7FFFFFFF}) {
+        set_("KWQRZ_GetNumOfIDs", count);
+        EXPECT_TRUE(bridge.FillDriverSettings(handle));
+        EXPECT_TRUE(bridge.GetDriverSettings().empty()) << count;
+    }
+    Kwpf::KwqrzReleaseHandle(handle);
+    EXPECT_EQ(Kwpf::KwqrzOpenHandles(), 0);
+}
+
+TEST_F(QrzHandlerTest, TheHandleNamesThePrinterDriverAndPageLanguage) {
+    Install();
+    const struct {
+        const char* language;
+        const char* name;  // null: no handle
+    } cases[] = {{"ZRN", "ORBEX"}, {"PCL", "PCLXL"}, {"PS", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        clear_();
+        Set("PDLKind", c.language);
+        Kwpf::CQrzHandler bridge(printer_, &manager_);
+        ASSERT_TRUE(bridge.IsInteractionEnabled());
+        const Kwpf::QrzHandle handle = bridge.CreateHandle();
+        if (!c.name) {
+            EXPECT_EQ(handle, 0u);
+            EXPECT_EQ(Calls(), "");
+            EXPECT_EQ(bridge.ShowSettingsDialog(nullptr), 2);
+            EXPECT_EQ(bridge.CheckConflict(nullptr), -1);
+            DWORD count = 7;
+            EXPECT_FALSE(bridge.GetNumberOfOutputs({}, {}, &count));
+            EXPECT_EQ(count, 7u);
+            continue;
+        }
+        ASSERT_NE(handle, 0u);
+        EXPECT_EQ(Calls(), "KWQRZ_CreateHandle KW Qrz A|KW-MF4500 Customised KW Qrz A|" + std::string(c.name) +
+                               "|1033\n");
+        Kwpf::KwqrzReleaseHandle(handle);
+    }
+}
+
+TEST_F(QrzHandlerTest, TheDialogKeepsAnAcceptedBlobAndTheInUseFlag) {
+    Install();
+    Set("PDLKind", "ZRN");
+    Set("PaperSize", "A5");
+    Set("OutputPaperSize", "SameAsPaperSize");
+    const uint16_t ids[] = {8, 262};
+    setIds_(ids, 2);
+    Kwpf::CQrzInfo* holder = manager_.GetQrzInfo();
+    struct Case {
+        const char* what;
+        int32_t answer;
+        int32_t inUse;
+        const char* velmora;
+        std::string blob;
+    };
+    const std::string accepted("QRZBLOB\0", 8);
+    const Case cases[] = {
+        {"cancelled: nothing changes", 0, 1, "Off", ""},
+        {"accepted, in use", 1, 1, "On", accepted},
+        {"accepted, not in use", 1, 0, "Off", accepted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_();
+        set_("KWQRZ_DisplayUI", c.answer);
+        set_("inUse", c.inUse);
+        Kwpf::CQrzHandler bridge(printer_, &manager_);
+        ASSERT_TRUE(bridge.IsInteractionEnabled());
+        EXPECT_EQ(bridge.ShowSettingsDialog(nullptr), c.answer);
+        std::string velmora;
+        manager_.GetOptionString("Velmora", velmora);
+        EXPECT_EQ(velmora, c.velmora);
+        const std::vector<BYTE>& blob = holder->GetData();
+        EXPECT_EQ(std::string(blob.begin(), blob.end()), c.blob);
+        EXPECT_EQ(Kwpf::KwqrzOpenHandles(), 0) << "released";
+    }
+    // The last run told the product the settings, then its blob, then showed the dialog.
+    const std::string calls = Calls();
+    EXPECT_NE(calls.find("KWQRZ_SetDriverSettings 0008=15 0106=267\n"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("KWQRZ_SetQRZSettings QRZBLOB"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("KWQRZ_DisplayUI 8\n"), std::string::npos) << calls;
+
+    // A settings size the product cannot mean shows nothing and changes nothing.
+    set_("KWQRZ_GetSizeOfSettings", 0x7FFFFFFF);
+    Kwpf::CQrzHandler bridge(printer_, &manager_);
+    ASSERT_TRUE(bridge.IsInteractionEnabled());
+    EXPECT_EQ(bridge.ShowSettingsDialog(nullptr), 2);
+}
+
+TEST_F(QrzHandlerTest, ConflictCheckAndOutputCount) {
+    Install();
+    Set("PDLKind", "PCL");
+    Kwpf::CQrzHandler bridge(printer_, &manager_);
+    ASSERT_TRUE(bridge.IsInteractionEnabled());
+    EXPECT_EQ(bridge.CheckConflict(nullptr), 1) << "no product settings yet";
+    EXPECT_EQ(Calls().find("KWQRZ_CheckConflict"), std::string::npos);
+    manager_.GetQrzInfo()->SetData({'B', 'L', 'O', 'B'});
+    EXPECT_EQ(bridge.CheckConflict(nullptr), 0) << "the product's answer";
+    EXPECT_NE(Calls().find("KWQRZ_CheckConflict BLOB"), std::string::npos);
+
+    clear_();
+    DWORD count = 0;
+    EXPECT_TRUE(bridge.GetNumberOfOutputs({'S'}, {'J', 'D'}, &count));
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(Calls(), "KWQRZ_CreateHandle KW Qrz A|KW-MF4500 Customised KW Qrz A|PCLXL|1033\n"
+                       "KWQRZ_SetQRZSettings S JD\nKWQRZ_GetNumOfOutputs\nKWQRZ_ReleaseHandle\n");
+    set_("KWQRZ_GetNumOfOutputs", -1);
+    EXPECT_FALSE(bridge.GetNumberOfOutputs({'S'}, {}, &count));
+    set_("KWQRZ_GetNumOfOutputs", 3);
+    set_("KWQRZ_SetQRZSettings", 0);
+    EXPECT_FALSE(bridge.GetNumberOfOutputs({'S'}, {}, &count));
+    EXPECT_EQ(Kwpf::KwqrzOpenHandles(), 0);
+}
+
+}  // namespace
