@@ -226,11 +226,17 @@ PrinterInfo DescribePrinter(const std::u16string& name) {
     PrinterHandle printer(name);
     PrinterInfo info;
     info.name = name;
+    // A buffer that holds most drivers' answer, so that listing printers asks once per printer.
+    std::vector<BYTE> buffer(4096);
     DWORD needed = 0;
-    GetPrinterDriverW(printer.get(), nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed ? needed : 1);
-    if (!needed || !GetPrinterDriverW(printer.get(), nullptr, 2, buffer.data(), needed, &needed)) {
-        throw HostError{"cannot read the driver of the printer " + Narrow(name)};
+    if (!GetPrinterDriverW(printer.get(), nullptr, 2, buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= buffer.size()) {
+            throw HostError{"cannot read the driver of the printer " + Narrow(name)};
+        }
+        buffer.assign(needed, 0);
+        if (!GetPrinterDriverW(printer.get(), nullptr, 2, buffer.data(), needed, &needed)) {
+            throw HostError{"cannot read the driver of the printer " + Narrow(name)};
+        }
     }
     const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
     info.driver = driver->pName ? driver->pName : u"";

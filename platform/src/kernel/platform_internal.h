@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace KwPlatInternal {
 
@@ -72,6 +73,25 @@ private:
 // a writer killed before its rename left behind. Only to be called by whoever holds the lock
 // that every writer of `hostPath` takes, so that no live writer's file goes.
 void RemoveLeftoverTemporaries(const std::string& hostPath);
+
+// Several values of one open registry key, read under one look at its hive: what
+// RegQueryValueExW would give for each name in turn (status, type, data), without a check of
+// the hive file per value. The status of the whole read is that of the key (handle, access).
+struct RegistryValueRead {
+    RegistryValueRead(const char16_t* valueName = nullptr) : name(valueName) {}
+    const char16_t* name;
+    LSTATUS status = ERROR_FILE_NOT_FOUND;
+    DWORD type = 0;
+    std::string data;
+};
+LSTATUS ReadRegistryValues(HKEY key, RegistryValueRead* values, size_t count);
+// The sub-keys of an open key in enumeration order, each with one of its values, under one
+// look at the hive: what RegEnumKeyExW and a read of that value of each sub-key would give.
+struct RegistrySubKeyValue {
+    std::u16string name;
+    RegistryValueRead value;
+};
+LSTATUS ReadSubKeyValues(HKEY key, const char16_t* valueName, std::vector<RegistrySubKeyValue>& subKeys);
 
 // FILETIME from Unix seconds and nanoseconds.
 FILETIME FileTimeFromUnix(int64_t seconds, int64_t nanoseconds);

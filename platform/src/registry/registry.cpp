@@ -555,6 +555,47 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPD
     return CopyData(*v, lpType, lpData, lpcbData);
 }
 
+LSTATUS KwPlatInternal::ReadRegistryValues(HKEY hKey, RegistryValueRead* values, size_t count) {
+    auto& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Target t;
+    LSTATUS s = Locate(r, hKey, t);
+    if (s != ERROR_SUCCESS) return s;
+    if (!(t.handle.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    for (size_t i = 0; i < count; ++i) {
+        RegValue* v = t.key->Value(WideOrEmpty(reinterpret_cast<LPCWSTR>(values[i].name)));
+        values[i].status = v ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        values[i].type = v ? v->type : 0;
+        values[i].data = v ? v->data : std::string();
+    }
+    return ERROR_SUCCESS;
+}
+
+LSTATUS KwPlatInternal::ReadSubKeyValues(HKEY hKey, const char16_t* valueName,
+                                         std::vector<RegistrySubKeyValue>& subKeys) {
+    subKeys.clear();
+    auto& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Target t;
+    LSTATUS s = Locate(r, hKey, t);
+    if (s != ERROR_SUCCESS) return s;
+    if (!(t.handle.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
+    const std::u16string name = WideOrEmpty(reinterpret_cast<LPCWSTR>(valueName));
+    subKeys.reserve(t.key->subKeys.size());
+    for (const auto& sub : t.key->subKeys) {
+        RegistrySubKeyValue entry;
+        entry.name = sub->name;
+        entry.value.name = valueName;
+        if (RegValue* v = sub->Value(name)) {
+            entry.value.status = ERROR_SUCCESS;
+            entry.value.type = v->type;
+            entry.value.data = v->data;
+        }
+        subKeys.push_back(std::move(entry));
+    }
+    return ERROR_SUCCESS;
+}
+
 LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
                        DWORD cbData) {
     if (!lpData && cbData) return ERROR_NOACCESS;
