@@ -85,6 +85,10 @@ struct RegistryValueRead {
     std::string data;
 };
 LSTATUS ReadRegistryValues(HKEY key, RegistryValueRead* values, size_t count);
+// The same for the key `subKey` below `key`, opened with `access` as RegOpenKeyExW would open it
+// (its status when that fails), without a handle and under the same single look.
+LSTATUS ReadRegistryValues(HKEY key, const char16_t* subKey, REGSAM access, RegistryValueRead* values,
+                           size_t count);
 // The sub-keys of an open key in enumeration order, each with one of its values, under one
 // look at the hive: what RegEnumKeyExW and a read of that value of each sub-key would give.
 struct RegistrySubKeyValue {

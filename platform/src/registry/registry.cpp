@@ -571,6 +571,31 @@ LSTATUS KwPlatInternal::ReadRegistryValues(HKEY hKey, RegistryValueRead* values,
     return ERROR_SUCCESS;
 }
 
+LSTATUS KwPlatInternal::ReadRegistryValues(HKEY hKey, const char16_t* subKey, REGSAM access,
+                                           RegistryValueRead* values, size_t count) {
+    auto& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    std::vector<std::u16string> parts;
+    if (!SplitSubKey(reinterpret_cast<LPCWSTR>(subKey), parts)) return ERROR_BAD_PATHNAME;
+    ApplyRegistryView(hKey, access, parts);
+    Hive hive;
+    // An open of a predefined key itself gives that key with all access.
+    const DWORD granted = parts.empty() && PredefinedHive(hKey, hive) ? 0xFFFFFFFF : MapAccess(access);
+    Target t;
+    LSTATUS s = Locate(r, hKey, t);
+    if (s != ERROR_SUCCESS) return s;
+    RegKey* k = Walk(t.key, parts);
+    if (!k) return ERROR_FILE_NOT_FOUND;
+    if (!(granted & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    for (size_t i = 0; i < count; ++i) {
+        RegValue* v = k->Value(WideOrEmpty(reinterpret_cast<LPCWSTR>(values[i].name)));
+        values[i].status = v ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        values[i].type = v ? v->type : 0;
+        values[i].data = v ? v->data : std::string();
+    }
+    return ERROR_SUCCESS;
+}
+
 LSTATUS KwPlatInternal::ReadSubKeyValues(HKEY hKey, const char16_t* valueName,
                                          std::vector<RegistrySubKeyValue>& subKeys) {
     subKeys.clear();

@@ -106,16 +106,13 @@ struct PrinterInfo {
 // The stored definition of a printer (the spelling as defined), false when there is none.
 // Without `withDriver` the driver's files are not read (an open needs only the name).
 bool LoadPrinter(const std::u16string& name, PrinterInfo& info, bool withDriver = true) {
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kPrintersKey + KeyName(name)).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return false;
-    }
     // Each key's values are read together: a printer is looked up on every open and every
     // driver query, and a look at the hive per value made listing many printers slow.
     RegistryValueRead queue[] = {{u"Name"}, {u"Printer Driver"}, {u"Port"}, {u"Attributes"}};
-    const LSTATUS read = ReadRegistryValues(key, queue, std::size(queue));
-    RegCloseKey(key);
-    if (read != ERROR_SUCCESS) return false;
+    if (ReadRegistryValues(HKEY_LOCAL_MACHINE, (kPrintersKey + KeyName(name)).c_str(), KEY_READ, queue,
+                           std::size(queue)) != ERROR_SUCCESS) {
+        return false;
+    }
     info.name = StringOf(queue[0]);
     info.driver = StringOf(queue[1]);
     info.port = StringOf(queue[2]);
@@ -125,18 +122,17 @@ bool LoadPrinter(const std::u16string& name, PrinterInfo& info, bool withDriver 
         info.attributes = attributes;
     }
     if (info.name.empty()) return false;
-    if (withDriver && RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kDriversKey + KeyName(info.driver)).c_str(), 0, KEY_READ, &key) ==
-        ERROR_SUCCESS) {
+    if (withDriver) {
         RegistryValueRead driver[] = {
             {u"Driver"}, {u"Data File"}, {u"Configuration File"}, {u"Help File"}, {u"Dependent Files"}};
-        if (ReadRegistryValues(key, driver, std::size(driver)) == ERROR_SUCCESS) {
+        if (ReadRegistryValues(HKEY_LOCAL_MACHINE, (kDriversKey + KeyName(info.driver)).c_str(), KEY_READ, driver,
+                               std::size(driver)) == ERROR_SUCCESS) {
             info.driverPath = StringOf(driver[0]);
             info.dataFile = StringOf(driver[1]);
             info.configFile = StringOf(driver[2]);
             info.helpFile = StringOf(driver[3]);
             info.dependentFiles = SplitMulti(StringOf(driver[4]));
         }
-        RegCloseKey(key);
     }
     return true;
 }
@@ -658,14 +654,13 @@ DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, L
     if (!printer) return ERROR_INVALID_HANDLE;
     std::u16string path;
     if (!DataKeyPath(*printer, pKeyName, path) || !pcbNeeded) return ERROR_INVALID_PARAMETER;
-    HKEY key;
-    LSTATUS s = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key);
+    // The key is opened and the value read under one look at the registry.
+    RegistryValueRead value{pValueName};
+    LSTATUS s = ReadRegistryValues(HKEY_LOCAL_MACHINE, path.c_str(), KEY_READ, &value, 1);
     if (s != ERROR_SUCCESS) return s == ERROR_FILE_NOT_FOUND ? ERROR_FILE_NOT_FOUND : static_cast<DWORD>(s);
-    DWORD type = 0;
-    std::string bytes;
-    bool found = ReadValue(key, pValueName, type, bytes);
-    RegCloseKey(key);
-    if (!found) return ERROR_FILE_NOT_FOUND;
+    if (value.status != ERROR_SUCCESS) return ERROR_FILE_NOT_FOUND;
+    const DWORD type = value.type;
+    const std::string& bytes = value.data;
     if (pType) *pType = type;
     *pcbNeeded = static_cast<DWORD>(bytes.size());
     if (nSize < bytes.size() || (!pData && !bytes.empty())) return ERROR_MORE_DATA;
