@@ -88,9 +88,21 @@ constexpr const char* kSampleModel = "KW-MF4500";
 
 // The whole file; false when it cannot be read.
 bool ReadWhole(const std::string& path, std::string& bytes) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    // Read in one block of the size the file has (a plug-in is megabytes), then whatever it
+    // grew by meanwhile.
+    const std::streamoff size = file.tellg();
+    bytes.clear();
+    if (size > 0) {
+        file.seekg(0);
+        bytes.resize(static_cast<size_t>(size));
+        file.read(bytes.data(), size);
+        bytes.resize(static_cast<size_t>(file.gcount()));
+        if (file.bad()) return false;
+        file.clear();
+    }
+    bytes.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return !file.bad();
 }
 
@@ -178,7 +190,10 @@ void InstallDriverFile(const std::string& source, const std::string& target) {
         throw HostError{"cannot read " + source};
     }
     std::string installed;
-    if (ReadWhole(target, installed) && installed == bytes) {
+    struct stat current {};
+    // A file of another size is another file; only one of the same size is compared.
+    const bool sameSize = stat(target.c_str(), &current) == 0 && static_cast<size_t>(current.st_size) == bytes.size();
+    if (sameSize && ReadWhole(target, installed) && installed == bytes) {
         return;  // the same file: a host that has it loaded keeps it, nothing is written
     }
     // Copied over in place, a library that another host has mapped would change under it; a
