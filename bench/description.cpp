@@ -408,6 +408,9 @@ void Summary(const KwBench::RatioReporter& r) {
             KwBench::PrintRatio("parse+compile vs ppdOpenFile, bytes/s, " + std::to_string(input.textBytes / 1024) +
                                     " KB",
                                 ratio, "x", ">= 2x", ratio >= 2.0);
+            const double cpu = (input.textBytes / r.CpuSeconds("BM_ParseAndCompile" + arg)) /
+                               (input.ppdBytes / r.CpuSeconds("BM_CupsPpdOpenFile" + arg));
+            KwBench::PrintCpuRatio(cpu, "x", cpu >= 2.0);
         }
     }
     const double one = r.Seconds("BM_ParseAndCompile/1");
@@ -415,16 +418,22 @@ void Summary(const KwBench::RatioReporter& r) {
     if (one > 0 && hundred > 0) {
         KwBench::PrintRatio("parse time, 100x the description vs 1x", hundred / one, "x", "<= 110x",
                             hundred / one <= 110.0);
+        const double cpu = r.CpuSeconds("BM_ParseAndCompile/100") / r.CpuSeconds("BM_ParseAndCompile/1");
+        KwBench::PrintCpuRatio(cpu, "x", cpu <= 110.0);
     }
     const double cold = r.Seconds("BM_LoaderColdFromText");
     const double cache = r.Seconds("BM_LoaderFromCache");
     if (cold > 0 && cache > 0) {
         KwBench::PrintRatio("GetDescription cold from text vs from the cache", cold / cache, "x", ">= 100x",
                             cold / cache >= 100.0);
+        const double cpu = r.CpuSeconds("BM_LoaderColdFromText") / r.CpuSeconds("BM_LoaderFromCache");
+        KwBench::PrintCpuRatio(cpu, "x", cpu >= 100.0);
     }
     const double repeat = r.Seconds("BM_LoaderLater/0");
     if (repeat > 0) {
         KwBench::PrintRatio("GetDescription repeated", repeat * 1e6, "us", "a few us", repeat * 1e6 <= 5.0);
+        const double cpu = r.CpuSeconds("BM_LoaderLater/0") * 1e6;
+        KwBench::PrintCpuRatio(cpu, "us", cpu <= 5.0);
     }
 }
 

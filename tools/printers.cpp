@@ -150,14 +150,17 @@ void InstallSample(const std::string& modelsFolder, const std::u16string& name, 
 
 std::vector<std::u16string> EnumPrinterNames() {
     DWORD needed = 0, count = 0;
-    if (EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &count)) {
-        return {};  // no printer at all
-    }
-    const DWORD error = GetLastError();
-    std::vector<BYTE> buffer(needed ? needed : 1);
-    if (error != ERROR_INSUFFICIENT_BUFFER ||
-        !EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, buffer.data(), needed, &needed, &count)) {
-        throw HostError{"the spooler cannot list the printers (error " + std::to_string(GetLastError()) + ")"};
+    // A first buffer that holds the list of most machines (a thousand printers' records and
+    // names), so that the spooler lists them once rather than once for the size and once more.
+    std::vector<BYTE> buffer(64 * 1024);
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, buffer.data(), static_cast<DWORD>(buffer.size()), &needed,
+                       &count)) {
+        const DWORD error = GetLastError();
+        buffer.assign(needed ? needed : 1, 0);
+        if (error != ERROR_INSUFFICIENT_BUFFER ||
+            !EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, buffer.data(), needed, &needed, &count)) {
+            throw HostError{"the spooler cannot list the printers (error " + std::to_string(GetLastError()) + ")"};
+        }
     }
     std::vector<std::u16string> names;
     const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
@@ -214,6 +217,12 @@ void InstallDriverFile(const std::string& source, const std::string& target) {
 }
 
 void EnsureSamplePrinters(const std::string& modelsFolder) {
+    // Only whether there is a printer matters: the size query of the list says it.
+    DWORD needed = 0, count = 0;
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &count) &&
+        GetLastError() == ERROR_INSUFFICIENT_BUFFER && needed > 0) {
+        return;
+    }
     if (!EnumPrinterNames().empty()) {
         return;
     }

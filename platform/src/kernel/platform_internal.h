@@ -97,6 +97,17 @@ struct RegistrySubKeyValue {
 };
 LSTATUS ReadSubKeyValues(HKEY key, const char16_t* valueName, std::vector<RegistrySubKeyValue>& subKeys);
 
+// While one lives on a thread, the registry reads of that thread look at each hive file once
+// (the first read) instead of once per call: reads that belong together (a printer's
+// definition) see one state of the registry. Changes of this process are seen as always.
+class RegistryReadScope {
+public:
+    RegistryReadScope();
+    ~RegistryReadScope();
+    RegistryReadScope(const RegistryReadScope&) = delete;
+    RegistryReadScope& operator=(const RegistryReadScope&) = delete;
+};
+
 // FILETIME from Unix seconds and nanoseconds.
 FILETIME FileTimeFromUnix(int64_t seconds, int64_t nanoseconds);
 

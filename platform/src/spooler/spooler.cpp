@@ -106,8 +106,10 @@ struct PrinterInfo {
 // The stored definition of a printer (the spelling as defined), false when there is none.
 // Without `withDriver` the driver's files are not read (an open needs only the name).
 bool LoadPrinter(const std::u16string& name, PrinterInfo& info, bool withDriver = true) {
-    // Each key's values are read together: a printer is looked up on every open and every
-    // driver query, and a look at the hive per value made listing many printers slow.
+    // Each key's values are read together, and both keys under one look at the registry: a
+    // printer is looked up on every open and every driver query, and a look at the hive per
+    // value made listing many printers slow.
+    RegistryReadScope scope;
     RegistryValueRead queue[] = {{u"Name"}, {u"Printer Driver"}, {u"Port"}, {u"Attributes"}};
     if (ReadRegistryValues(HKEY_LOCAL_MACHINE, (kPrintersKey + KeyName(name)).c_str(), KEY_READ, queue,
                            std::size(queue)) != ERROR_SUCCESS) {

@@ -55,6 +55,7 @@ std::u16string PrinterName(const RegistryValueRead& value) {
 // printers took thousands of checks of the hive file.
 bool ListPrinters(std::vector<std::u16string>& names) {
     names.clear();
+    RegistryReadScope scope;
     HKEY printers;
     LSTATUS s = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPrintersKey, 0, KEY_READ, &printers);
     if (s == ERROR_FILE_NOT_FOUND) return true;  // no printer was ever defined
