@@ -18,8 +18,13 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                seconds_[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+                seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() / unit;
+                // The work of a benchmark that runs in child processes is their CPU time, which
+                // the benchmark reports as the counter "child_cpu_s" (seconds per iteration).
+                auto child = run.counters.find("child_cpu_s");
+                cpuSeconds_[run.benchmark_name()] =
+                    child != run.counters.end() ? double(child->second) : run.GetAdjustedCPUTime() / unit;
             }
         }
     }
@@ -30,9 +35,16 @@ public:
         auto it = seconds_.find(name);
         return it == seconds_.end() ? -1.0 : it->second;
     }
+    // CPU seconds per iteration of the same benchmark: on a loaded machine the wall time also
+    // counts the waits for a processor, the CPU time only the work.
+    double CpuSeconds(const std::string& name) const {
+        auto it = cpuSeconds_.find(name);
+        return it == cpuSeconds_.end() ? -1.0 : it->second;
+    }
 
 private:
     std::map<std::string, double> seconds_;
+    std::map<std::string, double> cpuSeconds_;
 };
 
 // One line of the summary: what is compared, the value, the goal and whether it holds. Nothing
@@ -44,6 +56,15 @@ inline void PrintRatio(const std::string& measure, double value, const char* uni
     }
     std::printf("%-64s %10.2f%-3s goal %-14s %s\n", measure.c_str(), value, unit, goal.c_str(),
                 met ? "met" : "NOT MET");
+}
+
+// The same measure in CPU time, printed under the wall-time line; the goals are judged on wall
+// time, this line says how much of a miss the machine's load explains.
+inline void PrintCpuRatio(double value, const char* unit, bool met) {
+    if (value < 0) {
+        return;
+    }
+    std::printf("%-64s %10.2f%-3s                     %s\n", "  in CPU time", value, unit, met ? "met" : "NOT MET");
 }
 
 // Runs the benchmarks the command line selects, then the summary over their times.

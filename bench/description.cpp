@@ -39,8 +39,13 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kModelFolder = fs::path(KWBENCH_MODELS_DIR) / "KW-MF4500";
-// Copies of the sample's description per input: about 80 KB, 800 KB and 8 MB of text.
+// Copies of the unit description per input: about 80 KB, 800 KB and 8 MB of text.
 const int kScales[] = {1, 10, 100};
+// The unit: the sample's files, each cut at a statement so that all of them together hold
+// about this much text (the whole sample while it is smaller). The sample grows with the
+// product; a fixed unit keeps the sizes the goals are stated at, and keeps 100 copies within
+// the compiled format's string slots.
+constexpr size_t kUnitBytes = 80 * 1024;
 
 std::string g_root;
 
@@ -148,6 +153,48 @@ std::string Renamed(const std::string& text, const std::string& suffix) {
     return out;
 }
 
+// The offsets at which a statement of the top level may start: line starts outside braces,
+// quotes and comments.
+std::vector<size_t> StatementStarts(const std::string& text) {
+    std::vector<size_t> starts;
+    int depth = 0;
+    bool quoted = false;
+    bool escape = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((i == 0 || text[i - 1] == '\n') && !quoted && depth == 0) starts.push_back(i);
+        const char c = text[i];
+        if (quoted) {
+            if (escape) {
+                escape = false;
+            } else if (c == '%') {
+                escape = true;
+            } else if (c == '"') {
+                quoted = false;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if ((c == '*' && i + 1 < text.size() && text[i + 1] == '%') ||
+                   (c == '/' && i + 1 < text.size() && text[i + 1] == '/')) {
+            const size_t end = text.find('\n', i);
+            i = (end == std::string::npos ? text.size() : end) - 1;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            --depth;
+        }
+    }
+    starts.push_back(text.size());
+    return starts;
+}
+
+// The text up to the last statement start within `bytes`.
+std::string CutAtStatement(const std::string& text, size_t bytes) {
+    if (bytes >= text.size()) return text;
+    const std::vector<size_t> starts = StatementStarts(text);
+    auto last = std::upper_bound(starts.begin(), starts.end(), bytes);
+    return text.substr(0, last == starts.begin() ? 0 : *(last - 1));
+}
+
 // A PPD of about `size` bytes shaped like the sample's: UI groups of options with PostScript
 // code and constraints between them.
 std::string MakePpd(size_t size) {
@@ -182,6 +229,18 @@ std::string MakePpd(size_t size) {
 
 void MakeInputs() {
     const std::vector<fs::path> sample = SampleFiles();
+    // The unit: every file of the sample keeps the same share of its text.
+    std::vector<std::string> unit;
+    size_t sampleBytes = 0;
+    for (const fs::path& file : sample) {
+        unit.push_back(ReadHost(file));
+        sampleBytes += unit.back().size();
+    }
+    if (sampleBytes > kUnitBytes) {
+        for (std::string& text : unit) {
+            text = CutAtStatement(text, static_cast<size_t>(static_cast<double>(text.size()) * kUnitBytes / sampleBytes));
+        }
+    }
     for (int scale : kScales) {
         Input& input = g_inputs[scale];
         const std::u16string folder = u"C:\\bench\\x" + Kwpf::Utf8ToWString(std::to_string(scale)) + u"\\";
@@ -189,8 +248,9 @@ void MakeInputs() {
         WriteHost(KwPlat::MapPath(folder + u"kwmf4500_ui.inc"), ReadHost(kModelFolder / "kwmf4500_ui.inc"));
         // Each of the sample's files holds `scale` copies, so that every size has as many files
         // as the sample, each of them larger.
-        for (const fs::path& file : sample) {
-            const std::string original = ReadHost(file);
+        for (size_t f = 0; f < sample.size(); ++f) {
+            const fs::path& file = sample[f];
+            const std::string& original = unit[f];
             std::string text;
             for (int copy = 0; copy < scale; ++copy) {
                 text += Renamed(original, copy == 0 ? std::string() : "_" + std::to_string(copy));
@@ -348,6 +408,9 @@ void Summary(const KwBench::RatioReporter& r) {
             KwBench::PrintRatio("parse+compile vs ppdOpenFile, bytes/s, " + std::to_string(input.textBytes / 1024) +
                                     " KB",
                                 ratio, "x", ">= 2x", ratio >= 2.0);
+            const double cpu = (input.textBytes / r.CpuSeconds("BM_ParseAndCompile" + arg)) /
+                               (input.ppdBytes / r.CpuSeconds("BM_CupsPpdOpenFile" + arg));
+            KwBench::PrintCpuRatio(cpu, "x", cpu >= 2.0);
         }
     }
     const double one = r.Seconds("BM_ParseAndCompile/1");
@@ -355,16 +418,22 @@ void Summary(const KwBench::RatioReporter& r) {
     if (one > 0 && hundred > 0) {
         KwBench::PrintRatio("parse time, 100x the description vs 1x", hundred / one, "x", "<= 110x",
                             hundred / one <= 110.0);
+        const double cpu = r.CpuSeconds("BM_ParseAndCompile/100") / r.CpuSeconds("BM_ParseAndCompile/1");
+        KwBench::PrintCpuRatio(cpu, "x", cpu <= 110.0);
     }
     const double cold = r.Seconds("BM_LoaderColdFromText");
     const double cache = r.Seconds("BM_LoaderFromCache");
     if (cold > 0 && cache > 0) {
         KwBench::PrintRatio("GetDescription cold from text vs from the cache", cold / cache, "x", ">= 100x",
                             cold / cache >= 100.0);
+        const double cpu = r.CpuSeconds("BM_LoaderColdFromText") / r.CpuSeconds("BM_LoaderFromCache");
+        KwBench::PrintCpuRatio(cpu, "x", cpu >= 100.0);
     }
     const double repeat = r.Seconds("BM_LoaderLater/0");
     if (repeat > 0) {
         KwBench::PrintRatio("GetDescription repeated", repeat * 1e6, "us", "a few us", repeat * 1e6 <= 5.0);
+        const double cpu = r.CpuSeconds("BM_LoaderLater/0") * 1e6;
+        KwBench::PrintCpuRatio(cpu, "us", cpu <= 5.0);
     }
 }
 

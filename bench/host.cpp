@@ -7,6 +7,7 @@
 #include <kwplat/control.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <win/oemui.h>
 #include <windows.h>
@@ -204,6 +205,8 @@ void BM_KwhostPrinters(benchmark::State& state) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    rusage before {};
+    getrusage(RUSAGE_CHILDREN, &before);
     for (auto _ : state) {
         pid_t pid = 0;
         int status = 0;
@@ -214,6 +217,13 @@ void BM_KwhostPrinters(benchmark::State& state) {
         }
     }
     posix_spawn_file_actions_destroy(&actions);
+    // The work is the children's: their user and system time per run.
+    rusage after {};
+    getrusage(RUSAGE_CHILDREN, &after);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    const double children = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
+                            seconds(before.ru_stime);
+    state.counters["child_cpu_s"] = benchmark::Counter(children, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_KwhostPrinters)->Arg(kPrinterCounts[0])->Arg(kPrinterCounts[1])->Unit(benchmark::kMillisecond);
 
@@ -228,14 +238,21 @@ void Setup() {
 void Summary(const KwBench::RatioReporter& r) {
     const double merge = r.Seconds("BM_DevmodeMerge");
     KwBench::PrintRatio("DEVMODE merge through kwuiplug", merge * 1e6, "us", "<= 50us", merge >= 0 && merge <= 50e-6);
+    if (merge >= 0) {
+        const double cpu = r.CpuSeconds("BM_DevmodeMerge");
+        KwBench::PrintCpuRatio(cpu * 1e6, "us", cpu <= 50e-6);
+    }
     // Per page: the slope between the 1-page and the 101-page job; per job: what remains of one page.
     double perPage[2] = {-1, -1}, perJob[2] = {-1, -1};
+    double cpuPage[2] = {-1, -1}, cpuJob[2] = {-1, -1};
     for (int plugin = 0; plugin < 2; ++plugin) {
         const std::string base = "BM_Print/" + std::to_string(plugin) + "/";
         const double one = r.Seconds(base + "1"), many = r.Seconds(base + "101");
         if (one > 0 && many > 0) {
             perPage[plugin] = (many - one) / 100;
             perJob[plugin] = one - perPage[plugin];
+            cpuPage[plugin] = (r.CpuSeconds(base + "101") - r.CpuSeconds(base + "1")) / 100;
+            cpuJob[plugin] = r.CpuSeconds(base + "1") - cpuPage[plugin];
         }
     }
     if (perPage[0] > 0 && perPage[1] > 0) {
@@ -243,15 +260,26 @@ void Summary(const KwBench::RatioReporter& r) {
                     perPage[1] * 1e3);
         std::printf("print per job:  core alone %.3f ms, with the rendering plug-in %.3f ms\n", perJob[0] * 1e3,
                     perJob[1] * 1e3);
+        std::printf("in CPU time, per page: %.3f ms and %.3f ms; per job: %.3f ms and %.3f ms\n", cpuPage[0] * 1e3,
+                    cpuPage[1] * 1e3, cpuJob[0] * 1e3, cpuJob[1] * 1e3);
         const double pageShare = (perPage[1] - perPage[0]) / perPage[0] * 100;
         KwBench::PrintRatio("rendering plug-in's cost per page", pageShare, "%", "<= 10%", pageShare <= 10);
+        if (cpuPage[0] > 0) {
+            const double cpuShare = (cpuPage[1] - cpuPage[0]) / cpuPage[0] * 100;
+            KwBench::PrintCpuRatio(cpuShare, "%", cpuShare <= 10);
+        }
         const double jobCost = (perJob[1] - perJob[0]) * 1e3;
         KwBench::PrintRatio("rendering plug-in's cost per job", jobCost, "ms", "<= 15ms", jobCost <= 15);
+        const double cpuCost = (cpuJob[1] - cpuJob[0]) * 1e3;
+        KwBench::PrintCpuRatio(cpuCost, "ms", cpuCost <= 15);
     }
     const double few = r.Seconds("BM_KwhostPrinters/" + std::to_string(kPrinterCounts[0]));
     const double many = r.Seconds("BM_KwhostPrinters/" + std::to_string(kPrinterCounts[1]));
     if (few > 0 && many > 0) {
         KwBench::PrintRatio("kwhost printers, 1000 printers vs 12", many / few, "x", "<= 3x", many / few <= 3);
+        const double cpu = r.CpuSeconds("BM_KwhostPrinters/" + std::to_string(kPrinterCounts[1])) /
+                           r.CpuSeconds("BM_KwhostPrinters/" + std::to_string(kPrinterCounts[0]));
+        KwBench::PrintCpuRatio(cpu, "x", cpu <= 3);
     }
 }
 

@@ -88,9 +88,21 @@ constexpr const char* kSampleModel = "KW-MF4500";
 
 // The whole file; false when it cannot be read.
 bool ReadWhole(const std::string& path, std::string& bytes) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    // Read in one block of the size the file has (a plug-in is megabytes), then whatever it
+    // grew by meanwhile.
+    const std::streamoff size = file.tellg();
+    bytes.clear();
+    if (size > 0) {
+        file.seekg(0);
+        bytes.resize(static_cast<size_t>(size));
+        file.read(bytes.data(), size);
+        bytes.resize(static_cast<size_t>(file.gcount()));
+        if (file.bad()) return false;
+        file.clear();
+    }
+    bytes.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return !file.bad();
 }
 
@@ -144,14 +156,17 @@ void InstallSample(const std::string& modelsFolder, const std::u16string& name, 
 
 std::vector<std::u16string> EnumPrinterNames() {
     DWORD needed = 0, count = 0;
-    if (EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &count)) {
-        return {};  // no printer at all
-    }
-    const DWORD error = GetLastError();
-    std::vector<BYTE> buffer(needed ? needed : 1);
-    if (error != ERROR_INSUFFICIENT_BUFFER ||
-        !EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, buffer.data(), needed, &needed, &count)) {
-        throw HostError{"the spooler cannot list the printers (error " + std::to_string(GetLastError()) + ")"};
+    // A first buffer that holds the list of most machines (a thousand printers' records and
+    // names), so that the spooler lists them once rather than once for the size and once more.
+    std::vector<BYTE> buffer(64 * 1024);
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, buffer.data(), static_cast<DWORD>(buffer.size()), &needed,
+                       &count)) {
+        const DWORD error = GetLastError();
+        buffer.assign(needed ? needed : 1, 0);
+        if (error != ERROR_INSUFFICIENT_BUFFER ||
+            !EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, buffer.data(), needed, &needed, &count)) {
+            throw HostError{"the spooler cannot list the printers (error " + std::to_string(GetLastError()) + ")"};
+        }
     }
     std::vector<std::u16string> names;
     const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
@@ -184,7 +199,10 @@ void InstallDriverFile(const std::string& source, const std::string& target) {
         throw HostError{"cannot read " + source};
     }
     std::string installed;
-    if (ReadWhole(target, installed) && installed == bytes) {
+    struct stat current {};
+    // A file of another size is another file; only one of the same size is compared.
+    const bool sameSize = stat(target.c_str(), &current) == 0 && static_cast<size_t>(current.st_size) == bytes.size();
+    if (sameSize && ReadWhole(target, installed) && installed == bytes) {
         return;  // the same file: a host that has it loaded keeps it, nothing is written
     }
     // Copied over in place, a library that another host has mapped would change under it; a
@@ -205,6 +223,12 @@ void InstallDriverFile(const std::string& source, const std::string& target) {
 }
 
 void EnsureSamplePrinters(const std::string& modelsFolder) {
+    // Only whether there is a printer matters: the size query of the list says it.
+    DWORD needed = 0, count = 0;
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &count) &&
+        GetLastError() == ERROR_INSUFFICIENT_BUFFER && needed > 0) {
+        return;
+    }
     if (!EnumPrinterNames().empty()) {
         return;
     }
@@ -232,11 +256,17 @@ PrinterInfo DescribePrinter(const std::u16string& name) {
     PrinterHandle printer(name);
     PrinterInfo info;
     info.name = name;
+    // A buffer that holds most drivers' answer, so that listing printers asks once per printer.
+    std::vector<BYTE> buffer(4096);
     DWORD needed = 0;
-    GetPrinterDriverW(printer.get(), nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed ? needed : 1);
-    if (!needed || !GetPrinterDriverW(printer.get(), nullptr, 2, buffer.data(), needed, &needed)) {
-        throw HostError{"cannot read the driver of the printer " + Narrow(name)};
+    if (!GetPrinterDriverW(printer.get(), nullptr, 2, buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= buffer.size()) {
+            throw HostError{"cannot read the driver of the printer " + Narrow(name)};
+        }
+        buffer.assign(needed, 0);
+        if (!GetPrinterDriverW(printer.get(), nullptr, 2, buffer.data(), needed, &needed)) {
+            throw HostError{"cannot read the driver of the printer " + Narrow(name)};
+        }
     }
     const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
     info.driver = driver->pName ? driver->pName : u"";

@@ -188,8 +188,20 @@ std::unique_ptr<BYTE[]> GetPrinterDataAlloc(HANDLE printer, const std::u16string
     const std::u16string key(kPrinterDriverData);
     DWORD type = REG_NONE;
     DWORD needed = 0;
-    if (GetPrinterDataExW(printer, key.c_str(), name.c_str(), &type, nullptr, 0, &needed) != ERROR_MORE_DATA ||
-        needed == 0) {
+    // Most values fit a first buffer, so that they take one query rather than a size query and
+    // a read (each a trip through the spooler).
+    BYTE first[4096];
+    const DWORD rc = GetPrinterDataExW(printer, key.c_str(), name.c_str(), &type, first, sizeof first, &needed);
+    if (rc == ERROR_SUCCESS) {
+        if (needed == 0 || needed > sizeof first) {
+            return nullptr;
+        }
+        std::unique_ptr<BYTE[]> buffer(new BYTE[needed]);
+        std::memcpy(buffer.get(), first, needed);
+        size = needed;
+        return buffer;
+    }
+    if (rc != ERROR_MORE_DATA || needed == 0) {
         return nullptr;
     }
     std::unique_ptr<BYTE[]> buffer(new BYTE[needed]);

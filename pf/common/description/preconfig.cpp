@@ -277,6 +277,11 @@ CPreConfigInfo::CPreConfigInfo(HANDLE printer, const std::u16string& cfgPath) : 
     Load(path);
 }
 
+CPreConfigInfo::CPreConfigInfo(HANDLE printer, const std::u16string& cfgPath, const std::u16string& driverName)
+    : printer_(printer) {
+    Load(cfgPath, &driverName);
+}
+
 CPreConfigInfo::~CPreConfigInfo() = default;
 
 std::string CPreConfigInfo::GetSectionName(const std::u16string& driverName) {
@@ -369,7 +374,7 @@ void CPreConfigInfo::ParseLines(const std::vector<std::string>& lines) {
     }
 }
 
-void CPreConfigInfo::Load(const std::u16string& cfgPath) {
+void CPreConfigInfo::Load(const std::u16string& cfgPath, const std::u16string* driverName) {
     if (cfgPath.empty()) {
         return;
     }
@@ -379,7 +384,7 @@ void CPreConfigInfo::Load(const std::u16string& cfgPath) {
         file.nFileSizeHigh != 0) {
         return;
     }
-    const std::string section = GetSectionName(GetPrinterDriverName(printer_));
+    const std::string section = GetSectionName(driverName ? *driverName : GetPrinterDriverName(printer_));
     const auto key = std::make_pair(cfgPath, section);
     {
         std::lock_guard<std::mutex> lock(ParsedMutex());

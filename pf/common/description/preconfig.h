@@ -15,6 +15,9 @@ public:
     // Reads the .cfg at the given path, or, when the path is empty, the first dependent file of
     // the printer's driver with the extension ".cfg".
     CPreConfigInfo(HANDLE printer, const std::u16string& cfgPath = std::u16string());
+    // The same with the printer's driver name given by a caller that has it, instead of asking
+    // the spooler for it.
+    CPreConfigInfo(HANDLE printer, const std::u16string& cfgPath, const std::u16string& driverName);
     CPreConfigInfo(const CPreConfigInfo&) = delete;
     CPreConfigInfo& operator=(const CPreConfigInfo&) = delete;
 
@@ -45,7 +48,7 @@ public:
     void ParseLines(const std::vector<std::string>& lines);
 
 private:
-    void Load(const std::u16string& cfgPath);
+    void Load(const std::u16string& cfgPath, const std::u16string* driverName = nullptr);
     void ReadSection(const std::u16string& cfgPath, const std::string& section, DWORD fileSize);
 
     HANDLE printer_;

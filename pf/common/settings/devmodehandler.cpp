@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "base/files.h"
@@ -711,9 +712,26 @@ bool CDevmodeHandler::UpdatePublicFields(DEVMODEW* devmode, void* privatePart, I
             core->SetOptions(devmode, size, TRUE, &pair, 1, &written, &result);
         };
         setCore(postScript ? "PageSize" : "PaperSize", part[kPartUsMeasureOffset] ? "Letter" : "A4");
-        CPreConfigInfo preConfig(printer_);
+        if (!preConfigPathKnown_) {
+            preConfigPath_ = FindDependentFileByExtension(printer_, u".cfg");
+            if (!preConfigPath_.empty()) {
+                driverName_ = GetPrinterDriverName(printer_);
+            }
+            preConfigPathKnown_ = true;
+        }
+        // Without a file the information is empty; it is not looked for again.
+        std::optional<CPreConfigInfo> preConfig;
+        if (!preConfigPath_.empty()) {
+            preConfig.emplace(printer_, preConfigPath_, driverName_);
+        }
+        const auto defaultValue = [&](const char* feature, std::string& value) {
+            return preConfig && preConfig->GetDefaultValue(feature, value);
+        };
+        const auto enforcedValue = [&](const char* feature, std::string& value) {
+            return preConfig && preConfig->GetEnforcedValue(feature, value);
+        };
         std::string duplex;
-        if (preConfig.GetDefaultValue("Duplex", duplex)) {
+        if (defaultValue("Duplex", duplex)) {
             if (duplex == "DuplexLongEdge") {
                 setCore("Duplex", postScript ? "DuplexNoTumble" : "VERTICAL");
             } else if (duplex == "DuplexShortEdge") {
@@ -723,7 +741,7 @@ bool CDevmodeHandler::UpdatePublicFields(DEVMODEW* devmode, void* privatePart, I
         std::string pdl, entry;
         if (SUCCEEDED(light->GetOption("PDLKind", pdl)) && pdl == "PCL" &&
             !(light->IsCustomizedDriver() && IsCustomizedFeature(light, "TrueTypeFont", true)) &&
-            !preConfig.GetDefaultValue("TrueTypeFont", entry) && !preConfig.GetEnforcedValue("TrueTypeFont", entry)) {
+            !defaultValue("TrueTypeFont", entry) && !enforcedValue("TrueTypeFont", entry)) {
             light->SetOption("TTOption", IsTrueTypeAsBitmapRegion() ? "Bitmap" : "SubDev");
         }
         if (postScript) {

@@ -119,6 +119,11 @@ private:
     int32_t side_;
     std::unique_ptr<CDMLiteAccess> light_;
     DevmodeEmulationTable* emulation_ = nullptr;
+    // The driver's pre-configuration file, found once per handler as its description is (empty
+    // when the driver has none); the file itself is read as it is now on every use.
+    std::u16string preConfigPath_;
+    std::u16string driverName_;
+    bool preConfigPathKnown_ = false;
 };
 
 // The must store of a handler lives in its own translation unit (the store classes are kept

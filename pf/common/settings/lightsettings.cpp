@@ -162,12 +162,18 @@ bool CDMLiteAccess::MakeFeatureRecord(const DXDNODE& node, FeatureRecord& record
 }
 
 bool CDMLiteAccess::ReadFeatureCache(const char16_t* valueName, std::vector<FeatureRecord>& records) {
-    if (!description_) {
+    return description_ &&
+           ReadCurrentFeatureCache(valueName, records,
+                                   IsFeatureDataCacheIdCurrent(printer_, description_->GetSourceHash()));
+}
+
+bool CDMLiteAccess::ReadCurrentFeatureCache(const char16_t* valueName, std::vector<FeatureRecord>& records,
+                                            bool cacheCurrent) {
+    if (!description_ || !cacheCurrent || !valueName || !*valueName) {
         return false;
     }
     DWORD size = 0;
-    const std::unique_ptr<BYTE[]> data =
-        GetPrinterDataIfCacheCurrent(printer_, valueName, size, description_->GetSourceHash());
+    const std::unique_ptr<BYTE[]> data = GetPrinterDataAlloc(printer_, valueName, size);
     if (!data || size < 7) {
         return false;
     }
@@ -204,47 +210,40 @@ bool CDMLiteAccess::LoadFeatureTables(bool perUserDeviceCaches) {
     printerDataRecords_.clear();
     publicRecords_.clear();
 
-    bool complete = ReadFeatureCache(u"FeatureDataCache_Devmode", devmodeRecords_);
+    // The caches belong to the description when the stored identifier is its source hash; that
+    // is read once for all of them.
+    const bool current = description_ && IsFeatureDataCacheIdCurrent(printer_, description_->GetSourceHash());
+    bool complete = ReadCurrentFeatureCache(u"FeatureDataCache_Devmode", devmodeRecords_, current);
     if (complete) {
-        complete = ReadFeatureCache(u"FeatureDataCache_PrinterData_Ex", printerDataRecords_);
+        complete = ReadCurrentFeatureCache(u"FeatureDataCache_PrinterData_Ex", printerDataRecords_, current);
     }
     if (perUserDeviceCaches) {
-        const bool options = ReadFeatureCache(u"FeatureDataCache_UserDeviceOptions_Ex", printerDataRecords_);
+        const bool options =
+            ReadCurrentFeatureCache(u"FeatureDataCache_UserDeviceOptions_Ex", printerDataRecords_, current);
         const bool communication =
-            ReadFeatureCache(u"FeatureDataCache_UserDeviceCommunication_Ex", printerDataRecords_);
+            ReadCurrentFeatureCache(u"FeatureDataCache_UserDeviceCommunication_Ex", printerDataRecords_, current);
         complete = complete && options && communication;
     }
 
-    if (description_) {
-        std::vector<DXDNODE> features;
-        description_->FindChildren(nullptr, kFeatureKeyword, features);
-        for (const DXDNODE& node : features) {
-            std::string dataKind;
-            if (GetLineValue(&node, "*OEMDataType:", &dataKind) != S_OK) {
-                continue;
+    for (const DescribedFeature& feature : DescribedFeatures()) {
+        std::vector<FeatureRecord>* target = nullptr;
+        if (feature.kind == DescribedFeature::Public) {
+            target = &publicRecords_;
+        } else if (!complete) {
+            if (feature.kind == DescribedFeature::DevmodeMust) {
+                target = &devmodeRecords_;
+            } else if (feature.kind == DescribedFeature::PrinterData ||
+                       (perUserDeviceCaches && feature.kind == DescribedFeature::ExternalPrinterData)) {
+                target = &printerDataRecords_;
             }
-            std::vector<FeatureRecord>* target = nullptr;
-            if (dataKind == "PUBDM") {
-                target = &publicRecords_;
-            } else if (!complete) {
-                if (dataKind == "OEMDM_MUST") {
-                    target = &devmodeRecords_;
-                } else if (dataKind == "PRINTERDATA" ||
-                           (perUserDeviceCaches && dataKind == "EXTERNAL_PRINTERDATA")) {
-                    target = &printerDataRecords_;
-                }
-            }
-            // The DEVMODE store gives no bytes to a feature without any option or default; its
-            // record would shift every value behind it.
-            std::string first;
-            if (target == &devmodeRecords_ && GetLineValue(&node, "*DefaultOption:", &first) != S_OK &&
-                GetLineValue(&node, kOptionKeyword, &first) != S_OK) {
-                continue;
-            }
-            FeatureRecord record;
-            if (target && MakeFeatureRecord(node, record)) {
-                target->push_back(record);
-            }
+        }
+        // The DEVMODE store gives no bytes to a feature without any option or default; its
+        // record would shift every value behind it.
+        if (target == &devmodeRecords_ && !feature.hasOption) {
+            continue;
+        }
+        if (target) {
+            target->push_back(feature.record);
         }
     }
 
@@ -255,6 +254,38 @@ bool CDMLiteAccess::LoadFeatureTables(bool perUserDeviceCaches) {
         running = record.size > 0xFFFFFFFFu - running ? 0xFFFFFFFFu : running + record.size;
     }
     return true;
+}
+
+const std::vector<CDMLiteAccess::DescribedFeature>& CDMLiteAccess::DescribedFeatures() {
+    if (describedKnown_ || !description_) {
+        return described_;
+    }
+    std::vector<DXDNODE> features;
+    description_->FindChildren(nullptr, kFeatureKeyword, features);
+    for (const DXDNODE& node : features) {
+        std::string dataKind;
+        if (GetLineValue(&node, "*OEMDataType:", &dataKind) != S_OK) {
+            continue;
+        }
+        DescribedFeature feature{DescribedFeature::Public, false, {}};
+        if (dataKind == "OEMDM_MUST") {
+            feature.kind = DescribedFeature::DevmodeMust;
+        } else if (dataKind == "PRINTERDATA") {
+            feature.kind = DescribedFeature::PrinterData;
+        } else if (dataKind == "EXTERNAL_PRINTERDATA") {
+            feature.kind = DescribedFeature::ExternalPrinterData;
+        } else if (dataKind != "PUBDM") {
+            continue;
+        }
+        std::string first;
+        feature.hasOption = GetLineValue(&node, "*DefaultOption:", &first) == S_OK ||
+                            GetLineValue(&node, kOptionKeyword, &first) == S_OK;
+        if (MakeFeatureRecord(node, feature.record)) {
+            described_.push_back(std::move(feature));
+        }
+    }
+    describedKnown_ = true;
+    return described_;
 }
 
 const CDMLiteAccess::FeatureRecord* CDMLiteAccess::FindRecord(const std::vector<FeatureRecord>& records,

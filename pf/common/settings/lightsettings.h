@@ -78,6 +78,9 @@ protected:
     HRESULT SetPublicOption(const char* feature, const char* text);
 
 private:
+    // ReadFeatureCache with the cache identifier's check done by the caller, once for all the
+    // caches it reads.
+    bool ReadCurrentFeatureCache(const char16_t* valueName, std::vector<FeatureRecord>& records, bool cacheCurrent);
     bool FindFeatureNode(const char* feature, DXDNODE& node);
     bool FindOptionNode(const DXDNODE& feature, const char* option, DXDNODE& node);
     const FeatureRecord* FindRecord(const std::vector<FeatureRecord>& records, const char* feature) const;
@@ -99,6 +102,16 @@ private:
     std::vector<FeatureRecord> publicRecords_;
     bool customized_ = false;
     bool customizedKnown_ = false;
+    // The description's features that can have a record, read once: the description of the
+    // object does not change, and every merge loads the tables again.
+    struct DescribedFeature {
+        enum Kind { Public, DevmodeMust, PrinterData, ExternalPrinterData } kind;
+        bool hasOption;  // a "*DefaultOption:" or an option
+        FeatureRecord record;
+    };
+    const std::vector<DescribedFeature>& DescribedFeatures();
+    std::vector<DescribedFeature> described_;
+    bool describedKnown_ = false;
 };
 
 }  // namespace Kwpf

@@ -329,7 +329,10 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
                 continue;
             }
             if (file->pos >= file->size) break;
-            if (want - done >= kReadBufferSize) {
+            // A request as large as the buffer, or as the rest of the file, goes straight to the
+            // caller: buffering it would only add a copy (and clear a buffer the size of a block
+            // for a small file read whole).
+            if (want - done >= kReadBufferSize || static_cast<int64_t>(want - done) >= file->size - file->pos) {
                 ssize_t n = pread(file->fd, out + done, want - done, file->pos);
                 if (n < 0 && errno == EINTR) continue;
                 if (n < 0) return Fail(ErrorFromErrno(errno));
@@ -558,9 +561,11 @@ bool WildcardMatch(std::u16string_view pattern, std::u16string_view name) {
     return p == pattern.size();
 }
 
-bool FillFindData(const std::string& host, const std::u16string& name, WIN32_FIND_DATAW& data) {
+// `folder` (an open folder, or -1) is where `host` is looked up when it is a bare entry name:
+// the kernel then walks no path from the machine root for every entry listed.
+bool FillFindData(int folder, const std::string& host, const std::u16string& name, WIN32_FIND_DATAW& data) {
     struct stat st {};
-    if (stat(host.c_str(), &st) != 0) return false;
+    if (fstatat(folder < 0 ? AT_FDCWD : folder, host.c_str(), &st, 0) != 0) return false;
     if (name.size() >= MAX_PATH) return false;
     std::memset(&data, 0, sizeof data);
     DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
@@ -615,26 +620,35 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
         SetLastError(ErrorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
     }
-    std::vector<std::pair<std::u16string, std::string>> found;
+    // Only the names the pattern matches are kept and ordered: a lookup of one file in a large
+    // folder costs a pass over the folder, not a sort of it.
+    struct Found {
+        std::u16string folded;
+        std::u16string name;
+        std::string entry;
+    };
+    std::vector<Found> found;
     while (dirent* e = readdir(dir)) {
         std::string entry = e->d_name;
         if (entry == "." || entry == "..") continue;
-        found.push_back({Utf8ToUtf16(entry), entry});
+        std::u16string name = Utf8ToUtf16(entry);
+        if (!WildcardMatch(pattern, name)) continue;
+        found.push_back({FoldString(name), std::move(name), std::move(entry)});
     }
-    closedir(dir);
     // NTFS lists a folder in the order of the upper-cased names.
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        auto fa = FoldString(a.first), fb = FoldString(b.first);
-        return fa != fb ? fa < fb : a.first < b.first;
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.folded != b.folded ? a.folded < b.folded : a.name < b.name;
     });
-    names.insert(names.end(), found.begin(), found.end());
+    for (Found& f : found) names.push_back({std::move(f.name), std::move(f.entry)});
     auto find = std::make_shared<FindObject>();
     for (const auto& [name, entry] : names) {
         if (!WildcardMatch(pattern, name)) continue;
         WIN32_FIND_DATAW data;
-        std::string host = entry == "." ? hostFolder : (entry == ".." ? ParentOf(hostFolder) : hostFolder + "/" + entry);
-        if (FillFindData(host, name, data)) find->entries.push_back(data);
+        const bool inFolder = entry != "." && entry != "..";
+        std::string host = entry == "." ? hostFolder : (entry == ".." ? ParentOf(hostFolder) : entry);
+        if (FillFindData(inFolder ? dirfd(dir) : -1, host, name, data)) find->entries.push_back(data);
     }
+    closedir(dir);
     if (find->entries.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;

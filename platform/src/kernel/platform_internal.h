@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace KwPlatInternal {
 
@@ -72,6 +73,40 @@ private:
 // a writer killed before its rename left behind. Only to be called by whoever holds the lock
 // that every writer of `hostPath` takes, so that no live writer's file goes.
 void RemoveLeftoverTemporaries(const std::string& hostPath);
+
+// Several values of one open registry key, read under one look at its hive: what
+// RegQueryValueExW would give for each name in turn (status, type, data), without a check of
+// the hive file per value. The status of the whole read is that of the key (handle, access).
+struct RegistryValueRead {
+    RegistryValueRead(const char16_t* valueName = nullptr) : name(valueName) {}
+    const char16_t* name;
+    LSTATUS status = ERROR_FILE_NOT_FOUND;
+    DWORD type = 0;
+    std::string data;
+};
+LSTATUS ReadRegistryValues(HKEY key, RegistryValueRead* values, size_t count);
+// The same for the key `subKey` below `key`, opened with `access` as RegOpenKeyExW would open it
+// (its status when that fails), without a handle and under the same single look.
+LSTATUS ReadRegistryValues(HKEY key, const char16_t* subKey, REGSAM access, RegistryValueRead* values,
+                           size_t count);
+// The sub-keys of an open key in enumeration order, each with one of its values, under one
+// look at the hive: what RegEnumKeyExW and a read of that value of each sub-key would give.
+struct RegistrySubKeyValue {
+    std::u16string name;
+    RegistryValueRead value;
+};
+LSTATUS ReadSubKeyValues(HKEY key, const char16_t* valueName, std::vector<RegistrySubKeyValue>& subKeys);
+
+// While one lives on a thread, the registry reads of that thread look at each hive file once
+// (the first read) instead of once per call: reads that belong together (a printer's
+// definition) see one state of the registry. Changes of this process are seen as always.
+class RegistryReadScope {
+public:
+    RegistryReadScope();
+    ~RegistryReadScope();
+    RegistryReadScope(const RegistryReadScope&) = delete;
+    RegistryReadScope& operator=(const RegistryReadScope&) = delete;
+};
 
 // FILETIME from Unix seconds and nanoseconds.
 FILETIME FileTimeFromUnix(int64_t seconds, int64_t nanoseconds);

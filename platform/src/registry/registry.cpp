@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -48,12 +49,20 @@ struct RegKey {
     std::unordered_map<std::u16string, size_t> subKeyIndex;
 
     RegKey* Sub(std::u16string_view n) const {
-        auto it = subKeyIndex.find(FoldString(n));
+        auto it = subKeyIndex.find(Folded(n));
         return it == subKeyIndex.end() ? nullptr : subKeys[it->second].get();
     }
     RegValue* Value(std::u16string_view n) {
-        auto it = valueIndex.find(FoldString(n));
+        auto it = valueIndex.find(Folded(n));
         return it == valueIndex.end() ? nullptr : &values[it->second];
+    }
+    // The folded name in a buffer of the thread's that keeps its room: every lookup folds a
+    // name, and a path walk looks up one per level.
+    static const std::u16string& Folded(std::u16string_view n) {
+        thread_local std::u16string folded;
+        folded.assign(n);
+        for (char16_t& c : folded) c = FoldCase(c);
+        return folded;
     }
     // A name already present keeps its first entry in the index (a hive file may repeat one).
     RegKey* AddSub(std::unique_ptr<RegKey> key) {
@@ -240,10 +249,7 @@ std::string LockPath(const std::string& hivePath) { return hivePath + ".lock"; }
 // The hive as it is on disk now, with what a registry change of this process holds in memory;
 // null when its file is damaged. Reading a file afresh also sweeps the temporary files of
 // writers that died before their rename, when no live writer holds the lock.
-RegKey* LoadHive(Registry& r, Hive hive) {
-    std::string path = HivePath(hive);
-    auto& c = r.cache[path];
-    if (c.root && r.dirty.count(path)) return c.root.get();
+RegKey* LoadHiveFile(Registry& r, const std::string& path, CachedHive& c) {
     struct stat st {};
     bool present = stat(path.c_str(), &st) == 0;
     if (present && (st.st_mode & 077) != 0) {
@@ -276,6 +282,25 @@ RegKey* LoadHive(Registry& r, Hive hive) {
         c.mtimeNs = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
     }
     return c.root.get();
+}
+
+// Within a read of several keys (RegistryReadScope) each hive file is looked at once: the reads
+// see the registry as it was at that look, as if they were made at one instant.
+thread_local int g_readScopeDepth = 0;
+thread_local std::vector<std::string> g_readScopeChecked;  // hive files looked at in the scope
+
+RegKey* LoadHive(Registry& r, Hive hive) {
+    std::string path = HivePath(hive);
+    auto& c = r.cache[path];
+    if (c.root && r.dirty.count(path)) return c.root.get();
+    const bool inScope = g_readScopeDepth > 0;
+    if (inScope && c.root &&
+        std::find(g_readScopeChecked.begin(), g_readScopeChecked.end(), path) != g_readScopeChecked.end()) {
+        return c.root.get();
+    }
+    RegKey* root = LoadHiveFile(r, path, c);
+    if (inScope && root) g_readScopeChecked.push_back(path);
+    return root;
 }
 
 LSTATUS WriteHive(Registry& r, const std::string& path) {
@@ -553,6 +578,78 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPD
     RegValue* v = t.key->Value(WideOrEmpty(lpValueName));
     if (!v) return ERROR_FILE_NOT_FOUND;
     return CopyData(*v, lpType, lpData, lpcbData);
+}
+
+// Each named value of the key as RegQueryValueExW would find it.
+static void ReadValuesOf(RegKey& key, RegistryValueRead* values, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        RegValue* v = key.Value(WideOrEmpty(reinterpret_cast<LPCWSTR>(values[i].name)));
+        values[i].status = v ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        values[i].type = v ? v->type : 0;
+        values[i].data = v ? v->data : std::string();
+    }
+}
+
+LSTATUS KwPlatInternal::ReadRegistryValues(HKEY hKey, RegistryValueRead* values, size_t count) {
+    auto& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Target t;
+    LSTATUS s = Locate(r, hKey, t);
+    if (s != ERROR_SUCCESS) return s;
+    if (!(t.handle.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    ReadValuesOf(*t.key, values, count);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS KwPlatInternal::ReadRegistryValues(HKEY hKey, const char16_t* subKey, REGSAM access,
+                                           RegistryValueRead* values, size_t count) {
+    auto& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    std::vector<std::u16string> parts;
+    if (!SplitSubKey(reinterpret_cast<LPCWSTR>(subKey), parts)) return ERROR_BAD_PATHNAME;
+    ApplyRegistryView(hKey, access, parts);
+    Hive hive;
+    // An open of a predefined key itself gives that key with all access.
+    const DWORD granted = parts.empty() && PredefinedHive(hKey, hive) ? 0xFFFFFFFF : MapAccess(access);
+    Target t;
+    LSTATUS s = Locate(r, hKey, t);
+    if (s != ERROR_SUCCESS) return s;
+    RegKey* k = Walk(t.key, parts);
+    if (!k) return ERROR_FILE_NOT_FOUND;
+    if (!(granted & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    ReadValuesOf(*k, values, count);
+    return ERROR_SUCCESS;
+}
+
+KwPlatInternal::RegistryReadScope::RegistryReadScope() { ++g_readScopeDepth; }
+
+KwPlatInternal::RegistryReadScope::~RegistryReadScope() {
+    if (--g_readScopeDepth == 0) g_readScopeChecked.clear();
+}
+
+LSTATUS KwPlatInternal::ReadSubKeyValues(HKEY hKey, const char16_t* valueName,
+                                         std::vector<RegistrySubKeyValue>& subKeys) {
+    subKeys.clear();
+    auto& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Target t;
+    LSTATUS s = Locate(r, hKey, t);
+    if (s != ERROR_SUCCESS) return s;
+    if (!(t.handle.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
+    const std::u16string name = WideOrEmpty(reinterpret_cast<LPCWSTR>(valueName));
+    subKeys.reserve(t.key->subKeys.size());
+    for (const auto& sub : t.key->subKeys) {
+        RegistrySubKeyValue entry;
+        entry.name = sub->name;
+        entry.value.name = valueName;
+        if (RegValue* v = sub->Value(name)) {
+            entry.value.status = ERROR_SUCCESS;
+            entry.value.type = v->type;
+            entry.value.data = v->data;
+        }
+        subKeys.push_back(std::move(entry));
+    }
+    return ERROR_SUCCESS;
 }
 
 LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,

@@ -61,20 +61,16 @@ LSTATUS SetString(HKEY key, const char16_t* name, const std::u16string& value) {
 }
 
 bool ReadValue(HKEY key, const char16_t* name, DWORD& type, std::string& bytes) {
-    DWORD size = 0;
-    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
-    bytes.assign(size, '\0');
-    if (size && RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(bytes.data()), &size) != ERROR_SUCCESS) {
-        return false;
-    }
-    bytes.resize(size);
+    // One read, not a size query and then the data: each is a look at the hive.
+    RegistryValueRead value{name};
+    if (ReadRegistryValues(key, &value, 1) != ERROR_SUCCESS || value.status != ERROR_SUCCESS) return false;
+    type = value.type;
+    bytes = std::move(value.data);
     return true;
 }
 
-std::u16string ReadString(HKEY key, const char16_t* name) {
-    DWORD type = 0;
-    std::string bytes;
-    if (!ReadValue(key, name, type, bytes)) return {};
+// A string value's text as read (REG_MULTI_SZ keeps its inner NULs).
+std::u16string StringOf(DWORD type, const std::string& bytes) {
     std::u16string s(bytes.size() / 2, u'\0');
     std::memcpy(s.data(), bytes.data(), s.size() * 2);
     auto nul = s.find(u'\0');
@@ -82,8 +78,12 @@ std::u16string ReadString(HKEY key, const char16_t* name) {
     return s;
 }
 
-std::vector<std::u16string> ReadMulti(HKEY key, const char16_t* name) {
-    std::u16string all = ReadString(key, name);
+std::u16string StringOf(const RegistryValueRead& value) {
+    return value.status == ERROR_SUCCESS ? StringOf(value.type, value.data) : std::u16string();
+}
+
+std::vector<std::u16string> SplitMulti(const std::u16string& all) {
+
     std::vector<std::u16string> out;
     size_t start = 0;
     while (start < all.size()) {
@@ -104,30 +104,37 @@ struct PrinterInfo {
 };
 
 // The stored definition of a printer (the spelling as defined), false when there is none.
-bool LoadPrinter(const std::u16string& name, PrinterInfo& info) {
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kPrintersKey + KeyName(name)).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+// Without `withDriver` the driver's files are not read (an open needs only the name).
+bool LoadPrinter(const std::u16string& name, PrinterInfo& info, bool withDriver = true) {
+    // Each key's values are read together, and both keys under one look at the registry: a
+    // printer is looked up on every open and every driver query, and a look at the hive per
+    // value made listing many printers slow.
+    RegistryReadScope scope;
+    RegistryValueRead queue[] = {{u"Name"}, {u"Printer Driver"}, {u"Port"}, {u"Attributes"}};
+    if (ReadRegistryValues(HKEY_LOCAL_MACHINE, (kPrintersKey + KeyName(name)).c_str(), KEY_READ, queue,
+                           std::size(queue)) != ERROR_SUCCESS) {
         return false;
     }
-    info.name = ReadString(key, u"Name");
-    info.driver = ReadString(key, u"Printer Driver");
-    info.port = ReadString(key, u"Port");
-    DWORD type = 0, attributes = 0, size = sizeof attributes;
-    if (RegQueryValueExW(key, u"Attributes", nullptr, &type, reinterpret_cast<BYTE*>(&attributes), &size) ==
-            ERROR_SUCCESS &&
-        type == REG_DWORD && size == sizeof attributes) {
+    info.name = StringOf(queue[0]);
+    info.driver = StringOf(queue[1]);
+    info.port = StringOf(queue[2]);
+    if (queue[3].status == ERROR_SUCCESS && queue[3].type == REG_DWORD && queue[3].data.size() == sizeof(DWORD)) {
+        DWORD attributes = 0;
+        std::memcpy(&attributes, queue[3].data.data(), sizeof attributes);
         info.attributes = attributes;
     }
-    RegCloseKey(key);
     if (info.name.empty()) return false;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kDriversKey + KeyName(info.driver)).c_str(), 0, KEY_READ, &key) ==
-        ERROR_SUCCESS) {
-        info.driverPath = ReadString(key, u"Driver");
-        info.dataFile = ReadString(key, u"Data File");
-        info.configFile = ReadString(key, u"Configuration File");
-        info.helpFile = ReadString(key, u"Help File");
-        info.dependentFiles = ReadMulti(key, u"Dependent Files");
-        RegCloseKey(key);
+    if (withDriver) {
+        RegistryValueRead driver[] = {
+            {u"Driver"}, {u"Data File"}, {u"Configuration File"}, {u"Help File"}, {u"Dependent Files"}};
+        if (ReadRegistryValues(HKEY_LOCAL_MACHINE, (kDriversKey + KeyName(info.driver)).c_str(), KEY_READ, driver,
+                               std::size(driver)) == ERROR_SUCCESS) {
+            info.driverPath = StringOf(driver[0]);
+            info.dataFile = StringOf(driver[1]);
+            info.configFile = StringOf(driver[2]);
+            info.helpFile = StringOf(driver[3]);
+            info.dependentFiles = SplitMulti(StringOf(driver[4]));
+        }
     }
     return true;
 }
@@ -422,7 +429,7 @@ BOOL OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW p
     *phPrinter = nullptr;
     if (!pPrinterName || !*pPrinterName) return FailBool(ERROR_CALL_NOT_IMPLEMENTED);  // the print server
     PrinterInfo info;
-    if (!LoadPrinter(pPrinterName, info)) return FailBool(ERROR_INVALID_PRINTER_NAME);
+    if (!LoadPrinter(pPrinterName, info, false)) return FailBool(ERROR_INVALID_PRINTER_NAME);
     auto printer = std::make_shared<PrinterObject>();
     printer->name = info.name;
     printer->access = pDefault && pDefault->DesiredAccess ? pDefault->DesiredAccess : PRINTER_ACCESS_USE;
@@ -649,14 +656,13 @@ DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, L
     if (!printer) return ERROR_INVALID_HANDLE;
     std::u16string path;
     if (!DataKeyPath(*printer, pKeyName, path) || !pcbNeeded) return ERROR_INVALID_PARAMETER;
-    HKEY key;
-    LSTATUS s = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key);
+    // The key is opened and the value read under one look at the registry.
+    RegistryValueRead value{pValueName};
+    LSTATUS s = ReadRegistryValues(HKEY_LOCAL_MACHINE, path.c_str(), KEY_READ, &value, 1);
     if (s != ERROR_SUCCESS) return s == ERROR_FILE_NOT_FOUND ? ERROR_FILE_NOT_FOUND : static_cast<DWORD>(s);
-    DWORD type = 0;
-    std::string bytes;
-    bool found = ReadValue(key, pValueName, type, bytes);
-    RegCloseKey(key);
-    if (!found) return ERROR_FILE_NOT_FOUND;
+    if (value.status != ERROR_SUCCESS) return ERROR_FILE_NOT_FOUND;
+    const DWORD type = value.type;
+    const std::string& bytes = value.data;
     if (pType) *pType = type;
     *pcbNeeded = static_cast<DWORD>(bytes.size());
     if (nSize < bytes.size() || (!pData && !bytes.empty())) return ERROR_MORE_DATA;

@@ -41,44 +41,34 @@ BOOL FailBool(DWORD code) {
     return FALSE;
 }
 
-// The "Name" value of one printer key; empty when it cannot be read. Most names fit the first
-// buffer, so listing many printers takes one query each.
-std::u16string ReadPrinterName(HKEY printers, const std::u16string& keyName) {
-    HKEY key;
-    if (RegOpenKeyExW(printers, keyName.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-    std::vector<WCHAR> buffer(MAX_PATH + 1, u'\0');
-    DWORD type = 0;
-    DWORD size = static_cast<DWORD>((buffer.size() - 1) * sizeof(WCHAR));
-    LSTATUS s = RegQueryValueExW(key, u"Name", nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
-    if (s == ERROR_MORE_DATA && type == REG_SZ) {
-        buffer.assign(size / sizeof(WCHAR) + 1, u'\0');
-        s = RegQueryValueExW(key, u"Name", nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
-    }
-    RegCloseKey(key);
-    if (s != ERROR_SUCCESS || type != REG_SZ || size < sizeof(WCHAR)) return {};
-    return std::u16string(buffer.data());
+// The text of a printer's "Name" value up to its first NUL; empty when it is not a string of at
+// least one character.
+std::u16string PrinterName(const RegistryValueRead& value) {
+    if (value.status != ERROR_SUCCESS || value.type != REG_SZ || value.data.size() < sizeof(WCHAR)) return {};
+    std::u16string text((value.data.size() + 1) / sizeof(WCHAR), u'\0');
+    std::memcpy(text.data(), value.data.data(), value.data.size());
+    return text.substr(0, text.find(u'\0'));
 }
 
-// Every defined printer's name, in the registry's order.
+// Every defined printer's name, in the registry's order. The printer keys and their names are
+// read under one look at the registry: with a look per key and value, listing a thousand
+// printers took thousands of checks of the hive file.
 bool ListPrinters(std::vector<std::u16string>& names) {
     names.clear();
+    RegistryReadScope scope;
     HKEY printers;
     LSTATUS s = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPrintersKey, 0, KEY_READ, &printers);
     if (s == ERROR_FILE_NOT_FOUND) return true;  // no printer was ever defined
     if (s != ERROR_SUCCESS) return false;
-    for (DWORD i = 0;; ++i) {
-        WCHAR keyName[260];
-        DWORD cch = 260;
-        s = RegEnumKeyExW(printers, i, keyName, &cch, nullptr, nullptr, nullptr, nullptr);
-        if (s == ERROR_NO_MORE_ITEMS) break;
-        if (s != ERROR_SUCCESS) {
-            RegCloseKey(printers);
-            return false;
-        }
-        std::u16string name = ReadPrinterName(printers, std::u16string(keyName, cch));
-        if (!name.empty()) names.push_back(name);
-    }
+    std::vector<RegistrySubKeyValue> keys;
+    s = ReadSubKeyValues(printers, u"Name", keys);
     RegCloseKey(printers);
+    if (s != ERROR_SUCCESS) return false;
+    for (const RegistrySubKeyValue& key : keys) {
+        if (key.name.size() >= 260) return false;  // longer than a key name can be enumerated into
+        std::u16string name = PrinterName(key.value);
+        if (!name.empty()) names.push_back(std::move(name));
+    }
     return true;
 }
 
