@@ -309,6 +309,24 @@ TEST_F(ComboDialog, IconicEntriesShowTheirOptionsIcons) {
 namespace KwCtlTest {
 namespace {
 
+// The dialog's button opens the details dialog, whatever the lists show.
+TEST_F(ComboDialog, TheDetailsButtonOpensItsDialog) {
+    std::u16string opened, label;
+    RunDialog(kCombos, {[&](HWND dlg) {
+                  label = Text(dlg, kMore);
+                  KwPlat::Click(GetDlgItem(dlg, kMore));
+              },
+              [&](HWND sub) {
+                  WCHAR title[64] = {};
+                  GetWindowTextW(sub, title, 64);
+                  opened = title;
+                  KwPlat::PressCancel(sub);
+              },
+              [&](HWND dlg) { KwPlat::PressCancel(dlg); }});
+    EXPECT_EQ(label, u"Details...") << "a button that opens a dialog carries suffix 4";
+    EXPECT_EQ(opened, u"Control Details");
+}
+
 // The help of the printer's own files: the context menu of a list with a help topic opens the
 // sample's help file at that topic.
 TEST_F(ComboDialog, HelpOpensThePrintersHelpFileAtTheListsTopic) {

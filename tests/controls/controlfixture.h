@@ -3,6 +3,7 @@
 // the scripted user acts in them.
 #pragma once
 #include <kwplat/control.h>
+#include <kwplat/gdi.h>
 #include <kwplat/user.h>
 #include <windows.h>
 
@@ -55,6 +56,7 @@ protected:
         data_.SetResourcePath(KwPlat::GetDriverFolder());
         KwPlat::ClearAnswers();
         windows_ = KwPlat::CountWindows();
+        images_ = KwPlat::CountLoadedImages();
         UseHost(1, true);
     }
     void TearDown() override {
@@ -65,6 +67,7 @@ protected:
         EXPECT_EQ(Kwpf::CCtrlBase::SharedBoldFont(), nullptr);
         EXPECT_EQ(KwPlat::CountWindows(), windows_);
         EXPECT_EQ(KwPlat::CountMenus(), 0u);
+        EXPECT_EQ(KwPlat::CountLoadedImages(), images_) << "no icon or bitmap outlives its dialog";
         DataMgrFixture::TearDown();
     }
 
@@ -105,6 +108,7 @@ protected:
     OEMUIPSPARAM param_{};
     std::unique_ptr<HostInfo> host_;
     size_t windows_ = 0;
+    size_t images_ = 0;
 };
 
 }  // namespace KwCtlTest

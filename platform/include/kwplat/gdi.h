@@ -56,6 +56,9 @@ bool RenderWindow(HWND hwnd, WindowPicture& picture);
 // The list a combo box drops down, as the system draws it (its dropped width, owner-drawn
 // entries through WM_DRAWITEM to the combo's parent); false for a window that is no combo box.
 bool RenderDroppedList(HWND combo, WindowPicture& picture);
+// The icons and bitmaps LoadImageW (and LoadIconW, LoadIconWithScaleDown) gave that are not
+// destroyed yet: what a closed dialog should leave as it found.
+size_t CountLoadedImages();
 // PNG files of pictures (host paths).
 bool SavePicturePng(const WindowPicture& picture, const std::string& hostPath);
 bool LoadPicturePng(const std::string& hostPath, WindowPicture& picture);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <kwplat/control.h>
+#include <kwplat/gdi.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -913,6 +914,11 @@ bool GetImageData(HANDLE image, ImageData& out) {
 }
 
 }  // namespace KwPlatInternal
+
+size_t KwPlat::CountLoadedImages() {
+    std::lock_guard<std::mutex> lock(ImageMutex());
+    return LiveImages().size();
+}
 
 int LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax) {
     if (!lpBuffer || cchBufferMax < 0) {
