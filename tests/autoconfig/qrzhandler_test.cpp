@@ -55,19 +55,21 @@ protected:
     }
     void TearDown() override {
         if (set_) set_(nullptr, 0);
+        if (window_) DestroyWindow(window_);
+        KwPlat::ClearMessageBoxes();
         if (library_) FreeLibrary(library_);
         ManagerFixture::TearDown();
     }
 
     // The product installed (library and key) and, with `listed`, knowing the driver.
-    void Install(bool listed = true) {
+    void Install(bool listed = true, const char* built = KWTEST_QRZ_LIBRARY) {
         HKEY key = nullptr;
         ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         SetText(key, u"DRVIFInstallPath", kLibrary);
         RegCloseKey(key);
         if (!library_) {
-            std::ifstream in(KWTEST_QRZ_LIBRARY, std::ios::binary);
+            std::ifstream in(built, std::ios::binary);
             KwTest::WriteHostFile(KwPlat::MapPath(kLibrary),
                                   std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
         }
@@ -98,6 +100,7 @@ protected:
     std::string Calls() { return calls_ ? calls_() : ""; }
 
     Kwpf::CDeviceModelMgr manager_;
+    HWND window_ = nullptr;
     HMODULE library_ = nullptr;
     void (*set_)(const char*, int32_t) = nullptr;
     const char* (*calls_)() = nullptr;
@@ -318,6 +321,25 @@ TEST_F(QrzHandlerTest, ConflictCheckAndOutputCount) {
     set_("KWQRZ_GetNumOfOutputs", 3);
     set_("KWQRZ_SetQRZSettings", 0);
     EXPECT_FALSE(bridge.GetNumberOfOutputs({'S'}, {}, &count));
+    EXPECT_EQ(Kwpf::KwqrzOpenHandles(), 0);
+}
+
+TEST_F(QrzHandlerTest, AFailingDialogWarnsAndChangesNothing) {
+    Install(true, KWTEST_QRZ_FAILING_LIBRARY);
+    Set("PDLKind", "ZRN");
+    manager_.GetQrzInfo()->SetData({'O', 'L', 'D'});
+    window_ = CreateWindowExW(0, u"STATIC", u"owner", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+    Kwpf::CQrzHandler bridge(printer_, &manager_);
+    ASSERT_TRUE(bridge.IsInteractionEnabled());
+    EXPECT_EQ(bridge.ShowSettingsDialog(window_), -1);
+    EXPECT_EQ(bridge.CheckConflict(window_), -1) << "no conflict check in this product";
+    ASSERT_EQ(KwPlat::GetMessageBoxes().size(), 2u);
+    EXPECT_EQ(KwPlat::GetMessageBoxes()[0].caption, u"警告");
+    std::string velmora;
+    manager_.GetOptionString("Velmora", velmora);
+    EXPECT_EQ(velmora, "Off");
+    EXPECT_EQ(manager_.GetQrzInfo()->GetData(), (std::vector<BYTE>{'O', 'L', 'D'}));
     EXPECT_EQ(Kwpf::KwqrzOpenHandles(), 0);
 }
 

@@ -64,10 +64,9 @@ DWORD Word(const BYTE* at) {
 
 class EventKindTest : public KwTest::MachineTest {
 protected:
-    void Install(bool pcl, const std::string& moreOverlay = "") {
+    void Install(bool pcl) {
         printer_name_ = pcl ? u"KW Events PCL" : u"KW Events PS";
-        ASSERT_TRUE(KwTest::InstallDocEventPrinter(printer_name_, u"kwmf4500_eventkindstest.dxdt",
-                                                   kOverlay + moreOverlay, u"", pcl));
+        ASSERT_TRUE(KwTest::InstallDocEventPrinter(printer_name_, u"kwmf4500_eventkindstest.dxdt", kOverlay, u"", pcl));
         std::u16string name = printer_name_;
         ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
         IPrintCoreHelper* helper = nullptr;
@@ -416,7 +415,7 @@ TEST_F(EventKindTest, TheDocumentMonitorHearsOfTheJobAtItsStart) {
         reinterpret_cast<void*>(GetProcAddress(client, "KwDocMonStub_LastData")));
     ASSERT_TRUE(calls && lastData);
 
-    Install(false, "*CapSupport_DOCMON: True\n");
+    Install(false);  // the sample device has a document monitor
     AddJob(31);
     for (const char* use : {"Off", "On"}) {
         SCOPED_TRACE(use);

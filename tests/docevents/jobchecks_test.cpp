@@ -310,10 +310,8 @@ protected:
 
     // The sample's files with this test's settings; `cfg` names a pre-configuration file of the
     // model's variants that takes the place of the sample's own.
-    void Install(const std::u16string& cfg, const std::string& moreOverlay = "",
-                 const std::vector<std::u16string>& extraFiles = {}) {
-        ASSERT_TRUE(KwTest::InstallDocEventPrinter(kPrinter, kOverlayName, kOverlay + moreOverlay, cfg, false,
-                                                   extraFiles));
+    void Install(const std::u16string& cfg, const std::vector<std::u16string>& extraFiles = {}) {
+        ASSERT_TRUE(KwTest::InstallDocEventPrinter(kPrinter, kOverlayName, kOverlay, cfg, false, extraFiles));
         std::u16string name = kPrinter;
         ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
         ASSERT_EQ(KwPlat::CreatePSCoreHelper(KwTest::SamplePPDPath(), nullptr, &helper_), S_OK);
@@ -706,8 +704,8 @@ TEST_F(JobChecksTest, OneTimeFaxFileIsTakenOnlyFromTheTemporaryFolder) {
 
 // ---- The fax library's dialog ----------------------------------------------------------------------
 
-// A device with the fax cover sheet and the document monitor, a driver with a help file and the
-// direct-fax library beside it.
+// The sample device (with the fax cover sheet and the document monitor), a driver with a help
+// file and the direct-fax library beside it.
 class FaxDialogTest : public JobChecksTest {
 protected:
     void SetUp() override {
@@ -717,7 +715,7 @@ protected:
         std::ifstream in(KWTEST_DFAX_LIBRARY, std::ios::binary);
         KwTest::WriteHostFile(KwPlat::MapPath(library),
                               std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-        Install(u"", "*CapSupport_ENABLE_FAX_COVER_SHEET: True\n*CapSupport_DOCMON: True\n", {help});
+        Install(u"", {help});
         library_ = LoadLibraryW(library.c_str());
         ASSERT_NE(library_, nullptr);
         set_ = reinterpret_cast<void (*)(const char*, int32_t)>(

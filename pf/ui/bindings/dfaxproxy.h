@@ -86,8 +86,8 @@ DWORD GetFaxRecipientInfoSize(const FaxRecipientInfo* record);
 // Bytes of a list of texts: each text with its zero, then the final zero.
 DWORD GetMultiSzSizeW(const char16_t* list);
 bool SplitFaxRecipientList(const FaxRecipientBlock* holder, std::vector<std::u16string>& numbers);
-// Moves a holder's block into a byte vector, its texts' addresses pointing into the vector, and
-// empties the holder.
+// Moves a holder's block into a byte vector, its texts' addresses pointing into the vector's
+// storage (valid while that vector is neither copied nor resized), and empties the holder.
 void MoveFaxRecipientBlock(FaxRecipientBlock* holder, std::vector<BYTE>& into);
 // Frees a holder's block and empties it.
 void FreeFaxRecipientBlock(FaxRecipientBlock* holder);
