@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "controls/button.h"
+#include "controls/ctltables.h"
 #include "controls/menu.h"
 #include "controls/layoutread.h"
 #include "model/datamgr.h"
@@ -63,9 +64,10 @@ CCtrlBase* CCtrCreator::CreateControl(const std::string& controlName, HWND dialo
     return CreateControlByType(controlName, dialog, dialogName);
 }
 
-CCtrlBase* CCtrCreator::CreateDialogControl(const std::string&, HWND, const std::string&, void*) {
-    // None of the feature-specific classes the tables name is part of the library yet: every
-    // name falls back to the generic class of its keyword.
+CCtrlBase* CCtrCreator::CreateDialogControl(const std::string& controlName, HWND dialog, const std::string& dialogName,
+                                             void*) {
+    // Names no table row lists fall back to the generic class of their keyword.
+    if (CCtrlBase* control = CreateFieldDialogControl(m_uiInfo, m_dataMgr, controlName, dialog, dialogName)) return control;
     return nullptr;
 }
 
@@ -76,6 +78,10 @@ CCtrlBase* CCtrCreator::CreateControlByType(const std::string& controlName, HWND
             return true;
         })) {
         return nullptr;
+    }
+    if (type == kEditBox) return CreateFieldControlByType(m_uiInfo, m_dataMgr, type, controlName, dialog, dialogName);
+    if (CCtrlBase* control = CreateFieldControlByType(m_uiInfo, m_dataMgr, type, controlName, dialog, dialogName)) {
+        return control;
     }
     switch (type) {
     case kPushButton: return new CButton(m_uiInfo, m_dataMgr, dialog, controlName, dialogName);

@@ -7,6 +7,10 @@
 
 #define SM_CXMENUCHECK 71
 #define SM_CYMENUCHECK 72
+#define SM_CXICON 11
+#define SM_CYICON 12
+#define SM_CXSMICON 49
+#define SM_CYSMICON 50
 #define SPI_GETNONCLIENTMETRICS 0x0029
 
 typedef struct tagNONCLIENTMETRICSW {

@@ -129,6 +129,12 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         bool wasPushed = WithState(hwnd, [](ControlState& s) { return s.pushed; });
         if (!wasPushed) return 0;
         SendMessageW(hwnd, BM_SETSTATE, FALSE, 0);
+        // A button holds the mouse while pressed: released outside it, it is not clicked.
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+        const bool sized = client.right > 0 && client.bottom > 0;
+        if (sized && (x < 0 || y < 0 || x >= client.right || y >= client.bottom)) return 0;
         ClickReleased(hwnd);
         return 0;
     }
@@ -401,6 +407,7 @@ const std::vector<SystemClass>& SystemClasses() {
         {u"SysTreeView32", TreeViewProc, 0},
         {u"SysTabControl32", TabControlProc, 0},
         {u"tooltips_class32", ToolTipProc, 0},
+        {u"SysDateTimePick32", DateTimeProc, 0},
         {u"#32770", DefDlgProcW, DLGWINDOWEXTRA},  // dialogs (dialog/dialog.cpp)
     };
     return classes;

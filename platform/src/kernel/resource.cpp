@@ -973,6 +973,29 @@ LPVOID LockResource(HGLOBAL hResData) { return hResData; }
 
 BOOL FreeResource(HGLOBAL) { return FALSE; }
 
+// The system's warning sign (IDI_WARNING) at 32 by 32: a yellow triangle with a dark border
+// and a dark exclamation mark on a transparent ground.
+static bool SystemWarningIcon(KwPlatInternal::ImageData& img) {
+    img.type = IMAGE_ICON;
+    img.width = 32;
+    img.height = 32;
+    img.bitCount = 32;
+    img.pixels.assign(32 * 32, 0);
+    for (int y = 2; y < 30; ++y) {
+        // The triangle widens from the apex at (16, 2) to the base at y = 29.
+        const int half = (y - 2) * 15 / 27;
+        for (int x = 16 - half - 1; x <= 16 + half; ++x) {
+            const bool edge = x <= 16 - half || x >= 16 + half - 1 || y >= 28;
+            img.pixels[static_cast<size_t>(y) * 32 + static_cast<size_t>(x)] = edge ? 0xFF000000u : 0xFFFFD700u;
+        }
+    }
+    for (int y = 10; y < 27; ++y) {
+        if (y == 23 || y == 24) continue;
+        for (int x = 15; x <= 16; ++x) img.pixels[static_cast<size_t>(y) * 32 + static_cast<size_t>(x)] = 0xFF000000u;
+    }
+    return true;
+}
+
 HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad) {
     if (type != IMAGE_BITMAP && type != IMAGE_ICON) {
         SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
@@ -1020,14 +1043,17 @@ HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT
     } else {
         WORD id;
         if (!hInst) {
-            SetLastError(ERROR_CALL_NOT_IMPLEMENTED);  // the system's own pictures
-            return nullptr;
-        }
-        if (!ResourceNumber(name, id)) {
+            // Of the system's own pictures only the warning sign is drawn.
+            if (type == IMAGE_ICON && ResourceNumber(name, id) && id == 32515) {
+                ok = SystemWarningIcon(img);
+            } else {
+                SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+                return nullptr;
+            }
+        } else if (!ResourceNumber(name, id)) {
             SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
             return nullptr;
-        }
-        if (type == IMAGE_BITMAP) {
+        } else if (type == IMAGE_BITMAP) {
             const Entry* e = LookupEntry(hInst, kRtBitmap, id);
             if (!e) return nullptr;
             ok = DecodeDib(e->data.data(), e->data.size(), false, 0, img);
