@@ -36,12 +36,16 @@ void CListBox::ApplyChanges(int mask, bool valueChanged) {
     if (mask & kChangeRebound) ReloadContent();
     if ((mask & (kChangeRebound | kChangeOptionStates)) && m_dspInfo) {
         SendMessageW(m_hWnd, LB_RESETCONTENT, 0, 0);
+        // A plain list shows its strings as they are: access-key marks, which only the drawing of
+        // an owner-drawn line turns into underlines, are left out there.
+        const bool ownerDrawn = (GetWindowLongPtrW(m_hWnd, GWL_STYLE) & LBS_OWNERDRAWFIXED) != 0;
         for (unsigned i = 0; i < m_dspInfo->GetOptionCount(); ++i) {
             if (m_dspInfo->GetOptionState(i) == kStateHidden) continue;
-            const std::u16string line = SelectTitleVariant(m_dspInfo->GetOptionTitle(i));
+            std::u16string line = SelectTitleVariant(m_dspInfo->GetOptionTitle(i));
+            if (!ownerDrawn) line = StripAccelerators(line);
             SendMessageW(m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
         }
-        if (GetWindowLongPtrW(m_hWnd, GWL_STYLE) & LBS_OWNERDRAWFIXED) {
+        if (ownerDrawn) {
             HDC dc = GetDC(m_hWnd);
             SetupItemHeights(dc);
             ReleaseDC(m_hWnd, dc);

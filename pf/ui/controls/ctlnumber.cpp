@@ -64,8 +64,8 @@ int ReadSubResource(IDataMgr* dataMgr, const std::string& name) {
 }
 
 // What the spin boxes share with their up-down control.
-bool InitializeWithSpin(CCtrlBase& box, CToolTip* toolTip, int spinId, bool (CCtrlBase::*baseInit)(CToolTip*)) {
-    const bool result = (box.*baseInit)(toolTip);
+bool InitializeWithSpin(CCtrlBase& box, CToolTip* toolTip, int spinId) {
+    const bool result = box.CCtrlBase::Initialize(toolTip);
     if (!box.IsFeatureSupported()) {
         HWND spin = GetDlgItem(box.GetDlgHandle(), spinId);
         if (spin) {
@@ -290,7 +290,7 @@ CSpinEditBox::CSpinEditBox(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog
     : CEditBox_Value(uiInfo, dataMgr, dialog, name, 1), m_spinId(ReadSubResource(dataMgr, name)) {}
 
 bool CSpinEditBox::Initialize(CToolTip* toolTip) {
-    return InitializeWithSpin(*this, toolTip, m_spinId, &CCtrlBase::Initialize);
+    return InitializeWithSpin(*this, toolTip, m_spinId);
 }
 
 void CSpinEditBox::UpdateDisplay() {
@@ -504,7 +504,7 @@ CSpinEditBox_Decimal::CSpinEditBox_Decimal(CSystemUIInfo* uiInfo, IDataMgr* data
       m_spinId(ReadSubResource(dataMgr, name)) {}
 
 bool CSpinEditBox_Decimal::Initialize(CToolTip* toolTip) {
-    return InitializeWithSpin(*this, toolTip, m_spinId, &CCtrlBase::Initialize);
+    return InitializeWithSpin(*this, toolTip, m_spinId);
 }
 
 void CSpinEditBox_Decimal::UpdateDisplay() {

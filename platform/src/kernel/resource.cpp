@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <set>
 #include <string>
 #include <string_view>
@@ -686,7 +687,25 @@ const Entry* CheckedEntry(HMODULE module, HRSRC res) {
 
 struct ImageObject {
     KwPlatInternal::ImageData image;
+    bool shared = false;  // LR_SHARED: kept for the process, DestroyIcon leaves it
 };
+
+// The shared images by module, type, number and size, as Windows keeps them until the module
+// goes. Never freed, so that they stay reachable to the end.
+struct SharedKey {
+    HINSTANCE module;
+    UINT type;
+    WORD id;
+    int cx;
+    int cy;
+    bool operator<(const SharedKey& o) const {
+        return std::tie(module, type, id, cx, cy) < std::tie(o.module, o.type, o.id, o.cx, o.cy);
+    }
+};
+std::map<SharedKey, HANDLE>& SharedImages() {
+    static auto* images = new std::map<SharedKey, HANDLE>();
+    return *images;
+}
 
 std::mutex& ImageMutex() {
     static std::mutex m;
@@ -859,6 +878,7 @@ bool DestroyImage(HANDLE h, UINT type) {
     auto* obj = static_cast<ImageObject*>(h);
     auto it = LiveImages().find(obj);
     if (it == LiveImages().end() || obj->image.type != type) return false;
+    if (obj->shared) return true;
     LiveImages().erase(it);
     delete obj;
     return true;
@@ -1078,6 +1098,17 @@ HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT
     }
     Resize(img, cx, cy);
     SetLastError(errorBefore);
+    WORD sharedId = 0;
+    if ((fuLoad & LR_SHARED) && !(fuLoad & LR_LOADFROMFILE) && ResourceNumber(name, sharedId)) {
+        const SharedKey key{hInst, type, sharedId, cx, cy};
+        std::lock_guard<std::mutex> lock(ImageMutex());
+        auto found = SharedImages().find(key);
+        if (found != SharedImages().end()) return found->second;
+        auto* obj = new ImageObject{std::move(img), true};
+        LiveImages().insert(obj);
+        SharedImages()[key] = obj;
+        return obj;
+    }
     return NewImage(std::move(img));
 }
 
@@ -1092,6 +1123,21 @@ BOOL DestroyIcon(HICON hIcon) {
 namespace KwPlatInternal {
 
 bool DestroyLoadedBitmap(HANDLE bitmap) { return DestroyImage(bitmap, IMAGE_BITMAP); }
+
+void ForgetSharedImages(HINSTANCE module) {
+    std::lock_guard<std::mutex> lock(ImageMutex());
+    auto& shared = SharedImages();
+    for (auto it = shared.begin(); it != shared.end();) {
+        if (it->first.module != module) {
+            ++it;
+            continue;
+        }
+        auto* obj = static_cast<ImageObject*>(it->second);
+        LiveImages().erase(obj);
+        delete obj;
+        it = shared.erase(it);
+    }
+}
 
 }  // namespace KwPlatInternal
 
