@@ -250,7 +250,9 @@ LRESULT CEditBoxSBCS::OnKillFocus(CMsgInfo& msg) { return CheckedKillFocus(*this
 bool CEditBoxSBCS::IsTextCodeValid(const std::u16string& text) { return m_checker && m_checker->Check(text, true); }
 
 void CEditBoxSBCS::ShowInvalidInputMessage() {
-    CCstMessage_54 message(m_dataMgr, StringSection(), m_hDlg, GetFeatureName());
+    // The message keeps a reference to the feature's name: it must outlive the message.
+    const std::string feature = GetFeatureName();
+    CCstMessage_54 message(m_dataMgr, StringSection(), m_hDlg, feature);
     message.Show();
 }
 
@@ -276,11 +278,12 @@ LRESULT CEditBoxMBCS::OnKillFocus(CMsgInfo& msg) { return CheckedKillFocus(*this
 bool CEditBoxMBCS::IsTextCodeValid(const std::u16string& text) { return m_checker && m_checker->Check(text, false); }
 
 void CEditBoxMBCS::ShowInvalidInputMessage() {
+    const std::string feature = GetFeatureName();
     if (IsPjlUtf8Enabled(m_dataMgr)) {
-        CCstMessage_119 message(m_dataMgr, StringSection(), m_hDlg, GetFeatureName());
+        CCstMessage_119 message(m_dataMgr, StringSection(), m_hDlg, feature);
         message.Show();
     } else {
-        CCstMessage_24 message(m_dataMgr, StringSection(), m_hDlg, GetFeatureName());
+        CCstMessage_24 message(m_dataMgr, StringSection(), m_hDlg, feature);
         message.Show();
     }
 }

@@ -210,6 +210,9 @@ void EditReplace(HWND hwnd, std::u16string insert, bool typed) {
 
 LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+    case WM_LBUTTONDOWN:
+        SetFocus(hwnd);  // a click puts the caret into the box
+        return 0;
     case WM_SETTEXT: {
         // As on Windows, text set from the program is not held to the limit (only typing and
         // EM_REPLACESEL are), and it counts as unmodified.
