@@ -273,31 +273,39 @@ TEST_F(FieldDialogs, CancelHeldOverBadTextChecksOnlyWhenReleasedOffIt) {
 }
 
 TEST_F(FieldDialogs, RelatedControlCancelLikeItemsAndValidationOnOk) {
-    size_t toRelated = 99, toBack = 99;
-    std::string refreshedAccount;
+    size_t toRelated = 99;
+    std::u16string accountAfterRefresh;
+    RunDialog(kNumbers, {[&](HWND dlg) {
+                  // The related control: no check; the refresh it asks for shows the stored text.
+                  KwPlat::TypeText(Item(dlg, kAccount), u"X\"Y");
+                  KwPlat::ClickAt(Item(dlg, kDomain), 2, 2);
+                  KwPlat::DrainMessages();
+                  toRelated = Warnings();
+                  accountAfterRefresh = Text(dlg, kAccount);
+                  KwPlat::PressCancel(dlg);
+              }});
+    EXPECT_EQ(toRelated, 0u);
+    EXPECT_EQ(accountAfterRefresh, u"A100");
+    EXPECT_EQ(Setting("CtlAccount"), "A100");
+
+    size_t toBack = 99;
+    bool focusBack = false;
     INT_PTR result = RunDialog(kNumbers, {[&](HWND dlg) {
-                                   // The related control: no check, the box keeps its text.
-                                   KwPlat::TypeText(Item(dlg, kAccount), u"X\"Y");
-                                   KwPlat::ClickAt(Item(dlg, kDomain), 2, 2);
-                                   KwPlat::DrainMessages();
-                                   toRelated = Warnings();
-                                   // Alt+D held, then item 3110: no check either.
+                                   // Alt+D held, then item 3110: no check either ...
                                    KwPlat::TypeText(Item(dlg, kCount), u"500");
                                    KwPlat::HoldAltKey(Item(dlg, kCount), 'D', true);
                                    KwPlat::Click(Item(dlg, kBack));
-                                   KwPlat::DrainMessages();
                                    toBack = Warnings();
-                                   refreshedAccount = Setting("CtlAccount");
-                                   // OK validates every box: the account text is refused.
+                                   // ... but OK validates every box and keeps the dialog open.
                                    KwPlat::PressOk(dlg);
+                                   focusBack = GetFocus() == Item(dlg, kCount);
                                },
                                [&](HWND dlg) { KwPlat::PressCancel(dlg); }});
-    EXPECT_EQ(toRelated, 0u);
     EXPECT_EQ(toBack, 0u);
-    EXPECT_EQ(refreshedAccount, "A100");
     EXPECT_EQ(result, IDCANCEL) << "the refused text kept the dialog open on OK";
-    EXPECT_GE(Warnings(), 1u);
-    EXPECT_EQ(Setting("CtlAccount"), "A100");
+    EXPECT_EQ(Warnings(), 1u);
+    EXPECT_TRUE(focusBack);
+    EXPECT_EQ(Setting("CtlCount"), "0");
 }
 
 TEST_F(FieldDialogs, ShortcutsAskWhetherTheTextIsValid) {
@@ -315,10 +323,13 @@ TEST_F(FieldDialogs, ShortcutsAskWhetherTheTextIsValid) {
                   KwPlat::PressKey(Item(dlg, kCount), VK_F1);
                   helpAfterInvalidF1 = Setting("IsHelpHotKeyDown");
                   data_.SetOptionString("IsHelpHotKeyDown", "False");
+                  // A refusal shows the stored number again: the bad text is typed anew each time.
+                  KwPlat::TypeText(Item(dlg, kCount), u"500");
                   KwPlat::PressAltKey(Item(dlg, kCount), 'H');
                   helpAfterInvalidAltH = Setting("IsHelpHotKeyDown");
+                  KwPlat::TypeText(Item(dlg, kCount), u"500");
                   const size_t beforeMnemonic = Warnings();
-                  KwPlat::PressAltKey(Item(dlg, kCount), 'n');  // "&Name": matched in either case
+                  KwPlat::PressAltKey(Item(dlg, kCount), 'O');  // "C&opies": the lower-case mark matches
                   mnemonicWarnings = Warnings() - beforeMnemonic;
                   focusKept = GetFocus() == Item(dlg, kCount);
                   KwPlat::HoldAltKey(Item(dlg, kCount), 'D', true);

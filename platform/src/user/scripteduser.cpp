@@ -425,7 +425,7 @@ bool ReleaseMouse(HWND control, int x, int y) {
     const bool inside = Inside(control, x, y);
     if (!inside) {
         if (g_mouseOver == control) LeaveMouseWindow(nullptr);
-        if (ClassOf(control) != u"button") return true;
+        if (ClassOf(control) != u"Button") return true;
     }
     SendMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
     return true;
@@ -446,7 +446,7 @@ bool PressAltKey(HWND control, UINT vk) {
 }
 
 bool PickTime(HWND picker, int hour, int minute) {
-    if (!Reachable(picker) || ClassOf(picker) != u"sysdatetimepick32" || hour < 0 || hour > 23 || minute < 0 ||
+    if (!Reachable(picker) || ClassOf(picker) != u"SysDateTimePick32" || hour < 0 || hour > 23 || minute < 0 ||
         minute > 59) {
         return false;
     }
