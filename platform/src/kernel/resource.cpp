@@ -711,6 +711,13 @@ std::mutex& ImageMutex() {
     static std::mutex m;
     return m;
 }
+// The shared images, apart from the others: they may go at the end (a library freed by a static
+// owner) after the set of the others is gone, so their set is never destroyed.
+std::set<ImageObject*>& SharedObjects() {
+    static auto* objects = new std::set<ImageObject*>();
+    return *objects;
+}
+
 std::set<ImageObject*>& LiveImages() {
     static std::set<ImageObject*> s;
     return s;
@@ -876,9 +883,9 @@ HANDLE NewImage(KwPlatInternal::ImageData&& data) {
 bool DestroyImage(HANDLE h, UINT type) {
     std::lock_guard<std::mutex> lock(ImageMutex());
     auto* obj = static_cast<ImageObject*>(h);
+    if (SharedObjects().count(obj)) return obj->image.type == type;
     auto it = LiveImages().find(obj);
     if (it == LiveImages().end() || obj->image.type != type) return false;
-    if (obj->shared) return true;
     LiveImages().erase(it);
     delete obj;
     return true;
@@ -922,7 +929,7 @@ namespace KwPlatInternal {
 bool GetImageData(HANDLE image, ImageData& out) {
     std::lock_guard<std::mutex> lock(ImageMutex());
     auto* obj = static_cast<ImageObject*>(image);
-    if (!LiveImages().count(obj)) return false;
+    if (!LiveImages().count(obj) && !SharedObjects().count(obj)) return false;
     out = obj->image;
     return true;
 }
@@ -1105,7 +1112,7 @@ HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT
         auto found = SharedImages().find(key);
         if (found != SharedImages().end()) return found->second;
         auto* obj = new ImageObject{std::move(img), true};
-        LiveImages().insert(obj);
+        SharedObjects().insert(obj);
         SharedImages()[key] = obj;
         return obj;
     }
@@ -1133,7 +1140,7 @@ void ForgetSharedImages(HINSTANCE module) {
             continue;
         }
         auto* obj = static_cast<ImageObject*>(it->second);
-        LiveImages().erase(obj);
+        SharedObjects().erase(obj);
         delete obj;
         it = shared.erase(it);
     }
