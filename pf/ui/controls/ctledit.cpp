@@ -203,49 +203,48 @@ LRESULT CALLBACK EditSubclassWndProc(HWND window, UINT message, WPARAM wParam, L
 // ---------------------------------------------------------------------------------------------
 // Single- and double-byte boxes
 
-namespace {
-
-// The shared kill-focus rule of the checked text boxes.
-template <class Box>
-LRESULT CheckedKillFocus(Box& box, CMsgInfo& msg, std::u16string& lastAccepted) {
-    if (!box.IsValidationWanted(&msg)) return 1;
-    const std::u16string text = box.ReadWindowText();
-    CDspInfo* info = box.GetDspInfo();
-    if (box.IsTextAcceptable(text)) {
+// The rules the single- and double-byte boxes share: the last accepted text is shown again
+// after a refusal.
+LRESULT CEditBox::CheckedKillFocus(CMsgInfo& msg, std::u16string& lastAccepted) {
+    if (!IsValidationWanted(&msg)) return 1;
+    const std::u16string text = ReadWindowText();
+    if (IsTextAcceptable(text)) {
         lastAccepted = text;
-        if (info) {
-            info->SetText(text);
-            info->WriteValue();
+        if (m_dspInfo) {
+            m_dspInfo->SetText(text);
+            m_dspInfo->WriteValue();
         }
         PostRefresh(msg);
     } else {
-        box.ShowInvalidInputMessage();
-        SetWindowTextW(box.GetHandle(), lastAccepted.c_str());
-        SetFocus(box.GetHandle());
+        ShowInvalidInputMessage();
+        SetWindowTextW(m_hWnd, lastAccepted.c_str());
+        SetFocus(m_hWnd);
     }
     return 1;
 }
 
-}  // namespace
-
-bool CEditBoxSBCS::Validate() {
+bool CEditBox::ValidateChecked(const std::u16string& lastAccepted) {
     if (!m_dspInfo || m_dspInfo->GetDisplayState() != kStateNormal) return true;
     if (IsTextAcceptable(ReadWindowText())) return true;
     m_validating = true;
     ShowInvalidInputMessage();
     SetFocus(m_hWnd);
-    WriteWindowText(m_lastAccepted);
+    WriteWindowText(lastAccepted);
     m_validating = false;
     return false;
 }
 
-void CEditBoxSBCS::OnInitDialog(CMsgInfo& msg) {
+void CEditBox::InitChecked(CMsgInfo& msg, std::u16string& lastAccepted) {
     m_leaving = false;
     Refresh(msg);
-    if (!m_dataMgr || m_dataMgr->GetOptionW(GetFeatureName(), m_lastAccepted) != S_OK) m_lastAccepted.clear();
+    if (!m_dataMgr || m_dataMgr->GetOptionW(GetFeatureName(), lastAccepted) != S_OK) lastAccepted.clear();
 }
 
-LRESULT CEditBoxSBCS::OnKillFocus(CMsgInfo& msg) { return CheckedKillFocus(*this, msg, m_lastAccepted); }
+bool CEditBoxSBCS::Validate() { return ValidateChecked(m_lastAccepted); }
+
+void CEditBoxSBCS::OnInitDialog(CMsgInfo& msg) { InitChecked(msg, m_lastAccepted); }
+
+LRESULT CEditBoxSBCS::OnKillFocus(CMsgInfo& msg) { return CheckedKillFocus(msg, m_lastAccepted); }
 
 bool CEditBoxSBCS::IsTextCodeValid(const std::u16string& text) { return m_checker && m_checker->Check(text, true); }
 
@@ -256,24 +255,11 @@ void CEditBoxSBCS::ShowInvalidInputMessage() {
     message.Show();
 }
 
-bool CEditBoxMBCS::Validate() {
-    if (!m_dspInfo || m_dspInfo->GetDisplayState() != kStateNormal) return true;
-    if (IsTextAcceptable(ReadWindowText())) return true;
-    m_validating = true;
-    ShowInvalidInputMessage();
-    SetFocus(m_hWnd);
-    WriteWindowText(m_lastAccepted);
-    m_validating = false;
-    return false;
-}
+bool CEditBoxMBCS::Validate() { return ValidateChecked(m_lastAccepted); }
 
-void CEditBoxMBCS::OnInitDialog(CMsgInfo& msg) {
-    m_leaving = false;
-    Refresh(msg);
-    if (!m_dataMgr || m_dataMgr->GetOptionW(GetFeatureName(), m_lastAccepted) != S_OK) m_lastAccepted.clear();
-}
+void CEditBoxMBCS::OnInitDialog(CMsgInfo& msg) { InitChecked(msg, m_lastAccepted); }
 
-LRESULT CEditBoxMBCS::OnKillFocus(CMsgInfo& msg) { return CheckedKillFocus(*this, msg, m_lastAccepted); }
+LRESULT CEditBoxMBCS::OnKillFocus(CMsgInfo& msg) { return CheckedKillFocus(msg, m_lastAccepted); }
 
 bool CEditBoxMBCS::IsTextCodeValid(const std::u16string& text) { return m_checker && m_checker->Check(text, false); }
 

@@ -49,6 +49,10 @@ protected:
     // Moving to the control the layout names as related does not check the box.
     bool IsFocusOnRelatedControl(CMsgInfo& msg);
     std::u16string StringSection();
+    // The shared rules of the checked (single- and double-byte) boxes.
+    LRESULT CheckedKillFocus(CMsgInfo& msg, std::u16string& lastAccepted);
+    bool ValidateChecked(const std::u16string& lastAccepted);
+    void InitChecked(CMsgInfo& msg, std::u16string& lastAccepted);
 
     std::unique_ptr<CMgrCharCheckSource> m_checkSource;
     CCheckStringCode* m_checker = nullptr;

@@ -64,6 +64,14 @@ int ReadSubResource(IDataMgr* dataMgr, const std::string& name) {
 }
 
 // What the spin boxes share with their up-down control.
+void ApplySpinState(CCtrlBase& box, int spinId) {
+    if (HWND spin = GetDlgItem(box.GetDlgHandle(), spinId)) box.ApplyDisplayState(spin);
+}
+
+bool IsSpinWindow(CCtrlBase& box, int spinId, HWND window) {
+    return window && spinId != 0 && window == GetDlgItem(box.GetDlgHandle(), spinId);
+}
+
 bool InitializeWithSpin(CCtrlBase& box, CToolTip* toolTip, int spinId) {
     const bool result = box.CCtrlBase::Initialize(toolTip);
     if (!box.IsFeatureSupported()) {
@@ -295,13 +303,13 @@ bool CSpinEditBox::Initialize(CToolTip* toolTip) {
 
 void CSpinEditBox::UpdateDisplay() {
     CEditBox_Value::UpdateDisplay();
-    if (HWND spin = GetDlgItem(m_hDlg, m_spinId)) ApplyDisplayState(spin);
+    ApplySpinState(*this, m_spinId);
 }
 
 bool CSpinEditBox::IsOwnId(int id) { return CEditBox_Value::IsOwnId(id) || (id != 0 && id == m_spinId); }
 
 bool CSpinEditBox::IsOwnWindow(HWND window) {
-    return CEditBox_Value::IsOwnWindow(window) || (window && m_spinId != 0 && window == GetDlgItem(m_hDlg, m_spinId));
+    return CEditBox_Value::IsOwnWindow(window) || IsSpinWindow(*this, m_spinId, window);
 }
 
 LRESULT CSpinEditBox::OnDeltaPos(CMsgInfo& msg) {
@@ -509,13 +517,13 @@ bool CSpinEditBox_Decimal::Initialize(CToolTip* toolTip) {
 
 void CSpinEditBox_Decimal::UpdateDisplay() {
     CEditBox_Decimal::UpdateDisplay();
-    if (HWND spin = GetDlgItem(m_hDlg, m_spinId)) ApplyDisplayState(spin);
+    ApplySpinState(*this, m_spinId);
 }
 
 bool CSpinEditBox_Decimal::IsOwnId(int id) { return CEditBox_Decimal::IsOwnId(id) || (id != 0 && id == m_spinId); }
 
 bool CSpinEditBox_Decimal::IsOwnWindow(HWND window) {
-    return CEditBox_Decimal::IsOwnWindow(window) || (window && m_spinId != 0 && window == GetDlgItem(m_hDlg, m_spinId));
+    return CEditBox_Decimal::IsOwnWindow(window) || IsSpinWindow(*this, m_spinId, window);
 }
 
 bool CSpinEditBox_Decimal::Validate() {
