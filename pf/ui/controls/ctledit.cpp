@@ -74,7 +74,8 @@ void CEditBox::ReloadContent() {
     if (m_dspInfo) SendMessageW(m_hWnd, EM_LIMITTEXT, static_cast<WPARAM>(m_dspInfo->GetMaxLength()), 0);
     delete m_checker;
     m_checker = nullptr;
-    if (m_dataMgr) {
+    // Without a device model nothing can be checked: the checked boxes then refuse every text.
+    if (m_dataMgr && m_dataMgr->GetDeviceModelMgr()) {
         m_checkSource = std::make_unique<CMgrCharCheckSource>(m_dataMgr->GetDeviceModelMgr());
         m_checker = new CCheckStringCode(m_checkSource.get(), GetFeatureName());
     }
