@@ -369,3 +369,29 @@ TEST_F(ChoiceDialogs, RadioTipsAndHelpTopicsPerButton) {
 
 }  // namespace
 }  // namespace KwCtlTest
+
+namespace KwCtlTest {
+namespace {
+
+TEST_F(ChoiceDialogs, LongTipsAreCutAndButtonsBeyondTheOptionsStayHidden) {
+    std::u16string tip, beyondTip;
+    bool beyondShown = true, beyondHasTool = false;
+    std::string chosen;
+    RunDialog("DLG_D906_LongTitles", {[&](HWND dlg) {
+                  KwPlat::Hover(GetDlgItem(dlg, 3703), tip);
+                  beyondShown = Shown(dlg, 3705);
+                  beyondHasTool = KwPlat::Hover(GetDlgItem(dlg, 3705), beyondTip);
+                  Act(KwPlat::Check(GetDlgItem(dlg, 3704), true));
+                  chosen = Setting("CtlLongTitles");
+                  KwPlat::PressCancel(dlg);
+              }});
+    const std::u16string full = u"Long option title Long option title Long option title Long option title Long "
+                                u"option title Long option title";
+    EXPECT_EQ(tip, full.substr(0, 79)) << "the tip's own buffer holds 79 characters";
+    EXPECT_FALSE(beyondShown) << "a button without an option stands for nothing";
+    EXPECT_TRUE(beyondTip.empty() || !beyondHasTool);
+    EXPECT_EQ(chosen, "Third");
+}
+
+}  // namespace
+}  // namespace KwCtlTest
