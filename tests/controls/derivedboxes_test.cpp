@@ -9,6 +9,8 @@
 
 #include "controlfixture.h"
 #include "controls/ctledit.h"
+#include "controls/ctllist.h"
+#include "controls/dspinfo.h"
 
 namespace KwCtlTest {
 namespace {
@@ -34,7 +36,7 @@ public:
     }
 };
 
-class DoubleByteBox : public ControlFixture {
+class DerivedControls : public ControlFixture {
 protected:
     INT_PTR RunDocName(std::initializer_list<std::function<void(HWND)>> steps) {
         for (const auto& step : steps) KwPlat::QueueAction([step] { step(KwPlat::TopWindow()); });
@@ -45,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(DoubleByteBox, AcceptsCutsOrRefusesAndShowsTheLastAcceptedText) {
+TEST_F(DerivedControls, AcceptsCutsOrRefusesAndShowsTheLastAcceptedText) {
     struct Row {
         const char16_t* typed;
         const char16_t* stored;  // nullptr: refused
@@ -144,7 +146,7 @@ std::vector<KwPlat::MenuRecord> EnterSummary(ControlFixture& fixture, Kwpf::CSys
     return menus;
 }
 
-TEST_F(DoubleByteBox, EnteringASummaryOpensItsMenuAndMovesTheFocusOn) {
+TEST_F(DerivedControls, EnteringASummaryOpensItsMenuAndMovesTheFocusOn) {
     int focusId = 0;
     std::u16string text;
     const auto menus = EnterSummary<SummaryDialog<kOptionsMenu>>(*this, host_.get(), &data_, focusId, text);
@@ -155,6 +157,70 @@ TEST_F(DoubleByteBox, EnteringASummaryOpensItsMenuAndMovesTheFocusOn) {
     const auto none = EnterSummary<SummaryDialog<kNoMenu>>(*this, host_.get(), &data_, focusId, text);
     EXPECT_TRUE(none.empty()) << "without a menu name the focus only moves on";
     EXPECT_EQ(focusId, 3653);
+}
+
+}  // namespace
+}  // namespace KwCtlTest
+
+namespace KwCtlTest {
+namespace {
+
+// A report view of the test's own: one line per option of its setting, made when the setting is
+// bound; clicks and changes stay with the base class, which does nothing with them.
+class OptionView : public Kwpf::CListView {
+public:
+    using CListView::CListView;
+    void ReloadContent() override {
+        CListView::ReloadContent();
+        SendMessageW(GetHandle(), LVM_DELETEALLITEMS, 0, 0);
+        for (unsigned i = 0; GetDspInfo() && i < GetDspInfo()->GetOptionCount(); ++i) {
+            std::u16string title = GetDspInfo()->GetOptionTitle(i);
+            LVITEMW item{};
+            item.mask = LVIF_TEXT;
+            item.iItem = static_cast<int>(i);
+            item.pszText = title.data();
+            SendMessageW(GetHandle(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        }
+    }
+};
+
+class ListViewDialog : public Kwpf::CDspDlg {
+public:
+    using CDspDlg::CDspDlg;
+    void CreateControls() override {
+        AddControl(new OptionView(GetUIInfo(), GetDataMgr(), GetWindow(), "LSV_D907_Trays"));
+    }
+};
+
+TEST_F(DerivedControls, ListViewIsTitledShownAndQuietOnClicks) {
+    auto run = [&](std::u16string& title, LRESULT& lines, bool& enabled) {
+        KwPlat::QueueAction([&] {
+            HWND dlg = KwPlat::TopWindow();
+            WCHAR buffer[64] = {};
+            GetWindowTextW(GetDlgItem(dlg, 3790), buffer, 64);
+            title = buffer;
+            HWND view = GetDlgItem(dlg, 3791);
+            lines = SendMessageW(view, LVM_GETITEMCOUNT, 0, 0);
+            enabled = IsWindowEnabled(view) != FALSE;
+            KwPlat::Pick(view, 2);
+            KwPlat::DrainMessages();
+            KwPlat::PressCancel(dlg);
+        });
+        ListViewDialog dialog(host_.get(), &data_, "DLG_D907_ListViewSample", 1);
+        dialog.Open();
+        KwPlat::ClearActions();
+    };
+    std::u16string title;
+    LRESULT lines = 0;
+    bool enabled = false;
+    run(title, lines, enabled);
+    EXPECT_EQ(title, u"Paper &Source:");
+    EXPECT_EQ(lines, 5);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(Setting("CtlTray"), "Auto") << "a click changes nothing in the base class";
+    UseHost(1, false);
+    run(title, lines, enabled);
+    EXPECT_FALSE(enabled) << "the display state follows the permission rule";
 }
 
 }  // namespace
