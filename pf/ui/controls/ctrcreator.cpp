@@ -5,6 +5,7 @@
 
 #include "controls/button.h"
 #include "controls/ctlcombo.h"
+#include "controls/ctltables.h"
 #include "controls/ctrtables.h"
 #include "controls/menu.h"
 #include "controls/layoutread.h"
@@ -67,7 +68,12 @@ CCtrlBase* CCtrCreator::CreateControl(const std::string& controlName, HWND dialo
 
 CCtrlBase* CCtrCreator::CreateDialogControl(const std::string& controlName, HWND dialog, const std::string& dialogName,
                                              void* attachedData) {
-    return CreateTableControl({m_uiInfo, m_dataMgr, dialog, controlName, dialogName, attachedData});
+    if (CCtrlBase* control = CreateTableControl({m_uiInfo, m_dataMgr, dialog, controlName, dialogName, attachedData})) {
+        return control;
+    }
+    // The edit, number, choice, list and icon families claim their names themselves; names no
+    // table row lists fall back to the generic class of their keyword.
+    return CreateFieldDialogControl(m_uiInfo, m_dataMgr, controlName, dialog, dialogName);
 }
 
 CCtrlBase* CCtrCreator::CreateControlByType(const std::string& controlName, HWND dialog, const std::string& dialogName) {
@@ -77,6 +83,10 @@ CCtrlBase* CCtrCreator::CreateControlByType(const std::string& controlName, HWND
             return true;
         })) {
         return nullptr;
+    }
+    if (type == kEditBox) return CreateFieldControlByType(m_uiInfo, m_dataMgr, type, controlName, dialog, dialogName);
+    if (CCtrlBase* control = CreateFieldControlByType(m_uiInfo, m_dataMgr, type, controlName, dialog, dialogName)) {
+        return control;
     }
     switch (type) {
     case kPushButton: return new CButton(m_uiInfo, m_dataMgr, dialog, controlName, dialogName);

@@ -90,6 +90,25 @@ bool PressKey(HWND control, UINT vk);
 // Clicks at a point of the control's client area, with the left or the right button.
 bool ClickAt(HWND control, int x, int y);
 bool RightClick(HWND control);
+// The mouse moved to a point of the control's client area (WM_SETCURSOR, WM_MOUSEMOVE); a point
+// outside it moves the mouse off the control. A window the mouse leaves that asked for it with
+// TrackMouseEvent gets WM_MOUSELEAVE.
+bool MoveMouse(HWND control, int x, int y);
+// The left button pressed at a point of the control (the mouse moves there first) and released
+// at a point relative to the same control: inside it, or outside when the control holds the
+// mouse while pressed, as buttons do, the control gets WM_LBUTTONUP; released outside any other
+// control, it gets nothing (the mouse has left it).
+bool PressMouse(HWND control, int x, int y);
+bool ReleaseMouse(HWND control, int x, int y);
+// Alt with a key, on the control that has the focus after giving it the focus: WM_SYSKEYDOWN,
+// then WM_SYSKEYUP. HoldAltKey sends only the one or the other.
+bool PressAltKey(HWND control, UINT vk);
+bool HoldAltKey(HWND control, UINT vk, bool down);
+// Sets a date-time picker's time of day with the keyboard, as a person would: the focus into
+// the picker, the hour field stepped with the arrow keys, then the minute field
+// (DTN_DATETIMECHANGE for every step). False when the picker cannot be reached or shows no
+// hour or minute field.
+bool PickTime(HWND picker, int hour, int minute);
 // Rests the mouse on a control: the text a tooltip shows for it (asking for it as the tooltip
 // does), or false when no tooltip has a tool there.
 bool Hover(HWND control, std::u16string& tip);

@@ -428,3 +428,26 @@ typedef struct tagNMTTDISPINFOW {
     UINT uFlags;
     LPARAM lParam;
 } NMTTDISPINFOW, *LPNMTTDISPINFOW;
+
+// Date and time picker: one SYSTEMTIME shown through a format; with DTS_UPDOWN an up-down child
+// steps the field that has the selection (the hour first).
+#define DATETIMEPICK_CLASSW u"SysDateTimePick32"
+#define DTS_UPDOWN 0x0001
+#define DTS_SHOWNONE 0x0002
+#define DTS_SHORTDATEFORMAT 0x0000
+#define DTS_LONGDATEFORMAT 0x0004
+#define DTS_TIMEFORMAT 0x0009
+#define DTM_FIRST 0x1000
+#define DTM_GETSYSTEMTIME (DTM_FIRST + 1)
+#define DTM_SETSYSTEMTIME (DTM_FIRST + 2)
+#define DTM_SETFORMATW (DTM_FIRST + 50)
+#define GDT_ERROR (-1)
+#define GDT_VALID 0
+#define GDT_NONE 1
+#define DTN_FIRST (-740)
+#define DTN_DATETIMECHANGE (DTN_FIRST - 19)
+typedef struct tagNMDATETIMECHANGE {
+    NMHDR nmhdr;
+    DWORD dwFlags;
+    SYSTEMTIME st;
+} NMDATETIMECHANGE, *LPNMDATETIMECHANGE;

@@ -144,6 +144,8 @@ typedef struct tagCREATESTRUCTW {
 #define WM_LBUTTONDBLCLK 0x0203
 #define WM_RBUTTONDOWN 0x0204
 #define WM_RBUTTONUP 0x0205
+#define WM_SETCURSOR 0x0020
+#define WM_MOUSELEAVE 0x02A3
 #define MK_LBUTTON 0x0001
 #define MK_RBUTTON 0x0002
 #define WM_QUERYNEWPALETTE 0x030F
@@ -369,3 +371,25 @@ BOOL UpdateWindow(HWND hWnd);
 BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, struct HRGN__* hrgnUpdate, UINT flags);
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
 int GetDlgCtrlID(HWND hWnd);
+
+// The mouse pointer and leaving a window. The stand-in has no pointer on screen: SetCursor keeps
+// the handle (GetCursor answers it), and the scripted user sends WM_MOUSELEAVE to a window that
+// asked for it with TME_LEAVE when the mouse moves off it (kwplat/user.h).
+#define IDC_ARROW ((LPCWSTR)(ULONG_PTR)32512)
+#define IDC_IBEAM ((LPCWSTR)(ULONG_PTR)32513)
+#define IDC_HAND ((LPCWSTR)(ULONG_PTR)32649)
+HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);
+HCURSOR SetCursor(HCURSOR hCursor);
+HCURSOR GetCursor(void);
+
+#define TME_HOVER 0x00000001
+#define TME_LEAVE 0x00000002
+#define TME_CANCEL 0x80000000
+#define HOVER_DEFAULT 0xFFFFFFFF
+typedef struct tagTRACKMOUSEEVENT {
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+} TRACKMOUSEEVENT, *LPTRACKMOUSEEVENT;
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack);

@@ -129,6 +129,12 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         bool wasPushed = WithState(hwnd, [](ControlState& s) { return s.pushed; });
         if (!wasPushed) return 0;
         SendMessageW(hwnd, BM_SETSTATE, FALSE, 0);
+        // A button holds the mouse while pressed: released outside it, it is not clicked.
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+        const bool sized = client.right > 0 && client.bottom > 0;
+        if (sized && (x < 0 || y < 0 || x >= client.right || y >= client.bottom)) return 0;
         ClickReleased(hwnd);
         return 0;
     }
@@ -204,6 +210,9 @@ void EditReplace(HWND hwnd, std::u16string insert, bool typed) {
 
 LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+    case WM_LBUTTONDOWN:
+        SetFocus(hwnd);  // a click puts the caret into the box
+        return 0;
     case WM_SETTEXT: {
         // As on Windows, text set from the program is not held to the limit (only typing and
         // EM_REPLACESEL are), and it counts as unmodified.
@@ -401,6 +410,7 @@ const std::vector<SystemClass>& SystemClasses() {
         {u"SysTreeView32", TreeViewProc, 0},
         {u"SysTabControl32", TabControlProc, 0},
         {u"tooltips_class32", ToolTipProc, 0},
+        {u"SysDateTimePick32", DateTimeProc, 0},
         {u"#32770", DefDlgProcW, DLGWINDOWEXTRA},  // dialogs (dialog/dialog.cpp)
     };
     return classes;

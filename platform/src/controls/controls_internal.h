@@ -64,6 +64,7 @@ LRESULT CALLBACK ListViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK TreeViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK TabControlProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ToolTipProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK DateTimeProc(HWND, UINT, WPARAM, LPARAM);
 
 // The pixel along a trackbar's channel where its thumb stands for `pos`, and where it stands now.
 int TrackbarPixelFor(HWND trackbar, int pos);

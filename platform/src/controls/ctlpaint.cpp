@@ -501,7 +501,7 @@ void PaintControl(HWND hwnd, HDC hdc) {
         PaintButton(hwnd, hdc, client);
     } else if (name == u"static") {
         PaintStatic(hwnd, hdc, client);
-    } else if (name == u"edit") {
+    } else if (name == u"edit" || name == u"sysdatetimepick32") {
         PaintEdit(hwnd, hdc, client);
     } else if (name == u"combobox") {
         PaintComboBox(hwnd, hdc, client);

@@ -21,5 +21,7 @@ struct ImageData {
 bool GetImageData(HANDLE image, ImageData& out);
 // Frees a bitmap from LoadImageW (DeleteObject of the drawing layer); false when it is not one.
 bool DestroyLoadedBitmap(HANDLE bitmap);
+// A module goes: the shared images loaded from it (LR_SHARED) go with it.
+void ForgetSharedImages(HINSTANCE module);
 
 }  // namespace KwPlatInternal

@@ -3,6 +3,7 @@
 //
 // GetModuleFileNameW(nullptr) names the host program as "C:\Program Files\kwpf\<name>.exe",
 // <name> being the host executable's file name (".exe" added when it has none).
+#include "kernel/image_internal.h"
 #include "kernel/module_internal.h"
 #include "kernel/platform_internal.h"
 
@@ -368,6 +369,7 @@ BOOL FreeLibrary(HMODULE hLibModule) {
         dl = it->second.dl;
         t.modules.erase(it);
     }
+    KwPlatInternal::ForgetSharedImages(hLibModule);
     if (resources && Loader().close) Loader().close(resources);
     if (dl) dlclose(dl);
     return TRUE;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <set>
 #include <string>
 #include <string_view>
@@ -692,12 +693,37 @@ const Entry* CheckedEntry(HMODULE module, HRSRC res) {
 
 struct ImageObject {
     KwPlatInternal::ImageData image;
+    bool shared = false;  // LR_SHARED: kept for the process, DestroyIcon leaves it
 };
+
+// The shared images by module, type, number and size, as Windows keeps them until the module
+// goes. Never freed, so that they stay reachable to the end.
+struct SharedKey {
+    HINSTANCE module;
+    UINT type;
+    WORD id;
+    int cx;
+    int cy;
+    bool operator<(const SharedKey& o) const {
+        return std::tie(module, type, id, cx, cy) < std::tie(o.module, o.type, o.id, o.cx, o.cy);
+    }
+};
+std::map<SharedKey, HANDLE>& SharedImages() {
+    static auto* images = new std::map<SharedKey, HANDLE>();
+    return *images;
+}
 
 std::mutex& ImageMutex() {
     static std::mutex m;
     return m;
 }
+// The shared images, apart from the others: they may go at the end (a library freed by a static
+// owner) after the set of the others is gone, so their set is never destroyed.
+std::set<ImageObject*>& SharedObjects() {
+    static auto* objects = new std::set<ImageObject*>();
+    return *objects;
+}
+
 std::set<ImageObject*>& LiveImages() {
     static std::set<ImageObject*> s;
     return s;
@@ -863,6 +889,7 @@ HANDLE NewImage(KwPlatInternal::ImageData&& data) {
 bool DestroyImage(HANDLE h, UINT type) {
     std::lock_guard<std::mutex> lock(ImageMutex());
     auto* obj = static_cast<ImageObject*>(h);
+    if (SharedObjects().count(obj)) return obj->image.type == type;
     auto it = LiveImages().find(obj);
     if (it == LiveImages().end() || obj->image.type != type) return false;
     LiveImages().erase(it);
@@ -908,7 +935,7 @@ namespace KwPlatInternal {
 bool GetImageData(HANDLE image, ImageData& out) {
     std::lock_guard<std::mutex> lock(ImageMutex());
     auto* obj = static_cast<ImageObject*>(image);
-    if (!LiveImages().count(obj)) return false;
+    if (!LiveImages().count(obj) && !SharedObjects().count(obj)) return false;
     out = obj->image;
     return true;
 }
@@ -1079,8 +1106,7 @@ HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT
         if (!ResourceNumber(name, id)) {
             SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
             return nullptr;
-        }
-        if (type == IMAGE_BITMAP) {
+        } else if (type == IMAGE_BITMAP) {
             const Entry* e = LookupEntry(hInst, kRtBitmap, id);
             if (!e) return nullptr;
             ok = DecodeDib(e->data.data(), e->data.size(), false, 0, img);
@@ -1105,6 +1131,17 @@ HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT
     }
     Resize(img, cx, cy);
     SetLastError(errorBefore);
+    WORD sharedId = 0;
+    if ((fuLoad & LR_SHARED) && !(fuLoad & LR_LOADFROMFILE) && ResourceNumber(name, sharedId)) {
+        const SharedKey key{hInst, type, sharedId, cx, cy};
+        std::lock_guard<std::mutex> lock(ImageMutex());
+        auto found = SharedImages().find(key);
+        if (found != SharedImages().end()) return found->second;
+        auto* obj = new ImageObject{std::move(img), true};
+        SharedObjects().insert(obj);
+        SharedImages()[key] = obj;
+        return obj;
+    }
     return NewImage(std::move(img));
 }
 
@@ -1119,6 +1156,21 @@ BOOL DestroyIcon(HICON hIcon) {
 namespace KwPlatInternal {
 
 bool DestroyLoadedBitmap(HANDLE bitmap) { return DestroyImage(bitmap, IMAGE_BITMAP); }
+
+void ForgetSharedImages(HINSTANCE module) {
+    std::lock_guard<std::mutex> lock(ImageMutex());
+    auto& shared = SharedImages();
+    for (auto it = shared.begin(); it != shared.end();) {
+        if (it->first.module != module) {
+            ++it;
+            continue;
+        }
+        auto* obj = static_cast<ImageObject*>(it->second);
+        SharedObjects().erase(obj);
+        delete obj;
+        it = shared.erase(it);
+    }
+}
 
 }  // namespace KwPlatInternal
 

@@ -16,6 +16,7 @@
 
 #include "controls/controls_internal.h"
 #include "kernel/platform_internal.h"
+#include "window/mousetrack.h"
 #include "window/window_internal.h"
 
 namespace {
@@ -374,6 +375,124 @@ bool Spin(HWND updown, int steps) {
         ClickAt(updown, x, y);
     }
     return IsWindow(updown);
+}
+
+}  // namespace KwPlat
+
+namespace {
+
+HWND g_mouseOver = nullptr;
+
+// The mouse leaves the window it was over (WM_MOUSELEAVE when the window asked for it).
+void LeaveMouseWindow(HWND next) {
+    HWND previous = g_mouseOver;
+    g_mouseOver = next;
+    if (previous && previous != next && IsWindow(previous) && KwPlatInternal::TakeMouseLeaveRequest(previous)) {
+        SendMessageW(previous, WM_MOUSELEAVE, 0, 0);
+    }
+}
+
+bool Inside(HWND control, int x, int y) {
+    RECT r{};
+    GetClientRect(control, &r);
+    return x >= 0 && y >= 0 && x < r.right && y < r.bottom;
+}
+
+}  // namespace
+
+namespace KwPlat {
+
+bool MoveMouse(HWND control, int x, int y) {
+    if (!Reachable(control)) return false;
+    if (!Inside(control, x, y)) {
+        if (g_mouseOver == control) LeaveMouseWindow(nullptr);
+        return true;
+    }
+    LeaveMouseWindow(control);
+    SendMessageW(control, WM_SETCURSOR, reinterpret_cast<WPARAM>(control), MAKELPARAM(1, WM_MOUSEMOVE));
+    if (IsWindow(control)) SendMessageW(control, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+    return true;
+}
+
+bool PressMouse(HWND control, int x, int y) {
+    if (!MoveMouse(control, x, y)) return false;
+    if (IsWindow(control)) SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+    return true;
+}
+
+bool ReleaseMouse(HWND control, int x, int y) {
+    if (!IsWindow(control)) return false;
+    const bool inside = Inside(control, x, y);
+    if (!inside) {
+        if (g_mouseOver == control) LeaveMouseWindow(nullptr);
+        if (ClassOf(control) != u"Button") return true;
+    }
+    SendMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+    return true;
+}
+
+bool HoldAltKey(HWND control, UINT vk, bool down) {
+    if (!Reachable(control)) return false;
+    if (down) SetFocus(control);
+    HWND target = GetFocus() ? GetFocus() : control;
+    // Bit 29: the Alt key is down.
+    SendMessageW(target, down ? WM_SYSKEYDOWN : WM_SYSKEYUP, vk, down ? 0x20000001 : static_cast<LPARAM>(0xE0000001));
+    return true;
+}
+
+bool PressAltKey(HWND control, UINT vk) {
+    if (!HoldAltKey(control, vk, true)) return false;
+    return HoldAltKey(control, vk, false);
+}
+
+bool PickTime(HWND picker, int hour, int minute) {
+    if (!Reachable(picker) || ClassOf(picker) != u"SysDateTimePick32" || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59) {
+        return false;
+    }
+    SetFocus(picker);
+    SYSTEMTIME now{};
+    if (SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&now)) != GDT_VALID) return false;
+    // The selection starts on the first field; the hour comes before the minute in the formats
+    // the dialogs use.
+    auto key = [&](UINT vk) {
+        SendMessageW(picker, WM_KEYDOWN, vk, 1);
+        if (IsWindow(picker)) SendMessageW(picker, WM_KEYUP, vk, 1);
+    };
+    for (int i = 0; i < 8; ++i) key(VK_LEFT);  // back to the first field however many there are
+    auto stepTo = [&](WORD SYSTEMTIME::*field, int wanted) {
+        for (int guard = 0; guard < 60 && IsWindow(picker); ++guard) {
+            SYSTEMTIME t{};
+            SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&t));
+            if (t.*field == wanted) return true;
+            key(t.*field < wanted ? VK_UP : VK_DOWN);
+        }
+        return false;
+    };
+    // Find the hour field: step right until stepping moves the hour.
+    for (int fieldIndex = 0; fieldIndex < 8; ++fieldIndex) {
+        SYSTEMTIME before{};
+        SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&before));
+        key(VK_UP);
+        SYSTEMTIME after{};
+        SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&after));
+        key(VK_DOWN);
+        if (after.wHour != before.wHour) {
+            if (!stepTo(&SYSTEMTIME::wHour, hour)) return false;
+            key(VK_RIGHT);
+            for (int next = 0; next < 8; ++next) {
+                SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&before));
+                key(VK_UP);
+                SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&after));
+                key(VK_DOWN);
+                if (after.wMinute != before.wMinute) return stepTo(&SYSTEMTIME::wMinute, minute);
+                key(VK_RIGHT);
+            }
+            return false;
+        }
+        key(VK_RIGHT);
+    }
+    return false;
 }
 
 bool Hover(HWND control, std::u16string& tip) {

@@ -23,6 +23,8 @@ int GetSystemMetrics(int nIndex) {
     case SM_CXMENUCHECK:
     case SM_CYMENUCHECK: return 15;
     case SM_CXVSCROLL: return 17;
+    case SM_CXICON:
+    case SM_CYICON: return 32;
     case SM_CXSMICON:
     case SM_CYSMICON: return 16;
     default: return 0;

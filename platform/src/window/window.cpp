@@ -1030,12 +1030,17 @@ HWND SetFocus(HWND hWnd) {
             }
         }
         if (old == hWnd) return old;
+        // As on Windows the focus has moved when the old window hears of it: GetFocus in its
+        // WM_KILLFOCUS (and the EN_KILLFOCUS an edit sends from there) names the new window.
+        table.Focus() = hWnd;
     }
     if (old) {
         SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
     }
     {
         Guard lock(table.Lock());
+        // The old window took the focus elsewhere (or back) while it lost it: that move stands.
+        if (table.Focus() != hWnd) return IsWindow(old) ? old : nullptr;
         if (hWnd && !table.Find(hWnd)) {
             table.Focus() = nullptr;  // the window taking focus went during WM_KILLFOCUS
             return old;

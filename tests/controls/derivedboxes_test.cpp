@@ -1,0 +1,227 @@
+// The double-byte text box and the summary box, which the tables make only as the boxes derived
+// from them: boxes of the test's own, in a dialog of one text, used through the scripted user.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controlfixture.h"
+#include "controls/ctledit.h"
+#include "controls/ctllist.h"
+#include "controls/dspinfo.h"
+
+namespace KwCtlTest {
+namespace {
+
+constexpr int kDocName = 3651;
+
+// Cuts what is typed to the setting's length, as the derived boxes do.
+class CuttingBox : public Kwpf::CEditBoxMBCS {
+public:
+    using CEditBoxMBCS::CEditBoxMBCS;
+    LRESULT StoreWindowText(Kwpf::CMsgInfo& msg) override {
+        std::u16string text = ReadWindowText();
+        if (TruncateToLimit(text)) WriteWindowText(text);
+        return CEditBoxMBCS::StoreWindowText(msg);
+    }
+};
+
+class DocNameDialog : public Kwpf::CDspDlg {
+public:
+    using CDspDlg::CDspDlg;
+    void CreateControls() override {
+        AddControl(new CuttingBox(GetUIInfo(), GetDataMgr(), GetWindow(), "EDT_D905_DocName"));
+    }
+};
+
+class DerivedControls : public ControlFixture {
+protected:
+    INT_PTR RunDocName(std::initializer_list<std::function<void(HWND)>> steps) {
+        for (const auto& step : steps) KwPlat::QueueAction([step] { step(KwPlat::TopWindow()); });
+        DocNameDialog dialog(host_.get(), &data_, "DLG_D905_DocNameSample", 1);
+        const INT_PTR result = dialog.Open();
+        KwPlat::ClearActions();
+        return result;
+    }
+};
+
+TEST_F(DerivedControls, AcceptsCutsOrRefusesAndShowsTheLastAcceptedText) {
+    struct Row {
+        const char16_t* typed;
+        const char16_t* stored;  // nullptr: refused
+    };
+    const Row rows[] = {
+        {u"Minutes 3", u"Minutes 3"},
+        {u"Quarterly report", u"Quarterly re"},  // cut to twelve while typing
+        {u"a\\b", nullptr},                      // an inhibited character
+        {u"\u6f22\u5b57", nullptr},              // no bytes for kanji in code page 1252
+        {u"Caf\u00e9", u"Caf\u00e9"},
+    };
+    std::u16string last = u"Report";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(&row - rows);
+        KwPlat::ClearMessageBoxes();
+        std::u16string shown;
+        bool focusKept = false;
+        RunDocName({[&](HWND dlg) {
+            KwPlat::TypeText(GetDlgItem(dlg, kDocName), row.typed);
+            KwPlat::PressOk(dlg);  // leaving for OK checks the text, and OK validates it again
+            if (!IsWindow(dlg)) return;
+            shown = Text(dlg, kDocName);
+            focusKept = GetFocus() == GetDlgItem(dlg, kDocName);
+            KwPlat::PressCancel(dlg);
+        }});
+        if (row.stored) last = row.stored;
+        std::u16string stored;
+        data_.GetOptionW("CtlDocName", stored);
+        EXPECT_EQ(stored, last);
+        EXPECT_EQ(KwPlat::GetMessageBoxes().size(), row.stored ? 0u : 1u);
+        if (!row.stored) {
+            EXPECT_EQ(shown, last) << "the last accepted text comes back";
+            EXPECT_TRUE(focusKept);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace KwCtlTest
+
+namespace KwCtlTest {
+namespace {
+
+// A summary of the test's own: its text is fixed and it opens the sample option menu.
+class SampleSummary : public Kwpf::CEditBox_Summary {
+public:
+    SampleSummary(Kwpf::CSystemUIInfo* uiInfo, Kwpf::IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                  std::string menu)
+        : CEditBox_Summary(uiInfo, dataMgr, dialog, name), m_menu(std::move(menu)) {}
+    bool Refresh(Kwpf::CMsgInfo& msg) override {
+        CEditBox::Refresh(msg);
+        SetWindowTextW(GetHandle(), Kwpf::ToCrLf(u"A4\nPlain").c_str());
+        return true;
+    }
+    std::string GetMenuName() override { return m_menu; }
+
+private:
+    std::string m_menu;
+};
+
+template <const char* Menu>
+class SummaryDialog : public Kwpf::CDspDlg {
+public:
+    using CDspDlg::CDspDlg;
+    void CreateControls() override {
+        AddControl(new SampleSummary(GetUIInfo(), GetDataMgr(), GetWindow(), "EDT_D905_DocName", Menu));
+    }
+};
+
+constexpr char kOptionsMenu[] = "MN_D901_Options";
+constexpr char kNoMenu[] = "";
+
+// The menus shown by a right click on the summary and a click into it (the dialog's first focus,
+// which lands on the summary as its first tab stop, opens one before).
+template <class Dialog>
+std::vector<KwPlat::MenuRecord> EnterSummary(ControlFixture& fixture, Kwpf::CSystemUIInfo* host, Kwpf::IDataMgr* data,
+                                             int& focusId, std::u16string& text) {
+    size_t before = 0;
+    KwPlat::QueueAction([&] {
+        before = KwPlat::GetMenus().size();
+        HWND dlg = KwPlat::TopWindow();
+        WCHAR buffer[64] = {};
+        GetWindowTextW(GetDlgItem(dlg, kDocName), buffer, 64);
+        text = buffer;
+        KwPlat::RightClick(GetDlgItem(dlg, kDocName));  // no edit menu, no context menu
+        KwPlat::ClickAt(GetDlgItem(dlg, kDocName), 2, 2);
+        focusId = GetDlgCtrlID(GetFocus());
+        KwPlat::PressCancel(dlg);
+    });
+    Dialog dialog(host, data, "DLG_D905_DocNameSample", 1);
+    dialog.Open();
+    KwPlat::ClearActions();
+    (void)fixture;
+    std::vector<KwPlat::MenuRecord> menus = KwPlat::GetMenus();
+    menus.erase(menus.begin(), menus.begin() + static_cast<std::ptrdiff_t>(std::min(before, menus.size())));
+    return menus;
+}
+
+TEST_F(DerivedControls, EnteringASummaryOpensItsMenuAndMovesTheFocusOn) {
+    int focusId = 0;
+    std::u16string text;
+    const auto menus = EnterSummary<SummaryDialog<kOptionsMenu>>(*this, host_.get(), &data_, focusId, text);
+    EXPECT_EQ(text, u"A4\r\nPlain") << "line feeds become carriage return and line feed";
+    ASSERT_EQ(menus.size(), 1u) << "the summary's own menu, and no context menu";
+    EXPECT_EQ(focusId, 3653) << "the focus moves on to the next tab stop";
+    KwPlat::ClearAnswers();
+    const auto none = EnterSummary<SummaryDialog<kNoMenu>>(*this, host_.get(), &data_, focusId, text);
+    EXPECT_TRUE(none.empty()) << "without a menu name the focus only moves on";
+    EXPECT_EQ(focusId, 3653);
+}
+
+}  // namespace
+}  // namespace KwCtlTest
+
+namespace KwCtlTest {
+namespace {
+
+// A report view of the test's own: one line per option of its setting, made when the setting is
+// bound; clicks and changes stay with the base class, which does nothing with them.
+class OptionView : public Kwpf::CListView {
+public:
+    using CListView::CListView;
+    void ReloadContent() override {
+        CListView::ReloadContent();
+        SendMessageW(GetHandle(), LVM_DELETEALLITEMS, 0, 0);
+        for (unsigned i = 0; GetDspInfo() && i < GetDspInfo()->GetOptionCount(); ++i) {
+            std::u16string title = GetDspInfo()->GetOptionTitle(i);
+            LVITEMW item{};
+            item.mask = LVIF_TEXT;
+            item.iItem = static_cast<int>(i);
+            item.pszText = title.data();
+            SendMessageW(GetHandle(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        }
+    }
+};
+
+class ListViewDialog : public Kwpf::CDspDlg {
+public:
+    using CDspDlg::CDspDlg;
+    void CreateControls() override {
+        AddControl(new OptionView(GetUIInfo(), GetDataMgr(), GetWindow(), "LSV_D907_Trays"));
+    }
+};
+
+TEST_F(DerivedControls, ListViewIsTitledShownAndQuietOnClicks) {
+    auto run = [&](std::u16string& title, LRESULT& lines, bool& enabled) {
+        KwPlat::QueueAction([&] {
+            HWND dlg = KwPlat::TopWindow();
+            WCHAR buffer[64] = {};
+            GetWindowTextW(GetDlgItem(dlg, 3790), buffer, 64);
+            title = buffer;
+            HWND view = GetDlgItem(dlg, 3791);
+            lines = SendMessageW(view, LVM_GETITEMCOUNT, 0, 0);
+            enabled = IsWindowEnabled(view) != FALSE;
+            KwPlat::Pick(view, 2);
+            KwPlat::DrainMessages();
+            KwPlat::PressCancel(dlg);
+        });
+        ListViewDialog dialog(host_.get(), &data_, "DLG_D907_ListViewSample", 1);
+        dialog.Open();
+        KwPlat::ClearActions();
+    };
+    std::u16string title;
+    LRESULT lines = 0;
+    bool enabled = false;
+    run(title, lines, enabled);
+    EXPECT_EQ(title, u"Paper &Source:");
+    EXPECT_EQ(lines, 5);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(Setting("CtlTray"), "Auto") << "a click changes nothing in the base class";
+    UseHost(1, false);
+    run(title, lines, enabled);
+    EXPECT_FALSE(enabled) << "the display state follows the permission rule";
+}
+
+}  // namespace
+}  // namespace KwCtlTest

@@ -1,0 +1,368 @@
+// The text, number, length and spin boxes of the "Number Samples" dialog, used only through the
+// scripted user: typed texts to stored values or refusals in millimetres, inches and points,
+// rounding and spin steps, refused text (warning, stored text back, focus kept), the checks of
+// single-byte texts in the code pages 1252 and 932, Cancel held over bad text, the related
+// control, validation on OK, and the keyboard shortcuts over valid and invalid text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "controlfixture.h"
+
+namespace KwCtlTest {
+namespace {
+
+constexpr int kName = 3651, kCount = 3653, kCopies = 3655, kCopiesSpin = 3656, kMillimetres = 3660, kInches = 3661,
+              kPoints = 3662, kWidthTitle = 3663, kWidth = 3664, kWidthSpin = 3665, kWidthUnit = 3666, kShift = 3668,
+              kLength = 3672, kCreep = 3675, kCreepSpin = 3676, kAccount = 3681, kDomain = 3683, kBack = 3110;
+const std::string kNumbers = "DLG_D903_NumberSamples";
+
+class FieldDialogs : public ControlFixture {
+protected:
+    static size_t Warnings() { return KwPlat::GetMessageBoxes().size(); }
+    static HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
+    // Types into a box and leaves it for the name box, as a person clicking there would.
+    static void TypeAndLeave(HWND dialog, int id, const std::u16string& text) {
+        KwPlat::TypeText(Item(dialog, id), text);
+        KwPlat::ClickAt(Item(dialog, id == kName ? kCount : kName), 2, 2);
+        KwPlat::DrainMessages();
+    }
+    // Clicks a units button and lets the dialog refresh.
+    static void Choose(HWND dialog, int id) {
+        KwPlat::Check(Item(dialog, id), true);
+        KwPlat::DrainMessages();
+    }
+};
+
+struct Entry {
+    int units;  // the units button clicked first
+    int box;
+    const char16_t* typed;
+    const char* stored;  // nullptr: refused, the setting keeps its value
+    const char16_t* shown;
+};
+
+TEST_F(FieldDialogs, TypedTextsToStoredValuesOrRefusalsInEachUnit) {
+    // The width box has one decimal in millimetres (range -100.0 to 431.8 mm, stored in tenths),
+    // the count box takes whole numbers from -10 to 100.
+    const Entry entries[] = {
+        {kMillimetres, kWidth, u"12.5", "125", u"12.5"},
+        {kMillimetres, kWidth, u"12.55", nullptr, u"12.5"},  // too many decimals
+        {kMillimetres, kWidth, u".5", nullptr, u"12.5"},     // the separator first
+        {kMillimetres, kWidth, u"1.2.3", nullptr, u"12.5"},  // a second separator
+        {kMillimetres, kWidth, u"-0.5", "-5", u"-0.5"},
+        {kMillimetres, kWidth, u"431.9", nullptr, u"-0.5"},  // above the maximum
+        {kMillimetres, kWidth, u"-100", "-1000", u"-100.0"},
+        {kMillimetres, kWidth, u"12a", nullptr, u"-100.0"},
+        {kMillimetres, kWidth, u"\b", nullptr, u"-100.0"},  // emptied
+        {kMillimetres, kWidth, u"210", "2100", u"210.0"},
+        {kInches, kWidth, u"8.27", "2101", u"8.27"},  // 210.0 mm is shown as 8.27 inches
+        {kInches, kWidth, u"8.271", nullptr, u"8.27"},
+        {kPoints, kWidth, u"28", "99", u"28"},  // whole points: 28 pt is 9.9 mm
+        {kPoints, kWidth, u"28.5", nullptr, u"28"},
+        {kMillimetres, kCount, u"-5", "-5", u"-5"},
+        {kMillimetres, kCount, u"-", nullptr, u"-5"},
+        {kMillimetres, kCount, u"-0", nullptr, u"-5"},
+        {kMillimetres, kCount, u"+5", nullptr, u"-5"},
+        {kMillimetres, kCount, u"5a", nullptr, u"-5"},
+        {kMillimetres, kCount, u"101", nullptr, u"-5"},
+        {kMillimetres, kCount, u"4294967301", nullptr, u"-5"},  // too big for a number: not wrapped to 5
+        {kMillimetres, kCount, u"007", "7", u"7"},
+    };
+    struct Seen {
+        std::string stored;
+        std::u16string shown;
+        size_t warnings;
+        bool focusKept;
+    };
+    std::vector<Seen> seen;
+    RunDialog(kNumbers, {[&](HWND dlg) {
+                  for (const Entry& entry : entries) {
+                      Choose(dlg, entry.units);
+                      const size_t before = Warnings();
+                      TypeAndLeave(dlg, entry.box, entry.typed);
+                      KwPlat::DrainMessages();
+                      seen.push_back({Setting(entry.box == kWidth ? "CtlWidth" : "CtlCount"),
+                                      Text(dlg, entry.box), Warnings() - before, GetFocus() == Item(dlg, entry.box)});
+                  }
+                  KwPlat::PressCancel(dlg);
+              }});
+    ASSERT_EQ(seen.size(), std::size(entries));
+    std::string lastWidth = "2100", lastCount = "0";
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const Entry& entry = entries[i];
+        SCOPED_TRACE(std::string(entry.typed, entry.typed + std::char_traits<char16_t>::length(entry.typed)));
+        std::string& last = entry.box == kWidth ? lastWidth : lastCount;
+        if (entry.stored) last = entry.stored;
+        EXPECT_EQ(seen[i].stored, last);
+        EXPECT_EQ(seen[i].shown, entry.shown);
+        EXPECT_EQ(seen[i].warnings, entry.stored ? 0u : 1u) << "a refusal shows the range message";
+        EXPECT_EQ(seen[i].focusKept, entry.stored == nullptr) << "a refused box keeps the focus";
+    }
+}
+
+TEST_F(FieldDialogs, CommaSeparatorUnitsTitlesAndRounding) {
+    data_.SetOptionW("DecimalComma", u",");
+    std::u16string mmTitle, mmUnit, ptTitle, ptUnit, inUnit, widthInPoints, shiftRounded, shiftNotRounded,
+        shiftDown;
+    std::string comma, negative;
+    RunDialog(kNumbers, {[&](HWND dlg) {
+                  Choose(dlg, kMillimetres);
+                  mmTitle = Text(dlg, kWidthTitle);
+                  mmUnit = Text(dlg, kWidthUnit);
+                  TypeAndLeave(dlg, kWidth, u"12,5");
+                  comma = Setting("CtlWidth");
+                  TypeAndLeave(dlg, kWidth, u"-0,5");
+                  negative = Setting("CtlWidth");
+                  TypeAndLeave(dlg, kWidth, u"10");
+                  Choose(dlg, kPoints);
+                  ptTitle = Text(dlg, kWidthTitle);
+                  ptUnit = Text(dlg, kWidthUnit);
+                  widthInPoints = Text(dlg, kWidth);
+                  Choose(dlg, kInches);
+                  inUnit = Text(dlg, kWidthUnit);
+                  // The shift box shows whole millimetres of a setting in tenths; the length box
+                  // beside it writes the tenths (the shift's maximum is 124.0 mm).
+                  Choose(dlg, kMillimetres);
+                  TypeAndLeave(dlg, kLength, u"123,5");
+                  shiftRounded = Text(dlg, kShift);
+                  TypeAndLeave(dlg, kLength, u"123,6");
+                  shiftNotRounded = Text(dlg, kShift);
+                  TypeAndLeave(dlg, kLength, u"123,4");
+                  shiftDown = Text(dlg, kShift);
+                  KwPlat::PressCancel(dlg);
+              }});
+    EXPECT_EQ(mmTitle, u"&Width (-100,0 to 431,8 mm):");
+    EXPECT_EQ(mmUnit, u"") << "the sample's option is \"Millimeters\": only \"Millimeter\" has a unit text";
+    EXPECT_EQ(comma, "125");
+    EXPECT_EQ(negative, "-5");
+    EXPECT_EQ(ptTitle, u"&Width (-283 to 1224 points):");
+    EXPECT_EQ(ptUnit, u"pt");
+    EXPECT_EQ(widthInPoints, u"28") << "10.0 mm in whole points";
+    EXPECT_EQ(inUnit, u"in.");
+    EXPECT_EQ(shiftRounded, u"124") << "123.5 mm rounds half up";
+    EXPECT_EQ(shiftNotRounded, u"123") << "rounding up would pass the maximum of 124.0 mm";
+    EXPECT_EQ(shiftDown, u"123");
+}
+
+TEST_F(FieldDialogs, SpinStepsStopAtTheEndsAndThousandsSeparatorsDisappear) {
+    std::u16string typedCopies, widthStep, widthEnd, inchStep, creepStep;
+    std::string copies, copiesStepped, width, widthAtEnd, inches, creep;
+    RunDialog(kNumbers, {[&](HWND dlg) {
+                  KwPlat::TypeText(Item(dlg, kCopies), u"1,000");
+                  typedCopies = Text(dlg, kCopies);
+                  KwPlat::ClickAt(Item(dlg, kName), 2, 2);
+                  copies = Setting("CtlCopies");
+                  KwPlat::TypeText(Item(dlg, kCopies), u"1000");
+                  KwPlat::Spin(Item(dlg, kCopiesSpin), 1);
+                  KwPlat::DrainMessages();
+                  copiesStepped = Setting("CtlCopies");
+                  Choose(dlg, kMillimetres);
+                  KwPlat::TypeText(Item(dlg, kWidth), u"12.5");
+                  KwPlat::Spin(Item(dlg, kWidthSpin), 1);
+                  KwPlat::DrainMessages();
+                  widthStep = Text(dlg, kWidth);
+                  width = Setting("CtlWidth");
+                  KwPlat::TypeText(Item(dlg, kWidth), u"431.7");
+                  KwPlat::Spin(Item(dlg, kWidthSpin), 3);
+                  KwPlat::DrainMessages();
+                  widthEnd = Text(dlg, kWidth);
+                  widthAtEnd = Setting("CtlWidth");
+                  Choose(dlg, kInches);
+                  KwPlat::TypeText(Item(dlg, kWidth), u"8.27");
+                  KwPlat::Spin(Item(dlg, kWidthSpin), 1);
+                  KwPlat::DrainMessages();
+                  inchStep = Text(dlg, kWidth);
+                  inches = Setting("CtlWidth");
+                  Choose(dlg, kMillimetres);
+                  KwPlat::TypeText(Item(dlg, kCreep), u"0.25");
+                  KwPlat::Spin(Item(dlg, kCreepSpin), -1);
+                  KwPlat::DrainMessages();
+                  creepStep = Text(dlg, kCreep);
+                  creep = Setting("CtlCreep");
+                  KwPlat::PressCancel(dlg);
+              }});
+    EXPECT_EQ(typedCopies, u"1000") << "typed thousands separators disappear";
+    EXPECT_EQ(copies, "1000");
+    EXPECT_EQ(copiesStepped, "1001");
+    EXPECT_EQ(widthStep, u"12.6") << "one step is one unit of the last decimal";
+    EXPECT_EQ(width, "126");
+    EXPECT_EQ(widthEnd, u"431.8") << "steps stop at the maximum";
+    EXPECT_EQ(widthAtEnd, "4318");
+    EXPECT_EQ(inchStep, u"8.28") << "an inch box steps by a hundredth of an inch";
+    EXPECT_EQ(inches, "2103");
+    EXPECT_EQ(creepStep, u"0.24") << "two decimals of hundredths of a millimetre";
+    EXPECT_EQ(creep, "24");
+}
+
+TEST_F(FieldDialogs, SingleByteTextsInTheDeviceCodePage) {
+    // The sample's feature set sends code page 1252; the account box takes single bytes of its
+    // upper half but not the inhibited double quote, and nothing that has no byte there.
+    struct Row {
+        const char16_t* typed;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {u"B200", true},
+        {u"B\"2", false},        // an inhibited character
+        {u"Caf\u00e9", true},    // é is a single byte of 1252 in the upper range
+        {u"\uff71", false},      // half-width katakana has no byte in 1252
+        {u"\u6f22", false},      // nor has a kanji
+        {u"\b", false},          // emptied: shorter than the minimum
+        {u"ABCDEFGHI", false},   // longer than the maximum of 8 (set in the box after typing)
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(&row - rows));
+        data_.SetOptionString("CtlAccount", "A100");
+        KwPlat::ClearMessageBoxes();
+        std::u16string shown;
+        bool focusKept = false;
+        RunDialog(kNumbers, {[&](HWND dlg) {
+                      if (std::u16string(row.typed).size() > 8) {
+                          SetWindowTextW(Item(dlg, kAccount), row.typed);  // as a paste past the limit would
+                          KwPlat::ClickAt(Item(dlg, kAccount), 2, 2);
+                          KwPlat::ClickAt(Item(dlg, kName), 2, 2);
+                          KwPlat::DrainMessages();
+                      } else {
+                          TypeAndLeave(dlg, kAccount, row.typed);
+                      }
+                      shown = Text(dlg, kAccount);
+                      focusKept = GetFocus() == Item(dlg, kAccount);
+                      KwPlat::PressCancel(dlg);
+                  }});
+        std::u16string stored;
+        data_.GetOptionW("CtlAccount", stored);
+        EXPECT_EQ(stored, row.accepted ? std::u16string(row.typed) : u"A100");
+        EXPECT_EQ(shown, row.accepted ? std::u16string(row.typed) : u"A100") << "the last accepted text comes back";
+        EXPECT_EQ(Warnings(), row.accepted ? 0u : 1u);
+        EXPECT_EQ(focusKept, !row.accepted);
+    }
+}
+
+TEST_F(FieldDialogs, CancelHeldOverBadTextChecksOnlyWhenReleasedOffIt) {
+    // Released on Cancel: the dialog closes without a warning.
+    INT_PTR result = RunDialog(kNumbers, {[&](HWND dlg) {
+                                   KwPlat::TypeText(Item(dlg, kCount), u"500");
+                                   KwPlat::PressMouse(Item(dlg, IDCANCEL), 3, 3);
+                                   KwPlat::DrainMessages();
+                                   KwPlat::ReleaseMouse(Item(dlg, IDCANCEL), 3, 3);
+                               }});
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(Warnings(), 0u);
+    // Released off it: the box is checked after all and keeps the focus.
+    size_t whilePressed = 99;
+    bool focusBack = false;
+    std::u16string shown;
+    RunDialog(kNumbers, {[&](HWND dlg) {
+                  KwPlat::TypeText(Item(dlg, kCount), u"500");
+                  KwPlat::PressMouse(Item(dlg, IDCANCEL), 3, 3);
+                  KwPlat::DrainMessages();
+                  whilePressed = Warnings();
+                  KwPlat::ReleaseMouse(Item(dlg, IDCANCEL), -20, -20);
+                  KwPlat::DrainMessages();
+                  focusBack = GetFocus() == Item(dlg, kCount);
+                  shown = Text(dlg, kCount);
+                  KwPlat::PressCancel(dlg);
+              }});
+    EXPECT_EQ(whilePressed, 0u) << "no warning while Cancel is held";
+    EXPECT_EQ(Warnings(), 1u);
+    EXPECT_TRUE(focusBack);
+    EXPECT_EQ(shown, u"0");
+    EXPECT_EQ(Setting("CtlCount"), "0");
+}
+
+TEST_F(FieldDialogs, RelatedControlCancelLikeItemsAndValidationOnOk) {
+    size_t toRelated = 99;
+    std::u16string accountAfterRefresh;
+    RunDialog(kNumbers, {[&](HWND dlg) {
+                  // The related control: no check; the refresh it asks for shows the stored text.
+                  KwPlat::TypeText(Item(dlg, kAccount), u"X\"Y");
+                  KwPlat::ClickAt(Item(dlg, kDomain), 2, 2);
+                  KwPlat::DrainMessages();
+                  toRelated = Warnings();
+                  accountAfterRefresh = Text(dlg, kAccount);
+                  KwPlat::PressCancel(dlg);
+              }});
+    EXPECT_EQ(toRelated, 0u);
+    EXPECT_EQ(accountAfterRefresh, u"A100");
+    EXPECT_EQ(Setting("CtlAccount"), "A100");
+
+    size_t toBack = 99;
+    bool focusBack = false;
+    INT_PTR result = RunDialog(kNumbers, {[&](HWND dlg) {
+                                   // Alt+D held, then item 3110: no check either ...
+                                   KwPlat::TypeText(Item(dlg, kCount), u"500");
+                                   KwPlat::HoldAltKey(Item(dlg, kCount), 'D', true);
+                                   KwPlat::Click(Item(dlg, kBack));
+                                   toBack = Warnings();
+                                   // ... but OK validates every box and keeps the dialog open.
+                                   KwPlat::PressOk(dlg);
+                                   focusBack = GetFocus() == Item(dlg, kCount);
+                               },
+                               [&](HWND dlg) { KwPlat::PressCancel(dlg); }});
+    EXPECT_EQ(toBack, 0u);
+    EXPECT_EQ(result, IDCANCEL) << "the refused text kept the dialog open on OK";
+    EXPECT_EQ(Warnings(), 1u);
+    EXPECT_TRUE(focusBack);
+    EXPECT_EQ(Setting("CtlCount"), "0");
+}
+
+TEST_F(FieldDialogs, ShortcutsAskWhetherTheTextIsValid) {
+    std::string helpAfterValidF1, helpAfterInvalidF1, helpAfterInvalidAltH, cancelDown, cancelUp;
+    size_t mnemonicWarnings = 99;
+    bool focusKept = false, validMnemonicQuiet = false;
+    RunDialog(kNumbers, {[&](HWND dlg) {
+                  KwPlat::TypeText(Item(dlg, kCount), u"5");
+                  KwPlat::PressKey(Item(dlg, kCount), VK_F1);
+                  helpAfterValidF1 = Setting("IsHelpHotKeyDown");
+                  const size_t before = Warnings();
+                  KwPlat::PressAltKey(Item(dlg, kCount), 'N');
+                  validMnemonicQuiet = Warnings() == before;
+                  KwPlat::TypeText(Item(dlg, kCount), u"500");
+                  KwPlat::PressKey(Item(dlg, kCount), VK_F1);
+                  helpAfterInvalidF1 = Setting("IsHelpHotKeyDown");
+                  data_.SetOptionString("IsHelpHotKeyDown", "False");
+                  // A refusal shows the stored number again: the bad text is typed anew each time.
+                  KwPlat::TypeText(Item(dlg, kCount), u"500");
+                  KwPlat::PressAltKey(Item(dlg, kCount), 'H');
+                  helpAfterInvalidAltH = Setting("IsHelpHotKeyDown");
+                  KwPlat::TypeText(Item(dlg, kCount), u"500");
+                  const size_t beforeMnemonic = Warnings();
+                  KwPlat::PressAltKey(Item(dlg, kCount), 'O');  // "C&opies": the lower-case mark matches
+                  mnemonicWarnings = Warnings() - beforeMnemonic;
+                  focusKept = GetFocus() == Item(dlg, kCount);
+                  KwPlat::HoldAltKey(Item(dlg, kCount), 'D', true);
+                  cancelDown = Setting("IsDefultCancelBtnDown");
+                  KwPlat::HoldAltKey(Item(dlg, kCount), 'D', false);
+                  cancelUp = Setting("IsDefultCancelBtnDown");
+                  KwPlat::TypeText(Item(dlg, kCount), u"5");
+                  KwPlat::PressCancel(dlg);
+              }});
+    EXPECT_EQ(helpAfterValidF1, "False") << "valid text: the help handling takes the key";
+    EXPECT_TRUE(validMnemonicQuiet);
+    EXPECT_EQ(helpAfterInvalidF1, "True") << "invalid text: the key stays pending";
+    EXPECT_EQ(helpAfterInvalidAltH, "True");
+    EXPECT_EQ(mnemonicWarnings, 1u);
+    EXPECT_TRUE(focusKept) << "a refused mnemonic keeps the focus in the invalid box";
+    EXPECT_EQ(cancelDown, "True");
+    EXPECT_EQ(cancelUp, "False");
+}
+
+TEST_F(FieldDialogs, PlainTextBoxUndoesTextOutsideItsLengths) {
+    std::u16string shortText, good;
+    RunDialog(kNumbers, {[&](HWND dlg) {
+                  TypeAndLeave(dlg, kName, u"Lee");
+                  good = Text(dlg, kName);
+                  TypeAndLeave(dlg, kName, u"L");  // shorter than two
+                  shortText = Text(dlg, kName);
+                  KwPlat::PressCancel(dlg);
+              }});
+    EXPECT_EQ(good, u"Lee");
+    EXPECT_EQ(Setting("CtlName"), "Lee");
+    EXPECT_NE(shortText, u"L") << "the refused edit is undone";
+    EXPECT_EQ(Warnings(), 0u) << "the plain box warns about nothing";
+}
+
+}  // namespace
+}  // namespace KwCtlTest
