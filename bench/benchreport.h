@@ -48,10 +48,11 @@ private:
 };
 
 // One line of the summary: what is compared, the value, the goal and whether it holds. Nothing
-// is printed when a value is missing (its benchmarks did not run).
+// is printed when a value is missing (its benchmarks did not run): a negative value, unless the
+// measure can be negative (a difference that the noise of the machine may turn below zero).
 inline void PrintRatio(const std::string& measure, double value, const char* unit, const std::string& goal,
-                       bool met) {
-    if (value < 0) {
+                       bool met, bool signedValue = false) {
+    if (value < 0 && !signedValue) {
         return;
     }
     std::printf("%-64s %10.2f%-3s goal %-14s %s\n", measure.c_str(), value, unit, goal.c_str(),
@@ -60,8 +61,8 @@ inline void PrintRatio(const std::string& measure, double value, const char* uni
 
 // The same measure in CPU time, printed under the wall-time line; the goals are judged on wall
 // time, this line says how much of a miss the machine's load explains.
-inline void PrintCpuRatio(double value, const char* unit, bool met) {
-    if (value < 0) {
+inline void PrintCpuRatio(double value, const char* unit, bool met, bool signedValue = false) {
+    if (value < 0 && !signedValue) {
         return;
     }
     std::printf("%-64s %10.2f%-3s                     %s\n", "  in CPU time", value, unit, met ? "met" : "NOT MET");

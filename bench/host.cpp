@@ -263,15 +263,15 @@ void Summary(const KwBench::RatioReporter& r) {
         std::printf("in CPU time, per page: %.3f ms and %.3f ms; per job: %.3f ms and %.3f ms\n", cpuPage[0] * 1e3,
                     cpuPage[1] * 1e3, cpuJob[0] * 1e3, cpuJob[1] * 1e3);
         const double pageShare = (perPage[1] - perPage[0]) / perPage[0] * 100;
-        KwBench::PrintRatio("rendering plug-in's cost per page", pageShare, "%", "<= 10%", pageShare <= 10);
+        KwBench::PrintRatio("rendering plug-in's cost per page", pageShare, "%", "<= 10%", pageShare <= 10, true);
         if (cpuPage[0] > 0) {
             const double cpuShare = (cpuPage[1] - cpuPage[0]) / cpuPage[0] * 100;
-            KwBench::PrintCpuRatio(cpuShare, "%", cpuShare <= 10);
+            KwBench::PrintCpuRatio(cpuShare, "%", cpuShare <= 10, true);
         }
         const double jobCost = (perJob[1] - perJob[0]) * 1e3;
-        KwBench::PrintRatio("rendering plug-in's cost per job", jobCost, "ms", "<= 15ms", jobCost <= 15);
+        KwBench::PrintRatio("rendering plug-in's cost per job", jobCost, "ms", "<= 15ms", jobCost <= 15, true);
         const double cpuCost = (cpuJob[1] - cpuJob[0]) * 1e3;
-        KwBench::PrintCpuRatio(cpuCost, "ms", cpuCost <= 15);
+        KwBench::PrintCpuRatio(cpuCost, "ms", cpuCost <= 15, true);
     }
     const double few = r.Seconds("BM_KwhostPrinters/" + std::to_string(kPrinterCounts[0]));
     const double many = r.Seconds("BM_KwhostPrinters/" + std::to_string(kPrinterCounts[1]));

@@ -289,6 +289,21 @@ TEST_F(PrinterDataTest, AllocReadsAnyTypeDirectlyUnderPrinterDriverData) {
     EXPECT_EQ(size, 123u);
 }
 
+// Values of every size come back whole: up to the reader's first buffer, just past it, and far
+// past it.
+TEST_F(PrinterDataTest, AllocReadsValuesOfAnySizeWhole) {
+    for (const size_t length : {size_t(1), size_t(4095), size_t(4096), size_t(4097), size_t(70000)}) {
+        std::vector<BYTE> data(length);
+        for (size_t i = 0; i < length; ++i) data[i] = static_cast<BYTE>(i * 7 + length);
+        ASSERT_TRUE(Kwpf::SetPrinterDataBinaryRaw(printer_, u"Sized", data.data(), static_cast<DWORD>(length)));
+        DWORD size = 0;
+        const auto read = Kwpf::GetPrinterDataAlloc(printer_, u"Sized", size);
+        ASSERT_TRUE(read) << length;
+        ASSERT_EQ(size, length);
+        EXPECT_EQ(std::memcmp(read.get(), data.data(), length), 0) << length;
+    }
+}
+
 TEST_F(PrinterDataTest, RawWriterStoresBinaryDirectlyUnderPrinterDriverData) {
     const BYTE data[3] = {1, 2, 3};
     ASSERT_TRUE(Kwpf::SetPrinterDataBinaryRaw(printer_, u"Raw", data, 3));

@@ -163,6 +163,38 @@ TEST_F(RegistryTest, NamesIgnoreCaseKeepSpellingAndEnumerateInCreationOrder) {
     RegCloseKey(key);
 }
 
+// Names are found in either case in the letters Windows folds (Latin-1, Greek, Cyrillic), and
+// only there: the division and multiplication signs stay two names.
+TEST_F(RegistryTest, NamesFoldInEveryAlphabetAndNowhereElse) {
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Folding");
+    const struct {
+        const char16_t* stored;
+        const char16_t* asked;
+        bool same;
+    } cases[] = {
+        {u"Stra\u00dfe \u00e4\u00f6\u00fe", u"STRA\u00dfE \u00c4\u00d6\u00de", true},
+        {u"\u03c3\u03bf\u03c6\u03af\u03b1", u"\u03a3\u039f\u03a6\u03af\u0391", true},
+        {u"\u0434\u043e\u043c \u0451\u0436", u"\u0414\u041e\u041c \u0401\u0416", true},
+        {u"a\u00f7b", u"A\u00d7B", false},
+        {u"plain", u"plain ", false},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        ++row;
+        ASSERT_EQ(SetDword(key, c.stored, 5), ERROR_SUCCESS);
+        HKEY sub = Create(key, c.stored);
+        RegCloseKey(sub);
+        DWORD value = 0, size = sizeof value;
+        const LSTATUS read = RegQueryValueExW(key, c.asked, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+        EXPECT_EQ(read == ERROR_SUCCESS, c.same) << "row " << row;
+        HKEY opened = nullptr;
+        const LSTATUS open = RegOpenKeyExW(key, c.asked, 0, KEY_READ, &opened);
+        EXPECT_EQ(open == ERROR_SUCCESS, c.same) << "row " << row;
+        if (open == ERROR_SUCCESS) RegCloseKey(opened);
+    }
+    RegCloseKey(key);
+}
+
 TEST_F(RegistryTest, DeletingKeysAndValues) {
     HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Del\\Child\\Grandchild");
     RegCloseKey(key);

@@ -185,4 +185,57 @@ TEST_F(RegistryProcessesTest, AWriterKilledMidChangeLeavesNoTemporaryAndNoHalfCh
     }
 }
 
+// What another process changes between two questions is in the second answer: printer lists
+// and driver queries read several keys at one look at the registry, and that look is not kept
+// for the next question.
+TEST_F(RegistryProcessesTest, PrintersAndDriversChangedByAnotherProcessAreSeenNextTime) {
+    KwPlat::PrinterDefinition first;
+    first.name = u"Kw First";
+    first.driverName = u"Kw Driver";
+    first.dataFile = u"FIRST.PPD";
+    ASSERT_TRUE(KwPlat::AddPrinter(first));
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(first.name.data(), &printer, nullptr));
+    const auto names = [] {
+        DWORD needed = 0, count = 0;
+        EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &count);
+        std::vector<BYTE> buffer(needed + 1);
+        std::vector<std::u16string> out;
+        if (EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, buffer.data(), needed, &needed, &count)) {
+            const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
+            for (DWORD i = 0; i < count; ++i) out.push_back(info[i].pPrinterName);
+        }
+        return out;
+    };
+    const auto dataFile = [printer] {
+        std::vector<BYTE> buffer(4096);
+        DWORD needed = 0;
+        if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) {
+            return std::u16string(u"(failed)");
+        }
+        return std::u16string(reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data())->pDataFile);
+    };
+    EXPECT_EQ(names(), std::vector<std::u16string>{u"Kw First"});
+    const std::u16string before = dataFile();
+    EXPECT_NE(before.find(u"FIRST.PPD"), std::u16string::npos) << std::string(before.begin(), before.end());
+
+    const pid_t child = Spawn([] {
+        KwPlat::PrinterDefinition second;
+        second.name = u"Kw Second";
+        second.driverName = u"Kw Other Driver";
+        second.dataFile = u"SECOND.PPD";
+        KwPlat::PrinterDefinition changed;
+        changed.name = u"Kw First";
+        changed.driverName = u"Kw Driver";
+        changed.dataFile = u"CHANGED.PPD";
+        return KwPlat::AddPrinter(second) && KwPlat::AddPrinter(changed);
+    });
+    ASSERT_EQ(WaitFor(child), 0);
+
+    EXPECT_EQ(names(), (std::vector<std::u16string>{u"Kw First", u"Kw Second"}));
+    const std::u16string after = dataFile();
+    EXPECT_NE(after.find(u"CHANGED.PPD"), std::u16string::npos) << std::string(after.begin(), after.end());
+    ClosePrinter(printer);
+}
+
 }  // namespace

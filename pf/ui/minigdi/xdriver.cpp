@@ -44,11 +44,13 @@ bool CXSpooler::Append(BYTE*& block, const void* bytes, uint32_t length) {
         // Greater or equal: a write that would exactly fill the block grows it, so the NUL fits.
         const uint64_t grown = uint64_t{capacity} + (length / 1024u) * 1024u + 1024u;
         if (grown > UINT32_MAX - kHeaderBytes - 4) return false;
-        auto* larger = static_cast<BYTE*>(std::malloc(BlockSize(static_cast<uint32_t>(grown))));
+        // Grown in place where the allocator can (a large block is remapped, not copied): a
+        // page of bitmap tiles is megabytes written in small pieces, and a copy per step of a
+        // few kilobytes made its cost grow with the square of its size. A failed growth leaves
+        // the block as it was.
+        auto* larger = static_cast<BYTE*>(std::realloc(block, BlockSize(static_cast<uint32_t>(grown))));
         if (!larger) return false;
-        std::memcpy(larger, block, kHeaderBytes + used);
         WriteU32(larger + 4, static_cast<uint32_t>(grown));
-        std::free(block);
         block = larger;
     }
     std::memcpy(block + kHeaderBytes + used, bytes, length);

@@ -17,8 +17,18 @@ std::u16string Utf8ToUtf16(std::string_view text);
 // A null-terminated wide string as a u16string (empty for null).
 std::u16string WideOrEmpty(LPCWSTR text);
 
-// Case folding as Windows compares names: ASCII, Latin-1, Greek and Cyrillic letters.
-char16_t FoldCase(char16_t c);
+// Case folding as Windows compares names: ASCII, Latin-1, Greek and Cyrillic letters. Folding
+// a folded character gives it back. Inline: every name lookup folds each character.
+inline char16_t FoldCase(char16_t c) {
+    if (c < 0x80) {
+        return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    }
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<char16_t>(c - 32);
+    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return static_cast<char16_t>(c - 32);  // Greek
+    if (c >= 0x430 && c <= 0x44F) return static_cast<char16_t>(c - 32);                // Cyrillic
+    if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 80);
+    return c;
+}
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 std::u16string FoldString(std::u16string_view text);
 

@@ -45,24 +45,36 @@ struct RegKey {
     uint64_t lastWrite = 0;
     std::vector<RegValue> values;
     std::vector<std::unique_ptr<RegKey>> subKeys;
-    std::unordered_map<std::u16string, size_t> valueIndex;
-    std::unordered_map<std::u16string, size_t> subKeyIndex;
+    // The indexes hold folded names and are searched with names as given, folded on the fly:
+    // every lookup folds a name, and a path walk looks up one per level.
+    struct FoldedHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view n) const {
+            size_t h = 14695981039346656037ull;
+            for (char16_t c : n) h = (h ^ FoldCase(c)) * 1099511628211ull;
+            return h;
+        }
+    };
+    struct FoldedEqual {
+        using is_transparent = void;
+        bool operator()(std::u16string_view a, std::u16string_view b) const {
+            if (a.size() != b.size()) return false;
+            for (size_t i = 0; i < a.size(); ++i) {
+                if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+            }
+            return true;
+        }
+    };
+    std::unordered_map<std::u16string, size_t, FoldedHash, FoldedEqual> valueIndex;
+    std::unordered_map<std::u16string, size_t, FoldedHash, FoldedEqual> subKeyIndex;
 
     RegKey* Sub(std::u16string_view n) const {
-        auto it = subKeyIndex.find(Folded(n));
+        auto it = subKeyIndex.find(n);
         return it == subKeyIndex.end() ? nullptr : subKeys[it->second].get();
     }
     RegValue* Value(std::u16string_view n) {
-        auto it = valueIndex.find(Folded(n));
+        auto it = valueIndex.find(n);
         return it == valueIndex.end() ? nullptr : &values[it->second];
-    }
-    // The folded name in a buffer of the thread's that keeps its room: every lookup folds a
-    // name, and a path walk looks up one per level.
-    static const std::u16string& Folded(std::u16string_view n) {
-        thread_local std::u16string folded;
-        folded.assign(n);
-        for (char16_t& c : folded) c = FoldCase(c);
-        return folded;
     }
     // A name already present keeps its first entry in the index (a hive file may repeat one).
     RegKey* AddSub(std::unique_ptr<RegKey> key) {
@@ -397,14 +409,14 @@ LSTATUS ResolveHandle(Registry& r, HKEY key, KeyHandle& out) {
 bool SplitSubKey(LPCWSTR subKey, std::vector<std::u16string>& parts) {
     parts.clear();
     if (!subKey || !*subKey) return true;
-    std::u16string s = subKey;
+    const std::u16string_view s = subKey;
     if (s[0] == u'\\') return false;
     size_t start = 0;
     while (start < s.size()) {
         size_t end = s.find(u'\\', start);
         if (end == std::u16string::npos) end = s.size();
         if (end == start) return false;  // "a\\b"
-        parts.push_back(s.substr(start, end - start));
+        parts.emplace_back(s.substr(start, end - start));
         start = end + 1;
     }
     return true;
@@ -583,7 +595,7 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPD
 // Each named value of the key as RegQueryValueExW would find it.
 static void ReadValuesOf(RegKey& key, RegistryValueRead* values, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-        RegValue* v = key.Value(WideOrEmpty(reinterpret_cast<LPCWSTR>(values[i].name)));
+        RegValue* v = key.Value(values[i].name ? std::u16string_view(values[i].name) : std::u16string_view());
         values[i].status = v ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
         values[i].type = v ? v->type : 0;
         values[i].data = v ? v->data : std::string();
