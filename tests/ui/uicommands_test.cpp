@@ -123,7 +123,11 @@ public:
         features = bound[name];
         return true;
     }
-    DWORD GetLayoutTypeID(const std::string& name) override { return types.count(name) ? types[name] : 9; }
+    // Dialog names are dialogs (the factory makes a display only for a name of a dialog type).
+    DWORD GetLayoutTypeID(const std::string& name) override {
+        if (types.count(name)) return types[name];
+        return name.rfind("DLG_", 0) == 0 ? 2 : 9;
+    }
     bool ResolveWithLayoutRules(ULONG_PTR, DWORD, const std::string& f, const std::string& o,
                                 Kwpf::CFinalSolutionsInfo& solutions) override {
         if (f == "DocProp" && o == "OPEN") {

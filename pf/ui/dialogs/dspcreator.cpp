@@ -231,7 +231,14 @@ CDspDlgWithOpenMarker::~CDspDlgWithOpenMarker() {
 
 CDlgCustomForm::CDlgCustomForm(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange)
     : CDspDlg(uiInfo, dataMgr, name, mayChange) {
-    if (dataMgr && dataMgr->GetDeviceModelMgr()) m_forms = CForm::GetInstance(dataMgr->GetDeviceModelMgr());
+    // The forms holder reads the printer's description: without a printer there is none to keep.
+    IDeviceModelMgr* manager = dataMgr ? dataMgr->GetDeviceModelMgr() : nullptr;
+    if (!manager || !manager->GetPrinterHandle()) return;
+    try {
+        m_forms = CForm::GetInstance(manager);
+    } catch (...) {
+        m_forms = nullptr;
+    }
 }
 
 CDlgEditSetting::CDlgEditSetting(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange)
