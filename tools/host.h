@@ -243,6 +243,7 @@ struct SheetOptions {
     std::string script;       // file of user actions; empty: look at every page, then Cancel
     std::string pngFolder;    // where the pictures of the pages and dialogs go; empty: none
     bool readOnly = false;    // open without permission to change the settings
+    bool userDefault = true;  // preferences: the user's default settings (else as an application opens them)
     bool coreLog = false;     // also list the calls between the core and the plug-in
     std::vector<int> answers; // message-box answers queued before the sheet opens
 };

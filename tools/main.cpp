@@ -99,6 +99,7 @@ constexpr const char* kUsage =
     "      --png FOLDER       preferences, properties: write a picture of every page and\n"
     "                         dialog shown (page-TITLE.png, dialog-TITLE.png)\n"
     "      --read-only        preferences, properties: open without permission to change\n"
+    "                         the settings\n"
     "  -h, --help             show this text\n"
     "\n"
     "\n"
@@ -296,6 +297,7 @@ int RunSheet(const Options& options) {
     sheet.script = options.script;
     sheet.pngFolder = options.png;
     sheet.readOnly = options.readOnly;
+    sheet.userDefault = options.input.empty();
     sheet.coreLog = options.coreLog;
     sheet.answers = options.answers;
     std::string out;

@@ -26,9 +26,10 @@ const char* const kScriptHelp =
     "  check CONTROL on|off    set a check box or radio button\n"
     "  type CONTROL TEXT       type the text over an edit box's text\n"
     "  pick CONTROL ITEM|#N    choose an item of a combo box, list or list view\n"
-    "  select ITEM             select the item of a tree page (its name, before ': ')\n"
-    "  set ITEM VALUE          select the tree item and give it the value (an option of its list,\n"
-    "                          or a number)\n"
+    "  select ITEM|#N          select the item of a tree page (its name, before ': ', or the\n"
+    "                          Nth item from the top)\n"
+    "  set ITEM|#N VALUE|#N    select the tree item and give it the value (an option of its\n"
+    "                          list, the Nth option, or a number)\n"
     "  answer ok|cancel|yes|no answer the next message box\n"
     "  menu TEXT               answer the next pop-up menu with this item\n"
     "  wait MS                 let that many milliseconds pass\n"
@@ -238,8 +239,10 @@ private:
         return page ? KwPlat::FindControl(page, KwPlat::kTreePageTree) : nullptr;
     }
 
-    // The shown tree item whose name (the label before ": ") or whole label is the text.
+    // The shown tree item whose name (the label before ": ") or whole label is the text, or the
+    // Nth row from the top for "#N".
     bool SelectTreeItem(HWND tree, const std::u16string& name) {
+        if (name.size() > 1 && name[0] == u'#') return KwPlat::Pick(tree, std::atoi(Narrow(name.substr(1)).c_str()) - 1);
         std::vector<HTREEITEM> stack;
         if (auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0))) stack.push_back(root);
         while (!stack.empty()) {
@@ -397,8 +400,9 @@ int RunPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE 
     request.privatePart = devmode.PluginPart(printer.core);
     request.module = static_cast<HMODULE>(library.handle());
     if (options.document) {
-        // Printing preferences from the printer folder edit the user's default settings.
-        request.flags = DM_USER_DEFAULT | (options.readOnly ? DM_NOPERMISSION : 0);
+        // Printing preferences from the printer folder edit the user's default settings; an
+        // application's document properties edit its own DEVMODE.
+        request.flags = (options.userDefault ? DM_USER_DEFAULT : 0) | (options.readOnly ? DM_NOPERMISSION : 0);
     } else {
         request.flags = options.readOnly ? DPS_NOPERMISSION : 0;
     }
@@ -424,7 +428,7 @@ int RunPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE 
     if (options.coreLog) {
         for (const std::string& line : result.log) out += "core: " + line + "\n";
     }
-    if (options.document && result.sheet == 1) {
+    if (options.document && options.userDefault && result.sheet == 1) {
         // The core keeps the preferences as the user's default DEVMODE of the printer.
         PRINTER_INFO_9W info{};
         info.pDevMode = devmode.dm();

@@ -20,8 +20,10 @@ struct CoreSheetRequest {
     bool document = true;  // DocumentPropertySheets (printing preferences), else DevicePropertySheets
     HANDLE printer = nullptr;
     std::u16string printerName;
-    DEVMODEW* publicDevmode = nullptr;  // document sheets: the DEVMODE the sheet edits in place
-    void* privatePart = nullptr;        // its plug-in part
+    // The DEVMODE (public part, then dmDriverExtra bytes) the sheet edits; unless the user leaves
+    // the sheet with OK it is put back as it came, as the core hands back only an accepted one.
+    DEVMODEW* publicDevmode = nullptr;
+    void* privatePart = nullptr;  // its plug-in part (inside the DEVMODE)
     DWORD flags = 0;                    // OEMUIPSPARAM dwFlags (DM_USER_DEFAULT, DM_NOPERMISSION, DPS_NOPERMISSION)
     HWND parent = nullptr;              // the window that opened the sheet (its title is the caller's)
     HANDLE heap = nullptr;

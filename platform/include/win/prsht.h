@@ -144,8 +144,8 @@ typedef struct _PSHNOTIFY {
 // made (PSNRET_INVALID shows the page that refused, PSNRET_INVALID_NOCHANGEPAGE keeps the
 // current one; either way the sheet stays); Cancel sends PSN_QUERYCANCEL to the current page
 // (an answer other than 0 keeps the sheet) and PSN_RESET to every page made. Returns 1 after
-// OK, 0 after Cancel, -1 when it cannot be shown or the scripted user left it without either
-// (it is then closed as by Cancel).
+// OK or when an Apply saved changes before Cancel, 0 after Cancel, -1 when it cannot be shown
+// or the scripted user left it without either (it is then closed as by Cancel).
 INT_PTR PropertySheetW(LPCPROPSHEETHEADERW lppsph);
 
 // ---- The printer driver's common property sheets (compstui) ---------------------------------

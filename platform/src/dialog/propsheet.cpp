@@ -60,7 +60,7 @@ struct Sheet {
     bool ended = false;
     INT_PTR result = 0;
     RECT pageRect{};
-    bool sawOk = false;  // OK ended the sheet at least once (Apply alone does not)
+    bool applied = false;  // an Apply went through: the changes are saved whatever follows
 };
 
 std::map<HWND, Sheet*>& Sheets() {
@@ -130,6 +130,7 @@ bool Apply(Sheet& sheet, bool ok) {
         if (answer == PSNRET_INVALID_NOCHANGEPAGE) return false;
     }
     if (HWND apply = GetDlgItem(sheet.window, IDC_PSAPPLYNOW)) EnableWindow(apply, FALSE);
+    sheet.applied = true;
     return true;
 }
 
@@ -139,7 +140,8 @@ void Cancel(Sheet& sheet, bool ask) {
         if (page.window) Notify(page.window, PSN_RESET, 0, sheet.window);
     }
     sheet.ended = true;
-    sheet.result = 0;
+    // Changes an Apply saved stay saved: the sheet reports them as Windows does.
+    sheet.result = sheet.applied ? 1 : 0;
 }
 
 INT_PTR CALLBACK SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <set>
@@ -523,6 +524,13 @@ HRESULT RunCorePropertySheets(const CoreSheetRequest& request, CoreSheetResult& 
     host->param.pPrinterName = printerName.data();
     host->param.hModule = request.module;
     host->param.hOEMHeap = request.heap;
+    // What the DEVMODE was before the sheet, to put back unless the user accepts the sheet (the
+    // core's helper writes into the DEVMODE it was made over while the sheet is open).
+    std::vector<BYTE> original;
+    if (request.publicDevmode) {
+        const BYTE* begin = reinterpret_cast<const BYTE*>(request.publicDevmode);
+        original.assign(begin, begin + request.publicDevmode->dmSize + request.publicDevmode->dmDriverExtra);
+    }
     host->param.pPublicDM = request.publicDevmode;
     host->param.pOEMDM = request.privatePart;
     host->param.dwFlags = request.flags;
@@ -553,6 +561,9 @@ HRESULT RunCorePropertySheets(const CoreSheetRequest& request, CoreSheetResult& 
         result.log.push_back("PropertySheetW -> " + std::to_string(result.sheet));
     }
     CallPlugin(*host, PROPSHEETUI_REASON_DESTROY, result.sheet == 1 ? TRUE : FALSE);
+    if (result.sheet != 1 && !original.empty()) {
+        std::memcpy(request.publicDevmode, original.data(), original.size());
+    }
     LiveHosts().erase(host.get());
     return S_OK;
 }

@@ -1,0 +1,186 @@
+// Printing preferences and printer properties of the sample printers, driven by the scripted user
+// through the core's property sheet: pages, tree tabs, OK, Apply and Cancel, and what the sheet
+// keeps.
+#include <kwplat/control.h>
+
+#include "base/strutil.h"
+#include "dialogs/uiinfo.h"
+#include "propsheet/propsheet.h"
+#include "settings/userregistry.h"
+#include "sheetfixture.h"
+
+namespace Kwpf {
+// The settings stores' header names the store codes as the model manager's does.
+bool IsDriverDocPropFile(const std::u16string& path);
+}  // namespace Kwpf
+
+namespace {
+
+using KwSheetTest::SheetTest;
+
+DWORD ReferenceCount(HANDLE printer) {
+    DWORD count = 0;
+    Kwpf::ReadPrinterUserDword(printer, u"Printer Bidi", u"ReferenceCounter", count);
+    return count;
+}
+
+class WalkTest : public SheetTest {
+protected:
+    void WalkEveryTabThenCancel(bool postScript) {
+        Install(postScript);
+        const std::vector<BYTE> before = devmode_;
+        std::vector<std::u16string> seen;
+        auto look = [&] {
+            seen.push_back(u"");
+            WCHAR text[64] = {};
+            TCITEMW item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = text;
+            item.cchTextMax = 64;
+            SendMessageW(Tabs(), TCM_GETITEMW, SendMessageW(Tabs(), TCM_GETCURSEL, 0, 0), reinterpret_cast<LPARAM>(&item));
+            seen.back() = text;
+            EXPECT_NE(Page(), nullptr);
+        };
+        KwPlat::CoreSheetResult result =
+            Run(true, DM_USER_DEFAULT,
+                {look, [] { ShowTab(u"Paper/Output"); }, look, [] { ShowTab(u"Perfect Binding"); }, look,
+                 [] { ShowTab(u"Special Pages"); }, look, [] { ShowTab(u"Advanced"); }, look,
+                 [&] {
+                     // While the sheet is open it counts as one open document sheet.
+                     EXPECT_EQ(ReferenceCount(printer_), 1u);
+                     SelectTreeItem(1);
+                     PickTreeOption(1);
+                 },
+                 PressCancel});
+        EXPECT_EQ(result.sheet, 0);
+        EXPECT_EQ(result.init, S_OK);
+        EXPECT_EQ(result.title, u"OEM UI Page");
+        const std::vector<std::u16string> tabs = {u"Basic", u"Paper/Output", u"Perfect Binding", u"Special Pages",
+                                                  u"Advanced"};
+        EXPECT_EQ(result.pages, tabs);
+        EXPECT_EQ(seen, tabs);
+        EXPECT_EQ(devmode_, before);
+        EXPECT_EQ(ReferenceCount(printer_), 0u);
+    }
+};
+
+TEST_F(WalkTest, PostScriptPreferencesShowEveryTabAndCancelKeepsNothing) { WalkEveryTabThenCancel(true); }
+TEST_F(WalkTest, PclPreferencesShowEveryTabAndCancelKeepsNothing) { WalkEveryTabThenCancel(false); }
+
+TEST_F(SheetTest, AdvancedTreeChangesAreKeptOnOkAndStoredAsTheUsersPreference) {
+    Install(true);
+    KwPlat::CoreSheetResult result = Run(true, DM_USER_DEFAULT,
+                                         {[] { ShowTab(u"Advanced"); },
+                                          [] {
+                                              SelectTreeItem(1);  // OutputColor: Color, Gray
+                                              PickTreeOption(0);
+                                              SelectTreeItem(3);  // MarginShiftSide1, 0 to 300
+                                              EXPECT_TRUE(KwPlat::TypeText(
+                                                  KwPlat::FindControl(Page(), KwPlat::kTreePageEdit), u"500"));
+                                              SelectTreeItem(2);
+                                          },
+                                          PressOk});
+    EXPECT_EQ(result.sheet, 1);
+    EXPECT_EQ(Setting("OutputColor"), "Color");
+    // A number above the range is taken as the largest the item allows.
+    EXPECT_EQ(Setting("MarginShiftSide1"), "300");
+    // The user's default settings under a sheet title the driver does not know: the printer
+    // preference marker.
+    ASSERT_NE(ui_->GetPropSheet(), nullptr);
+    EXPECT_EQ(ui_->GetPropSheet()->GetUIInfo().GetKeptOpenContext(), 2);
+    EXPECT_EQ(Setting("PrinterPreference"), "True");
+    bool setResult = false;
+    bool applied = false;
+    for (const std::string& line : result.log) {
+        setResult = setResult || line.rfind("SET_RESULT page", 0) == 0;
+        applied = applied || line.rfind("callback APPLYNOW", 0) == 0;
+    }
+    EXPECT_TRUE(setResult);
+    EXPECT_TRUE(applied);
+}
+
+// Apply saves the changes and keeps the sheet open; a Cancel after it cannot take them back.
+TEST_F(SheetTest, ApplyKeepsTheSheetOpenAndACancelAfterItKeepsTheChanges) {
+    Install(true);
+    std::string wanted;
+    KwPlat::CoreSheetResult result = Run(true, DM_USER_DEFAULT,
+                                         {[] { ShowTab(u"Advanced"); },
+                                          [&] {
+                                              SelectTreeItem(1);  // OutputColor: Color, Gray
+                                              wanted = Setting("OutputColor") == "Color" ? "Gray" : "Color";
+                                              PickTreeOption(wanted == "Color" ? 0 : 1);
+                                          },
+                                          [] {
+                                              HWND apply = GetDlgItem(KwPlat::TopWindow(), IDC_PSAPPLYNOW);
+                                              EXPECT_TRUE(IsWindowEnabled(apply));
+                                              EXPECT_TRUE(KwPlat::Click(apply));
+                                              EXPECT_FALSE(IsWindowEnabled(apply));
+                                          },
+                                          [] { EXPECT_NE(Tabs(), nullptr); },
+                                          PressCancel});
+    EXPECT_EQ(result.sheet, 1);
+    EXPECT_EQ(Setting("OutputColor"), wanted);
+}
+
+TEST_F(SheetTest, CancelWithoutApplyHandsBackTheDevmodeAsItCame) {
+    Install(true);
+    const std::vector<BYTE> before = devmode_;
+    KwPlat::CoreSheetResult result = Run(true, DM_USER_DEFAULT,
+                                         {[] { ShowTab(u"Advanced"); },
+                                          [&] {
+                                              SelectTreeItem(1);  // OutputColor: Color, Gray
+                                              PickTreeOption(Setting("OutputColor") == "Color" ? 1 : 0);
+                                          },
+                                          PressCancel});
+    EXPECT_EQ(result.sheet, 0);
+    EXPECT_EQ(devmode_, before);
+}
+
+TEST_F(SheetTest, PrinterPropertiesTreeChangesReachTheSettings) {
+    Install(false);
+    KwPlat::CoreSheetResult result = Run(false, 0,
+                                         {[] { ShowTab(u"Device Settings"); },
+                                          [&] {
+                                              SelectTreeItem(2);  // RamDisk
+                                              const std::string now = Setting("RamDisk");
+                                              PickTreeOption(now == "True" ? 1 : 0);
+                                          },
+                                          PressOk});
+    EXPECT_EQ(result.sheet, 1);
+    const std::vector<std::u16string> tabs = {u"Configuration", u"Device Settings"};
+    EXPECT_EQ(result.pages, tabs);
+    EXPECT_EQ(Setting("RamDisk"), "True");
+}
+
+TEST_F(SheetTest, ReadOnlyPropertiesDisableTheTreeItems) {
+    Install(false);
+    Run(false, DPS_NOPERMISSION, {[] { ShowTab(u"Device Settings"); },
+                                  [] {
+                                      SelectTreeItem(2);
+                                      HWND combo = KwPlat::FindControl(Page(), KwPlat::kTreePageCombo);
+                                      EXPECT_FALSE(IsWindowEnabled(combo));
+                                      EXPECT_FALSE(KwPlat::Pick(combo, 1));
+                                  },
+                                  PressCancel});
+}
+
+// An application's DEVMODE names a file that is not one of the driver's: it is not kept (nor
+// written); the apply makes a file of the driver's own.
+TEST_F(SheetTest, ForeignDocumentPropertiesFileFromAnApplicationIsReplaced) {
+    Install(true);
+    const std::string foreign = "C:\\Windows\\win.ini";
+    KwPlat::CoreSheetResult result = Run(true, 0,
+                                         {[&] {
+                                              EXPECT_EQ(ui_->GetDataMgr().SetOptionString("DocPropFileName", foreign),
+                                                        S_OK);
+                                          },
+                                          PressOk});
+    EXPECT_EQ(result.sheet, 1);
+    const std::string name = Setting("DocPropFileName");
+    EXPECT_NE(name, foreign);
+    EXPECT_TRUE(Kwpf::IsDriverDocPropFile(Kwpf::Utf8ToWString(name))) << name;
+    // Opened by an application: no printer preference marker.
+    EXPECT_NE(Setting("PrinterPreference"), "True");
+}
+
+}  // namespace
