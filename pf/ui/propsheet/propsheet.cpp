@@ -296,10 +296,16 @@ bool CBidiExe::Initialize(IDataMgr* dataMgr) {
 }
 
 std::u16string CBidiExe::BuildParameters(bool update) const {
+    std::u16string parameters = QuoteArgument(m_printerName);
+    if (update) parameters += u" -u";
+    return parameters;
+}
+
+std::u16string CBidiExe::QuoteArgument(const std::u16string& text) {
     // The C runtime's rules: backslashes count only before a quote; each quote is escaped.
     std::u16string quoted = u"\"";
     size_t backslashes = 0;
-    for (char16_t c : m_printerName) {
+    for (char16_t c : text) {
         if (c == u'\\') {
             ++backslashes;
             continue;
@@ -314,7 +320,6 @@ std::u16string CBidiExe::BuildParameters(bool update) const {
     }
     quoted.append(backslashes * 2, u'\\');
     quoted += u'"';
-    if (update) quoted += u" -u";
     return quoted;
 }
 

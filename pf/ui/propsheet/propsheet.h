@@ -95,6 +95,9 @@ public:
     const std::u16string& GetProgramPath() const { return m_programPath; }
     // The parameters Launch passes: the quoted printer name, then " -u" for an update.
     std::u16string BuildParameters(bool update) const;
+    // One command-line argument as the C runtime splits a command line: in quotes, with each
+    // quote and the backslashes before it escaped.
+    static std::u16string QuoteArgument(const std::u16string& text);
 
 private:
     HANDLE m_printer = nullptr;
