@@ -15,6 +15,7 @@
 #include "constraints/cstresult.h"
 #include "description/description.h"
 #include "dialogs/dspdlg.h"
+#include "dialogs/dsptab.h"
 #include "dialogs/uicommands.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
@@ -80,6 +81,8 @@ public:
         return true;
     }
     std::set<std::string> refuse;
+    // What resolving "feature=option" with the layout rules gives.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> resolutions;
     std::map<std::string, std::string> formTypes;  // paper size -> "FormPaperType"
     HRESULT GetOptionAttributeList(const std::string& f, const std::string& o, const std::string& a,
                                    std::vector<std::string>& v) override {
@@ -97,7 +100,12 @@ public:
         if (row == attributes.end()) return E_FAIL;
         auto cell = row->second.find(a);
         if (cell == row->second.end()) return E_FAIL;
-        v.push_back(cell->second);
+        // A value of several entries separates them with '|'.
+        size_t from = 0;
+        for (size_t bar; (bar = cell->second.find('|', from)) != std::string::npos; from = bar + 1) {
+            v.push_back(cell->second.substr(from, bar - from));
+        }
+        v.push_back(cell->second.substr(from));
         return S_OK;
     }
     HRESULT EnumFeatures(std::vector<std::string>& features) override {
@@ -133,6 +141,7 @@ public:
         if (f == "DocProp" && o == "OPEN") {
             for (const auto& pair : preConfiguration) solutions.AddSolution(pair.first, pair.second);
         }
+        for (const auto& pair : resolutions[f + "=" + o]) solutions.AddSolution(pair.first, pair.second);
         return true;
     }
     void RefreshFeatureStates() override {}
@@ -352,6 +361,57 @@ TEST_F(DialogCommands, OkKeepsTheChangesAndNoDialogMeansNothing) {
     EXPECT_EQ(std::count(dm.writes.begin(), dm.writes.end(), "restore"), 0);
     Kwpf::CUICmd_OpenDlg none(nullptr, &dm);
     EXPECT_EQ(none.Execute(), 0);
+}
+
+// Cancelling the e-mail confirmation without an address switches the notice off through the
+// rules; with an address, or after OK, nothing more happens.
+TEST_F(DialogCommands, CancelledMailConfirmationWithoutAddressSwitchesTheNoticeOff) {
+    dm.templates["DLG_D027_EMailJobConfirmation"] = KwTest::kPaperDialog;
+    dm.resolutions["MailNotify=Off"] = {{"MailNotify", "Off"}, {"MailNotifyTiming", "Never"}};
+    struct Case {
+        const char* address;
+        bool cancel;
+        bool switchedOff;
+    };
+    for (const Case& c : {Case{"", true, true}, Case{"ann@example.com", true, false}, Case{"", false, false}}) {
+        SCOPED_TRACE(std::string(c.address) + (c.cancel ? " cancel" : " ok"));
+        dm.settings = {{"MailNotify", "On"}, {"EMailAddress", c.address}};
+        std::unique_ptr<Kwpf::CDspDlg> dialog(
+            Kwpf::CDspCreator::CreateDlg(nullptr, &dm, 1, "DLG_D027_EMailJobConfirmation"));
+        Kwpf::CUICmd_OpenDlg_EmailJobConfirmation command(dialog.get(), &dm);
+        EXPECT_EQ(Run(command, c.cancel), c.cancel ? IDCANCEL : IDOK);
+        const bool off = std::count(dm.writes.begin(), dm.writes.end(), "set MailNotify=Off") == 1 &&
+                         std::count(dm.writes.begin(), dm.writes.end(), "set MailNotifyTiming=Never") == 1;
+        EXPECT_EQ(off, c.switchedOff);
+    }
+}
+
+// A property-sheet dialog opens at the page its item's three-entry "*Action:" names; Cancel
+// puts the settings back.
+TEST_F(DialogCommands, PropertySheetDialogOpensAtTheActionsPageAndCancelRestores) {
+    dm.types["PSH_Options"] = 3;
+    dm.types["CTAB_First"] = 4;
+    dm.types["CTAB_Second"] = 4;
+    dm.children["PSH_Options"] = {"CTAB_First", "CTAB_Second"};
+    dm.templates["CTAB_First"] = KwTest::kPaperDialog;
+    dm.templates["CTAB_Second"] = KwTest::kPaperDialog;
+    dm.attributes["BTN_Options"]["*Action:"] = "OpenDialog|PSH_Options|CTAB_Second";
+    dm.settings = {{"JobType", "SecurePrint"}};
+    std::unique_ptr<Kwpf::CDspDlg> dialog(Kwpf::CDspCreator::CreateDlg(nullptr, &dm, 1, "PSH_Options"));
+    auto* sheet = dynamic_cast<Kwpf::CDspPropSheet*>(dialog.get());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->PageCount(), 2u);
+    int shown = -1;
+    KwPlat::QueueAction([&] {
+        shown = static_cast<int>(SendMessageW(GetDlgItem(KwPlat::TopWindow(), 0x3020), TCM_GETCURSEL, 0, 0));
+    });
+    Kwpf::CUICmd_OpenPropSheet command(sheet, &dm, "BTN_Options");
+    EXPECT_EQ(Run(command, true), IDCANCEL);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(dm.settings["JobType"], "SecurePrint");
+    // A name that is not one of the pages starts after the last one (the platform shows the first).
+    sheet->SetStartPage("CTAB_Other");
+    EXPECT_EQ(sheet->GetStartPage(), 2);
 }
 
 TEST_F(DialogCommands, CancelledCustomPaperAppliesTheRestoredSizeAgain) {

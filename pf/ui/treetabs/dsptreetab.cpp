@@ -449,6 +449,12 @@ INT_PTR CDspTreeTab::OpenDialog(const std::string& dialog, HWND parent) {
     std::unique_ptr<CDspDlg> display(CDspCreator::CreateDlg(m_uiInfo, m_dataMgr, m_mayChange, dialog));
     if (!display) return 0;
     display->SetParentWindow(parent);
+    if (dialog == "DLG_D027_EMailJobConfirmation") {
+        CUICmd_OpenDlg_EmailJobConfirmation command(display.get(), m_dataMgr);
+        return static_cast<INT_PTR>(command.Execute());
+    }
+    // The URL dialog's own command belongs to the job-type dialogs, which this build does not
+    // have yet: it runs as any other dialog.
     CUICmd_OpenDlg command(display.get(), m_dataMgr);
     return static_cast<INT_PTR>(command.Execute());
 }
