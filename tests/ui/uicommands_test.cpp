@@ -15,6 +15,7 @@
 #include "constraints/cstresult.h"
 #include "description/description.h"
 #include "dialogs/dspdlg.h"
+#include "dialogs/dspclasses.h"
 #include "dialogs/dsptab.h"
 #include "dialogs/uicommands.h"
 #include "model/datamgr.h"
@@ -163,6 +164,10 @@ public:
     HMODULE FindResourceModule(const std::u16string&, UINT, LPCWSTR) override { return library; }
     std::string GetLayoutAttrID(const std::string&, const std::string&) override { return std::string(); }
     bool LoadStringFromDlls(const std::u16string&, UINT, std::u16string&) override { return false; }
+    bool GetResourceSection(const std::string&, std::u16string& list) override {
+        list.clear();
+        return false;
+    }
 
     // A stored feature with its default and current value; more attributes as "name=value".
     void Feature(const std::string& name, const std::string& def, const std::string& current,
@@ -433,6 +438,122 @@ TEST_F(DialogCommands, CancelledCustomPaperAppliesTheRestoredSizeAgain) {
                                                    "set PaperSize=Custom1",
                                                    "checked IsCustomDlgReadyToClose=True",
                                                    "set IsCustomDlgReadyToClose=False"}));
+}
+
+}  // namespace
+
+// ---- The display factory and the open-time rules over the same table of features -------------
+
+namespace {
+
+class DisplayFactory : public KwTest::MachineTest {
+protected:
+    CommandDataMgr dm;
+};
+
+TEST_F(DisplayFactory, NamesGiveTheirClassesAndOtherNamesGoByLayoutType) {
+    dm.types["TAB_T013_BASIC"] = 1;
+    dm.types["CTAB_C099_Plain"] = 4;
+    dm.types["TAB_T099_NotAPage"] = 1;
+    std::unique_ptr<Kwpf::CDspBase> gen2(Kwpf::CDspCreator::CreateTab(nullptr, &dm, 1, "TAB_T013_Basic_Gen2"));
+    EXPECT_NE(dynamic_cast<Kwpf::CTabBasic*>(gen2.get()), nullptr);
+    // Names are compared with their letter case: another spelling is a plain tab of type 1.
+    std::unique_ptr<Kwpf::CDspBase> plain(Kwpf::CDspCreator::CreateTab(nullptr, &dm, 1, "TAB_T013_BASIC"));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(dynamic_cast<Kwpf::CTabBasic*>(plain.get()), nullptr);
+    EXPECT_EQ(Kwpf::CDspCreator::CreateTab(nullptr, &dm, 1, "TAB_T013_basic"), nullptr);
+    std::unique_ptr<Kwpf::CDspDlg> installable(Kwpf::CDspCreator::CreateDlg(nullptr, &dm, 1, "D032_InstallableOptions"));
+    EXPECT_NE(dynamic_cast<Kwpf::CDlgSpecifyPaperSize*>(installable.get()), nullptr);
+    EXPECT_EQ(Kwpf::CDspCreator::CreateDlg(nullptr, &dm, 1, "OTHER_X"), nullptr);
+    std::unique_ptr<Kwpf::CDspPropPage> edge(Kwpf::CDspCreator::CreatePropPage(nullptr, &dm, 1, "CTAB_C004_EdgeErase"));
+    EXPECT_NE(dynamic_cast<Kwpf::CPropPageEdgeErase*>(edge.get()), nullptr);
+    std::unique_ptr<Kwpf::CDspPropPage> page(Kwpf::CDspCreator::CreatePropPage(nullptr, &dm, 1, "CTAB_C099_Plain"));
+    EXPECT_NE(page, nullptr);
+    // A tab's name inside a property-sheet dialog gives no page.
+    EXPECT_EQ(Kwpf::CDspCreator::CreatePropPage(nullptr, &dm, 1, "TAB_T099_NotAPage"), nullptr);
+}
+
+TEST_F(DisplayFactory, DialogsClearTheirOpenMarkerWhenDestroyedEvenIfNeverOpened) {
+    const struct {
+        const char* dialog;
+        const char* marker;
+    } cases[] = {
+        {"DLG_D016_BookletCreation", "IsOpenBookletCreationDialog"},
+        {"DLG_D025_BookletFinishing", "IsOpenBookletCreationDialog"},
+        {"DLG_D008_SeparatorsCovers", "IsOpenSeparatorsCoversDialog"},
+        {"DLG_D060_TransparencySeparators", "IsOpenTransparencySeparatorsDialog"},
+        {"DLG_D014_FoldingWithTrimmer", "IsOpenFoldingDialog"},
+        {"DLG_D059_TrimmerSquareFold", "IsOpenTrimmerSquareFoldDialog"},
+        {"DLG_D061_PosterBooklet_Creep", "IsOpenPosterBookletDialog"},
+        {"DLG_D066_AdvancedTraySelection", "IsOpenAdvancedTraySelection"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        dm.writes.clear();
+        delete Kwpf::CDspCreator::CreateDlg(nullptr, &dm, 1, c.dialog);
+        EXPECT_EQ(dm.writes, std::vector<std::string>({std::string("set ") + c.marker + "=False"}));
+    }
+}
+
+TEST_F(DisplayFactory, FaxTabMarksItselfOpenWhileShown) {
+    std::unique_ptr<Kwpf::CDspBase> base(Kwpf::CDspCreator::CreateTab(nullptr, &dm, 1, "TAB_T012_Fax"));
+    auto* fax = dynamic_cast<Kwpf::CTabFax*>(base.get());
+    ASSERT_NE(fax, nullptr);
+    Kwpf::CMsgInfo msg(WM_NOTIFY, 0, 0, nullptr);
+    fax->OnSetActive(msg);
+    EXPECT_EQ(dm.settings["IsOpenFaxTab"], "True");
+    fax->OnKillActive(msg);
+    EXPECT_EQ(dm.settings["IsOpenFaxTab"], "False");
+}
+
+TEST_F(DisplayFactory, ConfigurationApplyWithoutAccountDisplayChangeLeavesUserDetailsAlone) {
+    dm.settings = {{"DisplayPreviousAccountSettings_Admin", "On"}, {"DisplayPreviousAccountSettings_User", "Off"}};
+    dm.children["DLG_D030_EnterUserDetails"] = {"EDT_D030_Owner"};
+    dm.bound["EDT_D030_Owner"] = {"JobOwnerName"};
+    dm.Feature("JobOwnerName", "Default", "Typed");
+    std::unique_ptr<Kwpf::CDspBase> base(Kwpf::CDspCreator::CreateTab(nullptr, &dm, 1, "TAB_T001_Configuration"));
+    auto* tab = dynamic_cast<Kwpf::CTabConfiguration*>(base.get());
+    ASSERT_NE(tab, nullptr);
+    Kwpf::CMsgInfo msg(WM_INITDIALOG, 0, 0, nullptr);
+    tab->Kwpf::CTabConfiguration::OnInitDialog(msg);
+    dm.writes.clear();
+    tab->OnApply(msg);
+    EXPECT_EQ(dm.settings["JobOwnerName"], "Typed");
+    EXPECT_EQ(std::count_if(dm.writes.begin(), dm.writes.end(),
+                            [](const std::string& w) { return w.rfind("set JobOwnerName", 0) == 0; }),
+              0);
+}
+
+TEST_F(DisplayFactory, SingleCopySamplePrintQueuesTheJobTypeMessageWithoutChangingIt) {
+    struct Case {
+        const char* pdl;
+        const char* job;
+        const char* copies;
+        bool queued;
+    };
+    for (const Case& c : {Case{"ZRN", "SamplePrint", "1", true}, Case{"ZRN", "SamplePrint", "2", false},
+                          Case{"PS", "SamplePrint", "1", false}, Case{"ZRN", "NormalPrint", "1", false}}) {
+        SCOPED_TRACE(std::string(c.pdl) + " " + c.job + " " + c.copies);
+        dm.settings = {{"PDLKind", c.pdl}, {"JobType", c.job}, {"Copies", c.copies}, {"SecurePrintUserID", "ann"}};
+        Kwpf::CDspTab tab(nullptr, &dm, "TAB_T013_Basic", 1);
+        tab.CheckJobTypeOnOpen(nullptr);
+        EXPECT_EQ(tab.PendingMessageCount(), c.queued ? 1u : 0u);
+        EXPECT_EQ(dm.settings["JobType"], c.job);
+    }
+}
+
+TEST_F(DisplayFactory, SecurePrintWithATooShortPasscodeFallsBackToNormalPrint) {
+    struct Case {
+        const char* passcode;
+        const char* after;
+    };
+    for (const Case& c : {Case{"123", "NormalPrint"}, Case{"1234", "SecurePrint"}}) {
+        SCOPED_TRACE(c.passcode);
+        dm.settings = {{"JobType", "SecurePrint"}, {"SecurePrintPasscode", c.passcode}, {"MinDigitPasscode", "4"}};
+        Kwpf::CDspTab tab(nullptr, &dm, "TAB_T013_Basic", 1);
+        tab.CheckSecurePrintPasscode();
+        EXPECT_EQ(dm.settings["JobType"], c.after);
+    }
 }
 
 }  // namespace
