@@ -184,3 +184,39 @@ TEST_F(SheetTest, ForeignDocumentPropertiesFileFromAnApplicationIsReplaced) {
 }
 
 }  // namespace
+
+namespace {
+
+using KwSheetTest::SheetTest;
+
+// The document sheet's calls are traced with their result and time, its DEVMODE dumped around
+// them; printer properties asked of the same object reach the same (document) sheet.
+TEST_F(SheetTest, DocumentSheetCallsAreTracedAndBothMethodsShareOneSheet) {
+    logSwitch_ = std::to_string(0x10000000 | 0x04000000 | 0x1);
+    Install(true);
+    EXPECT_EQ(Run(true, DM_USER_DEFAULT, {PressCancel}).sheet, 0);
+    const std::string trace = KwTest::ReadHostFile(KwPlat::MapPath(u"C:\\DEBUG_LOG\\WIN2000\\DDI_UM_TRACE_LOG.txt"));
+    size_t from = 0;
+    for (const char* line : {"IN <<IOemUI::DocumentPropertySheets", "OUT>>IOemUI::DocumentPropertySheets = S_OK",
+                             "OUT>>IOemUI::DocumentPropertySheets -> Calling Time is "}) {
+        const size_t found = trace.find(line, from);
+        EXPECT_NE(found, std::string::npos) << line << "\n" << trace;
+        if (found != std::string::npos) from = found;
+    }
+    const std::string log = KwTest::ReadHostFile(KwPlat::MapPath(u"C:\\DEBUG_LOG\\DEBUG_LOG.txt"));
+    EXPECT_NE(log.find("<IOemUI::DocumentPropertySheets> in"), std::string::npos);
+    EXPECT_NE(log.find("<IOemUI::DocumentPropertySheets> out"), std::string::npos);
+
+    Kwpf::CPropSheet* sheet = ui_->GetPropSheet();
+    ASSERT_NE(dynamic_cast<Kwpf::CDocumentPropSheet*>(sheet), nullptr);
+    PROPSHEETUI_INFO info{};
+    info.cbSize = sizeof info;
+    info.Version = PROPSHEETUI_INFO_VERSION;
+    info.Reason = PROPSHEETUI_REASON_GET_INFO_HEADER;
+    PROPSHEETUI_INFO_HEADER header{};
+    EXPECT_EQ(ui_->DevicePropertySheets(&info, reinterpret_cast<LPARAM>(&header)), S_OK);
+    EXPECT_EQ(ui_->GetPropSheet(), sheet);
+    EXPECT_EQ(std::u16string(header.pTitle), u"OEM UI Page");
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // DEVMODE, and the core's property sheet run over it with the scripted user's actions.
 #pragma once
 #include <gtest/gtest.h>
+#include <kwplat/control.h>
 #include <kwplat/corehelper.h>
 #include <kwplat/cpsui.h>
 #include <kwplat/user.h>
@@ -25,6 +26,15 @@ protected:
         postScript_ = postScript;
         name_ = postScript ? u"Sheet PS" : u"Sheet PCL";
         ASSERT_TRUE(postScript ? KwTest::InstallSamplePSPrinter(name_) : KwTest::InstallSamplePCLPrinter(name_));
+        if (!logSwitch_.empty()) {
+            // The driver's log switch, read when the plug-in makes its first DEVMODE handler.
+            const std::string cfg = KwPlat::MapPath(KwPlat::GetDriverFolder() + u"kwmf4500.cfg");
+            std::string text = KwTest::ReadHostFile(cfg);
+            const size_t at = text.find("Log=0");
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, 5, "Log=" + logSwitch_);
+            KwTest::WriteHostFile(cfg, text);
+        }
         ASSERT_TRUE(OpenPrinterW(name_.data(), &printer_, nullptr));
         const WORD coreSize = postScript ? KwPlat::kPSCoreDevmodeExtra : KwPlat::kUniCoreDevmodeExtra;
         // The size of the plug-in's part, asked of an object over the core's own DEVMODE (the
@@ -144,6 +154,7 @@ protected:
     }
 
     bool postScript_ = true;
+    std::string logSwitch_;  // the value of Log in the driver's .cfg (decimal); empty: as installed
     std::u16string name_;
     HANDLE printer_ = nullptr;
     Kwpf::IOemUI* ui_ = nullptr;
