@@ -35,7 +35,12 @@ protected:
             text.replace(at, 5, "Log=" + logSwitch_);
             KwTest::WriteHostFile(cfg, text);
         }
+        if (!extraDescription_.empty()) {
+            const std::string file = KwPlat::MapPath(KwPlat::GetDriverFolder() + u"kwmf4500_sheets.dxdt");
+            KwTest::WriteHostFile(file, KwTest::ReadHostFile(file) + "\n" + extraDescription_);
+        }
         ASSERT_TRUE(OpenPrinterW(name_.data(), &printer_, nullptr));
+        if (beforePlugin_) beforePlugin_();
         const WORD coreSize = postScript ? KwPlat::kPSCoreDevmodeExtra : KwPlat::kUniCoreDevmodeExtra;
         // The size of the plug-in's part, asked of an object over the core's own DEVMODE (the
         // core's helper keeps the address of the DEVMODE it was made over).
@@ -155,6 +160,8 @@ protected:
 
     bool postScript_ = true;
     std::string logSwitch_;  // the value of Log in the driver's .cfg (decimal); empty: as installed
+    std::string extraDescription_;            // description text added to the installed sample
+    std::function<void()> beforePlugin_;      // runs once the printer is open, before the plug-in
     std::u16string name_;
     HANDLE printer_ = nullptr;
     Kwpf::IOemUI* ui_ = nullptr;
