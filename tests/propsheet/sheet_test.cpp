@@ -181,6 +181,11 @@ TEST_F(SheetTest, ForeignDocumentPropertiesFileFromAnApplicationIsReplaced) {
     EXPECT_TRUE(Kwpf::IsDriverDocPropFile(Kwpf::Utf8ToWString(name))) << name;
     // Opened by an application: no printer preference marker.
     EXPECT_NE(Setting("PrinterPreference"), "True");
+    // Applied again in a new session of the same object (its pages built anew with that
+    // session's callback) while that file exists, the same file is kept.
+    KwPlat::CoreSheetResult again = Run(true, 0, {PressOk});
+    EXPECT_EQ(again.sheet, 1);
+    EXPECT_EQ(Setting("DocPropFileName"), name);
 }
 
 }  // namespace

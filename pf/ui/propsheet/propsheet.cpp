@@ -114,7 +114,11 @@ LONG CPropSheet::HandlePropSheetUI(PPROPSHEETUI_INFO info, LPARAM lParam) {
     }
     LONG result = 0;
     switch (info->Reason) {
-    case PROPSHEETUI_REASON_INIT: result = OnInit(); break;
+    case PROPSHEETUI_REASON_INIT:
+        m_uiInfo.UpdateHost(info->hComPropSheet, reinterpret_cast<POEMUIPSPARAM>(info->lParamInit),
+                            info->pfnComPropSheet);
+        result = OnInit();
+        break;
     case PROPSHEETUI_REASON_GET_INFO_HEADER: {
         auto* header = reinterpret_cast<PPROPSHEETUI_INFO_HEADER>(lParam);
         if (header) header->pTitle = u"OEM UI Page";
