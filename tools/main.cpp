@@ -286,6 +286,19 @@ DevmodeBuffer PrinterDevmode(PluginLibrary& library, const PrinterInfo& printer,
     return MakeDevmode(library, printer, handle, request);
 }
 
+// Prints what came before, the public fields and the settings (-o: writes the DEVMODE too).
+void ReportDevmode(const Options& options, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
+                   std::string& out) {
+    out += "[public]\n";
+    PrintPublicFields(*devmode.dm(), out);
+    out += "[settings]\n";
+    PrintPrivateSettings(printer, handle, devmode, options.features, out);
+    if (!options.output.empty()) {
+        WriteDevmodeFile(options.output, devmode);
+    }
+    std::cout << out;
+}
+
 int RunSheet(const Options& options) {
     NeedArguments(options, 1, 1);
     const PrinterInfo printer = FindPrinter(Widen(options.arguments[0]));
@@ -302,14 +315,7 @@ int RunSheet(const Options& options) {
     sheet.answers = options.answers;
     std::string out;
     const int status = RunPropertySheet(library, printer, handle.get(), devmode, sheet, out);
-    out += "[public]\n";
-    PrintPublicFields(*devmode.dm(), out);
-    out += "[settings]\n";
-    PrintPrivateSettings(printer, handle.get(), devmode, options.features, out);
-    if (!options.output.empty()) {
-        WriteDevmodeFile(options.output, devmode);
-    }
-    std::cout << out;
+    ReportDevmode(options, printer, handle.get(), devmode, out);
     return status;
 }
 
@@ -330,14 +336,8 @@ int RunDevmode(const Options& options) {
     PrinterHandle handle(printer.name);
     PluginLibrary library(PluginPath(options));
     DevmodeBuffer devmode = PrinterDevmode(library, printer, handle.get(), options);
-    std::string out = "[public]\n";
-    PrintPublicFields(*devmode.dm(), out);
-    out += "[settings]\n";
-    PrintPrivateSettings(printer, handle.get(), devmode, options.features, out);
-    if (!options.output.empty()) {
-        WriteDevmodeFile(options.output, devmode);
-    }
-    std::cout << out;
+    std::string out;
+    ReportDevmode(options, printer, handle.get(), devmode, out);
     return 0;
 }
 

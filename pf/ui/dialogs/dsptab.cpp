@@ -67,8 +67,8 @@ CDspTab::~CDspTab() {
     }
 }
 
-int CDspTab::Create() {
-    PROPSHEETPAGEW page{};
+void CDspTab::FillPageRecord(PROPSHEETPAGEW& page) {
+    page = PROPSHEETPAGEW{};
     page.dwSize = sizeof page;
     page.dwFlags = PSP_USETITLE;
     page.hInstance = TemplateModule(m_dataMgr, m_name);
@@ -76,6 +76,11 @@ int CDspTab::Create() {
     page.pfnDlgProc = &CDspTab::PageDlgProc;
     page.lParam = reinterpret_cast<LPARAM>(this);
     page.pszTitle = m_title.c_str();
+}
+
+int CDspTab::Create() {
+    PROPSHEETPAGEW page;
+    FillPageRecord(page);
     if (m_actCtx == INVALID_HANDLE_VALUE) {
         m_actCtx = CreatePlugInActivationContext();
     } else {
@@ -206,14 +211,7 @@ LRESULT CDspPropPage::OnApply(CMsgInfo& msg) {
 }
 
 bool CDspPropPage::FillPageInfo(PROPSHEETPAGEW& page) {
-    page = PROPSHEETPAGEW{};
-    page.dwSize = sizeof page;
-    page.dwFlags = PSP_USETITLE;
-    page.hInstance = TemplateModule(m_dataMgr, m_name);
-    page.pszTemplate = MAKEINTRESOURCEW(GetResourceId());
-    page.pfnDlgProc = &CDspTab::PageDlgProc;
-    page.lParam = reinterpret_cast<LPARAM>(this);
-    page.pszTitle = m_title.c_str();
+    FillPageRecord(page);
     return true;
 }
 

@@ -36,6 +36,9 @@ public:
     HANDLE GetActivationContext() const { return m_actCtx; }
 
 protected:
+    // The page record of the tab's template, procedure, title and display (no activation
+    // context).
+    void FillPageRecord(PROPSHEETPAGEW& page);
     // A page-notification answer: into DWLP_MSGRESULT, the procedure answers TRUE.
     LRESULT NotifyResult(LRESULT value);
     // The security-watermark product's conflict check of an apply; true when the apply may go on.

@@ -157,17 +157,10 @@ LONG CDspAdvanced::OnSetActive(PCPSUICBPARAM param) {
     HWND tree = FindTreeView(page);
     if (tree) {
         SetupTreeView(tree);
-        RECT r{};
-        RECT p{};
-        RECT c{};
-        GetWindowRect(tree, &r);
-        GetWindowRect(page, &p);
-        GetClientRect(page, &c);
+        // Room below the tree for the row of buttons: 14 dialog units and a gap of 7.
         RECT units{0, 7, 0, 14};
         MapDialogRect(page, &units);
-        const int x = r.left - p.left;
-        const int y = r.top - p.top;
-        MoveWindow(tree, x, y, c.right - 2 * x, c.bottom - 2 * y - units.bottom - units.top, TRUE);
+        PlaceTreeView(page, tree, units.bottom + units.top);
     }
     if (!m_pageSubclass) {
         SetPageSubclass(CreatePageSubclass(page));

@@ -374,6 +374,19 @@ int CDspTreeTab::Create() {
     return static_cast<int>(handle);
 }
 
+void CDspTreeTab::PlaceTreeView(HWND page, HWND tree, int bottomReserve) {
+    RECT r{};
+    RECT p{};
+    RECT c{};
+    GetWindowRect(tree, &r);
+    GetWindowRect(page, &p);
+    GetClientRect(page, &c);
+    const int x = r.left - p.left;
+    const int y = r.top - p.top;
+    const int height = bottomReserve < 0 ? r.bottom - r.top : c.bottom - 2 * y - bottomReserve;
+    MoveWindow(tree, x, y, c.right - 2 * x, height, TRUE);
+}
+
 HWND CDspTreeTab::FindTreeView(HWND page) {
     for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         WCHAR name[64] = {};
@@ -409,15 +422,7 @@ LONG CDspTreeTab::OnSetActive(PCPSUICBPARAM param) {
     HWND tree = FindTreeView(page);
     if (tree) {
         SetupTreeView(tree);
-        RECT r{};
-        RECT p{};
-        RECT c{};
-        GetWindowRect(tree, &r);
-        GetWindowRect(page, &p);
-        GetClientRect(page, &c);
-        const int x = r.left - p.left;
-        const int y = r.top - p.top;
-        MoveWindow(tree, x, y, c.right - 2 * x, r.bottom - r.top, TRUE);
+        PlaceTreeView(page, tree, -1);
     }
     return UpdateItems() ? CPSUICB_ACTION_OPTIF_CHANGED : CPSUICB_ACTION_NONE;
 }

@@ -88,6 +88,10 @@ protected:
     std::u16string LayoutNameText(const std::string& item);
     // The tree view of the page window; null when there is none.
     static HWND FindTreeView(HWND page);
+    // Keeps the tree's left and top margins inside the page and makes the right margin equal to
+    // the left one; with bottomReserve >= 0 the bottom margin equals the top one plus that many
+    // pixels, else the height stays.
+    static void PlaceTreeView(HWND page, HWND tree, int bottomReserve);
     // The dialog an option or feature's "*Action:" opens ("OpenDialog", name); empty for none.
     std::string DialogOfAction(const std::vector<std::string>& action);
     void FreeItem(OPTITEM& item);
