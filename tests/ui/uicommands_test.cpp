@@ -557,3 +557,70 @@ TEST_F(DisplayFactory, SecurePrintWithATooShortPasscodeFallsBackToNormalPrint) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tab whose page record the test hands to the platform's sheet itself.
+class BareTab : public Kwpf::CDspTab {
+public:
+    using Kwpf::CDspTab::CDspTab;
+    void Fill(PROPSHEETPAGEW& page) { FillPageRecord(page); }
+};
+
+class PageRefresh : public KwTest::MachineTest {
+protected:
+    void SetUp() override {
+        dm.library = KwTest::LoadSampleDialogs();
+        ASSERT_NE(dm.library, nullptr);
+        dm.templates["TAB_T001_Refresh"] = KwTest::kPaperDialog;
+        dm.templates["CTAB_C001_Refresh"] = KwTest::kPaperDialog;
+        dm.types["CTAB_C001_Refresh"] = 4;
+    }
+    void TearDown() override {
+        KwPlat::ClearActions();
+        if (dm.library) FreeLibrary(dm.library);
+    }
+    // Shows the page in a sheet with Apply, posts WM_DSP_REFRESH to it and reports whether the
+    // sheet's Apply became enabled.
+    bool RefreshEnablesApply(PROPSHEETPAGEW& page) {
+        bool enabled = false;
+        KwPlat::QueueAction([&] {
+            HWND sheet = KwPlat::TopWindow();
+            HWND pageWindow = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            dm.writes.clear();
+            PostMessageW(pageWindow, Kwpf::WM_DSP_REFRESH, 0, 0);
+            KwPlat::DrainMessages();
+            enabled = IsWindowEnabled(GetDlgItem(sheet, IDC_PSAPPLYNOW)) != FALSE;
+            KwPlat::PressCancel(sheet);
+        });
+        PROPSHEETHEADERW header{};
+        header.dwSize = sizeof header;
+        header.dwFlags = PSH_PROPSHEETPAGE;
+        header.nPages = 1;
+        header.ppsp = &page;
+        PropertySheetW(&header);
+        return enabled;
+    }
+    CommandDataMgr dm;
+};
+
+TEST_F(PageRefresh, ATabRecordsItselfAndEnablesApplyBeforeRefreshing) {
+    BareTab tab(nullptr, &dm, "TAB_T001_Refresh", 1);
+    PROPSHEETPAGEW page;
+    tab.Fill(page);
+    EXPECT_TRUE(RefreshEnablesApply(page));
+    EXPECT_EQ(dm.settings["CurrentDisplay"], "TAB_T001_Refresh");
+    ASSERT_FALSE(dm.writes.empty());
+    EXPECT_EQ(dm.writes.front(), "set CurrentDisplay=TAB_T001_Refresh");
+}
+
+TEST_F(PageRefresh, APageOfAPropertySheetDialogOnlyRefreshes) {
+    std::unique_ptr<Kwpf::CDspPropPage> page(Kwpf::CDspCreator::CreatePropPage(nullptr, &dm, 1, "CTAB_C001_Refresh"));
+    ASSERT_NE(page, nullptr);
+    PROPSHEETPAGEW record;
+    ASSERT_TRUE(page->FillPageInfo(record));
+    EXPECT_FALSE(RefreshEnablesApply(record));
+    EXPECT_EQ(std::count(dm.writes.begin(), dm.writes.end(), "set CurrentDisplay=CTAB_C001_Refresh"), 0);
+}
+
+}  // namespace
