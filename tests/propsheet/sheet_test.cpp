@@ -152,6 +152,26 @@ TEST_F(SheetTest, PrinterPropertiesTreeChangesReachTheSettings) {
     EXPECT_EQ(Setting("RamDisk"), "True");
 }
 
+// Below the Advanced tab's tree: Versions, Defaults and Help; without permission Defaults is off.
+TEST_F(SheetTest, AdvancedTabHasItsRowOfButtons) {
+    for (DWORD flags : {DWORD{DM_USER_DEFAULT}, DWORD{DM_USER_DEFAULT | DM_NOPERMISSION}}) {
+        SCOPED_TRACE(flags);
+        if (!ui_) Install(true);
+        Run(true, flags, {[] { ShowTab(u"Advanced"); },
+                          [&] {
+                              for (const char16_t* text : {u"Versions", u"Defaults", u"Help"}) {
+                                  HWND button = KwPlat::FindControlByText(Page(), text);
+                                  ASSERT_NE(button, nullptr);
+                                  EXPECT_TRUE(IsWindowVisible(button));
+                                  if (std::u16string(text) == u"Defaults") {
+                                      EXPECT_EQ(IsWindowEnabled(button) != FALSE, (flags & DM_NOPERMISSION) == 0);
+                                  }
+                              }
+                          },
+                          PressCancel});
+    }
+}
+
 TEST_F(SheetTest, ReadOnlyPropertiesDisableTheTreeItems) {
     Install(false);
     Run(false, DPS_NOPERMISSION, {[] { ShowTab(u"Device Settings"); },

@@ -22,6 +22,16 @@ CSystemUIInfo::CSystemUIInfo(HANDLE comPropSheet, POEMUIPSPARAM param, PFNCOMPRO
     m_mayChange = (param->dwFlags & refused) ? 0 : 1;
 }
 
+void CSystemUIInfo::UpdateHost(HANDLE comPropSheet, POEMUIPSPARAM param, PFNCOMPROPSHEET callback) {
+    m_comPropSheet = comPropSheet;
+    m_callback = callback;
+    if (!param) return;
+    m_param = param;
+    m_hasParam = 1;
+    DWORD refused = m_sheetKind == 2 ? kDpsNoPermission : kDmNoPermission;
+    m_mayChange = (param->dwFlags & refused) ? 0 : 1;
+}
+
 bool CSystemUIInfo::GetHelpFilePath(std::u16string& path) {
     std::u16string found = FindDependentFileByExtension(m_printer, u".chm");
     if (found.empty()) return false;

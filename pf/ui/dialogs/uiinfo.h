@@ -35,12 +35,8 @@ public:
     bool CanChangeSettings() const { return m_mayChange != 0; }
     bool HasParam() const { return m_hasParam != 0; }
     // A sheet built again (a new INIT) gets the core's handle, callback and parameter block of
-    // that session: those of an earlier one may be gone.
-    void UpdateHost(HANDLE comPropSheet, POEMUIPSPARAM param, PFNCOMPROPSHEET callback) {
-        m_comPropSheet = comPropSheet;
-        m_callback = callback;
-        if (param) m_param = param;
-    }
+    // that session, and that session's permission: those of an earlier one may be gone.
+    void UpdateHost(HANDLE comPropSheet, POEMUIPSPARAM param, PFNCOMPROPSHEET callback);
     // The open-time rules make a whole sheet read-only this way.
     void SetMayChange(bool mayChange) { m_mayChange = mayChange ? 1 : 0; }
     int GetSheetKind() const { return m_sheetKind; }

@@ -1,6 +1,8 @@
 // The Advanced tab and the Configuration tree tab.
 #include "treetabs/dspadvanced.h"
 
+#include "treetabs/advancedbuttons.h"
+
 #include <algorithm>
 
 #include "base/spoolinfo.h"
@@ -177,7 +179,8 @@ void CDspAdvanced::CheckVelmoraOnActivate() {
 }
 
 CTreeTabSubClass* CDspAdvanced::CreatePageSubclass(HWND page) {
-    auto* subclass = new CTreeTabSubClass(m_uiInfo, m_dataMgr, m_name);
+    auto* subclass = new CAdvancedTabSubClass(m_uiInfo, m_dataMgr, m_name, page);
+    subclass->CreateButtons();
     subclass->Attach(page);
     return subclass;
 }
