@@ -4,6 +4,7 @@
 #include <kwplat/control.h>
 
 #include "base/strutil.h"
+#include "controls/ctrlbase.h"
 #include "dialogs/uiinfo.h"
 #include "propsheet/propsheet.h"
 #include "settings/userregistry.h"
@@ -29,6 +30,7 @@ protected:
     void WalkEveryTabThenCancel(bool postScript) {
         Install(postScript);
         const std::vector<BYTE> before = devmode_;
+        const size_t windows = KwPlat::CountWindows();
         std::vector<std::u16string> seen;
         auto look = [&] {
             seen.push_back(u"");
@@ -61,6 +63,10 @@ protected:
         EXPECT_EQ(seen, tabs);
         EXPECT_EQ(devmode_, before);
         EXPECT_EQ(ReferenceCount(printer_), 0u);
+        // Nothing of the sheet stays behind: windows, controls, activation contexts.
+        EXPECT_EQ(KwPlat::CountWindows(), windows);
+        EXPECT_EQ(Kwpf::CCtrlBase::LiveCount(), 0);
+        EXPECT_EQ(KwPlat::CountActivationContexts(), 0u);
     }
 };
 
