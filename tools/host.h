@@ -109,6 +109,8 @@ public:
     HRESULT GetInfo(DWORD mode, DWORD& value);
     HRESULT DocumentEvent(HANDLE printer, HDC hdc, INT event, ULONG inputSize, PVOID input, ULONG outputSize,
                           PVOID output, INT* result);
+    // The plug-in's object itself (the property sheets take it as the core hands it over).
+    IPrintOemUI2* Object() const;
 
 private:
     struct Impl;
@@ -234,5 +236,23 @@ const char* CapabilityName(WORD index);
 // the answer.
 void PrintCapability(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
                      WORD index, std::string& out);
+
+// ---- Property sheets (sheets.cpp) -------------------------------------------------------
+struct SheetOptions {
+    bool document = true;     // preferences (DocumentPropertySheets), else properties
+    std::string script;       // file of user actions; empty: look at every page, then Cancel
+    std::string pngFolder;    // where the pictures of the pages and dialogs go; empty: none
+    bool readOnly = false;    // open without permission to change the settings
+    bool userDefault = true;  // preferences: the user's default settings (else as an application opens them)
+    bool coreLog = false;     // also list the calls between the core and the plug-in
+    std::vector<int> answers; // message-box answers queued before the sheet opens
+};
+// The text of `kwhost --help` that describes the script format.
+extern const char* const kScriptHelp;
+// Opens the sheet over the DEVMODE as the driver core does, runs the script and reports the
+// result, the messages shown and the pages; the DEVMODE is updated in place. Returns the exit
+// status (0, or 3 when the script could not be carried out).
+int RunPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
+                     const SheetOptions& options, std::string& out);
 
 }  // namespace KwHost

@@ -56,6 +56,12 @@ constexpr const char* kUsage =
     "                                  printer with the DEVMODE's settings and these changes,\n"
     "                                  through the plug-ins' document events and rendering, and\n"
     "                                  report the job\n"
+    "  preferences PRINTER             open Printing Preferences (the document property sheet)\n"
+    "                                  over the printer's DEVMODE as the user's default (with -i:\n"
+    "                                  as an application opens it), play --script, then print the\n"
+    "                                  sheet's result, the messages shown, and the settings as\n"
+    "                                  devmode does; OK keeps the DEVMODE as the user's default\n"
+    "  properties PRINTER              the same with the printer property sheet\n"
     "\n"
     "options:\n"
     "  -i, --in FILE          start from this DEVMODE file, merged into the printer's default\n"
@@ -80,7 +86,8 @@ constexpr const char* kUsage =
     "                         print: the rendering plug-in (default: $KWHOST_RENDER_PLUGIN, else\n"
     "                         kwrndplug.so next to kwhost, else the one of the build)\n"
     "      --no-render-plugin print: render with the PostScript core alone\n"
-    "      --core-log         print: also list the core's calls to the rendering plug-in\n"
+    "      --core-log         print: also list the core's calls to the rendering plug-in;\n"
+    "                         preferences, properties: the calls between the core and the plug-in\n"
     "      --all-users        ddm: the printer's defaults for all users instead of the current\n"
     "                         user's\n"
     "      --set              ddm: the arguments after the printer are N=V changes\n"
@@ -88,7 +95,15 @@ constexpr const char* kUsage =
     "                         at A (ddm prints the exchange's answer as autoconfig=N)\n"
     "      --community C      autoconfig, ddm: the device's SNMP community (default: public)\n"
     "      --machine-root DIR the stand-in machine's folder (default: $KWPF_MACHINE_ROOT)\n"
+    "      --script FILE      preferences, properties: the user's actions (below)\n"
+    "      --png FOLDER       preferences, properties: write a picture of every page and\n"
+    "                         dialog shown (page-TITLE.png, dialog-TITLE.png)\n"
+    "      --read-only        preferences, properties: open without permission to change\n"
+    "                         the settings\n"
     "  -h, --help             show this text\n"
+    "\n"
+    "\n"
+    "%SCRIPT%"
     "\n"
     "Errors go to stderr; the exit status is then 1 (2 for a wrong command line).\n";
 
@@ -112,6 +127,9 @@ struct Options {
     bool setItems = false;
     std::string address;
     std::string community = "public";
+    std::string script;
+    std::string png;
+    bool readOnly = false;
 };
 
 // set: a change was refused or not kept (the others were made and written).
@@ -185,6 +203,12 @@ Options ParseOptions(int argc, char** argv) {
             options.allUsers = true;
         } else if (arg == "--set") {
             options.setItems = true;
+        } else if (arg == "--script") {
+            options.script = value(i, arg);
+        } else if (arg == "--png") {
+            options.png = value(i, arg);
+        } else if (arg == "--read-only") {
+            options.readOnly = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError{"unknown option " + arg};
         } else if (options.command.empty()) {
@@ -262,6 +286,39 @@ DevmodeBuffer PrinterDevmode(PluginLibrary& library, const PrinterInfo& printer,
     return MakeDevmode(library, printer, handle, request);
 }
 
+// Prints what came before, the public fields and the settings (-o: writes the DEVMODE too).
+void ReportDevmode(const Options& options, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
+                   std::string& out) {
+    out += "[public]\n";
+    PrintPublicFields(*devmode.dm(), out);
+    out += "[settings]\n";
+    PrintPrivateSettings(printer, handle, devmode, options.features, out);
+    if (!options.output.empty()) {
+        WriteDevmodeFile(options.output, devmode);
+    }
+    std::cout << out;
+}
+
+int RunSheet(const Options& options) {
+    NeedArguments(options, 1, 1);
+    const PrinterInfo printer = FindPrinter(Widen(options.arguments[0]));
+    PrinterHandle handle(printer.name);
+    PluginLibrary library(PluginPath(options));
+    DevmodeBuffer devmode = PrinterDevmode(library, printer, handle.get(), options, true);
+    SheetOptions sheet;
+    sheet.document = options.command == "preferences";
+    sheet.script = options.script;
+    sheet.pngFolder = options.png;
+    sheet.readOnly = options.readOnly;
+    sheet.userDefault = options.input.empty();
+    sheet.coreLog = options.coreLog;
+    sheet.answers = options.answers;
+    std::string out;
+    const int status = RunPropertySheet(library, printer, handle.get(), devmode, sheet, out);
+    ReportDevmode(options, printer, handle.get(), devmode, out);
+    return status;
+}
+
 int RunPrinters(const Options& options) {
     NeedArguments(options, 0, 0);
     std::string out;
@@ -279,14 +336,8 @@ int RunDevmode(const Options& options) {
     PrinterHandle handle(printer.name);
     PluginLibrary library(PluginPath(options));
     DevmodeBuffer devmode = PrinterDevmode(library, printer, handle.get(), options);
-    std::string out = "[public]\n";
-    PrintPublicFields(*devmode.dm(), out);
-    out += "[settings]\n";
-    PrintPrivateSettings(printer, handle.get(), devmode, options.features, out);
-    if (!options.output.empty()) {
-        WriteDevmodeFile(options.output, devmode);
-    }
-    std::cout << out;
+    std::string out;
+    ReportDevmode(options, printer, handle.get(), devmode, out);
     return 0;
 }
 
@@ -488,7 +539,9 @@ int main(int argc, char** argv) {
     try {
         options = ParseOptions(argc, argv);
         if (options.help) {
-            std::cout << kUsage;
+            std::string usage = kUsage;
+            usage.replace(usage.find("%SCRIPT%"), 8, kScriptHelp);
+            std::cout << usage;
             return 0;
         }
         if (options.command.empty()) {
@@ -496,7 +549,8 @@ int main(int argc, char** argv) {
         }
         if (options.command != "printers" && options.command != "devmode" && options.command != "set" &&
             options.command != "caps" && options.command != "print" && options.command != "ddm" &&
-            options.command != "autoconfig") {
+            options.command != "autoconfig" && options.command != "preferences" &&
+            options.command != "properties") {
             throw UsageError{"unknown command " + options.command};
         }
         if (!options.machineRoot.empty()) {
@@ -514,6 +568,7 @@ int main(int argc, char** argv) {
         if (options.command == "print") return RunPrint(options);
         if (options.command == "ddm") return RunDdm(options);
         if (options.command == "autoconfig") return RunAutoConfig(options);
+        if (options.command == "preferences" || options.command == "properties") return RunSheet(options);
         return RunCaps(options);
     } catch (const UsageError& error) {
         std::cerr << "kwhost: " << error.message << "\n" << "Try 'kwhost --help'.\n";

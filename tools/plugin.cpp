@@ -88,6 +88,8 @@ HRESULT PluginSession::GetInfo(DWORD mode, DWORD& value) {
     return impl_->ui->GetInfo(mode, &value, sizeof value, &needed);
 }
 
+IPrintOemUI2* PluginSession::Object() const { return impl_->ui; }
+
 HRESULT PluginSession::DevMode(DWORD mode, OEMDMPARAM& param) { return impl_->ui->DevMode(mode, &param); }
 
 HRESULT PluginSession::DocumentEvent(HANDLE printer, HDC hdc, INT event, ULONG inputSize, PVOID input, ULONG outputSize,

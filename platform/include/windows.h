@@ -42,3 +42,4 @@
 #include "win/sddl.h"
 #include "win/shellexec.h"
 #include "win/choosers.h"
+#include "win/prsht.h"

@@ -93,12 +93,13 @@ protected:
 TEST_F(SampleLayoutTest, TabsOfBothSheetsInFileOrder) {
     Names tabs;
     ASSERT_TRUE(handler_.EnumTabs("DOCPROP", tabs));
-    EXPECT_EQ((Names{"Basic", "Finishing", "Paper", "TAB_T013_Basic", "TAB_T003_PaperOutput", "TAB_T018_PerfectBinding",
-                     "TAB_T010_SpecialPages", "TAB_T007_Advanced"}),
+    // The sheets' own hierarchies (kwmf4500_sheets.dxdt) replace the earlier ones.
+    EXPECT_EQ((Names{"TAB_T013_Basic", "TAB_T003_PaperOutput", "TAB_T018_PerfectBinding", "TAB_T010_SpecialPages",
+                     "TAB_T007_Advanced"}),
               tabs);
     Names devprop = {"kept"};
     ASSERT_TRUE(handler_.EnumTabs("DEVPROP", devprop));
-    EXPECT_EQ((Names{"kept", "Options", "TAB_T001_Configuration", "TAB_T008_AdvancedConfiguration"}), devprop);
+    EXPECT_EQ((Names{"kept", "TAB_T001_Configuration", "TAB_T008_AdvancedConfiguration"}), devprop);
 }
 
 TEST_F(SampleLayoutTest, TypeIdsAndDepths) {
@@ -208,12 +209,13 @@ TEST_F(SampleLayoutTest, ChildrenGroupedByRowOrInFileOrder) {
     Names byRow;
     handler_.EnumLayout("TAB_T003_PaperOutput", byRow, false);
     EXPECT_EQ((Names{"MNU_T003_Staple", "MNU_Units", "RBN_T003_Orientation", "CMB_T003_PaperSize",
-                     "CMB_T003_OutputPaperSize", "CMB_T003_OutputColor", "BTN_T003_CustomForm"}),
+                     "CMB_T003_OutputPaperSize", "CMB_T003_OutputColor", "CMB_T003_PaperType", "CMB_T003_InputSlot",
+                     "BTN_T003_CustomForm"}),
               byRow);
     Names ordered;
     handler_.EnumLayout("TAB_T003_PaperOutput", ordered, true);
     EXPECT_EQ((Names{"CMB_T003_PaperSize", "CMB_T003_OutputPaperSize", "CMB_T003_OutputColor", "RBN_T003_Orientation",
-                     "BTN_T003_CustomForm", "MNU_T003_Staple", "MNU_Units"}),
+                     "BTN_T003_CustomForm", "MNU_T003_Staple", "MNU_Units", "CMB_T003_PaperType", "CMB_T003_InputSlot"}),
               ordered);
     Names group;
     handler_.EnumLayout("RBN_D052_CustomFormUnits", group, true);
@@ -250,10 +252,10 @@ TEST_F(SampleLayoutTest, ResourceReferences) {
 TEST_F(SampleLayoutTest, HierarchyWalks) {
     Names top;
     ASSERT_TRUE(handler_.EnumTopLevels("DOCPROP", top));
-    EXPECT_EQ((Names{"Basic", "DLG_D001_Accounting", "DLG_D002_SecurePrint", "DLG_D034_SpecifyPaperSize",
-                     "DLG_D035_AddCovers", "DLG_D036_AddInserts", "DLG_D045_SpecialPages", "DLG_D052_CustomForm",
-                     "Finishing", "MNU_T003_Staple", "Paper", "TAB_T003_PaperOutput", "TAB_T007_Advanced",
-                     "TAB_T010_SpecialPages", "TAB_T013_Basic", "TAB_T018_PerfectBinding", "TRE_T007_Advanced"}),
+    EXPECT_EQ((Names{"DLG_D001_Accounting", "DLG_D002_SecurePrint", "DLG_D034_SpecifyPaperSize", "DLG_D035_AddCovers",
+                     "DLG_D036_AddInserts", "DLG_D045_SpecialPages", "DLG_D052_CustomForm", "MNU_T003_Staple",
+                     "TAB_T003_PaperOutput", "TAB_T007_Advanced", "TAB_T010_SpecialPages", "TAB_T013_Basic",
+                     "TAB_T018_PerfectBinding", "TRE_T007_Advanced"}),
               top);
 
     Names below;

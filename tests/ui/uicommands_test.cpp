@@ -15,6 +15,8 @@
 #include "constraints/cstresult.h"
 #include "description/description.h"
 #include "dialogs/dspdlg.h"
+#include "dialogs/dspclasses.h"
+#include "dialogs/dsptab.h"
 #include "dialogs/uicommands.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
@@ -80,6 +82,8 @@ public:
         return true;
     }
     std::set<std::string> refuse;
+    // What resolving "feature=option" with the layout rules gives.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> resolutions;
     std::map<std::string, std::string> formTypes;  // paper size -> "FormPaperType"
     HRESULT GetOptionAttributeList(const std::string& f, const std::string& o, const std::string& a,
                                    std::vector<std::string>& v) override {
@@ -97,7 +101,12 @@ public:
         if (row == attributes.end()) return E_FAIL;
         auto cell = row->second.find(a);
         if (cell == row->second.end()) return E_FAIL;
-        v.push_back(cell->second);
+        // A value of several entries separates them with '|'.
+        size_t from = 0;
+        for (size_t bar; (bar = cell->second.find('|', from)) != std::string::npos; from = bar + 1) {
+            v.push_back(cell->second.substr(from, bar - from));
+        }
+        v.push_back(cell->second.substr(from));
         return S_OK;
     }
     HRESULT EnumFeatures(std::vector<std::string>& features) override {
@@ -123,12 +132,17 @@ public:
         features = bound[name];
         return true;
     }
-    DWORD GetLayoutTypeID(const std::string& name) override { return types.count(name) ? types[name] : 9; }
+    // Dialog names are dialogs (the factory makes a display only for a name of a dialog type).
+    DWORD GetLayoutTypeID(const std::string& name) override {
+        if (types.count(name)) return types[name];
+        return name.rfind("DLG_", 0) == 0 ? 2 : 9;
+    }
     bool ResolveWithLayoutRules(ULONG_PTR, DWORD, const std::string& f, const std::string& o,
                                 Kwpf::CFinalSolutionsInfo& solutions) override {
         if (f == "DocProp" && o == "OPEN") {
             for (const auto& pair : preConfiguration) solutions.AddSolution(pair.first, pair.second);
         }
+        for (const auto& pair : resolutions[f + "=" + o]) solutions.AddSolution(pair.first, pair.second);
         return true;
     }
     void RefreshFeatureStates() override {}
@@ -150,6 +164,10 @@ public:
     HMODULE FindResourceModule(const std::u16string&, UINT, LPCWSTR) override { return library; }
     std::string GetLayoutAttrID(const std::string&, const std::string&) override { return std::string(); }
     bool LoadStringFromDlls(const std::u16string&, UINT, std::u16string&) override { return false; }
+    bool GetResourceSection(const std::string&, std::u16string& list) override {
+        list.clear();
+        return false;
+    }
 
     // A stored feature with its default and current value; more attributes as "name=value".
     void Feature(const std::string& name, const std::string& def, const std::string& current,
@@ -350,6 +368,57 @@ TEST_F(DialogCommands, OkKeepsTheChangesAndNoDialogMeansNothing) {
     EXPECT_EQ(none.Execute(), 0);
 }
 
+// Cancelling the e-mail confirmation without an address switches the notice off through the
+// rules; with an address, or after OK, nothing more happens.
+TEST_F(DialogCommands, CancelledMailConfirmationWithoutAddressSwitchesTheNoticeOff) {
+    dm.templates["DLG_D027_EMailJobConfirmation"] = KwTest::kPaperDialog;
+    dm.resolutions["MailNotify=Off"] = {{"MailNotify", "Off"}, {"MailNotifyTiming", "Never"}};
+    struct Case {
+        const char* address;
+        bool cancel;
+        bool switchedOff;
+    };
+    for (const Case& c : {Case{"", true, true}, Case{"ann@example.com", true, false}, Case{"", false, false}}) {
+        SCOPED_TRACE(std::string(c.address) + (c.cancel ? " cancel" : " ok"));
+        dm.settings = {{"MailNotify", "On"}, {"EMailAddress", c.address}};
+        std::unique_ptr<Kwpf::CDspDlg> dialog(
+            Kwpf::CDspCreator::CreateDlg(nullptr, &dm, 1, "DLG_D027_EMailJobConfirmation"));
+        Kwpf::CUICmd_OpenDlg_EmailJobConfirmation command(dialog.get(), &dm);
+        EXPECT_EQ(Run(command, c.cancel), c.cancel ? IDCANCEL : IDOK);
+        const bool off = std::count(dm.writes.begin(), dm.writes.end(), "set MailNotify=Off") == 1 &&
+                         std::count(dm.writes.begin(), dm.writes.end(), "set MailNotifyTiming=Never") == 1;
+        EXPECT_EQ(off, c.switchedOff);
+    }
+}
+
+// A property-sheet dialog opens at the page its item's three-entry "*Action:" names; Cancel
+// puts the settings back.
+TEST_F(DialogCommands, PropertySheetDialogOpensAtTheActionsPageAndCancelRestores) {
+    dm.types["PSH_Options"] = 3;
+    dm.types["CTAB_First"] = 4;
+    dm.types["CTAB_Second"] = 4;
+    dm.children["PSH_Options"] = {"CTAB_First", "CTAB_Second"};
+    dm.templates["CTAB_First"] = KwTest::kPaperDialog;
+    dm.templates["CTAB_Second"] = KwTest::kPaperDialog;
+    dm.attributes["BTN_Options"]["*Action:"] = "OpenDialog|PSH_Options|CTAB_Second";
+    dm.settings = {{"JobType", "SecurePrint"}};
+    std::unique_ptr<Kwpf::CDspDlg> dialog(Kwpf::CDspCreator::CreateDlg(nullptr, &dm, 1, "PSH_Options"));
+    auto* sheet = dynamic_cast<Kwpf::CDspPropSheet*>(dialog.get());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->PageCount(), 2u);
+    int shown = -1;
+    KwPlat::QueueAction([&] {
+        shown = static_cast<int>(SendMessageW(GetDlgItem(KwPlat::TopWindow(), 0x3020), TCM_GETCURSEL, 0, 0));
+    });
+    Kwpf::CUICmd_OpenPropSheet command(sheet, &dm, "BTN_Options");
+    EXPECT_EQ(Run(command, true), IDCANCEL);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(dm.settings["JobType"], "SecurePrint");
+    // A name that is not one of the pages starts after the last one (the platform shows the first).
+    sheet->SetStartPage("CTAB_Other");
+    EXPECT_EQ(sheet->GetStartPage(), 2);
+}
+
 TEST_F(DialogCommands, CancelledCustomPaperAppliesTheRestoredSizeAgain) {
     dm.settings = {{"PaperSize", "Custom1"}, {"OutputPaperSize", "A4"}};
     dm.attributes["PaperSize"]["DefaultOption"] = "Letter";
@@ -369,6 +438,189 @@ TEST_F(DialogCommands, CancelledCustomPaperAppliesTheRestoredSizeAgain) {
                                                    "set PaperSize=Custom1",
                                                    "checked IsCustomDlgReadyToClose=True",
                                                    "set IsCustomDlgReadyToClose=False"}));
+}
+
+}  // namespace
+
+// ---- The display factory and the open-time rules over the same table of features -------------
+
+namespace {
+
+class DisplayFactory : public KwTest::MachineTest {
+protected:
+    CommandDataMgr dm;
+};
+
+TEST_F(DisplayFactory, NamesGiveTheirClassesAndOtherNamesGoByLayoutType) {
+    dm.types["TAB_T013_BASIC"] = 1;
+    dm.types["CTAB_C099_Plain"] = 4;
+    dm.types["TAB_T099_NotAPage"] = 1;
+    std::unique_ptr<Kwpf::CDspBase> gen2(Kwpf::CDspCreator::CreateTab(nullptr, &dm, 1, "TAB_T013_Basic_Gen2"));
+    EXPECT_NE(dynamic_cast<Kwpf::CTabBasic*>(gen2.get()), nullptr);
+    // Names are compared with their letter case: another spelling is a plain tab of type 1.
+    std::unique_ptr<Kwpf::CDspBase> plain(Kwpf::CDspCreator::CreateTab(nullptr, &dm, 1, "TAB_T013_BASIC"));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(dynamic_cast<Kwpf::CTabBasic*>(plain.get()), nullptr);
+    EXPECT_EQ(Kwpf::CDspCreator::CreateTab(nullptr, &dm, 1, "TAB_T013_basic"), nullptr);
+    std::unique_ptr<Kwpf::CDspDlg> installable(Kwpf::CDspCreator::CreateDlg(nullptr, &dm, 1, "D032_InstallableOptions"));
+    EXPECT_NE(dynamic_cast<Kwpf::CDlgSpecifyPaperSize*>(installable.get()), nullptr);
+    EXPECT_EQ(Kwpf::CDspCreator::CreateDlg(nullptr, &dm, 1, "OTHER_X"), nullptr);
+    std::unique_ptr<Kwpf::CDspPropPage> edge(Kwpf::CDspCreator::CreatePropPage(nullptr, &dm, 1, "CTAB_C004_EdgeErase"));
+    EXPECT_NE(dynamic_cast<Kwpf::CPropPageEdgeErase*>(edge.get()), nullptr);
+    std::unique_ptr<Kwpf::CDspPropPage> page(Kwpf::CDspCreator::CreatePropPage(nullptr, &dm, 1, "CTAB_C099_Plain"));
+    EXPECT_NE(page, nullptr);
+    // A tab's name inside a property-sheet dialog gives no page.
+    EXPECT_EQ(Kwpf::CDspCreator::CreatePropPage(nullptr, &dm, 1, "TAB_T099_NotAPage"), nullptr);
+}
+
+TEST_F(DisplayFactory, DialogsClearTheirOpenMarkerWhenDestroyedEvenIfNeverOpened) {
+    const struct {
+        const char* dialog;
+        const char* marker;
+    } cases[] = {
+        {"DLG_D016_BookletCreation", "IsOpenBookletCreationDialog"},
+        {"DLG_D025_BookletFinishing", "IsOpenBookletCreationDialog"},
+        {"DLG_D008_SeparatorsCovers", "IsOpenSeparatorsCoversDialog"},
+        {"DLG_D060_TransparencySeparators", "IsOpenTransparencySeparatorsDialog"},
+        {"DLG_D014_FoldingWithTrimmer", "IsOpenFoldingDialog"},
+        {"DLG_D059_TrimmerSquareFold", "IsOpenTrimmerSquareFoldDialog"},
+        {"DLG_D061_PosterBooklet_Creep", "IsOpenPosterBookletDialog"},
+        {"DLG_D066_AdvancedTraySelection", "IsOpenAdvancedTraySelection"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        dm.writes.clear();
+        delete Kwpf::CDspCreator::CreateDlg(nullptr, &dm, 1, c.dialog);
+        EXPECT_EQ(dm.writes, std::vector<std::string>({std::string("set ") + c.marker + "=False"}));
+    }
+}
+
+TEST_F(DisplayFactory, FaxTabMarksItselfOpenWhileShown) {
+    std::unique_ptr<Kwpf::CDspBase> base(Kwpf::CDspCreator::CreateTab(nullptr, &dm, 1, "TAB_T012_Fax"));
+    auto* fax = dynamic_cast<Kwpf::CTabFax*>(base.get());
+    ASSERT_NE(fax, nullptr);
+    Kwpf::CMsgInfo msg(WM_NOTIFY, 0, 0, nullptr);
+    fax->OnSetActive(msg);
+    EXPECT_EQ(dm.settings["IsOpenFaxTab"], "True");
+    fax->OnKillActive(msg);
+    EXPECT_EQ(dm.settings["IsOpenFaxTab"], "False");
+}
+
+TEST_F(DisplayFactory, ConfigurationApplyWithoutAccountDisplayChangeLeavesUserDetailsAlone) {
+    dm.settings = {{"DisplayPreviousAccountSettings_Admin", "On"}, {"DisplayPreviousAccountSettings_User", "Off"}};
+    dm.children["DLG_D030_EnterUserDetails"] = {"EDT_D030_Owner"};
+    dm.bound["EDT_D030_Owner"] = {"JobOwnerName"};
+    dm.Feature("JobOwnerName", "Default", "Typed");
+    std::unique_ptr<Kwpf::CDspBase> base(Kwpf::CDspCreator::CreateTab(nullptr, &dm, 1, "TAB_T001_Configuration"));
+    auto* tab = dynamic_cast<Kwpf::CTabConfiguration*>(base.get());
+    ASSERT_NE(tab, nullptr);
+    Kwpf::CMsgInfo msg(WM_INITDIALOG, 0, 0, nullptr);
+    tab->Kwpf::CTabConfiguration::OnInitDialog(msg);
+    dm.writes.clear();
+    tab->OnApply(msg);
+    EXPECT_EQ(dm.settings["JobOwnerName"], "Typed");
+    EXPECT_EQ(std::count_if(dm.writes.begin(), dm.writes.end(),
+                            [](const std::string& w) { return w.rfind("set JobOwnerName", 0) == 0; }),
+              0);
+}
+
+TEST_F(DisplayFactory, SingleCopySamplePrintQueuesTheJobTypeMessageWithoutChangingIt) {
+    struct Case {
+        const char* pdl;
+        const char* job;
+        const char* copies;
+        bool queued;
+    };
+    for (const Case& c : {Case{"ZRN", "SamplePrint", "1", true}, Case{"ZRN", "SamplePrint", "2", false},
+                          Case{"PS", "SamplePrint", "1", false}, Case{"ZRN", "NormalPrint", "1", false}}) {
+        SCOPED_TRACE(std::string(c.pdl) + " " + c.job + " " + c.copies);
+        dm.settings = {{"PDLKind", c.pdl}, {"JobType", c.job}, {"Copies", c.copies}, {"SecurePrintUserID", "ann"}};
+        Kwpf::CDspTab tab(nullptr, &dm, "TAB_T013_Basic", 1);
+        tab.CheckJobTypeOnOpen(nullptr);
+        EXPECT_EQ(tab.PendingMessageCount(), c.queued ? 1u : 0u);
+        EXPECT_EQ(dm.settings["JobType"], c.job);
+    }
+}
+
+TEST_F(DisplayFactory, SecurePrintWithATooShortPasscodeFallsBackToNormalPrint) {
+    struct Case {
+        const char* passcode;
+        const char* after;
+    };
+    for (const Case& c : {Case{"123", "NormalPrint"}, Case{"1234", "SecurePrint"}}) {
+        SCOPED_TRACE(c.passcode);
+        dm.settings = {{"JobType", "SecurePrint"}, {"SecurePrintPasscode", c.passcode}, {"MinDigitPasscode", "4"}};
+        Kwpf::CDspTab tab(nullptr, &dm, "TAB_T013_Basic", 1);
+        tab.CheckSecurePrintPasscode();
+        EXPECT_EQ(dm.settings["JobType"], c.after);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A tab whose page record the test hands to the platform's sheet itself.
+class BareTab : public Kwpf::CDspTab {
+public:
+    using Kwpf::CDspTab::CDspTab;
+    void Fill(PROPSHEETPAGEW& page) { FillPageRecord(page); }
+};
+
+class PageRefresh : public KwTest::MachineTest {
+protected:
+    void SetUp() override {
+        dm.library = KwTest::LoadSampleDialogs();
+        ASSERT_NE(dm.library, nullptr);
+        dm.templates["TAB_T001_Refresh"] = KwTest::kPaperDialog;
+        dm.templates["CTAB_C001_Refresh"] = KwTest::kPaperDialog;
+        dm.types["CTAB_C001_Refresh"] = 4;
+    }
+    void TearDown() override {
+        KwPlat::ClearActions();
+        if (dm.library) FreeLibrary(dm.library);
+    }
+    // Shows the page in a sheet with Apply, posts WM_DSP_REFRESH to it and reports whether the
+    // sheet's Apply became enabled.
+    bool RefreshEnablesApply(PROPSHEETPAGEW& page) {
+        bool enabled = false;
+        KwPlat::QueueAction([&] {
+            HWND sheet = KwPlat::TopWindow();
+            HWND pageWindow = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            dm.writes.clear();
+            PostMessageW(pageWindow, Kwpf::WM_DSP_REFRESH, 0, 0);
+            KwPlat::DrainMessages();
+            enabled = IsWindowEnabled(GetDlgItem(sheet, IDC_PSAPPLYNOW)) != FALSE;
+            KwPlat::PressCancel(sheet);
+        });
+        PROPSHEETHEADERW header{};
+        header.dwSize = sizeof header;
+        header.dwFlags = PSH_PROPSHEETPAGE;
+        header.nPages = 1;
+        header.ppsp = &page;
+        PropertySheetW(&header);
+        return enabled;
+    }
+    CommandDataMgr dm;
+};
+
+TEST_F(PageRefresh, ATabRecordsItselfAndEnablesApplyBeforeRefreshing) {
+    BareTab tab(nullptr, &dm, "TAB_T001_Refresh", 1);
+    PROPSHEETPAGEW page;
+    tab.Fill(page);
+    EXPECT_TRUE(RefreshEnablesApply(page));
+    EXPECT_EQ(dm.settings["CurrentDisplay"], "TAB_T001_Refresh");
+    ASSERT_FALSE(dm.writes.empty());
+    EXPECT_EQ(dm.writes.front(), "set CurrentDisplay=TAB_T001_Refresh");
+}
+
+TEST_F(PageRefresh, APageOfAPropertySheetDialogOnlyRefreshes) {
+    std::unique_ptr<Kwpf::CDspPropPage> page(Kwpf::CDspCreator::CreatePropPage(nullptr, &dm, 1, "CTAB_C001_Refresh"));
+    ASSERT_NE(page, nullptr);
+    PROPSHEETPAGEW record;
+    ASSERT_TRUE(page->FillPageInfo(record));
+    EXPECT_FALSE(RefreshEnablesApply(record));
+    EXPECT_EQ(std::count(dm.writes.begin(), dm.writes.end(), "set CurrentDisplay=CTAB_C001_Refresh"), 0);
 }
 
 }  // namespace

@@ -24,7 +24,9 @@ HWND CDspBase::GetParentWindow() { return m_hParent; }
 int CDspBase::CanChangeSettings() { return m_mayChange; }
 LONG_PTR CDspBase::GetPageHandle() { return m_pageHandle; }
 void CDspBase::SetPageHandle(LONG_PTR handle) { m_pageHandle = handle; }
-int CDspBase::InitializeOnOpen(bool, HWND) { return 0; }
+int CDspBase::InitializeOnOpen(bool skipWhenLoaded, HWND window) {
+    return RunOpenTimeInitialization(skipWhenLoaded, window);
+}
 
 bool CDspBase::IsToolTipEnabled() {
     std::string value;

@@ -43,10 +43,31 @@ public:
     virtual LONG_PTR GetPageHandle();
     virtual void SetPageHandle(LONG_PTR handle);
     // The open-time work of the first page; nothing at this level.
+    // The first page of a sheet brings the settings into a consistent state before anything shows:
+    // classifies how the sheet was opened, loads the settings (marking them loaded), runs the
+    // open-time rules and queues the messages that need a visible page. Later calls with
+    // skipWhenLoaded set find the settings loaded and return.
     virtual int InitializeOnOpen(bool skipWhenLoaded, HWND window);
     // True unless the setting "pfsst_UseToolTip" reads "Off" (a failed read counts as enabled).
     virtual bool IsToolTipEnabled();
     virtual void DeletePendingMessages();
+
+    // The open-time rules (run by InitializeOnOpen of the displays that show pages).
+    void ResetConstrainedPublicFeatures(HWND parent);
+    void RunOpenRules(HWND parent);
+    void CheckJobTypeOnOpen(HWND parent);
+    void ApplyLeafwiseOutputSize();
+    void ApplyTraySelectionMethod();
+    void CheckSecurePrintPasscode();
+    void CheckMarginEntries();
+    void ApplyHeaderFooterLimit();
+    bool GetOpenDefault(const std::string& feature, std::string& value);
+    bool IsSingleCopySamplePrint();
+    bool IsSecureJobWithoutUserId();
+    bool IsTracedToPrinterProperty(const std::string& feature, const std::string& option);
+    bool HasPrinterPropertyFeature(const std::vector<std::string>& names);
+    // The work of InitializeOnOpen for the pages (tabs and tree tabs); see InitializeOnOpen.
+    int RunOpenTimeInitialization(bool skipWhenLoaded, HWND window);
 
     // Queues a message to show later (ownership passes).
     void QueuePendingMessage(CPendingMessage* message) { m_pending.emplace_back(message); }

@@ -2,6 +2,7 @@
 // its input, Cancel after telling the controls.
 #include "dialogs/dspdlg.h"
 
+#include "dialogs/dsptab.h"
 #include "model/datamgr.h"
 
 namespace Kwpf {
@@ -46,6 +47,7 @@ INT_PTR CDspDlg::Open() {
             // A name the layout does not list has no template.
         }
     }
+    CActivationScope scope;
     return DialogBoxParamW(module, MAKEINTRESOURCEW(GetResourceId()), m_hParent, &CDspDlg::DlgProc,
                            reinterpret_cast<LPARAM>(this));
 }
@@ -73,8 +75,5 @@ INT_PTR CALLBACK CDspDlg::DlgProc(HWND window, UINT message, WPARAM wParam, LPAR
     return display->OnMessage(msg);
 }
 
-CDspDlg* CDspCreator::CreateDlg(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, int mayChange, const std::string& name) {
-    return new CDspDlg(uiInfo, dataMgr, name, mayChange);
-}
 
 }  // namespace Kwpf

@@ -1,5 +1,4 @@
-// Modal dialogs run from a button, a menu or a command, and the factory that makes the display
-// object for a dialog's layout name.
+// Modal dialogs run from a button, a menu or a command.
 #pragma once
 #include <windows.h>
 
@@ -27,11 +26,9 @@ public:
     static INT_PTR CALLBACK DlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 };
 
-class CDspCreator {
-public:
-    // A new display for the dialog's layout name, owned by the caller. The dialog classes of
-    // their own are not part of this library yet, so every name makes a plain dialog.
-    static CDspDlg* CreateDlg(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, int mayChange, const std::string& name);
-};
+
 
 }  // namespace Kwpf
+
+// The factory that makes the display of a dialog's layout name.
+#include "dialogs/dspcreator.h"

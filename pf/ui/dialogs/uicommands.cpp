@@ -10,6 +10,7 @@
 #include "constraints/cstresult.h"
 #include "description/description.h"
 #include "dialogs/dspdlg.h"
+#include "dialogs/dsptab.h"
 #include "model/datamgr.h"
 #include "specialpages/splistmodel.h"
 
@@ -62,6 +63,39 @@ LONG_PTR CUICmd_OpenDlg_JobType::Execute() {
         }
         if (filled.empty()) m_dataMgr->SetOptionString("JobType", "NormalPrint");
     }
+    m_backup.Release();
+    return result;
+}
+
+LONG_PTR CUICmd_OpenDlg_EmailJobConfirmation::Execute() {
+    if (!m_dialog) return 0;
+    m_backup.Execute();
+    LONG_PTR result = m_dialog->Open();
+    if (result == IDCANCEL) {
+        m_backup.Restore();
+        std::u16string address;
+        if (m_dataMgr->GetOptionW("EMailAddress", address) != S_OK || address.empty()) {
+            CFinalSolutionsInfo solutions;
+            if (m_dataMgr->ResolveWithLayoutRules(0, 0, "MailNotify", "Off", solutions)) {
+                for (const CstKindRecord& pair : solutions.GetSolutions()) {
+                    m_dataMgr->SetOptionString(pair.feature, pair.value);
+                }
+            }
+        }
+    }
+    m_backup.Release();
+    return result;
+}
+
+LONG_PTR CUICmd_OpenPropSheet::Execute() {
+    if (!m_sheet) return 0;
+    m_backup.Execute();
+    std::vector<std::string> action;
+    if (m_dataMgr->GetFeatureAttributeList(m_actionItem, "*Action:", action) == S_OK && action.size() == 3) {
+        m_sheet->SetStartPage(action[2]);
+    }
+    LONG_PTR result = m_sheet->Open();
+    if (result == IDCANCEL) m_backup.Restore();
     m_backup.Release();
     return result;
 }

@@ -13,6 +13,7 @@
 namespace Kwpf {
 
 class CDspDlg;
+class CDspPropSheet;
 class IDataMgr;
 
 using FeatureList = std::vector<std::string>;
@@ -74,6 +75,29 @@ public:
 
 private:
     HWND m_owner;
+};
+
+// Cancelling the e-mail job confirmation without an address switches the mail notice off
+// through the rules.
+class CUICmd_OpenDlg_EmailJobConfirmation : public CUICmd_OpenDlg {
+public:
+    using CUICmd_OpenDlg::CUICmd_OpenDlg;
+    LONG_PTR Execute() override;
+};
+
+// Opens a property-sheet dialog; the layout item's "*Action:" may name the page shown first.
+class CUICmd_OpenPropSheet : public CUICommand {
+public:
+    CUICmd_OpenPropSheet(CDspPropSheet* sheet, IDataMgr* dataMgr, const std::string& actionItem)
+        : m_sheet(sheet), m_backup(dataMgr), m_dataMgr(dataMgr), m_actionItem(actionItem) {}
+    ~CUICmd_OpenPropSheet() override = default;
+    LONG_PTR Execute() override;
+
+private:
+    CDspPropSheet* m_sheet;
+    CUICmd_SettingsBackup m_backup;
+    IDataMgr* m_dataMgr;
+    std::string m_actionItem;
 };
 
 class CUICmd_DefaultBase : public CUICommand {

@@ -26,6 +26,7 @@
 #include "settings/devmodehandler.h"
 #include "settings/privatedm.h"
 #include "settings/userregistry.h"
+#include "propsheet/propsheet.h"
 
 namespace Kwpf {
 
@@ -169,6 +170,8 @@ const char* DeviceCapabilityName(WORD capability) {
 IOemUI::IOemUI() { InterlockedIncrement(&g_LiveObjectCount); }
 
 IOemUI::~IOemUI() {
+    // The sheet's pages use the data manager and the handlers: it goes first.
+    sheet_.reset();
     if (coreHelper_) coreHelper_->Release();
     if (coreUI_) coreUI_->Release();
     devmodeHandler_.reset();
@@ -376,9 +379,65 @@ HRESULT IOemUI::CommonUIProp(DWORD dwMode, POEMCUIPPARAM pOemCUIPParam) {
     return S_OK;
 }
 
-// The property sheets are not part of this build yet: the core shows its own pages.
-HRESULT IOemUI::DocumentPropertySheets(PPROPSHEETUI_INFO, LPARAM) { return E_NOTIMPL; }
-HRESULT IOemUI::DevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) { return E_NOTIMPL; }
+void IOemUI::WriteSheetDumps(const char* heading, const DEVMODEW* publicDevmode) {
+    if (!(GetDebugLogSwitch() & kLogAroundDocumentSheets)) return;
+    CLog log;
+    log << heading << "\n";
+    DumpPublicDevmodeByFlags(log, publicDevmode);
+    if (GetDebugLogSwitch() & kLogPrivateDevmode) {
+        CMgrDevmodeDumpSource source(&manager_);
+        DumpPrivateDevmodeForSheets(log, source);
+    }
+}
+
+HRESULT IOemUI::DocumentPropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam) {
+    TraceIn("IOemUI::DocumentPropertySheets");
+    HRESULT hr = S_OK;
+    try {
+        auto* param = pPSUIInfo ? reinterpret_cast<POEMUIPSPARAM>(pPSUIInfo->lParamInit) : nullptr;
+        if (!sheet_ && param) {
+            LoadDeviceDescription(param->hPrinter);
+            manager_.SetPublicDevmode(param->pPublicDM);
+            manager_.SetPrinterHandle(param->hPrinter);
+            if (SUCCEEDED(InitModelManager(param->pOEMDM))) {
+                BindDataManager();
+                sheet_ = std::make_unique<CDocumentPropSheet>(pPSUIInfo->hComPropSheet, param,
+                                                              pPSUIInfo->pfnComPropSheet, 1, &dataMgr_);
+            }
+        }
+        if (sheet_) {
+            const DEVMODEW* publicDevmode = param ? param->pPublicDM : nullptr;
+            WriteSheetDumps("<IOemUI::DocumentPropertySheets> in", publicDevmode);
+            hr = static_cast<HRESULT>(sheet_->HandlePropSheetUI(pPSUIInfo, lParam));
+            WriteSheetDumps("<IOemUI::DocumentPropertySheets> out", publicDevmode);
+        }
+    } catch (...) {
+        hr = ReportException("IOemUI::DocumentPropertySheets");
+    }
+    TraceOut(hr == S_OK ? "IOemUI::DocumentPropertySheets = S_OK" : "IOemUI::DocumentPropertySheets = S_FALSE");
+    TraceTime("IOemUI::DocumentPropertySheets");
+    return hr;
+}
+
+HRESULT IOemUI::DevicePropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam) {
+    try {
+        auto* param = pPSUIInfo ? reinterpret_cast<POEMUIPSPARAM>(pPSUIInfo->lParamInit) : nullptr;
+        if (!sheet_ && param) {
+            LoadDeviceDescription(param->hPrinter);
+            if (coreUI_) dataMgr_.SetCoreUI(coreUI_, param->poemuiobj);
+            manager_.SetPrinterHandle(param->hPrinter);
+            if (SUCCEEDED(InitModelManager(param->pOEMDM))) {
+                BindDataManager();
+                sheet_ = std::make_unique<CDevicePropSheet>(pPSUIInfo->hComPropSheet, param,
+                                                            pPSUIInfo->pfnComPropSheet, 2, &dataMgr_);
+            }
+        }
+        if (!sheet_) return S_OK;
+        return static_cast<HRESULT>(sheet_->HandlePropSheetUI(pPSUIInfo, lParam));
+    } catch (...) {
+        return ReportException("IOemUI::DevicePropertySheets");
+    }
+}
 
 HRESULT IOemUI::NotImplemented() { return E_NOTIMPL; }
 HRESULT IOemUI::DevQueryPrintEx(POEMUIOBJ, PDEVQUERYPRINT_INFO, DEVMODEW*, PVOID) { return NotImplemented(); }

@@ -24,6 +24,7 @@ class CCstHandler;
 class CResourceHandler;
 class CDevCaps_Handler;
 class ICurrentOptionSource;
+class CPropSheet;
 
 // The signature and the version the plug-in reports to the core.
 constexpr DWORD kOemUISignature = 0x4B575046;  // "KWPF" in memory order
@@ -94,6 +95,7 @@ public:
     bool IsPostScript() const { return postScript_ != 0; }
     CDevmodeHandler* GetDevmodeHandler() const { return devmodeHandler_.get(); }
     CDevCaps_Handler* GetDevCapsHandler() const { return devCaps_.get(); }
+    CPropSheet* GetPropSheet() const { return sheet_.get(); }
 
 private:
     // Destroyed by Release only.
@@ -103,6 +105,7 @@ private:
     HRESULT PrinterInitialize(HANDLE printer);
     void PrepareModel(HANDLE printer);
     void WriteDevModeDumps(const char* heading, HANDLE printer, void* privatePart, const DEVMODEW* publicDevmode);
+    void WriteSheetDumps(const char* heading, const DEVMODEW* publicDevmode);
 
     LONG refCount_ = 1;
     IPrintCoreHelper* coreHelper_ = nullptr;  // the PostScript or the Unidrv helper
@@ -118,6 +121,8 @@ private:
     CDataMgr dataMgr_;
     BYTE postScript_ = 0;
     std::unique_ptr<CDevCaps_Handler> devCaps_;
+    // The one property sheet of the object, made by the first sheet call of either kind.
+    std::unique_ptr<CPropSheet> sheet_;
 };
 
 }  // namespace Kwpf

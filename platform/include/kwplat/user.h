@@ -72,9 +72,10 @@ void ClearActions();
 // not unchecked by a click).
 bool Check(HWND button, bool checked);
 // Picks an item with the mouse: a combo box is dropped and the item clicked (CBN_DROPDOWN,
-// CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE); a list box, list view or tab control gets a click on
-// the item. By index, or by the item's text (the first column of a list view, the label of a
-// tree item that is shown). False when there is no such item or the control cannot be reached.
+// CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE); a list box, list view, tree view or tab control gets
+// a click on the item. By index (for a tree view the row shown, from the top), or by the item's
+// text (the first column of a list view, the label of a tree item that is shown). False when
+// there is no such item or the control cannot be reached.
 bool Pick(HWND control, int index);
 bool PickText(HWND control, const std::u16string& text);
 // Drops a combo box's list and closes it again with Escape (CBN_SELENDCANCEL, CBN_CLOSEUP).

@@ -69,17 +69,25 @@ HWND FirstTabStop(HWND dialog) {
     return nullptr;
 }
 
-HWND BuildDialog(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM param, bool modal) {
+}  // namespace
+
+namespace KwPlatInternal {
+
+bool LoadDialogTemplate(HINSTANCE instance, LPCWSTR name, DialogTemplate& t) {
     HRSRC found = FindResourceW(instance, name, RT_DIALOG);
-    if (!found) return nullptr;
+    if (!found) return false;
     auto* data = static_cast<const BYTE*>(LockResource(LoadResource(instance, found)));
     DWORD size = SizeofResource(instance, found);
-    KwPlatInternal::DialogTemplate t;
     std::string error;
-    if (!data || !KwPlatInternal::ParseDialogTemplate(data, size, t, error)) {
+    if (!data || !ParseDialogTemplate(data, size, t, error)) {
         SetLastError(ERROR_INVALID_DATA);
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+HWND BuildDialogFromTemplate(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLGPROC proc, LPARAM param,
+                             bool modal, bool child) {
     DialogState state;
     HFONT font = nullptr;
     if (t.hasFont) {
@@ -98,6 +106,7 @@ HWND BuildDialog(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc, LP
     RECT r = toPixels(t.x, t.y, t.cx, t.cy);
     DWORD style = t.style & ~static_cast<DWORD>(WS_VISIBLE);
     if (modal) style &= ~static_cast<DWORD>(WS_CHILD);
+    if (child) style = (style & ~static_cast<DWORD>(WS_POPUP | WS_CAPTION)) | WS_CHILD;
     HWND dialog = CreateWindowExW(t.exStyle, className.c_str(), t.title.c_str(), style, r.left, r.top, r.right,
                                   r.bottom, parent, nullptr, instance, nullptr);
     if (!dialog) return nullptr;
@@ -135,7 +144,28 @@ HWND BuildDialog(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc, LP
     return dialog;
 }
 
+}  // namespace KwPlatInternal
+
+namespace {
+
+HWND BuildDialog(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM param, bool modal) {
+    KwPlatInternal::DialogTemplate t;
+    if (!KwPlatInternal::LoadDialogTemplate(instance, name, t)) return nullptr;
+    return KwPlatInternal::BuildDialogFromTemplate(t, instance, parent, proc, param, modal, false);
+}
+
 }  // namespace
+
+namespace KwPlatInternal {
+
+bool IsDialogEnded(HWND dialog, INT_PTR* result) {
+    DialogState state;
+    if (!StateOf(dialog, state)) return true;
+    if (result) *result = state.result;
+    return state.ended;
+}
+
+}  // namespace KwPlatInternal
 
 LRESULT DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
     auto proc = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(hDlg, DWLP_DLGPROC));

@@ -50,4 +50,16 @@ bool ParseDialogTemplate(const BYTE* data, size_t size, DialogTemplate& out, std
 // The class name of a predefined control ordinal (0x80 Button ... 0x85 ComboBox); empty if unknown.
 std::u16string PredefinedClassName(WORD ordinal);
 
+// The template of a resource library (RT_DIALOG); false as FindResourceW fails or when malformed.
+bool LoadDialogTemplate(HINSTANCE instance, LPCWSTR name, DialogTemplate& t);
+// Builds a dialog from a parsed template as CreateDialogParamW does; `child` makes the dialog a
+// child window whatever the template's style says (a property-sheet page).
+HWND BuildDialogFromTemplate(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLGPROC proc, LPARAM param,
+                             bool modal, bool child);
+// Registers (add) or forgets an in-memory page template of the stand-in's own hosts, which a
+// property-sheet page may then name with PSP_DLGINDIRECT.
+void RegisterHostPageTemplate(const DialogTemplate* t, bool add);
+// True once EndDialog ended it (or when it is no dialog), with its result.
+bool IsDialogEnded(HWND dialog, INT_PTR* result);
+
 }  // namespace KwPlatInternal

@@ -259,6 +259,11 @@ bool Pick(HWND control, int index) {
         if (index >= SendMessageW(control, LVM_GETITEMCOUNT, 0, 0)) return false;
         return ClickAt(control, 4, KwPlatInternal::ListViewRowTop(control, index) + KwPlatInternal::kRowHeight / 2);
     }
+    if (cls == u"SysTreeView32") {
+        // The index counts the rows shown, from the top (items inside a collapsed branch have none).
+        if (index >= SendMessageW(control, TVM_GETCOUNT, 0, 0)) return false;
+        return ClickAt(control, 8, index * KwPlatInternal::kRowHeight + KwPlatInternal::kRowHeight / 2);
+    }
     if (cls == u"SysTabControl32") {
         int x = KwPlatInternal::TabCenterX(control, index);
         return x >= 0 && ClickAt(control, x, 8);

@@ -1,0 +1,446 @@
+// Printing preferences and printer properties: the core's property sheets over the plug-in, a
+// script of user actions played by the scripted user, and pictures of what was shown.
+#include <kwplat/control.h>
+#include <kwplat/cpsui.h>
+#include <kwplat/gdi.h>
+#include <kwplat/user.h>
+#include <win/printerdefaults.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "host.h"
+
+namespace KwHost {
+
+const char* const kScriptHelp =
+    "script (preferences, properties): one action a line, words separated by blanks, \"quoted\"\n"
+    "words may hold blanks, # starts a comment. CONTROL is #ID, or a text shown on the control\n"
+    "or on the label just before it ('&' ignored).\n"
+    "  tab TITLE|#N            show the sheet's page with this title (or the Nth, from 1)\n"
+    "  click CONTROL           click a button\n"
+    "  check CONTROL on|off    set a check box or radio button\n"
+    "  type CONTROL TEXT       type the text over an edit box's text\n"
+    "  pick CONTROL ITEM|#N    choose an item of a combo box, list or list view\n"
+    "  select ITEM|#N          select the item of a tree page (its name, before ': ', or the\n"
+    "                          Nth item from the top)\n"
+    "  set ITEM|#N VALUE|#N    select the tree item and give it the value (an option of its\n"
+    "                          list, the Nth option, or a number)\n"
+    "  answer ok|cancel|yes|no answer the next message box\n"
+    "  menu TEXT               answer the next pop-up menu with this item\n"
+    "  wait MS                 let that many milliseconds pass\n"
+    "  picture NAME            with --png: write NAME.png of the window on top now\n"
+    "  apply                   press the sheet's Apply\n"
+    "  ok, cancel              press OK or Cancel of the window on top (sheet or dialog)\n"
+    "Without a script every page is shown once and the sheet is cancelled.\n";
+
+namespace {
+
+std::u16string WindowText(HWND window) {
+    WCHAR text[512] = {};
+    GetWindowTextW(window, text, 512);
+    return text;
+}
+
+std::u16string ClassName(HWND window) {
+    WCHAR name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+std::u16string WithoutAmpersands(const std::u16string& text) {
+    std::u16string out;
+    for (char16_t c : text) {
+        if (c != u'&') out += c;
+    }
+    return out;
+}
+
+// The sheet's tab control, when the window is a property sheet.
+HWND SheetTabs(HWND window) {
+    HWND tabs = GetDlgItem(window, 0x3020);
+    return tabs && ClassName(tabs) == u"SysTabControl32" ? tabs : nullptr;
+}
+
+// The shown page of a sheet: the visible child dialog.
+HWND CurrentPage(HWND sheet) {
+    for (HWND child = GetWindow(sheet, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassName(child) == u"#32770" && IsWindowVisible(child)) return child;
+    }
+    return nullptr;
+}
+
+std::u16string CurrentTabTitle(HWND tabs) {
+    const LRESULT index = SendMessageW(tabs, TCM_GETCURSEL, 0, 0);
+    WCHAR text[256] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+std::string FileSafe(const std::u16string& text) {
+    std::string out;
+    for (char16_t c : WithoutAmpersands(text)) {
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-') {
+            out += static_cast<char>(c);
+        } else if (!out.empty() && out.back() != '_') {
+            out += '_';
+        }
+    }
+    while (!out.empty() && out.back() == '_') out.pop_back();
+    return out.empty() ? "window" : out;
+}
+
+// A line of the script as words.
+std::vector<std::string> SplitWords(const std::string& line, std::string& error) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
+            ++i;
+            continue;
+        }
+        if (line[i] == '#' && (i == 0 || words.empty())) break;
+        std::string word;
+        if (line[i] == '"') {
+            size_t end = line.find('"', i + 1);
+            if (end == std::string::npos) {
+                error = "a quote is not closed";
+                return {};
+            }
+            word = line.substr(i + 1, end - i - 1);
+            i = end + 1;
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
+        }
+        words.push_back(word);
+    }
+    return words;
+}
+
+struct Step {
+    int line = 0;
+    std::vector<std::string> words;
+};
+
+const std::map<std::string, std::pair<size_t, size_t>>& Verbs() {
+    static const std::map<std::string, std::pair<size_t, size_t>> verbs = {
+        {"tab", {1, 1}},    {"click", {1, 1}},  {"check", {2, 2}},  {"type", {2, 2}},   {"pick", {2, 2}},
+        {"select", {1, 1}}, {"set", {2, 2}},    {"answer", {1, 1}}, {"menu", {1, 1}},   {"wait", {1, 1}},
+        {"picture", {1, 1}}, {"apply", {0, 0}}, {"ok", {0, 0}},     {"cancel", {0, 0}},
+    };
+    return verbs;
+}
+
+std::vector<Step> ReadScript(const std::string& path) {
+    std::ifstream file(path);
+    if (!file) throw HostError{"cannot read the script " + path};
+    std::vector<Step> steps;
+    std::string line;
+    int number = 0;
+    while (std::getline(file, line)) {
+        ++number;
+        std::string error;
+        std::vector<std::string> words = SplitWords(line, error);
+        const std::string where = path + ":" + std::to_string(number) + ": ";
+        if (!error.empty()) throw HostError{where + error};
+        if (words.empty()) continue;
+        auto verb = Verbs().find(words[0]);
+        if (verb == Verbs().end()) throw HostError{where + "unknown action '" + words[0] + "'"};
+        const size_t count = words.size() - 1;
+        if (count < verb->second.first || count > verb->second.second) {
+            throw HostError{where + "'" + words[0] + "' takes " + std::to_string(verb->second.first) +
+                            (verb->second.first == verb->second.second ? "" : " to " + std::to_string(verb->second.second)) +
+                            " argument(s)"};
+        }
+        steps.push_back({number, words});
+    }
+    return steps;
+}
+
+// Plays the steps in the sheet's modal loops, taking pictures as the windows change.
+class ScriptPlayer {
+public:
+    ScriptPlayer(const SheetOptions& options, std::vector<Step> steps) : options_(options), steps_(std::move(steps)) {}
+
+    void Start() {
+        KwPlat::ClearActions();
+        for (size_t i = 0; i < steps_.size(); ++i) {
+            KwPlat::QueueAction([this, i] { Run(steps_[i]); });
+        }
+        if (steps_.empty()) KwPlat::QueueAction([this] { WalkAndCancel(); });
+    }
+
+    const std::string& Failure() const { return failure_; }
+    const std::vector<std::string>& Pictures() const { return written_; }
+
+private:
+    void Picture(HWND window, const std::string& wanted = std::string()) {
+        if (options_.pngFolder.empty() || !window) return;
+        std::string name = wanted;
+        if (name.empty()) {
+            if (HWND tabs = SheetTabs(window)) {
+                name = "page-" + FileSafe(CurrentTabTitle(tabs));
+            } else {
+                name = "dialog-" + FileSafe(WindowText(window));
+            }
+        }
+        const std::string path = options_.pngFolder + "/" + name + ".png";
+        if (!KwPlat::SaveWindowPng(window, path)) {
+            Fail(0, "cannot write the picture " + path);
+            return;
+        }
+        if (std::find(written_.begin(), written_.end(), name) == written_.end()) written_.push_back(name);
+    }
+
+    void Fail(int line, const std::string& message) {
+        if (!failure_.empty()) return;
+        failure_ = line ? "script line " + std::to_string(line) + ": " + message : message;
+    }
+
+    // A control of the window on top by "#ID", by its own text, or by the label before it.
+    HWND FindControl(HWND top, const std::string& name) {
+        if (name.size() > 1 && name[0] == '#') {
+            const int id = std::atoi(name.c_str() + 1);
+            // The shown page's controls first: every page of a sheet may use the same ids.
+            if (HWND page = SheetTabs(top) ? CurrentPage(top) : nullptr) {
+                if (HWND found = KwPlat::FindControl(page, id)) return found;
+            }
+            return KwPlat::FindControl(top, id);
+        }
+        const std::u16string text = Widen(name);
+        HWND root = top;
+        if (SheetTabs(top)) {
+            if (HWND page = CurrentPage(top)) {
+                if (HWND found = KwPlat::FindControlByText(page, text)) root = page;
+            }
+        }
+        HWND found = KwPlat::FindControlByText(root, text);
+        if (!found) return nullptr;
+        const std::u16string cls = ClassName(found);
+        if (cls == u"Static") {
+            // A label names the control that follows it.
+            for (HWND next = GetWindow(found, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
+                if (ClassName(next) != u"Static") return next;
+            }
+        }
+        return found;
+    }
+
+    HWND TreeOf(HWND top) {
+        HWND page = SheetTabs(top) ? CurrentPage(top) : top;
+        return page ? KwPlat::FindControl(page, KwPlat::kTreePageTree) : nullptr;
+    }
+
+    // The shown tree item whose name (the label before ": ") or whole label is the text, or the
+    // Nth row from the top for "#N".
+    bool SelectTreeItem(HWND tree, const std::u16string& name) {
+        if (name.size() > 1 && name[0] == u'#') return KwPlat::Pick(tree, std::atoi(Narrow(name.substr(1)).c_str()) - 1);
+        std::vector<HTREEITEM> stack;
+        if (auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0))) stack.push_back(root);
+        while (!stack.empty()) {
+            HTREEITEM item = stack.back();
+            stack.pop_back();
+            WCHAR text[512] = {};
+            TVITEMW record{};
+            record.mask = TVIF_TEXT;
+            record.hItem = item;
+            record.pszText = text;
+            record.cchTextMax = 512;
+            SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&record));
+            const std::u16string label = text;
+            const size_t colon = label.find(u": ");
+            const std::u16string itemName = colon == std::u16string::npos ? label : label.substr(0, colon);
+            if (WithoutAmpersands(itemName) == name || WithoutAmpersands(label) == name) {
+                return KwPlat::PickText(tree, label);
+            }
+            if (auto next = reinterpret_cast<HTREEITEM>(
+                    SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+                stack.push_back(next);
+            }
+            if (auto child = reinterpret_cast<HTREEITEM>(
+                    SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)))) {
+                stack.push_back(child);
+            }
+        }
+        return false;
+    }
+
+    bool PickItem(HWND control, const std::string& item) {
+        if (item.size() > 1 && item[0] == '#') return KwPlat::Pick(control, std::atoi(item.c_str() + 1) - 1);
+        return KwPlat::PickText(control, Widen(item));
+    }
+
+    void Run(const Step& step) {
+        if (!failure_.empty()) return;
+        HWND top = KwPlat::TopWindow();
+        Picture(top);
+        const std::string& verb = step.words[0];
+        const auto arg = [&](size_t i) { return step.words[i]; };
+        bool done = true;
+        if (verb == "answer") {
+            static const std::map<std::string, int> answers = {
+                {"ok", IDOK}, {"cancel", IDCANCEL}, {"yes", IDYES}, {"no", IDNO}};
+            auto it = answers.find(arg(1));
+            if (it == answers.end()) return Fail(step.line, "unknown answer '" + arg(1) + "'");
+            KwPlat::QueueMessageBoxAnswer(it->second);
+        } else if (verb == "menu") {
+            KwPlat::AnswerMenuText(Widen(arg(1)));
+        } else if (verb == "wait") {
+            KwPlat::AdvanceUiClock(static_cast<unsigned>(std::atoi(arg(1).c_str())));
+        } else if (verb == "picture") {
+            if (!top) return Fail(step.line, "no window is shown");
+            Picture(top, FileSafe(Widen(arg(1))));
+        } else if (!top) {
+            return Fail(step.line, "no window is shown for '" + verb + "'");
+        } else if (verb == "tab") {
+            HWND tabs = SheetTabs(top);
+            if (!tabs) return Fail(step.line, "the window on top is no property sheet");
+            done = PickItem(tabs, arg(1));
+        } else if (verb == "ok") {
+            done = KwPlat::PressOk(top);
+        } else if (verb == "cancel") {
+            done = KwPlat::PressCancel(top);
+        } else if (verb == "apply") {
+            HWND apply = GetDlgItem(top, IDC_PSAPPLYNOW);
+            if (!apply) return Fail(step.line, "the window on top has no Apply button");
+            done = KwPlat::Click(apply);
+        } else if (verb == "select" || verb == "set") {
+            HWND tree = TreeOf(top);
+            if (!tree) return Fail(step.line, "the page shown has no tree");
+            if (!SelectTreeItem(tree, Widen(arg(1)))) return Fail(step.line, "no tree item '" + arg(1) + "'");
+            if (verb == "set") {
+                HWND page = GetParent(tree);
+                HWND combo = KwPlat::FindControl(page, KwPlat::kTreePageCombo);
+                HWND edit = KwPlat::FindControl(page, KwPlat::kTreePageEdit);
+                if (combo && IsWindowVisible(combo)) {
+                    done = PickItem(combo, arg(2));
+                } else if (edit && IsWindowVisible(edit)) {
+                    done = KwPlat::TypeText(edit, Widen(arg(2)));
+                    // The number counts once the user leaves the box.
+                    if (done) SetFocus(tree);
+                } else {
+                    return Fail(step.line, "the tree item '" + arg(1) + "' takes no value");
+                }
+            }
+        } else {
+            HWND control = FindControl(top, arg(1));
+            if (!control) return Fail(step.line, "no control '" + arg(1) + "' in \"" + Narrow(WindowText(top)) + "\"");
+            if (verb == "click") {
+                done = KwPlat::Click(control);
+            } else if (verb == "check") {
+                if (arg(2) != "on" && arg(2) != "off") return Fail(step.line, "check takes on or off");
+                done = KwPlat::Check(control, arg(2) == "on");
+            } else if (verb == "type") {
+                done = KwPlat::TypeText(control, Widen(arg(2)));
+            } else if (verb == "pick") {
+                done = PickItem(control, arg(2));
+            }
+        }
+        if (!done) return Fail(step.line, "'" + verb + "' could not be done (missing, hidden or disabled)");
+        KwPlat::DrainMessages();
+        if (HWND after = KwPlat::TopWindow()) Picture(after);
+    }
+
+    void WalkAndCancel() {
+        HWND top = KwPlat::TopWindow();
+        HWND tabs = top ? SheetTabs(top) : nullptr;
+        if (!tabs) return Fail(0, "no property sheet is shown");
+        const LRESULT count = SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            if (i > 0) KwPlat::Pick(tabs, static_cast<int>(i));
+            KwPlat::DrainMessages();
+            Picture(KwPlat::TopWindow());
+        }
+        if (HWND now = KwPlat::TopWindow()) KwPlat::PressCancel(now);
+    }
+
+    SheetOptions options_;
+    std::vector<Step> steps_;
+    std::string failure_;
+    std::vector<std::string> written_;
+};
+
+}  // namespace
+
+int RunPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
+                     const SheetOptions& options, std::string& out) {
+    std::vector<Step> steps;
+    if (!options.script.empty()) steps = ReadScript(options.script);
+    if (!options.pngFolder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.pngFolder, ec);
+        if (ec) throw HostError{"cannot make the folder " + options.pngFolder + ": " + ec.message()};
+    }
+    struct HelperRelease {
+        void operator()(IPrintCoreHelper* helper) const { helper->Release(); }
+    };
+    std::unique_ptr<IPrintCoreHelper, HelperRelease> helper(CreateCoreHelper(printer, devmode.dm()));
+    PluginSession session(library, helper.get());
+
+    KwPlat::ClearMessageBoxes();
+    for (int answer : options.answers) KwPlat::QueueMessageBoxAnswer(answer);
+    ScriptPlayer player(options, std::move(steps));
+    player.Start();
+
+    std::u16string name = printer.name;
+    KwPlat::CoreSheetRequest request;
+    request.plugin = session.Object();
+    request.document = options.document;
+    request.printer = handle;
+    request.printerName = name;
+    request.publicDevmode = devmode.dm();
+    request.privatePart = devmode.PluginPart(printer.core);
+    request.module = static_cast<HMODULE>(library.handle());
+    if (options.document) {
+        // Printing preferences from the printer folder edit the user's default settings; an
+        // application's document properties edit its own DEVMODE.
+        request.flags = (options.userDefault ? DM_USER_DEFAULT : 0) | (options.readOnly ? DM_NOPERMISSION : 0);
+    } else {
+        request.flags = options.readOnly ? DPS_NOPERMISSION : 0;
+    }
+    KwPlat::CoreSheetResult result;
+    const HRESULT hr = KwPlat::RunCorePropertySheets(request, result);
+    KwPlat::ClearActions();
+    if (FAILED(hr)) throw HostError{"the property sheet could not be run (" + Hex(static_cast<uint32_t>(hr)) + ")"};
+
+    out += "[sheet]\n";
+    out += std::string("result=") + (result.sheet == 1 ? "ok" : result.sheet == 0 ? "cancel" : "closed") + "\n";
+    for (const std::u16string& page : result.pages) out += "page=" + Narrow(page) + "\n";
+    for (const KwPlat::MessageBoxRecord& box : KwPlat::GetMessageBoxes()) {
+        std::u16string text = box.text;
+        for (char16_t& c : text) {
+            if (c == u'\n' || c == u'\r') c = u' ';
+        }
+        out += "message=" + Narrow(box.caption) + ": " + Narrow(text) + "\n";
+    }
+    if (const unsigned unused = KwPlat::PendingMessageBoxAnswers()) {
+        out += "unused answers=" + std::to_string(unused) + "\n";
+    }
+    for (const std::string& picture : player.Pictures()) out += "picture=" + picture + ".png\n";
+    if (options.coreLog) {
+        for (const std::string& line : result.log) out += "core: " + line + "\n";
+    }
+    if (options.document && options.userDefault && result.sheet == 1) {
+        // The core keeps the preferences as the user's default DEVMODE of the printer.
+        PRINTER_INFO_9W info{};
+        info.pDevMode = devmode.dm();
+        if (!SetPrinterW(handle, 9, reinterpret_cast<LPBYTE>(&info), 0)) {
+            throw HostError{"the spooler does not keep the user's default DEVMODE"};
+        }
+    }
+    if (!player.Failure().empty()) {
+        out += "error=" + player.Failure() + "\n";
+        return 3;
+    }
+    return 0;
+}
+
+}  // namespace KwHost
