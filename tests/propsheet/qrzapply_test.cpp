@@ -1,5 +1,6 @@
 // The security-watermark product's conflict check when printing preferences are applied: a
 // conflict, or a check that cannot run, keeps the sheet open; printer properties never check.
+// The product serves the printers whose page language it knows (PCL here, not PostScript).
 #include <kwplat/control.h>
 
 #include <fstream>
@@ -51,7 +52,7 @@ protected:
 };
 
 TEST_F(QrzApplyTest, ACheckThatCannotRunRefusesTheApplyWithTheProductsWarning) {
-    Prepare(KWTEST_QRZ_FAILING_LIBRARY, true);
+    Prepare(KWTEST_QRZ_FAILING_LIBRARY, false);
     KwPlat::ClearMessageBoxes();
     bool stayed = false;
     KwPlat::CoreSheetResult result = Run(true, DM_USER_DEFAULT, {PressOk, [&] { stayed = Tabs() != nullptr; }, PressCancel});
@@ -64,11 +65,22 @@ TEST_F(QrzApplyTest, ACheckThatCannotRunRefusesTheApplyWithTheProductsWarning) {
 }
 
 TEST_F(QrzApplyTest, AConflictKeepsTheSheetOnThePage) {
+    Prepare(KWTEST_QRZ_LIBRARY, false);
+    bool stayed = false;
+    KwPlat::CoreSheetResult result = Run(true, DM_USER_DEFAULT, {PressOk, [&] { stayed = Tabs() != nullptr; }, PressCancel});
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(result.sheet, 0);
+}
+
+// The product has no handle for a PostScript printer: the check cannot run, so the apply is
+// refused all the same.
+TEST_F(QrzApplyTest, ACheckWithoutAProductHandleRefusesTheApply) {
     Prepare(KWTEST_QRZ_LIBRARY, true);
     bool stayed = false;
     KwPlat::CoreSheetResult result = Run(true, DM_USER_DEFAULT, {PressOk, [&] { stayed = Tabs() != nullptr; }, PressCancel});
     EXPECT_TRUE(stayed);
     EXPECT_EQ(result.sheet, 0);
+    for (const std::string& line : result.log) EXPECT_NE(line.rfind("SET_RESULT", 0), 0u) << line;
 }
 
 TEST_F(QrzApplyTest, PrinterPropertiesAreNotChecked) {
