@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "controls/button.h"
+#include "controls/ctlbitmap.h"
+#include "controls/ctlpreview.h"
 #include "controls/menu.h"
 #include "controls/layoutread.h"
 #include "model/datamgr.h"
@@ -63,9 +65,13 @@ CCtrlBase* CCtrCreator::CreateControl(const std::string& controlName, HWND dialo
     return CreateControlByType(controlName, dialog, dialogName);
 }
 
-CCtrlBase* CCtrCreator::CreateDialogControl(const std::string&, HWND, const std::string&, void*) {
-    // None of the feature-specific classes the tables name is part of the library yet: every
-    // name falls back to the generic class of its keyword.
+CCtrlBase* CCtrCreator::CreateDialogControl(const std::string& controlName, HWND dialog, const std::string&, void*) {
+    if (controlName == "BMP_T006_BookletFinishingBitmap" || controlName == "BMP_D016_BookletFinishingBitmap" ||
+        controlName == "BMP_D025_BookletFinishingBitmap") {
+        return new CBitmapCtrl_NupBooklet(m_uiInfo, m_dataMgr, dialog, controlName);
+    }
+    // The other feature-specific classes the tables name are not part of the library yet:
+    // their names fall back to the generic class of their keyword.
     return nullptr;
 }
 
@@ -78,6 +84,8 @@ CCtrlBase* CCtrCreator::CreateControlByType(const std::string& controlName, HWND
         return nullptr;
     }
     switch (type) {
+    case kBitmap:
+    case kClickBitmap: return CreatePictureControl(m_uiInfo, m_dataMgr, dialog, controlName, type);
     case kPushButton: return new CButton(m_uiInfo, m_dataMgr, dialog, controlName, dialogName);
     case kStaticText:
     case kStaticTextWithGroup:
@@ -92,14 +100,12 @@ CCtrlBase* CCtrCreator::CreateControlByType(const std::string& controlName, HWND
     case kEditComboBox:
     case kRadioButtons:
     case kSpinEditBox:
-    case kBitmap:
     case kIcon:
     case kClickIcon:
     case kDateTime:
     case kSlider:
     case kTree:
     case kStaticControl:
-    case kClickBitmap:
         return MakeGenericControl(m_uiInfo, m_dataMgr, dialog, controlName, 3);
     case kEditBox: {
         std::string feature;

@@ -86,6 +86,15 @@ bool Slide(HWND trackbar, int pos);
 bool Spin(HWND updown, int steps);
 // Gives the control the focus and presses a key on it (WM_KEYDOWN, WM_KEYUP).
 bool PressKey(HWND control, UINT vk);
+// Double-clicks a control: WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, as
+// Windows sends them to a window whose class takes double clicks (the standard Static class
+// does). False, with nothing sent, when a person could not click it.
+bool DoubleClick(HWND control);
+// Moves the mouse onto a control: WM_SETCURSOR (HTCLIENT, WM_MOUSEMOVE) and WM_MOUSEMOVE; the
+// control sets the cursor it wants, else the arrow is shown. CurrentCursorName tells which:
+// "arrow", "ibeam", "wait", "hand" or "other".
+bool PointAt(HWND control);
+std::string CurrentCursorName();
 // Clicks at a point of the control's client area, with the left or the right button.
 bool ClickAt(HWND control, int x, int y);
 bool RightClick(HWND control);
