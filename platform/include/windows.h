@@ -42,3 +42,5 @@
 #include "win/sddl.h"
 #include "win/shellexec.h"
 #include "win/cursor.h"
+#include "win/shellpath.h"
+#include "win/shobjidl.h"

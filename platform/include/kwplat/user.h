@@ -111,7 +111,9 @@ void AnswerMessageBox(int button, bool dontShowAgain = false);
 void AnswerMenu(unsigned commandId);
 void AnswerMenuText(const std::u16string& text);
 void DismissMenu();
-// The next file dialog: this path, or Cancel. Without an answer a file dialog is cancelled.
+// The next file dialog: this path, or Cancel. Without an answer a file dialog is cancelled. A
+// path that begins with "::" chooses an item outside the file system (a shell dialog then has
+// no file-system path to give).
 void AnswerFileDialog(const std::u16string& path);
 void CancelFileDialog();
 // Drops every answer not yet used and every record below.
@@ -141,6 +143,10 @@ struct FileDialogRecord {
     unsigned flags = 0;
     std::u16string result;  // the path given back; empty when cancelled or refused
     std::string note;       // why an answer was refused, when it was
+    bool shell = false;     // the shell's dialog object (IFileDialog), not the common dialog
+    // The classic dialog's hook calls in order: "WM_INITDIALOG", "CDN_INITDONE", "CDN_FILEOK",
+    // each followed by " -> N" when the hook answered N other than 0.
+    std::vector<std::string> hook;
 };
 std::vector<FileDialogRecord> GetFileDialogs();
 
