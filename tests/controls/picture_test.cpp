@@ -246,6 +246,24 @@ int ShownPreviewId(const Screen& screen) {
     return id;
 }
 
+// The picture as a person reviewed it (tests/controls/data); KWPF_UPDATE_PICTURES=1 writes it
+// anew, to be looked at before it is kept.
+void ExpectReviewed(const KwPlat::WindowPicture& shown, const std::string& name) {
+    const std::string reviewed = std::string(KWPF_TEST_DATA_DIR) + "/controls/data/" + name;
+    if (const char* update = std::getenv("KWPF_UPDATE_PICTURES"); update && *update == '1') {
+        ASSERT_TRUE(KwPlat::SavePicturePng(shown, reviewed));
+    }
+    KwPlat::WindowPicture expected;
+    ASSERT_TRUE(KwPlat::LoadPicturePng(reviewed, expected)) << reviewed;
+    ASSERT_EQ(shown.width, expected.width);
+    ASSERT_EQ(shown.height, expected.height);
+    size_t differing = 0;
+    for (size_t i = 0; i < shown.pixels.size(); ++i) {
+        differing += (shown.pixels[i] & 0xFFFFFF) != (expected.pixels[i] & 0xFFFFFF);
+    }
+    EXPECT_LE(differing, shown.pixels.size() / 200) << "compare with " << reviewed;
+}
+
 class Preview : public Pictures {
 protected:
     // Each row: settings and the id the preview shows with them (0: only the background).
@@ -380,19 +398,43 @@ TEST_F(Preview, FollowsTheUsersChoiceAndLooksAsReviewed) {
     EXPECT_EQ(before, 40512) << "M1PNNN: the sample's colour setting is not automatic";
     EXPECT_EQ(after, 40532) << "M4PNNN";
     EXPECT_EQ(Setting("MultipleUp"), "4Up");
-    const std::string reviewed = std::string(KWPF_TEST_DATA_DIR) + "/controls/data/posterbooklet_4up.png";
-    if (const char* update = std::getenv("KWPF_UPDATE_PICTURES"); update && *update == '1') {
-        ASSERT_TRUE(KwPlat::SavePicturePng(shown, reviewed));
+    ExpectReviewed(shown, "posterbooklet_4up.png");
+}
+
+TEST_F(Preview, BookletAndPosterLookAsReviewed) {
+    struct Row {
+        std::map<std::string, std::string> settings;
+        const char* picture;
+    };
+    const Row rows[] = {
+        {{{"PageLayout", "Booklet"}, {"BookletFinishing", "FoldAndStaple"}, {"Divide", "AutoSubsets"},
+          {"DrawOutlines", "On"}},
+         "posterbooklet_booklet.png"},
+        {{{"PageLayout", "Poster"}, {"PosterMode", "3x3"}, {"PosterCropMarks", "On"}, {"Orientation", "Landscape"}},
+         "posterbooklet_poster.png"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.picture);
+        KwPlat::WindowPicture shown;
+        RunDialog(kPosterBooklet, {[&](HWND dlg) {
+                      Apply(dlg, kNeutral);
+                      Apply(dlg, row.settings);
+                      Screen(dlg).Ok();
+                      shown = Screen(dlg).Picture();
+                      KwPlat::PressCancel(dlg);
+                  }});
+        ExpectReviewed(shown, row.picture);
     }
-    KwPlat::WindowPicture expected;
-    ASSERT_TRUE(KwPlat::LoadPicturePng(reviewed, expected)) << reviewed;
-    ASSERT_EQ(shown.width, expected.width);
-    ASSERT_EQ(shown.height, expected.height);
-    size_t differing = 0;
-    for (size_t i = 0; i < shown.pixels.size(); ++i) {
-        differing += (shown.pixels[i] & 0xFFFFFF) != (expected.pixels[i] & 0xFFFFFF);
-    }
-    EXPECT_LE(differing, shown.pixels.size() / 200) << "compare with " << reviewed;
+}
+
+TEST_F(Pictures, PicturesLookAsReviewed) {
+    KwPlat::WindowPicture shown;
+    RunDialog(kPictures, {[&](HWND dlg) {
+                  Screen(dlg).Ok();
+                  shown = Screen(dlg).Picture();
+                  KwPlat::PressCancel(dlg);
+              }});
+    ExpectReviewed(shown, "pictures.png");
 }
 
 }  // namespace
