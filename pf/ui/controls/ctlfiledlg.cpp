@@ -74,6 +74,26 @@ bool ReadItemPath(IShellItem* item, std::u16string& folder, std::u16string& file
     return true;
 }
 
+// Shows the dialog and reads the folder and name of the choice; releases the dialog. False for a
+// cancel, a failed show or result, and a choice without a file-system path (no file was chosen);
+// the outputs are untouched then.
+bool ShowAndRead(IFileDialog* dialog, HWND owner, std::u16string& folder, std::u16string& fileName) {
+    IShellItem* item = nullptr;
+    if (FAILED(dialog->Show(owner)) || FAILED(dialog->GetResult(&item)) || !item) {
+        dialog->Release();
+        return false;
+    }
+    std::u16string chosenFolder;
+    std::u16string chosenName;
+    const bool read = ReadItemPath(item, chosenFolder, chosenName);
+    item->Release();
+    dialog->Release();
+    if (!read) return false;
+    folder = chosenFolder;
+    fileName = chosenName;
+    return true;
+}
+
 // A shell item of an existing folder through "SHCreateItemFromParsingName" of "Shell32.dll";
 // null when it cannot be made. The library is loaded for the lookup only.
 IShellItem* MakeFolderItem(const std::u16string& folder, const std::u16string* retry) {
@@ -228,21 +248,7 @@ bool CCommOpenFileDlg::ShowModern(std::u16string& folder, std::u16string& fileNa
         !dialog) {
         return false;
     }
-    if (!SetupFileDialog(dialog)) return false;
-    IShellItem* item = nullptr;
-    if (FAILED(dialog->Show(m_owner)) || FAILED(dialog->GetResult(&item)) || !item) {
-        dialog->Release();
-        return false;
-    }
-    // A choice without a file-system path is no file: nothing was chosen.
-    std::u16string chosenFolder;
-    std::u16string chosenName;
-    const bool read = ReadItemPath(item, chosenFolder, chosenName);
-    item->Release();
-    dialog->Release();
-    if (!read) return false;
-    folder = chosenFolder;
-    fileName = chosenName;
+    if (!SetupFileDialog(dialog) || !ShowAndRead(dialog, m_owner, folder, fileName)) return false;
     // The current directory follows the choice, as the classic dialog makes it.
     if (!folder.empty()) SetCurrentDirectoryW(folder.c_str());
     return true;
@@ -338,20 +344,7 @@ bool CCommSaveFileDlg::ShowModern(std::u16string& folder, std::u16string& fileNa
     }
     dialog->SetTitle(m_title.c_str());
     if (!m_fileName.empty()) dialog->SetFileName(m_fileName.c_str());
-    IShellItem* chosen = nullptr;
-    if (FAILED(dialog->Show(m_owner)) || FAILED(dialog->GetResult(&chosen)) || !chosen) {
-        dialog->Release();
-        return false;
-    }
-    std::u16string chosenFolder;
-    std::u16string chosenName;
-    const bool read = ReadItemPath(chosen, chosenFolder, chosenName);
-    chosen->Release();
-    dialog->Release();
-    if (!read) return false;
-    folder = chosenFolder;
-    fileName = chosenName;
-    return true;
+    return ShowAndRead(dialog, m_owner, folder, fileName);
 }
 
 }  // namespace Kwpf
