@@ -5,6 +5,8 @@
 //   previewgen LIBRARY          writes the library (kwmf4500prev.dll of the sample model)
 //   previewgen --check LIBRARY  exit status 0 when the library is what it would write
 //   previewgen --icons          prints the [icons] lines of the feed-direction icons
+//   previewgen --sheet FILE.bmp writes every picture of the library side by side into one
+//                               bitmap, to be looked at
 //
 // Every preview is 60 x 64 pixels, 4 bits a pixel: the sheet with its numbered pages as the
 // preview key says, magenta (the transparent colour) around the sheet, and in the bottom rows
@@ -438,7 +440,32 @@ std::string Library() {
 
 }  // namespace
 
+// All pictures in rows of 20, in library order, on grey.
+Canvas Sheet() {
+    std::vector<Picture> pictures;
+    Previews(pictures);
+    Samples(pictures);
+    constexpr int kColumns = 20;
+    constexpr int kCell = 104;
+    const int rows = static_cast<int>((pictures.size() + kColumns - 1) / kColumns);
+    Canvas sheet(kColumns * kCell, rows * (kH + 4), kGrey);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const Canvas& c = pictures[i].canvas;
+        const int x0 = static_cast<int>(i % kColumns) * kCell + 2;
+        const int y0 = static_cast<int>(i / kColumns) * (kH + 4) + 2;
+        for (int y = 0; y < c.H() && y < kH; ++y)
+            for (int x = 0; x < c.W() && x < kCell - 4; ++x) sheet.Set(x0 + x, y0 + y, c.Get(x, y));
+    }
+    return sheet;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--sheet") == 0) {
+        const std::vector<uint8_t> bmp = Sheet().Bmp();
+        std::ofstream out(argv[2], std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+        return out ? 0 : 1;
+    }
     if (argc == 2 && std::strcmp(argv[1], "--icons") == 0) {
         std::cout << "[icons]\n";
         WriteEntry(std::cout, 22720, Icon(false));
@@ -454,7 +481,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (argc != 2) {
-        std::cerr << "usage: previewgen LIBRARY | --check LIBRARY | --icons\n";
+        std::cerr << "usage: previewgen LIBRARY | --check LIBRARY | --icons | --sheet FILE.bmp\n";
         return 2;
     }
     std::ofstream out(argv[1], std::ios::binary);
