@@ -91,7 +91,9 @@ TEST_F(FileDialogs, OpenClassicAndShellGiveFolderAndNameAndRecordWhatTheyShowed)
                                                              u"*.*"}));
         EXPECT_EQ(shown.flags, kOpenFlags) << "the same word as the shell dialog's options";
         EXPECT_TRUE(shown.hook.empty());
-        if (shell) EXPECT_EQ(CurrentDirectory(), u"C:\\data") << "the current directory follows the choice";
+        if (shell) {
+            EXPECT_EQ(CurrentDirectory(), u"C:\\data") << "the current directory follows the choice";
+        }
     }
 }
 

@@ -95,7 +95,8 @@ TEST_F(ShellDialogTest, ShellDialogsKeepTheirSettingsAndGiveTheChosenItem) {
     EXPECT_EQ(open->QueryInterface(IID_IFileSaveDialog, reinterpret_cast<void**>(&notSave)), E_NOINTERFACE);
     HMODULE shell = LoadLibraryExW(u"Shell32.dll", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     ASSERT_NE(shell, nullptr);
-    auto create = reinterpret_cast<PFN_SHCreateItemFromParsingName>(GetProcAddress(shell, "SHCreateItemFromParsingName"));
+    auto create = reinterpret_cast<PFN_SHCreateItemFromParsingName>(
+        reinterpret_cast<void (*)()>(GetProcAddress(shell, "SHCreateItemFromParsingName")));
     ASSERT_NE(create, nullptr);
     IShellItem* folder = nullptr;
     EXPECT_EQ(create(u"C:\\Missing", nullptr, IID_IShellItem, reinterpret_cast<void**>(&folder)),

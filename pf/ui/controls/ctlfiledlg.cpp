@@ -99,8 +99,8 @@ bool ShowAndRead(IFileDialog* dialog, HWND owner, std::u16string& folder, std::u
 IShellItem* MakeFolderItem(const std::u16string& folder, const std::u16string* retry) {
     HMODULE shell = LoadLibraryExW(u"Shell32.dll", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!shell) return nullptr;
-    auto create =
-        reinterpret_cast<PFN_SHCreateItemFromParsingName>(GetProcAddress(shell, "SHCreateItemFromParsingName"));
+    auto create = reinterpret_cast<PFN_SHCreateItemFromParsingName>(
+        reinterpret_cast<void (*)()>(GetProcAddress(shell, "SHCreateItemFromParsingName")));
     IShellItem* item = nullptr;
     if (create) {
         if (FAILED(create(folder.c_str(), nullptr, IID_IShellItem, reinterpret_cast<void**>(&item)))) item = nullptr;

@@ -282,7 +282,7 @@ HRESULT STDMETHODCALLTYPE CreateItemFromParsingName(LPCWSTR path, IBindCtx*, REF
 
 const bool g_registered = [] {
     KwPlatInternal::RegisterBuiltinProc("shell32.dll", "SHCreateItemFromParsingName",
-                                        reinterpret_cast<FARPROC>(&CreateItemFromParsingName));
+                                        reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&CreateItemFromParsingName)));
     return true;
 }();
 
