@@ -43,3 +43,6 @@
 #include "win/shellexec.h"
 #include "win/choosers.h"
 #include "win/prsht.h"
+#include "win/cursor.h"
+#include "win/shellpath.h"
+#include "win/shobjidl.h"

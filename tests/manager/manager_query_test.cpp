@@ -143,7 +143,7 @@ TEST_F(ManagerFixture, EnumerationsAndIndexes) {
 
     Strings options{"kept"};
     ASSERT_EQ(manager.EnumOptions("OutputColor", options, 0), S_OK);
-    EXPECT_EQ(options, (Strings{"kept", "Color", "Gray"}));
+    EXPECT_EQ(options, (Strings{"kept", "Color", "Gray", "Auto"}));
     // A mapped feature offers the options whose core options exist.
     options.clear();
     ASSERT_EQ(manager.EnumOptions("PaperKind", options, 0), S_OK);
@@ -157,7 +157,7 @@ TEST_F(ManagerFixture, EnumerationsAndIndexes) {
 
     EXPECT_EQ(manager.GetOptionIndexOf("OutputColor", "Gray"), 1u);
     EXPECT_EQ(manager.GetOptionIndexOf("OutputColor", "Color"), 0u);
-    EXPECT_EQ(manager.GetOptionIndexOf("OutputColor", "gray"), 2u);  // not listed: the count
+    EXPECT_EQ(manager.GetOptionIndexOf("OutputColor", "gray"), 3u);  // not listed: the count
     EXPECT_EQ(manager.GetOptionIndexOf("NoSuchFeature", "Mono"), 0u);
     EXPECT_EQ(manager.GetOptionIndex("wmLogfont", "Arial"), 0u);    // a text feature lists nothing
 }

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "controls/button.h"
+#include "controls/ctlbitmap.h"
 #include "controls/ctlcombo.h"
+#include "controls/ctlpreview.h"
 #include "controls/ctltables.h"
 #include "controls/ctrtables.h"
 #include "controls/menu.h"
@@ -68,6 +70,10 @@ CCtrlBase* CCtrCreator::CreateControl(const std::string& controlName, HWND dialo
 
 CCtrlBase* CCtrCreator::CreateDialogControl(const std::string& controlName, HWND dialog, const std::string& dialogName,
                                              void* attachedData) {
+    if (controlName == "BMP_T006_BookletFinishingBitmap" || controlName == "BMP_D016_BookletFinishingBitmap" ||
+        controlName == "BMP_D025_BookletFinishingBitmap") {
+        return new CBitmapCtrl_NupBooklet(m_uiInfo, m_dataMgr, dialog, controlName);
+    }
     if (CCtrlBase* control = CreateTableControl({m_uiInfo, m_dataMgr, dialog, controlName, dialogName, attachedData})) {
         return control;
     }
@@ -89,6 +95,8 @@ CCtrlBase* CCtrCreator::CreateControlByType(const std::string& controlName, HWND
         return control;
     }
     switch (type) {
+    case kBitmap:
+    case kClickBitmap: return CreatePictureControl(m_uiInfo, m_dataMgr, dialog, controlName, type);
     case kPushButton: return new CButton(m_uiInfo, m_dataMgr, dialog, controlName, dialogName);
     case kStaticText:
     case kStaticTextWithGroup:
@@ -103,14 +111,12 @@ CCtrlBase* CCtrCreator::CreateControlByType(const std::string& controlName, HWND
     case kEditComboBox:
     case kRadioButtons:
     case kSpinEditBox:
-    case kBitmap:
     case kIcon:
     case kClickIcon:
     case kDateTime:
     case kSlider:
     case kTree:
     case kStaticControl:
-    case kClickBitmap:
         return MakeGenericControl(m_uiInfo, m_dataMgr, dialog, controlName, 3);
     case kEditBox: {
         std::string feature;

@@ -88,6 +88,15 @@ bool Slide(HWND trackbar, int pos);
 bool Spin(HWND updown, int steps);
 // Gives the control the focus and presses a key on it (WM_KEYDOWN, WM_KEYUP).
 bool PressKey(HWND control, UINT vk);
+// Double-clicks a control: WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, as
+// Windows sends them to a window whose class takes double clicks (the standard Static class
+// does). False, with nothing sent, when a person could not click it.
+bool DoubleClick(HWND control);
+// Moves the mouse onto a control: WM_SETCURSOR (HTCLIENT, WM_MOUSEMOVE) and WM_MOUSEMOVE; the
+// control sets the cursor it wants, else the arrow is shown. CurrentCursorName tells which:
+// "arrow", "ibeam", "wait", "hand" or "other".
+bool PointAt(HWND control);
+std::string CurrentCursorName();
 // Clicks at a point of the control's client area, with the left or the right button.
 bool ClickAt(HWND control, int x, int y);
 bool RightClick(HWND control);
@@ -123,7 +132,9 @@ void AnswerMessageBox(int button, bool dontShowAgain = false);
 void AnswerMenu(unsigned commandId);
 void AnswerMenuText(const std::u16string& text);
 void DismissMenu();
-// The next file dialog: this path, or Cancel. Without an answer a file dialog is cancelled.
+// The next file dialog: this path, or Cancel. Without an answer a file dialog is cancelled. A
+// path that begins with "::" chooses an item outside the file system (a shell dialog then has
+// no file-system path to give).
 void AnswerFileDialog(const std::u16string& path);
 void CancelFileDialog();
 // Drops every answer not yet used and every record below.
@@ -153,6 +164,10 @@ struct FileDialogRecord {
     unsigned flags = 0;
     std::u16string result;  // the path given back; empty when cancelled or refused
     std::string note;       // why an answer was refused, when it was
+    bool shell = false;     // the shell's dialog object (IFileDialog), not the common dialog
+    // The classic dialog's hook calls in order: "WM_INITDIALOG", "CDN_INITDONE", "CDN_FILEOK",
+    // each followed by " -> N" when the hook answered N other than 0.
+    std::vector<std::string> hook;
 };
 std::vector<FileDialogRecord> GetFileDialogs();
 

@@ -44,6 +44,20 @@ typedef struct tagOFNW {
 #define OFN_CREATEPROMPT 0x00002000
 #define OFN_EXPLORER 0x00080000
 
+// The classic dialog's hook (OFN_ENABLEHOOK with lpfnHook): the procedure of the dialog's child
+// template. It gets WM_INITDIALOG (lParam the OPENFILENAMEW), then WM_NOTIFY with an OFNOTIFYW:
+// CDN_INITDONE once, CDN_FILEOK with the chosen path when the user picks a file. Returning
+// non-zero from CDN_FILEOK keeps the dialog open; the scripted user then has nothing more to
+// choose and the dialog ends as cancelled. The record of the dialog lists the hook's calls.
+#define CDN_FIRST (0U - 601U)
+#define CDN_INITDONE (CDN_FIRST - 0x0000)
+#define CDN_FILEOK (CDN_FIRST - 0x0005)
+typedef struct _OFNOTIFYW {
+    NMHDR hdr;
+    LPOPENFILENAMEW lpOFN;
+    LPWSTR pszFile;
+} OFNOTIFYW, *LPOFNOTIFYW;
+
 #define CDERR_STRUCTSIZE 0x0001
 #define CDERR_INITIALIZATION 0x0002
 #define FNERR_BUFFERTOOSMALL 0x3003

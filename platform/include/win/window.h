@@ -373,15 +373,9 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, struct HRGN__* hrgnUpdate, 
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
 int GetDlgCtrlID(HWND hWnd);
 
-// The mouse pointer and leaving a window. The stand-in has no pointer on screen: SetCursor keeps
-// the handle (GetCursor answers it), and the scripted user sends WM_MOUSELEAVE to a window that
-// asked for it with TME_LEAVE when the mouse moves off it (kwplat/user.h).
-#define IDC_ARROW ((LPCWSTR)(ULONG_PTR)32512)
-#define IDC_IBEAM ((LPCWSTR)(ULONG_PTR)32513)
-#define IDC_HAND ((LPCWSTR)(ULONG_PTR)32649)
-HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);
-HCURSOR SetCursor(HCURSOR hCursor);
-HCURSOR GetCursor(void);
+// Leaving a window. The stand-in has no pointer on screen (the cursors are in win/cursor.h): the
+// scripted user sends WM_MOUSELEAVE to a window that asked for it with TME_LEAVE when the mouse
+// moves off it (kwplat/user.h).
 
 #define TME_HOVER 0x00000001
 #define TME_LEAVE 0x00000002

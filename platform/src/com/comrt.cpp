@@ -19,6 +19,7 @@ using namespace KwPlatInternal;
 
 namespace KwPlatInternal {
 HRESULT CreateXmlObject(REFCLSID rclsid, LPUNKNOWN pUnkOuter, REFIID riid, LPVOID* ppv);  // msxml.cpp
+HRESULT CreateShellDialogObject(REFCLSID rclsid, LPUNKNOWN pUnkOuter, REFIID riid, LPVOID* ppv);  // filedialog.cpp
 }
 
 namespace {
@@ -121,7 +122,9 @@ HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD, REFIID rii
     } else if (creator) {
         hr = creator(pUnkOuter, riid, ppv);
     } else {
-        return CreateXmlObject(rclsid, pUnkOuter, riid, ppv);
+        // The system's own classes: the shell's file dialogs, then the XML objects.
+        hr = CreateShellDialogObject(rclsid, pUnkOuter, riid, ppv);
+        return hr == REGDB_E_CLASSNOTREG ? CreateXmlObject(rclsid, pUnkOuter, riid, ppv) : hr;
     }
     // A class that reports failure gives back no object.
     if (FAILED(hr)) *ppv = nullptr;

@@ -157,6 +157,25 @@ bool Click(HWND control) {
     return true;
 }
 
+bool DoubleClick(HWND control) {
+    if (!Reachable(control)) return false;
+    SendMessageW(control, WM_LBUTTONDOWN, 0, 0);
+    SendMessageW(control, WM_LBUTTONUP, 0, 0);
+    SendMessageW(control, WM_LBUTTONDBLCLK, 0, 0);
+    SendMessageW(control, WM_LBUTTONUP, 0, 0);
+    return true;
+}
+
+bool PointAt(HWND control) {
+    if (!IsWindow(control) || !IsWindowVisible(control)) return false;
+    // A window that does not set a cursor of its own leaves the class cursor, the arrow.
+    if (!SendMessageW(control, WM_SETCURSOR, reinterpret_cast<WPARAM>(control), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE))) {
+        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    }
+    SendMessageW(control, WM_MOUSEMOVE, 0, 0);
+    return true;
+}
+
 bool TypeText(HWND edit, const std::u16string& text) {
     if (!Reachable(edit)) return false;
     SetFocus(edit);

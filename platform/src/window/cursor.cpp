@@ -2,12 +2,25 @@
 // cursors, and the leave requests wait for the scripted user to move the mouse off a window.
 #include <windows.h>
 
+#include <kwplat/user.h>
+
 #include <mutex>
 #include <set>
 
 #include "window/mousetrack.h"
 
 namespace {
+
+struct SystemCursor {
+    WORD id;
+    const char* name;
+};
+constexpr SystemCursor kCursors[] = {{32512, "arrow"}, {32513, "ibeam"}, {32514, "wait"}, {32649, "hand"}};
+
+// A named system cursor's handle is its table entry: fixed for the process, never freed.
+HCURSOR HandleOf(const SystemCursor& cursor) {
+    return reinterpret_cast<HCURSOR>(const_cast<SystemCursor*>(&cursor));
+}
 
 std::mutex g_lock;
 HCURSOR g_cursor = nullptr;
@@ -21,6 +34,9 @@ HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName) {
     if (hInstance || id == 0 || id >= 0x10000) {
         SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
         return nullptr;
+    }
+    for (const SystemCursor& cursor : kCursors) {
+        if (cursor.id == id) return HandleOf(cursor);
     }
     return reinterpret_cast<HCURSOR>(0x7C000000 + id);
 }
@@ -61,3 +77,16 @@ bool TakeMouseLeaveRequest(HWND hwnd) {
 }
 
 }  // namespace KwPlatInternal
+
+namespace KwPlat {
+
+std::string CurrentCursorName() {
+    const HCURSOR current = GetCursor();
+    if (!current) return "arrow";
+    for (const SystemCursor& cursor : kCursors) {
+        if (HandleOf(cursor) == current) return cursor.name;
+    }
+    return "other";
+}
+
+}  // namespace KwPlat

@@ -2,6 +2,9 @@
 #pragma once
 #include <windows.h>
 
+#include <kwplat/user.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,14 @@ void ForgetWindowPainting(HWND hwnd);
 // Drop the answers not yet used and the records of menus, file dialogs and help calls.
 void ClearMenuAnswers();
 void ClearFileDialogAnswers();
+// The file dialogs' shared answer queue and record (commdlg.cpp): the next answer (nullopt for
+// Cancel or none), the record of a dialog shown, and the checks of an answer as the dialog makes
+// them (a relative name in the record's folder, the default extension, the OFN_/FOS_ flags
+// PATHMUSTEXIST, FILEMUSTEXIST and OVERWRITEPROMPT, whose bits are the same); false with the
+// record's note set when the answer is refused.
+std::optional<std::u16string> TakeFileDialogAnswer();
+void RecordFileDialog(const KwPlat::FileDialogRecord& record);
+bool CheckFileDialogAnswer(std::u16string& path, KwPlat::FileDialogRecord& record, DWORD flags, HWND owner);
 void ClearHelpCalls();
 void ClearChooserAnswers();
 // The code CommDlgExtendedError reports on this thread.
