@@ -328,7 +328,7 @@ HRESULT PSEngine::Load(const std::string& hostPath, DEVMODEW* current) {
         {"%OutputFormat", {"Speed", "Portability", "EPS", "Archive"}, 0},
         {"%CtrlDAfter", {"True", "False"}, 1},
         {"%MetafileSpooling", {"True", "False"}, 0},
-        {"%PagePerSheet", {"1", "2", "4", "6", "9", "16", "Booklet"}, 0},
+        {"%PagePerSheet", {"1", "2", "4", "6", "8", "9", "16", "32", "Booklet"}, 0},
         {"%Orientation", {"Portrait", "Landscape", "RotatedLandscape"}, 0},
     };
     for (const auto& setting : kCoreSettings) {

@@ -389,7 +389,7 @@ void PSCoreContext::Impl::ReadJobSettings() {
     booklet = false;
     if (SUCCEEDED(helper->GetOption(nullptr, 0, "%PagePerSheet", &perSheet)) && perSheet) {
         const int n = std::atoi(perSheet);
-        if (n == 2 || n == 4 || n == 6 || n == 9 || n == 16) pagesPerSheet = static_cast<unsigned>(n);
+        if (n == 2 || n == 4 || n == 6 || n == 8 || n == 9 || n == 16 || n == 32) pagesPerSheet = static_cast<unsigned>(n);
         booklet = std::strcmp(perSheet, "Booklet") == 0;
         if (booklet) pagesPerSheet = 2;
     }
@@ -397,10 +397,13 @@ void PSCoreContext::Impl::ReadJobSettings() {
 }
 
 std::string PSCoreContext::Impl::CellMysetup(unsigned cell) const {
-    // Two and six pages a sheet lie turned (their cells are wider than high); the others keep
-    // the sheet's direction. Cells fill the sheet row by row from the top left.
-    const bool turned = pagesPerSheet == 2 || pagesPerSheet == 6;
-    const unsigned columns = pagesPerSheet == 2 ? 1 : pagesPerSheet == 6 ? 2 : pagesPerSheet == 4 ? 2 : pagesPerSheet == 9 ? 3 : 4;
+    // Two, six, eight and thirty-two pages a sheet lie turned (their cells are wider than high); the
+    // others keep the sheet's direction. Cells fill the sheet row by row from the top left.
+    const bool turned = pagesPerSheet == 2 || pagesPerSheet == 6 || pagesPerSheet == 8 || pagesPerSheet == 32;
+    const unsigned columns = pagesPerSheet == 2                                              ? 1
+                             : pagesPerSheet == 4 || pagesPerSheet == 6 || pagesPerSheet == 8 ? 2
+                             : pagesPerSheet == 9                                            ? 3
+                                                                                             : 4;
     const unsigned rows = pagesPerSheet / columns;
     const double w = paper.width, h = paper.height;
     const double cw = w / columns, ch = h / rows;
