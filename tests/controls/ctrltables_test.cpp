@@ -37,10 +37,12 @@ struct Keyword {
     const char* keywordClass;
 };
 const Keyword kKeywords[] = {
-    {"BTN_", 14, "Duplex", "CButton"},      {"CMB_", 9, "Duplex", "CComboBox"},   {"EDT_", 12, "Comment", "CEditBox"},
-    {"TXT_", 5, "Duplex", "CStaticText"},   {"ST_", 5, "Duplex", "CStaticText"},  {"CHK_", 18, "Duplex", "CCheckBox"},
-    {"RBN_", 15, "Duplex", "CRadioButtons"}, {"SPN_", 19, "Copies", "CSpinEditBox"}, {"BMP_", 20, "Duplex", ""},
-    {"LST_", 11, "Duplex", "CListBox"},     {"TV_", 29, "Duplex", "CTreeView"},   {"CLI_", 23, "Duplex", "CClickIconCtrl"},
+    {"BTN_", 14, "Duplex", "CButton"},       {"CMB_", 9, "Duplex", "CComboBox"},
+    {"EDT_", 12, "Comment", "CEditBox"},     {"TXT_", 5, "Duplex", "CStaticText"},
+    {"ST_", 5, "Duplex", "CStaticText"},     {"CHK_", 18, "Duplex", "CCheckBox"},
+    {"RBN_", 15, "Duplex", "CRadioButtons"}, {"SPN_", 19, "Copies", "CSpinEditBox"},
+    {"BMP_", 20, "Duplex", ""},              {"LST_", 11, "Duplex", "CListBox"},
+    {"TV_", 29, "Duplex", "CTreeView"},      {"CLI_", 23, "Duplex", "CClickIconCtrl"},
     {"SLD_", 25, "Duplex", "CSliderCtrl"},
 };
 
