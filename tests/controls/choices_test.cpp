@@ -177,6 +177,8 @@ TEST_F(ChoiceDialogs, StaticTextKindsAndDescriptions) {
 }
 
 TEST_F(ChoiceDialogs, ListLinesMarksAndChoices) {
+    // The disc of the model's mark icon (28709) and the body of the system's warning sign.
+    constexpr uint32_t kMarkColour = 0x1E8C3A, kWarningColour = 0xF2C200;
     std::vector<std::u16string> lines, finishes;
     bool markedLineHasMark = false, refusedLineHasSign = false, plainLineHasMark = true;
     uint32_t selectedFill = 0;
@@ -196,13 +198,13 @@ TEST_F(ChoiceDialogs, ListLinesMarksAndChoices) {
                       finishes.push_back(text);
                   }
                   const int h = static_cast<int>(SendMessageW(trays, LB_GETITEMHEIGHT, 0, 0));
-                  // Line 1 is the marked Tray 2 (the blue mark), line 2 the refused Tray 3 (the
+                  // Line 1 is the marked Tray 2 (the green mark), line 2 the refused Tray 3 (the
                   // yellow warning sign), line 3 the manual feed without a mark.
-                  markedLineHasMark = HasColour(dlg, kTrays, RECT{1, h, 18, 2 * h}, 0x0060D0);
-                  refusedLineHasSign = HasColour(dlg, kTrays, RECT{1, 2 * h, 18, 3 * h}, 0xFFD700);
+                  markedLineHasMark = HasColour(dlg, kTrays, RECT{1, h, 18, 2 * h}, kMarkColour);
+                  refusedLineHasSign = HasColour(dlg, kTrays, RECT{1, 2 * h, 18, 3 * h}, kWarningColour);
                   // (The 16-pixel sign of the line above may reach a little into this one.)
-                  plainLineHasMark = HasColour(dlg, kTrays, RECT{1, 3 * h + 4, 18, 4 * h}, 0x0060D0) ||
-                                     HasColour(dlg, kTrays, RECT{1, 3 * h + 4, 18, 4 * h}, 0xFFD700);
+                  plainLineHasMark = HasColour(dlg, kTrays, RECT{1, 3 * h + 4, 18, 4 * h}, kMarkColour) ||
+                                     HasColour(dlg, kTrays, RECT{1, 3 * h + 4, 18, 4 * h}, kWarningColour);
                   selectedFill = PixelAt(dlg, kTrays, 60, h / 2);
                   Act(KwPlat::Pick(trays, 3));
                   picked = Setting("CtlTray");

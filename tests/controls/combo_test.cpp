@@ -16,7 +16,7 @@ namespace KwCtlTest {
 namespace {
 
 constexpr int kStock = 3651, kFinish = 3653, kShape = 3655, kMore = 3656;
-const std::string kCombos = "DLG_D903_Combos";
+const std::string kCombos = "DLG_D908_Combos";
 
 std::vector<std::u16string> Entries(HWND combo) {
     std::vector<std::u16string> entries;
@@ -165,7 +165,7 @@ TEST_F(ComboDialog, ARefusedChoiceIsShownBack) {
                             KwPlat::PressOk(dlg);
                         }});
     EXPECT_EQ(KwPlat::GetMessageBoxes().size(), 1u) << "the rule's message";
-    EXPECT_EQ(Setting("CtlFinish"), "Plain");
+    EXPECT_EQ(Setting("CtlComboFinish"), "Plain");
     EXPECT_EQ(shown, u"Plain") << "the old option is put back into the field";
     EXPECT_EQ(refreshes, 1);
 }
@@ -200,7 +200,7 @@ TEST_F(ComboDialog, ChoosingAnOptionWithADialogAgainOpensItAgain) {
     EXPECT_EQ(opened, (std::vector<std::u16string>{u"Control Details", u"Control Details"}));
     // One refresh for the choice and one of the details dialog's own, the same option again too.
     EXPECT_EQ(refreshes, (std::vector<int>{2, 2}));
-    EXPECT_EQ(Setting("CtlFinish"), "Satin");
+    EXPECT_EQ(Setting("CtlComboFinish"), "Satin");
     EXPECT_TRUE(KwPlat::GetMessageBoxes().empty()) << "choosing the current option makes no check";
 }
 
@@ -235,7 +235,7 @@ TEST_F(ComboDialog, TheListWidensToATextTooWideAndTheTooltipShowsTheWholeOption)
         SCOPED_TRACE(std::string(c.extension) + " " + c.toolTip);
         SetSetting("pfsst_UseComboBoxExtension", c.extension);
         SetSetting("pfsst_UseToolTip", c.toolTip);
-        SetSetting("CtlFinish", "Plain");
+        SetSetting("CtlComboFinish", "Plain");
         int dropped = 0, own = 0, widest = 0;
         bool hadTip = false;
         std::u16string before, after, stock;
@@ -348,7 +348,7 @@ TEST_F(ComboDialog, HelpOpensThePrintersHelpFileAtTheListsTopic) {
     for (const auto& call : KwPlat::GetHelpCalls()) {
         if (call.command == HH_DISPLAY_TOPIC) topics.push_back(call.file);
     }
-    EXPECT_EQ(topics, std::vector<std::u16string>({KwPlat::GetDriverFolder() + u"kwmf4500.chm::D903_Finish"}));
+    EXPECT_EQ(topics, std::vector<std::u16string>({KwPlat::GetDriverFolder() + u"kwmf4500.chm::D908_Finish"}));
 }
 
 }  // namespace

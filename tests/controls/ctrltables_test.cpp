@@ -29,7 +29,7 @@ std::string ClassOf(Kwpf::CCtrlBase* control) {
 }
 
 // The layout keyword a name's prefix stands for, and the class that keyword gives; "" for the
-// generic class of the families not built yet.
+// generic class of the bitmaps, whose family is not built yet.
 struct Keyword {
     const char* prefix;
     DWORD type;
@@ -37,11 +37,13 @@ struct Keyword {
     const char* keywordClass;
 };
 const Keyword kKeywords[] = {
-    {"BTN_", 14, "Duplex", "CButton"}, {"CMB_", 9, "Duplex", "CComboBox"}, {"EDT_", 12, "Comment", ""},
-    {"TXT_", 5, "Duplex", ""},         {"ST_", 5, "Duplex", ""},           {"CHK_", 18, "Duplex", ""},
-    {"RBN_", 15, "Duplex", ""},        {"SPN_", 19, "Copies", ""},         {"BMP_", 20, "Duplex", ""},
-    {"LST_", 11, "Duplex", ""},        {"TV_", 29, "Duplex", ""},          {"CLI_", 23, "Duplex", ""},
-    {"SLD_", 25, "Duplex", ""},
+    {"BTN_", 14, "Duplex", "CButton"},       {"CMB_", 9, "Duplex", "CComboBox"},
+    {"EDT_", 12, "Comment", "CEditBox"},     {"TXT_", 5, "Duplex", "CStaticText"},
+    {"ST_", 5, "Duplex", "CStaticText"},     {"CHK_", 18, "Duplex", "CCheckBox"},
+    {"RBN_", 15, "Duplex", "CRadioButtons"}, {"SPN_", 19, "Copies", "CSpinEditBox"},
+    {"BMP_", 20, "Duplex", ""},              {"LST_", 11, "Duplex", "CListBox"},
+    {"TV_", 29, "Duplex", "CTreeView"},      {"CLI_", 23, "Duplex", "CClickIconCtrl"},
+    {"SLD_", 25, "Duplex", "CSliderCtrl"},
 };
 
 const Keyword* KeywordOf(const std::string& name) {
@@ -75,6 +77,7 @@ TEST_F(ControlTables, EachNameGetsItsRowsClassWhenBuiltElseItsKeywordsClass) {
     ASSERT_EQ(count, 57u);
     std::set<std::string> seen;
     int built = 0;
+    int fellBack = 0;
     for (size_t t = 0; t < count; ++t) {
         EXPECT_EQ(tables[t].order, static_cast<int>(t) + 1) << "the chain runs in table order";
         for (size_t r = 0; r < tables[t].count; ++r) {
@@ -94,6 +97,7 @@ TEST_F(ControlTables, EachNameGetsItsRowsClassWhenBuiltElseItsKeywordsClass) {
                 EXPECT_EQ(ClassOf(own.get()), row.className);
                 EXPECT_EQ(ClassOf(control.get()), row.className);
             } else {
+                ++fellBack;
                 EXPECT_EQ(own, nullptr) << "a class not built yet leaves the name to its keyword";
                 const std::string keywordClass = KeywordOf(row.name)->keywordClass;
                 if (!keywordClass.empty()) {
@@ -105,7 +109,8 @@ TEST_F(ControlTables, EachNameGetsItsRowsClassWhenBuiltElseItsKeywordsClass) {
         }
     }
     EXPECT_EQ(seen.size(), 404u) << "every name of the fifty-seven tables";
-    EXPECT_GE(built, 4);
+    EXPECT_GE(built, 57) << "the buttons, and the edit, number, choice and icon classes of the field families";
+    EXPECT_GT(fellBack, 0) << "rows of classes not built yet remain";
 }
 
 TEST_F(ControlTables, EdgeCasesOfTheChain) {

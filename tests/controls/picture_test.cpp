@@ -69,7 +69,7 @@ TEST_F(ControlPictures, ControlSamplesAndDetails) {
 
 TEST_F(ControlPictures, ComboSamplesOnHeavyStock) {
     KwPlat::WindowPicture combos, list;
-    RunDialog("DLG_D903_Combos", {[&](HWND dlg) { KwPlat::PickText(GetDlgItem(dlg, 3651), u"Heavy"); },
+    RunDialog("DLG_D908_Combos", {[&](HWND dlg) { KwPlat::PickText(GetDlgItem(dlg, 3651), u"Heavy"); },
                                   [&](HWND dlg) {
                                       combos = Render(dlg);
                                       HWND finish = GetDlgItem(dlg, 3653);

@@ -1,7 +1,6 @@
-// The factory's rows of the edit, number, choice, list, icon, slider and time families.
+// The generic classes of the edit, number, choice, list, icon, slider and time keywords.
 #include "controls/ctltables.h"
 
-#include <cstring>
 #include <vector>
 
 #include "controls/ctlchoice.h"
@@ -13,81 +12,6 @@
 #include "model/datamgr.h"
 
 namespace Kwpf {
-
-namespace {
-
-bool IsOneOf(const std::string& name, std::initializer_list<const char*> names) {
-    for (const char* candidate : names) {
-        if (name == candidate) return true;
-    }
-    return false;
-}
-
-bool StartsWith(const std::string& name, const char* prefix) { return name.compare(0, std::strlen(prefix), prefix) == 0; }
-
-// The (decimals, scale, unit conversion) of a decimal spin box; false for another name.
-bool DecimalBoxParameters(const std::string& name, int& decimals, int& scale, bool& convert) {
-    convert = true;
-    if (IsOneOf(name, {"SPN_D024_LeftRightShift", "SPN_D024_UpDownShift", "SPN_D034_CustomPageWidth",
-                       "SPN_D034_CustomPageLength", "SPN_D040_CustomPageLength", "SPN_D040_CustomPageLength2nd",
-                       "SPN_D040_CustomPageWidth", "SPN_D040_CustomPageWidth2nd"})) {
-        decimals = 1;
-        scale = 10;
-        return true;
-    }
-    if (IsOneOf(name, {"SPN_D026_wmHorizontal", "SPN_D026_wmVertical", "SPN_D028_MarginShiftSide1",
-                       "SPN_D028_MarginShiftSide2", "SPN_D061_CenterMarginWidth"})) {
-        decimals = 0;
-        scale = 10;
-        return true;
-    }
-    if (IsOneOf(name, {"SPN_D061_CreepSize", "SPN_D078_CreepSize"})) {
-        decimals = 2;
-        scale = 100;
-        return true;
-    }
-    if (IsOneOf(name, {"SPN_D074_ScaleVertical", "SPN_D074_ScaleHorizontal"})) {
-        decimals = 2;
-        scale = 100;
-        convert = false;
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-CCtrlBase* CreateFieldDialogControl(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, HWND dialog,
-                                    const std::string& dialogName) {
-    if (IsOneOf(name, {"EDT_D001_AccountID", "EDT_D001_DomainID"})) return new CEditBoxSBCS(uiInfo, dataMgr, dialog, name);
-    if (IsOneOf(name, {"RBN_D028_Units", "RBN_D026_wmUnits", "RBN_D034_CustomPageUnits", "RBN_D040_CustomPageUnits",
-                       "RBN_D040_CustomPageUnits2nd", "RBN_D052_CustomFormUnits", "RBN_D059_Units", "RBN_D014_Units",
-                       "RBN_D061_Units", "RBN_D071_Units", "RBN_C008_Units"})) {
-        return new CRadioButtons_Units(uiInfo, dataMgr, dialog, name, 3);
-    }
-    int decimals = 0;
-    int scale = 1;
-    bool convert = true;
-    if (DecimalBoxParameters(name, decimals, scale, convert)) {
-        return new CSpinEditBox_Decimal(uiInfo, dataMgr, dialog, name, decimals, scale, convert);
-    }
-    if (IsOneOf(name, {"TXT_D028_MarginShiftSide1_Units", "TXT_D028_MarginShiftSide2_Units",
-                       "TXT_D034_UNITCUSTOMPAGELENGTH", "TXT_D034_UNITCUSTOMPAGEWIDTH", "TXT_D040_CustomPageLength_Unit",
-                       "TXT_D040_CustomPageLength_Unit2nd", "TXT_D040_CustomPageWidth_Unit",
-                       "TXT_D040_CustomPageWidth_Unit2nd", "TXT_D052_UNITCUSTOMFORMLENGTH",
-                       "TXT_D052_UNITCUSTOMFORMWIDTH", "TXT_D059_UnitTrimWidth", "TXT_D014_UnitTrimWidth",
-                       "TXT_D061_CenterMarginsUnit", "TXT_D061_UnitTrimWidth"}) ||
-        StartsWith(name, "TXT_D071_UnitMargins_")) {
-        return new CStaticText_Units(uiInfo, dataMgr, dialog, name, dialogName, 0);
-    }
-    if (IsOneOf(name, {"TXT_T001_AccountingInfo", "TXT_T001_BiDiSetupInfo", "TXT_T001_InstallableOptionsInfo"})) {
-        return new CStaticText_Info(uiInfo, dataMgr, dialog, name, dialogName, 0);
-    }
-    if (IsOneOf(name, {"CLI_T013_COLORMODE", "CLI_T016_COLORMODE"})) {
-        return new CClickIconCtrl(uiInfo, dataMgr, dialog, name, 8, 8);
-    }
-    return nullptr;
-}
 
 CCtrlBase* CreateFieldControlByType(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, DWORD layoutType, const std::string& name,
                                     HWND dialog, const std::string& dialogName) {

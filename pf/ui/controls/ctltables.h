@@ -1,6 +1,5 @@
-// The factory's rows of the edit, number, choice, list, icon, slider and time families: the
-// generic class of a layout keyword, and the feature-specific classes of these families that the
-// per-dialog tables claim by exact control name.
+// The generic class of a layout keyword of the edit, number, choice, list, icon, slider and time
+// families. Their feature-specific classes are made by the per-dialog tables (controls/ctrtables.h).
 #pragma once
 #include <windows.h>
 
@@ -16,8 +15,5 @@ class IDataMgr;
 // "*InputType:" is missing or neither "Text" nor "Integer".
 CCtrlBase* CreateFieldControlByType(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, DWORD layoutType,
                                     const std::string& controlName, HWND dialog, const std::string& dialogName);
-// Null for a name these families' table rows do not list.
-CCtrlBase* CreateFieldDialogControl(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& controlName,
-                                    HWND dialog, const std::string& dialogName);
 
 }  // namespace Kwpf

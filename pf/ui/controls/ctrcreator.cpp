@@ -6,7 +6,6 @@
 #include "controls/button.h"
 #include "controls/ctlbitmap.h"
 #include "controls/ctlcombo.h"
-#include "controls/ctlpreview.h"
 #include "controls/ctltables.h"
 #include "controls/ctrtables.h"
 #include "controls/menu.h"
@@ -70,16 +69,8 @@ CCtrlBase* CCtrCreator::CreateControl(const std::string& controlName, HWND dialo
 
 CCtrlBase* CCtrCreator::CreateDialogControl(const std::string& controlName, HWND dialog, const std::string& dialogName,
                                              void* attachedData) {
-    if (controlName == "BMP_T006_BookletFinishingBitmap" || controlName == "BMP_D016_BookletFinishingBitmap" ||
-        controlName == "BMP_D025_BookletFinishingBitmap") {
-        return new CBitmapCtrl_NupBooklet(m_uiInfo, m_dataMgr, dialog, controlName);
-    }
-    if (CCtrlBase* control = CreateTableControl({m_uiInfo, m_dataMgr, dialog, controlName, dialogName, attachedData})) {
-        return control;
-    }
-    // The edit, number, choice, list and icon families claim their names themselves; names no
-    // table row lists fall back to the generic class of their keyword.
-    return CreateFieldDialogControl(m_uiInfo, m_dataMgr, controlName, dialog, dialogName);
+    // Names no table row makes fall back to the generic class of their keyword.
+    return CreateTableControl({m_uiInfo, m_dataMgr, dialog, controlName, dialogName, attachedData});
 }
 
 CCtrlBase* CCtrCreator::CreateControlByType(const std::string& controlName, HWND dialog, const std::string& dialogName) {

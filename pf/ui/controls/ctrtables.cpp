@@ -5,6 +5,11 @@
 #include <new>
 
 #include "controls/button.h"
+#include "controls/ctlchoice.h"
+#include "controls/ctledit.h"
+#include "controls/ctlicon.h"
+#include "controls/ctlnumber.h"
+#include "controls/ctlpreview.h"
 
 namespace Kwpf {
 
@@ -36,6 +41,59 @@ CCtrlBase* MakeButtonSummary(const CtrlTableArgs& a) {
     return nullptr;
 }
 
+CCtrlBase* MakeEditBoxSbcs(const CtrlTableArgs& a) {
+    return new (std::nothrow) CEditBoxSBCS(a.uiInfo, a.dataMgr, a.dialog, a.name);
+}
+
+CCtrlBase* MakeRadioButtonsUnits(const CtrlTableArgs& a) {
+    return new (std::nothrow) CRadioButtons_Units(a.uiInfo, a.dataMgr, a.dialog, a.name, 3);
+}
+
+// The decimal spin boxes differ in the decimals they show and the scale of their stored
+// value; the scaling boxes hold percentages, which no unit change converts.
+CCtrlBase* MakeSpinEditBoxDecimal(const CtrlTableArgs& a) {
+    struct Decimal {
+        const char* name;
+        int decimals;
+        int scale;
+        bool convert;
+    };
+    static const Decimal kDecimals[] = {
+        {"SPN_D024_LeftRightShift", 1, 10, true},      {"SPN_D024_UpDownShift", 1, 10, true},
+        {"SPN_D034_CustomPageWidth", 1, 10, true},     {"SPN_D034_CustomPageLength", 1, 10, true},
+        {"SPN_D040_CustomPageLength", 1, 10, true},    {"SPN_D040_CustomPageLength2nd", 1, 10, true},
+        {"SPN_D040_CustomPageWidth", 1, 10, true},     {"SPN_D040_CustomPageWidth2nd", 1, 10, true},
+        {"SPN_D026_wmHorizontal", 0, 10, true},        {"SPN_D026_wmVertical", 0, 10, true},
+        {"SPN_D028_MarginShiftSide1", 0, 10, true},    {"SPN_D028_MarginShiftSide2", 0, 10, true},
+        {"SPN_D061_CenterMarginWidth", 0, 10, true},   {"SPN_D061_CreepSize", 2, 100, true},
+        {"SPN_D078_CreepSize", 2, 100, true},          {"SPN_D074_ScaleVertical", 2, 100, false},
+        {"SPN_D074_ScaleHorizontal", 2, 100, false},
+    };
+    for (const Decimal& d : kDecimals) {
+        if (a.name == d.name) {
+            return new (std::nothrow) CSpinEditBox_Decimal(a.uiInfo, a.dataMgr, a.dialog, a.name, d.decimals, d.scale,
+                                                           d.convert);
+        }
+    }
+    return nullptr;
+}
+
+CCtrlBase* MakeStaticTextUnits(const CtrlTableArgs& a) {
+    return new (std::nothrow) CStaticText_Units(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName, 0);
+}
+
+CCtrlBase* MakeStaticTextInfo(const CtrlTableArgs& a) {
+    return new (std::nothrow) CStaticText_Info(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName, 0);
+}
+
+CCtrlBase* MakeClickIcon(const CtrlTableArgs& a) {
+    return new (std::nothrow) CClickIconCtrl(a.uiInfo, a.dataMgr, a.dialog, a.name, 8, 8);
+}
+
+CCtrlBase* MakeNupBookletPreview(const CtrlTableArgs& a) {
+    return new (std::nothrow) CBitmapCtrl_NupBooklet(a.uiInfo, a.dataMgr, a.dialog, a.name);
+}
+
 // ---- The tables, one per group of displays -----------------------------------------------
 
 // D001, D030
@@ -44,8 +102,8 @@ const CtrlTableRow kTable01_D001_D030[] = {
     {"BTN_D030_OK", "CButton_EnterUserDetailsOk", nullptr},
     {"CMB_D001_AccountingSystem", "CComboBox_AccountingSystem", nullptr},
     {"CMB_D001_SpecifyJobOwnerName", "CComboBox_SpecifyJobOwnerName", nullptr},
-    {"EDT_D001_AccountID", "CEditBoxSBCS", nullptr},
-    {"EDT_D001_DomainID", "CEditBoxSBCS", nullptr},
+    {"EDT_D001_AccountID", "CEditBoxSBCS", MakeEditBoxSbcs},
+    {"EDT_D001_DomainID", "CEditBoxSBCS", MakeEditBoxSbcs},
     {"EDT_D001_BillingID", "CEditBox_BillingID", nullptr},
     {"EDT_D001_BillingIDPassword", "CEditBox_BillingIDPassword", nullptr},
     {"EDT_D030_BillingIDPassword_Popup", "CEditBox_BillingIDPassword", nullptr},
@@ -114,8 +172,8 @@ const CtrlTableRow kTable08_C006_D024_T005[] = {
     {"BTN_D024_Defaults", "CButton_PrintPosition_Default", nullptr},
     {"BTN_T005_Defaults", "CButton_PrintPosition_Default", nullptr},
     {"RBN_D024_Units", "CRadioButtons_PrintPositionUnits", nullptr},
-    {"SPN_D024_LeftRightShift", "CSpinEditBox_Decimal", nullptr},
-    {"SPN_D024_UpDownShift", "CSpinEditBox_Decimal", nullptr},
+    {"SPN_D024_LeftRightShift", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
+    {"SPN_D024_UpDownShift", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
     {"TXT_D024_LeftRightShift", "CStaticText_PrintPositionUnits", nullptr},
     {"TXT_D024_UpDownShift", "CStaticText_PrintPositionUnits", nullptr},
 };
@@ -126,11 +184,11 @@ const CtrlTableRow kTable09_D027[] = {
 };
 // D028
 const CtrlTableRow kTable10_D028[] = {
-    {"RBN_D028_Units", "CRadioButtons_Units", nullptr},
-    {"SPN_D028_MarginShiftSide1", "CSpinEditBox_Decimal", nullptr},
-    {"SPN_D028_MarginShiftSide2", "CSpinEditBox_Decimal", nullptr},
-    {"TXT_D028_MarginShiftSide1_Units", "CStaticText_Units", nullptr},
-    {"TXT_D028_MarginShiftSide2_Units", "CStaticText_Units", nullptr},
+    {"RBN_D028_Units", "CRadioButtons_Units", MakeRadioButtonsUnits},
+    {"SPN_D028_MarginShiftSide1", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
+    {"SPN_D028_MarginShiftSide2", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
+    {"TXT_D028_MarginShiftSide1_Units", "CStaticText_Units", MakeStaticTextUnits},
+    {"TXT_D028_MarginShiftSide2_Units", "CStaticText_Units", MakeStaticTextUnits},
 };
 // D029
 const CtrlTableRow kTable11_D029[] = {
@@ -181,7 +239,7 @@ const CtrlTableRow kTable14_T005_T017[] = {
 };
 // T006
 const CtrlTableRow kTable15_T006[] = {
-    {"BMP_T006_BookletFinishingBitmap", "CBitmapCtrl_NupBooklet", nullptr},
+    {"BMP_T006_BookletFinishingBitmap", "CBitmapCtrl_NupBooklet", MakeNupBookletPreview},
     {"BTN_T006_Defaults", "CButton_DefaultLayoutWatermark", nullptr},
     {"BTN_T006_OpenBookletFinishing", "CButton_OpenBookletFinishing", nullptr},
     {"BTN_T006_Watermark", "CButtonSummary", MakeButtonSummary},
@@ -212,9 +270,9 @@ const CtrlTableRow kTable18_D026[] = {
     {"EDT_D026_wmName", "CEditBox_WmName", nullptr},
     {"EDT_D026_wmText", "CEditBox_WmName", nullptr},
     {"RBN_D026_wmPosition", "CRadioButtons_WmPosition", nullptr},
-    {"RBN_D026_wmUnits", "CRadioButtons_Units", nullptr},
-    {"SPN_D026_wmHorizontal", "CSpinEditBox_Decimal", nullptr},
-    {"SPN_D026_wmVertical", "CSpinEditBox_Decimal", nullptr},
+    {"RBN_D026_wmUnits", "CRadioButtons_Units", MakeRadioButtonsUnits},
+    {"SPN_D026_wmHorizontal", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
+    {"SPN_D026_wmVertical", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
 };
 // D038
 const CtrlTableRow kTable19_D038[] = {
@@ -285,11 +343,11 @@ const CtrlTableRow kTable25_D007[] = {
 };
 // D034
 const CtrlTableRow kTable26_D034[] = {
-    {"RBN_D034_CustomPageUnits", "CRadioButtons_Units", nullptr},
-    {"SPN_D034_CustomPageLength", "CSpinEditBox_Decimal", nullptr},
-    {"SPN_D034_CustomPageWidth", "CSpinEditBox_Decimal", nullptr},
-    {"TXT_D034_UNITCUSTOMPAGELENGTH", "CStaticText_Units", nullptr},
-    {"TXT_D034_UNITCUSTOMPAGEWIDTH", "CStaticText_Units", nullptr},
+    {"RBN_D034_CustomPageUnits", "CRadioButtons_Units", MakeRadioButtonsUnits},
+    {"SPN_D034_CustomPageLength", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
+    {"SPN_D034_CustomPageWidth", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
+    {"TXT_D034_UNITCUSTOMPAGELENGTH", "CStaticText_Units", MakeStaticTextUnits},
+    {"TXT_D034_UNITCUSTOMPAGEWIDTH", "CStaticText_Units", MakeStaticTextUnits},
 };
 // D039
 const CtrlTableRow kTable27_D039[] = {
@@ -306,16 +364,16 @@ const CtrlTableRow kTable27_D039[] = {
 };
 // D040
 const CtrlTableRow kTable28_D040[] = {
-    {"RBN_D040_CustomPageUnits", "CRadioButtons_Units", nullptr},
-    {"RBN_D040_CustomPageUnits2nd", "CRadioButtons_Units", nullptr},
-    {"SPN_D040_CustomPageLength", "CSpinEditBox_Decimal", nullptr},
-    {"SPN_D040_CustomPageLength2nd", "CSpinEditBox_Decimal", nullptr},
-    {"SPN_D040_CustomPageWidth", "CSpinEditBox_Decimal", nullptr},
-    {"SPN_D040_CustomPageWidth2nd", "CSpinEditBox_Decimal", nullptr},
-    {"TXT_D040_CustomPageLength_Unit", "CStaticText_Units", nullptr},
-    {"TXT_D040_CustomPageLength_Unit2nd", "CStaticText_Units", nullptr},
-    {"TXT_D040_CustomPageWidth_Unit", "CStaticText_Units", nullptr},
-    {"TXT_D040_CustomPageWidth_Unit2nd", "CStaticText_Units", nullptr},
+    {"RBN_D040_CustomPageUnits", "CRadioButtons_Units", MakeRadioButtonsUnits},
+    {"RBN_D040_CustomPageUnits2nd", "CRadioButtons_Units", MakeRadioButtonsUnits},
+    {"SPN_D040_CustomPageLength", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
+    {"SPN_D040_CustomPageLength2nd", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
+    {"SPN_D040_CustomPageWidth", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
+    {"SPN_D040_CustomPageWidth2nd", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
+    {"TXT_D040_CustomPageLength_Unit", "CStaticText_Units", MakeStaticTextUnits},
+    {"TXT_D040_CustomPageLength_Unit2nd", "CStaticText_Units", MakeStaticTextUnits},
+    {"TXT_D040_CustomPageWidth_Unit", "CStaticText_Units", MakeStaticTextUnits},
+    {"TXT_D040_CustomPageWidth_Unit2nd", "CStaticText_Units", MakeStaticTextUnits},
 };
 // D046
 const CtrlTableRow kTable29_D046[] = {
@@ -330,12 +388,12 @@ const CtrlTableRow kTable30_D054[] = {
 };
 // D016
 const CtrlTableRow kTable31_D016[] = {
-    {"BMP_D016_BookletFinishingBitmap", "CBitmapCtrl_NupBooklet", nullptr},
+    {"BMP_D016_BookletFinishingBitmap", "CBitmapCtrl_NupBooklet", MakeNupBookletPreview},
     {"SPN_D016_CenterMarginWidth", "CSpinEditBox_CenterMarginWidth", nullptr},
 };
 // D025
 const CtrlTableRow kTable32_D025[] = {
-    {"BMP_D025_BookletFinishingBitmap", "CBitmapCtrl_NupBooklet", nullptr},
+    {"BMP_D025_BookletFinishingBitmap", "CBitmapCtrl_NupBooklet", MakeNupBookletPreview},
     {"SPN_D025_CenterMarginWidth", "CSpinEditBox_CenterMarginWidth", nullptr},
 };
 // D045
@@ -376,13 +434,13 @@ const CtrlTableRow kTable35_D052[] = {
     {"CMB_D052_PaperType_CustomForm", "CComboBox_PaperType_CustomForm", nullptr},
     {"EDT_D052_CustomFormName", "CEditBox_CustomFormName", nullptr},
     {"LST_D052_CustomFormListView", "CListView_FormList", nullptr},
-    {"RBN_D052_CustomFormUnits", "CRadioButtons_Units", nullptr},
+    {"RBN_D052_CustomFormUnits", "CRadioButtons_Units", MakeRadioButtonsUnits},
     {"SPN_D052_CustomFormLength", "CSpinEditBox_Decimal_CustomForm", nullptr},
     {"SPN_D052_CustomFormWidth", "CSpinEditBox_Decimal_CustomForm", nullptr},
     {"TXT_D052_CustomFormInfo", "CStaticText_FormInfo", nullptr},
     {"TXT_D052_CustomFormSizeInfo", "CStaticText_FormSizeInfo", nullptr},
-    {"TXT_D052_UNITCUSTOMFORMLENGTH", "CStaticText_Units", nullptr},
-    {"TXT_D052_UNITCUSTOMFORMWIDTH", "CStaticText_Units", nullptr},
+    {"TXT_D052_UNITCUSTOMFORMLENGTH", "CStaticText_Units", MakeStaticTextUnits},
+    {"TXT_D052_UNITCUSTOMFORMWIDTH", "CStaticText_Units", MakeStaticTextUnits},
 };
 // D056
 const CtrlTableRow kTable36_D056[] = {
@@ -437,10 +495,10 @@ const CtrlTableRow kTable40_D058[] = {
 // D059
 const CtrlTableRow kTable41_D059[] = {
     {"CHK_D059_BookletTrim", "CCheckBox_TrimWidth", nullptr},
-    {"RBN_D059_Units", "CRadioButtons_Units", nullptr},
+    {"RBN_D059_Units", "CRadioButtons_Units", MakeRadioButtonsUnits},
     {"SPN_D059_TrimWidth", "CSpinEditBox_TrimWidth", nullptr},
     {"TXT_D059_DisplayTrimWidth", "CStaticText_DisplayTrimWidth", nullptr},
-    {"TXT_D059_UnitTrimWidth", "CStaticText_Units", nullptr},
+    {"TXT_D059_UnitTrimWidth", "CStaticText_Units", MakeStaticTextUnits},
 };
 // D060, D061, T013
 const CtrlTableRow kTable42_D060_D061_T013[] = {
@@ -450,7 +508,7 @@ const CtrlTableRow kTable42_D060_D061_T013[] = {
     {"BTN_T013_JobTypeSetup", "CButton_JobType", nullptr},
     {"CHK_T013_ApplicationZoom", "CCheckBox_ApplicationZoom", nullptr},
     {"CLI_T013_BOOKLET", "CClickIconCtrl_Booklet", nullptr},
-    {"CLI_T013_COLORMODE", "CClickIconCtrl", nullptr},
+    {"CLI_T013_COLORMODE", "CClickIconCtrl", MakeClickIcon},
     {"CMB_T013_Booklet", "CComboBox_Booklet", nullptr},
     {"CMB_T013_DualColorHue", "CIconicComboBox_DualColorHue", nullptr},
     {"CMB_T013_ImageOrder", "CIconicComboBox_ImageOrder", nullptr},
@@ -485,7 +543,7 @@ const CtrlTableRow kTable44_T016[] = {
     {"BTN_T016_InvokeEWS", "CButton_PrinterStatus", nullptr},
     {"BTN_T016_OpenStapleOrPunch", "CButton_DOT", MakeButtonDot},
     {"CLI_T016_BOOKLET", "CClickIconCtrl_Booklet", nullptr},
-    {"CLI_T016_COLORMODE", "CClickIconCtrl", nullptr},
+    {"CLI_T016_COLORMODE", "CClickIconCtrl", MakeClickIcon},
     {"CMB_T016_InputBin", "CComboBox_InputBinAndPaperInfo", nullptr},
     {"CMB_T016_SelectFavoriteName_Gen2", "CComboBox_SelectFavoriteName_Gen2", nullptr},
     {"TXT_T016_OutputBin", "CStaticText_OutputBin", nullptr},
@@ -498,14 +556,14 @@ const CtrlTableRow kTable45_D066[] = {
 // D014
 const CtrlTableRow kTable46_D014[] = {
     {"RBN_D014_FoldingType", "CRadioButtons_FoldingType", nullptr},
-    {"RBN_D014_Units", "CRadioButtons_Units", nullptr},
+    {"RBN_D014_Units", "CRadioButtons_Units", MakeRadioButtonsUnits},
     {"SPN_D014_TrimWidth", "CSpinEditBox_TrimWidth", nullptr},
     {"TXT_D014_BIFOLDMULTIPLETITLE", "CStaticTextTitle_FoldingType", nullptr},
     {"TXT_D014_BIFOLDSINGLETITLE", "CStaticTextTitle_FoldingType", nullptr},
     {"TXT_D014_CTRIFOLDSINGLETITLE", "CStaticTextTitle_FoldingType", nullptr},
     {"TXT_D014_ZTRIFOLDSINGLETITLE", "CStaticTextTitle_FoldingType", nullptr},
     {"TXT_D014_TrimmingSize", "CStaticText_TrimmingSize", nullptr},
-    {"TXT_D014_UnitTrimWidth", "CStaticText_Units", nullptr},
+    {"TXT_D014_UnitTrimWidth", "CStaticText_Units", MakeStaticTextUnits},
 };
 // T012
 const CtrlTableRow kTable47_T012[] = {
@@ -525,13 +583,13 @@ const CtrlTableRow kTable49_D061[] = {
     {"CMB_D061_PosterMode", "CIconicComboBox_PosterMode", nullptr},
     {"RBN_D061_Divide", "CRadioButtons_Divide", nullptr},
     {"RBN_D061_PageLayout", "CRadioButtons_PageLayoutZRN", nullptr},
-    {"RBN_D061_Units", "CRadioButtons_Units", nullptr},
-    {"SPN_D061_CenterMarginWidth", "CSpinEditBox_Decimal", nullptr},
+    {"RBN_D061_Units", "CRadioButtons_Units", MakeRadioButtonsUnits},
+    {"SPN_D061_CenterMarginWidth", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
     {"SPN_D061_SheetsPerSubsets", "CSpinEditBox_SheetsPerSubsets", nullptr},
     {"SPN_D061_TrimWidth", "CSpinEditBox_TrimWidth", nullptr},
     {"TXT_D061_CenterMarginInfo", "CStaticText_CenterMarginInfo", nullptr},
-    {"TXT_D061_CenterMarginsUnit", "CStaticText_Units", nullptr},
-    {"TXT_D061_UnitTrimWidth", "CStaticText_Units", nullptr},
+    {"TXT_D061_CenterMarginsUnit", "CStaticText_Units", MakeStaticTextUnits},
+    {"TXT_D061_UnitTrimWidth", "CStaticText_Units", MakeStaticTextUnits},
     {"TXT_D061_TrimmingSize", "CStaticText_TrimmingSize", nullptr},
 };
 // D009, D060
@@ -545,26 +603,26 @@ const CtrlTableRow kTable50_D009_D060[] = {
 const CtrlTableRow kTable51_D071[] = {
     {"CMB_D071_MarginsPaperSize", "CComboBox_MarginsPaperSize", nullptr},
     {"LST_D071_MarginsEntryList", "CListBox_MarginsEntry", nullptr},
-    {"RBN_D071_Units", "CRadioButtons_Units", nullptr},
+    {"RBN_D071_Units", "CRadioButtons_Units", MakeRadioButtonsUnits},
     {"SPN_D071_MarginsEntry_Bottom", "CSpinEditBox_MarginBottom", nullptr},
     {"SPN_D071_MarginsEntry_Left", "CSpinEditBox_MarginLeft", nullptr},
     {"SPN_D071_MarginsEntry_Right", "CSpinEditBox_MarginRight", nullptr},
     {"SPN_D071_MarginsEntry_Top", "CSpinEditBox_MarginTop", nullptr},
-    {"TXT_D071_UnitMargins_Bottom", "CStaticText_Units", nullptr},
-    {"TXT_D071_UnitMargins_Left", "CStaticText_Units", nullptr},
-    {"TXT_D071_UnitMargins_Right", "CStaticText_Units", nullptr},
-    {"TXT_D071_UnitMargins_Top", "CStaticText_Units", nullptr},
+    {"TXT_D071_UnitMargins_Bottom", "CStaticText_Units", MakeStaticTextUnits},
+    {"TXT_D071_UnitMargins_Left", "CStaticText_Units", MakeStaticTextUnits},
+    {"TXT_D071_UnitMargins_Right", "CStaticText_Units", MakeStaticTextUnits},
+    {"TXT_D071_UnitMargins_Top", "CStaticText_Units", MakeStaticTextUnits},
 };
 // T001
 const CtrlTableRow kTable52_T001[] = {
-    {"TXT_T001_AccountingInfo", "CStaticText_Info", nullptr},
-    {"TXT_T001_BiDiSetupInfo", "CStaticText_Info", nullptr},
-    {"TXT_T001_InstallableOptionsInfo", "CStaticText_Info", nullptr},
+    {"TXT_T001_AccountingInfo", "CStaticText_Info", MakeStaticTextInfo},
+    {"TXT_T001_BiDiSetupInfo", "CStaticText_Info", MakeStaticTextInfo},
+    {"TXT_T001_InstallableOptionsInfo", "CStaticText_Info", MakeStaticTextInfo},
 };
 // D074
 const CtrlTableRow kTable53_D074[] = {
-    {"SPN_D074_ScaleHorizontal", "CSpinEditBox_Decimal", nullptr},
-    {"SPN_D074_ScaleVertical", "CSpinEditBox_Decimal", nullptr},
+    {"SPN_D074_ScaleHorizontal", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
+    {"SPN_D074_ScaleVertical", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
 };
 // D075
 const CtrlTableRow kTable54_D075[] = {
@@ -578,8 +636,8 @@ const CtrlTableRow kTable55_D061_D078[] = {
     {"RBN_D078_Units", "CRadioButtons_CreepSettingUnits", nullptr},
     {"SPN_D061_CreepMarginSize", "CSpinEditBox_CreepMarginSize", nullptr},
     {"SPN_D078_CreepMarginSize", "CSpinEditBox_CreepMarginSize", nullptr},
-    {"SPN_D061_CreepSize", "CSpinEditBox_Decimal", nullptr},
-    {"SPN_D078_CreepSize", "CSpinEditBox_Decimal", nullptr},
+    {"SPN_D061_CreepSize", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
+    {"SPN_D078_CreepSize", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
 };
 // C010, C011, C012, C013, C014, C015, T018
 const CtrlTableRow kTable56_C010_C011_C012_C013_C014_C015_T018[] = {
@@ -609,7 +667,7 @@ const CtrlTableRow kTable57_C008_C009[] = {
     {"CMB_C008_FinishingSize", "CComboBox_PerfectBindingPaperSize", nullptr},
     {"CMB_C009_CoverPaperSize", "CComboBox_PerfectBindingPaperSize", nullptr},
     {"CMB_C008_CutMethod", "CComboBox_CutMethod", nullptr},
-    {"RBN_C008_Units", "CRadioButtons_Units", nullptr},
+    {"RBN_C008_Units", "CRadioButtons_Units", MakeRadioButtonsUnits},
     {"SPN_C008_FinishingSizeLength", "CSpinEditBox_FinishingSizeLength", nullptr},
     {"SPN_C008_FinishingSizeWidth", "CSpinEditBox_FinishingSizeWidth", nullptr},
 };
