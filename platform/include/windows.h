@@ -41,3 +41,4 @@
 #include "win/namedobj.h"
 #include "win/sddl.h"
 #include "win/shellexec.h"
+#include "win/globalmem.h"

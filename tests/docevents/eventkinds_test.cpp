@@ -323,6 +323,11 @@ TEST_F(EventKindTest, PageOverlaysDrawAndAddAPageAtTheDocumentEnd) {
     ASSERT_EQ(StartDocPre(), 1);
     auto* pcl = dynamic_cast<Kwpf::CDocEventPCLZRN*>(event_);
     ASSERT_EQ(event_->GetManager().SetOptionString("wmName", "Confidential"), S_OK);
+    // The watermark record is whole only with a font record (a chosen watermark brings one).
+    LOGFONTW font{};
+    font.lfHeight = 36;
+    ASSERT_EQ(event_->GetManager().ApplyOptionUpdate("wmLogfont", reinterpret_cast<const BYTE*>(&font), sizeof font),
+              S_OK);
     struct Case {
         const char* what;
         DWORD lastPage;

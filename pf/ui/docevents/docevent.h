@@ -178,6 +178,9 @@ public:
     HRESULT SendInSeparateJob(const BYTE* stream, DWORD size);
     // Whether this process is the 64-bit print host of 32-bit applications (decided once).
     bool IsPrintHost();
+    // The imageable area of the job's paper (left, top, right, bottom in micrometres); false when
+    // the paper or its area cannot be read.
+    bool GetCurrentImageableArea(int32_t area[4]);
 
     // State (tests and the derived event classes).
     CDeviceModelMgr& GetManager() { return manager_; }

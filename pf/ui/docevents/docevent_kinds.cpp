@@ -9,6 +9,9 @@
 #include "docevents/checkcontext.h"
 #include "docevents/docevent.h"
 #include "model/settingrules.h"
+#include "pagecontent/wmpagecontext.h"
+#include "pagecontent/wmoverlay.h"
+#include "pagecontent/wmpsprogram.h"
 #include "settings/secwatermark.h"
 
 namespace Kwpf {
@@ -53,10 +56,27 @@ void CDocEventPS::SendPageWatermark() {
     SendPageText(kInjectShowPage, texts.foreground);
 }
 
-bool CDocEventPS::BuildPageWatermarkTexts(PageWatermarkTexts&) {
-    // The watermark's PostScript programs come from the watermark painter, which this build
-    // does not have yet: the page then carries no watermark text.
-    return false;
+bool CDocEventPS::BuildPageWatermarkTexts(PageWatermarkTexts& texts) {
+    WatermarkPageContext context;
+    context.settings = &manager_;
+    context.devmode = devmode_;
+    context.printer = printer_;
+    context.pageIndex = pageIndex_;
+    context.pagesPerSheet = GetPagesPerSheet(context);
+    if (devmode_) {
+        context.resolution = static_cast<int16_t>(devmode_->dmPrintQuality);
+        context.landscape = devmode_->dmOrientation == DMORIENT_LANDSCAPE;
+        context.paperLength = static_cast<int16_t>(devmode_->dmPaperLength);
+        context.paperWidth = static_cast<int16_t>(devmode_->dmPaperWidth);
+    }
+    // Without the paper's imageable area the page carries no watermark.
+    if (!GetCurrentImageableArea(context.imageableArea)) return false;
+    CWMJobGeneratorMgr generator;
+    context.generator = &generator;
+    BuildBackgroundWatermark(context, texts.background);
+    if (pageIndex_ == 0) BuildWatermarkProcedure(context, texts.procedure);
+    BuildForegroundWatermark(context, texts.foreground);
+    return true;
 }
 
 void CDocEventPS::SendPageText(WORD injectionPoint, const std::string& text) {
@@ -76,6 +96,14 @@ void CDocEventPS::SendPageText(WORD injectionPoint, const std::string& text) {
     const size_t rest = text.size() % kPageTextMax;
     if (!text.empty() && rest == 0) return;
     send(full ? 1 : 0, text.data() + full * kPageTextMax, rest);
+}
+
+bool CDocEvent::GetCurrentImageableArea(int32_t area[4]) {
+    if (!devmode_) return false;
+    PCSTR paper = nullptr;
+    const DWORD size = DWORD{devmode_->dmSize} + devmode_->dmDriverExtra;
+    if (FAILED(manager_.GetOptionFromDevmode(devmode_, size, "PaperSize", &paper)) || !paper) return false;
+    return ReadPaperImageableArea(&manager_, paper, area);
 }
 
 // ---- PCL/ZRN kind ----------------------------------------------------------------------------------
@@ -216,10 +244,9 @@ INT CDocEventPCLZRN::DrawWatermark(const PclPageRecord& record) {
     return drawn && closed ? DOCUMENTEVENT_SUCCESS : DOCUMENTEVENT_FAILURE;
 }
 
-bool CDocEventPCLZRN::DrawWatermarkOverlay(const PclPageRecord&) {
-    // The watermark is drawn by the drawing layer's overlay, which this build does not have yet;
-    // the bracket around it is still kept so the renderer sees each drawing.
-    return true;
+bool CDocEventPCLZRN::DrawWatermarkOverlay(const PclPageRecord& record) {
+    CWatermarkOverlay overlay(&manager_, devmode_, hdc_);
+    return overlay.Draw(record);
 }
 
 INT CDocEventPCLZRN::PrintHeaderFooter(const PclPageRecord&, DWORD) {
