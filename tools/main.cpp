@@ -55,7 +55,8 @@ constexpr const char* kUsage =
     "                                  print a text file (default: a test page) on a PostScript\n"
     "                                  printer with the DEVMODE's settings and these changes,\n"
     "                                  through the plug-ins' document events and rendering, and\n"
-    "                                  report the job\n"
+    "                                  report the job; on a PCL printer the pages are drawn with\n"
+    "                                  GDI (see --png)\n"
     "\n"
     "options:\n"
     "  -i, --in FILE          start from this DEVMODE file, merged into the printer's default\n"
@@ -88,6 +89,8 @@ constexpr const char* kUsage =
     "                         at A (ddm prints the exchange's answer as autoconfig=N)\n"
     "      --community C      autoconfig, ddm: the device's SNMP community (default: public)\n"
     "      --machine-root DIR the stand-in machine's folder (default: $KWPF_MACHINE_ROOT)\n"
+    "      --clock TIME       the platform's clock stands at this UTC time (YYYY-MM-DDTHH:MM:SS)\n"
+    "      --png DIR          print on a PCL printer: write each page's picture to DIR/page-N.png\n"
     "  -h, --help             show this text\n"
     "\n"
     "Errors go to stderr; the exit status is then 1 (2 for a wrong command line).\n";
@@ -112,6 +115,8 @@ struct Options {
     bool setItems = false;
     std::string address;
     std::string community = "public";
+    std::string clock;
+    std::string pngFolder;
 };
 
 // set: a change was refused or not kept (the others were made and written).
@@ -120,6 +125,26 @@ constexpr int kExitNotApplied = 3;
 struct UsageError {
     std::string message;
 };
+
+// "YYYY-MM-DDTHH:MM:SS" (UTC): the moment the platform's clock stands at.
+void SetHostClock(const std::string& text) {
+    SYSTEMTIME time{};
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char separator = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d", &year, &month, &day, &separator, &hour, &minute,
+                    &second) != 7 ||
+        (separator != 'T' && separator != ' ') || year < 1601 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+        day > 31 || hour > 23 || minute > 59 || second > 59 || hour < 0 || minute < 0 || second < 0) {
+        throw UsageError{"--clock needs a time as YYYY-MM-DDTHH:MM:SS"};
+    }
+    time.wYear = static_cast<WORD>(year);
+    time.wMonth = static_cast<WORD>(month);
+    time.wDay = static_cast<WORD>(day);
+    time.wHour = static_cast<WORD>(hour);
+    time.wMinute = static_cast<WORD>(minute);
+    time.wSecond = static_cast<WORD>(second);
+    KwPlat::SetClock(&time);
+}
 
 int ParseAnswer(const std::string& text) {
     if (text == "ok") return IDOK;
@@ -185,6 +210,10 @@ Options ParseOptions(int argc, char** argv) {
             options.allUsers = true;
         } else if (arg == "--set") {
             options.setItems = true;
+        } else if (arg == "--clock") {
+            options.clock = value(i, arg);
+        } else if (arg == "--png") {
+            options.pngFolder = value(i, arg);
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError{"unknown option " + arg};
         } else if (options.command.empty()) {
@@ -419,6 +448,7 @@ int RunPrint(const Options& options) {
     request.renderPlugin = RenderPluginPath(options);
     request.jobFile = options.job;
     request.coreLog = options.coreLog;
+    request.pngFolder = options.pngFolder;
     const PrinterInfo printer = FindPrinter(Widen(options.arguments[0]));
     PrinterHandle handle(printer.name);
     PluginLibrary library(PluginPath(options));
@@ -503,6 +533,7 @@ int main(int argc, char** argv) {
             KwPlat::SetMachineRoot(options.machineRoot);
         }
         CheckMachineRoot(KwPlat::GetMachineRoot());
+        if (!options.clock.empty()) SetHostClock(options.clock);
         EnsureSamplePrinters(KWPF_MODELS_DIR);
         if (options.command == "printers") return RunPrinters(options);
         if (options.command == "devmode") return RunDevmode(options);

@@ -71,6 +71,16 @@ bool CDocEventPS::BuildPageWatermarkTexts(PageWatermarkTexts& texts) {
     }
     // Without the paper's imageable area the page carries no watermark.
     if (!GetCurrentImageableArea(context.imageableArea)) return false;
+    // A paper description measured upwards from the sheet's bottom edge (PostScript's imageable
+    // area) has its top below its bottom: it is turned into distances from the top edge, which
+    // the page texts and the drawing measure from.
+    int32_t* area = context.imageableArea;
+    const int32_t length = int32_t{context.paperLength} * 100;
+    if (area[1] > area[3] && length > 0) {
+        const int32_t top = length - area[1], bottom = length - area[3];
+        area[1] = top;
+        area[3] = bottom;
+    }
     CWMJobGeneratorMgr generator;
     context.generator = &generator;
     BuildBackgroundWatermark(context, texts.background);
