@@ -345,8 +345,11 @@ TEST_F(EventKindTest, PageOverlaysDrawAndAddAPageAtTheDocumentEnd) {
          {E::PCLESC_PAGE_INFO, E::PCLESC_WATERMARK_BRACKET, E::PCLESC_WATERMARK_BRACKET, E::PCLESC_ADDED_PAGE,
           E::PCLESC_WATERMARK_BRACKET, E::PCLESC_WATERMARK_BRACKET, E::PCLESC_ADDED_PAGE}},
         {"added page refused", 1, 1, 0, 0, 0, 44, {E::PCLESC_PAGE_INFO, E::PCLESC_ADDED_PAGE, E::PCLESC_ADDED_PAGE}},
+        // The header and footer printer reads the renderer's block (empty here: nothing to draw)
+        // and always closes its drawing bracket.
         {"header and footer at the end", 1, 0, 0, 1, 1, 44,
-         {E::PCLESC_PAGE_INFO, E::PCLESC_ADDED_PAGE, E::PCLESC_ADDED_PAGE}},
+         {E::PCLESC_PAGE_INFO, E::PCLESC_ADDED_PAGE, E::PCLESC_READ_HEADER_FOOTER, E::PCLESC_HEADER_FOOTER_BRACKET,
+          E::PCLESC_ADDED_PAGE}},
         {"no page record", 0, 1, 1, 1, 1, 0, {E::PCLESC_PAGE_INFO}},
     };
     for (const Case& c : cases) {

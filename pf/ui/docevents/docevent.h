@@ -15,6 +15,7 @@
 #include "jobheader/renderdata.h"
 #include "model/devicemodelmgr.h"
 #include "outside/ddmsession.h"
+#include "pagecontent/headerfooter.h"
 
 namespace Kwpf {
 
@@ -319,6 +320,7 @@ private:
     bool GetQrzOutputCount(const std::vector<BYTE>& settings, DWORD& count);
 
     std::vector<BYTE> headerFooterBlock_;  // 768 bytes once made
+    std::unique_ptr<CHeaderFooterPrinter> headerFooter_;
     std::u16string documentName_;
     BYTE deviceState_[kDeviceStateSize] = {};
     std::vector<BYTE> qrzDeviceBytes_;

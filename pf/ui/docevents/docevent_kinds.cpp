@@ -10,6 +10,7 @@
 #include "docevents/docevent.h"
 #include "model/settingrules.h"
 #include "pagecontent/wmpagecontext.h"
+#include "pagecontent/headerfooter.h"
 #include "pagecontent/wmoverlay.h"
 #include "pagecontent/wmpsprogram.h"
 #include "settings/secwatermark.h"
@@ -122,6 +123,12 @@ CDocEventPCLZRN::~CDocEventPCLZRN() = default;
 
 void CDocEventPCLZRN::EnsureHeaderFooter() {
     if (headerFooterBlock_.empty()) headerFooterBlock_.assign(kHeaderFooterBlockSize, 0);
+    if (!headerFooter_) {
+        headerFooter_ = std::make_unique<CHeaderFooterPrinter>(&manager_, description_, devmode_, &headerFooterBlock_,
+                                                               printer_);
+    }
+    // The DEVMODE copy is replaced now and then: the printer always reads the current one.
+    headerFooter_->SetDevmode(devmode_);
 }
 
 INT CDocEventPCLZRN::OnStartDocPre(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut) {
@@ -139,6 +146,7 @@ INT CDocEventPCLZRN::OnStartDocPre(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pv
             documentName_ = name.substr(0, kDocumentNameMax);
         }
     }
+    headerFooter_->SetDocumentName(documentName_);
     BYTE state[kDeviceStateSize] = {};
     if (Escape(PCLESC_DEVICE_STATE, 0, nullptr, sizeof state, state) > 0) std::memcpy(deviceState_, state, sizeof state);
     return result;
@@ -259,10 +267,11 @@ bool CDocEventPCLZRN::DrawWatermarkOverlay(const PclPageRecord& record) {
     return overlay.Draw(record);
 }
 
-INT CDocEventPCLZRN::PrintHeaderFooter(const PclPageRecord&, DWORD) {
-    // Header and footer texts are drawn by the header and footer printer, which this build does
-    // not have yet.
-    return DOCUMENTEVENT_SUCCESS;
+INT CDocEventPCLZRN::PrintHeaderFooter(const PclPageRecord& record, DWORD lastPage) {
+    EnsureHeaderFooter();
+    // Only a page without any block to print from fails; a page record that could not be read
+    // again leaves that page's remaining items out.
+    return headerFooter_->PrintPage(hdc_, record, lastPage) < 0 ? DOCUMENTEVENT_FAILURE : DOCUMENTEVENT_SUCCESS;
 }
 
 INT CDocEventPCLZRN::SendRenderData() {
@@ -271,6 +280,7 @@ INT CDocEventPCLZRN::SendRenderData() {
     AddSettings(collector);
     AddFaxCoverSheet(collector);
     EnsureHeaderFooter();
+    headerFooter_->BuildBlock();
     collector.AddItem(JDS_HEADER_FOOTER, kHeaderFooterBlockSize, headerFooterBlock_.data());
     const INT qrz = AddQrzItems(collector);
     collector.AddItem(JDS_DEVICE_STATE, kDeviceStateSize, deviceState_);

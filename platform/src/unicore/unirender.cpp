@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <string>
+#include <utility>
 
 namespace KwPlat {
 
@@ -46,8 +49,69 @@ struct UniRenderSide::State {
     unsigned jobId = 0, pageNumber = 1;
     std::vector<unsigned char> headerFooter;
     std::vector<unsigned char> devmode;
+    std::map<std::string, std::string> settings;
     bool announced = false;
     std::vector<UniEscapeRecord> log;
+
+    // The job data stream: marker, header size, version, count, item area length, then items
+    // (tag, size, data padded to four bytes) up to the end tag. The header and footer block is
+    // kept (item 0x2004).
+    void TakeJobData(const unsigned char* in, int inputSize) {
+        if (!in || inputSize < 20) return;
+        auto word = [in](size_t at) {
+            uint32_t v = 0;
+            std::memcpy(&v, in + at, 4);
+            return v;
+        };
+        if (word(0) != 0xFFFFFFFEu) return;
+        const size_t length = static_cast<size_t>(inputSize);
+        size_t at = 20;
+        while (at + 8 <= length) {
+            const uint32_t tag = word(at), size = word(at + 4);
+            if (tag == 0xFFFFFFFFu || size > length - at - 8) break;
+            if (tag == 0x2004 && size >= kHeaderFooterSize) {
+                headerFooter.assign(in + at + 8, in + at + 8 + kHeaderFooterSize);
+            }
+            if (tag == 0x2001) {
+                // feature\0option\0 ... pairs
+                const char* text = reinterpret_cast<const char*>(in + at + 8);
+                size_t i = 0;
+                while (i < size) {
+                    const std::string feature(text + i, strnlen(text + i, size - i));
+                    i += feature.size() + 1;
+                    if (i >= size || feature.empty()) break;
+                    const std::string option(text + i, strnlen(text + i, size - i));
+                    i += option.size() + 1;
+                    settings[feature] = option;
+                }
+            }
+            at += 8 + ((static_cast<size_t>(size) + 3) & ~size_t{3});
+        }
+    }
+
+    // The renderer places the items by the job's settings and numbers the page.
+    void FillPlaces(unsigned char* block) const {
+        static const char* const kItems[6][2] = {
+            {"HFUserNameToPrint", "HFUserNamePosition"}, {"HFUserIDToPrint", "HFUserIDPosition"},
+            {"HFDocNameToPrint", "HFDocNamePosition"},   {"HFPageNumberToPrint", "HFPageNumberPosition"},
+            {"HFDateToPrint", "HFDatePosition"},         {"HFTimeToPrint", "HFTimePosition"}};
+        static const std::pair<const char*, int16_t> kPlaces[] = {{"LeftTop", 0x0101},    {"Top", 0x0201},
+                                                                  {"RightTop", 0x0301},   {"LeftBottom", 0x0103},
+                                                                  {"Bottom", 0x0203},     {"RightBottom", 0x0303}};
+        for (int item = 0; item < 6; ++item) {
+            int16_t place = -1;
+            const auto on = settings.find(kItems[item][0]);
+            const auto where = settings.find(kItems[item][1]);
+            if (on != settings.end() && on->second == "On" && where != settings.end()) {
+                for (const auto& [name, code] : kPlaces) {
+                    if (where->second == name) place = code;
+                }
+            }
+            std::memcpy(block + 4 + item * 2, &place, 2);
+        }
+        const uint16_t page = static_cast<uint16_t>(pageNumber);
+        std::memcpy(block + 732, &page, 2);
+    }
 
     int Answer(HDC hdc, int escape, int inputSize, const void* input, int outputSize, void* output) {
         auto* out = static_cast<unsigned char*>(output);
@@ -85,6 +149,7 @@ struct UniRenderSide::State {
             case kReadHeaderFooter:
                 if (headerFooter.size() != kHeaderFooterSize || outputSize < kHeaderFooterSize || !out) return 0;
                 std::memcpy(out, headerFooter.data(), kHeaderFooterSize);
+                FillPlaces(out);
                 return 1;
             case kWriteHeaderFooter:
                 if (inputSize < kHeaderFooterSize || !in) return 0;
@@ -103,7 +168,9 @@ struct UniRenderSide::State {
                 std::memset(out, 0, 12);
                 return 1;
             case kAddedPage:
+                return 1;
             case kWriteJobData:
+                TakeJobData(in, inputSize);
                 return 1;
             case kStartDoc:
                 announced = true;
