@@ -92,16 +92,14 @@ TEST_F(StoreBaseTest, EncryptedFeaturesAreMarkedInTheLayout) {
     EXPECT_FALSE(store.FindFeatureValue("HeaderText")->IsEncrypted());
     // Description order is kept outside the DEVMODE store.
     std::vector<LayoutEntry> entries = StoredLayout(u"FeatureDataCache_NonDev");
-    // The seventeen header and footer settings of PCL jobs come first in the description, then
-    // twenty-five of the sample's layout, job, watermark-font and colour-balance settings, then
-    // the four of the stores.
-    ASSERT_EQ(entries.size(), 46u);
-    EXPECT_EQ(NameOf(entries[0]), "HFUserNameToPrint");
-    EXPECT_EQ(NameOf(entries[17]), "OutputPaperSize");
-    EXPECT_EQ(NameOf(entries[18]), "JobType");
-    EXPECT_EQ(NameOf(entries[22]), "wmLogfont");
-    EXPECT_EQ(NameOf(entries[42]), "SpecialPagesSummary");
-    EXPECT_EQ(NameOf(entries[45]), "HeaderPosition");
+    // Twenty-five of the sample's layout, job, watermark-font and colour-balance settings come
+    // first in the description, then the four of the stores. The font record goes with a job.
+    ASSERT_EQ(entries.size(), 29u);
+    EXPECT_EQ(NameOf(entries[0]), "OutputPaperSize");
+    EXPECT_EQ(NameOf(entries[1]), "JobType");
+    EXPECT_EQ(NameOf(entries[5]), "wmLogfont");
+    EXPECT_EQ(NameOf(entries[25]), "SpecialPagesSummary");
+    EXPECT_EQ(NameOf(entries[28]), "HeaderPosition");
 }
 
 TEST_F(StoreBaseTest, CachedLayoutIsUsedOnlyWhileTheIdHolds) {

@@ -495,6 +495,13 @@ bool CHeaderFooterPrinter::FillBlockFromJob(HDC hdc, BYTE* output) {
             if (clock) place(5);
         }
     } else {
+        // The block made at the document start carries no positions (they are the renderer's);
+        // without them every item would stand at position 0, which repeats it over the page.
+        // The positions come from the settings as in a block made from the job record.
+        for (size_t item = 0; item < kHfItemCount; ++item) {
+            const int16_t position = IsOn(kItems[item].toPrint) ? PositionOf(kItems[item].position) : -1;
+            std::memcpy(block_->data() + kHfPositionsAt + item * 2, &position, sizeof position);
+        }
         RefreshPageNumber(hdc);
     }
     std::memcpy(output, block_->data(), kHeaderFooterBlockSize);

@@ -147,7 +147,12 @@ struct UniRenderSide::State {
                 return 1;
             }
             case kReadHeaderFooter:
-                if (headerFooter.size() != kHeaderFooterSize || outputSize < kHeaderFooterSize || !out) return 0;
+                // Without the job's header and footer settings the items cannot be placed: no
+                // answer, and the plug-in makes the block itself.
+                if (headerFooter.size() != kHeaderFooterSize || outputSize < kHeaderFooterSize || !out ||
+                    settings.count("HFUserNameToPrint") == 0) {
+                    return 0;
+                }
                 std::memcpy(out, headerFooter.data(), kHeaderFooterSize);
                 FillPlaces(out);
                 return 1;
