@@ -55,11 +55,13 @@ TEST_F(StoreBaseTest, DevmodeLayoutIsSortedByDMOrderAndPacked) {
     // Features of other stores are not here.
     EXPECT_EQ(store.FindFeatureValue("PDLKind"), nullptr);
 
-    // Entries without "*DMOrder:" come first, then "10" before "9"; each starts where the
-    // previous one ends.
-    ASSERT_GE(entries.size(), 2u);
-    EXPECT_EQ(NameOf(entries[entries.size() - 2]), "BindingMargin");
-    EXPECT_EQ(NameOf(entries.back()), "BindingOrder");
+    // Entries without "*DMOrder:" come first, then "10" before "9" before "99" (the seventeen
+    // header and footer settings, behind everything a DEVMODE made before them holds); each
+    // starts where the previous one ends.
+    ASSERT_GE(entries.size(), 19u);
+    EXPECT_EQ(NameOf(entries[entries.size() - 19]), "BindingMargin");
+    EXPECT_EQ(NameOf(entries[entries.size() - 18]), "BindingOrder");
+    EXPECT_EQ(NameOf(entries.back()).rfind("HF", 0), 0u);
     DWORD running = 0;
     for (const LayoutEntry& e : entries) {
         EXPECT_EQ(e.offset, running) << NameOf(e);
