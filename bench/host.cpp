@@ -164,6 +164,51 @@ void BM_Print(benchmark::State& state) {
 }
 BENCHMARK(BM_Print)->ArgsProduct({{0, 1}, {1, 101}})->Unit(benchmark::kMillisecond);
 
+// range(0): 1 with a text watermark repeated over every page, 0 without; 20 pages through the
+// rendering plug-in. Each page start makes the watermark's PostScript anew.
+void BM_PrintWatermark(benchmark::State& state) {
+    Host& host = TheHost();
+    static DevmodeBuffer watermarked = [&host] {
+        DevmodeBuffer devmode = host.devmode;
+        std::string report;
+        const std::vector<SettingChange> changes = {
+            {"wmName", "Draft"},
+            {"wmLogfont", "30000000000000000000000000000000bc0200000000000000000200440065006a006100560075002000530061"
+                          "006e007300000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                          "000000"},
+            {"wmRepeatOnWholePage", "On"}};
+        ChangeSettings(host.printer, host.handle.get(), devmode, changes, report);
+        return devmode;
+    }();
+    DevmodeBuffer& devmode = state.range(0) == 1 ? watermarked : host.devmode;
+    bool watermarkSeen = false;
+    PrintRequest request;
+    request.textFile = TextFile(20);
+    request.renderPlugin = KWBENCH_RENDER_PLUGIN;
+    const std::string spoolFolder = KwPlat::MapPath(u"C:\\Windows\\System32\\spool\\PRINTERS");
+    const std::string installed = KwPlat::MapPath(KwPlat::GetDriverFolder() + u"kwrndplug.dll");
+    for (auto _ : state) {
+        std::string out;
+        PrintJob(host.library, host.printer, host.handle.get(), devmode, request, out);
+        state.PauseTiming();
+        if (out.find("pages=20\n") == std::string::npos) state.SkipWithError(("the job did not print: " + out).c_str());
+        if (state.range(0) == 1 && !watermarkSeen) {
+            // Once: the job carries the watermark's drawing on its pages.
+            for (const auto& entry : fs::directory_iterator(spoolFolder)) {
+                std::ifstream job(entry.path(), std::ios::binary);
+                const std::string bytes((std::istreambuf_iterator<char>(job)), std::istreambuf_iterator<char>());
+                watermarkSeen = watermarkSeen || bytes.find("%%DrawWatermark") != std::string::npos;
+            }
+            if (!watermarkSeen) state.SkipWithError("the job has no watermark");
+        }
+        std::error_code ec;
+        fs::remove_all(spoolFolder, ec);
+        fs::remove(installed, ec);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PrintWatermark)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // A machine root of its own with the sample printers and more of the same driver, `count` in
 // all, made once.
 std::string PrintersMachine(int count) {

@@ -198,6 +198,7 @@ struct PrintRequest {
     std::string renderPlugin;
     std::string jobFile;
     bool coreLog = false;  // report every call the core made to the rendering plug-in
+    std::string pngFolder;  // PCL printers: each page's picture as page-N.png here
 };
 void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
               const PrintRequest& request, std::string& out);

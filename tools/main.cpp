@@ -55,7 +55,8 @@ constexpr const char* kUsage =
     "                                  print a text file (default: a test page) on a PostScript\n"
     "                                  printer with the DEVMODE's settings and these changes,\n"
     "                                  through the plug-ins' document events and rendering, and\n"
-    "                                  report the job\n"
+    "                                  report the job; on a PCL printer the pages are drawn with\n"
+    "                                  GDI (see --png)\n"
     "  preferences PRINTER             open Printing Preferences (the document property sheet)\n"
     "                                  over the printer's DEVMODE as the user's default (with -i:\n"
     "                                  as an application opens it), play --script, then print the\n"
@@ -97,9 +98,11 @@ constexpr const char* kUsage =
     "      --machine-root DIR the stand-in machine's folder (default: $KWPF_MACHINE_ROOT)\n"
     "      --script FILE      preferences, properties: the user's actions (below)\n"
     "      --png FOLDER       preferences, properties: write a picture of every page and\n"
-    "                         dialog shown (page-TITLE.png, dialog-TITLE.png)\n"
+    "                         dialog shown (page-TITLE.png, dialog-TITLE.png); print on a PCL\n"
+    "                         printer: write each page's picture to FOLDER/page-N.png\n"
     "      --read-only        preferences, properties: open without permission to change\n"
     "                         the settings\n"
+    "      --clock TIME       the platform's clock stands at this UTC time (YYYY-MM-DDTHH:MM:SS)\n"
     "  -h, --help             show this text\n"
     "\n"
     "\n"
@@ -130,6 +133,7 @@ struct Options {
     std::string script;
     std::string png;
     bool readOnly = false;
+    std::string clock;
 };
 
 // set: a change was refused or not kept (the others were made and written).
@@ -138,6 +142,26 @@ constexpr int kExitNotApplied = 3;
 struct UsageError {
     std::string message;
 };
+
+// "YYYY-MM-DDTHH:MM:SS" (UTC): the moment the platform's clock stands at.
+void SetHostClock(const std::string& text) {
+    SYSTEMTIME time{};
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char separator = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d", &year, &month, &day, &separator, &hour, &minute,
+                    &second) != 7 ||
+        (separator != 'T' && separator != ' ') || year < 1601 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+        day > 31 || hour > 23 || minute > 59 || second > 59 || hour < 0 || minute < 0 || second < 0) {
+        throw UsageError{"--clock needs a time as YYYY-MM-DDTHH:MM:SS"};
+    }
+    time.wYear = static_cast<WORD>(year);
+    time.wMonth = static_cast<WORD>(month);
+    time.wDay = static_cast<WORD>(day);
+    time.wHour = static_cast<WORD>(hour);
+    time.wMinute = static_cast<WORD>(minute);
+    time.wSecond = static_cast<WORD>(second);
+    KwPlat::SetClock(&time);
+}
 
 int ParseAnswer(const std::string& text) {
     if (text == "ok") return IDOK;
@@ -209,6 +233,8 @@ Options ParseOptions(int argc, char** argv) {
             options.png = value(i, arg);
         } else if (arg == "--read-only") {
             options.readOnly = true;
+        } else if (arg == "--clock") {
+            options.clock = value(i, arg);
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError{"unknown option " + arg};
         } else if (options.command.empty()) {
@@ -470,6 +496,7 @@ int RunPrint(const Options& options) {
     request.renderPlugin = RenderPluginPath(options);
     request.jobFile = options.job;
     request.coreLog = options.coreLog;
+    request.pngFolder = options.png;
     const PrinterInfo printer = FindPrinter(Widen(options.arguments[0]));
     PrinterHandle handle(printer.name);
     PluginLibrary library(PluginPath(options));
@@ -561,6 +588,7 @@ int main(int argc, char** argv) {
         // the Windows family it knows.
         KwPlat::SetWindowsVersion(6, 2, 9200);
         CheckMachineRoot(KwPlat::GetMachineRoot());
+        if (!options.clock.empty()) SetHostClock(options.clock);
         EnsureSamplePrinters(KWPF_MODELS_DIR);
         if (options.command == "printers") return RunPrinters(options);
         if (options.command == "devmode") return RunDevmode(options);

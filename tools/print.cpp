@@ -4,7 +4,9 @@
 // rendering plug-in loaded, and the job lands in the spooler's file of the job.
 #include <kwplat/control.h>
 #include <kwplat/corehelper.h>
+#include <kwplat/gdi.h>
 #include <kwplat/pscore.h>
+#include <kwplat/unirender.h>
 
 #include <filesystem>
 #include <fstream>
@@ -143,10 +145,146 @@ std::string Failure(const std::string& what, HRESULT hr) { return what + " (" + 
 
 }  // namespace
 
+namespace {
+
+// A PCL page's size in tenths of a millimetre, from the DEVMODE's paper.
+void PclPaperTenths(const DEVMODEW& dm, long& width, long& length) {
+    struct Paper {
+        short code;
+        long width, length;
+    };
+    static const Paper kPapers[] = {{DMPAPER_A4, 2100, 2970}, {DMPAPER_LETTER, 2159, 2794}, {8, 2970, 4200},
+                                    {5, 2159, 3556},          {11, 1480, 2100}};
+    width = 2100;
+    length = 2970;
+    for (const Paper& paper : kPapers) {
+        if (paper.code == dm.dmPaperSize) width = paper.width, length = paper.length;
+    }
+    if ((dm.dmFields & DM_PAPERWIDTH) && (dm.dmFields & DM_PAPERLENGTH) && dm.dmPaperWidth > 0 && dm.dmPaperLength > 0) {
+        width = dm.dmPaperWidth;
+        length = dm.dmPaperLength;
+    }
+    if (dm.dmOrientation == DMORIENT_LANDSCAPE) std::swap(width, length);
+}
+
+// The PCL kind: the Unidrv core prints with GDI on the printer's device context, the page's
+// drawing lands on the context's page surface, the configuration plug-in draws its overlays at
+// each page end through the document events, and the stand-in Unidrv rendering plug-in answers
+// the plug-in's escapes.
+void PrintJobPcl(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
+                 const PrintRequest& request, std::string& out) {
+    const std::string text = request.textFile.empty() ? TestPage(printer, *devmode.dm()) : ReadText(request.textFile);
+    const std::u16string documentName =
+        request.textFile.empty() ? u"Test page" : Widen(std::filesystem::path(request.textFile).filename().string());
+    const DEVMODEW& dm = *devmode.dm();
+    const int dpi = dm.dmPrintQuality > 0 ? dm.dmPrintQuality : 300;
+    long widthTenths = 0, lengthTenths = 0;
+    PclPaperTenths(dm, widthTenths, lengthTenths);
+    // The printable area: a 5 mm margin all round, as the sample's printer has.
+    const int pageWidth = static_cast<int>((widthTenths - 100) * dpi / 254);
+    const int pageHeight = static_cast<int>((lengthTenths - 100) * dpi / 254);
+
+    KwPlat::UniRenderSide renderSide(printer.name);
+    renderSide.SetPageArea(pageWidth, pageHeight);
+    renderSide.SetDevmode(devmode.bytes.data(), devmode.bytes.size());
+    std::unique_ptr<IPrintCoreHelper, HelperRelease> helper(CreateCoreHelper(printer, devmode.dm()));
+    PluginSession session(library, helper.get());
+    std::string events;
+    DocumentEvents documentEvents(session, handle, events);
+    documentEvents.QueryFilter();
+
+    std::u16string driver = printer.driver;
+    std::u16string device = printer.name;
+    DOCEVENT_CREATEDCPRE create{driver.data(), device.data(), devmode.dm(), FALSE};
+    DEVMODEW* replaced = nullptr;
+    documentEvents.Send(nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof create, &create, sizeof replaced, &replaced);
+    HDC hdc = CreateDCW(u"WINSPOOL", printer.name.c_str(), nullptr, devmode.dm());
+    if (!hdc) {
+        DEVMODEW* none = nullptr;
+        documentEvents.Send(nullptr, DOCUMENTEVENT_CREATEDCPOST, sizeof none, &none);
+        out += events;
+        throw HostError{"cannot make a device context for " + Narrow(printer.name)};
+    }
+    for (const auto& [index, value] : {std::pair{HORZRES, pageWidth}, std::pair{VERTRES, pageHeight},
+                                       std::pair{LOGPIXELSX, dpi}, std::pair{LOGPIXELSY, dpi}}) {
+        KwPlat::SetDeviceCaps(hdc, index, value);
+    }
+    documentEvents.Send(hdc, DOCUMENTEVENT_CREATEDCPOST, sizeof replaced, &replaced);
+
+    DOCINFOW info{static_cast<int>(sizeof(DOCINFOW)), documentName.c_str(), nullptr, u"RAW", 0};
+    DOCINFOW* infoPointer = &info;
+    std::string failure;
+    unsigned pages = 0;
+    if (documentEvents.Send(hdc, DOCUMENTEVENT_STARTDOCPRE, sizeof infoPointer, &infoPointer) == DOCUMENTEVENT_FAILURE) {
+        failure = "the configuration plug-in cancelled the document";
+    } else {
+        const int job = StartDocW(hdc, &info);
+        if (job <= 0) {
+            failure = "the document cannot start";
+            documentEvents.Send(hdc, DOCUMENTEVENT_ABORTDOC);
+        } else {
+            DWORD jobId = static_cast<DWORD>(job);
+            renderSide.SetJobId(jobId);
+            documentEvents.Send(hdc, DOCUMENTEVENT_STARTDOCPOST, sizeof jobId, &jobId);
+            // The core's text: a fixed-pitch face, 10 points, 60 lines a page.
+            const int lineHeight = pageHeight / 64;
+            HFONT font = CreateFontW(-MulDiv(10, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0,
+                                     0, 0, FIXED_PITCH, u"Courier New");
+            for (const auto& page : KwPlat::PaginateText(text, kLinesPerPage)) {
+                ++pages;
+                renderSide.SetPageNumber(pages);
+                documentEvents.Send(hdc, DOCUMENTEVENT_STARTPAGE);
+                StartPage(hdc);
+                HGDIOBJ old = SelectObject(hdc, font);
+                SetBkMode(hdc, TRANSPARENT);
+                int y = lineHeight;
+                for (const std::string& line : page) {
+                    // The core's text files are Latin-1, as the PostScript core reads them.
+                    std::u16string wide;
+                    for (const char c : line) wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+                    TextOutW(hdc, lineHeight, y, wide.c_str(), static_cast<int>(wide.size()));
+                    y += lineHeight;
+                }
+                SelectObject(hdc, old);
+                documentEvents.Send(hdc, DOCUMENTEVENT_ENDPAGE);
+                if (!request.pngFolder.empty()) {
+                    KwPlat::WindowPicture picture;
+                    const std::string path = request.pngFolder + "/page-" + std::to_string(pages) + ".png";
+                    std::error_code ec;
+                    std::filesystem::create_directories(request.pngFolder, ec);
+                    if (!KwPlat::GetPrinterPagePicture(hdc, picture) || !KwPlat::SavePicturePng(picture, path)) {
+                        failure = "cannot write the page picture " + path;
+                    }
+                }
+                EndPage(hdc);
+            }
+            DeleteObject(font);
+            documentEvents.Send(hdc, DOCUMENTEVENT_ENDDOCPRE);
+            EndDoc(hdc);
+            documentEvents.Send(hdc, DOCUMENTEVENT_ENDDOCPOST);
+            out += "job=" + std::to_string(jobId) + "\n";
+            out += "pages=" + std::to_string(pages) + "\n";
+        }
+    }
+    documentEvents.Send(hdc, DOCUMENTEVENT_DELETEDC);
+    DeleteDC(hdc);
+    out += events;
+    if (request.coreLog) {
+        for (const KwPlat::UniEscapeRecord& record : renderSide.Log()) {
+            out += "render escape " + Hex(static_cast<uint32_t>(record.escape)) + " in=" +
+                   std::to_string(record.input.size()) + " answer=" + std::to_string(record.answer) + "\n";
+        }
+    }
+    if (!failure.empty()) throw HostError{failure};
+}
+
+}  // namespace
+
 void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
               const PrintRequest& request, std::string& out) {
-    if (printer.core != CoreKind::PostScript) {
-        throw HostError{"the printer " + Narrow(printer.name) + " does not print through the PostScript core"};
+    if (printer.core == CoreKind::Unidrv) {
+        PrintJobPcl(library, printer, handle, devmode, request, out);
+        return;
     }
     const std::string text = request.textFile.empty() ? TestPage(printer, *devmode.dm()) : ReadText(request.textFile);
     const std::u16string documentName =

@@ -46,3 +46,4 @@
 #include "win/cursor.h"
 #include "win/shellpath.h"
 #include "win/shobjidl.h"
+#include "win/globalmem.h"

@@ -451,6 +451,11 @@ TEST_F(EventKindTest, PageOverlaysDrawAndAddAPageAtTheDocumentEnd) {
     ASSERT_EQ(StartDocPre(), 1);
     auto* pcl = dynamic_cast<Kwpf::CDocEventPCLZRN*>(event_);
     ASSERT_EQ(event_->GetManager().SetOptionString("wmName", "Confidential"), S_OK);
+    // The watermark record is whole only with a font record (a chosen watermark brings one).
+    LOGFONTW font{};
+    font.lfHeight = 36;
+    ASSERT_EQ(event_->GetManager().ApplyOptionUpdate("wmLogfont", reinterpret_cast<const BYTE*>(&font), sizeof font),
+              S_OK);
     struct Case {
         const char* what;
         DWORD lastPage;
@@ -468,8 +473,11 @@ TEST_F(EventKindTest, PageOverlaysDrawAndAddAPageAtTheDocumentEnd) {
          {E::PCLESC_PAGE_INFO, E::PCLESC_WATERMARK_BRACKET, E::PCLESC_WATERMARK_BRACKET, E::PCLESC_ADDED_PAGE,
           E::PCLESC_WATERMARK_BRACKET, E::PCLESC_WATERMARK_BRACKET, E::PCLESC_ADDED_PAGE}},
         {"added page refused", 1, 1, 0, 0, 0, 44, {E::PCLESC_PAGE_INFO, E::PCLESC_ADDED_PAGE, E::PCLESC_ADDED_PAGE}},
+        // The header and footer printer reads the renderer's block (empty here: nothing to draw)
+        // and always closes its drawing bracket.
         {"header and footer at the end", 1, 0, 0, 1, 1, 44,
-         {E::PCLESC_PAGE_INFO, E::PCLESC_ADDED_PAGE, E::PCLESC_ADDED_PAGE}},
+         {E::PCLESC_PAGE_INFO, E::PCLESC_ADDED_PAGE, E::PCLESC_READ_HEADER_FOOTER, E::PCLESC_HEADER_FOOTER_BRACKET,
+          E::PCLESC_ADDED_PAGE}},
         {"no page record", 0, 1, 1, 1, 1, 0, {E::PCLESC_PAGE_INFO}},
     };
     for (const Case& c : cases) {

@@ -99,10 +99,14 @@ TEST_F(LightAccessTest, LayoutFromTheDescriptionFollowsTheDMOrderText) {
     auto light = Load(nullptr, 0);
     const auto& records = light->GetDevmodeRecords();
     ASSERT_GE(records.size(), 3u);
-    // Byte-wise: "10" before "9"; features without the line first, in description order.
-    EXPECT_EQ(records[records.size() - 2].name, "BindingMargin");
-    EXPECT_EQ(records.back().name, "BindingOrder");
-    for (size_t i = 0; i + 2 < records.size(); ++i) EXPECT_TRUE(records[i].dmOrder.empty()) << records[i].name;
+    // Byte-wise: "10" before "9" before "99" (the seventeen header and footer settings a job
+    // carries); features without the line first, in description order.
+    constexpr size_t kLast = 17;
+    ASSERT_GE(records.size(), kLast + 3);
+    EXPECT_EQ(records[records.size() - kLast - 2].name, "BindingMargin");
+    EXPECT_EQ(records[records.size() - kLast - 1].name, "BindingOrder");
+    for (size_t i = records.size() - kLast; i < records.size(); ++i) EXPECT_EQ(records[i].dmOrder, "99") << records[i].name;
+    for (size_t i = 0; i + kLast + 2 < records.size(); ++i) EXPECT_TRUE(records[i].dmOrder.empty()) << records[i].name;
     ASSERT_NE(Record(*light, "DocPropFileName"), nullptr);
     EXPECT_EQ(Record(*light, "DocPropFileName")->size, 520u);  // STR(260)
     ASSERT_NE(Record(*light, "UnknownTypeSetting"), nullptr);

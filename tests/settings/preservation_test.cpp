@@ -55,11 +55,13 @@ TEST_F(StoreBaseTest, DevmodeLayoutIsSortedByDMOrderAndPacked) {
     // Features of other stores are not here.
     EXPECT_EQ(store.FindFeatureValue("PDLKind"), nullptr);
 
-    // Entries without "*DMOrder:" come first, then "10" before "9"; each starts where the
-    // previous one ends.
-    ASSERT_GE(entries.size(), 2u);
-    EXPECT_EQ(NameOf(entries[entries.size() - 2]), "BindingMargin");
-    EXPECT_EQ(NameOf(entries.back()), "BindingOrder");
+    // Entries without "*DMOrder:" come first, then "10" before "9" before "99" (the seventeen
+    // header and footer settings, behind everything a DEVMODE made before them holds); each
+    // starts where the previous one ends.
+    ASSERT_GE(entries.size(), 19u);
+    EXPECT_EQ(NameOf(entries[entries.size() - 19]), "BindingMargin");
+    EXPECT_EQ(NameOf(entries[entries.size() - 18]), "BindingOrder");
+    EXPECT_EQ(NameOf(entries.back()).rfind("HF", 0), 0u);
     DWORD running = 0;
     for (const LayoutEntry& e : entries) {
         EXPECT_EQ(e.offset, running) << NameOf(e);
@@ -92,13 +94,14 @@ TEST_F(StoreBaseTest, EncryptedFeaturesAreMarkedInTheLayout) {
     EXPECT_FALSE(store.FindFeatureValue("HeaderText")->IsEncrypted());
     // Description order is kept outside the DEVMODE store.
     std::vector<LayoutEntry> entries = StoredLayout(u"FeatureDataCache_NonDev");
-    // Twenty-four of the sample's layout, job and colour-balance settings come first in the
-    // description, then the four of the stores.
-    ASSERT_EQ(entries.size(), 28u);
+    // Twenty-five of the sample's layout, job, watermark-font and colour-balance settings come
+    // first in the description, then the four of the stores. The font record goes with a job.
+    ASSERT_EQ(entries.size(), 29u);
     EXPECT_EQ(NameOf(entries[0]), "OutputPaperSize");
     EXPECT_EQ(NameOf(entries[1]), "JobType");
-    EXPECT_EQ(NameOf(entries[24]), "SpecialPagesSummary");
-    EXPECT_EQ(NameOf(entries[27]), "HeaderPosition");
+    EXPECT_EQ(NameOf(entries[5]), "wmLogfont");
+    EXPECT_EQ(NameOf(entries[25]), "SpecialPagesSummary");
+    EXPECT_EQ(NameOf(entries[28]), "HeaderPosition");
 }
 
 TEST_F(StoreBaseTest, CachedLayoutIsUsedOnlyWhileTheIdHolds) {

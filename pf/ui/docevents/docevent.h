@@ -15,6 +15,7 @@
 #include "jobheader/renderdata.h"
 #include "model/devicemodelmgr.h"
 #include "outside/ddmsession.h"
+#include "pagecontent/headerfooter.h"
 
 namespace Kwpf {
 
@@ -178,6 +179,9 @@ public:
     HRESULT SendInSeparateJob(const BYTE* stream, DWORD size);
     // Whether this process is the 64-bit print host of 32-bit applications (decided once).
     bool IsPrintHost();
+    // The imageable area of the job's paper (left, top, right, bottom in micrometres); false when
+    // the paper or its area cannot be read.
+    bool GetCurrentImageableArea(int32_t area[4]);
 
     // State (tests and the derived event classes).
     CDeviceModelMgr& GetManager() { return manager_; }
@@ -315,6 +319,7 @@ private:
     bool IsQrzInteractionEnabled();
 
     std::vector<BYTE> headerFooterBlock_;  // 768 bytes once made
+    std::unique_ptr<CHeaderFooterPrinter> headerFooter_;
     std::u16string documentName_;
     BYTE deviceState_[kDeviceStateSize] = {};
     std::vector<BYTE> qrzDeviceBytes_;

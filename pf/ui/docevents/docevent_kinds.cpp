@@ -10,6 +10,10 @@
 #include "docevents/checkcontext.h"
 #include "docevents/docevent.h"
 #include "model/settingrules.h"
+#include "pagecontent/wmpagecontext.h"
+#include "pagecontent/headerfooter.h"
+#include "pagecontent/wmoverlay.h"
+#include "pagecontent/wmpsprogram.h"
 #include "settings/secwatermark.h"
 
 namespace Kwpf {
@@ -54,10 +58,37 @@ void CDocEventPS::SendPageWatermark() {
     SendPageText(kInjectShowPage, texts.foreground);
 }
 
-bool CDocEventPS::BuildPageWatermarkTexts(PageWatermarkTexts&) {
-    // The watermark's PostScript programs come from the watermark painter, which this build
-    // does not have yet: the page then carries no watermark text.
-    return false;
+bool CDocEventPS::BuildPageWatermarkTexts(PageWatermarkTexts& texts) {
+    WatermarkPageContext context;
+    context.settings = &manager_;
+    context.devmode = devmode_;
+    context.printer = printer_;
+    context.pageIndex = pageIndex_;
+    context.pagesPerSheet = GetPagesPerSheet(context);
+    if (devmode_) {
+        context.resolution = static_cast<int16_t>(devmode_->dmPrintQuality);
+        context.landscape = devmode_->dmOrientation == DMORIENT_LANDSCAPE;
+        context.paperLength = static_cast<int16_t>(devmode_->dmPaperLength);
+        context.paperWidth = static_cast<int16_t>(devmode_->dmPaperWidth);
+    }
+    // Without the paper's imageable area the page carries no watermark.
+    if (!GetCurrentImageableArea(context.imageableArea)) return false;
+    // A paper description measured upwards from the sheet's bottom edge (PostScript's imageable
+    // area) has its top below its bottom: it is turned into distances from the top edge, which
+    // the page texts and the drawing measure from.
+    int32_t* area = context.imageableArea;
+    const int32_t length = int32_t{context.paperLength} * 100;
+    if (area[1] > area[3] && length > 0) {
+        const int32_t top = length - area[1], bottom = length - area[3];
+        area[1] = top;
+        area[3] = bottom;
+    }
+    CWMJobGeneratorMgr generator;
+    context.generator = &generator;
+    BuildBackgroundWatermark(context, texts.background);
+    if (pageIndex_ == 0) BuildWatermarkProcedure(context, texts.procedure);
+    BuildForegroundWatermark(context, texts.foreground);
+    return true;
 }
 
 void CDocEventPS::SendPageText(WORD injectionPoint, const std::string& text) {
@@ -79,12 +110,26 @@ void CDocEventPS::SendPageText(WORD injectionPoint, const std::string& text) {
     send(full ? 1 : 0, text.data() + full * kPageTextMax, rest);
 }
 
+bool CDocEvent::GetCurrentImageableArea(int32_t area[4]) {
+    if (!devmode_) return false;
+    PCSTR paper = nullptr;
+    const DWORD size = DWORD{devmode_->dmSize} + devmode_->dmDriverExtra;
+    if (FAILED(manager_.GetOptionFromDevmode(devmode_, size, "PaperSize", &paper)) || !paper) return false;
+    return ReadPaperImageableArea(&manager_, paper, area);
+}
+
 // ---- PCL/ZRN kind ----------------------------------------------------------------------------------
 
 CDocEventPCLZRN::~CDocEventPCLZRN() = default;
 
 void CDocEventPCLZRN::EnsureHeaderFooter() {
     if (headerFooterBlock_.empty()) headerFooterBlock_.assign(kHeaderFooterBlockSize, 0);
+    if (!headerFooter_) {
+        headerFooter_ = std::make_unique<CHeaderFooterPrinter>(&manager_, description_, devmode_, &headerFooterBlock_,
+                                                               printer_);
+    }
+    // The DEVMODE copy is replaced now and then: the printer always reads the current one.
+    headerFooter_->SetDevmode(devmode_);
 }
 
 INT CDocEventPCLZRN::OnStartDocPre(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut) {
@@ -102,6 +147,7 @@ INT CDocEventPCLZRN::OnStartDocPre(ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pv
             documentName_ = name.substr(0, kDocumentNameMax);
         }
     }
+    headerFooter_->SetDocumentName(documentName_);
     BYTE state[kDeviceStateSize] = {};
     if (Escape(PCLESC_DEVICE_STATE, 0, nullptr, sizeof state, state) > 0) std::memcpy(deviceState_, state, sizeof state);
     return result;
@@ -216,16 +262,16 @@ INT CDocEventPCLZRN::DrawWatermark(const PclPageRecord& record) {
     return drawn && closed ? DOCUMENTEVENT_SUCCESS : DOCUMENTEVENT_FAILURE;
 }
 
-bool CDocEventPCLZRN::DrawWatermarkOverlay(const PclPageRecord&) {
-    // The watermark is drawn by the drawing layer's overlay, which this build does not have yet;
-    // the bracket around it is still kept so the renderer sees each drawing.
-    return true;
+bool CDocEventPCLZRN::DrawWatermarkOverlay(const PclPageRecord& record) {
+    CWatermarkOverlay overlay(&manager_, devmode_, hdc_);
+    return overlay.Draw(record);
 }
 
-INT CDocEventPCLZRN::PrintHeaderFooter(const PclPageRecord&, DWORD) {
-    // Header and footer texts are drawn by the header and footer printer, which this build does
-    // not have yet.
-    return DOCUMENTEVENT_SUCCESS;
+INT CDocEventPCLZRN::PrintHeaderFooter(const PclPageRecord& record, DWORD lastPage) {
+    EnsureHeaderFooter();
+    // Only a page without any block to print from fails; a page record that could not be read
+    // again leaves that page's remaining items out.
+    return headerFooter_->PrintPage(hdc_, record, lastPage) < 0 ? DOCUMENTEVENT_FAILURE : DOCUMENTEVENT_SUCCESS;
 }
 
 INT CDocEventPCLZRN::SendRenderData() {
@@ -234,6 +280,7 @@ INT CDocEventPCLZRN::SendRenderData() {
     AddSettings(collector);
     AddFaxCoverSheet(collector);
     EnsureHeaderFooter();
+    headerFooter_->BuildBlock();
     collector.AddItem(JDS_HEADER_FOOTER, kHeaderFooterBlockSize, headerFooterBlock_.data());
     const INT qrz = AddQrzItems(collector);
     collector.AddItem(JDS_DEVICE_STATE, kDeviceStateSize, deviceState_);

@@ -65,3 +65,12 @@ bool LoadPicturePng(const std::string& hostPath, WindowPicture& picture);
 bool SaveWindowPng(HWND hwnd, const std::string& hostPath);
 
 }  // namespace KwPlat
+
+namespace KwPlat {
+
+// The page of a printer context: StartPage begins a white page of the context's HORZRES x
+// VERTRES; the picture of what was drawn on it so far (false for another kind of context).
+bool NewPrinterPage(HDC hdc);
+bool GetPrinterPagePicture(HDC hdc, WindowPicture& picture);
+
+}  // namespace KwPlat

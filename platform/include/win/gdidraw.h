@@ -455,6 +455,15 @@ int GetMapMode(HDC hdc);
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
 BOOL OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+BOOL GetWindowOrgEx(HDC hdc, LPPOINT lppt);
+BOOL GetViewportOrgEx(HDC hdc, LPPOINT lppt);
+// Binary raster operations of pens: kept and answered; drawing always copies the pen.
+#define R2_BLACK 1
+#define R2_NOT 6
+#define R2_COPYPEN 13
+#define R2_WHITE 16
+int SetROP2(HDC hdc, int rop2);
+int GetROP2(HDC hdc);
 int GetGraphicsMode(HDC hdc);
 // The world transform applies in GM_ADVANCED only.
 BOOL SetWorldTransform(HDC hdc, const XFORM* lpxf);

@@ -398,4 +398,25 @@ void ResetDefaultDeviceCaps() {
     State().defaults = kBuiltinDefaults;
 }
 
+bool NewPrinterPage(HDC hdc) {
+    std::lock_guard<std::recursive_mutex> guard(GdiLock());
+    DcState* dc = FindDc(hdc);
+    if (!dc || dc->kind != DcKind::Printer) return false;
+    // The next drawing makes a white page of the context's size.
+    dc->surface.reset();
+    return true;
+}
+
+bool GetPrinterPagePicture(HDC hdc, WindowPicture& picture) {
+    std::lock_guard<std::recursive_mutex> guard(GdiLock());
+    DcState* dc = FindDc(hdc);
+    if (!dc || dc->kind != DcKind::Printer) return false;
+    KwPlatInternal::Surface* surface = KwPlatInternal::DrawSurface(*dc);
+    if (!surface) return false;
+    picture.width = surface->width;
+    picture.height = surface->height;
+    picture.pixels = surface->pixels;
+    return true;
+}
+
 }  // namespace KwPlat

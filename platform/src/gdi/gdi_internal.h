@@ -110,6 +110,7 @@ struct DcAttributes {
     XFORM world{1, 0, 0, 1, 0, 0};
     POINT viewportOrg{0, 0};
     POINT windowOrg{0, 0};
+    int rop2 = R2_COPYPEN;
     POINT current{0, 0};
     std::optional<Region> clip;  // device units
 };

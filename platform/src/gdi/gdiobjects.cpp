@@ -638,6 +638,38 @@ BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
     });
 }
 
+BOOL GetWindowOrgEx(HDC hdc, LPPOINT lppt) {
+    if (!lppt) return FALSE;
+    return WithDc<BOOL>(hdc, FALSE, [&](DcState& dc) {
+        *lppt = dc.attr.windowOrg;
+        return TRUE;
+    });
+}
+
+BOOL GetViewportOrgEx(HDC hdc, LPPOINT lppt) {
+    if (!lppt) return FALSE;
+    return WithDc<BOOL>(hdc, FALSE, [&](DcState& dc) {
+        *lppt = dc.attr.viewportOrg;
+        return TRUE;
+    });
+}
+
+int SetROP2(HDC hdc, int rop2) {
+    if (rop2 < R2_BLACK || rop2 > R2_WHITE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return WithDc<int>(hdc, 0, [&](DcState& dc) {
+        const int previous = dc.attr.rop2;
+        dc.attr.rop2 = rop2;
+        return previous;
+    });
+}
+
+int GetROP2(HDC hdc) {
+    return WithDc<int>(hdc, 0, [&](DcState& dc) { return dc.attr.rop2; });
+}
+
 BOOL SetWorldTransform(HDC hdc, const XFORM* lpxf) {
     if (!lpxf) return FALSE;
     return WithDc<BOOL>(hdc, FALSE, [&](DcState& dc) {

@@ -6,6 +6,7 @@
 #include "spooler/printdc_internal.h"
 
 #include <kwplat/control.h>
+#include <kwplat/gdi.h>
 #include <kwplat/printdc.h>
 #include <windows.h>
 #include <win/docevent.h>
@@ -321,7 +322,10 @@ int DocumentStep(HDC hdc, const char* call) {
 
 }  // namespace
 
-int StartPage(HDC hdc) { return DocumentStep(hdc, "StartPage"); }
+int StartPage(HDC hdc) {
+    KwPlat::NewPrinterPage(hdc);
+    return DocumentStep(hdc, "StartPage");
+}
 int EndPage(HDC hdc) { return DocumentStep(hdc, "EndPage"); }
 int EndDoc(HDC hdc) { return DocumentStep(hdc, "EndDoc"); }
 int AbortDoc(HDC hdc) { return DocumentStep(hdc, "AbortDoc"); }

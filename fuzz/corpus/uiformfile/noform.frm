@@ -1,0 +1,2 @@
+@PJL
+no form

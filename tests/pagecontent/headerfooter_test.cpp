@@ -1,0 +1,163 @@
+// Header and footer: the positional formatter, the date orders, the block the document start
+// fills, the login user name's fallbacks and the font.
+#include <gtest/gtest.h>
+#include <kwplat/control.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "docevents/docevent.h"
+#include "pagecontent/headerfooter.h"
+#include "pagefake.h"
+#include "testmachine.h"
+
+using namespace Kwpf;
+
+namespace {
+
+std::u16string Format(const char16_t* format, std::initializer_list<PositionalArg> args, size_t capacity = 0) {
+    WCHAR out[128] = {};
+    const size_t length = FormatPositionalW(out, capacity, format, args);
+    EXPECT_EQ(length, std::char_traits<char16_t>::length(out));
+    return out;
+}
+
+TEST(FormatPositional, Placeholders) {
+    struct Case {
+        const char16_t* format;
+        std::u16string expected;
+    } cases[] = {
+        {u"Page %d", u"Page 2015"},
+        {u"%2s/%3s/%1d", u"03/05/2015"},
+        {u"%1d/%2s/%3s", u"2015/03/05"},
+        {u"100%% %d", u"100% 2015"},
+        {u"%x %", u"%x %"},
+        {u"%D%s", u"03"},     // the integer is taken but not printed
+        {u"%9d", u"%9d"},     // a number beyond the placeholders prints itself
+        {u"%s", u"%s"},       // an integer where a text is wanted: never read as a text
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Format(c.format, {2015, u"03", u"05"}), c.expected);
+    }
+    EXPECT_EQ(Format(u"Page %d", {7}), u"Page 7");
+    // A segment that would reach the capacity is skipped; later ones still go in.
+    EXPECT_EQ(Format(u"%s-%s", {u"abcdefgh", u"x"}, 5), u"-x");
+}
+
+TEST(FormatPositional, ManySegmentsEndAsText) {
+    std::u16string format;
+    for (int i = 0; i < 12; ++i) format += u"%da";
+    const std::u16string out = Format(format.c_str(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    // Ten placeholders and nine literal segments; the rest is literal text.
+    EXPECT_EQ(out.substr(0, 8), u"1a2a3a4a");
+    EXPECT_NE(out.find(u"%d"), std::u16string::npos);
+}
+
+class HeaderFooterTest : public KwTest::MachineTest {
+protected:
+    void SetUp() override { block_.assign(kHeaderFooterBlockSize, 0); }
+    static void SetDateOrder(int order) {
+        KwPlat::LocaleSettings locale = KwPlat::GetLocale();
+        locale.dateOrder = order;
+        KwPlat::SetLocale(locale);
+    }
+    KwPageTest::PageMgr settings_;
+    std::vector<BYTE> block_;
+};
+
+TEST_F(HeaderFooterTest, DateOrders) {
+    SYSTEMTIME time{};
+    time.wYear = 2015;
+    time.wMonth = 3;
+    time.wDay = 5;
+    time.wHour = 9;
+    time.wMinute = 7;
+    const std::pair<int, const char16_t*> cases[] = {{0, u"03/05/2015"}, {1, u"05/03/2015"}, {2, u"2015/03/05"},
+                                                     {7, u"2015/03/05"}};
+    for (const auto& [order, text] : cases) {
+        SetDateOrder(order);
+        EXPECT_EQ(FormatHeaderFooterDate(time), text) << order;
+    }
+    EXPECT_EQ(FormatHeaderFooterTime(time), u"09:07");
+}
+
+TEST_F(HeaderFooterTest, BlockFromTheSettings) {
+    KwPlat::SetUserName(u"alice");
+    SetDateOrder(1);
+    SYSTEMTIME clock{};
+    clock.wYear = 2015;
+    clock.wMonth = 3;
+    clock.wDay = 5;
+    clock.wHour = 12;
+    KwPlat::SetClock(&clock);
+    for (const char* item : {"HFUserNameToPrint", "HFDocNameToPrint", "HFDateToPrint", "HFTimeToPrint"}) {
+        settings_.values[item] = "On";
+    }
+    settings_.values["HFUserIDToPrint"] = "Off";
+    std::memset(block_.data() + kHfUserIdAt, 'x', 8);
+    CHeaderFooterPrinter printer(&settings_, nullptr, nullptr, &block_, nullptr);
+    printer.SetDocumentName(std::u16string(300, u'd'));
+    printer.BuildBlock();
+    KwPlat::SetClock(nullptr);
+    DWORD enabled = 0;
+    std::memcpy(&enabled, block_.data(), 4);
+    EXPECT_EQ(enabled, 1u);
+    EXPECT_EQ(CHeaderFooterPrinter::ReadField(block_, kHfUserNameAt, kHfUserNameChars), u"alice");
+    EXPECT_EQ(CHeaderFooterPrinter::ReadField(block_, kHfUserIdAt, kHfUserIdChars), u"");
+    EXPECT_EQ(CHeaderFooterPrinter::ReadField(block_, kHfDocumentNameAt, kHfDocumentNameChars).size(), 260u);
+    EXPECT_EQ(CHeaderFooterPrinter::ReadField(block_, kHfDateAt, kHfDateChars), u"05/03/2015");
+    EXPECT_EQ(CHeaderFooterPrinter::ReadField(block_, kHfTimeAt, kHfTimeChars).size(), 5u);
+    // Positions are the renderer's: untouched.
+    EXPECT_EQ(CHeaderFooterPrinter::ReadPosition(block_, 0), 0);
+    // Nothing switched on: not enabled.
+    KwPageTest::PageMgr none;
+    std::vector<BYTE> empty(kHeaderFooterBlockSize, 0);
+    CHeaderFooterPrinter quiet(&none, nullptr, nullptr, &empty, nullptr);
+    quiet.BuildBlock();
+    std::memcpy(&enabled, empty.data(), 4);
+    EXPECT_EQ(enabled, 0u);
+}
+
+TEST_F(HeaderFooterTest, LoginUserNameFallsBackToTheWinlogonDefault) {
+    KwPlat::SetUserName(u"SYSTEM");
+    std::u16string name;
+    // No Winlogon default: a failure with an empty name.
+    EXPECT_FALSE(CHeaderFooterPrinter::GetLoginUserName(name));
+    EXPECT_EQ(name, u"");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", 0,
+                              nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const char16_t blank[] = u" \u3000 ";
+    RegSetValueExW(key, u"DefaultUserName", 0, REG_SZ, reinterpret_cast<const BYTE*>(blank), sizeof blank);
+    EXPECT_TRUE(CHeaderFooterPrinter::GetLoginUserName(name));
+    EXPECT_EQ(name, u"UnknownUser");
+    const char16_t bob[] = u"bob";
+    RegSetValueExW(key, u"DefaultUserName", 0, REG_SZ, reinterpret_cast<const BYTE*>(bob), sizeof bob);
+    EXPECT_TRUE(CHeaderFooterPrinter::GetLoginUserName(name));
+    EXPECT_EQ(name, u"bob");
+    RegCloseKey(key);
+}
+
+TEST_F(HeaderFooterTest, KeywordsColoursAndFont) {
+    EXPECT_EQ(CHeaderFooterPrinter::GetKeywordCode("LeftBottom"), 0x0103);
+    EXPECT_EQ(CHeaderFooterPrinter::GetKeywordCode("OwnerNameForAllUser"), 7);
+    EXPECT_EQ(CHeaderFooterPrinter::GetKeywordCode("Middle"), -1);
+    EXPECT_EQ(CHeaderFooterPrinter::GetFontColour("Green"), RGB(99, 137, 101));
+    EXPECT_EQ(CHeaderFooterPrinter::GetFontColour("Pink"), RGB(0, 0, 0));
+    settings_.values["HFFont"] = "DejaVu Sans";
+    settings_.values["HFFontSize"] = "10";
+    settings_.values["HFFontBold"] = "On";
+    DEVMODEW devmode{};
+    devmode.dmPrintQuality = 600;
+    CHeaderFooterPrinter printer(&settings_, nullptr, &devmode, &block_, nullptr);
+    LOGFONTW font{};
+    ASSERT_TRUE(printer.BuildFont(font));
+    EXPECT_EQ(font.lfHeight, -83);
+    EXPECT_EQ(font.lfWeight, 700);
+    EXPECT_EQ(std::u16string(font.lfFaceName), u"DejaVu Sans");
+}
+
+}  // namespace
