@@ -99,9 +99,9 @@ TEST_F(LightAccessTest, LayoutFromTheDescriptionFollowsTheDMOrderText) {
     auto light = Load(nullptr, 0);
     const auto& records = light->GetDevmodeRecords();
     ASSERT_GE(records.size(), 3u);
-    // Byte-wise: "10" before "9" before "99" (the seventeen header and footer settings a job
-    // carries); features without the line first, in description order.
-    constexpr size_t kLast = 17;
+    // Byte-wise: "10" before "9" before "99" (the thirty-six print-time page content settings a
+    // job carries); features without the line first, in description order.
+    constexpr size_t kLast = 36;
     ASSERT_GE(records.size(), kLast + 3);
     EXPECT_EQ(records[records.size() - kLast - 2].name, "BindingMargin");
     EXPECT_EQ(records[records.size() - kLast - 1].name, "BindingOrder");

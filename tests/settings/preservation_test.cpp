@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "base/printerdata.h"
 #include "base/scramble.h"
@@ -55,13 +56,23 @@ TEST_F(StoreBaseTest, DevmodeLayoutIsSortedByDMOrderAndPacked) {
     // Features of other stores are not here.
     EXPECT_EQ(store.FindFeatureValue("PDLKind"), nullptr);
 
-    // Entries without "*DMOrder:" come first, then "10" before "9" before "99" (the seventeen
-    // header and footer settings, behind everything a DEVMODE made before them holds); each
-    // starts where the previous one ends.
-    ASSERT_GE(entries.size(), 19u);
-    EXPECT_EQ(NameOf(entries[entries.size() - 19]), "BindingMargin");
-    EXPECT_EQ(NameOf(entries[entries.size() - 18]), "BindingOrder");
-    EXPECT_EQ(NameOf(entries.back()).rfind("HF", 0), 0u);
+    // Entries without "*DMOrder:" come first, then "10" before "9" before "99" (the thirty-six
+    // print-time page content settings, seventeen of them the header and footer, behind
+    // everything a DEVMODE made before them holds); each starts where the previous one ends.
+    constexpr size_t kPageContent = 36;
+    ASSERT_GE(entries.size(), kPageContent + 2);
+    EXPECT_EQ(NameOf(entries[entries.size() - kPageContent - 2]), "BindingMargin");
+    EXPECT_EQ(NameOf(entries[entries.size() - kPageContent - 1]), "BindingOrder");
+    const std::set<std::string> otherPageContent = {"BookletOutputPaperSize", "ImageRotation", "MirroringImage",
+                                                    "WatermarkFirstPageOnly", "WatermarkOptions"};
+    size_t headerFooter = 0;
+    for (size_t i = entries.size() - kPageContent; i < entries.size(); ++i) {
+        const std::string name = NameOf(entries[i]);
+        if (name.rfind("HF", 0) == 0) ++headerFooter;
+        EXPECT_TRUE(name.rfind("HF", 0) == 0 || name.rfind("wm", 0) == 0 || otherPageContent.count(name) != 0)
+            << name;
+    }
+    EXPECT_EQ(headerFooter, 17u);
     DWORD running = 0;
     for (const LayoutEntry& e : entries) {
         EXPECT_EQ(e.offset, running) << NameOf(e);
