@@ -5,8 +5,12 @@ function(kwpf_glob_sources out dir)
 endfunction()
 
 # The environment every test process runs with: leaks are errors, and undefined behaviour stops
-# the test with a stack trace.
-set(KWPF_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+# the test with a stack trace. The leak checker does not follow __tls_get_addr: with this C
+# library it can take a plug-in's dynamic TLS block for an older layout and scan a range that is
+# not memory, failing a run that has no leak. The plug-ins' thread-local variables hold no heap
+# pointers, so nothing is missed.
+set(KWPF_TEST_ENVIRONMENT
+    "ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
 # KWPF_PCH: the standard headers most files use, and in the tests GoogleTest's, are parsed once
 # per target into a precompiled header instead of once per file.
