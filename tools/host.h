@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -250,6 +251,18 @@ struct SheetOptions {
 };
 // The text of `kwhost --help` that describes the script format.
 extern const char* const kScriptHelp;
+// What a script played around a command did: the pictures written (names without ".png") and
+// why it could not be carried out (empty: it was).
+struct ScriptOutcome {
+    std::string failure;
+    std::vector<std::string> pictures;
+    bool bodyFailed = false;  // body ended with a HostError, whose text this is
+    std::string bodyError;
+};
+// Plays the script (empty path: none) in the modal loops of what `body` does, with a picture of
+// each dialog it acts on in pngFolder (empty: none). Reading the script fails with a HostError;
+// a HostError of body is kept in the outcome.
+ScriptOutcome PlayScript(const std::string& script, const std::string& pngFolder, const std::function<void()>& body);
 // Opens the sheet over the DEVMODE as the driver core does, runs the script and reports the
 // result, the messages shown and the pages; the DEVMODE is updated in place. Returns the exit
 // status (0, or 3 when the script could not be carried out).

@@ -96,10 +96,14 @@ constexpr const char* kUsage =
     "                         at A (ddm prints the exchange's answer as autoconfig=N)\n"
     "      --community C      autoconfig, ddm: the device's SNMP community (default: public)\n"
     "      --machine-root DIR the stand-in machine's folder (default: $KWPF_MACHINE_ROOT)\n"
-    "      --script FILE      preferences, properties: the user's actions (below)\n"
+    "      --script FILE      preferences, properties: the user's actions (below); print: the\n"
+    "                         user's answers to the messages, dialogs and prompts of the job\n"
+    "                         (the messages shown are reported as message=, exit status 3 when\n"
+    "                         the script could not be carried out)\n"
     "      --png FOLDER       preferences, properties: write a picture of every page and\n"
-    "                         dialog shown (page-TITLE.png, dialog-TITLE.png); print on a PCL\n"
-    "                         printer: write each page's picture to FOLDER/page-N.png\n"
+    "                         dialog shown (page-TITLE.png, dialog-TITLE.png); print: a picture\n"
+    "                         of every dialog the script acts on (dialog-TITLE.png) and, on a\n"
+    "                         PCL printer, of each page (page-N.png)\n"
     "      --read-only        preferences, properties: open without permission to change\n"
     "                         the settings\n"
     "      --clock TIME       the platform's clock stands at this UTC time (YYYY-MM-DDTHH:MM:SS)\n"
@@ -533,13 +537,24 @@ int RunPrint(const Options& options) {
         }
         helper->Release();
     }
-    try {
+    const size_t boxesBefore = KwPlat::GetMessageBoxes().size();
+    const ScriptOutcome script = PlayScript(options.script, options.png, [&] {
         PrintJob(library, printer, handle.get(), devmode, request, out);
-    } catch (const HostError&) {
-        std::cout << out;  // what happened up to the failure
-        throw;
+    });
+    // The messages the job showed and the dialogs' pictures, also when it ended early.
+    const std::vector<KwPlat::MessageBoxRecord> boxes = KwPlat::GetMessageBoxes();
+    for (size_t i = boxesBefore; i < boxes.size(); ++i) {
+        std::u16string text = boxes[i].text;
+        for (char16_t& c : text) {
+            if (c == u'\n' || c == u'\r') c = u' ';
+        }
+        out += "message=" + Narrow(boxes[i].caption) + ": " + Narrow(text) + "\n";
     }
+    for (const std::string& picture : script.pictures) out += "picture=" + picture + ".png\n";
+    if (!script.failure.empty()) out += "error=" + script.failure + "\n";
     std::cout << out;
+    if (script.bodyFailed) throw HostError{script.bodyError};
+    if (!script.failure.empty()) return kExitNotApplied;
     return allApplied ? 0 : kExitNotApplied;
 }
 

@@ -18,9 +18,9 @@
 namespace KwHost {
 
 const char* const kScriptHelp =
-    "script (preferences, properties): one action a line, words separated by blanks, \"quoted\"\n"
-    "words may hold blanks, # starts a comment. CONTROL is #ID, or a text shown on the control\n"
-    "or on the label just before it ('&' ignored).\n"
+    "script (preferences, properties, print): one action a line, words separated by blanks,\n"
+    "\"quoted\" words may hold blanks, # starts a comment. CONTROL is #ID, or a text shown on\n"
+    "the control or on the label just before it ('&' ignored).\n"
     "  tab TITLE|#N            show the sheet's page with this title (or the Nth, from 1)\n"
     "  click CONTROL           click a button\n"
     "  check CONTROL on|off    set a check box or radio button\n"
@@ -30,7 +30,8 @@ const char* const kScriptHelp =
     "                          Nth item from the top)\n"
     "  set ITEM|#N VALUE|#N    select the tree item and give it the value (an option of its\n"
     "                          list, the Nth option, or a number)\n"
-    "  answer ok|cancel|yes|no answer the next message box\n"
+    "  answer ok|cancel|yes|no answer the next message box (queued as soon as the action\n"
+    "                          before it is done)\n"
     "  menu TEXT               answer the next pop-up menu with this item\n"
     "  wait MS                 let that many milliseconds pass\n"
     "  picture NAME            with --png: write NAME.png of the window on top now\n"
@@ -168,22 +169,53 @@ std::vector<Step> ReadScript(const std::string& path) {
 // Plays the steps in the sheet's modal loops, taking pictures as the windows change.
 class ScriptPlayer {
 public:
-    ScriptPlayer(const SheetOptions& options, std::vector<Step> steps) : options_(options), steps_(std::move(steps)) {}
+    ScriptPlayer(const std::string& pngFolder, std::vector<Step> steps)
+        : pngFolder_(pngFolder), steps_(std::move(steps)) {}
 
-    void Start() {
+    // Queues the actions for the modal loops. An answer to a message box or menu is queued as
+    // soon as the action before it is done (the script's first ones at once): a box may come
+    // without any modal loop waiting first, as at the start of a print job.
+    void Start(bool walkSheetWhenEmpty) {
         KwPlat::ClearActions();
-        for (size_t i = 0; i < steps_.size(); ++i) {
-            KwPlat::QueueAction([this, i] { Run(steps_[i]); });
+        size_t i = 0;
+        i = RunAnswers(i);
+        for (; i < steps_.size(); ++i) {
+            KwPlat::QueueAction([this, i] {
+                Run(steps_[i]);
+                RunAnswers(i + 1);
+            });
+            while (i + 1 < steps_.size() && IsAnswer(steps_[i + 1])) ++i;
         }
-        if (steps_.empty()) KwPlat::QueueAction([this] { WalkAndCancel(); });
+        if (steps_.empty() && walkSheetWhenEmpty) KwPlat::QueueAction([this] { WalkAndCancel(); });
     }
 
     const std::string& Failure() const { return failure_; }
     const std::vector<std::string>& Pictures() const { return written_; }
 
 private:
+    static bool IsAnswer(const Step& step) { return step.words[0] == "answer" || step.words[0] == "menu"; }
+
+    // Runs the answers from step `first` on; returns the index of the first step that is none.
+    size_t RunAnswers(size_t first) {
+        while (first < steps_.size() && IsAnswer(steps_[first])) Answer(steps_[first++]);
+        return first;
+    }
+
+    void Answer(const Step& step) {
+        if (!failure_.empty()) return;
+        if (step.words[0] == "menu") {
+            KwPlat::AnswerMenuText(Widen(step.words[1]));
+            return;
+        }
+        static const std::map<std::string, int> answers = {
+            {"ok", IDOK}, {"cancel", IDCANCEL}, {"yes", IDYES}, {"no", IDNO}};
+        auto it = answers.find(step.words[1]);
+        if (it == answers.end()) return Fail(step.line, "unknown answer '" + step.words[1] + "'");
+        KwPlat::QueueMessageBoxAnswer(it->second);
+    }
+
     void Picture(HWND window, const std::string& wanted = std::string()) {
-        if (options_.pngFolder.empty() || !window) return;
+        if (pngFolder_.empty() || !window) return;
         std::string name = wanted;
         if (name.empty()) {
             if (HWND tabs = SheetTabs(window)) {
@@ -192,7 +224,7 @@ private:
                 name = "dialog-" + FileSafe(WindowText(window));
             }
         }
-        const std::string path = options_.pngFolder + "/" + name + ".png";
+        const std::string path = pngFolder_ + "/" + name + ".png";
         if (!KwPlat::SaveWindowPng(window, path)) {
             Fail(0, "cannot write the picture " + path);
             return;
@@ -285,15 +317,7 @@ private:
         const std::string& verb = step.words[0];
         const auto arg = [&](size_t i) { return step.words[i]; };
         bool done = true;
-        if (verb == "answer") {
-            static const std::map<std::string, int> answers = {
-                {"ok", IDOK}, {"cancel", IDCANCEL}, {"yes", IDYES}, {"no", IDNO}};
-            auto it = answers.find(arg(1));
-            if (it == answers.end()) return Fail(step.line, "unknown answer '" + arg(1) + "'");
-            KwPlat::QueueMessageBoxAnswer(it->second);
-        } else if (verb == "menu") {
-            KwPlat::AnswerMenuText(Widen(arg(1)));
-        } else if (verb == "wait") {
+        if (verb == "wait") {
             KwPlat::AdvanceUiClock(static_cast<unsigned>(std::atoi(arg(1).c_str())));
         } else if (verb == "picture") {
             if (!top) return Fail(step.line, "no window is shown");
@@ -362,23 +386,48 @@ private:
         if (HWND now = KwPlat::TopWindow()) KwPlat::PressCancel(now);
     }
 
-    SheetOptions options_;
+    std::string pngFolder_;
     std::vector<Step> steps_;
     std::string failure_;
     std::vector<std::string> written_;
 };
 
+void MakePictureFolder(const std::string& folder) {
+    if (folder.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) throw HostError{"cannot make the folder " + folder + ": " + ec.message()};
+}
+
 }  // namespace
+
+ScriptOutcome PlayScript(const std::string& script, const std::string& pngFolder, const std::function<void()>& body) {
+    std::vector<Step> steps;
+    if (!script.empty()) steps = ReadScript(script);
+    MakePictureFolder(pngFolder);
+    ScriptPlayer player(pngFolder, std::move(steps));
+    player.Start(false);
+    ScriptOutcome outcome;
+    try {
+        body();
+    } catch (const HostError& error) {
+        outcome.bodyFailed = true;
+        outcome.bodyError = error.message;
+    } catch (...) {
+        KwPlat::ClearActions();
+        throw;
+    }
+    KwPlat::ClearActions();
+    outcome.failure = player.Failure();
+    outcome.pictures = player.Pictures();
+    return outcome;
+}
 
 int RunPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
                      const SheetOptions& options, std::string& out) {
     std::vector<Step> steps;
     if (!options.script.empty()) steps = ReadScript(options.script);
-    if (!options.pngFolder.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(options.pngFolder, ec);
-        if (ec) throw HostError{"cannot make the folder " + options.pngFolder + ": " + ec.message()};
-    }
+    MakePictureFolder(options.pngFolder);
     struct HelperRelease {
         void operator()(IPrintCoreHelper* helper) const { helper->Release(); }
     };
@@ -387,8 +436,8 @@ int RunPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE 
 
     KwPlat::ClearMessageBoxes();
     for (int answer : options.answers) KwPlat::QueueMessageBoxAnswer(answer);
-    ScriptPlayer player(options, std::move(steps));
-    player.Start();
+    ScriptPlayer player(options.pngFolder, std::move(steps));
+    player.Start(true);
 
     std::u16string name = printer.name;
     KwPlat::CoreSheetRequest request;

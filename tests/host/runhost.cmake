@@ -10,6 +10,8 @@
 #                    -DRC<i>=<expected exit status> (default 0)
 #                    -DREMOVE<i>=<file of the machine root, relative> (optional: removed after
 #                    the step)
+#                    -DEMPTY<i>=<folders of the machine root, relative, ,-separated> (optional:
+#                    none may hold a file after the step)
 # With KWHOST_UPDATE_EXPECTED set in the environment, differing expected files are rewritten
 # from the actual output (review them with git diff before keeping them).
 cmake_minimum_required(VERSION 3.25)
@@ -56,6 +58,15 @@ foreach(i RANGE 1 ${STEPS})
     compare_text("stderr of step ${i} (kwhost ${arguments})" "${err}" "${ERR${i}}")
   elseif(NOT err STREQUAL "")
     message(FATAL_ERROR "step ${i} (kwhost ${arguments}) wrote to stderr:\n${err}")
+  endif()
+  if(DEFINED EMPTY${i})
+    string(REPLACE "," ";" folders "${EMPTY${i}}")
+    foreach(folder ${folders})
+      file(GLOB_RECURSE left LIST_DIRECTORIES false "${ROOT}/${folder}/*")
+      if(left)
+        message(FATAL_ERROR "step ${i} (kwhost ${arguments}) left files in ${folder}: ${left}")
+      endif()
+    endforeach()
   endif()
   if(DEFINED REMOVE${i})
     if(NOT EXISTS "${ROOT}/${REMOVE${i}}")
