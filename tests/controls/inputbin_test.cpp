@@ -2,11 +2,14 @@
 // hidden trays ("ValidTray"), tray numbers around the bypass tray and the tray composition (seen
 // as the tray paper an entry shows), "Auto" with and without the job's paper, the widened list
 // and the fixed columns, the feed-direction icons, and the tooltip that repeats the selected
-// entry's columns padded to their widths. KWPF_UPDATE_PICTURES=1 writes the picture anew.
+// entry's columns padded to their widths. The sample settings are added to the description
+// from data/papersource.dxdt. KWPF_UPDATE_PICTURES=1 writes the picture anew.
 #include <gtest/gtest.h>
 #include <kwplat/gdi.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,9 +73,19 @@ int DialogUnitsX(HWND dlg, int units) {
     return rect.right;
 }
 
+std::string ReadSampleOverlay() {
+    std::ifstream file(std::string(KWPF_TEST_DATA_DIR) + "/controls/data/papersource.dxdt");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 class PaperSourceDialog : public ControlFixture {
 protected:
+    PaperSourceDialog() { descriptionOverlay_ = ReadSampleOverlay(); }
+
     void SetUp() override {
+        ASSERT_FALSE(descriptionOverlay_.empty());
         ControlFixture::SetUp();
         if (HasFatalFailure()) return;
         Set("PaperType", "Plain");
