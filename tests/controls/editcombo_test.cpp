@@ -29,17 +29,6 @@ HWND EditChild(HWND combo) {
     return edit;
 }
 
-std::vector<std::u16string> Entries(HWND combo) {
-    std::vector<std::u16string> entries;
-    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        WCHAR text[64] = {};
-        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        entries.push_back(text);
-    }
-    return entries;
-}
-
 using EditComboDialog = ControlFixture;
 
 TEST_F(EditComboDialog, TheFactoryMakesAnEditableComboForTheKeyword) {
@@ -55,7 +44,7 @@ TEST_F(EditComboDialog, TheListOffersTheOptionsAndTheFieldShowsTheTextWithTheCar
     LRESULT current = -2;
     RunDialog(kEditCombo, {[&](HWND dlg) {
                   HWND combo = GetDlgItem(dlg, kFontSize);
-                  entries = Entries(combo);
+                  entries = ComboEntries(combo);
                   shown = Text(dlg, kFontSize);
                   selection = static_cast<DWORD>(SendMessageW(combo, CB_GETEDITSEL, 0, 0));
                   current = SendMessageW(combo, CB_GETCURSEL, 0, 0);

@@ -21,17 +21,6 @@ namespace {
 constexpr int kInputBin = 3921, kOhpTray = 3923;
 const std::string kPaperSource = "DLG_D916_PaperSource";
 
-std::vector<std::u16string> Entries(HWND combo) {
-    std::vector<std::u16string> entries;
-    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        WCHAR text[128] = {};
-        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        entries.push_back(text);
-    }
-    return entries;
-}
-
 struct DroppedList {
     KwPlat::WindowPicture picture;
     int itemHeight = 0;
@@ -121,7 +110,7 @@ protected:
 TEST_F(PaperSourceDialog, TheDeviceTrayOrderLeavesOutHiddenTrays) {
     std::vector<std::u16string> entries;
     RunDialog(kPaperSource, {[&](HWND dlg) {
-                  entries = Entries(GetDlgItem(dlg, kInputBin));
+                  entries = ComboEntries(GetDlgItem(dlg, kInputBin));
                   KwPlat::PressCancel(dlg);
               }});
     EXPECT_EQ(Setting("ValidTray"), "Tray1#Tray2#Tray3#Tray4#");
@@ -129,7 +118,7 @@ TEST_F(PaperSourceDialog, TheDeviceTrayOrderLeavesOutHiddenTrays) {
 
     Set("CtlNoTray4", "On");
     RunDialog(kPaperSource, {[&](HWND dlg) {
-                  entries = Entries(GetDlgItem(dlg, kInputBin));
+                  entries = ComboEntries(GetDlgItem(dlg, kInputBin));
                   KwPlat::PressCancel(dlg);
               }});
     EXPECT_EQ(Setting("ValidTray"), "Tray1#Tray2#Tray3#") << "the hidden tray is not among the valid ones";

@@ -67,15 +67,8 @@ void CEditComboBox::SetEditText(const std::u16string& text) {
 }
 
 void CEditComboBox::ApplyChanges(int mask, bool valueChanged) {
-    if (m_dspInfo && (mask & (kChangeRebound | kChangeOptionStates))) {
-        SendMessageW(m_hWnd, CB_RESETCONTENT, 0, 0);
-        const unsigned count = m_dspInfo->GetOptionCount();
-        for (unsigned i = 0; i < count; ++i) {
-            if (m_dspInfo->GetOptionState(i) == kStateHidden) continue;
-            const std::u16string text = SelectTitleVariant(m_dspInfo->GetOptionTitle(i));
-            SendMessageW(m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        }
-    }
+    // Refilled without measuring: these lists do not widen to their titles.
+    if (m_dspInfo && (mask & (kChangeRebound | kChangeOptionStates))) FillOptionList();
     if (m_dspInfo && (mask != 0 || valueChanged)) {
         const unsigned current = m_dspInfo->GetCurrentIndex();
         if (current < m_dspInfo->GetOptionCount()) {

@@ -229,15 +229,8 @@ void CComboBox_InputBinAndPaperInfo::BuildTrayInfo() {
 }
 
 void CComboBox_InputBinAndPaperInfo::ApplyChanges(int mask, bool valueChanged) {
-    if (m_dspInfo && (mask & (kChangeRebound | kChangeOptionStates))) {
-        SendMessageW(m_hWnd, CB_RESETCONTENT, 0, 0);
-        const unsigned count = m_dspInfo->GetOptionCount();
-        for (unsigned i = 0; i < count; ++i) {
-            if (m_dspInfo->GetOptionState(i) == kStateHidden) continue;
-            const std::u16string text = SelectTitleVariant(m_dspInfo->GetOptionTitle(i));
-            SendMessageW(m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        }
-    }
+    // Refilled without measuring: the columns give the list its width.
+    if (m_dspInfo && (mask & (kChangeRebound | kChangeOptionStates))) FillOptionList();
     m_ambiguousSizes.clear();
     CollectAmbiguousTrayPaperNames(m_ambiguousSizes, m_dataMgr);
     BuildTrayInfo();
