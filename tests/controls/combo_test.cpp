@@ -18,17 +18,6 @@ namespace {
 constexpr int kStock = 3651, kFinish = 3653, kShape = 3655, kMore = 3656;
 const std::string kCombos = "DLG_D908_Combos";
 
-std::vector<std::u16string> Entries(HWND combo) {
-    std::vector<std::u16string> entries;
-    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        WCHAR text[128] = {};
-        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        entries.push_back(text);
-    }
-    return entries;
-}
-
 std::u16string Selected(HWND combo) {
     const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
     if (index < 0) return u"";
@@ -89,12 +78,12 @@ TEST_F(ComboDialog, HiddenOptionsAreLeftOutAndEachStateHasItsMark) {
     std::u16string selectedAfter;
     ListPicture list;
     RunDialog(kCombos, {[&](HWND dlg) {
-                  before = Entries(GetDlgItem(dlg, kFinish));
+                  before = ComboEntries(GetDlgItem(dlg, kFinish));
                   KwPlat::PickText(GetDlgItem(dlg, kStock), u"Heavy");
               },
               [&](HWND dlg) {
                   HWND finish = GetDlgItem(dlg, kFinish);
-                  after = Entries(finish);
+                  after = ComboEntries(finish);
                   selectedAfter = Selected(finish);
                   list = DropAndRender(finish);
                   KwPlat::PressCancel(dlg);

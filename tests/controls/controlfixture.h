@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/ctrlbase.h"
 #include "datamgrfixture.h"
@@ -24,6 +25,18 @@ constexpr int kMissing = 3625, kOpenSub = 3630, kOptions = 3631, kDefaults = 363
 constexpr int kVersions = 3634, kHelp = 9, kSubTone = 3641;
 const std::string kControls = "DLG_D901_Controls";
 const std::string kDetails = "DLG_D902_ControlsSub";
+
+// The texts of a combo box's entries, in order.
+inline std::vector<std::u16string> ComboEntries(HWND combo) {
+    std::vector<std::u16string> entries;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        WCHAR text[128] = {};
+        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        entries.push_back(text);
+    }
+    return entries;
+}
 
 // Counts the refreshes of the displays.
 class CountingDataMgr : public Kwpf::CDataMgr {

@@ -23,7 +23,8 @@ class ManagerFixture : public KwTest::MachineTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(KwTest::InstallSamplePrinter(kPrinter, "KW-MF4500"));
-        printer_ = Open(kPrinter);
+        printer_ = descriptionOverlay_.empty() ? Open(kPrinter)
+                                               : InstallCustomizedPrinter(u"KW-MF4500 Overlay O", descriptionOverlay_);
         ASSERT_NE(printer_, nullptr);
         description_ = Kwpf::CDXDSingleton::GetInstance()->GetDescription(printer_);
         ASSERT_NE(description_, nullptr);
@@ -138,6 +139,9 @@ protected:
 
     static constexpr const char16_t* kPrinter = u"KW Manager";
     HANDLE printer_ = nullptr;
+    // Description text a test adds to the sample's: set before SetUp, the fixture's printer then
+    // has a driver of its own whose description carries it.
+    std::string descriptionOverlay_;
     Kwpf::CDeviceDescription_PlugIn* description_ = nullptr;
     std::vector<IPrintCoreHelper*> helpers_;
     std::vector<HANDLE> opened_;

@@ -94,15 +94,8 @@ bool CComboBox::IsToolTipEnabled() {
 
 void CComboBox::ApplyChanges(int mask, bool valueChanged) {
     if (m_dspInfo && (mask & (kChangeRebound | kChangeOptionStates))) {
-        SendMessageW(m_hWnd, CB_RESETCONTENT, 0, 0);
         int widest = 0;
-        const unsigned count = m_dspInfo->GetOptionCount();
-        for (unsigned i = 0; i < count; ++i) {
-            if (m_dspInfo->GetOptionState(i) == kStateHidden) continue;
-            const std::u16string text = SelectTitleVariant(m_dspInfo->GetOptionTitle(i));
-            SendMessageW(m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-            widest = std::max(widest, MeasureText(text));
-        }
+        FillOptionList(&widest);
         ComputeDroppedWidth(widest);
     }
     if (m_dspInfo) {
@@ -290,6 +283,18 @@ int CComboBox::MeasureText(const std::u16string& text) {
     if (previous) SelectObject(dc, previous);
     ReleaseDC(m_hWnd, dc);
     return rect.right - rect.left;
+}
+
+void CComboBox::FillOptionList(int* widest) {
+    SendMessageW(m_hWnd, CB_RESETCONTENT, 0, 0);
+    if (!m_dspInfo) return;
+    const unsigned count = m_dspInfo->GetOptionCount();
+    for (unsigned i = 0; i < count; ++i) {
+        if (m_dspInfo->GetOptionState(i) == kStateHidden) continue;
+        const std::u16string text = SelectTitleVariant(m_dspInfo->GetOptionTitle(i));
+        SendMessageW(m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        if (widest) *widest = std::max(*widest, MeasureText(text));
+    }
 }
 
 bool CComboBox::IsSettingOn(const char* feature) {

@@ -52,6 +52,9 @@ public:
     bool IsTextCut() const { return m_textCut; }
 
 protected:
+    // Lists the titles of the options that are not hidden; with widest, measures them too and
+    // gives the widest width.
+    void FillOptionList(int* widest = nullptr);
     bool IsSettingOn(const char* feature);
     bool IsOwnerDrawn();
     // The group icon of that id from the layout resource libraries at the size given (0: its

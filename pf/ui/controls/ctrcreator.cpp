@@ -6,6 +6,7 @@
 #include "controls/button.h"
 #include "controls/ctlbitmap.h"
 #include "controls/ctlcombo.h"
+#include "controls/ctleditcombo.h"
 #include "controls/ctltables.h"
 #include "controls/ctrtables.h"
 #include "controls/menu.h"
@@ -97,9 +98,9 @@ CCtrlBase* CCtrCreator::CreateControlByType(const std::string& controlName, HWND
         return MakeGenericControl(m_uiInfo, m_dataMgr, dialog, controlName, 0);
     case kComboBox: return new CComboBox(m_uiInfo, m_dataMgr, dialog, controlName);
     case kIconicComboBox: return new CIconicComboBox(m_uiInfo, m_dataMgr, dialog, controlName);
+    case kEditComboBox: return new CEditComboBox(m_uiInfo, m_dataMgr, dialog, controlName);
     case kStaticTextTitle:
     case kListBox:
-    case kEditComboBox:
     case kRadioButtons:
     case kSpinEditBox:
     case kIcon:

@@ -7,6 +7,7 @@
 #include "controls/button.h"
 #include "controls/ctlchoice.h"
 #include "controls/ctledit.h"
+#include "controls/ctlinputbin.h"
 #include "controls/ctlicon.h"
 #include "controls/ctlnumber.h"
 #include "controls/ctlpreview.h"
@@ -39,6 +40,12 @@ CCtrlBase* MakeButtonSummary(const CtrlTableArgs& a) {
         }
     }
     return nullptr;
+}
+
+// The transparency trays leave "Auto" without the job's paper; the other paper sources show it.
+CCtrlBase* MakeComboBoxInputBin(const CtrlTableArgs& a) {
+    const bool transparencyTray = a.name == "CMB_D009_OHPPaperTray" || a.name == "CMB_D060_OHPPaperTray";
+    return new (std::nothrow) CComboBox_InputBinAndPaperInfo(a.uiInfo, a.dataMgr, a.dialog, a.name, !transparencyTray);
 }
 
 CCtrlBase* MakeEditBoxSbcs(const CtrlTableArgs& a) {
@@ -135,9 +142,9 @@ const CtrlTableRow kTable03_D007_D009_T003[] = {
 };
 // D008
 const CtrlTableRow kTable04_D008[] = {
-    {"CMB_D008_BackCoverTray", "CComboBox_InputBinAndPaperInfo", nullptr},
-    {"CMB_D008_FrontCoverTray", "CComboBox_InputBinAndPaperInfo", nullptr},
-    {"CMB_D008_SeparatorTray", "CComboBox_InputBinAndPaperInfo", nullptr},
+    {"CMB_D008_BackCoverTray", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
+    {"CMB_D008_FrontCoverTray", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
+    {"CMB_D008_SeparatorTray", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
     {"EDT_D008_SeparatorLocations", "CEditBox_SeparatorLocations", nullptr},
 };
 // D010
@@ -544,14 +551,14 @@ const CtrlTableRow kTable44_T016[] = {
     {"BTN_T016_OpenStapleOrPunch", "CButton_DOT", MakeButtonDot},
     {"CLI_T016_BOOKLET", "CClickIconCtrl_Booklet", nullptr},
     {"CLI_T016_COLORMODE", "CClickIconCtrl", MakeClickIcon},
-    {"CMB_T016_InputBin", "CComboBox_InputBinAndPaperInfo", nullptr},
+    {"CMB_T016_InputBin", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
     {"CMB_T016_SelectFavoriteName_Gen2", "CComboBox_SelectFavoriteName_Gen2", nullptr},
     {"TXT_T016_OutputBin", "CStaticText_OutputBin", nullptr},
     {"TXT_T016_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", nullptr},
 };
 // D066
 const CtrlTableRow kTable45_D066[] = {
-    {"CMB_D066_InputBin", "CComboBox_InputBinAndPaperInfo", nullptr},
+    {"CMB_D066_InputBin", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
 };
 // D014
 const CtrlTableRow kTable46_D014[] = {
@@ -596,8 +603,8 @@ const CtrlTableRow kTable49_D061[] = {
 const CtrlTableRow kTable50_D009_D060[] = {
     {"BMP_D060_FinishingBitmap", "CFinishingBitmap", nullptr},
     {"BTN_D009_Defaults", "CButton_TransparencySeparators_Default", nullptr},
-    {"CMB_D009_OHPPaperTray", "CComboBox_InputBinAndPaperInfo", nullptr},
-    {"CMB_D060_OHPPaperTray", "CComboBox_InputBinAndPaperInfo", nullptr},
+    {"CMB_D009_OHPPaperTray", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
+    {"CMB_D060_OHPPaperTray", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
 };
 // D071
 const CtrlTableRow kTable51_D071[] = {
