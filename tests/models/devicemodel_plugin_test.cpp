@@ -114,7 +114,8 @@ TEST_F(PlugInModelTest, DisplayNames) {
     const Case cases[] = {
         {"FinisherStaple", nullptr, u"Staple"},       // *rcNameID: from the string library
         {"PageSize", nullptr, u"Paper Size"},         // a plain *Name:
-        {"OutputColor", nullptr, u"1201"},            // a *Name: that is no reference stays as it is
+        {"OutputColor", nullptr, u"Output Color"},    // *rcNameID: wins over the feature's *Name: 1201
+        {"pfsst_PJLUTF8", "Off", u"1251"},            // a *Name: that is no reference stays as it is
         {"PlainLevel", nullptr, u"unknown"},          // no name at all
         {"FinisherStaple", "Off", u"Off"},
         {"FinisherStaple", "DualLeft", u"Dual Left"},  // found in the second library of the list

@@ -174,7 +174,8 @@ inline std::vector<Paper> SamplePapers() {
 }
 
 // The overlay every test printer gets: the settings the features keep, the finishing-size
-// limits and cut lengths, and a string library with the display names.
+// limits and cut lengths, and a string library with the display names (searched first, so that
+// its names are the ones the tests read where the model has names of its own).
 inline std::string BaseOverlay(bool finishingLimits = true) {
     const std::string limits =
         "*Feature: FinishingSizeWidth\n{\n *OEMDataType: TEMPORARY\n *InputType: Integer\n *DataType: LONG\n"
@@ -183,7 +184,7 @@ inline std::string BaseOverlay(bool finishingLimits = true) {
         " *MinValue: 1500\n *MaxValue: 2800\n *DefaultOption: 2570\n}\n";
     return (finishingLimits ? limits : std::string()) +
            "*Feature: RESDLL\n{\n *Option: StringRes\n {\n"
-           "  *Name: \"kwmf4500res.dll, kwmf4500res2.dll, kwpapertest.dll\"\n }\n}\n"
+           "  *Name: \"kwpapertest.dll, kwmf4500res.dll, kwmf4500res2.dll\"\n }\n}\n"
            "*Feature: SelectedOutputFormCRC\n{\n *OEMDataType: TEMPORARY\n *InputType: Integer\n"
            " *DataType: LONG\n *DefaultOption: 0\n}\n"
            "*Feature: SelectedLocalFormWidth\n{\n *OEMDataType: TEMPORARY\n *InputType: Integer\n"
