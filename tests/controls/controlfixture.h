@@ -7,8 +7,10 @@
 #include <kwplat/user.h>
 #include <windows.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,18 @@ constexpr int kMissing = 3625, kOpenSub = 3630, kOptions = 3631, kDefaults = 363
 constexpr int kVersions = 3634, kHelp = 9, kSubTone = 3641;
 const std::string kControls = "DLG_D901_Controls";
 const std::string kDetails = "DLG_D902_ControlsSub";
+
+// The text of a description overlay kept with these tests (data/<file>); empty when unreadable.
+inline std::string ReadTestOverlay(const std::string& file) {
+    std::ifstream in(std::string(KWPF_TEST_DATA_DIR) + "/controls/data/" + file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The overlay under which the feature set, and so the device code page, can be switched: "KW"
+// sends code page 1252, "OLT" code page 932.
+const std::string kCodePageOverlay = "codepage.dxdt";
 
 // The texts of a combo box's entries, in order.
 inline std::vector<std::u16string> ComboEntries(HWND combo) {

@@ -36,8 +36,43 @@ public:
     }
 };
 
+// A typed document name and what the setting holds after OK.
+struct Typed {
+    const char16_t* typed;
+    const char16_t* stored;  // nullptr: refused
+};
+
 class DerivedControls : public ControlFixture {
 protected:
+    // Types each text in turn and presses OK: an accepted text is stored and closes the dialog; a
+    // refused one shows one warning, the last accepted text and keeps the focus.
+    template <size_t N>
+    void ExpectTyped(const Typed (&rows)[N]) {
+        std::u16string last = u"Report";
+        for (const Typed& row : rows) {
+            SCOPED_TRACE(&row - rows);
+            KwPlat::ClearMessageBoxes();
+            std::u16string shown;
+            bool focusKept = false;
+            RunDocName({[&](HWND dlg) {
+                KwPlat::TypeText(GetDlgItem(dlg, kDocName), row.typed);
+                KwPlat::PressOk(dlg);  // leaving for OK checks the text, and OK validates it again
+                if (!IsWindow(dlg)) return;
+                shown = Text(dlg, kDocName);
+                focusKept = GetFocus() == GetDlgItem(dlg, kDocName);
+                KwPlat::PressCancel(dlg);
+            }});
+            if (row.stored) last = row.stored;
+            std::u16string stored;
+            data_.GetOptionW("CtlDocName", stored);
+            EXPECT_EQ(stored, last);
+            EXPECT_EQ(KwPlat::GetMessageBoxes().size(), row.stored ? 0u : 1u);
+            if (!row.stored) {
+                EXPECT_EQ(shown, last) << "the last accepted text comes back";
+                EXPECT_TRUE(focusKept);
+            }
+        }
+    }
     INT_PTR RunDocName(std::initializer_list<std::function<void(HWND)>> steps) {
         for (const auto& step : steps) KwPlat::QueueAction([step] { step(KwPlat::TopWindow()); });
         DocNameDialog dialog(host_.get(), &data_, "DLG_D905_DocNameSample", 1);
@@ -48,41 +83,44 @@ protected:
 };
 
 TEST_F(DerivedControls, AcceptsCutsOrRefusesAndShowsTheLastAcceptedText) {
-    struct Row {
-        const char16_t* typed;
-        const char16_t* stored;  // nullptr: refused
-    };
-    const Row rows[] = {
+    const Typed rows[] = {
         {u"Minutes 3", u"Minutes 3"},
         {u"Quarterly report", u"Quarterly re"},  // cut to twelve while typing
         {u"a\\b", nullptr},                      // an inhibited character
         {u"\u6f22\u5b57", nullptr},              // no bytes for kanji in code page 1252
         {u"Caf\u00e9", u"Caf\u00e9"},
     };
-    std::u16string last = u"Report";
-    for (const Row& row : rows) {
-        SCOPED_TRACE(&row - rows);
-        KwPlat::ClearMessageBoxes();
-        std::u16string shown;
-        bool focusKept = false;
-        RunDocName({[&](HWND dlg) {
-            KwPlat::TypeText(GetDlgItem(dlg, kDocName), row.typed);
-            KwPlat::PressOk(dlg);  // leaving for OK checks the text, and OK validates it again
-            if (!IsWindow(dlg)) return;
-            shown = Text(dlg, kDocName);
-            focusKept = GetFocus() == GetDlgItem(dlg, kDocName);
-            KwPlat::PressCancel(dlg);
-        }});
-        if (row.stored) last = row.stored;
-        std::u16string stored;
-        data_.GetOptionW("CtlDocName", stored);
-        EXPECT_EQ(stored, last);
-        EXPECT_EQ(KwPlat::GetMessageBoxes().size(), row.stored ? 0u : 1u);
-        if (!row.stored) {
-            EXPECT_EQ(shown, last) << "the last accepted text comes back";
-            EXPECT_TRUE(focusKept);
-        }
+    ExpectTyped(rows);
+}
+
+// The document name box under the feature set "OLT", whose device code page is 932.
+class DerivedControls932 : public DerivedControls {
+protected:
+    DerivedControls932() { descriptionOverlay_ = ReadTestOverlay(kCodePageOverlay); }
+    void SetUp() override {
+        ASSERT_FALSE(descriptionOverlay_.empty());
+        DerivedControls::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(data_.SetOptionString("pfsst_FeatureSet", "OLT"), S_OK);
     }
+};
+
+TEST_F(DerivedControls932, TakesShiftJisDoubleBytesAndCutsToBytesOfTheCodePage) {
+    // The box takes the device's kanji rows and single bytes (half-width katakana among them),
+    // and cuts what is typed to its 12 bytes of code page 932: a kanji counts two.
+    const Typed rows[] = {
+        {u"\u6f22\u5b57", u"\u6f22\u5b57"},  // Shift-JIS 0x8ABF 0x8E9A
+        {u"\uff83\uff7d\uff84", u"\uff83\uff7d\uff84"},  // half-width katakana, single bytes
+        // Seven kanji are 14 bytes: cut to six.
+        {u"\u6f22\u5b57\u6f22\u5b57\u6f22\u5b57\u6f22", u"\u6f22\u5b57\u6f22\u5b57\u6f22\u5b57"},
+        {u"AB\u6f22\u5b57\u6f22\u5b57\u6f22", u"AB\u6f22\u5b57\u6f22\u5b57\u6f22"},  // just 12 bytes
+        {u"ABC\u6f22\u5b57\u6f22\u5b57\u6f22", u"ABC\u6f22\u5b57\u6f22\u5b57"},  // no half kanji kept
+        {u"\u0e01", nullptr},                // a Thai letter has no bytes in 932
+        {u"Caf\u00e9", nullptr},             // nor has é
+        {u"\u7e8a", nullptr},                // a kanji of 932's extension rows, outside the device's
+        {u"a\\b", nullptr},                  // an inhibited character
+    };
+    ExpectTyped(rows);
 }
 
 }  // namespace

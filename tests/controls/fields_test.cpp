@@ -196,45 +196,70 @@ TEST_F(FieldDialogs, SpinStepsStopAtTheEndsAndThousandsSeparatorsDisappear) {
     EXPECT_EQ(creep, "24");
 }
 
-TEST_F(FieldDialogs, SingleByteTextsInTheDeviceCodePage) {
-    // The sample's feature set sends code page 1252; the account box takes single bytes of its
-    // upper half but not the inhibited double quote, and nothing that has no byte there.
+// The number samples under a feature set that a test can choose, so the device code page too.
+class CodePageFields : public FieldDialogs {
+protected:
+    CodePageFields() { descriptionOverlay_ = ReadTestOverlay(kCodePageOverlay); }
+    void SetUp() override {
+        ASSERT_FALSE(descriptionOverlay_.empty());
+        FieldDialogs::SetUp();
+    }
+};
+
+TEST_F(CodePageFields, SingleByteTextsInTheDeviceCodePage) {
+    // The feature set "KW" sends code page 1252, "OLT" code page 932. The account box takes
+    // single bytes of either upper half (Latin-1 letters in 1252, half-width katakana in 932) but
+    // not the inhibited double quote, nothing that has no byte there and, being a single-byte
+    // box, no double-byte character of 932. The plain name box checks no codes at all.
     struct Row {
+        const char* featureSet;
+        int box;
         const char16_t* typed;
         bool accepted;
     };
     const Row rows[] = {
-        {u"B200", true},
-        {u"B\"2", false},        // an inhibited character
-        {u"Caf\u00e9", true},    // é is a single byte of 1252 in the upper range
-        {u"\uff71", false},      // half-width katakana has no byte in 1252
-        {u"\u6f22", false},      // nor has a kanji
-        {u"\b", false},          // emptied: shorter than the minimum
-        {u"ABCDEFGHI", false},   // longer than the maximum of 8 (set in the box after typing)
+        {"KW", kAccount, u"B200", true},
+        {"KW", kAccount, u"B\"2", false},      // an inhibited character
+        {"KW", kAccount, u"Caf\u00e9", true},   // é is a single byte of 1252 in the upper range
+        {"KW", kAccount, u"\uff71", false},     // half-width katakana has no byte in 1252
+        {"KW", kAccount, u"\u6f22", false},     // nor has a kanji
+        {"KW", kAccount, u"\b", false},         // emptied: shorter than the minimum
+        {"KW", kAccount, u"ABCDEFGHI", false},  // longer than the maximum of 8 (set in the box after typing)
+        {"OLT", kAccount, u"B200", true},
+        {"OLT", kAccount, u"\u6f22\u5b57", false},        // Shift-JIS double bytes in a single-byte box
+        {"OLT", kAccount, u"A\u3042", false},              // a hiragana among single bytes
+        {"OLT", kAccount, u"\uff71\uff72\uff73", true},   // half-width katakana: single bytes of 932
+        {"OLT", kAccount, u"Caf\u00e9", false},            // é has no byte in 932
+        {"OLT", kAccount, u"B\"2", false},
+        {"OLT", kName, u"\u6f22\u5b57", true},   // the plain box checks no codes
+        {"OLT", kName, u"\uff71\uff72", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(&row - rows));
-        data_.SetOptionString("CtlAccount", "A100");
+        ASSERT_EQ(data_.SetOptionString("pfsst_FeatureSet", row.featureSet), S_OK);
+        const std::string feature = row.box == kAccount ? "CtlAccount" : "CtlName";
+        const std::u16string first = row.box == kAccount ? u"A100" : u"Kim";
+        data_.SetOptionW(feature, first);
         KwPlat::ClearMessageBoxes();
         std::u16string shown;
         bool focusKept = false;
         RunDialog(kNumbers, {[&](HWND dlg) {
                       if (std::u16string(row.typed).size() > 8) {
-                          SetWindowTextW(Item(dlg, kAccount), row.typed);  // as a paste past the limit would
-                          KwPlat::ClickAt(Item(dlg, kAccount), 2, 2);
+                          SetWindowTextW(Item(dlg, row.box), row.typed);  // as a paste past the limit would
+                          KwPlat::ClickAt(Item(dlg, row.box), 2, 2);
                           KwPlat::ClickAt(Item(dlg, kName), 2, 2);
                           KwPlat::DrainMessages();
                       } else {
-                          TypeAndLeave(dlg, kAccount, row.typed);
+                          TypeAndLeave(dlg, row.box, row.typed);
                       }
-                      shown = Text(dlg, kAccount);
-                      focusKept = GetFocus() == Item(dlg, kAccount);
+                      shown = Text(dlg, row.box);
+                      focusKept = GetFocus() == Item(dlg, row.box);
                       KwPlat::PressCancel(dlg);
                   }});
         std::u16string stored;
-        data_.GetOptionW("CtlAccount", stored);
-        EXPECT_EQ(stored, row.accepted ? std::u16string(row.typed) : u"A100");
-        EXPECT_EQ(shown, row.accepted ? std::u16string(row.typed) : u"A100") << "the last accepted text comes back";
+        data_.GetOptionW(feature, stored);
+        EXPECT_EQ(stored, row.accepted ? std::u16string(row.typed) : first);
+        EXPECT_EQ(shown, row.accepted ? std::u16string(row.typed) : first) << "the last accepted text comes back";
         EXPECT_EQ(Warnings(), row.accepted ? 0u : 1u);
         EXPECT_EQ(focusKept, !row.accepted);
     }

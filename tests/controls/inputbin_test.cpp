@@ -8,8 +8,6 @@
 #include <kwplat/gdi.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,12 +60,7 @@ int DialogUnitsX(HWND dlg, int units) {
     return rect.right;
 }
 
-std::string ReadSampleOverlay() {
-    std::ifstream file(std::string(KWPF_TEST_DATA_DIR) + "/controls/data/papersource.dxdt");
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+std::string ReadSampleOverlay() { return ReadTestOverlay("papersource.dxdt"); }
 
 class PaperSourceDialog : public ControlFixture {
 protected:
