@@ -1,5 +1,7 @@
 // The double-byte text box and the summary box, which the tables make only as the boxes derived
-// from them: boxes of the test's own, in a dialog of one text, used through the scripted user.
+// from them: boxes of the test's own, in a dialog of one text, used through the scripted user,
+// in the device code pages 1252 and 932. The single-byte box is set over the same document name,
+// whose ranges take double-byte characters, to show that it still refuses them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,13 +30,16 @@ public:
     }
 };
 
-class DocNameDialog : public Kwpf::CDspDlg {
+// The number samples' template holding only one box of the given class over the document name.
+template <class Box>
+class BoxDialog : public Kwpf::CDspDlg {
 public:
     using CDspDlg::CDspDlg;
-    void CreateControls() override {
-        AddControl(new CuttingBox(GetUIInfo(), GetDataMgr(), GetWindow(), "EDT_D905_DocName"));
-    }
+    void CreateControls() override { AddControl(new Box(GetUIInfo(), GetDataMgr(), GetWindow(), "EDT_D905_DocName")); }
 };
+using DocNameDialog = BoxDialog<CuttingBox>;
+// The single-byte box over the same ranges, which do take double-byte characters.
+using SingleByteDocNameDialog = BoxDialog<Kwpf::CEditBoxSBCS>;
 
 // A typed document name and what the setting holds after OK.
 struct Typed {
@@ -46,7 +51,7 @@ class DerivedControls : public ControlFixture {
 protected:
     // Types each text in turn and presses OK: an accepted text is stored and closes the dialog; a
     // refused one shows one warning, the last accepted text and keeps the focus.
-    template <size_t N>
+    template <size_t N, class Dialog = DocNameDialog>
     void ExpectTyped(const Typed (&rows)[N]) {
         std::u16string last = u"Report";
         for (const Typed& row : rows) {
@@ -54,7 +59,7 @@ protected:
             KwPlat::ClearMessageBoxes();
             std::u16string shown;
             bool focusKept = false;
-            RunDocName({[&](HWND dlg) {
+            RunDocName<Dialog>({[&](HWND dlg) {
                 KwPlat::TypeText(GetDlgItem(dlg, kDocName), row.typed);
                 KwPlat::PressOk(dlg);  // leaving for OK checks the text, and OK validates it again
                 if (!IsWindow(dlg)) return;
@@ -73,9 +78,10 @@ protected:
             }
         }
     }
+    template <class Dialog = DocNameDialog>
     INT_PTR RunDocName(std::initializer_list<std::function<void(HWND)>> steps) {
         for (const auto& step : steps) KwPlat::QueueAction([step] { step(KwPlat::TopWindow()); });
-        DocNameDialog dialog(host_.get(), &data_, "DLG_D905_DocNameSample", 1);
+        Dialog dialog(host_.get(), &data_, "DLG_D905_DocNameSample", 1);
         const INT_PTR result = dialog.Open();
         KwPlat::ClearActions();
         return result;
@@ -121,6 +127,15 @@ TEST_F(DerivedControls932, TakesShiftJisDoubleBytesAndCutsToBytesOfTheCodePage) 
         {u"a\\b", nullptr},                  // an inhibited character
     };
     ExpectTyped(rows);
+}
+
+TEST_F(DerivedControls932, TheSingleByteBoxRefusesDoubleBytesTheRangesAllow) {
+    const Typed rows[] = {
+        {u"\uff83\uff7d\uff84", u"\uff83\uff7d\uff84"},  // half-width katakana are single bytes
+        {u"\u6f22\u5b57", nullptr},
+        {u"A\u3042", nullptr},  // a hiragana among single bytes
+    };
+    ExpectTyped<std::size(rows), SingleByteDocNameDialog>(rows);
 }
 
 }  // namespace
