@@ -138,4 +138,16 @@ protected:
     size_t images_ = 0;
 };
 
+// A fixture of the control tests over the printer whose feature set a test can switch
+// (kCodePageOverlay).
+template <class Base>
+class UnderCodePageOverlay : public Base {
+protected:
+    UnderCodePageOverlay() { this->descriptionOverlay_ = ReadTestOverlay(kCodePageOverlay); }
+    void SetUp() override {
+        ASSERT_FALSE(this->descriptionOverlay_.empty());
+        Base::SetUp();
+    }
+};
+
 }  // namespace KwCtlTest

@@ -100,12 +100,10 @@ TEST_F(DerivedControls, AcceptsCutsOrRefusesAndShowsTheLastAcceptedText) {
 }
 
 // The document name box under the feature set "OLT", whose device code page is 932.
-class DerivedControls932 : public DerivedControls {
+class DerivedControls932 : public UnderCodePageOverlay<DerivedControls> {
 protected:
-    DerivedControls932() { descriptionOverlay_ = ReadTestOverlay(kCodePageOverlay); }
     void SetUp() override {
-        ASSERT_FALSE(descriptionOverlay_.empty());
-        DerivedControls::SetUp();
+        UnderCodePageOverlay::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_EQ(data_.SetOptionString("pfsst_FeatureSet", "OLT"), S_OK);
     }

@@ -197,14 +197,7 @@ TEST_F(FieldDialogs, SpinStepsStopAtTheEndsAndThousandsSeparatorsDisappear) {
 }
 
 // The number samples under a feature set that a test can choose, so the device code page too.
-class CodePageFields : public FieldDialogs {
-protected:
-    CodePageFields() { descriptionOverlay_ = ReadTestOverlay(kCodePageOverlay); }
-    void SetUp() override {
-        ASSERT_FALSE(descriptionOverlay_.empty());
-        FieldDialogs::SetUp();
-    }
-};
+using CodePageFields = UnderCodePageOverlay<FieldDialogs>;
 
 TEST_F(CodePageFields, SingleByteTextsInTheDeviceCodePage) {
     // The feature set "KW" sends code page 1252, "OLT" code page 932. The account box takes
