@@ -144,6 +144,13 @@ void CompareWithExpected(const std::string& name, const std::string& actual) {
                                       << "KWPF_UPDATE_EXPECTED=1 rewrites the file; review it before keeping it.";
 }
 
+// The manager here has no private DEVMODE part, so the settings kept there have no value of
+// their own: they read as the defaults a new DEVMODE holds.
+const std::map<std::string, std::string> kDevmodeDefaults = {
+    {"StapleInMenu", "Off"}, {"1Staple", "P_TL_L_TL"}, {"2Staple", "P_L_L_T"}, {"FoldingType", "Off"},
+    {"ImageOrder", "Regular_Horz"},
+};
+
 // The rich settings: every item of the header has something to write.
 const std::map<std::string, std::string> kRichSettings = {
     // Image quality and colour.
@@ -215,6 +222,7 @@ protected:
             manager.options["PDLKind"] = kind == PDL_KIND_PCL ? "PCL" : "ZRN";
         }
         EXPECT_EQ(hr, S_OK);
+        manager.options.insert(kDevmodeDefaults.begin(), kDevmodeDefaults.end());
         for (const auto& setting : settings) {
             manager.options[setting.first] = setting.second;
         }

@@ -365,6 +365,10 @@ protected:
     void SetUp() override {
         ManagerFixture::SetUp();
         ASSERT_EQ(InitPS(mgr_), S_OK);
+        // The manager has no private DEVMODE part, so the settings kept there read as the
+        // defaults a new DEVMODE holds.
+        mgr_.options.insert({{"StapleInMenu", "Off"}, {"1Staple", "P_TL_L_TL"}, {"2Staple", "P_L_L_T"},
+                             {"FoldingType", "Off"}});
     }
     template <class T>
     std::string Make(DWORD kind = PDL_KIND_PCL) {

@@ -58,15 +58,20 @@ TEST_F(StoreBaseTest, DevmodeLayoutIsSortedByDMOrderAndPacked) {
 
     // Entries without "*DMOrder:" come first, then "10" before "9" before "99" (the thirty-six
     // print-time page content settings, seventeen of them the header and footer, behind
-    // everything a DEVMODE made before them holds); each starts where the previous one ends.
+    // everything a DEVMODE made before them holds) before "999" (the finishing and N-up order
+    // settings outside programs set, behind those); each starts where the previous one ends.
+    const std::vector<std::string> finishing = {"StapleInMenu", "1Staple", "2Staple", "FoldingType", "ImageOrder"};
     constexpr size_t kPageContent = 36;
-    ASSERT_GE(entries.size(), kPageContent + 2);
-    EXPECT_EQ(NameOf(entries[entries.size() - kPageContent - 2]), "BindingMargin");
-    EXPECT_EQ(NameOf(entries[entries.size() - kPageContent - 1]), "BindingOrder");
+    const size_t last = kPageContent + finishing.size();
+    ASSERT_GE(entries.size(), last + 2);
+    EXPECT_EQ(NameOf(entries[entries.size() - last - 2]), "BindingMargin");
+    EXPECT_EQ(NameOf(entries[entries.size() - last - 1]), "BindingOrder");
+    for (size_t i = 0; i < finishing.size(); ++i)
+        EXPECT_EQ(NameOf(entries[entries.size() - finishing.size() + i]), finishing[i]);
     const std::set<std::string> otherPageContent = {"BookletOutputPaperSize", "ImageRotation", "MirroringImage",
                                                     "WatermarkFirstPageOnly", "WatermarkOptions"};
     size_t headerFooter = 0;
-    for (size_t i = entries.size() - kPageContent; i < entries.size(); ++i) {
+    for (size_t i = entries.size() - last; i < entries.size() - finishing.size(); ++i) {
         const std::string name = NameOf(entries[i]);
         if (name.rfind("HF", 0) == 0) ++headerFooter;
         EXPECT_TRUE(name.rfind("HF", 0) == 0 || name.rfind("wm", 0) == 0 || otherPageContent.count(name) != 0)
