@@ -21,10 +21,14 @@
 namespace {
 
 const std::string kExit = "\x1B%-12345X";
-const std::string kGoodForm =
-    kExit + "@PJL JOB\r\n@PJL ENTER LANGUAGE=PCLXL\r\nFORM-PAGE-DATA" + kExit + "@PJL EOJ\r\n" + kExit;
-const std::string kJobInfoForm = "@PL>PCLXL\nFORM-PAGE-DATA" + kExit + "\n@PJL COMMENT KWJOBINFO END\n";
-const std::string kBrokenForm = "@PJL JOB\r\nFORM-PAGE-DATA without a language line\r\n";
+// The sample form files: a good one, one that closes with a job-information line, and a print
+// file without the line that switches the language.
+std::string SampleForm(const std::string& name) {
+    return KwTest::ReadHostFile(std::string(KWPF_TEST_DATA_DIR) + "/controls/data/forms/" + name);
+}
+const std::string kGoodForm = SampleForm("Invoice.frm");
+const std::string kJobInfoForm = SampleForm("JobInfo.frm");
+const std::string kBrokenForm = SampleForm("Broken.frm");
 
 // The form settings, as a model that offers form registration describes them.
 const char kFormOverlay[] =
@@ -41,6 +45,7 @@ protected:
     void SetUp() override {
         ControlFixture::SetUp();
         if (HasFatalFailure()) return;
+        ASSERT_FALSE(kGoodForm.empty() || kJobInfoForm.empty() || kBrokenForm.empty()) << "the sample form files";
         KwPlat::ClearMessageBoxes();
         CreateDirectoryW(u"C:\\Forms", nullptr);
     }
