@@ -4,6 +4,7 @@
 // completion message whose OK stores the overlay name.
 #include <gtest/gtest.h>
 #include <kwplat/control.h>
+#include <kwplat/pscore.h>
 #include <kwplat/user.h>
 #include <windows.h>
 
@@ -121,6 +122,21 @@ TEST_F(FormRegisterTest, FilesThatAreNoFormKeepNoJob) {
     }
     Kwpf::CUICmd_RegisterForm missing(&data_, nullptr, u"C:\\Forms\\Missing.frm");
     EXPECT_EQ(missing.Execute(), 0);
+}
+
+// A job the spooler cannot take whole is aborted, not left half-written.
+TEST_F(FormRegisterTest, AJobThatCannotBeWrittenIsAborted) {
+    WriteForm(u"C:\\Forms\\Invoice.frm", kGoodForm);
+    const size_t before = KeptJobs().size();
+    KwPlat::SetSpoolWriteFailure(true);
+    Kwpf::CUICmd_RegisterForm command(&data_, nullptr, u"C:\\Forms\\Invoice.frm");
+    const LONG_PTR result = command.Execute();
+    KwPlat::SetSpoolWriteFailure(false);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(KeptJobs().size(), before);
+    DWORD needed = 0, count = 0;
+    EnumJobsW(printer_, 0, 16, 1, nullptr, 0, &needed, &count);
+    EXPECT_EQ(needed, 0u) << "the aborted job is not left in the queue";
 }
 
 TEST_F(FormRegisterTest, TheFileDialogsOkButtonSaysRegister) {
