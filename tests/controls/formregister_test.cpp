@@ -78,7 +78,7 @@ TEST_F(FormRegisterTest, GoodFormFilesGoToThePrinterAsFormJobs) {
         std::string data;  // what of the file is sent
         bool trailer;      // the job trailer follows it
     } cases[] = {
-        {"language line", kGoodForm, "FORM-PAGE-DATA", true},
+        {"language line", kGoodForm, "FORM-PAGE-DATA" + kExit + "@PJL EOJ\r\n", true},
         {"job information end", kJobInfoForm, "FORM-PAGE-DATA" + kExit + "\n@PJL COMMENT KWJOBINFO END\n", false},
     };
     for (const Case& c : cases) {
@@ -97,7 +97,7 @@ TEST_F(FormRegisterTest, GoodFormFilesGoToThePrinterAsFormJobs) {
         EXPECT_EQ(job.find("@PJL JOB\r\n"), std::string::npos) << "nothing of the file ahead of the page is sent";
         const std::string after = job.substr(data + c.data.size());
         if (c.trailer) {
-            EXPECT_EQ(after.rfind(kExit, 0), 0u) << "the trailer follows the page";
+            EXPECT_EQ(after.rfind(kExit, 0), 0u) << "the trailer follows the page up to the file's last exit";
         } else {
             EXPECT_EQ(after, "") << "the file's own end closes the job";
         }
