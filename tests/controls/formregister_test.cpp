@@ -38,7 +38,9 @@ const char kFormOverlay[] =
     "*Feature: FormBrowseTitle\n{\n    *OEMDataType: TEMPORARY\n    *InputType: Text\n    *DataType: STR(16)\n"
     "    *rcNameID: RESDLL.StringRes.23087\n    *DefaultOption: \"title\"\n}\n"
     "*Feature: FormOverlayName\n{\n    *OEMDataType: TEMPORARY\n    *InputType: Text\n    *DataType: STR(32)\n"
-    "    *DefaultOption: \"None\"\n}\n";
+    "    *DefaultOption: \"None\"\n}\n"
+    "*Feature: AccountingSystem\n{\n    *OEMDataType: TEMPORARY\n    *InputType: PickOne\n    *Option: None\n"
+    "    *Option: Standard\n    *Option: UseTool\n    *DefaultOption: None\n}\n";
 
 class FormRegisterTest : public KwCtlTest::ControlFixture {
 protected:
@@ -137,6 +139,23 @@ TEST_F(FormRegisterTest, AJobThatCannotBeWrittenIsAborted) {
     DWORD needed = 0, count = 0;
     EnumJobsW(printer_, 0, 16, 1, nullptr, 0, &needed, &count);
     EXPECT_EQ(needed, 0u) << "the aborted job is not left in the queue";
+}
+
+// With the device's own accounting and its account prompt on, cancelling the user details stops
+// the job before anything is sent.
+TEST_F(FormRegisterTest, CancelledAccountDetailsSendNothing) {
+    WriteForm(u"C:\\Forms\\Invoice.frm", kGoodForm);
+    ASSERT_EQ(manager_.SetOptionString("AccountingSystem", "Standard"), S_OK);
+    ASSERT_EQ(manager_.SetOptionString("AccountMode", "User"), S_OK);
+    ASSERT_EQ(manager_.SetOptionString("AccountPopup_User", "On"), S_OK);
+    const size_t before = KeptJobs().size();
+    KwPlat::QueueAction([] { KwPlat::PressCancel(KwPlat::TopWindow()); });
+    KwPlat::QueueMessageBoxAnswer(IDOK);
+    Kwpf::CUICmd_RegisterForm command(&data_, nullptr, u"C:\\Forms\\Invoice.frm");
+    EXPECT_EQ(command.Execute(), 0);
+    KwPlat::ClearActions();
+    EXPECT_EQ(KeptJobs().size(), before);
+    EXPECT_EQ(KwPlat::GetMessageBoxes().size(), 1u) << "the user is told that the job was not sent";
 }
 
 TEST_F(FormRegisterTest, TheFileDialogsOkButtonSaysRegister) {
