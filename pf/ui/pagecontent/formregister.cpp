@@ -23,15 +23,6 @@ namespace {
 
 constexpr DWORD kFormChunk = 512;
 
-// Copies a text into a fixed field, cut to the field and padded with terminators.
-void CopyField(WCHAR* field, size_t capacity, const WCHAR* text) {
-    size_t n = 0;
-    if (text) {
-        for (; n + 1 < capacity && text[n]; ++n) field[n] = text[n];
-    }
-    for (size_t k = n; k < capacity; ++k) field[k] = 0;
-}
-
 bool WriteWhole(HANDLE printer, const std::string& bytes) {
     DWORD written = 0;
     const DWORD size = static_cast<DWORD>(bytes.size());
@@ -160,12 +151,7 @@ bool CUICmd_RegisterForm::FillJobInfoForForm(CJobInfo& jobInfo, const std::u16st
     if (jobInfo.GetMemberKind(JI_NUP) == JIK_SHORT) jobInfo.SetShort(JI_NUP, 1);
 
     if (m_accountEntered && jobInfo.GetAccountDetails(reinterpret_cast<BYTE*>(&account))) {
-        CopyField(account.jobOwnerName, 33, m_promptArea.userId);
-        CopyField(account.accountId, 33, m_promptArea.accountId);
-        CopyField(account.jobOwnerPassword, 179, m_promptArea.password);
-        CopyField(account.domainId, 65, m_promptArea.domain);
-        CopyField(account.billingId, 33, nullptr);
-        CopyField(account.billingIdPassword, 179, nullptr);
+        FillAccountFromPrompt(account, m_promptArea);
         jobInfo.SetMemberBytes(JI_ACCOUNT, &account, sizeof account);
     }
     return true;
