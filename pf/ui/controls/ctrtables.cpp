@@ -6,6 +6,7 @@
 
 #include "controls/button.h"
 #include "controls/ctlchoice.h"
+#include "controls/ctlformreg.h"
 #include "controls/ctledit.h"
 #include "controls/ctlinputbin.h"
 #include "controls/ctlicon.h"
@@ -46,6 +47,10 @@ CCtrlBase* MakeButtonSummary(const CtrlTableArgs& a) {
 CCtrlBase* MakeComboBoxInputBin(const CtrlTableArgs& a) {
     const bool transparencyTray = a.name == "CMB_D009_OHPPaperTray" || a.name == "CMB_D060_OHPPaperTray";
     return new (std::nothrow) CComboBox_InputBinAndPaperInfo(a.uiInfo, a.dataMgr, a.dialog, a.name, !transparencyTray);
+}
+
+CCtrlBase* MakeButtonRegisterForm(const CtrlTableArgs& a) {
+    return new (std::nothrow) CButton_OpenRegisterForm(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName);
 }
 
 CCtrlBase* MakeEditBoxSbcs(const CtrlTableArgs& a) {
@@ -540,7 +545,7 @@ const CtrlTableRow kTable43_T014[] = {
     {"BTN_T014_EditWatermark", "CButton_EditWM", nullptr},
     {"BTN_T014_NewWatermark", "CButton_NewWM", nullptr},
     {"BTN_T014_OpenVelmoraSettings", "CButton_OpenVelmoraSettings", nullptr},
-    {"BTN_T014_RegisterForm", "CButton_OpenRegisterForm", nullptr},
+    {"BTN_T014_RegisterForm", "CButton_OpenRegisterForm", MakeButtonRegisterForm},
     {"EDT_T014_FormOverlayName", "CEditBox_FormOverlayName", nullptr},
     {"LST_T014_Watermark", "CListBox_WaterMark", nullptr},
 };

@@ -55,6 +55,15 @@ bool IsDeviceAttributeTrue(IDeviceModelMgr* manager, const std::string& name) {
     return manager && SUCCEEDED(manager->GetGlobalAttributeString("*" + name + ":", value)) && value == "True";
 }
 
+void FillAccountFromPrompt(JobInfoAccount& account, const JobInfoPromptArea& answers) {
+    PutField(account.jobOwnerName, 33, answers.userId);
+    PutField(account.accountId, 33, answers.accountId);
+    PutField(account.domainId, 65, answers.domain);
+    PutField(account.jobOwnerPassword, 179, answers.password);
+    PutField(account.billingId, 33, nullptr);
+    PutField(account.billingIdPassword, 179, nullptr);
+}
+
 bool IsWebAddress(const std::string& url) {
     auto startsWith = [&](const char* scheme) {
         const size_t n = std::strlen(scheme);
@@ -439,13 +448,7 @@ void CDocEvent::FillJobInformation() {
     jobInfo_.FillFromSettings(printer_);
 
     if (promptAnswered_ && jobInfo_.GetAccountDetails(reinterpret_cast<BYTE*>(&account))) {
-        const JobInfoPromptArea& answers = jobInfo_.GetPromptArea();
-        PutField(account.jobOwnerName, 33, answers.userId);
-        PutField(account.accountId, 33, answers.accountId);
-        PutField(account.domainId, 65, answers.domain);
-        PutField(account.jobOwnerPassword, 179, answers.password);
-        PutField(account.billingId, 33, nullptr);
-        PutField(account.billingIdPassword, 179, nullptr);
+        FillAccountFromPrompt(account, jobInfo_.GetPromptArea());
         jobInfo_.SetMemberBytes(JI_ACCOUNT, &account, sizeof account);
     }
 }

@@ -77,6 +77,10 @@ constexpr BYTE kPrintHostYes = 2;
 // True when the description's global attribute "*<name>:" reads exactly "True".
 bool IsDeviceAttributeTrue(IDeviceModelMgr* manager, const std::string& name);
 
+// The account record's owner, account, domain and password from the outside authentication
+// prompt's answers (each cut to its field); the billing ID and its password emptied.
+void FillAccountFromPrompt(JobInfoAccount& account, const JobInfoPromptArea& answers);
+
 // The registration page address: only http and https addresses are opened.
 bool IsWebAddress(const std::string& url);
 

@@ -168,6 +168,9 @@ struct FileDialogRecord {
     // The classic dialog's hook calls in order: "WM_INITDIALOG", "CDN_INITDONE", "CDN_FILEOK",
     // each followed by " -> N" when the hook answered N other than 0.
     std::vector<std::string> hook;
+    // The OK button's text when the caller changed it (SetOkButtonLabel, or the classic dialog's
+    // IDOK item set by its hook); empty otherwise.
+    std::u16string okLabel;
 };
 std::vector<FileDialogRecord> GetFileDialogs();
 

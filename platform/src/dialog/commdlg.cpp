@@ -66,16 +66,26 @@ public:
             wc.cbSize = sizeof(wc);
             wc.lpfnWndProc = HookHostProc;
             wc.lpszClassName = u"KwFileDialogHook";
+            wc.cbWndExtra = DLGWINDOWEXTRA;  // the hook keeps its data in DWLP_USER, as on a dialog
             return RegisterClassExW(&wc) != 0;
         }();
         if (!registered) return;
-        window_ = CreateWindowExW(0, u"KwFileDialogHook", u"", 0, 0, 0, 0, 0, ofn->hwndOwner, nullptr, nullptr, nullptr);
+        // The dialog's frame holds the OK button; the hook's window is its child, as the child
+        // template's dialog is.
+        frame_ = CreateWindowExW(0, u"KwFileDialogHook", u"", 0, 0, 0, 0, 0, ofn->hwndOwner, nullptr, nullptr, nullptr);
+        if (!frame_) return;
+        CreateWindowExW(0, u"BUTTON", kOkText, WS_CHILD, 0, 0, 0, 0, frame_, reinterpret_cast<HMENU>(IDOK), nullptr,
+                        nullptr);
+        window_ = CreateWindowExW(0, u"KwFileDialogHook", u"", WS_CHILD, 0, 0, 0, 0, frame_, nullptr, nullptr, nullptr);
         if (!window_) return;
         Call(WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(ofn), "WM_INITDIALOG");
         Notify(CDN_INITDONE, nullptr, "CDN_INITDONE");
+        WCHAR label[256] = {};
+        GetDlgItemTextW(frame_, IDOK, label, 256);
+        if (std::u16string(label) != kOkText) record_.okLabel = label;
     }
     ~Hook() {
-        if (window_) DestroyWindow(window_);
+        if (frame_) DestroyWindow(frame_);
     }
     // Asks the hook whether the chosen name may close the dialog; true when it may.
     bool FileOk(LPWSTR path) { return !window_ || Notify(CDN_FILEOK, path, "CDN_FILEOK") == 0; }
@@ -95,7 +105,9 @@ private:
         return Call(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note), name);
     }
     LPOPENFILENAMEW ofn_;
+    static constexpr const char16_t* kOkText = u"&Open";
     KwPlat::FileDialogRecord& record_;
+    HWND frame_ = nullptr;
     HWND window_ = nullptr;
 };
 

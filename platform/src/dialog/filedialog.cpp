@@ -133,6 +133,7 @@ public:
         record.filter = filter_;
         record.defaultExtension = defaultExtension_;
         record.flags = options_;
+        record.okLabel = okLabel_;
         const std::optional<std::u16string> answer = KwPlatInternal::TakeFileDialogAnswer();
         if (!answer || answer->empty()) {
             KwPlatInternal::RecordFileDialog(record);
@@ -214,7 +215,11 @@ public:
         title_ = KwPlatInternal::WideOrEmpty(title);
         return S_OK;
     }
-    STDMETHODIMP SetOkButtonLabel(LPCWSTR) override { return S_OK; }
+    STDMETHODIMP SetOkButtonLabel(LPCWSTR text) override {
+        if (!text) return E_INVALIDARG;
+        okLabel_ = text;
+        return S_OK;
+    }
     STDMETHODIMP SetFileNameLabel(LPCWSTR) override { return S_OK; }
     STDMETHODIMP GetResult(IShellItem** item) override {
         if (!item) return E_POINTER;
@@ -258,6 +263,7 @@ private:
     bool save_;
     FILEOPENDIALOGOPTIONS options_ = 0;
     std::u16string title_;
+    std::u16string okLabel_;
     std::u16string folder_;
     std::u16string fileName_;
     std::u16string defaultExtension_;

@@ -1,0 +1,2 @@
+@PJL JOB
+FORM-PAGE-DATA without a language line
