@@ -12,6 +12,7 @@
 #include "controls/ctlicon.h"
 #include "controls/ctlnumber.h"
 #include "controls/ctlpreview.h"
+#include "featurepages/outputfavorites.h"
 
 namespace Kwpf {
 
@@ -222,23 +223,23 @@ const CtrlTableRow kTable12_D032[] = {
 const CtrlTableRow kTable13_T003[] = {
     {"BMP_T003_BidiLink", "CActionBitmap_BidiLink", nullptr},
     {"BMP_T003_Corporation", "CActionBitmap_Corporation", nullptr},
-    {"BMP_T003_Favorites", "CBitmapCtrl_Favorites", nullptr},
-    {"BMP_T003_OutputColor", "CBitmapCtrl_OutputColor", nullptr},
+    {"BMP_T003_Favorites", "CBitmapCtrl_Favorites", MakeBitmapCtrlFavorites},
+    {"BMP_T003_OutputColor", "CBitmapCtrl_OutputColor", MakeBitmapCtrlOutputColor},
     {"BMP_T003_SelectFinishingA", "CBitmapCtrl_FinisherSummaryA", nullptr},
     {"BMP_T003_SelectFinishingB", "CBitmapCtrl_FinisherSummaryB", nullptr},
-    {"BTN_PaperOutputDefaults", "CButton_DefaultPaperOutput", nullptr},
-    {"BTN_T003_EditSetting", "CButton_OpenEditSetting", nullptr},
+    {"BTN_PaperOutputDefaults", "CButton_DefaultPaperOutput", MakeButtonDefaultPaperOutput},
+    {"BTN_T003_EditSetting", "CButton_OpenEditSetting", MakeButtonOpenEditSetting},
     {"BTN_T003_InvokeEWS", "CButton_PrinterStatus", nullptr},
     {"BTN_T003_JobTypeSetup", "CButton_DOT", MakeButtonDot},
     {"BTN_T003_LoadSetting", "CButton_OpenLoadSetting", nullptr},
-    {"BTN_T003_SaveSetting", "CButton_OpenSaveSetting", nullptr},
+    {"BTN_T003_SaveSetting", "CButton_OpenSaveSetting", MakeButtonOpenSaveSetting},
     {"BTN_T003_SelectFinishing", "CButtonSummary", MakeButtonSummary},
     {"BTN_T003_SelectPaper", "CButton_SelectPaper", nullptr},
-    {"CMB_T003_OutputColor", "CComboBox_OutputColor", nullptr},
-    {"CMB_T003_OutputMethod", "CComboBox_OutputMethod", nullptr},
-    {"CMB_T003_SelectFavoriteName", "CComboBox_SelectFavoriteName", nullptr},
+    {"CMB_T003_OutputColor", "CComboBox_OutputColor", MakeComboBoxOutputColor},
+    {"CMB_T003_OutputMethod", "CComboBox_OutputMethod", MakeComboBoxOutputMethod},
+    {"CMB_T003_SelectFavoriteName", "CComboBox_SelectFavoriteName", MakeComboBoxSelectFavoriteName},
     {"EDT_T003_FinishingSummary", "CEditBox_FinishingSummary", nullptr},
-    {"TXT_T003_Favorites", "CStaticText_Favorites", nullptr},
+    {"TXT_T003_Favorites", "CStaticText_Favorites", MakeStaticTextFavorites},
 };
 // T005, T017
 const CtrlTableRow kTable14_T005_T017[] = {
@@ -515,7 +516,7 @@ const CtrlTableRow kTable41_D059[] = {
 // D060, D061, T013
 const CtrlTableRow kTable42_D060_D061_T013[] = {
     {"BMP_T013_FinishingBitmap", "CFinishingBitmap", nullptr},
-    {"BTN_T013_Defaults", "CButton_DefaultPaperOutput", nullptr},
+    {"BTN_T013_Defaults", "CButton_DefaultPaperOutput", MakeButtonDefaultPaperOutput},
     {"BTN_T013_InvokeEWS", "CButton_PrinterStatus", nullptr},
     {"BTN_T013_JobTypeSetup", "CButton_JobType", nullptr},
     {"CHK_T013_ApplicationZoom", "CCheckBox_ApplicationZoom", nullptr},
@@ -528,8 +529,8 @@ const CtrlTableRow kTable42_D060_D061_T013[] = {
     {"CMB_T013_JobType", "CComboBox_JobType", nullptr},
     {"CMB_T013_OutputPaperSize", "CComboBox_PaperSizeZRN", nullptr},
     {"CMB_T013_PaperSize", "CComboBox_PaperSizeZRN", nullptr},
-    {"CMB_T013_SelectFavoriteName", "CComboBox_SelectFavoriteName", nullptr},
-    {"CMB_T013_SelectFavoriteName_Gen2", "CComboBox_SelectFavoriteName_Gen2", nullptr},
+    {"CMB_T013_SelectFavoriteName", "CComboBox_SelectFavoriteName", MakeComboBoxSelectFavoriteName},
+    {"CMB_T013_SelectFavoriteName_Gen2", "CComboBox_SelectFavoriteName_Gen2", MakeComboBoxSelectFavoriteNameGen2},
     {"EDT_T013_SpecifyZoomValue", "CEditBox_ApplicationZoom", nullptr},
     {"SPN_T013_Copies", "CSpinEditBox_Copies", nullptr},
     {"SPN_T013_Copies_Gen2", "CSpinEditBox_Copies_Gen2", nullptr},
@@ -557,7 +558,7 @@ const CtrlTableRow kTable44_T016[] = {
     {"CLI_T016_BOOKLET", "CClickIconCtrl_Booklet", nullptr},
     {"CLI_T016_COLORMODE", "CClickIconCtrl", MakeClickIcon},
     {"CMB_T016_InputBin", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
-    {"CMB_T016_SelectFavoriteName_Gen2", "CComboBox_SelectFavoriteName_Gen2", nullptr},
+    {"CMB_T016_SelectFavoriteName_Gen2", "CComboBox_SelectFavoriteName_Gen2", MakeComboBoxSelectFavoriteNameGen2},
     {"TXT_T016_OutputBin", "CStaticText_OutputBin", nullptr},
     {"TXT_T016_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", nullptr},
 };
