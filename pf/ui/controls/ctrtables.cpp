@@ -13,6 +13,7 @@
 #include "controls/ctlnumber.h"
 #include "controls/ctlpreview.h"
 #include "featurepages/outputfavorites.h"
+#include "featurepages/statuslinks.h"
 
 namespace Kwpf {
 
@@ -206,7 +207,7 @@ const CtrlTableRow kTable10_D028[] = {
 // D029
 const CtrlTableRow kTable11_D029[] = {
     {"BMP_D029_CORPORATELOGO", "CBitmapCtrl_CorporationLogo", nullptr},
-    {"BTN_D029_ExecuteWebSite", "CButton_ExecuteWebSite", nullptr},
+    {"BTN_D029_ExecuteWebSite", "CButton_ExecuteWebSite", MakeButtonExecuteWebSite},
     {"TXT_D029_AboutModelName", "CStaticText_VersionInfo", nullptr},
     {"TXT_D029_CommentInfo", "CStaticText_VersionInfo", nullptr},
     {"TXT_D029_CopyRightInfo", "CStaticText_VersionInfo", nullptr},
@@ -221,15 +222,15 @@ const CtrlTableRow kTable12_D032[] = {
 };
 // T003
 const CtrlTableRow kTable13_T003[] = {
-    {"BMP_T003_BidiLink", "CActionBitmap_BidiLink", nullptr},
-    {"BMP_T003_Corporation", "CActionBitmap_Corporation", nullptr},
+    {"BMP_T003_BidiLink", "CActionBitmap_BidiLink", MakeActionBitmapBidiLink},
+    {"BMP_T003_Corporation", "CActionBitmap_Corporation", MakeActionBitmapCorporation},
     {"BMP_T003_Favorites", "CBitmapCtrl_Favorites", MakeBitmapCtrlFavorites},
     {"BMP_T003_OutputColor", "CBitmapCtrl_OutputColor", MakeBitmapCtrlOutputColor},
     {"BMP_T003_SelectFinishingA", "CBitmapCtrl_FinisherSummaryA", nullptr},
     {"BMP_T003_SelectFinishingB", "CBitmapCtrl_FinisherSummaryB", nullptr},
     {"BTN_PaperOutputDefaults", "CButton_DefaultPaperOutput", MakeButtonDefaultPaperOutput},
     {"BTN_T003_EditSetting", "CButton_OpenEditSetting", MakeButtonOpenEditSetting},
-    {"BTN_T003_InvokeEWS", "CButton_PrinterStatus", nullptr},
+    {"BTN_T003_InvokeEWS", "CButton_PrinterStatus", MakeButtonPrinterStatus},
     {"BTN_T003_JobTypeSetup", "CButton_DOT", MakeButtonDot},
     {"BTN_T003_LoadSetting", "CButton_OpenLoadSetting", nullptr},
     {"BTN_T003_SaveSetting", "CButton_OpenSaveSetting", MakeButtonOpenSaveSetting},
@@ -517,7 +518,7 @@ const CtrlTableRow kTable41_D059[] = {
 const CtrlTableRow kTable42_D060_D061_T013[] = {
     {"BMP_T013_FinishingBitmap", "CFinishingBitmap", nullptr},
     {"BTN_T013_Defaults", "CButton_DefaultPaperOutput", MakeButtonDefaultPaperOutput},
-    {"BTN_T013_InvokeEWS", "CButton_PrinterStatus", nullptr},
+    {"BTN_T013_InvokeEWS", "CButton_PrinterStatus", MakeButtonPrinterStatus},
     {"BTN_T013_JobTypeSetup", "CButton_JobType", nullptr},
     {"CHK_T013_ApplicationZoom", "CCheckBox_ApplicationZoom", nullptr},
     {"CLI_T013_BOOKLET", "CClickIconCtrl_Booklet", nullptr},
@@ -553,7 +554,7 @@ const CtrlTableRow kTable43_T014[] = {
 // T016
 const CtrlTableRow kTable44_T016[] = {
     {"BMP_T016_FinishingBitmap", "CFinishingBitmap", nullptr},
-    {"BTN_T016_InvokeEWS", "CButton_PrinterStatus", nullptr},
+    {"BTN_T016_InvokeEWS", "CButton_PrinterStatus", MakeButtonPrinterStatus},
     {"BTN_T016_OpenStapleOrPunch", "CButton_DOT", MakeButtonDot},
     {"CLI_T016_BOOKLET", "CClickIconCtrl_Booklet", nullptr},
     {"CLI_T016_COLORMODE", "CClickIconCtrl", MakeClickIcon},
