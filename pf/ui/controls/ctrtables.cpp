@@ -13,6 +13,8 @@
 #include "controls/ctlnumber.h"
 #include "controls/ctlpreview.h"
 #include "featurepages/outputfavorites.h"
+#include "featurepages/papersizezoom.h"
+#include "featurepages/posterbooklet.h"
 #include "featurepages/statuslinks.h"
 
 namespace Kwpf {
@@ -169,9 +171,9 @@ const CtrlTableRow kTable06_D016_D025[] = {
     {"RBN_D016_Divide", "CRadioButtons_Divide", nullptr},
     {"RBN_D025_Divide", "CRadioButtons_Divide", nullptr},
     {"RBN_D016_Units", "CRadioButtons_BookletCreationUnits", nullptr},
-    {"RBN_D025_Units", "CRadioButtons_BookletFinishingUnits", nullptr},
+    {"RBN_D025_Units", "CRadioButtons_BookletFinishingUnits", MakeRadioButtonsBookletFinishingUnits},
     {"TXT_D016_CenterMarginsUnit", "CStaticText_BookletCreationUnits", nullptr},
-    {"TXT_D025_CenterMarginsUnit", "CStaticText_BookletFinishingUnits", nullptr},
+    {"TXT_D025_CenterMarginsUnit", "CStaticText_BookletFinishingUnits", MakeStaticTextBookletFinishingUnits},
 };
 // D023
 const CtrlTableRow kTable07_D023[] = {
@@ -352,8 +354,8 @@ const CtrlTableRow kTable24_T009_T011[] = {
 };
 // D007
 const CtrlTableRow kTable25_D007[] = {
-    {"CMB_D007_PaperSize", "CComboBox_PaperSize", nullptr},
-    {"TXT_D007_ZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", nullptr},
+    {"CMB_D007_PaperSize", "CComboBox_PaperSize", MakeComboBoxPaperSize},
+    {"TXT_D007_ZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", MakeStaticTextZoomInfo},
 };
 // D034
 const CtrlTableRow kTable26_D034[] = {
@@ -528,16 +530,16 @@ const CtrlTableRow kTable42_D060_D061_T013[] = {
     {"CMB_T013_ImageOrder", "CIconicComboBox_ImageOrder", nullptr},
     {"CMB_T013_ImageOrder_Gen2", "CIconicComboBox_ImageOrder", nullptr},
     {"CMB_T013_JobType", "CComboBox_JobType", nullptr},
-    {"CMB_T013_OutputPaperSize", "CComboBox_PaperSizeZRN", nullptr},
-    {"CMB_T013_PaperSize", "CComboBox_PaperSizeZRN", nullptr},
+    {"CMB_T013_OutputPaperSize", "CComboBox_PaperSizeZRN", MakeComboBoxPaperSizeZRN},
+    {"CMB_T013_PaperSize", "CComboBox_PaperSizeZRN", MakeComboBoxPaperSizeZRN},
     {"CMB_T013_SelectFavoriteName", "CComboBox_SelectFavoriteName", MakeComboBoxSelectFavoriteName},
     {"CMB_T013_SelectFavoriteName_Gen2", "CComboBox_SelectFavoriteName_Gen2", MakeComboBoxSelectFavoriteNameGen2},
     {"EDT_T013_SpecifyZoomValue", "CEditBox_ApplicationZoom", nullptr},
     {"SPN_T013_Copies", "CSpinEditBox_Copies", nullptr},
     {"SPN_T013_Copies_Gen2", "CSpinEditBox_Copies_Gen2", nullptr},
-    {"TXT_D060_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", nullptr},
-    {"TXT_D061_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", nullptr},
-    {"TXT_T013_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", nullptr},
+    {"TXT_D060_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", MakeStaticTextZoomInfo},
+    {"TXT_D061_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", MakeStaticTextZoomInfo},
+    {"TXT_T013_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", MakeStaticTextZoomInfo},
 };
 // T014
 const CtrlTableRow kTable43_T014[] = {
@@ -561,7 +563,7 @@ const CtrlTableRow kTable44_T016[] = {
     {"CMB_T016_InputBin", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
     {"CMB_T016_SelectFavoriteName_Gen2", "CComboBox_SelectFavoriteName_Gen2", MakeComboBoxSelectFavoriteNameGen2},
     {"TXT_T016_OutputBin", "CStaticText_OutputBin", nullptr},
-    {"TXT_T016_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", nullptr},
+    {"TXT_T016_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", MakeStaticTextZoomInfo},
 };
 // D066
 const CtrlTableRow kTable45_D066[] = {
@@ -594,14 +596,14 @@ const CtrlTableRow kTable48_T017[] = {
 // D061
 const CtrlTableRow kTable49_D061[] = {
     {"BMP_D061_FinishingBitmap", "CFinishingBitmap", nullptr},
-    {"CMB_D061_PosterMode", "CIconicComboBox_PosterMode", nullptr},
+    {"CMB_D061_PosterMode", "CIconicComboBox_PosterMode", MakeIconicComboBoxPosterMode},
     {"RBN_D061_Divide", "CRadioButtons_Divide", nullptr},
-    {"RBN_D061_PageLayout", "CRadioButtons_PageLayoutZRN", nullptr},
+    {"RBN_D061_PageLayout", "CRadioButtons_PageLayoutZRN", MakeRadioButtonsPageLayoutZRN},
     {"RBN_D061_Units", "CRadioButtons_Units", MakeRadioButtonsUnits},
     {"SPN_D061_CenterMarginWidth", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
-    {"SPN_D061_SheetsPerSubsets", "CSpinEditBox_SheetsPerSubsets", nullptr},
+    {"SPN_D061_SheetsPerSubsets", "CSpinEditBox_SheetsPerSubsets", MakeSpinEditBoxSheetsPerSubsets},
     {"SPN_D061_TrimWidth", "CSpinEditBox_TrimWidth", nullptr},
-    {"TXT_D061_CenterMarginInfo", "CStaticText_CenterMarginInfo", nullptr},
+    {"TXT_D061_CenterMarginInfo", "CStaticText_CenterMarginInfo", MakeStaticTextCenterMarginInfo},
     {"TXT_D061_CenterMarginsUnit", "CStaticText_Units", MakeStaticTextUnits},
     {"TXT_D061_UnitTrimWidth", "CStaticText_Units", MakeStaticTextUnits},
     {"TXT_D061_TrimmingSize", "CStaticText_TrimmingSize", nullptr},

@@ -106,9 +106,17 @@ KWPF_MARKER_DLG(CDlgSeparatorsCovers, "IsOpenSeparatorsCoversDialog")
 KWPF_MARKER_DLG(CDlgTransparencySeparators, "IsOpenTransparencySeparatorsDialog")
 KWPF_MARKER_DLG(CDlgFolding, "IsOpenFoldingDialog")
 KWPF_MARKER_DLG(CDlgTrimmerSquareFold, "IsOpenTrimmerSquareFoldDialog")
-KWPF_MARKER_DLG(CDlgPosterBooklet, "IsOpenPosterBookletDialog")
 KWPF_MARKER_DLG(CDlgAdvancedTraySelection, "IsOpenAdvancedTraySelection")
 #undef KWPF_MARKER_DLG
+
+// The poster and booklet dialog marks itself open from its initialisation on, so that the rules
+// of the description know it is shown.
+class CDlgPosterBooklet : public CDspDlgWithOpenMarker {
+public:
+    CDlgPosterBooklet(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange)
+        : CDspDlgWithOpenMarker(uiInfo, dataMgr, name, mayChange, "IsOpenPosterBookletDialog") {}
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
+};
 
 class CDlgCustomForm : public CDspDlg {
 public:
