@@ -12,6 +12,7 @@
 #include "controls/ctlicon.h"
 #include "controls/ctlnumber.h"
 #include "controls/ctlpreview.h"
+#include "featurepages/basictab.h"
 #include "featurepages/outputfavorites.h"
 #include "featurepages/papersizezoom.h"
 #include "featurepages/posterbooklet.h"
@@ -521,22 +522,22 @@ const CtrlTableRow kTable42_D060_D061_T013[] = {
     {"BMP_T013_FinishingBitmap", "CFinishingBitmap", nullptr},
     {"BTN_T013_Defaults", "CButton_DefaultPaperOutput", MakeButtonDefaultPaperOutput},
     {"BTN_T013_InvokeEWS", "CButton_PrinterStatus", MakeButtonPrinterStatus},
-    {"BTN_T013_JobTypeSetup", "CButton_JobType", nullptr},
-    {"CHK_T013_ApplicationZoom", "CCheckBox_ApplicationZoom", nullptr},
-    {"CLI_T013_BOOKLET", "CClickIconCtrl_Booklet", nullptr},
+    {"BTN_T013_JobTypeSetup", "CButton_JobType", MakeButtonJobType},
+    {"CHK_T013_ApplicationZoom", "CCheckBox_ApplicationZoom", MakeCheckBoxApplicationZoom},
+    {"CLI_T013_BOOKLET", "CClickIconCtrl_Booklet", MakeClickIconCtrlBooklet},
     {"CLI_T013_COLORMODE", "CClickIconCtrl", MakeClickIcon},
-    {"CMB_T013_Booklet", "CComboBox_Booklet", nullptr},
-    {"CMB_T013_DualColorHue", "CIconicComboBox_DualColorHue", nullptr},
+    {"CMB_T013_Booklet", "CComboBox_Booklet", MakeComboBoxBooklet},
+    {"CMB_T013_DualColorHue", "CIconicComboBox_DualColorHue", MakeIconicComboBoxDualColorHue},
     {"CMB_T013_ImageOrder", "CIconicComboBox_ImageOrder", nullptr},
     {"CMB_T013_ImageOrder_Gen2", "CIconicComboBox_ImageOrder", nullptr},
-    {"CMB_T013_JobType", "CComboBox_JobType", nullptr},
+    {"CMB_T013_JobType", "CComboBox_JobType", MakeComboBoxJobType},
     {"CMB_T013_OutputPaperSize", "CComboBox_PaperSizeZRN", MakeComboBoxPaperSizeZRN},
     {"CMB_T013_PaperSize", "CComboBox_PaperSizeZRN", MakeComboBoxPaperSizeZRN},
     {"CMB_T013_SelectFavoriteName", "CComboBox_SelectFavoriteName", MakeComboBoxSelectFavoriteName},
     {"CMB_T013_SelectFavoriteName_Gen2", "CComboBox_SelectFavoriteName_Gen2", MakeComboBoxSelectFavoriteNameGen2},
-    {"EDT_T013_SpecifyZoomValue", "CEditBox_ApplicationZoom", nullptr},
-    {"SPN_T013_Copies", "CSpinEditBox_Copies", nullptr},
-    {"SPN_T013_Copies_Gen2", "CSpinEditBox_Copies_Gen2", nullptr},
+    {"EDT_T013_SpecifyZoomValue", "CEditBox_ApplicationZoom", MakeEditBoxApplicationZoom},
+    {"SPN_T013_Copies", "CSpinEditBox_Copies", MakeSpinEditBoxCopies},
+    {"SPN_T013_Copies_Gen2", "CSpinEditBox_Copies_Gen2", MakeSpinEditBoxCopiesGen2},
     {"TXT_D060_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", MakeStaticTextZoomInfo},
     {"TXT_D061_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", MakeStaticTextZoomInfo},
     {"TXT_T013_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", MakeStaticTextZoomInfo},
@@ -558,7 +559,7 @@ const CtrlTableRow kTable44_T016[] = {
     {"BMP_T016_FinishingBitmap", "CFinishingBitmap", nullptr},
     {"BTN_T016_InvokeEWS", "CButton_PrinterStatus", MakeButtonPrinterStatus},
     {"BTN_T016_OpenStapleOrPunch", "CButton_DOT", MakeButtonDot},
-    {"CLI_T016_BOOKLET", "CClickIconCtrl_Booklet", nullptr},
+    {"CLI_T016_BOOKLET", "CClickIconCtrl_Booklet", MakeClickIconCtrlBooklet},
     {"CLI_T016_COLORMODE", "CClickIconCtrl", MakeClickIcon},
     {"CMB_T016_InputBin", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
     {"CMB_T016_SelectFavoriteName_Gen2", "CComboBox_SelectFavoriteName_Gen2", MakeComboBoxSelectFavoriteNameGen2},

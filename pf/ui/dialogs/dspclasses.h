@@ -168,8 +168,16 @@ private:
         using CDspPropPage::CDspPropPage; \
     };
 KWPF_PAGE_SHELL(CDlgProFileSettings)
-KWPF_PAGE_SHELL(CPropPageEdgeErase)
 KWPF_PAGE_SHELL(CDlgBodyFinishingSettings)
 #undef KWPF_PAGE_SHELL
+
+// The edge-erase page: "IsOpenEdgeErasePropPage" is "True" exactly while it is the active page,
+// so that the rules know it is open.
+class CPropPageEdgeErase : public CDspPropPage {
+public:
+    using CDspPropPage::CDspPropPage;
+    LRESULT OnSetActive(CMsgInfo& msg) override;
+    LRESULT OnKillActive(CMsgInfo& msg) override;
+};
 
 }  // namespace Kwpf
