@@ -173,7 +173,12 @@ bool CDspInfo_SelectFavoriteName::ReadValue() {
 
 CComboBox_SelectFavoriteName::CComboBox_SelectFavoriteName(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog,
                                                            const std::string& name)
-    : CComboBox(uiInfo, dataMgr, dialog, name), m_favorites(dataMgr) {}
+    : CComboBox(uiInfo, dataMgr, dialog, name) {}
+
+CUICmd_Favorite& CComboBox_SelectFavoriteName::Favorites() {
+    if (!m_favorites) m_favorites = std::make_unique<CUICmd_Favorite>(m_dataMgr);
+    return *m_favorites;
+}
 
 bool CComboBox_SelectFavoriteName::Initialize(CToolTip* toolTip) {
     if (m_dspInfo) return true;
@@ -207,7 +212,7 @@ LRESULT CComboBox_SelectFavoriteName::OnSelEndOk(CMsgInfo& msg) {
     const std::u16string name = m_dspInfo->GetOptionTitle(option);
     // A saved setting deleted since the list was filled is neither loaded nor named: naming it
     // would mark settings that came from nowhere as that saved setting.
-    if (m_favorites.Exists(name)) {
+    if (Favorites().Exists(name)) {
         LoadFavorite(name);
         m_dataMgr->SetOptionW("FavoriteCurrentSelName", name);
     }
@@ -216,14 +221,14 @@ LRESULT CComboBox_SelectFavoriteName::OnSelEndOk(CMsgInfo& msg) {
 }
 
 void CComboBox_SelectFavoriteName::LoadFavorite(const std::u16string& name) {
-    if (!m_favorites.Exists(name)) return;
-    FeatureList features = m_favorites.GetSharedState();
-    m_favorites.FilterHeaderFooterFeatures(features);
+    if (!Favorites().Exists(name)) return;
+    FeatureList features = Favorites().GetSharedState();
+    Favorites().FilterHeaderFooterFeatures(features);
     bool refused = false;
     for (const std::string& feature : features) {
         std::u16string value;
         bool usedDefault = false;
-        m_favorites.ReadSetting(name, feature, value, usedDefault);
+        Favorites().ReadSetting(name, feature, value, usedDefault);
         if (IsChangeAllowedByCustomization(m_dataMgr, feature, WStringToUtf8(value))) {
             m_dataMgr->SetOptionW(feature, value);
         } else {
@@ -246,7 +251,7 @@ void CComboBox_SelectFavoriteName::LoadFavorite(const std::u16string& name) {
     CFavoriteFromReg entry(name, m_dataMgr);
     std::vector<std::string> removed;
     bool changed = false;
-    m_favorites.ApplyHeaderFooterValues(&entry, changes, removed, changed);
+    Favorites().ApplyHeaderFooterValues(&entry, changes, removed, changed);
     for (const CstKindRecord& solution : changes.GetSolutions()) {
         m_dataMgr->SetOptionString(solution.feature, solution.value);
         if (!changed && IsCheckedFavoriteKey(solution.feature)) changed = true;
@@ -257,7 +262,7 @@ void CComboBox_SelectFavoriteName::LoadFavorite(const std::u16string& name) {
     const std::string feature = GetFeatureName();
     if (refused) {
         CCstMessage_112(m_dataMgr, section, m_hDlg).Show();
-    } else if (changed && m_favorites.IsDefaultName(name)) {
+    } else if (changed && Favorites().IsDefaultName(name)) {
         CCstMessage_60(m_dataMgr, section, m_hDlg, feature, name).ConfirmSettings(changes.GetSolutions());
     } else if (changed) {
         CCstMessage_59 message(m_dataMgr, section, m_hDlg, feature, name);
@@ -266,8 +271,8 @@ void CComboBox_SelectFavoriteName::LoadFavorite(const std::u16string& name) {
         for (const CstKindRecord& solution : ruleChanges) {
             if (solution.feature == "DocProp") continue;
             const std::u16string value = Utf8ToWString(solution.value);
-            if (solution.feature == "PaperSize") m_favorites.WritePaperSize(name, "PaperSize", value);
-            m_favorites.WriteSetting(name, solution.feature, value);
+            if (solution.feature == "PaperSize") Favorites().WritePaperSize(name, "PaperSize", value);
+            Favorites().WriteSetting(name, solution.feature, value);
         }
     }
 }
@@ -277,12 +282,12 @@ void CComboBox_SelectFavoriteName::UpdateFavoriteChanged() {
     std::u16string name;
     m_dataMgr->GetOptionW("FavoriteCurrentSelName", name);
     const bool pcl = SettingIs(m_dataMgr, "PDLKind", "PCL");
-    for (const std::string& feature : m_favorites.GetSharedState()) {
+    for (const std::string& feature : Favorites().GetSharedState()) {
         if (IsUncompared(feature) || (pcl && feature == "WarningDisplaying")) continue;
         std::u16string current, stored;
         bool usedDefault = false;
         m_dataMgr->GetOptionW(feature, current);
-        m_favorites.ReadSetting(name, feature, stored, usedDefault);
+        Favorites().ReadSetting(name, feature, stored, usedDefault);
         if (current == stored) continue;
         if (feature == "HFFont" && stored.empty()) {
             std::u16string emptyFont;
@@ -322,7 +327,7 @@ HICON CComboBox_SelectFavoriteName::LoadItemIcon(DRAWITEMSTRUCT* item) {
     std::string option;
     std::vector<std::string> values;
     HRESULT read = E_FAIL;
-    if (m_favorites.FindDefaultListOption(title, option)) {
+    if (Favorites().FindDefaultListOption(title, option)) {
         read = m_dataMgr->GetOptionAttributeList("FavoriteDefaultList", option, m_iconAttribute, values);
     } else {
         read = m_dataMgr->GetFeatureAttributeList("FavoriteDefaultList", m_iconAttribute, values);
@@ -365,7 +370,7 @@ void CComboBox_SelectFavoriteName::UpdateToolTip() {
     std::u16string name;
     m_dataMgr->GetOptionW("FavoriteCurrentSelName", name);
     m_toolTipText.clear();
-    m_favorites.ReadComment(name, m_toolTipText);
+    Favorites().ReadComment(name, m_toolTipText);
     if (!m_toolTip) return;
     m_toolTip->UpdateToolText(m_hWnd, m_toolTipText.c_str());
     m_toolTip->Update();

@@ -6,6 +6,7 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "controls/button.h"
@@ -105,9 +106,13 @@ public:
     HICON LoadItemIcon(DRAWITEMSTRUCT* item);
 
 protected:
+    // The store, made at the first use: building it opens the printer's store, which a control
+    // made outside a sheet has none of.
+    CUICmd_Favorite& Favorites();
+
     std::string m_iconAttribute = "*Bitmap:";
     std::u16string m_toolTipText;
-    CUICmd_Favorite m_favorites;
+    std::unique_ptr<CUICmd_Favorite> m_favorites;
 };
 
 class CComboBox_SelectFavoriteName_Gen2 : public CComboBox_SelectFavoriteName {
