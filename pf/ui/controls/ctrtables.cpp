@@ -17,6 +17,7 @@
 #include "featurepages/papersizezoom.h"
 #include "featurepages/posterbooklet.h"
 #include "featurepages/statuslinks.h"
+#include "featurepages/userdetailsdlg.h"
 
 namespace Kwpf {
 
@@ -116,7 +117,7 @@ CCtrlBase* MakeNupBookletPreview(const CtrlTableArgs& a) {
 // D001, D030
 const CtrlTableRow kTable01_D001_D030[] = {
     {"BTN_D001_Defaults", "CButton_DefaultAccounting", nullptr},
-    {"BTN_D030_OK", "CButton_EnterUserDetailsOk", nullptr},
+    {"BTN_D030_OK", "CButton_EnterUserDetailsOk", MakeButtonEnterUserDetailsOk},
     {"CMB_D001_AccountingSystem", "CComboBox_AccountingSystem", nullptr},
     {"CMB_D001_SpecifyJobOwnerName", "CComboBox_SpecifyJobOwnerName", nullptr},
     {"EDT_D001_AccountID", "CEditBoxSBCS", MakeEditBoxSbcs},
@@ -127,9 +128,9 @@ const CtrlTableRow kTable01_D001_D030[] = {
     {"EDT_D001_JobOwnerName", "CEditBox_JobOwnerName_Init", nullptr},
     {"EDT_D001_JobOwnerNamePassword", "CEditBox_JobOwnerNamePassword", nullptr},
     {"EDT_D030_JobOwnerNamePassword_Popup", "CEditBox_JobOwnerNamePassword", nullptr},
-    {"EDT_D030_AccountID_Popup", "CEditBox_AccountID_Popup", nullptr},
+    {"EDT_D030_AccountID_Popup", "CEditBox_AccountID_Popup", MakeEditBoxAccountIDPopup},
     {"EDT_D030_BillingID_Popup", "CEditBox_BillingID_Popup", nullptr},
-    {"EDT_D030_DomainID_Popup", "CEditBox_DomainID_Popup", nullptr},
+    {"EDT_D030_DomainID_Popup", "CEditBox_DomainID_Popup", MakeEditBoxDomainIDPopup},
     {"EDT_D030_JobOwnerName_Popup", "CEditBox_JobOwnerName_Popup", nullptr},
 };
 // D002, D003, D004, D005

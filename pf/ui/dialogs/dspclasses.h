@@ -71,7 +71,6 @@ KWPF_DLG_SHELL(CDlgSaveSetting)
 KWPF_DLG_SHELL(CDlgLoadSetting)
 KWPF_DLG_SHELL(CDlgEditWatermark)
 KWPF_DLG_SHELL(CDlgAbout)
-KWPF_DLG_SHELL(CDlgEnterUserDetails)
 KWPF_DLG_SHELL(CDlgAddCovers)
 KWPF_DLG_SHELL(CDlgAddInserts)
 KWPF_DLG_SHELL(CDlgAddExceptions)
@@ -82,6 +81,15 @@ KWPF_DLG_SHELL(CDlgSPSpecifyPaperSize)
 KWPF_DLG_SHELL(CDlgSPSpecifyPaperSize2nd)
 KWPF_DLG_SHELL(CDlgAccounting)
 #undef KWPF_DLG_SHELL
+
+// The print-time user details: its opening resets and chooses the account entries, its OK checks
+// the billing-ID password's length.
+class CDlgEnterUserDetails : public CDspDlg {
+public:
+    using CDspDlg::CDspDlg;
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
+    void OnOK(CMsgInfo& msg) override;
+};
 
 // The dialogs that set an open marker while they are open clear it when they are destroyed.
 class CDspDlgWithOpenMarker : public CDspDlg {

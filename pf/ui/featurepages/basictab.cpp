@@ -12,6 +12,7 @@
 #include "constraints/cstmessages.h"
 #include "constraints/cstresult.h"
 #include "controls/dspinfo.h"
+#include "controls/layoutread.h"
 #include "description/preconfig.h"
 #include "dialogs/dspclasses.h"
 #include "dialogs/dspcreator.h"
@@ -54,7 +55,7 @@ LRESULT CCheckBox_ApplicationZoom::OnCommand(CMsgInfo& msg) {
     if (IsDlgButtonChecked(m_hDlg, m_id) != BST_CHECKED) return result;
     std::u16string library;
     DWORD id = 0;
-    if (m_dataMgr->GetResource("EDT_T013_SpecifyZoomValue", "Resource", library, id)) {
+    if (ReadLayout([&] { return m_dataMgr->GetResource("EDT_T013_SpecifyZoomValue", "Resource", library, id); })) {
         if (HWND field = GetDlgItem(m_hDlg, static_cast<int>(id))) SetFocus(field);
     }
     m_dataMgr->SetOptionString("SpecifyZoomValue", "100");

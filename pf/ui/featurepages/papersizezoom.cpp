@@ -6,6 +6,7 @@
 #include "base/strutil.h"
 #include "constraints/cstmessage.h"
 #include "constraints/cstresult.h"
+#include "controls/layoutread.h"
 #include "controls/tooltip.h"
 #include "featurepages/posterbooklet.h"
 #include "model/datamgr.h"
@@ -110,7 +111,7 @@ bool BindWithPosterHandler(CCtrlBase* control, IDataMgr* data, CCstHandler_Poste
     auto* handler = new (std::nothrow) CCstHandler_Poster(data->GetCstHandler(), data, control->GetHandle());
     if (!handler) return false;
     std::string feature;
-    data->GetFeature(control->GetName(), feature);
+    ReadLayout([&] { return data->GetFeature(control->GetName(), feature); });
     control->SetDspInfo(CDspInfo::Create(data, feature, handler));
     delete owned;
     owned = handler;

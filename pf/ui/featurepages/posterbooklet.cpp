@@ -8,6 +8,7 @@
 #include "constraints/cstmessages.h"
 #include "constraints/cstresult.h"
 #include "controls/dspinfo.h"
+#include "controls/layoutread.h"
 #include "dialogs/dspclasses.h"
 #include "finishing/subsetlimit.h"
 #include "model/datamgr.h"
@@ -25,7 +26,7 @@ bool ReadSetting(IDataMgr* data, const char* feature, std::string& value) {
 // Replaces the control's binding by one over its own handler.
 void BindWithHandler(CCtrlBase* control, IDataMgr* data, ICstHandler* handler) {
     std::string feature;
-    data->GetFeature(control->GetName(), feature);
+    ReadLayout([&] { return data->GetFeature(control->GetName(), feature); });
     control->SetDspInfo(CDspInfo::Create(data, feature, handler));
 }
 
