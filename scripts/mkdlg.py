@@ -26,6 +26,7 @@ STYLES = {
     "SS_LEFT": 0x0, "SS_RIGHT": 0x2, "SS_CENTER": 0x1, "SS_ETCHEDHORZ": 0x10,
     "CBS_DROPDOWNLIST": 0x3,
     "LBS_NOTIFY": 0x1,
+    "CBS_OWNERDRAWFIXED": 0x10, "CBS_HASSTRINGS": 0x200, "ES_PASSWORD": 0x20, "SS_NOTIFY": 0x100,
 }
 CLASSES = {"button": 0x80, "edit": 0x81, "static": 0x82, "listbox": 0x83, "scrollbar": 0x84, "combobox": 0x85}
 

@@ -12,6 +12,12 @@
 #include "controls/ctlicon.h"
 #include "controls/ctlnumber.h"
 #include "controls/ctlpreview.h"
+#include "featurepages/basictab.h"
+#include "featurepages/outputfavorites.h"
+#include "featurepages/papersizezoom.h"
+#include "featurepages/posterbooklet.h"
+#include "featurepages/statuslinks.h"
+#include "featurepages/userdetailsdlg.h"
 
 namespace Kwpf {
 
@@ -111,7 +117,7 @@ CCtrlBase* MakeNupBookletPreview(const CtrlTableArgs& a) {
 // D001, D030
 const CtrlTableRow kTable01_D001_D030[] = {
     {"BTN_D001_Defaults", "CButton_DefaultAccounting", nullptr},
-    {"BTN_D030_OK", "CButton_EnterUserDetailsOk", nullptr},
+    {"BTN_D030_OK", "CButton_EnterUserDetailsOk", MakeButtonEnterUserDetailsOk},
     {"CMB_D001_AccountingSystem", "CComboBox_AccountingSystem", nullptr},
     {"CMB_D001_SpecifyJobOwnerName", "CComboBox_SpecifyJobOwnerName", nullptr},
     {"EDT_D001_AccountID", "CEditBoxSBCS", MakeEditBoxSbcs},
@@ -122,9 +128,9 @@ const CtrlTableRow kTable01_D001_D030[] = {
     {"EDT_D001_JobOwnerName", "CEditBox_JobOwnerName_Init", nullptr},
     {"EDT_D001_JobOwnerNamePassword", "CEditBox_JobOwnerNamePassword", nullptr},
     {"EDT_D030_JobOwnerNamePassword_Popup", "CEditBox_JobOwnerNamePassword", nullptr},
-    {"EDT_D030_AccountID_Popup", "CEditBox_AccountID_Popup", nullptr},
+    {"EDT_D030_AccountID_Popup", "CEditBox_AccountID_Popup", MakeEditBoxAccountIDPopup},
     {"EDT_D030_BillingID_Popup", "CEditBox_BillingID_Popup", nullptr},
-    {"EDT_D030_DomainID_Popup", "CEditBox_DomainID_Popup", nullptr},
+    {"EDT_D030_DomainID_Popup", "CEditBox_DomainID_Popup", MakeEditBoxDomainIDPopup},
     {"EDT_D030_JobOwnerName_Popup", "CEditBox_JobOwnerName_Popup", nullptr},
 };
 // D002, D003, D004, D005
@@ -167,9 +173,9 @@ const CtrlTableRow kTable06_D016_D025[] = {
     {"RBN_D016_Divide", "CRadioButtons_Divide", nullptr},
     {"RBN_D025_Divide", "CRadioButtons_Divide", nullptr},
     {"RBN_D016_Units", "CRadioButtons_BookletCreationUnits", nullptr},
-    {"RBN_D025_Units", "CRadioButtons_BookletFinishingUnits", nullptr},
+    {"RBN_D025_Units", "CRadioButtons_BookletFinishingUnits", MakeRadioButtonsBookletFinishingUnits},
     {"TXT_D016_CenterMarginsUnit", "CStaticText_BookletCreationUnits", nullptr},
-    {"TXT_D025_CenterMarginsUnit", "CStaticText_BookletFinishingUnits", nullptr},
+    {"TXT_D025_CenterMarginsUnit", "CStaticText_BookletFinishingUnits", MakeStaticTextBookletFinishingUnits},
 };
 // D023
 const CtrlTableRow kTable07_D023[] = {
@@ -205,7 +211,7 @@ const CtrlTableRow kTable10_D028[] = {
 // D029
 const CtrlTableRow kTable11_D029[] = {
     {"BMP_D029_CORPORATELOGO", "CBitmapCtrl_CorporationLogo", nullptr},
-    {"BTN_D029_ExecuteWebSite", "CButton_ExecuteWebSite", nullptr},
+    {"BTN_D029_ExecuteWebSite", "CButton_ExecuteWebSite", MakeButtonExecuteWebSite},
     {"TXT_D029_AboutModelName", "CStaticText_VersionInfo", nullptr},
     {"TXT_D029_CommentInfo", "CStaticText_VersionInfo", nullptr},
     {"TXT_D029_CopyRightInfo", "CStaticText_VersionInfo", nullptr},
@@ -220,25 +226,25 @@ const CtrlTableRow kTable12_D032[] = {
 };
 // T003
 const CtrlTableRow kTable13_T003[] = {
-    {"BMP_T003_BidiLink", "CActionBitmap_BidiLink", nullptr},
-    {"BMP_T003_Corporation", "CActionBitmap_Corporation", nullptr},
-    {"BMP_T003_Favorites", "CBitmapCtrl_Favorites", nullptr},
-    {"BMP_T003_OutputColor", "CBitmapCtrl_OutputColor", nullptr},
+    {"BMP_T003_BidiLink", "CActionBitmap_BidiLink", MakeActionBitmapBidiLink},
+    {"BMP_T003_Corporation", "CActionBitmap_Corporation", MakeActionBitmapCorporation},
+    {"BMP_T003_Favorites", "CBitmapCtrl_Favorites", MakeBitmapCtrlFavorites},
+    {"BMP_T003_OutputColor", "CBitmapCtrl_OutputColor", MakeBitmapCtrlOutputColor},
     {"BMP_T003_SelectFinishingA", "CBitmapCtrl_FinisherSummaryA", nullptr},
     {"BMP_T003_SelectFinishingB", "CBitmapCtrl_FinisherSummaryB", nullptr},
-    {"BTN_PaperOutputDefaults", "CButton_DefaultPaperOutput", nullptr},
-    {"BTN_T003_EditSetting", "CButton_OpenEditSetting", nullptr},
-    {"BTN_T003_InvokeEWS", "CButton_PrinterStatus", nullptr},
+    {"BTN_PaperOutputDefaults", "CButton_DefaultPaperOutput", MakeButtonDefaultPaperOutput},
+    {"BTN_T003_EditSetting", "CButton_OpenEditSetting", MakeButtonOpenEditSetting},
+    {"BTN_T003_InvokeEWS", "CButton_PrinterStatus", MakeButtonPrinterStatus},
     {"BTN_T003_JobTypeSetup", "CButton_DOT", MakeButtonDot},
     {"BTN_T003_LoadSetting", "CButton_OpenLoadSetting", nullptr},
-    {"BTN_T003_SaveSetting", "CButton_OpenSaveSetting", nullptr},
+    {"BTN_T003_SaveSetting", "CButton_OpenSaveSetting", MakeButtonOpenSaveSetting},
     {"BTN_T003_SelectFinishing", "CButtonSummary", MakeButtonSummary},
     {"BTN_T003_SelectPaper", "CButton_SelectPaper", nullptr},
-    {"CMB_T003_OutputColor", "CComboBox_OutputColor", nullptr},
-    {"CMB_T003_OutputMethod", "CComboBox_OutputMethod", nullptr},
-    {"CMB_T003_SelectFavoriteName", "CComboBox_SelectFavoriteName", nullptr},
+    {"CMB_T003_OutputColor", "CComboBox_OutputColor", MakeComboBoxOutputColor},
+    {"CMB_T003_OutputMethod", "CComboBox_OutputMethod", MakeComboBoxOutputMethod},
+    {"CMB_T003_SelectFavoriteName", "CComboBox_SelectFavoriteName", MakeComboBoxSelectFavoriteName},
     {"EDT_T003_FinishingSummary", "CEditBox_FinishingSummary", nullptr},
-    {"TXT_T003_Favorites", "CStaticText_Favorites", nullptr},
+    {"TXT_T003_Favorites", "CStaticText_Favorites", MakeStaticTextFavorites},
 };
 // T005, T017
 const CtrlTableRow kTable14_T005_T017[] = {
@@ -350,8 +356,8 @@ const CtrlTableRow kTable24_T009_T011[] = {
 };
 // D007
 const CtrlTableRow kTable25_D007[] = {
-    {"CMB_D007_PaperSize", "CComboBox_PaperSize", nullptr},
-    {"TXT_D007_ZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", nullptr},
+    {"CMB_D007_PaperSize", "CComboBox_PaperSize", MakeComboBoxPaperSize},
+    {"TXT_D007_ZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", MakeStaticTextZoomInfo},
 };
 // D034
 const CtrlTableRow kTable26_D034[] = {
@@ -515,27 +521,27 @@ const CtrlTableRow kTable41_D059[] = {
 // D060, D061, T013
 const CtrlTableRow kTable42_D060_D061_T013[] = {
     {"BMP_T013_FinishingBitmap", "CFinishingBitmap", nullptr},
-    {"BTN_T013_Defaults", "CButton_DefaultPaperOutput", nullptr},
-    {"BTN_T013_InvokeEWS", "CButton_PrinterStatus", nullptr},
-    {"BTN_T013_JobTypeSetup", "CButton_JobType", nullptr},
-    {"CHK_T013_ApplicationZoom", "CCheckBox_ApplicationZoom", nullptr},
-    {"CLI_T013_BOOKLET", "CClickIconCtrl_Booklet", nullptr},
+    {"BTN_T013_Defaults", "CButton_DefaultPaperOutput", MakeButtonDefaultPaperOutput},
+    {"BTN_T013_InvokeEWS", "CButton_PrinterStatus", MakeButtonPrinterStatus},
+    {"BTN_T013_JobTypeSetup", "CButton_JobType", MakeButtonJobType},
+    {"CHK_T013_ApplicationZoom", "CCheckBox_ApplicationZoom", MakeCheckBoxApplicationZoom},
+    {"CLI_T013_BOOKLET", "CClickIconCtrl_Booklet", MakeClickIconCtrlBooklet},
     {"CLI_T013_COLORMODE", "CClickIconCtrl", MakeClickIcon},
-    {"CMB_T013_Booklet", "CComboBox_Booklet", nullptr},
-    {"CMB_T013_DualColorHue", "CIconicComboBox_DualColorHue", nullptr},
+    {"CMB_T013_Booklet", "CComboBox_Booklet", MakeComboBoxBooklet},
+    {"CMB_T013_DualColorHue", "CIconicComboBox_DualColorHue", MakeIconicComboBoxDualColorHue},
     {"CMB_T013_ImageOrder", "CIconicComboBox_ImageOrder", nullptr},
     {"CMB_T013_ImageOrder_Gen2", "CIconicComboBox_ImageOrder", nullptr},
-    {"CMB_T013_JobType", "CComboBox_JobType", nullptr},
-    {"CMB_T013_OutputPaperSize", "CComboBox_PaperSizeZRN", nullptr},
-    {"CMB_T013_PaperSize", "CComboBox_PaperSizeZRN", nullptr},
-    {"CMB_T013_SelectFavoriteName", "CComboBox_SelectFavoriteName", nullptr},
-    {"CMB_T013_SelectFavoriteName_Gen2", "CComboBox_SelectFavoriteName_Gen2", nullptr},
-    {"EDT_T013_SpecifyZoomValue", "CEditBox_ApplicationZoom", nullptr},
-    {"SPN_T013_Copies", "CSpinEditBox_Copies", nullptr},
-    {"SPN_T013_Copies_Gen2", "CSpinEditBox_Copies_Gen2", nullptr},
-    {"TXT_D060_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", nullptr},
-    {"TXT_D061_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", nullptr},
-    {"TXT_T013_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", nullptr},
+    {"CMB_T013_JobType", "CComboBox_JobType", MakeComboBoxJobType},
+    {"CMB_T013_OutputPaperSize", "CComboBox_PaperSizeZRN", MakeComboBoxPaperSizeZRN},
+    {"CMB_T013_PaperSize", "CComboBox_PaperSizeZRN", MakeComboBoxPaperSizeZRN},
+    {"CMB_T013_SelectFavoriteName", "CComboBox_SelectFavoriteName", MakeComboBoxSelectFavoriteName},
+    {"CMB_T013_SelectFavoriteName_Gen2", "CComboBox_SelectFavoriteName_Gen2", MakeComboBoxSelectFavoriteNameGen2},
+    {"EDT_T013_SpecifyZoomValue", "CEditBox_ApplicationZoom", MakeEditBoxApplicationZoom},
+    {"SPN_T013_Copies", "CSpinEditBox_Copies", MakeSpinEditBoxCopies},
+    {"SPN_T013_Copies_Gen2", "CSpinEditBox_Copies_Gen2", MakeSpinEditBoxCopiesGen2},
+    {"TXT_D060_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", MakeStaticTextZoomInfo},
+    {"TXT_D061_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", MakeStaticTextZoomInfo},
+    {"TXT_T013_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", MakeStaticTextZoomInfo},
 };
 // T014
 const CtrlTableRow kTable43_T014[] = {
@@ -552,14 +558,14 @@ const CtrlTableRow kTable43_T014[] = {
 // T016
 const CtrlTableRow kTable44_T016[] = {
     {"BMP_T016_FinishingBitmap", "CFinishingBitmap", nullptr},
-    {"BTN_T016_InvokeEWS", "CButton_PrinterStatus", nullptr},
+    {"BTN_T016_InvokeEWS", "CButton_PrinterStatus", MakeButtonPrinterStatus},
     {"BTN_T016_OpenStapleOrPunch", "CButton_DOT", MakeButtonDot},
-    {"CLI_T016_BOOKLET", "CClickIconCtrl_Booklet", nullptr},
+    {"CLI_T016_BOOKLET", "CClickIconCtrl_Booklet", MakeClickIconCtrlBooklet},
     {"CLI_T016_COLORMODE", "CClickIconCtrl", MakeClickIcon},
     {"CMB_T016_InputBin", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
-    {"CMB_T016_SelectFavoriteName_Gen2", "CComboBox_SelectFavoriteName_Gen2", nullptr},
+    {"CMB_T016_SelectFavoriteName_Gen2", "CComboBox_SelectFavoriteName_Gen2", MakeComboBoxSelectFavoriteNameGen2},
     {"TXT_T016_OutputBin", "CStaticText_OutputBin", nullptr},
-    {"TXT_T016_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", nullptr},
+    {"TXT_T016_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", MakeStaticTextZoomInfo},
 };
 // D066
 const CtrlTableRow kTable45_D066[] = {
@@ -592,14 +598,14 @@ const CtrlTableRow kTable48_T017[] = {
 // D061
 const CtrlTableRow kTable49_D061[] = {
     {"BMP_D061_FinishingBitmap", "CFinishingBitmap", nullptr},
-    {"CMB_D061_PosterMode", "CIconicComboBox_PosterMode", nullptr},
+    {"CMB_D061_PosterMode", "CIconicComboBox_PosterMode", MakeIconicComboBoxPosterMode},
     {"RBN_D061_Divide", "CRadioButtons_Divide", nullptr},
-    {"RBN_D061_PageLayout", "CRadioButtons_PageLayoutZRN", nullptr},
+    {"RBN_D061_PageLayout", "CRadioButtons_PageLayoutZRN", MakeRadioButtonsPageLayoutZRN},
     {"RBN_D061_Units", "CRadioButtons_Units", MakeRadioButtonsUnits},
     {"SPN_D061_CenterMarginWidth", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
-    {"SPN_D061_SheetsPerSubsets", "CSpinEditBox_SheetsPerSubsets", nullptr},
+    {"SPN_D061_SheetsPerSubsets", "CSpinEditBox_SheetsPerSubsets", MakeSpinEditBoxSheetsPerSubsets},
     {"SPN_D061_TrimWidth", "CSpinEditBox_TrimWidth", nullptr},
-    {"TXT_D061_CenterMarginInfo", "CStaticText_CenterMarginInfo", nullptr},
+    {"TXT_D061_CenterMarginInfo", "CStaticText_CenterMarginInfo", MakeStaticTextCenterMarginInfo},
     {"TXT_D061_CenterMarginsUnit", "CStaticText_Units", MakeStaticTextUnits},
     {"TXT_D061_UnitTrimWidth", "CStaticText_Units", MakeStaticTextUnits},
     {"TXT_D061_TrimmingSize", "CStaticText_TrimmingSize", nullptr},

@@ -71,7 +71,6 @@ KWPF_DLG_SHELL(CDlgSaveSetting)
 KWPF_DLG_SHELL(CDlgLoadSetting)
 KWPF_DLG_SHELL(CDlgEditWatermark)
 KWPF_DLG_SHELL(CDlgAbout)
-KWPF_DLG_SHELL(CDlgEnterUserDetails)
 KWPF_DLG_SHELL(CDlgAddCovers)
 KWPF_DLG_SHELL(CDlgAddInserts)
 KWPF_DLG_SHELL(CDlgAddExceptions)
@@ -82,6 +81,15 @@ KWPF_DLG_SHELL(CDlgSPSpecifyPaperSize)
 KWPF_DLG_SHELL(CDlgSPSpecifyPaperSize2nd)
 KWPF_DLG_SHELL(CDlgAccounting)
 #undef KWPF_DLG_SHELL
+
+// The print-time user details: its opening resets and chooses the account entries, its OK checks
+// the billing-ID password's length.
+class CDlgEnterUserDetails : public CDspDlg {
+public:
+    using CDspDlg::CDspDlg;
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
+    void OnOK(CMsgInfo& msg) override;
+};
 
 // The dialogs that set an open marker while they are open clear it when they are destroyed.
 class CDspDlgWithOpenMarker : public CDspDlg {
@@ -106,9 +114,17 @@ KWPF_MARKER_DLG(CDlgSeparatorsCovers, "IsOpenSeparatorsCoversDialog")
 KWPF_MARKER_DLG(CDlgTransparencySeparators, "IsOpenTransparencySeparatorsDialog")
 KWPF_MARKER_DLG(CDlgFolding, "IsOpenFoldingDialog")
 KWPF_MARKER_DLG(CDlgTrimmerSquareFold, "IsOpenTrimmerSquareFoldDialog")
-KWPF_MARKER_DLG(CDlgPosterBooklet, "IsOpenPosterBookletDialog")
 KWPF_MARKER_DLG(CDlgAdvancedTraySelection, "IsOpenAdvancedTraySelection")
 #undef KWPF_MARKER_DLG
+
+// The poster and booklet dialog marks itself open from its initialisation on, so that the rules
+// of the description know it is shown.
+class CDlgPosterBooklet : public CDspDlgWithOpenMarker {
+public:
+    CDlgPosterBooklet(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange)
+        : CDspDlgWithOpenMarker(uiInfo, dataMgr, name, mayChange, "IsOpenPosterBookletDialog") {}
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
+};
 
 class CDlgCustomForm : public CDspDlg {
 public:
@@ -160,8 +176,16 @@ private:
         using CDspPropPage::CDspPropPage; \
     };
 KWPF_PAGE_SHELL(CDlgProFileSettings)
-KWPF_PAGE_SHELL(CPropPageEdgeErase)
 KWPF_PAGE_SHELL(CDlgBodyFinishingSettings)
 #undef KWPF_PAGE_SHELL
+
+// The edge-erase page: "IsOpenEdgeErasePropPage" is "True" exactly while it is the active page,
+// so that the rules know it is open.
+class CPropPageEdgeErase : public CDspPropPage {
+public:
+    using CDspPropPage::CDspPropPage;
+    LRESULT OnSetActive(CMsgInfo& msg) override;
+    LRESULT OnKillActive(CMsgInfo& msg) override;
+};
 
 }  // namespace Kwpf

@@ -1,0 +1,177 @@
+// The Basic tab's own controls in the "Basic Samples" dialog: the application zoom, sample
+// print's need of two copies in all three places, and the booklet options the rules leave.
+#include <gtest/gtest.h>
+#include <kwplat/user.h>
+
+#include <algorithm>
+#include <list>
+#include <map>
+#include <string>
+
+#include "constraints/cstresult.h"
+#include "featurepages/basictab.h"
+#include "samplefixture.h"
+
+namespace {
+
+using namespace KwPageTest;
+
+constexpr int kZoomCheck = 4401, kZoom = 4402, kJobType = 4403, kCopies = 4405, kCopiesSpin = 4406;
+const std::string kBasic = "DLG_D944_BasicSamples";
+
+class BasicTabTest : public SampleDialogTest {
+protected:
+    void SetUp() override {
+        SampleDialogTest::SetUp();
+        dialogName_ = kBasic;
+    }
+    static std::u16string Text(HWND dlg, int id) {
+        WCHAR text[64] = {};
+        GetWindowTextW(GetDlgItem(dlg, id), text, 64);
+        return text;
+    }
+};
+
+TEST_F(BasicTabTest, TheZoomFieldIsReadOnlyWithoutZoomNupOrBooklet) {
+    struct Case {
+        const char* zoom;
+        const char* nup;
+        const char* layout;
+        bool readOnly;
+    } cases[] = {
+        {"Off", "None", "None", true},
+        {"Off", "2Up", "None", false},
+        {"Off", "None", "Poster", true},
+        {"On", "None", "Poster", false},
+        {"On", "None", "None", false},
+    };
+    for (const Case& c : cases) {
+        Set("ApplicationZoom", c.zoom);
+        Set("MultipleUp", c.nup);
+        data_.SetOptionString("PageLayout", c.layout);
+        ASSERT_EQ(Setting("PageLayout"), c.layout);
+        bool readOnly = false;
+        RunDialog({[&](HWND dlg) {
+            readOnly = (GetWindowLongPtrW(GetDlgItem(dlg, kZoom), GWL_STYLE) & ES_READONLY) != 0;
+            KwPlat::PressCancel(dlg);
+        }});
+        EXPECT_EQ(readOnly, c.readOnly) << c.zoom << " " << c.nup << " " << c.layout;
+    }
+}
+
+TEST_F(BasicTabTest, TickingTheZoomBoxSetsAHundredAndGoesToTheField) {
+    Set("ApplicationZoom", "Off");
+    Set("SpecifyZoomValue", "250");
+    HWND focus = nullptr, field = nullptr;
+    RunDialog({[&](HWND dlg) { KwPlat::Check(GetDlgItem(dlg, kZoomCheck), true); },
+               [&](HWND dlg) {
+                   KwPlat::DrainMessages();
+                   focus = GetFocus();
+                   field = GetDlgItem(dlg, kZoom);
+                   KwPlat::PressCancel(dlg);
+               }});
+    EXPECT_EQ(Setting("ApplicationZoom"), "On");
+    EXPECT_EQ(Setting("SpecifyZoomValue"), "100");
+    EXPECT_EQ(focus, field);
+}
+
+TEST_F(BasicTabTest, SamplePrintWithTwoCopiesRefusesOneCopyByStepAndByText) {
+    struct Case {
+        const char* how;
+        const char16_t* typed;  // null: one step down
+        const char* copies;     // afterwards
+        size_t boxes;
+    } cases[] = {
+        {"step down", nullptr, "2", 1},
+        {"typed 1", u"1", "2", 1},
+        {"typed 3", u"3", "3", 0},
+    };
+    for (const Case& c : cases) {
+        Set("JobType", "SamplePrint");
+        // The samples dialog's copies box shows a copies setting of its own; the rule reads
+        // "Copies" and "JobType" as the Basic tab's does.
+        Set("CtlCopies", "2");
+        Set("Copies", "2");
+        KwPlat::ClearMessageBoxes();
+        std::u16string shown;
+        RunDialog({[&](HWND dlg) {
+                       KwPlat::Click(GetDlgItem(dlg, kCopies));
+                       if (c.typed) {
+                           KwPlat::TypeText(GetDlgItem(dlg, kCopies), c.typed);
+                           SetFocus(GetDlgItem(dlg, kJobType));
+                       } else {
+                           KwPlat::Spin(GetDlgItem(dlg, kCopiesSpin), -1);
+                       }
+                   },
+                   [&](HWND dlg) {
+                       KwPlat::DrainMessages();
+                       shown = Text(dlg, kCopies);
+                       KwPlat::PressCancel(dlg);
+                   }});
+        EXPECT_EQ(Setting("CtlCopies"), c.copies) << c.how;
+        EXPECT_EQ(KwPlat::GetMessageBoxes().size(), c.boxes) << c.how;
+        if (c.boxes) {
+            EXPECT_EQ(KwPlat::GetMessageBoxes()[0].caption, u"Setting Not Allowed") << c.how;
+            EXPECT_EQ(shown, u"2") << c.how;
+        }
+    }
+}
+
+// A wrapped handler whose rules are given by the test.
+class ScriptedHandler : public Kwpf::CCstHandler_Override {
+public:
+    explicit ScriptedHandler(Kwpf::ICstHandler* base) : CCstHandler_Override(base) {}
+    int GetFeatureState(const std::string& feature) override {
+        auto it = states.find(feature);
+        return it == states.end() ? 0 : it->second;
+    }
+    bool GetConstrainedOptions(ULONG_PTR, DWORD, const std::string& feature, Kwpf::CCstOptionsInfo& options) override {
+        for (const auto& entry : constrained) {
+            if (entry.first.first == feature) options.AddOption(entry.first.second, entry.second, std::string());
+        }
+        return true;
+    }
+    std::map<std::string, int> states;
+    std::map<std::pair<std::string, std::string>, int> constrained;
+};
+
+TEST_F(BasicTabTest, TheBookletListHidesWhatTheLayoutAndFinishingRulesLeaveNoRoomFor) {
+    struct Case {
+        const char* what;
+        std::map<std::string, int> states;
+        std::map<std::pair<std::string, std::string>, int> constrained;
+        std::vector<std::string> hidden;
+    } cases[] = {
+        {"nothing restricted", {}, {}, {}},
+        {"layout dimmed", {{"PageLayout", 9}}, {}, {"On", "OnFold", "OnFoldAndStaple"}},
+        {"booklet not allowed", {}, {{{"PageLayout", "Booklet"}, 6}}, {"On", "OnFold", "OnFoldAndStaple"}},
+        {"finishing dimmed", {{"BookletFinishing", 9}}, {}, {"OnFold", "OnFoldAndStaple"}},
+        {"fold hidden", {}, {{{"BookletFinishing", "Fold"}, 10}}, {"OnFold"}},
+        {"stapling not allowed", {}, {{{"BookletFinishing", "FoldAndStaple"}, 6}}, {"OnFoldAndStaple"}},
+        {"stapling only marked", {}, {{{"BookletFinishing", "FoldAndStaple"}, 5}}, {}},
+    };
+    for (const Case& c : cases) {
+        ScriptedHandler base(cst_.get());
+        base.states = c.states;
+        base.constrained = c.constrained;
+        Kwpf::CCstHandler_Booklet booklet(&base, &data_);
+        Kwpf::CCstOptionsInfo options;
+        ASSERT_TRUE(booklet.GetConstrainedOptions(0, 0, "Booklet", options));
+        std::vector<std::string> hidden;
+        for (const auto& record : options.GetList()) {
+            if (record.kind == Kwpf::CAK_HIDE) hidden.push_back(record.option);
+        }
+        EXPECT_EQ(hidden, c.hidden) << c.what;
+    }
+}
+
+TEST_F(BasicTabTest, TheBookletListShowsTheBookletOptions) {
+    std::vector<std::u16string> entries;
+    RunDialog({[&](HWND dlg) {
+        entries = ComboEntries(GetDlgItem(dlg, 4408));
+        KwPlat::PressCancel(dlg);
+    }});
+    EXPECT_EQ(entries, (std::vector<std::u16string>{u"Off", u"On", u"Folded", u"Folded and Stapled"}));
+}
+
+}  // namespace
