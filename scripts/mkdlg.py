@@ -25,6 +25,8 @@ STYLES = {
     "ES_AUTOHSCROLL": 0x80, "ES_NUMBER": 0x2000,
     "SS_LEFT": 0x0, "SS_RIGHT": 0x2, "SS_CENTER": 0x1, "SS_ETCHEDHORZ": 0x10,
     "CBS_DROPDOWNLIST": 0x3,
+    "CBS_DROPDOWN": 0x2, "CBS_AUTOHSCROLL": 0x40, "ES_MULTILINE": 0x4, "ES_WANTRETURN": 0x1000,
+    "LBS_OWNERDRAWFIXED": 0x10, "LBS_HASSTRINGS": 0x40,
     "LBS_NOTIFY": 0x1,
 }
 CLASSES = {"button": 0x80, "edit": 0x81, "static": 0x82, "listbox": 0x83, "scrollbar": 0x84, "combobox": 0x85}

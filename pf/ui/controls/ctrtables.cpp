@@ -12,6 +12,7 @@
 #include "controls/ctlicon.h"
 #include "controls/ctlnumber.h"
 #include "controls/ctlpreview.h"
+#include "favorites/favpsdialogs.h"
 
 namespace Kwpf {
 
@@ -261,11 +262,11 @@ const CtrlTableRow kTable15_T006[] = {
 };
 // D018, D019
 const CtrlTableRow kTable16_D018_D019[] = {
-    {"BTN_D018_DeleteSetting", "CButton_DeleteSetting", nullptr},
-    {"BTN_D019_DeleteSetting", "CButton_DeleteSetting", nullptr},
-    {"BTN_D018_SaveSetting", "CButton_FavoriteOk_PS", nullptr},
-    {"CMB_D018_SaveSettingName", "CEditComboBox_Favorite_PS", nullptr},
-    {"CMB_D019_LoadSettingName", "CComboBox_Favorite_PS", nullptr},
+    {"BTN_D018_DeleteSetting", "CButton_DeleteSetting", &MakeFavoriteDeleteButton},
+    {"BTN_D019_DeleteSetting", "CButton_DeleteSetting", &MakeFavoriteDeleteButton},
+    {"BTN_D018_SaveSetting", "CButton_FavoriteOk_PS", &MakeFavoriteOkButtonPs},
+    {"CMB_D018_SaveSettingName", "CEditComboBox_Favorite_PS", &MakeFavoritePsNameBox},
+    {"CMB_D019_LoadSettingName", "CComboBox_Favorite_PS", &MakeFavoritePsLoadBox},
 };
 // D022
 const CtrlTableRow kTable17_D022[] = {

@@ -67,8 +67,6 @@ private:
     public:                               \
         using CDspDlg::CDspDlg;           \
     };
-KWPF_DLG_SHELL(CDlgSaveSetting)
-KWPF_DLG_SHELL(CDlgLoadSetting)
 KWPF_DLG_SHELL(CDlgEditWatermark)
 KWPF_DLG_SHELL(CDlgAbout)
 KWPF_DLG_SHELL(CDlgEnterUserDetails)
