@@ -12,6 +12,7 @@
 #include "controls/ctlicon.h"
 #include "controls/ctlnumber.h"
 #include "controls/ctlpreview.h"
+#include "favorites/favpclsave.h"
 #include "favorites/favpsdialogs.h"
 
 namespace Kwpf {
@@ -502,8 +503,8 @@ const CtrlTableRow kTable39_D048[] = {
 };
 // D058
 const CtrlTableRow kTable40_D058[] = {
-    {"CMB_D058_SaveSettingName", "CEditComboBox_Favoriate_PCLZRN", nullptr},
-    {"EDT_D058_FavoriteCommentSave", "CEditBox_CommentSave", nullptr},
+    {"CMB_D058_SaveSettingName", "CEditComboBox_Favoriate_PCLZRN", &MakeFavoriteNameBoxPcl},
+    {"EDT_D058_FavoriteCommentSave", "CEditBox_CommentSave", &MakeFavoriteCommentSave},
 };
 // D059
 const CtrlTableRow kTable41_D059[] = {

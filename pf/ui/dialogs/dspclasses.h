@@ -126,14 +126,6 @@ private:
     BYTE m_flag = 0;
 };
 
-class CDlgFavoriteSaveSetting : public CDspDlg {
-public:
-    using CDspDlg::CDspDlg;
-
-private:
-    BYTE m_flag = 0;
-};
-
 class CDlgSecurePrint : public CDspDlg {
 public:
     using CDspDlg::CDspDlg;
