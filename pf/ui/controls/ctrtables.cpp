@@ -12,6 +12,7 @@
 #include "controls/ctlicon.h"
 #include "controls/ctlnumber.h"
 #include "controls/ctlpreview.h"
+#include "favorites/faveditor.h"
 #include "favorites/favpclsave.h"
 #include "favorites/favpsdialogs.h"
 
@@ -491,14 +492,14 @@ const CtrlTableRow kTable38_D049_T005_T009_T017[] = {
 };
 // D048
 const CtrlTableRow kTable39_D048[] = {
-    {"BTN_D048_FavoriteDelete", "CButton_FavoriteDelete", nullptr},
-    {"BTN_D048_FavoriteDown", "CButton_FavoriteDown", nullptr},
-    {"BTN_D048_FavoriteFileRead", "CButton_FavoriteFileRead", nullptr},
-    {"BTN_D048_FavoriteFileSave", "CButton_OpenFavoriteFileSave", nullptr},
-    {"BTN_D048_FavoriteUp", "CButton_FavoriteUp", nullptr},
-    {"EDT_D048_FavoriteCommentEdit", "CEditBox_CommentEdit", nullptr},
-    {"EDT_D048_FavoriteNameEdit", "CEditBox_SettingName", nullptr},
-    {"LST_D048_FavoriteList", "CListBox_FavoriteList", nullptr},
+    {"BTN_D048_FavoriteDelete", "CButton_FavoriteDelete", &MakeFavoriteDelete},
+    {"BTN_D048_FavoriteDown", "CButton_FavoriteDown", &MakeFavoriteDown},
+    {"BTN_D048_FavoriteFileRead", "CButton_FavoriteFileRead", &MakeFavoriteFileButton},
+    {"BTN_D048_FavoriteFileSave", "CButton_OpenFavoriteFileSave", &MakeFavoriteFileButton},
+    {"BTN_D048_FavoriteUp", "CButton_FavoriteUp", &MakeFavoriteUp},
+    {"EDT_D048_FavoriteCommentEdit", "CEditBox_CommentEdit", &MakeFavoriteCommentEdit},
+    {"EDT_D048_FavoriteNameEdit", "CEditBox_SettingName", &MakeFavoriteNameEdit},
+    {"LST_D048_FavoriteList", "CListBox_FavoriteList", &MakeFavoriteList},
     {"TV_D048_FavoriteTreeView", "CTreeView_Favorite", nullptr},
 };
 // D058

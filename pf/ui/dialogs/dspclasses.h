@@ -121,6 +121,9 @@ class CDlgEditSetting : public CDspDlg {
 public:
     CDlgEditSetting(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange);
     ~CDlgEditSetting() override;
+    // Every control accepts its input: the working copy is committed when the window goes.
+    void OnOK(CMsgInfo& msg) override;
+    LRESULT OnDestroy(CMsgInfo& msg) override;
 
 private:
     BYTE m_flag = 0;

@@ -26,6 +26,9 @@ namespace {
 constexpr DWORD kStoreSavedSetting = 5;
 constexpr const char* kSettingName = "SettingName";
 constexpr const char* kFavorites = "Favorites";
+// The messages keep a reference to the feature name they show: it must outlive them.
+const std::string kFavoritesFeature = kFavorites;
+const std::string kSettingNameFeature = "SettingName";
 
 std::u16string StringSection(IDataMgr* dataMgr) {
     std::u16string section;
@@ -205,7 +208,7 @@ void CDlgLoadSetting::OnOK(CMsgInfo& msg) {
     }
     m_dataMgr->SetOptionW(kSettingName, name);
     if (report) {
-        CCstMessage_59 confirm(m_dataMgr, StringSection(m_dataMgr), m_hWnd, std::string(kFavorites), name);
+        CCstMessage_59 confirm(m_dataMgr, StringSection(m_dataMgr), m_hWnd, kFavoritesFeature, name);
         if (confirm.ConfirmSettings(solutions.GetSolutions())) m_dataMgr->SaveSettings(printer, kStoreSavedSetting);
     }
     EndDialog(m_hWnd, IDOK);
@@ -423,7 +426,7 @@ bool CButton_DeleteSetting::Initialize(CToolTip* toolTip) {
 LRESULT CButton_DeleteSetting::OnCommand(CMsgInfo& msg) {
     if (msg.m_message != WM_COMMAND || HIWORD(msg.m_wParam) != BN_CLICKED) return CButton::OnCommand(msg);
     const std::u16string name = ReadWide(m_dataMgr, kSettingName);
-    CCstMessage_36 confirm(m_dataMgr, StringSection(m_dataMgr), m_hDlg, std::string(kSettingName));
+    CCstMessage_36 confirm(m_dataMgr, StringSection(m_dataMgr), m_hDlg, kSettingNameFeature);
     if (confirm.ShowFor(name) != IDOK) return 1;
     if (m_regInfo && m_regInfo->Delete(name)) {
         if (m_favoriteUI) {
