@@ -26,6 +26,9 @@ namespace {
 constexpr DWORD kStoreSavedSetting = 5;
 constexpr const char* kSettingName = "SettingName";
 constexpr const char* kFavorites = "Favorites";
+// The message that a saved setting could not be written whole (caption, text with the name).
+constexpr UINT kSaveFailedCaption = 48010;
+constexpr UINT kSaveFailedText = 48011;
 // The messages keep a reference to the feature name they show: it must outlive them.
 const std::string kFavoritesFeature = kFavorites;
 const std::string kSettingNameFeature = "SettingName";
@@ -142,7 +145,16 @@ void CDlgSaveSetting::OnOK(CMsgInfo& msg) {
         FocusNameBox(m_hWnd, info);
         return;
     }
-    m_dataMgr->SaveSettings(m_dataMgr->GetPrinterHandle(), kStoreSavedSetting);
+    const bool existed = info->GetRegInfo()->FindIndex(name, index);
+    if (!m_dataMgr->SaveSettings(m_dataMgr->GetPrinterHandle(), kStoreSavedSetting)) {
+        // A new entry that was not written whole would load as settings nobody saved.
+        if (!existed) info->GetRegInfo()->Delete(name);
+        info->GetUIInfo()->SetListStale(true);
+        CCstMessage_10 failed(m_dataMgr, StringSection(m_dataMgr), m_hWnd, name);
+        failed.ShowFor(kSaveFailedCaption, kSaveFailedText);
+        FocusNameBox(m_hWnd, info);
+        return;
+    }
     EndDialog(m_hWnd, IDOK);
 }
 
