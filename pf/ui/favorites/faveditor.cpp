@@ -510,8 +510,12 @@ CCtrlBase* MakeFavoriteDown(const CtrlTableArgs& a) {
 
 CCtrlBase* MakeFavoriteFileButton(const CtrlTableArgs& a) {
     if (!CacheOf(a)) return nullptr;
+    if (a.name == "BTN_D048_FavoriteFileRead") {
+        return new (std::nothrow)
+            CButton_FavoriteFileRead(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName, CacheOf(a));
+    }
     return new (std::nothrow)
-        CButton_FavoriteEditBase(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName, CacheOf(a));
+        CButton_OpenFavoriteFileSave(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName, CacheOf(a));
 }
 
 CCtrlBase* MakeFavoriteDelete(const CtrlTableArgs& a) {

@@ -159,6 +159,18 @@ public:
         : CButton_FavoriteMove(uiInfo, dataMgr, dialog, name, dialogName, cache, 1) {}
 };
 
+// The import and export buttons: the editor's display states (what they run comes with the
+// export file's dialogs).
+class CButton_FavoriteFileRead : public CButton_FavoriteEditBase {
+public:
+    using CButton_FavoriteEditBase::CButton_FavoriteEditBase;
+};
+
+class CButton_OpenFavoriteFileSave : public CButton_FavoriteEditBase {
+public:
+    using CButton_FavoriteEditBase::CButton_FavoriteEditBase;
+};
+
 class CButton_FavoriteDelete : public CButton_FavoriteEditBase {
 public:
     using CButton_FavoriteEditBase::CButton_FavoriteEditBase;

@@ -229,9 +229,16 @@ void CDlgLoadSetting::OnOK(CMsgInfo& msg) {
 // ---- Name boxes --------------------------------------------------------------------------------
 
 CEditComboBox_Favorite_PS::CEditComboBox_Favorite_PS(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog,
-                                                     const std::string& name, CFavoriteRegInfo* regInfo,
-                                                     CFavoriteUIInfo* favoriteUI)
-    : CEditComboBox_Favorite(uiInfo, dataMgr, dialog, name), m_regInfo(regInfo), m_favoriteUI(favoriteUI) {}
+                                                     const std::string& name, CDspFavoriteInfo* info)
+    : CEditComboBox_Favorite(uiInfo, dataMgr, dialog, name), m_info(info) {}
+
+bool CEditComboBox_Favorite_PS::Bind() {
+    if (!m_regInfo && m_info) {
+        m_regInfo = m_info->GetRegInfo();
+        m_favoriteUI = m_info->GetUIInfo();
+    }
+    return m_regInfo != nullptr;
+}
 
 int CEditComboBox_Favorite_PS::GetMaxNameLength() { return m_favoriteUI ? m_favoriteUI->GetMaxNameLength() : 0; }
 int CEditComboBox_Favorite_PS::GetMinNameLength() { return m_favoriteUI ? m_favoriteUI->GetMinNameLength() : 0; }
@@ -273,6 +280,7 @@ void CEditComboBox_Favorite_PS::ChangeBoundOption(unsigned index) {
 void CEditComboBox_Favorite_PS::ShowInvalidName() { ShowNameLengthMessage(m_dataMgr, m_hDlg); }
 
 int CEditComboBox_Favorite_PS::CheckChanges() {
+    Bind();
     int mask = CEditComboBox_Favorite::CheckChanges();
     if (!m_favoriteUI || m_favoriteUI->IsListStale()) {
         RebuildList();
@@ -306,6 +314,7 @@ void CEditComboBox_Favorite_PS::ApplyChanges(int mask, bool valueChanged) {
 }
 
 void CEditComboBox_Favorite_PS::OnInitDialog(CMsgInfo& msg) {
+    Bind();
     CEditComboBox_Favorite::OnInitDialog(msg);
     // The save dialog opens on the new-name item.
     SetSettingName(std::u16string());
@@ -315,6 +324,7 @@ void CEditComboBox_Favorite_PS::OnInitDialog(CMsgInfo& msg) {
 }
 
 void CComboBox_Favorite_PS::OnInitDialog(CMsgInfo& msg) {
+    Bind();
     const std::u16string name = GetSettingName();
     CEditComboBox_Favorite::OnInitDialog(msg);
     ChangeBoundOption(ListIndexOf(name));
@@ -413,8 +423,8 @@ int CCstHandler_DeleteSetting::GetFeatureState(const std::string& feature) {
 
 CButton_DeleteSetting::CButton_DeleteSetting(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog,
                                              const std::string& name, const std::string& dialogName,
-                                             CFavoriteRegInfo* regInfo, CFavoriteUIInfo* favoriteUI)
-    : CButton(uiInfo, dataMgr, dialog, name, dialogName), m_regInfo(regInfo), m_favoriteUI(favoriteUI) {}
+                                             CDspFavoriteInfo* info)
+    : CButton(uiInfo, dataMgr, dialog, name, dialogName), m_info(info) {}
 
 CButton_DeleteSetting::~CButton_DeleteSetting() {
     // The binding goes first: it may still hold the handler.
@@ -425,6 +435,10 @@ CButton_DeleteSetting::~CButton_DeleteSetting() {
 
 bool CButton_DeleteSetting::Initialize(CToolTip* toolTip) {
     if (m_dspInfo) return true;
+    if (m_info) {
+        m_regInfo = m_info->GetRegInfo();
+        m_favoriteUI = m_info->GetUIInfo();
+    }
     m_handler = new (std::nothrow) CCstHandler_DeleteSetting(m_dataMgr->GetCstHandler(), m_regInfo, m_dataMgr);
     m_dspInfo = CDspInfo::Create(m_dataMgr, ReadLayoutFeature(), m_handler);
     if (toolTip) toolTip->AddTool(m_hWnd);
@@ -461,22 +475,19 @@ void CButton_FavoriteOk_PS::OnInitDialog(CMsgInfo& msg) {
 CCtrlBase* MakeFavoritePsNameBox(const CtrlTableArgs& a) {
     CDspFavoriteInfo* info = FavoriteInfoOf(a);
     if (!info) return nullptr;
-    return new (std::nothrow)
-        CEditComboBox_Favorite_PS(a.uiInfo, a.dataMgr, a.dialog, a.name, info->GetRegInfo(), info->GetUIInfo());
+    return new (std::nothrow) CEditComboBox_Favorite_PS(a.uiInfo, a.dataMgr, a.dialog, a.name, info);
 }
 
 CCtrlBase* MakeFavoritePsLoadBox(const CtrlTableArgs& a) {
     CDspFavoriteInfo* info = FavoriteInfoOf(a);
     if (!info) return nullptr;
-    return new (std::nothrow)
-        CComboBox_Favorite_PS(a.uiInfo, a.dataMgr, a.dialog, a.name, info->GetRegInfo(), info->GetUIInfo());
+    return new (std::nothrow) CComboBox_Favorite_PS(a.uiInfo, a.dataMgr, a.dialog, a.name, info);
 }
 
 CCtrlBase* MakeFavoriteDeleteButton(const CtrlTableArgs& a) {
     CDspFavoriteInfo* info = FavoriteInfoOf(a);
     if (!info) return nullptr;
-    return new (std::nothrow) CButton_DeleteSetting(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName,
-                                                    info->GetRegInfo(), info->GetUIInfo());
+    return new (std::nothrow) CButton_DeleteSetting(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName, info);
 }
 
 CCtrlBase* MakeFavoriteOkButtonPs(const CtrlTableArgs& a) {

@@ -82,8 +82,9 @@ public:
 // type a name into.
 class CEditComboBox_Favorite_PS : public CEditComboBox_Favorite {
 public:
+    // The dialog's information is looked at only once the dialog runs.
     CEditComboBox_Favorite_PS(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
-                              CFavoriteRegInfo* regInfo, CFavoriteUIInfo* favoriteUI);
+                              CDspFavoriteInfo* info);
 
     void OnInitDialog(CMsgInfo& msg) override;
     bool Validate() override;
@@ -109,8 +110,11 @@ protected:
     void ChangeBoundOption(unsigned index);
     void ShowInvalidName();
 
-    CFavoriteRegInfo* m_regInfo;  // the dialog's, not owned
-    CFavoriteUIInfo* m_favoriteUI;  // the dialog's, not owned
+    bool Bind();
+
+    CDspFavoriteInfo* m_info;                 // the dialog's, not owned
+    CFavoriteRegInfo* m_regInfo = nullptr;    // of m_info, once bound
+    CFavoriteUIInfo* m_favoriteUI = nullptr;  // of m_info, once bound
     unsigned m_listedCount = 0;
 };
 
@@ -136,14 +140,15 @@ private:
 class CButton_DeleteSetting : public CButton {
 public:
     CButton_DeleteSetting(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
-                          const std::string& dialogName, CFavoriteRegInfo* regInfo, CFavoriteUIInfo* favoriteUI);
+                          const std::string& dialogName, CDspFavoriteInfo* info);
     ~CButton_DeleteSetting() override;
     bool Initialize(CToolTip* toolTip) override;
     LRESULT OnCommand(CMsgInfo& msg) override;
 
 private:
-    CFavoriteRegInfo* m_regInfo;
-    CFavoriteUIInfo* m_favoriteUI;
+    CDspFavoriteInfo* m_info;  // the dialog's, not owned
+    CFavoriteRegInfo* m_regInfo = nullptr;
+    CFavoriteUIInfo* m_favoriteUI = nullptr;
     CCstHandler_DeleteSetting* m_handler = nullptr;
 };
 
