@@ -18,6 +18,9 @@
 #include "featurepages/posterbooklet.h"
 #include "featurepages/statuslinks.h"
 #include "featurepages/userdetailsdlg.h"
+#include "favorites/faveditor.h"
+#include "favorites/favpclsave.h"
+#include "favorites/favpsdialogs.h"
 
 namespace Kwpf {
 
@@ -267,11 +270,11 @@ const CtrlTableRow kTable15_T006[] = {
 };
 // D018, D019
 const CtrlTableRow kTable16_D018_D019[] = {
-    {"BTN_D018_DeleteSetting", "CButton_DeleteSetting", nullptr},
-    {"BTN_D019_DeleteSetting", "CButton_DeleteSetting", nullptr},
-    {"BTN_D018_SaveSetting", "CButton_FavoriteOk_PS", nullptr},
-    {"CMB_D018_SaveSettingName", "CEditComboBox_Favorite_PS", nullptr},
-    {"CMB_D019_LoadSettingName", "CComboBox_Favorite_PS", nullptr},
+    {"BTN_D018_DeleteSetting", "CButton_DeleteSetting", &MakeFavoriteDeleteButton},
+    {"BTN_D019_DeleteSetting", "CButton_DeleteSetting", &MakeFavoriteDeleteButton},
+    {"BTN_D018_SaveSetting", "CButton_FavoriteOk_PS", &MakeFavoriteOkButtonPs},
+    {"CMB_D018_SaveSettingName", "CEditComboBox_Favorite_PS", &MakeFavoritePsNameBox},
+    {"CMB_D019_LoadSettingName", "CComboBox_Favorite_PS", &MakeFavoritePsLoadBox},
 };
 // D022
 const CtrlTableRow kTable17_D022[] = {
@@ -495,20 +498,20 @@ const CtrlTableRow kTable38_D049_T005_T009_T017[] = {
 };
 // D048
 const CtrlTableRow kTable39_D048[] = {
-    {"BTN_D048_FavoriteDelete", "CButton_FavoriteDelete", nullptr},
-    {"BTN_D048_FavoriteDown", "CButton_FavoriteDown", nullptr},
-    {"BTN_D048_FavoriteFileRead", "CButton_FavoriteFileRead", nullptr},
-    {"BTN_D048_FavoriteFileSave", "CButton_OpenFavoriteFileSave", nullptr},
-    {"BTN_D048_FavoriteUp", "CButton_FavoriteUp", nullptr},
-    {"EDT_D048_FavoriteCommentEdit", "CEditBox_CommentEdit", nullptr},
-    {"EDT_D048_FavoriteNameEdit", "CEditBox_SettingName", nullptr},
-    {"LST_D048_FavoriteList", "CListBox_FavoriteList", nullptr},
+    {"BTN_D048_FavoriteDelete", "CButton_FavoriteDelete", &MakeFavoriteDelete},
+    {"BTN_D048_FavoriteDown", "CButton_FavoriteDown", &MakeFavoriteDown},
+    {"BTN_D048_FavoriteFileRead", "CButton_FavoriteFileRead", &MakeFavoriteFileButton},
+    {"BTN_D048_FavoriteFileSave", "CButton_OpenFavoriteFileSave", &MakeFavoriteFileButton},
+    {"BTN_D048_FavoriteUp", "CButton_FavoriteUp", &MakeFavoriteUp},
+    {"EDT_D048_FavoriteCommentEdit", "CEditBox_CommentEdit", &MakeFavoriteCommentEdit},
+    {"EDT_D048_FavoriteNameEdit", "CEditBox_SettingName", &MakeFavoriteNameEdit},
+    {"LST_D048_FavoriteList", "CListBox_FavoriteList", &MakeFavoriteList},
     {"TV_D048_FavoriteTreeView", "CTreeView_Favorite", nullptr},
 };
 // D058
 const CtrlTableRow kTable40_D058[] = {
-    {"CMB_D058_SaveSettingName", "CEditComboBox_Favoriate_PCLZRN", nullptr},
-    {"EDT_D058_FavoriteCommentSave", "CEditBox_CommentSave", nullptr},
+    {"CMB_D058_SaveSettingName", "CEditComboBox_Favoriate_PCLZRN", &MakeFavoriteNameBoxPcl},
+    {"EDT_D058_FavoriteCommentSave", "CEditBox_CommentSave", &MakeFavoriteCommentSave},
 };
 // D059
 const CtrlTableRow kTable41_D059[] = {

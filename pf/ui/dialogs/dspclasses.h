@@ -67,8 +67,6 @@ private:
     public:                               \
         using CDspDlg::CDspDlg;           \
     };
-KWPF_DLG_SHELL(CDlgSaveSetting)
-KWPF_DLG_SHELL(CDlgLoadSetting)
 KWPF_DLG_SHELL(CDlgEditWatermark)
 KWPF_DLG_SHELL(CDlgAbout)
 KWPF_DLG_SHELL(CDlgAddCovers)
@@ -139,14 +137,9 @@ class CDlgEditSetting : public CDspDlg {
 public:
     CDlgEditSetting(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange);
     ~CDlgEditSetting() override;
-
-private:
-    BYTE m_flag = 0;
-};
-
-class CDlgFavoriteSaveSetting : public CDspDlg {
-public:
-    using CDspDlg::CDspDlg;
+    // Every control accepts its input: the working copy is committed when the window goes.
+    void OnOK(CMsgInfo& msg) override;
+    LRESULT OnDestroy(CMsgInfo& msg) override;
 
 private:
     BYTE m_flag = 0;

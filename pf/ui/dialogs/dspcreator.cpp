@@ -10,6 +10,8 @@
 
 #include "dialogs/uiinfo.h"
 #include "favorites/favoritecache.h"
+#include "favorites/favpclsave.h"
+#include "favorites/favpsdialogs.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 #include "paper/forms.h"

@@ -1,0 +1,194 @@
+// The saved-settings editor's controls: the list of saved settings, the name and comment of the
+// selected one, and the buttons that move and delete it. Every edit but a deletion goes to the
+// editor's working copy and reaches the store when the editor closes with OK.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "constraints/cstdecorator.h"
+#include "controls/button.h"
+#include "controls/ctledit.h"
+#include "controls/ctllist.h"
+#include "controls/dspinfo.h"
+
+namespace Kwpf {
+
+class CFavoriteDataCache;
+struct CtrlTableArgs;
+
+// The display states of the editor's boxes and buttons, from the working copy alone.
+class CCstHandler_EditSetting : public CCstHandler_Override {
+public:
+    CCstHandler_EditSetting(ICstHandler* base, IDataMgr* dataMgr, CFavoriteDataCache* cache)
+        : CCstHandler_Override(base), m_dataMgr(dataMgr), m_cache(cache) {}
+    int GetFeatureState(const std::string& feature) override;
+
+private:
+    IDataMgr* m_dataMgr;
+    CFavoriteDataCache* m_cache;
+};
+
+// The entries' display names in list order; the current index is the working copy's selection.
+class CDspInfo_SelectFavoriteList : public CDspInfo_Select {
+public:
+    CDspInfo_SelectFavoriteList(IDataMgr* dataMgr, ICstHandler* handler, CFavoriteDataCache* cache)
+        : CDspInfo_Select(dataMgr, handler), m_cache(cache) {}
+    bool UpdateOptionStates() override;
+    bool ReadValue() override;
+    // The options stand for entries, not for values of a setting: choosing one selects it.
+    bool ChangeOption(CCstMessageCreator* creator, unsigned visiblePosition) override;
+    virtual void RebuildOptions();
+
+private:
+    CFavoriteDataCache* m_cache;
+};
+
+class CDspInfo_FavoriteNameEdit : public CDspInfo_Text {
+public:
+    CDspInfo_FavoriteNameEdit(IDataMgr* dataMgr, ICstHandler* handler, CFavoriteDataCache* cache)
+        : CDspInfo_Text(dataMgr, handler), m_cache(cache) {}
+    bool ReadValue() override;
+
+private:
+    CFavoriteDataCache* m_cache;
+};
+
+class CDspInfo_FavoriteCommentEdit : public CDspInfo_Text {
+public:
+    CDspInfo_FavoriteCommentEdit(IDataMgr* dataMgr, ICstHandler* handler, CFavoriteDataCache* cache)
+        : CDspInfo_Text(dataMgr, handler), m_cache(cache) {}
+    bool ReadValue() override;
+    bool WriteValue() override;
+
+private:
+    CFavoriteDataCache* m_cache;
+};
+
+class CListBox_FavoriteList : public CListBox {
+public:
+    CListBox_FavoriteList(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                          CFavoriteDataCache* cache)
+        : CListBox(uiInfo, dataMgr, dialog, name), m_cache(cache) {}
+    bool Initialize(CToolTip* toolTip) override;
+    void ApplyChanges(int mask, bool valueChanged) override;
+    LRESULT OnSelChange(CMsgInfo& msg) override;
+    void DrawItemMark(DRAWITEMSTRUCT* item) override;
+    void DrawItemText(DRAWITEMSTRUCT* item) override;
+    virtual void DrawItemIcon(DRAWITEMSTRUCT* item);
+
+private:
+    void UpdateScrollBar();
+
+    CFavoriteDataCache* m_cache;
+    int m_rowHeight = -1;  // not measured yet
+};
+
+// What the editor's edit boxes share: the working copy and a binding over it with the
+// editor's display states.
+class CEditBox_SettingName : public CEditBoxMBCS {
+public:
+    CEditBox_SettingName(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                         CFavoriteDataCache* cache)
+        : CEditBoxMBCS(uiInfo, dataMgr, dialog, name), m_cache(cache) {}
+    ~CEditBox_SettingName() override;
+    bool Initialize(CToolTip* toolTip) override;
+    bool Validate() override;
+    LRESULT StoreWindowText(CMsgInfo& msg) override;
+    LRESULT OnKillFocus(CMsgInfo& msg) override;
+    bool IsTextAcceptable(const std::u16string& text) override;
+
+protected:
+    CFavoriteDataCache* m_cache;
+    CCstHandler_EditSetting* m_handler = nullptr;
+};
+
+class CEditBox_CommentEdit : public CEditBoxMBCS {
+public:
+    CEditBox_CommentEdit(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                         CFavoriteDataCache* cache)
+        : CEditBoxMBCS(uiInfo, dataMgr, dialog, name), m_cache(cache) {}
+    ~CEditBox_CommentEdit() override;
+    bool Initialize(CToolTip* toolTip) override;
+    LRESULT StoreWindowText(CMsgInfo& msg) override;
+    LRESULT OnKillFocus(CMsgInfo& msg) override;
+
+private:
+    CFavoriteDataCache* m_cache;
+    CCstHandler_EditSetting* m_handler = nullptr;
+};
+
+// The editor's buttons: bound with the editor's display states.
+class CButton_FavoriteEditBase : public CButton {
+public:
+    CButton_FavoriteEditBase(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                             const std::string& dialogName, CFavoriteDataCache* cache)
+        : CButton(uiInfo, dataMgr, dialog, name, dialogName), m_cache(cache) {}
+    ~CButton_FavoriteEditBase() override;
+    bool Initialize(CToolTip* toolTip) override;
+
+protected:
+    CFavoriteDataCache* m_cache;
+    CCstHandler_EditSetting* m_handler = nullptr;
+};
+
+// Up and Down: a dimmed button hands the keyboard focus on before it is disabled.
+class CButton_FavoriteMove : public CButton_FavoriteEditBase {
+public:
+    CButton_FavoriteMove(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                         const std::string& dialogName, CFavoriteDataCache* cache, int step)
+        : CButton_FavoriteEditBase(uiInfo, dataMgr, dialog, name, dialogName, cache), m_step(step) {}
+    LRESULT OnCommand(CMsgInfo& msg) override;
+    void UpdateDisplay() override;
+
+private:
+    int m_step;
+};
+
+class CButton_FavoriteUp : public CButton_FavoriteMove {
+public:
+    CButton_FavoriteUp(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                       const std::string& dialogName, CFavoriteDataCache* cache)
+        : CButton_FavoriteMove(uiInfo, dataMgr, dialog, name, dialogName, cache, -1) {}
+};
+
+class CButton_FavoriteDown : public CButton_FavoriteMove {
+public:
+    CButton_FavoriteDown(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                         const std::string& dialogName, CFavoriteDataCache* cache)
+        : CButton_FavoriteMove(uiInfo, dataMgr, dialog, name, dialogName, cache, 1) {}
+};
+
+// The import and export buttons: the editor's display states (what they run comes with the
+// export file's dialogs).
+class CButton_FavoriteFileRead : public CButton_FavoriteEditBase {
+public:
+    using CButton_FavoriteEditBase::CButton_FavoriteEditBase;
+};
+
+class CButton_OpenFavoriteFileSave : public CButton_FavoriteEditBase {
+public:
+    using CButton_FavoriteEditBase::CButton_FavoriteEditBase;
+};
+
+class CButton_FavoriteDelete : public CButton_FavoriteEditBase {
+public:
+    using CButton_FavoriteEditBase::CButton_FavoriteEditBase;
+    LRESULT OnCommand(CMsgInfo& msg) override;
+};
+
+// Writes the working copy into the store: new and imported entries are created, renamed ones
+// renamed, every comment written and the order made that of the list. False when a write failed;
+// an entry that could not be written whole is removed again.
+bool CommitFavoriteEdits(IDataMgr* dataMgr, CFavoriteDataCache& cache);
+
+CCtrlBase* MakeFavoriteList(const CtrlTableArgs& args);
+CCtrlBase* MakeFavoriteNameEdit(const CtrlTableArgs& args);
+CCtrlBase* MakeFavoriteCommentEdit(const CtrlTableArgs& args);
+CCtrlBase* MakeFavoriteUp(const CtrlTableArgs& args);
+CCtrlBase* MakeFavoriteDown(const CtrlTableArgs& args);
+CCtrlBase* MakeFavoriteDelete(const CtrlTableArgs& args);
+// The import and export buttons with the editor's display states.
+CCtrlBase* MakeFavoriteFileButton(const CtrlTableArgs& args);
+
+}  // namespace Kwpf
