@@ -12,6 +12,7 @@
 #include "controls/ctlicon.h"
 #include "controls/ctlnumber.h"
 #include "controls/ctlpreview.h"
+#include "finishing/finishingmakers.h"
 
 namespace Kwpf {
 
@@ -150,7 +151,7 @@ const CtrlTableRow kTable04_D008[] = {
     {"CMB_D008_BackCoverTray", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
     {"CMB_D008_FrontCoverTray", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
     {"CMB_D008_SeparatorTray", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
-    {"EDT_D008_SeparatorLocations", "CEditBox_SeparatorLocations", nullptr},
+    {"EDT_D008_SeparatorLocations", "CEditBox_SeparatorLocations", MakeSeparatorLocations},
 };
 // D010
 const CtrlTableRow kTable05_D010[] = {
@@ -162,13 +163,13 @@ const CtrlTableRow kTable05_D010[] = {
 const CtrlTableRow kTable06_D016_D025[] = {
     {"EDT_D016_SheetsPerSubsets", "CEditBox_SheetsPerSubsets", nullptr},
     {"EDT_D025_SheetsPerSubsets", "CEditBox_SheetsPerSubsets", nullptr},
-    {"RBN_D016_BookletFinishing", "CRadioButtons_BookletFinishing", nullptr},
-    {"RBN_D025_BookletFinishing", "CRadioButtons_BookletFinishing", nullptr},
-    {"RBN_D016_Divide", "CRadioButtons_Divide", nullptr},
-    {"RBN_D025_Divide", "CRadioButtons_Divide", nullptr},
-    {"RBN_D016_Units", "CRadioButtons_BookletCreationUnits", nullptr},
+    {"RBN_D016_BookletFinishing", "CRadioButtons_BookletFinishing", MakeBookletFinishingButtons},
+    {"RBN_D025_BookletFinishing", "CRadioButtons_BookletFinishing", MakeBookletFinishingButtons},
+    {"RBN_D016_Divide", "CRadioButtons_Divide", MakeDivideButtons},
+    {"RBN_D025_Divide", "CRadioButtons_Divide", MakeDivideButtons},
+    {"RBN_D016_Units", "CRadioButtons_BookletCreationUnits", MakeBookletCreationUnits},
     {"RBN_D025_Units", "CRadioButtons_BookletFinishingUnits", nullptr},
-    {"TXT_D016_CenterMarginsUnit", "CStaticText_BookletCreationUnits", nullptr},
+    {"TXT_D016_CenterMarginsUnit", "CStaticText_BookletCreationUnits", MakeBookletCreationUnitsText},
     {"TXT_D025_CenterMarginsUnit", "CStaticText_BookletFinishingUnits", nullptr},
 };
 // D023
@@ -401,12 +402,12 @@ const CtrlTableRow kTable30_D054[] = {
 // D016
 const CtrlTableRow kTable31_D016[] = {
     {"BMP_D016_BookletFinishingBitmap", "CBitmapCtrl_NupBooklet", MakeNupBookletPreview},
-    {"SPN_D016_CenterMarginWidth", "CSpinEditBox_CenterMarginWidth", nullptr},
+    {"SPN_D016_CenterMarginWidth", "CSpinEditBox_CenterMarginWidth", MakeCenterMarginWidth},
 };
 // D025
 const CtrlTableRow kTable32_D025[] = {
     {"BMP_D025_BookletFinishingBitmap", "CBitmapCtrl_NupBooklet", MakeNupBookletPreview},
-    {"SPN_D025_CenterMarginWidth", "CSpinEditBox_CenterMarginWidth", nullptr},
+    {"SPN_D025_CenterMarginWidth", "CSpinEditBox_CenterMarginWidth", MakeCenterMarginWidth},
 };
 // D045
 const CtrlTableRow kTable33_D045[] = {
@@ -514,7 +515,7 @@ const CtrlTableRow kTable41_D059[] = {
 };
 // D060, D061, T013
 const CtrlTableRow kTable42_D060_D061_T013[] = {
-    {"BMP_T013_FinishingBitmap", "CFinishingBitmap", nullptr},
+    {"BMP_T013_FinishingBitmap", "CFinishingBitmap", MakeFinishingBitmap},
     {"BTN_T013_Defaults", "CButton_DefaultPaperOutput", nullptr},
     {"BTN_T013_InvokeEWS", "CButton_PrinterStatus", nullptr},
     {"BTN_T013_JobTypeSetup", "CButton_JobType", nullptr},
@@ -551,7 +552,7 @@ const CtrlTableRow kTable43_T014[] = {
 };
 // T016
 const CtrlTableRow kTable44_T016[] = {
-    {"BMP_T016_FinishingBitmap", "CFinishingBitmap", nullptr},
+    {"BMP_T016_FinishingBitmap", "CFinishingBitmap", MakeFinishingBitmap},
     {"BTN_T016_InvokeEWS", "CButton_PrinterStatus", nullptr},
     {"BTN_T016_OpenStapleOrPunch", "CButton_DOT", MakeButtonDot},
     {"CLI_T016_BOOKLET", "CClickIconCtrl_Booklet", nullptr},
@@ -591,7 +592,7 @@ const CtrlTableRow kTable48_T017[] = {
 };
 // D061
 const CtrlTableRow kTable49_D061[] = {
-    {"BMP_D061_FinishingBitmap", "CFinishingBitmap", nullptr},
+    {"BMP_D061_FinishingBitmap", "CFinishingBitmap", MakeFinishingBitmap},
     {"CMB_D061_PosterMode", "CIconicComboBox_PosterMode", nullptr},
     {"RBN_D061_Divide", "CRadioButtons_Divide", nullptr},
     {"RBN_D061_PageLayout", "CRadioButtons_PageLayoutZRN", nullptr},
@@ -606,7 +607,7 @@ const CtrlTableRow kTable49_D061[] = {
 };
 // D009, D060
 const CtrlTableRow kTable50_D009_D060[] = {
-    {"BMP_D060_FinishingBitmap", "CFinishingBitmap", nullptr},
+    {"BMP_D060_FinishingBitmap", "CFinishingBitmap", MakeFinishingBitmap},
     {"BTN_D009_Defaults", "CButton_TransparencySeparators_Default", nullptr},
     {"CMB_D009_OHPPaperTray", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
     {"CMB_D060_OHPPaperTray", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},

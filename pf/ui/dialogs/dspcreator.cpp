@@ -10,6 +10,7 @@
 
 #include "dialogs/uiinfo.h"
 #include "favorites/favoritecache.h"
+#include "finishing/finishingdlgs.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 #include "paper/forms.h"

@@ -1,0 +1,40 @@
+// The finishing dialogs' controls by their table rows.
+#include "finishing/finishingmakers.h"
+
+#include <new>
+
+#include "finishing/booklet.h"
+#include "finishing/finishingpreview.h"
+#include "finishing/separators.h"
+
+namespace Kwpf {
+
+CCtrlBase* MakeBookletCreationUnits(const CtrlTableArgs& a) {
+    return new (std::nothrow) CRadioButtons_BookletCreationUnits(a.uiInfo, a.dataMgr, a.dialog, a.name, 3);
+}
+
+CCtrlBase* MakeBookletCreationUnitsText(const CtrlTableArgs& a) {
+    return new (std::nothrow) CStaticText_BookletCreationUnits(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName, 0);
+}
+
+CCtrlBase* MakeDivideButtons(const CtrlTableArgs& a) {
+    return new (std::nothrow) CRadioButtons_Divide(a.uiInfo, a.dataMgr, a.dialog, a.name);
+}
+
+CCtrlBase* MakeBookletFinishingButtons(const CtrlTableArgs& a) {
+    return new (std::nothrow) CRadioButtons_BookletFinishing(a.uiInfo, a.dataMgr, a.dialog, a.name);
+}
+
+CCtrlBase* MakeCenterMarginWidth(const CtrlTableArgs& a) {
+    return new (std::nothrow) CSpinEditBox_CenterMarginWidth(a.uiInfo, a.dataMgr, a.dialog, a.name);
+}
+
+CCtrlBase* MakeFinishingBitmap(const CtrlTableArgs& a) {
+    return new (std::nothrow) CFinishingBitmap(a.uiInfo, a.dataMgr, a.dialog, a.name);
+}
+
+CCtrlBase* MakeSeparatorLocations(const CtrlTableArgs& a) {
+    return new (std::nothrow) CEditBox_SeparatorLocations(a.uiInfo, a.dataMgr, a.dialog, a.name);
+}
+
+}  // namespace Kwpf

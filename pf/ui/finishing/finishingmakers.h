@@ -1,0 +1,15 @@
+// The makers the control tables use for the finishing dialogs' own classes.
+#pragma once
+#include "controls/ctrtables.h"
+
+namespace Kwpf {
+
+CCtrlBase* MakeBookletCreationUnits(const CtrlTableArgs& a);
+CCtrlBase* MakeBookletCreationUnitsText(const CtrlTableArgs& a);
+CCtrlBase* MakeDivideButtons(const CtrlTableArgs& a);
+CCtrlBase* MakeBookletFinishingButtons(const CtrlTableArgs& a);
+CCtrlBase* MakeCenterMarginWidth(const CtrlTableArgs& a);
+CCtrlBase* MakeFinishingBitmap(const CtrlTableArgs& a);
+CCtrlBase* MakeSeparatorLocations(const CtrlTableArgs& a);
+
+}  // namespace Kwpf
