@@ -19,7 +19,7 @@ using Settings = std::map<std::string, std::string>;
 
 constexpr int kNoSubsets = 4906, kAutoSubsets = 4907, kCustomSubsets = 4908;
 constexpr int kFinishingOff = 4912, kFold = 4913, kFoldAndStaple = 4914;
-constexpr int kMarginEdit = 4917, kMarginUnit = 4919, kMillimetres = 4902, kInches = 4903;
+constexpr int kSheets = 4910, kMarginEdit = 4917, kMarginUnit = 4919, kMillimetres = 4902, kInches = 4903;
 constexpr int kInsertSeparators = 4931, kSeparatorPages = 4933;
 constexpr int kPreview = 4941, kTransparency = 4942, kCollate = 4943;
 
@@ -91,6 +91,38 @@ INSTANTIATE_TEST_SUITE_P(
         SubsetCase{"FoldOnly", "PS", {{"Divide", "NoSubsets"}, {"BookletFinishing", "Fold"}}, kCustomSubsets, "20",
                    0}),
     [](const ::testing::TestParamInfo<SubsetCase>& info) { return std::string(info.param.name); });
+
+struct TypedCase {
+    const char* name;
+    const char16_t* typed;
+    const char* maximum;
+    const char* finishing;  // "BookletFinishing" and "FoldingType" after leaving the box
+    const char* folding;
+};
+
+class BookletSheetsTyped : public FinishingDialogs, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(BookletSheetsTyped, OverTheMaximumSwitchesStaplingOff) {
+    const TypedCase& c = GetParam();
+    Apply({{"PageLayout", "Booklet"}, {"Divide", "CustomSubsets"}, {"BookletFinishing", "FoldAndStaple"},
+           {"FoldingType", "BiFoldSingleInside"}, {"SheetsPerSubsets", "5"}, {"MaxBookletNumber", c.maximum}});
+    RunDialog("DLG_D016_BookletCreation", {[&](HWND dlg) {
+                                               KwPlat::TypeText(GetDlgItem(dlg, kSheets), c.typed);
+                                               SetFocus(GetDlgItem(dlg, kMarginEdit));
+                                               KwPlat::PressOk(dlg);
+                                           }});
+    EXPECT_EQ(Setting("SheetsPerSubsets"), std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed)));
+    EXPECT_EQ(Setting("BookletFinishing"), c.finishing);
+    EXPECT_EQ(Setting("FoldingType"), c.folding);
+    EXPECT_TRUE(Captions().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BookletSheetsTyped,
+    ::testing::Values(TypedCase{"OverTheMaximum", u"20", "Max_15", "Off", "Off"},
+                      TypedCase{"AtTheMaximum", u"15", "Max_15", "FoldAndStaple", "BiFoldSingleInside"},
+                      TypedCase{"NoMaximumKnown", u"20", "Max_None", "FoldAndStaple", "BiFoldSingleInside"}),
+    [](const ::testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FinishingDialogs, BookletUnitsDimWithThePageLayoutAndTheMargin) {
     Apply({{"PageLayout", "None"}, {"CenterMargin", "Off"}});

@@ -161,8 +161,8 @@ const CtrlTableRow kTable05_D010[] = {
 };
 // D016, D025
 const CtrlTableRow kTable06_D016_D025[] = {
-    {"EDT_D016_SheetsPerSubsets", "CEditBox_SheetsPerSubsets", nullptr},
-    {"EDT_D025_SheetsPerSubsets", "CEditBox_SheetsPerSubsets", nullptr},
+    {"EDT_D016_SheetsPerSubsets", "CEditBox_SheetsPerSubsets", MakeSheetsPerSubsets},
+    {"EDT_D025_SheetsPerSubsets", "CEditBox_SheetsPerSubsets", MakeSheetsPerSubsets},
     {"RBN_D016_BookletFinishing", "CRadioButtons_BookletFinishing", MakeBookletFinishingButtons},
     {"RBN_D025_BookletFinishing", "CRadioButtons_BookletFinishing", MakeBookletFinishingButtons},
     {"RBN_D016_Divide", "CRadioButtons_Divide", MakeDivideButtons},

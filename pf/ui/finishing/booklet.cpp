@@ -2,28 +2,16 @@
 #include "finishing/booklet.h"
 
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "constraints/cstresult.h"
 #include "controls/dspinfo.h"
 #include "controls/layoutread.h"
+#include "controls/tooltip.h"
 #include "model/datamgr.h"
 
 namespace Kwpf {
-
-int GetMaxBookletNumber(IDataMgr* dataMgr) {
-    std::string text;
-    if (!dataMgr || dataMgr->GetOptionString("MaxBookletNumber", text) != S_OK) return 0;
-    const size_t underscore = text.rfind('_');
-    if (underscore != std::string::npos) text = text.substr(underscore + 1);
-    long long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') break;
-        value = value * 10 + (c - '0');
-        if (value > 0x7FFFFFFF) return 0;  // no real limit is that large: treat it as unreadable
-    }
-    return static_cast<int>(value);
-}
 
 bool IsFinishingSettingValue(IDataMgr* dataMgr, const char* feature, const char* value) {
     std::string current;
@@ -159,6 +147,29 @@ bool CRadioButtons_BookletFinishing::Initialize(CToolTip* toolTip) {
     if (!CRadioButtons::Initialize(toolTip)) return false;
     m_handler.Bind(*this, m_dataMgr);
     return true;
+}
+
+bool CEditBox_SheetsPerSubsets::Initialize(CToolTip* toolTip) {
+    if (IsBound()) return true;
+    auto* info = new (std::nothrow) CDspInfo_Value(m_dataMgr, nullptr);
+    if (!info) return false;
+    SetDspInfo(info);
+    if (toolTip) toolTip->AddTool(m_hWnd);
+    if (!IsFeatureSupported()) {
+        ShowByState(kStateHidden, nullptr);
+        return false;
+    }
+    return true;
+}
+
+LRESULT CEditBox_SheetsPerSubsets::OnKillFocus(CMsgInfo& msg) {
+    const LRESULT result = CEditBox_Value::OnKillFocus(msg);
+    // An unreadable or zero maximum sets no limit: nothing is switched off.
+    if (GetMaxBookletNumber(m_dataMgr) > 0 && IsSheetsPerSubsetsOverMax(m_dataMgr)) {
+        m_dataMgr->SetOptionString("BookletFinishing", "Off");
+        m_dataMgr->SetOptionString("FoldingType", "Off");
+    }
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,15 +9,11 @@
 #include "constraints/cstdecorator.h"
 #include "controls/ctlchoice.h"
 #include "controls/ctlnumber.h"
+#include "finishing/subsetlimit.h"
 
 namespace Kwpf {
 
 class IDataMgr;
-
-// The largest number of sheets per subset: the number after the last underscore of the
-// "MaxBookletNumber" option (the whole text without one), read as leading decimal digits.
-// 0 when the setting cannot be read or names no number: the caller then sets no limit.
-int GetMaxBookletNumber(IDataMgr* dataMgr);
 
 // Whether the setting's current option is the value; false when it cannot be read.
 bool IsFinishingSettingValue(IDataMgr* dataMgr, const char* feature, const char* value);
@@ -128,6 +124,17 @@ public:
 
 private:
     COwnedHandler<CCstHandler_BookletFinishing> m_handler;
+};
+
+// A whole number of sheets. Leaving it with more sheets than the maximum while booklet, custom
+// subsets and fold-and-staple are chosen switches fold-and-staple and the folding type off,
+// without a message. The number is bound as a number even where the setting lists its values.
+class CEditBox_SheetsPerSubsets : public CEditBox_Value {
+public:
+    CEditBox_SheetsPerSubsets(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name)
+        : CEditBox_Value(uiInfo, dataMgr, dialog, name, 1) {}
+    bool Initialize(CToolTip* toolTip) override;
+    LRESULT OnKillFocus(CMsgInfo& msg) override;
 };
 
 // Stored in tenths of a millimetre; shown in whole millimetres, or in hundredths of an inch

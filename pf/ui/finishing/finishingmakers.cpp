@@ -29,6 +29,10 @@ CCtrlBase* MakeCenterMarginWidth(const CtrlTableArgs& a) {
     return new (std::nothrow) CSpinEditBox_CenterMarginWidth(a.uiInfo, a.dataMgr, a.dialog, a.name);
 }
 
+CCtrlBase* MakeSheetsPerSubsets(const CtrlTableArgs& a) {
+    return new (std::nothrow) CEditBox_SheetsPerSubsets(a.uiInfo, a.dataMgr, a.dialog, a.name);
+}
+
 CCtrlBase* MakeFinishingBitmap(const CtrlTableArgs& a) {
     return new (std::nothrow) CFinishingBitmap(a.uiInfo, a.dataMgr, a.dialog, a.name);
 }

@@ -9,6 +9,7 @@ CCtrlBase* MakeBookletCreationUnitsText(const CtrlTableArgs& a);
 CCtrlBase* MakeDivideButtons(const CtrlTableArgs& a);
 CCtrlBase* MakeBookletFinishingButtons(const CtrlTableArgs& a);
 CCtrlBase* MakeCenterMarginWidth(const CtrlTableArgs& a);
+CCtrlBase* MakeSheetsPerSubsets(const CtrlTableArgs& a);
 CCtrlBase* MakeFinishingBitmap(const CtrlTableArgs& a);
 CCtrlBase* MakeSeparatorLocations(const CtrlTableArgs& a);
 
