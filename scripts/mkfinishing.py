@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the KW-MF4500 finishing library (kwmf4500fin.dll): the names of the finishing settings,
-the finishing dialog templates and the finishing preview's pictures.
+"""Writes the KW-MF4500 finishing library (kwmf4500fin.dll): the finishing dialog templates and the
+finishing preview's pictures.
 
 Every picture is a 4-bit bitmap whose magenta pixels are transparent. The sheets, marks and icons
 the preview names are drawn as they look; the page-image, duplex, poster and booklet groups
@@ -188,31 +188,15 @@ def pictures():
     return out
 
 
-STRINGS = {
-    49001: "Booklet Creation", 49002: "Separators and Covers", 49003: "Transparency Separators",
-    49100: "Divide into Subsets", 49101: "Off", 49102: "Automatic", 49103: "Sheets per Subset",
-    49110: "Booklet Finishing", 49111: "Off", 49112: "Fold", 49113: "Fold and Staple",
-    49120: "Sheets per Subset", 49125: "Centre Margin", 49126: "Off", 49127: "On", 49128: "Auto",
-    49130: "Insert Separators", 49131: "Off", 49132: "On", 49133: "Separator Pages", 49140: "Centre Margin",
-    49150: "Front Cover", 49151: "Off", 49152: "On", 49153: "Print on Front Cover", 49154: "Off", 49155: "On",
-    49156: "Back Cover", 49157: "Off", 49158: "On", 49159: "Form Overlay", 49160: "Off", 49161: "On",
-    49162: "Banner Sheet", 49163: "None", 49164: "Start Page", 49165: "End Page",
-    49170: "Transparency Separators", 49171: "Off", 49172: "On",
-    49176: "Image Rotation", 49177: "Off", 49178: "Portrait", 49179: "Landscape", 49180: "All",
-    49191: "Z-Fold Half Sheet", 49192: "Off", 49193: "On", 49196: "Mixed-Size Originals",
-}
-
 DIALOGS = {49001: "kwmf4500_fin_booklet.dlg", 49002: "kwmf4500_fin_separators.dlg",
            49003: "kwmf4500_fin_transparency.dlg"}
 
 
 def main():
     lines = ["KWRESLIB 1",
-             "# KW-MF4500 finishing library, written by scripts/mkfinishing.py: do not edit. The names of",
-             "# the finishing settings, the finishing dialogs and the finishing preview's pictures.",
-             "[strings]"]
-    for key in sorted(STRINGS):
-        lines.append('%d = "%s"' % (key, STRINGS[key]))
+             "# KW-MF4500 finishing library, written by scripts/mkfinishing.py: do not edit. The",
+             "# finishing dialogs and the finishing preview's pictures. The names of the settings are",
+             "# string resources of the model's string libraries."]
     lines.append("[dialogs]")
     for key in sorted(DIALOGS):
         lines.append("%d = file:%s" % (key, DIALOGS[key]))
