@@ -568,13 +568,13 @@ const CtrlTableRow kTable45_D066[] = {
 };
 // D014
 const CtrlTableRow kTable46_D014[] = {
-    {"RBN_D014_FoldingType", "CRadioButtons_FoldingType", nullptr},
+    {"RBN_D014_FoldingType", "CRadioButtons_FoldingType", MakeFoldingTypeButtons},
     {"RBN_D014_Units", "CRadioButtons_Units", MakeRadioButtonsUnits},
     {"SPN_D014_TrimWidth", "CSpinEditBox_TrimWidth", nullptr},
-    {"TXT_D014_BIFOLDMULTIPLETITLE", "CStaticTextTitle_FoldingType", nullptr},
-    {"TXT_D014_BIFOLDSINGLETITLE", "CStaticTextTitle_FoldingType", nullptr},
-    {"TXT_D014_CTRIFOLDSINGLETITLE", "CStaticTextTitle_FoldingType", nullptr},
-    {"TXT_D014_ZTRIFOLDSINGLETITLE", "CStaticTextTitle_FoldingType", nullptr},
+    {"TXT_D014_BIFOLDMULTIPLETITLE", "CStaticTextTitle_FoldingType", MakeFoldingTypeTitle},
+    {"TXT_D014_BIFOLDSINGLETITLE", "CStaticTextTitle_FoldingType", MakeFoldingTypeTitle},
+    {"TXT_D014_CTRIFOLDSINGLETITLE", "CStaticTextTitle_FoldingType", MakeFoldingTypeTitle},
+    {"TXT_D014_ZTRIFOLDSINGLETITLE", "CStaticTextTitle_FoldingType", MakeFoldingTypeTitle},
     {"TXT_D014_TrimmingSize", "CStaticText_TrimmingSize", nullptr},
     {"TXT_D014_UnitTrimWidth", "CStaticText_Units", MakeStaticTextUnits},
 };
@@ -608,7 +608,7 @@ const CtrlTableRow kTable49_D061[] = {
 // D009, D060
 const CtrlTableRow kTable50_D009_D060[] = {
     {"BMP_D060_FinishingBitmap", "CFinishingBitmap", MakeFinishingBitmap},
-    {"BTN_D009_Defaults", "CButton_TransparencySeparators_Default", nullptr},
+    {"BTN_D009_Defaults", "CButton_TransparencySeparators_Default", MakeTransparencyDefaults},
     {"CMB_D009_OHPPaperTray", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
     {"CMB_D060_OHPPaperTray", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
 };

@@ -101,25 +101,6 @@ int CCstHandler_BookletCreationUnitsText::GetFeatureState(const std::string& fea
 // ---------------------------------------------------------------------------------------------
 // Controls
 
-template <class Handler>
-bool COwnedHandler<Handler>::Bind(CCtrlBase& control, IDataMgr* dataMgr) {
-    if (!dataMgr) return false;
-    auto* handler = new (std::nothrow) Handler(dataMgr->GetCstHandler(), dataMgr);
-    if (!handler) return false;
-    delete m_handler;
-    m_handler = handler;
-    std::string feature;
-    ReadLayout([&] { return dataMgr->GetFeature(control.GetName(), feature); });
-    CDspInfo* info = CDspInfo::Create(dataMgr, feature, m_handler);
-    if (!info) return false;
-    control.SetDspInfo(info);
-    return true;
-}
-
-template class COwnedHandler<CCstHandler_BookletCreationUnits>;
-template class COwnedHandler<CCstHandler_BookletCreationUnitsText>;
-template class COwnedHandler<CCstHandler_Divide>;
-template class COwnedHandler<CCstHandler_BookletFinishing>;
 
 bool CRadioButtons_BookletCreationUnits::Initialize(CToolTip* toolTip) {
     if (IsBound()) return true;

@@ -4,11 +4,15 @@
 // the device's maximum, and the centre margin width is shown in whole millimetres or tenths of
 // an inch.
 #pragma once
+#include <new>
 #include <string>
 
 #include "constraints/cstdecorator.h"
 #include "controls/ctlchoice.h"
 #include "controls/ctlnumber.h"
+#include "controls/dspinfo.h"
+#include "controls/layoutread.h"
+#include "model/datamgr.h"
 #include "finishing/subsetlimit.h"
 
 namespace Kwpf {
@@ -83,8 +87,24 @@ public:
     COwnedHandler(const COwnedHandler&) = delete;
     COwnedHandler& operator=(const COwnedHandler&) = delete;
     ~COwnedHandler() { delete m_handler; }
-    // The new binding with its handler; false when the control's feature is not known.
-    bool Bind(CCtrlBase& control, IDataMgr* dataMgr);
+    // The control's new binding to its layout feature, checked through a new handler.
+    bool Bind(CCtrlBase& control, IDataMgr* dataMgr) {
+        if (!dataMgr) return false;
+        auto* handler = new (std::nothrow) Handler(dataMgr->GetCstHandler(), dataMgr);
+        if (!handler) return false;
+        std::string feature;
+        ReadLayout([&] { return dataMgr->GetFeature(control.GetName(), feature); });
+        // The binding takes its feature at the control's next refresh, which loads its options.
+        CDspInfo* info = CDspInfo::Create(dataMgr, feature, handler);
+        if (!info) {
+            delete handler;
+            return false;
+        }
+        control.SetDspInfo(info);
+        delete m_handler;
+        m_handler = handler;
+        return true;
+    }
 
 private:
     Handler* m_handler = nullptr;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "constraints/cstmessages.h"
+#include "controls/ctrlbase.h"
 #include "model/datamgr.h"
 #include "paper/paperinfo.h"
 
@@ -50,6 +51,16 @@ bool CDlgTransparencySeparators::IsToolTipEnabled() {
     std::string pdl;
     if (m_dataMgr && m_dataMgr->GetOptionString("PDLKind", pdl) == S_OK && pdl == "ZRN") return true;
     return CDspDlg::IsToolTipEnabled();
+}
+
+void CDlgTransparencySeparators::AddControl(CCtrlBase* control) {
+    if (!control) return;
+    if (!IsToolTipEnabled() || control->IsToolTipEnabled()) {
+        CDlgFinishingOpenFlag::AddControl(control);
+        return;
+    }
+    std::unique_ptr<CCtrlBase> owned(control);
+    if (control->Initialize(&m_toolTip)) m_controls.push_back(std::move(owned));
 }
 
 bool ReadBookletSheetLongEdge(IDataMgr* dataMgr, int& longEdge) {

@@ -39,6 +39,8 @@ public:
     CDlgTransparencySeparators(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange)
         : CDlgFinishingOpenFlag(uiInfo, dataMgr, name, mayChange, "IsOpenTransparencySeparatorsDialog") {}
     bool IsToolTipEnabled() override;
+    // Every control shows its tip while the dialog's tips are on, whatever the control's own rule.
+    void AddControl(CCtrlBase* control) override;
 };
 
 class CDlgFolding : public CDlgFinishingOpenFlag {

@@ -5,6 +5,7 @@
 
 #include "finishing/booklet.h"
 #include "finishing/finishingpreview.h"
+#include "finishing/folding.h"
 #include "finishing/separators.h"
 
 namespace Kwpf {
@@ -39,6 +40,19 @@ CCtrlBase* MakeFinishingBitmap(const CtrlTableArgs& a) {
 
 CCtrlBase* MakeSeparatorLocations(const CtrlTableArgs& a) {
     return new (std::nothrow) CEditBox_SeparatorLocations(a.uiInfo, a.dataMgr, a.dialog, a.name);
+}
+
+CCtrlBase* MakeFoldingTypeButtons(const CtrlTableArgs& a) {
+    return new (std::nothrow) CRadioButtons_FoldingType(a.uiInfo, a.dataMgr, a.dialog, a.name);
+}
+
+CCtrlBase* MakeFoldingTypeTitle(const CtrlTableArgs& a) {
+    return new (std::nothrow) CStaticTextTitle_FoldingType(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName);
+}
+
+// The button restores the defaults of the dialog it sits in.
+CCtrlBase* MakeTransparencyDefaults(const CtrlTableArgs& a) {
+    return new (std::nothrow) CButton_TransparencySeparators_Default(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName);
 }
 
 }  // namespace Kwpf

@@ -12,5 +12,8 @@ CCtrlBase* MakeCenterMarginWidth(const CtrlTableArgs& a);
 CCtrlBase* MakeSheetsPerSubsets(const CtrlTableArgs& a);
 CCtrlBase* MakeFinishingBitmap(const CtrlTableArgs& a);
 CCtrlBase* MakeSeparatorLocations(const CtrlTableArgs& a);
+CCtrlBase* MakeFoldingTypeButtons(const CtrlTableArgs& a);
+CCtrlBase* MakeFoldingTypeTitle(const CtrlTableArgs& a);
+CCtrlBase* MakeTransparencyDefaults(const CtrlTableArgs& a);
 
 }  // namespace Kwpf
