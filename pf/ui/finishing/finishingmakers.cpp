@@ -6,6 +6,7 @@
 #include "finishing/booklet.h"
 #include "finishing/finishingpreview.h"
 #include "finishing/folding.h"
+#include "finishing/mixedsize.h"
 #include "finishing/separators.h"
 
 namespace Kwpf {
@@ -53,6 +54,14 @@ CCtrlBase* MakeFoldingTypeTitle(const CtrlTableArgs& a) {
 // The button restores the defaults of the dialog it sits in.
 CCtrlBase* MakeTransparencyDefaults(const CtrlTableArgs& a) {
     return new (std::nothrow) CButton_TransparencySeparators_Default(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName);
+}
+
+CCtrlBase* MakeMixPageSize(const CtrlTableArgs& a) {
+    return new (std::nothrow) CStaticText_MixPageSize(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName);
+}
+
+CCtrlBase* MakeMixPageInfo(const CtrlTableArgs& a) {
+    return new (std::nothrow) CStaticText_MixPageInfo(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName, 0);
 }
 
 }  // namespace Kwpf

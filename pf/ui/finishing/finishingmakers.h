@@ -15,5 +15,7 @@ CCtrlBase* MakeSeparatorLocations(const CtrlTableArgs& a);
 CCtrlBase* MakeFoldingTypeButtons(const CtrlTableArgs& a);
 CCtrlBase* MakeFoldingTypeTitle(const CtrlTableArgs& a);
 CCtrlBase* MakeTransparencyDefaults(const CtrlTableArgs& a);
+CCtrlBase* MakeMixPageSize(const CtrlTableArgs& a);
+CCtrlBase* MakeMixPageInfo(const CtrlTableArgs& a);
 
 }  // namespace Kwpf
