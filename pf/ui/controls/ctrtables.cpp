@@ -507,10 +507,10 @@ const CtrlTableRow kTable40_D058[] = {
 };
 // D059
 const CtrlTableRow kTable41_D059[] = {
-    {"CHK_D059_BookletTrim", "CCheckBox_TrimWidth", nullptr},
+    {"CHK_D059_BookletTrim", "CCheckBox_TrimWidth", MakeTrimCheckBox},
     {"RBN_D059_Units", "CRadioButtons_Units", MakeRadioButtonsUnits},
-    {"SPN_D059_TrimWidth", "CSpinEditBox_TrimWidth", nullptr},
-    {"TXT_D059_DisplayTrimWidth", "CStaticText_DisplayTrimWidth", nullptr},
+    {"SPN_D059_TrimWidth", "CSpinEditBox_TrimWidth", MakeTrimWidth},
+    {"TXT_D059_DisplayTrimWidth", "CStaticText_DisplayTrimWidth", MakeTrimRange},
     {"TXT_D059_UnitTrimWidth", "CStaticText_Units", MakeStaticTextUnits},
 };
 // D060, D061, T013
@@ -570,12 +570,12 @@ const CtrlTableRow kTable45_D066[] = {
 const CtrlTableRow kTable46_D014[] = {
     {"RBN_D014_FoldingType", "CRadioButtons_FoldingType", MakeFoldingTypeButtons},
     {"RBN_D014_Units", "CRadioButtons_Units", MakeRadioButtonsUnits},
-    {"SPN_D014_TrimWidth", "CSpinEditBox_TrimWidth", nullptr},
+    {"SPN_D014_TrimWidth", "CSpinEditBox_TrimWidth", MakeTrimWidth},
     {"TXT_D014_BIFOLDMULTIPLETITLE", "CStaticTextTitle_FoldingType", MakeFoldingTypeTitle},
     {"TXT_D014_BIFOLDSINGLETITLE", "CStaticTextTitle_FoldingType", MakeFoldingTypeTitle},
     {"TXT_D014_CTRIFOLDSINGLETITLE", "CStaticTextTitle_FoldingType", MakeFoldingTypeTitle},
     {"TXT_D014_ZTRIFOLDSINGLETITLE", "CStaticTextTitle_FoldingType", MakeFoldingTypeTitle},
-    {"TXT_D014_TrimmingSize", "CStaticText_TrimmingSize", nullptr},
+    {"TXT_D014_TrimmingSize", "CStaticText_TrimmingSize", MakeTrimmingSize},
     {"TXT_D014_UnitTrimWidth", "CStaticText_Units", MakeStaticTextUnits},
 };
 // T012

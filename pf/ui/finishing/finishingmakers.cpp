@@ -8,6 +8,7 @@
 #include "finishing/folding.h"
 #include "finishing/mixedsize.h"
 #include "finishing/separators.h"
+#include "finishing/trimmer.h"
 
 namespace Kwpf {
 
@@ -62,6 +63,22 @@ CCtrlBase* MakeMixPageSize(const CtrlTableArgs& a) {
 
 CCtrlBase* MakeMixPageInfo(const CtrlTableArgs& a) {
     return new (std::nothrow) CStaticText_MixPageInfo(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName, 0);
+}
+
+CCtrlBase* MakeTrimCheckBox(const CtrlTableArgs& a) {
+    return new (std::nothrow) CCheckBox_TrimWidth(a.uiInfo, a.dataMgr, a.dialog, a.name);
+}
+
+CCtrlBase* MakeTrimWidth(const CtrlTableArgs& a) {
+    return new (std::nothrow) CSpinEditBox_TrimWidth(a.uiInfo, a.dataMgr, a.dialog, a.name);
+}
+
+CCtrlBase* MakeTrimRange(const CtrlTableArgs& a) {
+    return new (std::nothrow) CStaticText_DisplayTrimWidth(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName, 0);
+}
+
+CCtrlBase* MakeTrimmingSize(const CtrlTableArgs& a) {
+    return new (std::nothrow) CStaticText_TrimmingSize(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName, 0);
 }
 
 }  // namespace Kwpf

@@ -17,5 +17,9 @@ CCtrlBase* MakeFoldingTypeTitle(const CtrlTableArgs& a);
 CCtrlBase* MakeTransparencyDefaults(const CtrlTableArgs& a);
 CCtrlBase* MakeMixPageSize(const CtrlTableArgs& a);
 CCtrlBase* MakeMixPageInfo(const CtrlTableArgs& a);
+CCtrlBase* MakeTrimCheckBox(const CtrlTableArgs& a);
+CCtrlBase* MakeTrimWidth(const CtrlTableArgs& a);
+CCtrlBase* MakeTrimRange(const CtrlTableArgs& a);
+CCtrlBase* MakeTrimmingSize(const CtrlTableArgs& a);
 
 }  // namespace Kwpf
