@@ -155,7 +155,7 @@ const CtrlTableRow kTable04_D008[] = {
 };
 // D010
 const CtrlTableRow kTable05_D010[] = {
-    {"BMP_D010_MixBitmap", "CBitmapCtrl_MixBitmap", nullptr},  // or CBitmapCtrl_MixBitmap_ZRN or CBitmapCtrl_MixBitmap_Second
+    {"BMP_D010_MixBitmap", "CBitmapCtrl_MixBitmap", MakeMixBitmap},  // or CBitmapCtrl_MixBitmap_ZRN or CBitmapCtrl_MixBitmap_Second
     {"TXT_D010_MixPageSize", "CStaticText_MixPageSize", MakeMixPageSize},
     {"TXT_D010_MixSizeInfo", "CStaticText_MixPageInfo", MakeMixPageInfo},
 };

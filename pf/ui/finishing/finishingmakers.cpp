@@ -6,6 +6,7 @@
 #include "finishing/booklet.h"
 #include "finishing/finishingpreview.h"
 #include "finishing/folding.h"
+#include "finishing/mixedpictures.h"
 #include "finishing/mixedsize.h"
 #include "finishing/separators.h"
 #include "finishing/trimmer.h"
@@ -80,5 +81,8 @@ CCtrlBase* MakeTrimRange(const CtrlTableArgs& a) {
 CCtrlBase* MakeTrimmingSize(const CtrlTableArgs& a) {
     return new (std::nothrow) CStaticText_TrimmingSize(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName, 0);
 }
+
+// The class by the mixed-size pattern and the page language.
+CCtrlBase* MakeMixBitmap(const CtrlTableArgs& a) { return CreateMixBitmap(a.uiInfo, a.dataMgr, a.dialog, a.name); }
 
 }  // namespace Kwpf

@@ -21,5 +21,6 @@ CCtrlBase* MakeTrimCheckBox(const CtrlTableArgs& a);
 CCtrlBase* MakeTrimWidth(const CtrlTableArgs& a);
 CCtrlBase* MakeTrimRange(const CtrlTableArgs& a);
 CCtrlBase* MakeTrimmingSize(const CtrlTableArgs& a);
+CCtrlBase* MakeMixBitmap(const CtrlTableArgs& a);
 
 }  // namespace Kwpf
