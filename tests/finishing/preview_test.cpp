@@ -176,8 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
         TipCase{"Orientation", {}, 0, "Orientation: Portrait"},
         TipCase{"OrientationRotated", {{"ImageRotation", "All"}}, 0, "Orientation: Portrait\nImage Rotation: All"},
         TipCase{"Collate", {}, 1, "Collate: On"},
-        TipCase{"SpecialPages", {{"OHPInsertEnabled", "On"}, {"BannerSheet", "StartPage"}}, 2,
-                "Transparency Separators: On\nBanner Sheet: Start Page"},
+        // The sample has no banner sheet setting: it would add a job-header item of its own.
+        TipCase{"SpecialPages", {{"OHPInsertEnabled", "On"}}, 2, "Transparency Separators: On"},
         TipCase{"NoOverlays", {}, 3, ""},
         TipCase{"FormOverlay", {{"FormOverlay", "On"}}, 3, "Form Overlay: On"},
         TipCase{"MixedSizeOff", {{"StapleInMenu", "Staple1"}}, 4, ""},
