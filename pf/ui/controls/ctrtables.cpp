@@ -21,6 +21,7 @@
 #include "favorites/faveditor.h"
 #include "favorites/favpclsave.h"
 #include "favorites/favpsdialogs.h"
+#include "finishing/finishingmakers.h"
 
 namespace Kwpf {
 
@@ -159,25 +160,25 @@ const CtrlTableRow kTable04_D008[] = {
     {"CMB_D008_BackCoverTray", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
     {"CMB_D008_FrontCoverTray", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
     {"CMB_D008_SeparatorTray", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
-    {"EDT_D008_SeparatorLocations", "CEditBox_SeparatorLocations", nullptr},
+    {"EDT_D008_SeparatorLocations", "CEditBox_SeparatorLocations", MakeSeparatorLocations},
 };
 // D010
 const CtrlTableRow kTable05_D010[] = {
-    {"BMP_D010_MixBitmap", "CBitmapCtrl_MixBitmap", nullptr},  // or CBitmapCtrl_MixBitmap_ZRN or CBitmapCtrl_MixBitmap_Second
-    {"TXT_D010_MixPageSize", "CStaticText_MixPageSize", nullptr},
-    {"TXT_D010_MixSizeInfo", "CStaticText_MixPageInfo", nullptr},
+    {"BMP_D010_MixBitmap", "CBitmapCtrl_MixBitmap", MakeMixBitmap},  // or CBitmapCtrl_MixBitmap_ZRN or CBitmapCtrl_MixBitmap_Second
+    {"TXT_D010_MixPageSize", "CStaticText_MixPageSize", MakeMixPageSize},
+    {"TXT_D010_MixSizeInfo", "CStaticText_MixPageInfo", MakeMixPageInfo},
 };
 // D016, D025
 const CtrlTableRow kTable06_D016_D025[] = {
-    {"EDT_D016_SheetsPerSubsets", "CEditBox_SheetsPerSubsets", nullptr},
-    {"EDT_D025_SheetsPerSubsets", "CEditBox_SheetsPerSubsets", nullptr},
-    {"RBN_D016_BookletFinishing", "CRadioButtons_BookletFinishing", nullptr},
-    {"RBN_D025_BookletFinishing", "CRadioButtons_BookletFinishing", nullptr},
-    {"RBN_D016_Divide", "CRadioButtons_Divide", nullptr},
-    {"RBN_D025_Divide", "CRadioButtons_Divide", nullptr},
-    {"RBN_D016_Units", "CRadioButtons_BookletCreationUnits", nullptr},
+    {"EDT_D016_SheetsPerSubsets", "CEditBox_SheetsPerSubsets", MakeSheetsPerSubsets},
+    {"EDT_D025_SheetsPerSubsets", "CEditBox_SheetsPerSubsets", MakeSheetsPerSubsets},
+    {"RBN_D016_BookletFinishing", "CRadioButtons_BookletFinishing", MakeBookletFinishingButtons},
+    {"RBN_D025_BookletFinishing", "CRadioButtons_BookletFinishing", MakeBookletFinishingButtons},
+    {"RBN_D016_Divide", "CRadioButtons_Divide", MakeDivideButtons},
+    {"RBN_D025_Divide", "CRadioButtons_Divide", MakeDivideButtons},
+    {"RBN_D016_Units", "CRadioButtons_BookletCreationUnits", MakeBookletCreationUnits},
     {"RBN_D025_Units", "CRadioButtons_BookletFinishingUnits", MakeRadioButtonsBookletFinishingUnits},
-    {"TXT_D016_CenterMarginsUnit", "CStaticText_BookletCreationUnits", nullptr},
+    {"TXT_D016_CenterMarginsUnit", "CStaticText_BookletCreationUnits", MakeBookletCreationUnitsText},
     {"TXT_D025_CenterMarginsUnit", "CStaticText_BookletFinishingUnits", MakeStaticTextBookletFinishingUnits},
 };
 // D023
@@ -410,12 +411,12 @@ const CtrlTableRow kTable30_D054[] = {
 // D016
 const CtrlTableRow kTable31_D016[] = {
     {"BMP_D016_BookletFinishingBitmap", "CBitmapCtrl_NupBooklet", MakeNupBookletPreview},
-    {"SPN_D016_CenterMarginWidth", "CSpinEditBox_CenterMarginWidth", nullptr},
+    {"SPN_D016_CenterMarginWidth", "CSpinEditBox_CenterMarginWidth", MakeCenterMarginWidth},
 };
 // D025
 const CtrlTableRow kTable32_D025[] = {
     {"BMP_D025_BookletFinishingBitmap", "CBitmapCtrl_NupBooklet", MakeNupBookletPreview},
-    {"SPN_D025_CenterMarginWidth", "CSpinEditBox_CenterMarginWidth", nullptr},
+    {"SPN_D025_CenterMarginWidth", "CSpinEditBox_CenterMarginWidth", MakeCenterMarginWidth},
 };
 // D045
 const CtrlTableRow kTable33_D045[] = {
@@ -515,15 +516,15 @@ const CtrlTableRow kTable40_D058[] = {
 };
 // D059
 const CtrlTableRow kTable41_D059[] = {
-    {"CHK_D059_BookletTrim", "CCheckBox_TrimWidth", nullptr},
+    {"CHK_D059_BookletTrim", "CCheckBox_TrimWidth", MakeTrimCheckBox},
     {"RBN_D059_Units", "CRadioButtons_Units", MakeRadioButtonsUnits},
-    {"SPN_D059_TrimWidth", "CSpinEditBox_TrimWidth", nullptr},
-    {"TXT_D059_DisplayTrimWidth", "CStaticText_DisplayTrimWidth", nullptr},
+    {"SPN_D059_TrimWidth", "CSpinEditBox_TrimWidth", MakeTrimWidth},
+    {"TXT_D059_DisplayTrimWidth", "CStaticText_DisplayTrimWidth", MakeTrimRange},
     {"TXT_D059_UnitTrimWidth", "CStaticText_Units", MakeStaticTextUnits},
 };
 // D060, D061, T013
 const CtrlTableRow kTable42_D060_D061_T013[] = {
-    {"BMP_T013_FinishingBitmap", "CFinishingBitmap", nullptr},
+    {"BMP_T013_FinishingBitmap", "CFinishingBitmap", MakeFinishingBitmap},
     {"BTN_T013_Defaults", "CButton_DefaultPaperOutput", MakeButtonDefaultPaperOutput},
     {"BTN_T013_InvokeEWS", "CButton_PrinterStatus", MakeButtonPrinterStatus},
     {"BTN_T013_JobTypeSetup", "CButton_JobType", MakeButtonJobType},
@@ -560,7 +561,7 @@ const CtrlTableRow kTable43_T014[] = {
 };
 // T016
 const CtrlTableRow kTable44_T016[] = {
-    {"BMP_T016_FinishingBitmap", "CFinishingBitmap", nullptr},
+    {"BMP_T016_FinishingBitmap", "CFinishingBitmap", MakeFinishingBitmap},
     {"BTN_T016_InvokeEWS", "CButton_PrinterStatus", MakeButtonPrinterStatus},
     {"BTN_T016_OpenStapleOrPunch", "CButton_DOT", MakeButtonDot},
     {"CLI_T016_BOOKLET", "CClickIconCtrl_Booklet", MakeClickIconCtrlBooklet},
@@ -576,14 +577,14 @@ const CtrlTableRow kTable45_D066[] = {
 };
 // D014
 const CtrlTableRow kTable46_D014[] = {
-    {"RBN_D014_FoldingType", "CRadioButtons_FoldingType", nullptr},
+    {"RBN_D014_FoldingType", "CRadioButtons_FoldingType", MakeFoldingTypeButtons},
     {"RBN_D014_Units", "CRadioButtons_Units", MakeRadioButtonsUnits},
-    {"SPN_D014_TrimWidth", "CSpinEditBox_TrimWidth", nullptr},
-    {"TXT_D014_BIFOLDMULTIPLETITLE", "CStaticTextTitle_FoldingType", nullptr},
-    {"TXT_D014_BIFOLDSINGLETITLE", "CStaticTextTitle_FoldingType", nullptr},
-    {"TXT_D014_CTRIFOLDSINGLETITLE", "CStaticTextTitle_FoldingType", nullptr},
-    {"TXT_D014_ZTRIFOLDSINGLETITLE", "CStaticTextTitle_FoldingType", nullptr},
-    {"TXT_D014_TrimmingSize", "CStaticText_TrimmingSize", nullptr},
+    {"SPN_D014_TrimWidth", "CSpinEditBox_TrimWidth", MakeTrimWidth},
+    {"TXT_D014_BIFOLDMULTIPLETITLE", "CStaticTextTitle_FoldingType", MakeFoldingTypeTitle},
+    {"TXT_D014_BIFOLDSINGLETITLE", "CStaticTextTitle_FoldingType", MakeFoldingTypeTitle},
+    {"TXT_D014_CTRIFOLDSINGLETITLE", "CStaticTextTitle_FoldingType", MakeFoldingTypeTitle},
+    {"TXT_D014_ZTRIFOLDSINGLETITLE", "CStaticTextTitle_FoldingType", MakeFoldingTypeTitle},
+    {"TXT_D014_TrimmingSize", "CStaticText_TrimmingSize", MakeTrimmingSize},
     {"TXT_D014_UnitTrimWidth", "CStaticText_Units", MakeStaticTextUnits},
 };
 // T012
@@ -600,7 +601,7 @@ const CtrlTableRow kTable48_T017[] = {
 };
 // D061
 const CtrlTableRow kTable49_D061[] = {
-    {"BMP_D061_FinishingBitmap", "CFinishingBitmap", nullptr},
+    {"BMP_D061_FinishingBitmap", "CFinishingBitmap", MakeFinishingBitmap},
     {"CMB_D061_PosterMode", "CIconicComboBox_PosterMode", MakeIconicComboBoxPosterMode},
     {"RBN_D061_Divide", "CRadioButtons_Divide", nullptr},
     {"RBN_D061_PageLayout", "CRadioButtons_PageLayoutZRN", MakeRadioButtonsPageLayoutZRN},
@@ -615,8 +616,8 @@ const CtrlTableRow kTable49_D061[] = {
 };
 // D009, D060
 const CtrlTableRow kTable50_D009_D060[] = {
-    {"BMP_D060_FinishingBitmap", "CFinishingBitmap", nullptr},
-    {"BTN_D009_Defaults", "CButton_TransparencySeparators_Default", nullptr},
+    {"BMP_D060_FinishingBitmap", "CFinishingBitmap", MakeFinishingBitmap},
+    {"BTN_D009_Defaults", "CButton_TransparencySeparators_Default", MakeTransparencyDefaults},
     {"CMB_D009_OHPPaperTray", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
     {"CMB_D060_OHPPaperTray", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
 };

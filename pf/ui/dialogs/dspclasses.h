@@ -73,7 +73,6 @@ KWPF_DLG_SHELL(CDlgAddCovers)
 KWPF_DLG_SHELL(CDlgAddInserts)
 KWPF_DLG_SHELL(CDlgAddExceptions)
 KWPF_DLG_SHELL(CDlgSpecifyPaperSize)
-KWPF_DLG_SHELL(CDlgMixedSizeSettings)
 KWPF_DLG_SHELL(CDlgSepcialPage)
 KWPF_DLG_SHELL(CDlgSPSpecifyPaperSize)
 KWPF_DLG_SHELL(CDlgSPSpecifyPaperSize2nd)
@@ -107,11 +106,6 @@ private:
         Name(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange)    \
             : CDspDlgWithOpenMarker(uiInfo, dataMgr, name, mayChange, Marker) {}                   \
     };
-KWPF_MARKER_DLG(CDlgBookletCreation, "IsOpenBookletCreationDialog")
-KWPF_MARKER_DLG(CDlgSeparatorsCovers, "IsOpenSeparatorsCoversDialog")
-KWPF_MARKER_DLG(CDlgTransparencySeparators, "IsOpenTransparencySeparatorsDialog")
-KWPF_MARKER_DLG(CDlgFolding, "IsOpenFoldingDialog")
-KWPF_MARKER_DLG(CDlgTrimmerSquareFold, "IsOpenTrimmerSquareFoldDialog")
 KWPF_MARKER_DLG(CDlgAdvancedTraySelection, "IsOpenAdvancedTraySelection")
 #undef KWPF_MARKER_DLG
 

@@ -12,6 +12,7 @@
 #include "favorites/favoritecache.h"
 #include "favorites/favpclsave.h"
 #include "favorites/favpsdialogs.h"
+#include "finishing/finishingdlgs.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 #include "paper/forms.h"

@@ -1,0 +1,119 @@
+// The mixed-size printing dialog's partner and explanation texts.
+#include "finishing/mixedsize.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "finishing/mixedpartner.h"
+#include "model/datamgr.h"
+
+namespace Kwpf {
+
+namespace {
+
+std::string Read(IDataMgr* dataMgr, const char* feature) {
+    std::string value;
+    if (!dataMgr || dataMgr->GetOptionString(feature, value) != S_OK) value.clear();
+    return value;
+}
+
+// The choice of explanation for a paper class: with the rotation turning pages ("Portrait" or
+// "Landscape") the first text goes with the orientation pair P, otherwise the second.
+bool ChooseByOrientation(IDataMgr* dataMgr, const std::string& rotation, const char* orientation,
+                         const char* mixOrientation) {
+    const bool p = Read(dataMgr, "Orientation") == orientation && Read(dataMgr, "MixPageOrientation") == mixOrientation;
+    const bool turning = rotation == "Portrait" || rotation == "Landscape";
+    return turning ? !p : p;
+}
+
+}  // namespace
+
+bool IsPaperInMacro(IDataMgr* dataMgr, const std::string& macro, const std::string& paper) {
+    if (!dataMgr || paper.empty()) return false;
+    std::vector<std::string> options;
+    if (!dataMgr->EvaluateMacro(macro, "PaperSize", options)) return false;
+    return std::find(options.begin(), options.end(), paper) != options.end();
+}
+
+bool IsPaperSizeInMacro(IDataMgr* dataMgr, const std::string& macro) {
+    return IsPaperInMacro(dataMgr, macro, Read(dataMgr, "PaperSize"));
+}
+
+bool ChooseMixSizeInfoB(IDataMgr* dataMgr) {
+    const std::string paper = Read(dataMgr, "PaperSize");
+    const std::string rotation = Read(dataMgr, "ImageRotation");
+    if (Read(dataMgr, "EnableMixSizePrint") == "False") return false;
+    if (Read(dataMgr, "pfsst_MixSizeSettingPattern") == "Second" && Read(dataMgr, "FitToOrientation") == "On") {
+        return rotation != "Off";
+    }
+    if (!IsPaperInMacro(dataMgr, "@CM_PaperSize_Small", paper)) {
+        if (IsPaperInMacro(dataMgr, "@CM_PaperSize_Big", paper)) {
+            return ChooseByOrientation(dataMgr, rotation, "Landscape", "Portrait");
+        }
+        return false;
+    }
+    return ChooseByOrientation(dataMgr, rotation, "Portrait", "Landscape");
+}
+
+bool CStaticText_MixPageSize::Refresh(CMsgInfo&) {
+    CheckChanges();
+    UpdateTitle();
+    std::string partner;
+    std::u16string text;
+    if (GetMixedSizePartner(Read(m_dataMgr, "PaperSize"), partner) &&
+        !m_dataMgr->GetOptionDisplayNameW("PaperSize", partner, text)) {
+        text.clear();
+    }
+    SetWindowTextW(m_hWnd, text.c_str());
+    UpdateDisplay();
+    return true;
+}
+
+bool CStaticText_MixPageInfo::IsSmallPaper(const std::string& paper) {
+    return IsPaperInMacro(m_dataMgr, "@CM_PaperSize_Small", paper);
+}
+
+bool CStaticText_MixPageInfo::IsBigPaper(const std::string& paper) {
+    return IsPaperInMacro(m_dataMgr, "@CM_PaperSize_Big", paper);
+}
+
+bool CStaticText_MixPageInfo::IsOrientationValue(const std::string& text) {
+    return text == "Portrait" || text == "Landscape";
+}
+
+bool CStaticText_MixPageInfo::ShowInfoText(const std::u16string& text) {
+    SetWindowTextW(m_hWnd, text.c_str());
+    UpdateDisplay();
+    return true;
+}
+
+bool CStaticText_MixPageInfo::ShowInfo(bool b) {
+    std::u16string text;
+    if (!m_dataMgr->GetFeatureDisplayNameW(b ? "MixSizeInfo_B" : "MixSizeInfo_A", text)) text.clear();
+    return ShowInfoText(text);
+}
+
+bool CStaticText_MixPageInfo::ShowForSmallPaper(const std::string& rotation) {
+    return ShowInfo(ChooseByOrientation(m_dataMgr, rotation, "Portrait", "Landscape"));
+}
+
+bool CStaticText_MixPageInfo::ShowForBigPaper(const std::string& rotation) {
+    return ShowInfo(ChooseByOrientation(m_dataMgr, rotation, "Landscape", "Portrait"));
+}
+
+bool CStaticText_MixPageInfo::Refresh(CMsgInfo&) {
+    CheckChanges();
+    const std::string paper = Read(m_dataMgr, "PaperSize");
+    const std::string rotation = Read(m_dataMgr, "ImageRotation");
+    if (Read(m_dataMgr, "EnableMixSizePrint") == "False") return ShowInfo(false);
+    if (Read(m_dataMgr, "pfsst_MixSizeSettingPattern") == "Second" && Read(m_dataMgr, "FitToOrientation") == "On") {
+        return ShowInfo(rotation != "Off");
+    }
+    if (!IsSmallPaper(paper)) {
+        if (IsBigPaper(paper)) return ShowForBigPaper(rotation);
+        return ShowInfo(false);
+    }
+    return ShowForSmallPaper(rotation);
+}
+
+}  // namespace Kwpf

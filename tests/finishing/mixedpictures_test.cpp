@@ -1,0 +1,104 @@
+// The mixed-size pictures: the codes made from the settings and the pictures they choose.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "controlfixture.h"
+#include "finishing/mixedpictures.h"
+
+namespace KwFinTest {
+namespace {
+
+class MixedPictures : public KwCtlTest::ControlFixture {
+protected:
+    void Apply(const std::map<std::string, std::string>& settings) {
+        for (const auto& [feature, value] : settings) {
+            ASSERT_EQ(data_.SetOptionString(feature, value), S_OK) << feature << "=" << value;
+        }
+    }
+    const std::map<std::string, std::string> kPlain = {
+        {"PunchHoleInMenu", "None"}, {"ZFoldHalfSheet", "Off"},  {"ZFoldHalfSheetOrientation", "LeftBind"},
+        {"MixPageOrientation", "Portrait"}, {"Orientation", "Portrait"}, {"ImageRotation", "Off"},
+        {"StapleInMenu", "Off"},     {"PaperSize", "A4"},        {"FitToOrientation", "Off"},
+        {"BindPosition", "Pattern1"}};
+};
+
+TEST(MixFirstPattern, TableOrderAndPlainPictures) {
+    EXPECT_EQ(Kwpf::MixBitmapOfCode(1024), 55800);
+    EXPECT_EQ(Kwpf::MixBitmapOfCode(1032), 55801);
+    EXPECT_EQ(Kwpf::MixBitmapOfCode(1040), 55802);
+    EXPECT_EQ(Kwpf::MixBitmapOfCode(1048), 55803);
+    EXPECT_EQ(Kwpf::MixBitmapOfCode(4096), 56568);
+    EXPECT_EQ(Kwpf::MixBitmapOfCode(4097), 56569);
+    EXPECT_EQ(Kwpf::MixBitmapOfCode(0), 0) << "a code with no size class has no picture";
+    // Every picture of the range is used once.
+    std::set<int> pictures;
+    for (int code = 0; code < 4100; ++code) {
+        if (int p = Kwpf::MixBitmapOfCode(code)) EXPECT_TRUE(pictures.insert(p).second) << code;
+    }
+    EXPECT_EQ(pictures.size(), 770u);
+    EXPECT_EQ(*pictures.begin(), 55800);
+    EXPECT_EQ(*pictures.rbegin(), 56569);
+}
+
+TEST(MixSecondPattern, SharedPictures) {
+    EXPECT_EQ(Kwpf::MixSecondBitmapOfCode(0x21111), 27202);
+    EXPECT_EQ(Kwpf::MixSecondBitmapOfCode(0x111111), 27202);
+    EXPECT_EQ(Kwpf::MixSecondBitmapOfCode(0x211111), 27235);
+    EXPECT_EQ(Kwpf::MixSecondBitmapOfCode(0), 0);
+    std::set<int> pictures;
+    for (int binding : {0x20000, 0x110000, 0x210000})
+        for (int rotation : {0x1000, 0x2000, 0x4000, 0x8000})
+            for (int mix : {0x100, 0x200})
+                for (int orientation : {0x10, 0x20})
+                    for (int cls : {1, 2}) {
+                        const int p = Kwpf::MixSecondBitmapOfCode(binding | rotation | mix | orientation | cls);
+                        EXPECT_GE(p, 27200);
+                        EXPECT_LE(p, 27263);
+                        pictures.insert(p);
+                    }
+    EXPECT_EQ(pictures.size(), 64u);
+}
+
+struct CodeCase {
+    const char* name;
+    std::map<std::string, std::string> settings;
+    int code;
+};
+
+class MixCodes : public MixedPictures, public ::testing::WithParamInterface<CodeCase> {};
+
+TEST_P(MixCodes, FromTheSettings) {
+    Apply(kPlain);
+    Apply(GetParam().settings);
+    EXPECT_EQ(Kwpf::ComputeMixStateCode(&data_), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MixCodes,
+    ::testing::Values(CodeCase{"Plain", {}, 1024},
+                      CodeCase{"BigLandscapeRotated",
+                               {{"PaperSize", "A3"}, {"Orientation", "Landscape"}, {"ImageRotation", "All"}},
+                               2048 + 32 + 192},
+                      CodeCase{"StapledPunchedZFold",
+                               {{"StapleInMenu", "Staple4"}, {"PunchHoleInMenu", "3Hole"}, {"ZFoldHalfSheet", "On"},
+                                {"ZFoldHalfSheetOrientation", "RightBind"}, {"MixPageOrientation", "Landscape"}},
+                               1024 + 512 + 1 + 4 + 8 + 16},
+                      // A value the code has no place for gives the plain portrait picture.
+                      CodeCase{"PaperOutsideTheTable", {{"PaperSize", "Legal"}}, -1}),
+    [](const ::testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MixedPictures, SecondPatternCode) {
+    Apply(kPlain);
+    Apply({{"PaperSize", "Letter"}});  // the sample's small paper
+    EXPECT_EQ(Kwpf::ComputeMixSecondCode(&data_), 0x21111);
+    Apply({{"FitToOrientation", "On"}, {"BindPosition", "Pattern2"}, {"PaperSize", "A3"}, {"ImageRotation", "All"}});
+    EXPECT_EQ(Kwpf::ComputeMixSecondCode(&data_), 0x218112);
+    Apply({{"PaperSize", "Legal"}});
+    EXPECT_EQ(Kwpf::ComputeMixSecondCode(&data_), 0) << "neither small nor big: no code";
+}
+
+}  // namespace
+}  // namespace KwFinTest
