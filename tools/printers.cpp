@@ -117,6 +117,10 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+#ifdef KWHOST_FAX_LIBRARY
+constexpr const char* kFaxLibraryName = "kwdfax64.dll";
+#endif
+
 // Copies the model's files into the driver folder and defines the printer over them, with the
 // PPD or GPD as its data file; a driver's own files (variants/) follow the model's.
 void InstallSample(const std::string& modelsFolder, const std::u16string& name, const std::u16string& dataFileName,
@@ -149,6 +153,14 @@ void InstallSample(const std::string& modelsFolder, const std::u16string& name, 
         InstallDriverFile((variants / file).string(), (std::filesystem::path(hostFolder) / file).string());
         printer.dependentFiles.push_back(driverFolder + Widen(file));
     }
+#ifdef KWHOST_FAX_LIBRARY
+    // The device's direct-fax library (the stand-in of the build), under the name the model's
+    // description gives it, so that a fax job can ask for its destination and cover sheet.
+    if (std::filesystem::exists(KWHOST_FAX_LIBRARY)) {
+        InstallDriverFile(KWHOST_FAX_LIBRARY, (std::filesystem::path(hostFolder) / kFaxLibraryName).string());
+        printer.dependentFiles.push_back(driverFolder + Widen(kFaxLibraryName));
+    }
+#endif
     if (!KwPlat::AddPrinter(printer)) {
         throw HostError{"cannot define the printer " + Narrow(name)};
     }

@@ -80,8 +80,11 @@ KW_EXPORT int32_t StartDocFaxEx(int32_t, HWND__*, unsigned char* buffer, uint32_
     auto* record = static_cast<Recipients*>(address);
     const int32_t result = Dialog("StartDocFaxEx", buffer, flags, printer ? " printer" : " no-printer");
     if (result == 1 && record) {
+        // A cover sheet on Letter paper, with the recipients as a list and the sender shown.
         record->kind = 2;
         record->flag1 = 1;
+        record->flag2 = 1;
+        record->flag3 = 1;
         std::u16string list;
         for (const std::u16string& number : g_numbers) list += number + u'\0';
         list += u'\0';

@@ -17,6 +17,7 @@
 
 #include "base/localetext.h"
 #include "base/strutil.h"
+#include "bindings/dfaxproxy.h"
 #include "coreprinters.h"
 #include "doceventprinter.h"
 #include "docevents/docevent.h"
@@ -674,3 +675,105 @@ TEST_F(DocEventTest, EachObjectPinsThePluginModuleOnceAndReleasesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fax dialog's answer as the document keeps it, with the cover sheet wanted.
+struct CoverCase {
+    const char* what;
+    uint8_t paper;
+    uint8_t form;
+    uint8_t senderShown;
+    std::vector<const char16_t*> sender;  // lines 1 to 5
+    std::vector<std::u16string> list;
+    const char16_t* text;
+    const char16_t* comment;
+    const char* pageSize;
+    size_t texts;  // texts drawn: titles and lines
+};
+
+std::vector<BYTE> CoverRecord(const CoverCase& c) {
+    std::u16string list;
+    for (const auto& entry : c.list) list += entry + u'\0';
+    list += u'\0';
+    Kwpf::FaxRecipientInfo info{};
+    info.kind = 1;
+    info.flag1 = c.paper;
+    info.flag2 = c.form;
+    info.flag3 = c.senderShown;
+    info.numbers = list.c_str();
+    const char16_t* sender[5] = {u"", u"", u"", u"", u""};
+    for (size_t i = 0; i < c.sender.size() && i < 5; ++i) sender[i] = c.sender[i];
+    const char16_t* texts[7] = {c.text, c.comment, sender[0], sender[1], sender[4], sender[3], sender[2]};
+    for (int i = 0; i < 7; ++i) info.texts[i] = texts[i];
+    Kwpf::FaxRecipientBlock holder;
+    holder.size = Kwpf::GetFaxRecipientInfoSize(&info);
+    holder.block = new BYTE[holder.size]();
+    EXPECT_TRUE(Kwpf::CopyFaxRecipientInfo(&info, holder.block, holder.size));
+    std::vector<BYTE> kept;
+    Kwpf::MoveFaxRecipientBlock(&holder, kept);
+    return kept;
+}
+
+size_t Count(const std::string& text, const std::string& piece) {
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+    return count;
+}
+
+}  // namespace
+
+TEST_F(DocEventTest, FaxCoverSheetGoesToTheRendererAsAFramedPage) {
+    const CoverCase cases[] = {
+        {"every block", 0, 1, 1, {u"Ann Smith", u"Sales", u"KW Corp", u"555-0100", u"555-0101"},
+         {u"Bob", u"Carol", u"Dan"}, u"", u"Quarterly figures attached.", "[595 842]", 6 + 2 + 2},
+        {"sender shown but empty, recipients as text", 1, 2, 1, {u"", u"", u""}, {}, u"Bob at Sales",
+         u"Call me.", "[612 792]", 2 + 2},
+        {"empty list and hidden sender: the comment alone", 0, 1, 0, {u"Ann"}, {}, u"", u"Note", "[595 842]", 2},
+        {"nothing to draw: the framing alone", 0, 2, 1, {}, {}, u"", u"", "[595 842]", 0},
+    };
+    unsigned job = 40;
+    for (const CoverCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        escapes_.clear();
+        AddSpoolerJob(job);
+        ASSERT_EQ(CreateDC(), DOCUMENTEVENT_SUCCESS);
+        ASSERT_EQ(StartDocPre(), DOCUMENTEVENT_SUCCESS);
+        Kwpf::CDocEvent* event = Kwpf::CDocEvent::Find(printer_);
+        std::vector<BYTE> record = CoverRecord(c);
+        event->SetFaxData(std::move(record));
+        ASSERT_EQ(StartDocPost(job++), DOCUMENTEVENT_SUCCESS);
+        const auto sent = EscapesOf(Kwpf::ESC_WRITE_JOB_DATA);
+        ASSERT_EQ(sent.size(), 1u);
+        std::vector<BYTE> block;
+        for (const auto& [tag, data] : Items(sent[0].input)) {
+            if (tag == Kwpf::JDS_FAX_COVER_SHEET) block = data;
+        }
+        // The whole buffer block: used length, capacity, the page code and its zero, 12 bytes more
+        // than the capacity.
+        ASSERT_GE(block.size(), 12u);
+        const DWORD used = Word(block.data()), capacity = Word(block.data() + 4);
+        EXPECT_EQ(block.size(), capacity + 12u);
+        ASSERT_LE(used, capacity);
+        const std::string page(reinterpret_cast<const char*>(block.data() + 8), used);
+        EXPECT_EQ(page.rfind("%%DFax Cover Sheet\r\nsave\r\n<</PageSize " + std::string(c.pageSize) + ">>setpagedevice", 0),
+                  0u);
+        EXPECT_EQ(page.substr(page.size() - 19), "showpage\r\nrestore\r\n");
+        // Every text is one filled outline.
+        EXPECT_EQ(Count(page, "fill\r\n"), c.texts) << page.substr(0, 400);
+        Event(DOCUMENTEVENT_DELETEDC);
+    }
+}
+
+TEST_F(DocEventTest, NoCoverSheetItemWithoutAFaxRequest) {
+    AddSpoolerJob(50);
+    ASSERT_EQ(CreateDC(), DOCUMENTEVENT_SUCCESS);
+    ASSERT_EQ(StartDocPre(), DOCUMENTEVENT_SUCCESS);
+    std::vector<BYTE> record = CoverRecord({"", 0, 1, 1, {u"Ann"}, {u"Bob"}, u"", u"Note", "", 0});
+    std::memset(record.data(), 0, 4);  // the cover sheet is not wanted
+    Kwpf::CDocEvent::Find(printer_)->SetFaxData(std::move(record));
+    ASSERT_EQ(StartDocPost(50), DOCUMENTEVENT_SUCCESS);
+    const auto sent = EscapesOf(Kwpf::ESC_WRITE_JOB_DATA);
+    ASSERT_EQ(sent.size(), 1u);
+    for (const auto& item : Items(sent[0].input)) EXPECT_NE(item.first, static_cast<DWORD>(Kwpf::JDS_FAX_COVER_SHEET));
+}

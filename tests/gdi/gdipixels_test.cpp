@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -410,6 +411,44 @@ TEST_F(GdiTextTest, CalcRectMeasuresAndEllipsisCutsTheLine) {
         if (flags != DT_NOCLIP) {
             EXPECT_LE(measured.right, extent.cx / 2) << flags;
         }
+    }
+}
+
+TEST_F(GdiTextTest, TextPathsKeepEveryGlyphWhereverTheyLie) {
+    Use(-16);
+    HDC dc = picture_.dc();
+    // The closed outlines of the path made so far ("Hello" has seven).
+    const auto figures = [&]() {
+        const int count = GetPath(dc, nullptr, nullptr, 0);
+        if (count <= 0) return 0;
+        std::vector<POINT> points(static_cast<size_t>(count));
+        std::vector<BYTE> types(static_cast<size_t>(count));
+        GetPath(dc, points.data(), types.data(), count);
+        int closed = 0;
+        for (BYTE type : types) closed += (type & PT_CLOSEFIGURE) ? 1 : 0;
+        return closed;
+    };
+    const auto figuresAt = [&](int x, int y, const std::u16string& text) {
+        BeginPath(dc);
+        TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size()));
+        EndPath(dc);
+        return figures();
+    };
+    ASSERT_EQ(figuresAt(0, 0, u"Hello"), 7);
+    // Far below and to the right of the 200 by 60 picture, and a line that reaches far beyond
+    // it: every glyph is there.
+    EXPECT_EQ(figuresAt(0, 400, u"Hello"), 7);
+    EXPECT_EQ(figuresAt(5000, 3000, u"Hello"), 7);
+    std::u16string line = u"Hello";
+    for (int i = 1; i < 12; ++i) line += u" Hello";
+    EXPECT_EQ(figuresAt(0, 0, line), 12 * 7);
+    // The same through DrawTextW, line after line down a page.
+    for (int top : {0, 160, 900}) {
+        RECT box{48, top, 720, top + 20};
+        BeginPath(dc);
+        DrawTextW(dc, u"Hello", 5, &box, DT_WORDBREAK);
+        EndPath(dc);
+        EXPECT_EQ(figures(), 7) << top;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,86 @@ TEST_F(HeaderFooterTest, KeywordsColoursAndFont) {
     EXPECT_EQ(font.lfHeight, -83);
     EXPECT_EQ(font.lfWeight, 700);
     EXPECT_EQ(std::u16string(font.lfFaceName), u"DejaVu Sans");
+}
+
+// The page-content fake with device attributes ("*Name:" -> value).
+class AttributeMgr : public KwPageTest::PageMgr {
+public:
+    std::map<std::string, std::string> globals;
+    HRESULT GetGlobalAttributeString(const std::string& attribute, std::string& value) override {
+        const auto found = globals.find(attribute);
+        if (found == globals.end()) return E_FAIL;
+        value = found->second;
+        return S_OK;
+    }
+};
+
+TEST_F(HeaderFooterTest, UserIdRules) {
+    KwPlat::SetUserName(u"alice");
+    SetEnvironmentVariableW(u"COMPUTERNAME", u"office1");
+    struct Case {
+        const char* what;
+        bool jba;
+        std::vector<std::pair<const char*, const char*>> settings;
+        std::u16string expected;
+    } cases[] = {
+        {"without job accounting: user and computer", false, {{"AccountMode", "Administrator"},
+                                                             {"AccountPopup_Admin", "On"}}, u"alice\\OFFICE1"},
+        {"administrator, popup", true, {{"AccountMode", "Administrator"}, {"AccountPopup_Admin", "On"},
+                                        {"JobOwnerName_Popup", "pop"}}, u"pop"},
+        {"administrator, entered name", true, {{"AccountMode", "Administrator"}, {"AccountPopup_Admin", "Off"},
+                                               {"SpecifyJobOwnerName_Admin", "EnterName"},
+                                               {"JobOwnerName_Admin", "boss"}}, u"boss"},
+        {"user, popup", true, {{"AccountMode", "User"}, {"AccountPopup_User", "On"},
+                               {"JobOwnerName_Popup", "pop2"}}, u"pop2"},
+        {"user, entered name", true, {{"AccountMode", "User"}, {"AccountPopup_User", "Off"},
+                                      {"SpecifyJobOwnerName_User", "EnterName"}, {"JobOwnerName_User", "me"}}, u"me"},
+        {"rule with an empty value: the login name", true, {{"AccountMode", "User"}, {"AccountPopup_User", "On"},
+                                                            {"JobOwnerName_Popup", ""}}, u"alice"},
+        {"no rule: the login name", true, {{"AccountMode", "User"}, {"AccountPopup_User", "Off"},
+                                           {"SpecifyJobOwnerName_User", "UseLoginName"}}, u"alice"},
+        {"long names are cut to 32 characters", true, {{"AccountMode", "User"}, {"AccountPopup_User", "On"},
+                                                      {"JobOwnerName_Popup", "abcdefghijklmnopqrstuvwxyz0123456789"}},
+         u"abcdefghijklmnopqrstuvwxyz012345"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AttributeMgr settings;
+        settings.values["HFUserIDToPrint"] = "On";
+        settings.values["pfsst_PJLUTF8"] = "On";
+        if (c.jba) settings.globals["*CapSupport_JBA:"] = "True";
+        for (const auto& [feature, value] : c.settings) settings.values[feature] = value;
+        std::vector<BYTE> block(kHeaderFooterBlockSize, 0);
+        CHeaderFooterPrinter printer(&settings, nullptr, nullptr, &block, nullptr);
+        printer.BuildBlock();
+        EXPECT_EQ(CHeaderFooterPrinter::ReadField(block, kHfUserIdAt, kHfUserIdChars), c.expected);
+    }
+    SetEnvironmentVariableW(u"COMPUTERNAME", nullptr);
+}
+
+TEST_F(HeaderFooterTest, AnsiCopyLeavesOutWhatDoesNotFit) {
+    AttributeMgr settings;  // PJL UTF-8 off: the text goes through the ANSI code page
+    CHeaderFooterPrinter printer(&settings, nullptr, nullptr, &block_, nullptr);
+    struct Case {
+        unsigned codePage;
+        std::u16string text;
+        std::u16string expected;
+    } cases[] = {
+        {1252, std::u16string(32, u'a'), std::u16string(32, u'a')},
+        {1252, std::u16string(33, u'a'), u""},  // one character too many: empty, not cut
+        {1252, u"caf\u00e9", u"caf\u00e9"},
+        {1252, u"\u65e5\u672c", u"??"},          // not in the code page
+        {932, std::u16string(16, u'\u65e5'), std::u16string(16, u'\u65e5')},
+        {932, std::u16string(17, u'\u65e5'), u""},  // 34 bytes in the code page
+    };
+    for (const Case& c : cases) {
+        KwPlat::SetAnsiCodePage(c.codePage);
+        std::memset(block_.data() + kHfUserIdAt, 'x', 16);
+        printer.CopyText(c.text, kHfUserIdAt, kHfUserIdChars);
+        EXPECT_EQ(CHeaderFooterPrinter::ReadField(block_, kHfUserIdAt, kHfUserIdChars), c.expected)
+            << c.codePage << " " << c.text.size();
+    }
+    KwPlat::SetAnsiCodePage(1252);
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include "base/spoolinfo.h"
 #include "base/winversion.h"
 #include "description/description.h"
+#include "docevents/checkcontext.h"
 #include "docevents/docevent.h"
 #include "jobheader/jobinfofilename.h"
+#include "pagecontent/faxcoversheet.h"
 #include "settings/lightsettings.h"
 
 namespace Kwpf {
@@ -85,10 +87,16 @@ bool CDocEvent::BuildSettingsBlob(std::vector<BYTE>& blob) {
     return true;
 }
 
-INT CDocEvent::AddFaxCoverSheet(CRenderSendData&) {
-    // The cover-sheet page is made from the fax block of the document; until the cover-sheet
-    // generator is part of this build no item is added.
-    return DOCUMENTEVENT_FAILURE;
+INT CDocEvent::AddFaxCoverSheet(CRenderSendData& collector) {
+    if (!HasFaxData()) return DOCUMENTEVENT_FAILURE;
+    CCheckContext context(manager_, description_);
+    CFaxCoverSheetJobGenerator<CDeviceModelMgr> generator;
+    std::unique_ptr<CXSpooler> page = generator.Generate(&context.Data(), printer_, faxData_, devmode_);
+    // The whole block goes to the rendering side, its header included.
+    if (page && page->Block()) {
+        collector.AddItem(JDS_FAX_COVER_SHEET, page->Capacity() + CXSpooler::kHeaderBytes + 4, page->Block());
+    }
+    return DOCUMENTEVENT_SUCCESS;
 }
 
 INT CDocEvent::SendToRenderer(CRenderSendData& collector) {

@@ -255,7 +255,9 @@ bool AppendTextPath(DcState& dc, int x, int y, const char16_t* text, int count) 
     if (!Shape(font, text, count, g)) return false;
     double ox, oy;
     Origin(dc, font, g, x, y, ox, oy);
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    // An unbounded scratch surface: cairo leaves out of a path the glyphs that lie far outside
+    // the surface it is made on.
+    cairo_surface_t* scratch = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
     cairo_t* cr = cairo_create(scratch);
     cairo_set_scaled_font(cr, font.scaled);
     for (int i = 0; i < g.count; ++i) {
@@ -353,11 +355,15 @@ void DrawTextRun(DcState& dc, int x, int y, const char16_t* text, int count, con
             g.glyphs[i].x += ox;
             g.glyphs[i].y += oy;
         }
-        cairo_t* scratchCr = cairo_create(surface);
+        // The outlines are made on an unbounded surface (see AppendTextPath): in logical units
+        // the text may lie far outside the page's surface.
+        cairo_surface_t* unbounded = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
+        cairo_t* scratchCr = cairo_create(unbounded);
         cairo_set_scaled_font(scratchCr, font.scaled);
         cairo_glyph_path(scratchCr, g.glyphs, g.count);
         cairo_path_t* path = cairo_copy_path(scratchCr);
         cairo_destroy(scratchCr);
+        cairo_surface_destroy(unbounded);
         cairo_new_path(cr);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
         for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
