@@ -487,7 +487,6 @@ bool CComboBox_NoChange::Initialize(CToolTip* toolTip) {
     } else {
         SetDspInfo(CDspInfo_SPPaper::Create(m_dataMgr));
     }
-    RebindFeature();
     SetToolTip(toolTip);
     if (!IsFeatureSupported()) {
         UpdateDisplay();
@@ -520,7 +519,6 @@ bool CSelectOptionBitmap_NoChange::Initialize(CToolTip* toolTip) {
     } else {
         SetDspInfo(CDspInfo::Create(m_dataMgr, ReadLayoutFeature(), nullptr));
     }
-    RebindFeature();
     if (toolTip) toolTip->AddTool(m_hWnd);
     if (!IsFeatureSupported()) {
         ShowByState(kStateHidden, nullptr);
