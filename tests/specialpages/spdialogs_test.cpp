@@ -4,6 +4,9 @@
 // pages dialog. Every OK is checked by reading "SpecialPagesSummary" back with the block reader.
 #include <gtest/gtest.h>
 
+#include <kwplat/gdi.h>
+
+#include <cstdlib>
 #include <memory>
 
 #include "controlfixture.h"
@@ -479,6 +482,28 @@ TEST_F(SPDialogs, NoChangeListComesFirstWithItsSeparator) {
     EXPECT_EQ(type, "Plain");
 }
 
+TEST_F(SPDialogs, SummaryBoxOpensItsMenuAndBothCoversFollowTheFront) {
+    std::vector<std::unique_ptr<CSPElement>> e;
+    e.push_back(Front("Both", "A4"));
+    e.push_back(Back("Both", "A4"));
+    Seed(std::move(e));
+    KwPlat::ClearAnswers();
+    std::string covers, front, back;
+    Open("DLG_D035_AddCovers", Kwpf::SP_DIALOG_EDIT, {[&](HWND dlg) {
+             KwPlat::AnswerMenuText(u"A3");
+             KwPlat::Click(FindControl(dlg, kFrontSummary));
+             KwPlat::DrainMessages();
+             covers = Setting("CoverOptions");
+             front = Setting("SPPaperSize");
+             back = Setting("SPPaperSize2nd");
+             KwPlat::PressCancel(dlg);
+         }});
+    EXPECT_EQ(KwPlat::GetMenus().size(), 1u) << "clicking the summary opens its button's menu";
+    EXPECT_EQ(covers, "Both");
+    EXPECT_EQ(front, "A3");
+    EXPECT_EQ(back, "A3") << "the back cover follows the front while both are alike";
+}
+
 TEST_F(SPDialogs, DisabledSelectButtonOpensNoMenuFromItsSummary) {
     KwPlat::ClearAnswers();
     Open("DLG_D035_AddCovers", Kwpf::SP_DIALOG_ADD_COVERS, {[&](HWND dlg) {
@@ -741,6 +766,100 @@ TEST_F(SPDialogs, DefaultsOfAMultiEditKeepEveryPaper) {
     EXPECT_EQ(pages, "2-4, 9") << "the pages being edited keep their list";
 }
 
+// ---- The advanced paper selection: no-change lists, custom size titles, both covers alike ------
+
+constexpr int kSizeList = 3950, kTypeList = 3954, kSizeList2nd = 3960, kAdvancedDefaults = 3958;
+
+TEST_F(SPDialogs, NoChangeListsWhileSeveralInsertsAreEdited) {
+    struct Row {
+        const char* what;
+        std::vector<size_t> selected;
+        bool noChangeEntry;
+    };
+    const Row rows[] = {{"two inserts", {0, 1}, true}, {"one insert", {0}, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<std::unique_ptr<CSPElement>> e;
+        e.push_back(Insert(3, "A4", "Plain"));
+        e.push_back(Insert(7, "A4", "Thin"));
+        Seed(std::move(e));
+        for (size_t i : row.selected) List()->Elements()[i]->SetSelectState(Kwpf::SP_SELECT_SELECTED);
+        data_.SetOptionString("SPPaperTypeNoChange", row.noChangeEntry ? "On" : "Off");
+        std::vector<std::u16string> entries;
+        std::u16string shown, afterPick, afterNoChange;
+        std::string flagAfterPick, typeAfterPick, flagAfterNoChange;
+        Open("DLG_D039_SPAdvancedPaperSelection", Kwpf::SP_DIALOG_EDIT, {[&](HWND dlg) {
+                 HWND types = FindControl(dlg, kTypeList);
+                 entries = KwCtlTest::ComboEntries(types);
+                 shown = ComboText(types);
+                 KwPlat::PickText(types, u"Thin");
+                 KwPlat::DrainMessages();
+                 flagAfterPick = Setting("SPPaperTypeNoChange");
+                 typeAfterPick = Setting("SPPaperType");
+                 if (row.noChangeEntry) {
+                     KwPlat::PickText(types, u"No Change");
+                     KwPlat::DrainMessages();
+                     flagAfterNoChange = Setting("SPPaperTypeNoChange");
+                     afterNoChange = ComboText(types);
+                 }
+                 KwPlat::PressCancel(dlg);
+             }});
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(entries.front() == u"No Change", row.noChangeEntry);
+        if (row.noChangeEntry) {
+            EXPECT_EQ(shown, u"No Change") << "the kept type is shown as the entry";
+            EXPECT_EQ(flagAfterNoChange, "On");
+            EXPECT_EQ(afterNoChange, u"No Change");
+        }
+        EXPECT_EQ(flagAfterPick, "Off");
+        EXPECT_EQ(typeAfterPick, "Thin");
+    }
+}
+
+TEST_F(SPDialogs, CustomSizeEntriesShowEachCoversOwnSize) {
+    data_.SetOptionInt("SPCustomPageWidth", 2105);
+    data_.SetOptionInt("SPCustomPageLength", 2970);
+    data_.SetOptionInt("SPCustomPageWidth2nd", 1500);
+    data_.SetOptionInt("SPCustomPageLength2nd", 2000);
+    std::vector<std::u16string> front, back;
+    Open("DLG_D039_SPAdvancedPaperSelection", Kwpf::SP_DIALOG_ADD_COVERS, {[&](HWND dlg) {
+             front = KwCtlTest::ComboEntries(FindControl(dlg, kSizeList));
+             back = KwCtlTest::ComboEntries(FindControl(dlg, kSizeList2nd));
+             KwPlat::PressCancel(dlg);
+         }});
+    ASSERT_FALSE(front.empty());
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(front.back(), u"Custom (210 x 297 mm)") << "tenths of a millimetre, the remainder dropped";
+    EXPECT_EQ(back.back(), u"Custom (150 x 200 mm)") << "the back cover's own size";
+}
+
+TEST_F(SPDialogs, BothCoversStayAlikeInTheAdvancedPaper) {
+    std::vector<std::unique_ptr<CSPElement>> e;
+    e.push_back(Front("Both", "A4"));
+    e.push_back(Back("Both", "A4"));
+    Seed(std::move(e));
+    std::string backAfterFront, frontAfterBack, inserterAfterFront, backAfterDefaults;
+    Open("DLG_D039_SPAdvancedPaperSelection", Kwpf::SP_DIALOG_ADD_COVERS, {[&](HWND dlg) {
+             data_.SetOptionString("CoverOptions", "Both");
+             data_.SetOptionString("SPTray8Inserter", "On");
+             KwPlat::PickText(FindControl(dlg, kSizeList), u"A3");
+             KwPlat::DrainMessages();
+             backAfterFront = Setting("SPPaperSize2nd");
+             inserterAfterFront = Setting("SPTray8Inserter");
+             KwPlat::PickText(FindControl(dlg, kSizeList2nd), u"Letter");
+             KwPlat::DrainMessages();
+             frontAfterBack = Setting("SPPaperSize");
+             KwPlat::Click(FindControl(dlg, kAdvancedDefaults));
+             KwPlat::DrainMessages();
+             backAfterDefaults = Setting("SPPaperSize2nd");
+             KwPlat::PressCancel(dlg);
+         }});
+    EXPECT_EQ(backAfterFront, "A3");
+    EXPECT_EQ(inserterAfterFront, "Off") << "choosing a paper turns the inserter off";
+    EXPECT_EQ(frontAfterBack, "Letter");
+    EXPECT_EQ(backAfterDefaults, Default("SPPaperSize")) << "the front's defaults are copied to the back";
+}
+
 // ---- Size dialogs and the special pages dialog ------------------------------------------------
 
 TEST_F(SPDialogs, SizeDialogsKeepTheWidthNoGreaterThanTheLength) {
@@ -807,6 +926,71 @@ TEST_F(SPDialogs, SpecialPagesDialogReloadsAndRunsTheRulesOnOkOnly) {
              }});
         EXPECT_EQ(loaded, 1u) << "the list is read from the setting";
         EXPECT_EQ(Setting("SP_CNST_6624"), end == IDOK ? "False" : "True");
+    }
+}
+
+// ---- Pictures ------------------------------------------------------------------------------
+
+// Pixels whose colour differs by more than `level` in some channel.
+int Differing(const KwPlat::WindowPicture& a, const KwPlat::WindowPicture& b, int level) {
+    int n = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int d = static_cast<int>((a.pixels[i] >> shift) & 0xFF) - static_cast<int>((b.pixels[i] >> shift) & 0xFF);
+            if (d > level || d < -level) {
+                ++n;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+// The dialogs as a person sees them render to the reviewed pictures of tests/specialpages/data
+// within a small tolerance; KWPF_UPDATE_PICTURES=1 writes them anew.
+TEST_F(SPDialogs, DialogsLookAsReviewed) {
+    struct Row {
+        const char* picture;
+        const char* dialog;
+        Kwpf::SPDialogMode mode;
+    };
+    const Row rows[] = {
+        {"addcovers.png", "DLG_D035_AddCovers", Kwpf::SP_DIALOG_EDIT},
+        {"editinserts.png", "DLG_D036_AddInserts", Kwpf::SP_DIALOG_EDIT},
+        {"addexceptions.png", "DLG_D037_AddExceptions", Kwpf::SP_DIALOG_ADD_EXCEPTIONS},
+        {"spsize.png", "DLG_D040_SPSpecifyPaperSize", Kwpf::SP_DIALOG_NONE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.picture);
+        std::vector<std::unique_ptr<CSPElement>> e;
+        e.push_back(Front("BothDifferent", "A3"));
+        e.push_back(Insert(3, "A4", "Plain"));
+        e.push_back(Insert(7, "A4", "Thin"));
+        e.push_back(Back("BothDifferent", "Letter"));
+        Seed(std::move(e));
+        if (std::string(row.dialog) == "DLG_D036_AddInserts") SelectRows({1, 2});
+        KwPlat::WindowPicture picture;
+        bool rendered = false;
+        Open(row.dialog, row.mode, {[&](HWND dlg) {
+                 KwPlat::DrainMessages();
+                 rendered = KwPlat::RenderWindow(dlg, picture);
+                 KwPlat::PressCancel(dlg);
+             }});
+        ASSERT_TRUE(rendered);
+        const std::string reviewed = std::string(KWPF_TEST_DATA_DIR) + "/specialpages/data/" + row.picture;
+        if (const char* update = std::getenv("KWPF_UPDATE_PICTURES"); update && *update == '1') {
+            ASSERT_TRUE(KwPlat::SavePicturePng(picture, reviewed));
+        }
+        KwPlat::WindowPicture expected;
+        ASSERT_TRUE(KwPlat::LoadPicturePng(reviewed, expected)) << reviewed;
+        ASSERT_EQ(picture.width, expected.width);
+        ASSERT_EQ(picture.height, expected.height);
+        const int differing = Differing(picture, expected, 48);
+        if (differing > static_cast<int>(picture.pixels.size() / 200)) {
+            const std::string actual = ::testing::TempDir() + std::string("actual-") + row.picture;
+            KwPlat::SavePicturePng(picture, actual);
+            ADD_FAILURE() << differing << " pixels differ; the picture is in " << actual;
+        }
     }
 }
 
