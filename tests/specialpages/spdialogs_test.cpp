@@ -27,7 +27,8 @@ using Kwpf::CSPElement;
 // dialog's template with nothing bound. The sample keeps only 64 bytes of the special-pages
 // setting in its DEVMODE; these tests give it the whole block, kept while the sheet is open. The
 // number samples dialog lends its boxes the job's custom size names: here it holds none, so
-// that the names are the custom size dialog's.
+// that the names are the custom size dialog's. The number of a tab paper in its sequence is a
+// setting of the tab's own, which the sample does not have yet.
 const char kOverlay[] = R"(
 *Dialog: DLG_D903_NumberSamples
 {
@@ -38,6 +39,16 @@ const char kOverlay[] = R"(
 {
     *OEMDataType: TEMPORARY
     *DataType: BYTE(8283)
+}
+
+*Feature: NumberInSequence
+{
+    *OEMDataType: TEMPORARY
+    *InputType: Integer
+    *DataType: LONG
+    *MinValue: 1
+    *MaxValue: 99
+    *DefaultOption: 1
 }
 
 *Dialog: DLG_D045_SpecialPages
