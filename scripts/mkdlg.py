@@ -29,6 +29,8 @@ STYLES = {
     "LBS_OWNERDRAWFIXED": 0x10, "LBS_HASSTRINGS": 0x40,
     "LBS_NOTIFY": 0x1,
     "CBS_OWNERDRAWFIXED": 0x10, "CBS_HASSTRINGS": 0x200, "ES_PASSWORD": 0x20, "SS_NOTIFY": 0x100,
+    "ES_MULTILINE": 0x4, "ES_AUTOVSCROLL": 0x40, "ES_READONLY": 0x800,
+    "UDS_ALIGNRIGHT": 0x4, "UDS_ARROWKEYS": 0x20,
 }
 CLASSES = {"button": 0x80, "edit": 0x81, "static": 0x82, "listbox": 0x83, "scrollbar": 0x84, "combobox": 0x85}
 

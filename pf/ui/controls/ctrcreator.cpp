@@ -12,6 +12,7 @@
 #include "controls/menu.h"
 #include "controls/layoutread.h"
 #include "model/datamgr.h"
+#include "specialpages/sppaperctl.h"
 
 namespace Kwpf {
 
@@ -161,6 +162,7 @@ CMenuEntry* CCtrCreator::CreateMenuEntry(HWND owner, DWORD layoutType, const std
 }
 
 CMenuEntry* CCtrCreator::CreateSpecialMenuEntry(HWND owner, DWORD layoutType, const std::string& itemName, WORD firstId) {
+    if (CMenuEntry* entry = CreateSPMenuEntry(m_uiInfo, m_dataMgr, owner, layoutType, itemName, firstId)) return entry;
     if (layoutType != kMenuItem || IsHiddenItem(m_dataMgr, itemName)) return nullptr;
     // Of the named entries only the tray paper items are part of the library yet; the others
     // are made as the generic entries of their keyword.

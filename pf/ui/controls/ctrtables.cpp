@@ -22,6 +22,7 @@
 #include "favorites/favpclsave.h"
 #include "favorites/favpsdialogs.h"
 #include "finishing/finishingmakers.h"
+#include "specialpages/spctlmakers.h"
 
 namespace Kwpf {
 
@@ -321,34 +322,34 @@ const CtrlTableRow kTable20_T010[] = {
 };
 // D035
 const CtrlTableRow kTable21_D035[] = {
-    {"BTN_D035_BackCoverSelectPaper", "CButton_SPSelectPaper", nullptr},
-    {"BTN_D035_CoverSelectPaper", "CButton_SPSelectPaper", nullptr},
-    {"BTN_D035_Defaults", "CButton_DefaultSPPaper", nullptr},
-    {"CMB_D035_CoverOptions", "CComboBox_CoverOptions", nullptr},
-    {"EDT_D035_BackCoverPaperSummary", "CEditBox_SPPaperSummary", nullptr},
-    {"EDT_D035_CoverPaperSummary", "CEditBox_SPPaperSummary", nullptr},
-    {"EDT_D035_JobSettingReferenceSummary", "CEditBox_SPPaperSummary", nullptr},
+    {"BTN_D035_BackCoverSelectPaper", "CButton_SPSelectPaper", MakeSPSelectPaperButton},
+    {"BTN_D035_CoverSelectPaper", "CButton_SPSelectPaper", MakeSPSelectPaperButton},
+    {"BTN_D035_Defaults", "CButton_DefaultSPPaper", MakeSPDefaultsButton},
+    {"CMB_D035_CoverOptions", "CComboBox_CoverOptions", MakeSPCoverOptionsComboBox},
+    {"EDT_D035_BackCoverPaperSummary", "CEditBox_SPPaperSummary", MakeSPPaperSummary},
+    {"EDT_D035_CoverPaperSummary", "CEditBox_SPPaperSummary", MakeSPPaperSummary},
+    {"EDT_D035_JobSettingReferenceSummary", "CEditBox_SPPaperSummary", MakeSPPaperSummary},
 };
 // D036
 const CtrlTableRow kTable22_D036[] = {
-    {"BTN_D036_Defaults", "CButton_DefaultSPPaper", nullptr},
-    {"BTN_D036_InsertSelectPaper", "CButton_SPSelectPaper", nullptr},
-    {"BTN_D036_OK", "CButton_AddSPPages", nullptr},
-    {"CMB_D036_InsertOptions", "CComboBox_InsertOptions", nullptr},
-    {"EDT_D036_InsertPages", "CEditBox_Pages", nullptr},
-    {"EDT_D036_InsertPaperSummary", "CEditBox_SPPaperSummary", nullptr},
-    {"EDT_D036_JobSettingReferenceSummary", "CEditBox_SPPaperSummary", nullptr},
+    {"BTN_D036_Defaults", "CButton_DefaultSPPaper", MakeSPDefaultsButton},
+    {"BTN_D036_InsertSelectPaper", "CButton_SPSelectPaper", MakeSPSelectPaperButton},
+    {"BTN_D036_OK", "CButton_AddSPPages", MakeSPAddPagesButton},
+    {"CMB_D036_InsertOptions", "CComboBox_InsertOptions", MakeSPInsertOptionsComboBox},
+    {"EDT_D036_InsertPages", "CEditBox_Pages", MakeSPPagesEditBox},
+    {"EDT_D036_InsertPaperSummary", "CEditBox_SPPaperSummary", MakeSPPaperSummary},
+    {"EDT_D036_JobSettingReferenceSummary", "CEditBox_SPPaperSummary", MakeSPPaperSummary},
 };
 // D037
 const CtrlTableRow kTable23_D037[] = {
-    {"BMP_D037_ExceptionDuplex", "CSelectOptionBitmap_NoChange", nullptr},
-    {"BTN_D037_Defaults", "CButton_DefaultSPPaper", nullptr},
-    {"BTN_D037_ExceptionSelectPaper", "CButton_SPSelectPaper", nullptr},
-    {"BTN_D037_OK", "CButton_AddSPPages", nullptr},
-    {"CMB_D037_ExceptionDuplex", "CComboBox_NoChange", nullptr},
-    {"EDT_D037_ExceptionPages", "CEditBox_Pages", nullptr},
-    {"EDT_D037_ExceptionPaperSummary", "CEditBox_SPPaperSummary", nullptr},
-    {"EDT_D037_JobSettingReferenceSummary", "CEditBox_SPPaperSummary", nullptr},
+    {"BMP_D037_ExceptionDuplex", "CSelectOptionBitmap_NoChange", MakeSPNoChangeBitmap},
+    {"BTN_D037_Defaults", "CButton_DefaultSPPaper", MakeSPDefaultsButton},
+    {"BTN_D037_ExceptionSelectPaper", "CButton_SPSelectPaper", MakeSPSelectPaperButton},
+    {"BTN_D037_OK", "CButton_AddSPPages", MakeSPAddPagesButton},
+    {"CMB_D037_ExceptionDuplex", "CComboBox_NoChange", MakeSPNoChangeComboBox},
+    {"EDT_D037_ExceptionPages", "CEditBox_Pages", MakeSPPagesEditBox},
+    {"EDT_D037_ExceptionPaperSummary", "CEditBox_SPPaperSummary", MakeSPPaperSummary},
+    {"EDT_D037_JobSettingReferenceSummary", "CEditBox_SPPaperSummary", MakeSPPaperSummary},
 };
 // T009, T011
 const CtrlTableRow kTable24_T009_T011[] = {
@@ -373,16 +374,16 @@ const CtrlTableRow kTable26_D034[] = {
 };
 // D039
 const CtrlTableRow kTable27_D039[] = {
-    {"BTN_D039_Defaults", "CButton_DefaultSPPaper", nullptr},
-    {"BTN_D039_Defaults2nd", "CButton_DefaultSPPaper", nullptr},
-    {"CMB_D039_SPPaperColor", "CComboBox_NoChange", nullptr},
-    {"CMB_D039_SPPaperColor2nd", "CComboBox_NoChange", nullptr},
-    {"CMB_D039_SPPaperSize", "CComboBox_NoChange", nullptr},
-    {"CMB_D039_SPPaperSize2nd", "CComboBox_NoChange", nullptr},
-    {"CMB_D039_SPPaperType", "CComboBox_NoChange", nullptr},
-    {"CMB_D039_SPPaperType2nd", "CComboBox_NoChange", nullptr},
-    {"EDT_D039_SPPaperSummary", "CEditBox_SPPaperSummary", nullptr},
-    {"EDT_D039_SPPaperSummary2nd", "CEditBox_SPPaperSummary", nullptr},
+    {"BTN_D039_Defaults", "CButton_DefaultSPPaper", MakeSPDefaultsButton},
+    {"BTN_D039_Defaults2nd", "CButton_DefaultSPPaper", MakeSPDefaultsButton},
+    {"CMB_D039_SPPaperColor", "CComboBox_NoChange", MakeSPNoChangeComboBox},
+    {"CMB_D039_SPPaperColor2nd", "CComboBox_NoChange", MakeSPNoChangeComboBox},
+    {"CMB_D039_SPPaperSize", "CComboBox_NoChange", MakeSPNoChangeComboBox},
+    {"CMB_D039_SPPaperSize2nd", "CComboBox_NoChange", MakeSPNoChangeComboBox},
+    {"CMB_D039_SPPaperType", "CComboBox_NoChange", MakeSPNoChangeComboBox},
+    {"CMB_D039_SPPaperType2nd", "CComboBox_NoChange", MakeSPNoChangeComboBox},
+    {"EDT_D039_SPPaperSummary", "CEditBox_SPPaperSummary", MakeSPPaperSummary},
+    {"EDT_D039_SPPaperSummary2nd", "CEditBox_SPPaperSummary", MakeSPPaperSummary},
 };
 // D040
 const CtrlTableRow kTable28_D040[] = {

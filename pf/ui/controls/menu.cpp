@@ -105,13 +105,13 @@ void CMenu::AddMenuItems() {
 }
 
 std::u16string CMenu::GetMenuTitle() {
-    if (!GetFeatureName().empty()) return SelectTitleVariant(GetFeatureTitle());
+    if (!GetFeatureName().empty()) return StripAccelerators(SelectTitleVariant(GetFeatureTitle()));
     std::u16string libraries;
     DWORD id = 0;
     std::u16string title;
     if (m_dataMgr && ReadLayout([&] { return m_dataMgr->GetResource(m_name, "Name", libraries, id); }) &&
         m_dataMgr->LoadStringFromDlls(libraries, static_cast<UINT>(id), title)) {
-        return SelectTitleVariant(title);
+        return StripAccelerators(SelectTitleVariant(title));
     }
     return std::u16string();
 }

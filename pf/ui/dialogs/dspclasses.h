@@ -6,6 +6,7 @@
 
 #include "dialogs/dspcreator.h"
 #include "dialogs/dsptab.h"
+#include "specialpages/spdialogs.h"
 
 namespace Kwpf {
 
@@ -69,13 +70,6 @@ private:
     };
 KWPF_DLG_SHELL(CDlgEditWatermark)
 KWPF_DLG_SHELL(CDlgAbout)
-KWPF_DLG_SHELL(CDlgAddCovers)
-KWPF_DLG_SHELL(CDlgAddInserts)
-KWPF_DLG_SHELL(CDlgAddExceptions)
-KWPF_DLG_SHELL(CDlgSpecifyPaperSize)
-KWPF_DLG_SHELL(CDlgSepcialPage)
-KWPF_DLG_SHELL(CDlgSPSpecifyPaperSize)
-KWPF_DLG_SHELL(CDlgSPSpecifyPaperSize2nd)
 KWPF_DLG_SHELL(CDlgAccounting)
 #undef KWPF_DLG_SHELL
 
