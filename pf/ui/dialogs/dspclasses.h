@@ -70,7 +70,6 @@ private:
 KWPF_DLG_SHELL(CDlgSaveSetting)
 KWPF_DLG_SHELL(CDlgLoadSetting)
 KWPF_DLG_SHELL(CDlgEditWatermark)
-KWPF_DLG_SHELL(CDlgAbout)
 KWPF_DLG_SHELL(CDlgEnterUserDetails)
 KWPF_DLG_SHELL(CDlgAddCovers)
 KWPF_DLG_SHELL(CDlgAddInserts)
@@ -82,6 +81,13 @@ KWPF_DLG_SHELL(CDlgSPSpecifyPaperSize)
 KWPF_DLG_SHELL(CDlgSPSpecifyPaperSize2nd)
 KWPF_DLG_SHELL(CDlgAccounting)
 #undef KWPF_DLG_SHELL
+
+// Hides the old-style frame (item 30081) under the newer corporate design.
+class CDlgAbout : public CDspDlg {
+public:
+    using CDspDlg::CDspDlg;
+    int InitControls(CMsgInfo& msg) override;
+};
 
 // The dialogs that set an open marker while they are open clear it when they are destroyed.
 class CDspDlgWithOpenMarker : public CDspDlg {
@@ -159,9 +165,15 @@ private:
     public:                               \
         using CDspPropPage::CDspPropPage; \
     };
-KWPF_PAGE_SHELL(CDlgProFileSettings)
 KWPF_PAGE_SHELL(CPropPageEdgeErase)
 KWPF_PAGE_SHELL(CDlgBodyFinishingSettings)
 #undef KWPF_PAGE_SHELL
+
+// Checks the colour-profile files in use before the page shows them.
+class CDlgProFileSettings : public CDspPropPage {
+public:
+    using CDspPropPage::CDspPropPage;
+    LRESULT OnSetActive(CMsgInfo& msg) override;
+};
 
 }  // namespace Kwpf
