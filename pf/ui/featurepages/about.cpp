@@ -33,7 +33,9 @@ std::u16string LoadUiString(IDataMgr* dataMgr, UINT id) {
 
 std::string GlobalText(IDataMgr* dataMgr, const char* keyword) {
     std::string value;
-    if (!dataMgr || dataMgr->GetGlobalAttributeString(keyword, value) != S_OK) value.clear();
+    if (!dataMgr || !dataMgr->GetDeviceModelMgr() || dataMgr->GetGlobalAttributeString(keyword, value) != S_OK) {
+        value.clear();
+    }
     return value;
 }
 
@@ -216,7 +218,11 @@ CStaticText_VersionInfo::CStaticText_VersionInfo(CSystemUIInfo* uiInfo, IDataMgr
     // The library's handle is kept once the core has called in; before that it is looked up.
     HMODULE plugIn = GetPlugInModule();
     if (!plugIn) plugIn = GetModuleHandleW(u"kwuiplug");
-    if (name == "TXT_D029_AboutModelName") {
+    // Without a device model there is nothing to compose (a text without sources stays empty).
+    const bool model = dataMgr && dataMgr->GetDeviceModelMgr();
+    if (!model) {
+        // The font template stands.
+    } else if (name == "TXT_D029_AboutModelName") {
         GetModelNameText(dataMgr, m_versionText);
         m_font.lfHeight = 18;
         m_font.lfWeight = FW_BOLD;
@@ -281,7 +287,7 @@ LRESULT CStaticText_VersionInfo::OnCtlColorStatic(CMsgInfo& msg) {
 CBitmapCtrl_CorporationLogo::CBitmapCtrl_CorporationLogo(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog,
                                                          const std::string& name)
     : CBitmapCtrl(uiInfo, dataMgr, dialog, name) {
-    GetAdditionalVersionComment(dataMgr, m_comment);
+    if (dataMgr && dataMgr->GetDeviceModelMgr()) GetAdditionalVersionComment(dataMgr, m_comment);
 }
 
 CBitmapCtrl_CorporationLogo::~CBitmapCtrl_CorporationLogo() {
