@@ -592,6 +592,9 @@ TEST_F(DocEventTest, RegistrationPageOpensOnlyWebAddresses) {
         {"C:\\Windows\\System32\\calc.exe", false},
         {"javascript:alert(1)", false},
         {"http://", false},
+        {"https:///acct", false},
+        {"http://register.example/a b", false},
+        {"http://user@register.example/", false},
     };
     // No page for a user the system could not name.
     KwPlat::SetUserName(u"UnknownUser");

@@ -23,6 +23,7 @@
 #include "favorites/favpsdialogs.h"
 #include "finishing/finishingmakers.h"
 #include "specialpages/spctlmakers.h"
+#include "featurepages/smalldlgmakers.h"
 
 namespace Kwpf {
 
@@ -191,19 +192,19 @@ const CtrlTableRow kTable07_D023[] = {
 };
 // C006, D024, T005
 const CtrlTableRow kTable08_C006_D024_T005[] = {
-    {"BTN_C006_Defaults", "CButton_PrintPosition_Default", nullptr},
-    {"BTN_D024_Defaults", "CButton_PrintPosition_Default", nullptr},
-    {"BTN_T005_Defaults", "CButton_PrintPosition_Default", nullptr},
-    {"RBN_D024_Units", "CRadioButtons_PrintPositionUnits", nullptr},
+    {"BTN_C006_Defaults", "CButton_PrintPosition_Default", MakePrintPositionDefaultButton},
+    {"BTN_D024_Defaults", "CButton_PrintPosition_Default", MakePrintPositionDefaultButton},
+    {"BTN_T005_Defaults", "CButton_PrintPosition_Default", MakePrintPositionDefaultButton},
+    {"RBN_D024_Units", "CRadioButtons_PrintPositionUnits", MakePrintPositionUnitsRadio},
     {"SPN_D024_LeftRightShift", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
     {"SPN_D024_UpDownShift", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
-    {"TXT_D024_LeftRightShift", "CStaticText_PrintPositionUnits", nullptr},
-    {"TXT_D024_UpDownShift", "CStaticText_PrintPositionUnits", nullptr},
+    {"TXT_D024_LeftRightShift", "CStaticText_PrintPositionUnits", MakePrintPositionUnitsText},
+    {"TXT_D024_UpDownShift", "CStaticText_PrintPositionUnits", MakePrintPositionUnitsText},
 };
 // D027
 const CtrlTableRow kTable09_D027[] = {
-    {"BTN_D027_OK", "CButton_EmailAddressOk", nullptr},
-    {"EDT_D027_EMailAddress", "CEditBox_EmailAddress", nullptr},
+    {"BTN_D027_OK", "CButton_EmailAddressOk", MakeEmailAddressOkButton},
+    {"EDT_D027_EMailAddress", "CEditBox_EmailAddress", MakeEmailAddressEdit},
 };
 // D028
 const CtrlTableRow kTable10_D028[] = {
@@ -215,19 +216,19 @@ const CtrlTableRow kTable10_D028[] = {
 };
 // D029
 const CtrlTableRow kTable11_D029[] = {
-    {"BMP_D029_CORPORATELOGO", "CBitmapCtrl_CorporationLogo", nullptr},
+    {"BMP_D029_CORPORATELOGO", "CBitmapCtrl_CorporationLogo", MakeCorporationLogo},
     {"BTN_D029_ExecuteWebSite", "CButton_ExecuteWebSite", MakeButtonExecuteWebSite},
-    {"TXT_D029_AboutModelName", "CStaticText_VersionInfo", nullptr},
-    {"TXT_D029_CommentInfo", "CStaticText_VersionInfo", nullptr},
-    {"TXT_D029_CopyRightInfo", "CStaticText_VersionInfo", nullptr},
-    {"TXT_D029_VersionInfo", "CStaticText_VersionInfo", nullptr},
+    {"TXT_D029_AboutModelName", "CStaticText_VersionInfo", MakeVersionInfoText},
+    {"TXT_D029_CommentInfo", "CStaticText_VersionInfo", MakeVersionInfoText},
+    {"TXT_D029_CopyRightInfo", "CStaticText_VersionInfo", MakeVersionInfoText},
+    {"TXT_D029_VersionInfo", "CStaticText_VersionInfo", MakeVersionInfoText},
 };
 // D032
 const CtrlTableRow kTable12_D032[] = {
-    {"BTN_D032_OptionsDefault", "CButton_DefaultOptions", nullptr},
-    {"CMB_D032_SettingsToChange", "CComboBox_SettingsToChange", nullptr},
-    {"LST_D032_InstallableOptionList", "CListBox_OptionList", nullptr},
-    {"ST_D032_ProductName", "CStaticText_ProductName", nullptr},
+    {"BTN_D032_OptionsDefault", "CButton_DefaultOptions", MakeDefaultOptionsButton},
+    {"CMB_D032_SettingsToChange", "CComboBox_SettingsToChange", MakeSettingsToChangeCombo},
+    {"LST_D032_InstallableOptionList", "CListBox_OptionList", MakeOptionListBox},
+    {"ST_D032_ProductName", "CStaticText_ProductName", MakeProductNameText},
 };
 // T003
 const CtrlTableRow kTable13_T003[] = {
@@ -299,9 +300,9 @@ const CtrlTableRow kTable18_D026[] = {
 };
 // D038
 const CtrlTableRow kTable19_D038[] = {
-    {"BTN_D038_GetPrinterInfomation", "CButton_GetprinterInfomation", nullptr},
-    {"EDT_D038_ADCResult", "CEdit_ADCResult", nullptr},
-    {"RBN_D038_BiDirectionalCommunication", "CRadioButtons_BiDirectionalCommunication", nullptr},
+    {"BTN_D038_GetPrinterInfomation", "CButton_GetprinterInfomation", MakeGetPrinterInfoButton},
+    {"EDT_D038_ADCResult", "CEdit_ADCResult", MakeADCResultEdit},
+    {"RBN_D038_BiDirectionalCommunication", "CRadioButtons_BiDirectionalCommunication", MakeBiDirectionalRadioButtons},
 };
 // T010
 const CtrlTableRow kTable20_T010[] = {
@@ -400,14 +401,14 @@ const CtrlTableRow kTable28_D040[] = {
 };
 // D046
 const CtrlTableRow kTable29_D046[] = {
-    {"CMB_D046_TabMarginShift", "CComboBox_TabMarginShift", nullptr},
-    {"RBN_D046_Units", "CRadioButtons_TabMarginShiftUnits", nullptr},
-    {"SPN_D046_TabMarginShiftValue", "CSpinEditBox_TabMarginShiftValue", nullptr},
-    {"TXT_D046_TabMarginShiftUnit", "CStaticText_TabMarginShiftUnitsText", nullptr},
+    {"CMB_D046_TabMarginShift", "CComboBox_TabMarginShift", MakeTabMarginShiftCombo},
+    {"RBN_D046_Units", "CRadioButtons_TabMarginShiftUnits", MakeTabMarginShiftUnitsRadio},
+    {"SPN_D046_TabMarginShiftValue", "CSpinEditBox_TabMarginShiftValue", MakeTabMarginShiftValueSpin},
+    {"TXT_D046_TabMarginShiftUnit", "CStaticText_TabMarginShiftUnitsText", MakeTabMarginShiftUnitsText},
 };
 // D054
 const CtrlTableRow kTable30_D054[] = {
-    {"CMB_D054_FontSetupNotAppFontSize", "CEditComboBox_FontSize", nullptr},
+    {"CMB_D054_FontSetupNotAppFontSize", "CEditComboBox_FontSize", MakeFontSizeEditCombo},
 };
 // D016
 const CtrlTableRow kTable31_D016[] = {
@@ -438,12 +439,12 @@ const CtrlTableRow kTable33_D045[] = {
 };
 // D047, D053
 const CtrlTableRow kTable34_D047_D053[] = {
-    {"BTN_D047_Browse", "CButton_BrowseForm", nullptr},
-    {"BTN_D053_Browse", "CButton_BrowseForm", nullptr},
+    {"BTN_D047_Browse", "CButton_BrowseForm", MakeBrowseFormButton},
+    {"BTN_D053_Browse", "CButton_BrowseForm", MakeBrowseFormButton},
     {"EDT_D047_Folder", "CEditBox_FormFolder", nullptr},
     {"EDT_D053_Folder", "CEditBox_FormFolder", nullptr},
-    {"EDT_D047_FormName", "CEditBox_FormName", nullptr},
-    {"EDT_D053_FormOverlayName", "CEditBox_FormOverlayName", nullptr},
+    {"EDT_D047_FormName", "CEditBox_FormName", MakeFormNameEdit},
+    {"EDT_D053_FormOverlayName", "CEditBox_FormOverlayName", MakeFormOverlayNameEdit},
 };
 // D052
 const CtrlTableRow kTable35_D052[] = {
@@ -467,22 +468,22 @@ const CtrlTableRow kTable35_D052[] = {
 };
 // D056
 const CtrlTableRow kTable36_D056[] = {
-    {"CHK_D056_HFFontBold", "CCheckBox_HFFontBoldItalic", nullptr},
-    {"CHK_D056_HFFontItalic", "CCheckBox_HFFontBoldItalic", nullptr},
-    {"CMB_D056_HFFont", "CComboBox_HFFont", nullptr},
-    {"CMB_D056_HFFontColor", "CComboBox_HFFontColor", nullptr},
-    {"CMB_D056_HFFontSize", "CEditComboBox_HFFontSize", nullptr},
-    {"LST_D056_HFPrintedItems", "CListBox_HFPrintedItems", nullptr},
-    {"RBN_D056_HFPosition", "CRadioButtons_HFPosition", nullptr},
+    {"CHK_D056_HFFontBold", "CCheckBox_HFFontBoldItalic", MakeHFBoldItalicCheck},
+    {"CHK_D056_HFFontItalic", "CCheckBox_HFFontBoldItalic", MakeHFBoldItalicCheck},
+    {"CMB_D056_HFFont", "CComboBox_HFFont", MakeHFFontCombo},
+    {"CMB_D056_HFFontColor", "CComboBox_HFFontColor", MakeHFFontColorCombo},
+    {"CMB_D056_HFFontSize", "CEditComboBox_HFFontSize", MakeHFFontSizeCombo},
+    {"LST_D056_HFPrintedItems", "CListBox_HFPrintedItems", MakeHFPrintedItemsList},
+    {"RBN_D056_HFPosition", "CRadioButtons_HFPosition", MakeHFPositionRadio},
 };
 // C002
 const CtrlTableRow kTable37_C002[] = {
-    {"BTN_C002_Defaults", "CButton_DefaultProFile", nullptr},
-    {"BTN_C002_InputImage", "CButton_BrowseProFile", nullptr},
-    {"BTN_C002_Pro_BrowseMonitor", "CButton_BrowseProFile", nullptr},
-    {"CMB_C002_PRO_INPUTIMAGE", "CComboBox_ProFile", nullptr},
-    {"CMB_C002_PRO_MONITOR", "CComboBox_ProFile", nullptr},
-    {"RBN_C002_ProFileSettings", "CRadioButtons_ProFileSettings", nullptr},
+    {"BTN_C002_Defaults", "CButton_DefaultProFile", MakeDefaultProFileButton},
+    {"BTN_C002_InputImage", "CButton_BrowseProFile", MakeBrowseProFileButton},
+    {"BTN_C002_Pro_BrowseMonitor", "CButton_BrowseProFile", MakeBrowseProFileButton},
+    {"CMB_C002_PRO_INPUTIMAGE", "CComboBox_ProFile", MakeProFileCombo},
+    {"CMB_C002_PRO_MONITOR", "CComboBox_ProFile", MakeProFileCombo},
+    {"RBN_C002_ProFileSettings", "CRadioButtons_ProFileSettings", MakeProFileRadioButtons},
 };
 // D049, T005, T009, T017
 const CtrlTableRow kTable38_D049_T005_T009_T017[] = {
@@ -557,7 +558,7 @@ const CtrlTableRow kTable43_T014[] = {
     {"BTN_T014_NewWatermark", "CButton_NewWM", nullptr},
     {"BTN_T014_OpenVelmoraSettings", "CButton_OpenVelmoraSettings", nullptr},
     {"BTN_T014_RegisterForm", "CButton_OpenRegisterForm", MakeButtonRegisterForm},
-    {"EDT_T014_FormOverlayName", "CEditBox_FormOverlayName", nullptr},
+    {"EDT_T014_FormOverlayName", "CEditBox_FormOverlayName", MakeFormOverlayNameEdit},
     {"LST_T014_Watermark", "CListBox_WaterMark", nullptr},
 };
 // T016
@@ -569,7 +570,7 @@ const CtrlTableRow kTable44_T016[] = {
     {"CLI_T016_COLORMODE", "CClickIconCtrl", MakeClickIcon},
     {"CMB_T016_InputBin", "CComboBox_InputBinAndPaperInfo", MakeComboBoxInputBin},
     {"CMB_T016_SelectFavoriteName_Gen2", "CComboBox_SelectFavoriteName_Gen2", MakeComboBoxSelectFavoriteNameGen2},
-    {"TXT_T016_OutputBin", "CStaticText_OutputBin", nullptr},
+    {"TXT_T016_OutputBin", "CStaticText_OutputBin", MakeOutputBinText},
     {"TXT_T016_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", MakeStaticTextZoomInfo},
 };
 // D066
@@ -590,7 +591,7 @@ const CtrlTableRow kTable46_D014[] = {
 };
 // T012
 const CtrlTableRow kTable47_T012[] = {
-    {"BTN_T012_FaxExeTool", "CButton_FaxExeTool", nullptr},
+    {"BTN_T012_FaxExeTool", "CButton_FaxExeTool", MakeFaxExeToolButton},
 };
 // T017
 const CtrlTableRow kTable48_T017[] = {
@@ -649,16 +650,16 @@ const CtrlTableRow kTable53_D074[] = {
 };
 // D075
 const CtrlTableRow kTable54_D075[] = {
-    {"BTN_D075_OK", "CButton_URLOk", nullptr},
-    {"EDT_D075_SpecifyURL", "CEditBox_URL", nullptr},
+    {"BTN_D075_OK", "CButton_URLOk", MakeUrlOkButton},
+    {"EDT_D075_SpecifyURL", "CEditBox_URL", MakeUrlEdit},
 };
 // D061, D078
 const CtrlTableRow kTable55_D061_D078[] = {
-    {"CMB_D061_CreepPaperType", "CComboBox_CreepPaperType", nullptr},
-    {"CMB_D078_CreepPaperType", "CComboBox_CreepPaperType", nullptr},
-    {"RBN_D078_Units", "CRadioButtons_CreepSettingUnits", nullptr},
-    {"SPN_D061_CreepMarginSize", "CSpinEditBox_CreepMarginSize", nullptr},
-    {"SPN_D078_CreepMarginSize", "CSpinEditBox_CreepMarginSize", nullptr},
+    {"CMB_D061_CreepPaperType", "CComboBox_CreepPaperType", MakeCreepPaperTypeCombo},
+    {"CMB_D078_CreepPaperType", "CComboBox_CreepPaperType", MakeCreepPaperTypeCombo},
+    {"RBN_D078_Units", "CRadioButtons_CreepSettingUnits", MakeCreepUnitsRadio},
+    {"SPN_D061_CreepMarginSize", "CSpinEditBox_CreepMarginSize", MakeCreepMarginSpin},
+    {"SPN_D078_CreepMarginSize", "CSpinEditBox_CreepMarginSize", MakeCreepMarginSpin},
     {"SPN_D061_CreepSize", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
     {"SPN_D078_CreepSize", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
 };

@@ -69,7 +69,6 @@ private:
         using CDspDlg::CDspDlg;           \
     };
 KWPF_DLG_SHELL(CDlgEditWatermark)
-KWPF_DLG_SHELL(CDlgAbout)
 KWPF_DLG_SHELL(CDlgAccounting)
 #undef KWPF_DLG_SHELL
 
@@ -80,6 +79,13 @@ public:
     using CDspDlg::CDspDlg;
     LRESULT OnInitDialog(CMsgInfo& msg) override;
     void OnOK(CMsgInfo& msg) override;
+};
+
+// Hides the old-style frame (item 30081) under the newer corporate design.
+class CDlgAbout : public CDspDlg {
+public:
+    using CDspDlg::CDspDlg;
+    int InitControls(CMsgInfo& msg) override;
 };
 
 // The dialogs that set an open marker while they are open clear it when they are destroyed.
@@ -156,7 +162,6 @@ private:
     public:                               \
         using CDspPropPage::CDspPropPage; \
     };
-KWPF_PAGE_SHELL(CDlgProFileSettings)
 KWPF_PAGE_SHELL(CDlgBodyFinishingSettings)
 #undef KWPF_PAGE_SHELL
 
@@ -167,6 +172,13 @@ public:
     using CDspPropPage::CDspPropPage;
     LRESULT OnSetActive(CMsgInfo& msg) override;
     LRESULT OnKillActive(CMsgInfo& msg) override;
+};
+
+// Checks the colour-profile files in use before the page shows them.
+class CDlgProFileSettings : public CDspPropPage {
+public:
+    using CDspPropPage::CDspPropPage;
+    LRESULT OnSetActive(CMsgInfo& msg) override;
 };
 
 }  // namespace Kwpf

@@ -1,6 +1,7 @@
 // The document-event object of one printer handle: DEVMODE copy, settings set-up and the
 // document's start, pages and reset.
 #include "docevents/docevent.h"
+#include "featurepages/emailurl.h"
 #include "docevents/docmonjob.h"
 
 #include <cstring>
@@ -64,19 +65,9 @@ void FillAccountFromPrompt(JobInfoAccount& account, const JobInfoPromptArea& ans
     PutField(account.billingIdPassword, 179, nullptr);
 }
 
-bool IsWebAddress(const std::string& url) {
-    auto startsWith = [&](const char* scheme) {
-        const size_t n = std::strlen(scheme);
-        if (url.size() <= n) return false;
-        for (size_t i = 0; i < n; ++i) {
-            char c = url[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != scheme[i]) return false;
-        }
-        return true;
-    };
-    return startsWith("http://") || startsWith("https://");
-}
+// The same rule as the URL box: an http or https address with a host, nothing the shell could
+// take for a program or another scheme, no blanks, quotes or control characters.
+bool IsWebAddress(const std::string& url) { return IsAcceptableUrl(Utf8ToWString(url)); }
 
 // ---- Construction ------------------------------------------------------------------------------
 

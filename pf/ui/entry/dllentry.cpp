@@ -36,3 +36,13 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {
     }
     return Kwpf::CanUnloadNow();
 }
+
+// The library's own version block (read by the About dialog).
+extern "C" __attribute__((visibility("default"))) const char KwResourceLibraryText[] =
+    "KWRESLIB 1\n"
+    "[version]\n"
+    "FileVersion = 6.9.1.1\n"
+    "ProductVersion = 6.9.1.1\n"
+    "Translation = 0409 04b0\n"
+    "ProductName = \"Kawa Print KW-MF4500 Driver\"\n"
+    "LegalCopyRight = \"Copyright (C) Kawa Print. All rights reserved.\"\n";

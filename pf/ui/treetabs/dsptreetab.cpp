@@ -12,6 +12,7 @@
 #include "dialogs/dspcreator.h"
 #include "dialogs/dspdlg.h"
 #include "dialogs/uicommands.h"
+#include "featurepages/emailurl.h"
 #include "dialogs/uiinfo.h"
 #include "entry/classfactory.h"
 #include "model/customization.h"
@@ -458,8 +459,10 @@ INT_PTR CDspTreeTab::OpenDialog(const std::string& dialog, HWND parent) {
         CUICmd_OpenDlg_EmailJobConfirmation command(display.get(), m_dataMgr);
         return static_cast<INT_PTR>(command.Execute());
     }
-    // The URL dialog's own command belongs to the job-type dialogs, which this build does not
-    // have yet: it runs as any other dialog.
+    if (dialog == "DLG_D075_EnterURL") {
+        CUICmd_OpenDlg_SpecifyURL command(display.get(), m_dataMgr);
+        return static_cast<INT_PTR>(command.Execute());
+    }
     CUICmd_OpenDlg command(display.get(), m_dataMgr);
     return static_cast<INT_PTR>(command.Execute());
 }

@@ -347,8 +347,18 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable);
 BOOL IsWindowEnabled(HWND hWnd);
 BOOL ShowWindow(HWND hWnd, int nCmdShow);
 BOOL IsWindowVisible(HWND hWnd);
+
+// The scroll bars of a window: shown or hidden by its WS_HSCROLL and WS_VSCROLL style bits.
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_BOTH 3
+BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow);
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect);
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect);
+// Points from the client area of one window into that of another (null: the screen). A window's
+// client area starts at its window rectangle's top left (the stand-in draws no frames). The
+// result holds the horizontal offset in its low word and the vertical one in its high word.
+int MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints);
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
 

@@ -1162,6 +1162,26 @@ BOOL IsWindowEnabled(HWND hWnd) {
     return WithWindow(hWnd, FALSE, [](Window& w) { return (w.style & WS_DISABLED) ? FALSE : TRUE; });
 }
 
+BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow) {
+    DWORD bits = 0;
+    if (wBar == SB_HORZ || wBar == SB_BOTH) bits |= WS_HSCROLL;
+    if (wBar == SB_VERT || wBar == SB_BOTH) bits |= WS_VSCROLL;
+    if (!bits) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const bool known = WithWindow(hWnd, false, [&](Window& w) {
+        if (bShow) {
+            w.style |= bits;
+        } else {
+            w.style &= ~bits;
+        }
+        return true;
+    });
+    if (!known) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return known ? TRUE : FALSE;
+}
+
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     bool show = nCmdShow != SW_HIDE;
     bool wasVisible = false;
@@ -1212,6 +1232,19 @@ BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
     }
     *lpRect = r;
     return TRUE;
+}
+
+int MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints) {
+    RECT from{}, to{};
+    if ((hWndFrom && !GetWindowRect(hWndFrom, &from)) || (hWndTo && !GetWindowRect(hWndTo, &to))) return 0;
+    const LONG dx = from.left - to.left;
+    const LONG dy = from.top - to.top;
+    SetLastError(ERROR_SUCCESS);
+    for (UINT i = 0; lpPoints && i < cPoints; ++i) {
+        lpPoints[i].x += dx;
+        lpPoints[i].y += dy;
+    }
+    return static_cast<int>(MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy)));
 }
 
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
