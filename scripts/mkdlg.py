@@ -26,6 +26,7 @@ STYLES = {
     "SS_LEFT": 0x0, "SS_RIGHT": 0x2, "SS_CENTER": 0x1, "SS_ETCHEDHORZ": 0x10,
     "CBS_DROPDOWNLIST": 0x3,
     "LBS_NOTIFY": 0x1,
+    "LBS_OWNERDRAWFIXED": 0x10, "LBS_HASSTRINGS": 0x40,
 }
 CLASSES = {"button": 0x80, "edit": 0x81, "static": 0x82, "listbox": 0x83, "scrollbar": 0x84, "combobox": 0x85}
 

@@ -12,6 +12,9 @@
 #include "controls/ctlicon.h"
 #include "controls/ctlnumber.h"
 #include "controls/ctlpreview.h"
+#include "featurepages/colour.h"
+#include "featurepages/graphics.h"
+#include "featurepages/pbsummary.h"
 
 namespace Kwpf {
 
@@ -173,10 +176,10 @@ const CtrlTableRow kTable06_D016_D025[] = {
 };
 // D023
 const CtrlTableRow kTable07_D023[] = {
-    {"BMP_D023_INDICATOR", "CBitmapCtrl_Indicator", nullptr},
-    {"SPN_D023_HighDensity", "CSpinEditBox_Density", nullptr},
-    {"SPN_D023_LowDensity", "CSpinEditBox_Density", nullptr},
-    {"SPN_D023_MiddleDensity", "CSpinEditBox_Density", nullptr},
+    {"BMP_D023_INDICATOR", "CBitmapCtrl_Indicator", MakeBitmapIndicator},
+    {"SPN_D023_HighDensity", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
+    {"SPN_D023_LowDensity", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
+    {"SPN_D023_MiddleDensity", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
 };
 // C006, D024, T005
 const CtrlTableRow kTable08_C006_D024_T005[] = {
@@ -242,12 +245,12 @@ const CtrlTableRow kTable13_T003[] = {
 };
 // T005, T017
 const CtrlTableRow kTable14_T005_T017[] = {
-    {"CHK_T005_TonerSave", "CCheckBox_TonerSave", nullptr},
-    {"CMB_T005_TonerSave", "CComboBox_TonerSave", nullptr},
-    {"EDT_T005_AppZoomValue", "CEditBox_AppZoomValue", nullptr},
-    {"EDT_T005_ImageShiftSummary", "CEditBox_ImageShiftSummary", nullptr},
-    {"LST_T017_DualColorHue", "CListBox_DualColorHue", nullptr},
-    {"SLD_T005_AppZoomValue", "CSliderCtrl_AppZoomValue", nullptr},
+    {"CHK_T005_TonerSave", "CCheckBox_TonerSave", MakeCheckBoxTonerSave},
+    {"CMB_T005_TonerSave", "CComboBox_TonerSave", MakeComboBoxTonerSave},
+    {"EDT_T005_AppZoomValue", "CEditBox_AppZoomValue", MakeEditBoxAppZoomValue},
+    {"EDT_T005_ImageShiftSummary", "CEditBox_ImageShiftSummary", MakeEditBoxImageShiftSummary},
+    {"LST_T017_DualColorHue", "CListBox_DualColorHue", MakeListBoxDualColorHue},
+    {"SLD_T005_AppZoomValue", "CSliderCtrl_AppZoomValue", MakeSliderAppZoomValue},
 };
 // T006
 const CtrlTableRow kTable15_T006[] = {
@@ -269,8 +272,8 @@ const CtrlTableRow kTable16_D018_D019[] = {
 };
 // D022
 const CtrlTableRow kTable17_D022[] = {
-    {"CMB_D022_CMYKColorCorrection", "CComboBox_RGBColorCorrection", nullptr},
-    {"CMB_D022_RGBColorCorrection", "CComboBox_RGBColorCorrection", nullptr},
+    {"CMB_D022_CMYKColorCorrection", "CComboBox_RGBColorCorrection", MakeComboBoxRGBColorCorrection},
+    {"CMB_D022_RGBColorCorrection", "CComboBox_RGBColorCorrection", MakeComboBoxRGBColorCorrection},
 };
 // D026
 const CtrlTableRow kTable18_D026[] = {
@@ -344,9 +347,9 @@ const CtrlTableRow kTable23_D037[] = {
 const CtrlTableRow kTable24_T009_T011[] = {
     {"BMP_T009_ImageTypePreview", "CBitmapCtrl_ImageTypePreview", nullptr},
     {"BMP_T011_ImageTypePreview", "CBitmapCtrl_ImageTypePreview", nullptr},
-    {"BTN_T011_Defaults", "CButton_DefaultColor", nullptr},
-    {"LST_T009_CMYKColorCorrection", "CListBox_GraphicsMode", nullptr},
-    {"LST_T009_RGBColorCorrection", "CListBox_GraphicsMode", nullptr},
+    {"BTN_T011_Defaults", "CButton_DefaultColor", MakeButtonDefaultColor},
+    {"LST_T009_CMYKColorCorrection", "CListBox_GraphicsMode", MakeListBoxGraphicsMode},
+    {"LST_T009_RGBColorCorrection", "CListBox_GraphicsMode", MakeListBoxGraphicsMode},
 };
 // D007
 const CtrlTableRow kTable25_D007[] = {
@@ -466,7 +469,7 @@ const CtrlTableRow kTable36_D056[] = {
 };
 // C002
 const CtrlTableRow kTable37_C002[] = {
-    {"BTN_C002_Defaults", "CButton_DefaultProFile", nullptr},
+    {"BTN_C002_Defaults", "CButton_DefaultProFile", MakeButtonDefaultProFile},
     {"BTN_C002_InputImage", "CButton_BrowseProFile", nullptr},
     {"BTN_C002_Pro_BrowseMonitor", "CButton_BrowseProFile", nullptr},
     {"CMB_C002_PRO_INPUTIMAGE", "CComboBox_ProFile", nullptr},
@@ -483,9 +486,9 @@ const CtrlTableRow kTable38_D049_T005_T009_T017[] = {
     {"BMP_T009_Brightness", "CBitmapCtrl_Lightness", nullptr},
     {"BMP_T017_Contrast", "CBitmapCtrl_Lightness", nullptr},
     {"BMP_T017_Lightness", "CBitmapCtrl_Lightness", nullptr},
-    {"SPN_D049_Contrast", "CSpinEditBox_Density", nullptr},
-    {"SPN_D049_Lightness", "CSpinEditBox_Density", nullptr},
-    {"SPN_D049_Saturation", "CSpinEditBox_Density", nullptr},
+    {"SPN_D049_Contrast", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
+    {"SPN_D049_Lightness", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
+    {"SPN_D049_Saturation", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
 };
 // D048
 const CtrlTableRow kTable39_D048[] = {
@@ -584,10 +587,10 @@ const CtrlTableRow kTable47_T012[] = {
 // T017
 const CtrlTableRow kTable48_T017[] = {
     {"BMP_T017_ImageSettingsPreview", "CBitmapCtrl_ImageSettingsPreview", nullptr},
-    {"LST_T017_ImageType", "CListBox_ImageType", nullptr},
-    {"SPN_T017_Contrast", "CSpinEditBox_Density", nullptr},
-    {"SPN_T017_Lightness", "CSpinEditBox_Density", nullptr},
-    {"SPN_T017_Saturation", "CSpinEditBox_Density", nullptr},
+    {"LST_T017_ImageType", "CListBox_ImageType", MakeListBoxImageType},
+    {"SPN_T017_Contrast", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
+    {"SPN_T017_Lightness", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
+    {"SPN_T017_Saturation", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
 };
 // D061
 const CtrlTableRow kTable49_D061[] = {
@@ -655,7 +658,7 @@ const CtrlTableRow kTable55_D061_D078[] = {
 const CtrlTableRow kTable56_C010_C011_C012_C013_C014_C015_T018[] = {
     {"BMP_T018_FinishingBitmap", "CFinishingBitmap", nullptr},
     {"CHK_T018_EnablePerfectBinding", "CCheckBox_PerfectBinding", nullptr},
-    {"LST_C010_PerfectBindingSettingSummary", "CListBox_PB_Summary", nullptr},
+    {"LST_C010_PerfectBindingSettingSummary", "CListBox_PB_Summary", MakeListBoxPBSummary},
     {"SPN_C011_FinishingSizeShift_Fore", "CSpinEditBox_PerfectBinding", nullptr},
     {"SPN_C011_FinishingSizeShift_Fore_TopBind", "CSpinEditBox_PerfectBinding", nullptr},
     {"SPN_C011_FinishingSizeShift_HeadTail", "CSpinEditBox_PerfectBinding", nullptr},
