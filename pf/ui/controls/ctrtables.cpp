@@ -15,6 +15,7 @@
 #include "featurepages/colour.h"
 #include "featurepages/graphics.h"
 #include "featurepages/pbsummary.h"
+#include "featurepages/previews.h"
 
 namespace Kwpf {
 
@@ -345,8 +346,8 @@ const CtrlTableRow kTable23_D037[] = {
 };
 // T009, T011
 const CtrlTableRow kTable24_T009_T011[] = {
-    {"BMP_T009_ImageTypePreview", "CBitmapCtrl_ImageTypePreview", nullptr},
-    {"BMP_T011_ImageTypePreview", "CBitmapCtrl_ImageTypePreview", nullptr},
+    {"BMP_T009_ImageTypePreview", "CBitmapCtrl_ImageTypePreview", MakeBitmapImageTypePreview},
+    {"BMP_T011_ImageTypePreview", "CBitmapCtrl_ImageTypePreview", MakeBitmapImageTypePreview},
     {"BTN_T011_Defaults", "CButton_DefaultColor", MakeButtonDefaultColor},
     {"LST_T009_CMYKColorCorrection", "CListBox_GraphicsMode", MakeListBoxGraphicsMode},
     {"LST_T009_RGBColorCorrection", "CListBox_GraphicsMode", MakeListBoxGraphicsMode},
@@ -478,14 +479,14 @@ const CtrlTableRow kTable37_C002[] = {
 };
 // D049, T005, T009, T017
 const CtrlTableRow kTable38_D049_T005_T009_T017[] = {
-    {"BMP_D049_ImageSettingsPreview", "CBitmapCtrl_ImageSettingsPreview", nullptr},
-    {"BMP_D049_Contrast", "CBitmapCtrl_Lightness", nullptr},
-    {"BMP_D049_Lightness", "CBitmapCtrl_Lightness", nullptr},
-    {"BMP_D049_Saturation", "CBitmapCtrl_Lightness", nullptr},
-    {"BMP_T005_Brightness", "CBitmapCtrl_Lightness", nullptr},
-    {"BMP_T009_Brightness", "CBitmapCtrl_Lightness", nullptr},
-    {"BMP_T017_Contrast", "CBitmapCtrl_Lightness", nullptr},
-    {"BMP_T017_Lightness", "CBitmapCtrl_Lightness", nullptr},
+    {"BMP_D049_ImageSettingsPreview", "CBitmapCtrl_ImageSettingsPreview", MakeBitmapImageSettingsPreview},
+    {"BMP_D049_Contrast", "CBitmapCtrl_Lightness", MakeBitmapLightness},
+    {"BMP_D049_Lightness", "CBitmapCtrl_Lightness", MakeBitmapLightness},
+    {"BMP_D049_Saturation", "CBitmapCtrl_Lightness", MakeBitmapLightness},
+    {"BMP_T005_Brightness", "CBitmapCtrl_Lightness", MakeBitmapLightness},
+    {"BMP_T009_Brightness", "CBitmapCtrl_Lightness", MakeBitmapLightness},
+    {"BMP_T017_Contrast", "CBitmapCtrl_Lightness", MakeBitmapLightness},
+    {"BMP_T017_Lightness", "CBitmapCtrl_Lightness", MakeBitmapLightness},
     {"SPN_D049_Contrast", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
     {"SPN_D049_Lightness", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
     {"SPN_D049_Saturation", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
@@ -586,7 +587,7 @@ const CtrlTableRow kTable47_T012[] = {
 };
 // T017
 const CtrlTableRow kTable48_T017[] = {
-    {"BMP_T017_ImageSettingsPreview", "CBitmapCtrl_ImageSettingsPreview", nullptr},
+    {"BMP_T017_ImageSettingsPreview", "CBitmapCtrl_ImageSettingsPreview", MakeBitmapImageSettingsPreview},
     {"LST_T017_ImageType", "CListBox_ImageType", MakeListBoxImageType},
     {"SPN_T017_Contrast", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
     {"SPN_T017_Lightness", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
