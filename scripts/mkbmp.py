@@ -6,6 +6,9 @@ DIB as the library stores it, BITMAPFILEHEADER included):
                      y * 16 + x; entry i is (red i, green 255 - i, blue 7 i mod 256), the
                      entries 2-97 the picture's image, 98-113 its text, 114-127 its graphics
   mkbmp.py rgb       8 x 8 pixels at 24 bits of one orange
+  mkbmp.py solid W H RRGGBB
+                     W x H pixels at 24 bits of one colour framed in black (the cut-method
+                     pictures)
 """
 import base64
 import struct
@@ -37,8 +40,21 @@ def rgb():
     return dib(8, 8, 24, b"", rows)
 
 
+def solid(width, height, value):
+    colour = bytes((value & 255, (value >> 8) & 255, value >> 16))
+    rows = []
+    for y in range(height):
+        edge_row = y in (0, height - 1)
+        rows.append(b"".join(b"\0\0\0" if edge_row or x in (0, width - 1) else colour for x in range(width)))
+    return dib(width, height, 24, b"", rows)
+
+
 def main():
-    data = base64.b64encode({"palette": palette, "rgb": rgb}[sys.argv[1]]()).decode()
+    if sys.argv[1] == "solid":
+        picture = solid(int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4], 16))
+    else:
+        picture = {"palette": palette, "rgb": rgb}[sys.argv[1]]()
+    data = base64.b64encode(picture).decode()
     lines = [data[i:i + 96] for i in range(0, len(data), 96)]
     print(lines[0])
     for line in lines[1:]:

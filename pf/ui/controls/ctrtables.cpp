@@ -15,6 +15,7 @@
 #include "featurepages/colour.h"
 #include "featurepages/graphics.h"
 #include "featurepages/pbsummary.h"
+#include "featurepages/perfectbinding.h"
 #include "featurepages/previews.h"
 
 namespace Kwpf {
@@ -678,11 +679,11 @@ const CtrlTableRow kTable56_C010_C011_C012_C013_C014_C015_T018[] = {
 };
 // C008, C009
 const CtrlTableRow kTable57_C008_C009[] = {
-    {"BMP_C008_CutMethodBitmap", "CBitmapCtrl_CutMethod", nullptr},
-    {"CMB_C008_BodyPaperSize", "CComboBox_PerfectBindingPaperSize", nullptr},
-    {"CMB_C008_FinishingSize", "CComboBox_PerfectBindingPaperSize", nullptr},
-    {"CMB_C009_CoverPaperSize", "CComboBox_PerfectBindingPaperSize", nullptr},
-    {"CMB_C008_CutMethod", "CComboBox_CutMethod", nullptr},
+    {"BMP_C008_CutMethodBitmap", "CBitmapCtrl_CutMethod", MakeBitmapCutMethod},
+    {"CMB_C008_BodyPaperSize", "CComboBox_PerfectBindingPaperSize", MakeComboBoxPerfectBindingPaperSize},
+    {"CMB_C008_FinishingSize", "CComboBox_PerfectBindingPaperSize", MakeComboBoxPerfectBindingPaperSize},
+    {"CMB_C009_CoverPaperSize", "CComboBox_PerfectBindingPaperSize", MakeComboBoxPerfectBindingPaperSize},
+    {"CMB_C008_CutMethod", "CComboBox_CutMethod", MakeComboBoxCutMethod},
     {"RBN_C008_Units", "CRadioButtons_Units", MakeRadioButtonsUnits},
     {"SPN_C008_FinishingSizeLength", "CSpinEditBox_FinishingSizeLength", nullptr},
     {"SPN_C008_FinishingSizeWidth", "CSpinEditBox_FinishingSizeWidth", nullptr},
