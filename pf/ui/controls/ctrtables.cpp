@@ -659,23 +659,23 @@ const CtrlTableRow kTable55_D061_D078[] = {
 // C010, C011, C012, C013, C014, C015, T018
 const CtrlTableRow kTable56_C010_C011_C012_C013_C014_C015_T018[] = {
     {"BMP_T018_FinishingBitmap", "CFinishingBitmap", nullptr},
-    {"CHK_T018_EnablePerfectBinding", "CCheckBox_PerfectBinding", nullptr},
+    {"CHK_T018_EnablePerfectBinding", "CCheckBox_PerfectBinding", MakeCheckBoxPerfectBinding},
     {"LST_C010_PerfectBindingSettingSummary", "CListBox_PB_Summary", MakeListBoxPBSummary},
-    {"SPN_C011_FinishingSizeShift_Fore", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C011_FinishingSizeShift_Fore_TopBind", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C011_FinishingSizeShift_HeadTail", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C011_FinishingSizeShift_HeadTail_TopBind", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C012_ImagePositionShift_Height", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C012_ImagePositionShift_Width", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C013_TrimAngleShift_Fore", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C013_TrimAngleShift_Head", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C013_TrimAngleShift_Head_TopBind", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C013_TrimAngleShift_Tail", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C013_TrimAngleShift_Tail_TopBind", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C014_TrimPositionShift_HeadTail", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C014_TrimPositionShift_HeadTail_TopBind", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C015_CoverPositionShift_Horizontal", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C015_CoverPositionShift_Vertical", "CSpinEditBox_PerfectBinding", nullptr},
+    {"SPN_C011_FinishingSizeShift_Fore", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C011_FinishingSizeShift_Fore_TopBind", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C011_FinishingSizeShift_HeadTail", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C011_FinishingSizeShift_HeadTail_TopBind", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C012_ImagePositionShift_Height", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C012_ImagePositionShift_Width", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C013_TrimAngleShift_Fore", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C013_TrimAngleShift_Head", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C013_TrimAngleShift_Head_TopBind", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C013_TrimAngleShift_Tail", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C013_TrimAngleShift_Tail_TopBind", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C014_TrimPositionShift_HeadTail", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C014_TrimPositionShift_HeadTail_TopBind", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C015_CoverPositionShift_Horizontal", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C015_CoverPositionShift_Vertical", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
 };
 // C008, C009
 const CtrlTableRow kTable57_C008_C009[] = {
@@ -685,8 +685,8 @@ const CtrlTableRow kTable57_C008_C009[] = {
     {"CMB_C009_CoverPaperSize", "CComboBox_PerfectBindingPaperSize", MakeComboBoxPerfectBindingPaperSize},
     {"CMB_C008_CutMethod", "CComboBox_CutMethod", MakeComboBoxCutMethod},
     {"RBN_C008_Units", "CRadioButtons_Units", MakeRadioButtonsUnits},
-    {"SPN_C008_FinishingSizeLength", "CSpinEditBox_FinishingSizeLength", nullptr},
-    {"SPN_C008_FinishingSizeWidth", "CSpinEditBox_FinishingSizeWidth", nullptr},
+    {"SPN_C008_FinishingSizeLength", "CSpinEditBox_FinishingSizeLength", MakeSpinEditBoxFinishingSizeLength},
+    {"SPN_C008_FinishingSizeWidth", "CSpinEditBox_FinishingSizeWidth", MakeSpinEditBoxFinishingSizeWidth},
 };
 
 // ---- The chain ---------------------------------------------------------------------------

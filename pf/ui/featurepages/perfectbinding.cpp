@@ -1,11 +1,15 @@
 #include "featurepages/perfectbinding.h"
 
+#include <cstdlib>
 #include <new>
 #include <vector>
 
+#include "base/strutil.h"
+#include "constraints/cstmessages.h"
 #include "constraints/cstresult.h"
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
+#include "controls/tooltip.h"
 #include "model/datamgr.h"
 #include "model/settingrules.h"
 
@@ -129,6 +133,134 @@ int CBitmapCtrl_CutMethod::GetBitmapId() {
 }
 
 namespace Kwpf {
+
+// ---------------------------------------------------------------------------------------------
+// Enabling perfect binding
+
+bool CCstHandler_EnablePerfectBinding::GetWhyConstrainedEx(ULONG_PTR context, DWORD context2,
+                                                           const std::string& feature, const std::string& value,
+                                                           CWhyCstInfo& why, bool clearPending) {
+    if (!CCstHandler_Override::GetWhyConstrainedEx(context, context2, feature, value, why, clearPending)) return false;
+    const std::vector<CstKindRecord>& triggers = why.GetTriggers();
+    if (why.GetActionKind() != CAK_SELECTIONCHANGE || triggers.size() != 3) return true;
+    static const std::pair<const char*, const char*> kReasons[3] = {
+        {"PDLKind", "ZRN"}, {"Duplex", "None"}, {"DuplexOption", "True"}};
+    bool seen[3] = {false, false, false};
+    for (const CstKindRecord& trigger : triggers) {
+        bool known = false;
+        for (int i = 0; i < 3; ++i) {
+            if (trigger.feature == kReasons[i].first && trigger.value == kReasons[i].second) {
+                seen[i] = true;
+                known = true;
+            }
+        }
+        if (!known) return true;
+    }
+    if (seen[0] && seen[1] && seen[2]) why.SetMessageName("WARNING_118");
+    return true;
+}
+
+CCstMessage* CCstMessageCreator_EnablePerfectBinding::CreateByType(int kind, const std::string& name) {
+    if (name == "WARNING_118") return new CCstMessage_118(dataMgr_, stringSection_, parent_, kMsgStyleYesNo);
+    return CCstMessageCreator::CreateByType(kind, name);
+}
+
+CCheckBox_PerfectBinding::~CCheckBox_PerfectBinding() {
+    // The binding refers to the handler: it goes first.
+    delete m_dspInfo;
+    m_dspInfo = nullptr;
+}
+
+bool CCheckBox_PerfectBinding::Initialize(CToolTip* toolTip) {
+    if (m_dspInfo) return true;
+    m_handler = std::make_unique<CCstHandler_EnablePerfectBinding>(m_dataMgr->GetCstHandler());
+    m_dspInfo = CDspInfo::Create(m_dataMgr, ReadLayoutFeature(), m_handler.get());
+    if (toolTip) toolTip->AddTool(m_hWnd);
+    if (!IsFeatureSupported()) {
+        ShowByState(kStateHidden, nullptr);
+        return false;
+    }
+    return true;
+}
+
+LRESULT CCheckBox_PerfectBinding::OnCommand(CMsgInfo& msg) {
+    if (!m_dspInfo) return 0;
+    std::u16string section;
+    m_dataMgr->GetResourceSection("String", section);
+    CCstMessageCreator_EnablePerfectBinding creator(m_dataMgr, section, m_hDlg);
+    const bool on = IsDlgButtonChecked(m_hDlg, m_id) == BST_CHECKED;
+    m_dspInfo->ChangeOption(&creator, m_dspInfo->CountVisibleOptions(FindOnOffOption(on)));
+    PostRefresh(msg);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lengths of perfect binding
+
+int CSpinEditBox_PerfectBinding::GetUnits() {
+    std::string units;
+    return m_dataMgr->GetOptionString("PerfectBindingUnits", units) == S_OK && units == "Inches" ? kUnitsInch
+                                                                                              : kUnitsMillimetre;
+}
+
+void CSpinEditBox_FinishingSize::MarkSizeSpecified() {
+    std::string size;
+    if (m_dataMgr->GetOptionString("FinishingSize", size) != S_OK || size != "SpecifySize") {
+        m_dataMgr->SetOptionString("FinishingSize", "SpecifySize");
+    }
+    m_dataMgr->SetOptionString("CenterPaperSize", "FinishingSize");
+}
+
+bool CSpinEditBox_FinishingSize::Refresh(CMsgInfo& msg) {
+    std::string size;
+    std::vector<std::string> dimension;
+    if (m_dataMgr->GetOptionString("FinishingSize", size) == S_OK &&
+        m_dataMgr->GetOptionAttributeList("FinishingSize", size, "PaperDimension", dimension) == S_OK &&
+        dimension.size() >= 2) {
+        const double value = std::strtod(dimension[static_cast<size_t>(DimensionIndex())].c_str(), nullptr) / 100.0;
+        m_dataMgr->SetOptionInt(DimensionIndex() == 1 ? "FinishingSizeLength" : "FinishingSizeWidth",
+                                static_cast<int>(value));
+    }
+    return CSpinEditBox_PerfectBinding::Refresh(msg);
+}
+
+LRESULT CSpinEditBox_FinishingSize::OnKillFocus(CMsgInfo& msg) {
+    std::u16string text = ReadWindowText();
+    if (!CheckValueText(text) && m_dspInfo) {
+        const size_t first = text.find_first_not_of(u' ');
+        const size_t last = text.find_last_not_of(u' ');
+        const std::u16string typed = first == std::u16string::npos ? std::u16string() : text.substr(first, last - first + 1);
+        int max = 0;
+        int min = 0;
+        GetDisplayRange(max, min);
+        std::u16string shown;
+        const int display = StoredToDisplay(m_dspInfo->GetValue());
+        FormatNumber(m_unitConversion ? RoundForDisplay(display, max, min, GetEffectiveScale(), m_decimals) : display,
+                     shown);
+        if (typed != shown) MarkSizeSpecified();
+    }
+    return CSpinEditBox_PerfectBinding::OnKillFocus(msg);
+}
+
+LRESULT CSpinEditBox_FinishingSize::OnDeltaPos(CMsgInfo& msg) {
+    const int before = m_dspInfo ? m_dspInfo->GetValue() : 0;
+    CSpinEditBox_PerfectBinding::OnDeltaPos(msg);
+    if (m_dspInfo && m_dspInfo->GetValue() != before) MarkSizeSpecified();
+    return 1;
+}
+
+CCtrlBase* MakeCheckBoxPerfectBinding(const CtrlTableArgs& a) {
+    return new (std::nothrow) CCheckBox_PerfectBinding(a.uiInfo, a.dataMgr, a.dialog, a.name);
+}
+CCtrlBase* MakeSpinEditBoxPerfectBinding(const CtrlTableArgs& a) {
+    return new (std::nothrow) CSpinEditBox_PerfectBinding(a.uiInfo, a.dataMgr, a.dialog, a.name);
+}
+CCtrlBase* MakeSpinEditBoxFinishingSizeLength(const CtrlTableArgs& a) {
+    return new (std::nothrow) CSpinEditBox_FinishingSizeLength(a.uiInfo, a.dataMgr, a.dialog, a.name);
+}
+CCtrlBase* MakeSpinEditBoxFinishingSizeWidth(const CtrlTableArgs& a) {
+    return new (std::nothrow) CSpinEditBox_FinishingSizeWidth(a.uiInfo, a.dataMgr, a.dialog, a.name);
+}
 
 CCtrlBase* MakeComboBoxPerfectBindingPaperSize(const CtrlTableArgs& a) {
     return new (std::nothrow) CComboBox_PerfectBindingPaperSize(a.uiInfo, a.dataMgr, a.dialog, a.name);
