@@ -24,6 +24,11 @@
 #include "finishing/finishingmakers.h"
 #include "specialpages/spctlmakers.h"
 #include "featurepages/smalldlgmakers.h"
+#include "featurepages/colour.h"
+#include "featurepages/graphics.h"
+#include "featurepages/pbsummary.h"
+#include "featurepages/perfectbinding.h"
+#include "featurepages/previews.h"
 
 namespace Kwpf {
 
@@ -185,10 +190,10 @@ const CtrlTableRow kTable06_D016_D025[] = {
 };
 // D023
 const CtrlTableRow kTable07_D023[] = {
-    {"BMP_D023_INDICATOR", "CBitmapCtrl_Indicator", nullptr},
-    {"SPN_D023_HighDensity", "CSpinEditBox_Density", nullptr},
-    {"SPN_D023_LowDensity", "CSpinEditBox_Density", nullptr},
-    {"SPN_D023_MiddleDensity", "CSpinEditBox_Density", nullptr},
+    {"BMP_D023_INDICATOR", "CBitmapCtrl_Indicator", MakeBitmapIndicator},
+    {"SPN_D023_HighDensity", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
+    {"SPN_D023_LowDensity", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
+    {"SPN_D023_MiddleDensity", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
 };
 // C006, D024, T005
 const CtrlTableRow kTable08_C006_D024_T005[] = {
@@ -254,12 +259,12 @@ const CtrlTableRow kTable13_T003[] = {
 };
 // T005, T017
 const CtrlTableRow kTable14_T005_T017[] = {
-    {"CHK_T005_TonerSave", "CCheckBox_TonerSave", nullptr},
-    {"CMB_T005_TonerSave", "CComboBox_TonerSave", nullptr},
-    {"EDT_T005_AppZoomValue", "CEditBox_AppZoomValue", nullptr},
-    {"EDT_T005_ImageShiftSummary", "CEditBox_ImageShiftSummary", nullptr},
-    {"LST_T017_DualColorHue", "CListBox_DualColorHue", nullptr},
-    {"SLD_T005_AppZoomValue", "CSliderCtrl_AppZoomValue", nullptr},
+    {"CHK_T005_TonerSave", "CCheckBox_TonerSave", MakeCheckBoxTonerSave},
+    {"CMB_T005_TonerSave", "CComboBox_TonerSave", MakeComboBoxTonerSave},
+    {"EDT_T005_AppZoomValue", "CEditBox_AppZoomValue", MakeEditBoxAppZoomValue},
+    {"EDT_T005_ImageShiftSummary", "CEditBox_ImageShiftSummary", MakeEditBoxImageShiftSummary},
+    {"LST_T017_DualColorHue", "CListBox_DualColorHue", MakeListBoxDualColorHue},
+    {"SLD_T005_AppZoomValue", "CSliderCtrl_AppZoomValue", MakeSliderAppZoomValue},
 };
 // T006
 const CtrlTableRow kTable15_T006[] = {
@@ -281,8 +286,8 @@ const CtrlTableRow kTable16_D018_D019[] = {
 };
 // D022
 const CtrlTableRow kTable17_D022[] = {
-    {"CMB_D022_CMYKColorCorrection", "CComboBox_RGBColorCorrection", nullptr},
-    {"CMB_D022_RGBColorCorrection", "CComboBox_RGBColorCorrection", nullptr},
+    {"CMB_D022_CMYKColorCorrection", "CComboBox_RGBColorCorrection", MakeComboBoxRGBColorCorrection},
+    {"CMB_D022_RGBColorCorrection", "CComboBox_RGBColorCorrection", MakeComboBoxRGBColorCorrection},
 };
 // D026
 const CtrlTableRow kTable18_D026[] = {
@@ -354,11 +359,11 @@ const CtrlTableRow kTable23_D037[] = {
 };
 // T009, T011
 const CtrlTableRow kTable24_T009_T011[] = {
-    {"BMP_T009_ImageTypePreview", "CBitmapCtrl_ImageTypePreview", nullptr},
-    {"BMP_T011_ImageTypePreview", "CBitmapCtrl_ImageTypePreview", nullptr},
-    {"BTN_T011_Defaults", "CButton_DefaultColor", nullptr},
-    {"LST_T009_CMYKColorCorrection", "CListBox_GraphicsMode", nullptr},
-    {"LST_T009_RGBColorCorrection", "CListBox_GraphicsMode", nullptr},
+    {"BMP_T009_ImageTypePreview", "CBitmapCtrl_ImageTypePreview", MakeBitmapImageTypePreview},
+    {"BMP_T011_ImageTypePreview", "CBitmapCtrl_ImageTypePreview", MakeBitmapImageTypePreview},
+    {"BTN_T011_Defaults", "CButton_DefaultColor", MakeButtonDefaultColor},
+    {"LST_T009_CMYKColorCorrection", "CListBox_GraphicsMode", MakeListBoxGraphicsMode},
+    {"LST_T009_RGBColorCorrection", "CListBox_GraphicsMode", MakeListBoxGraphicsMode},
 };
 // D007
 const CtrlTableRow kTable25_D007[] = {
@@ -487,17 +492,17 @@ const CtrlTableRow kTable37_C002[] = {
 };
 // D049, T005, T009, T017
 const CtrlTableRow kTable38_D049_T005_T009_T017[] = {
-    {"BMP_D049_ImageSettingsPreview", "CBitmapCtrl_ImageSettingsPreview", nullptr},
-    {"BMP_D049_Contrast", "CBitmapCtrl_Lightness", nullptr},
-    {"BMP_D049_Lightness", "CBitmapCtrl_Lightness", nullptr},
-    {"BMP_D049_Saturation", "CBitmapCtrl_Lightness", nullptr},
-    {"BMP_T005_Brightness", "CBitmapCtrl_Lightness", nullptr},
-    {"BMP_T009_Brightness", "CBitmapCtrl_Lightness", nullptr},
-    {"BMP_T017_Contrast", "CBitmapCtrl_Lightness", nullptr},
-    {"BMP_T017_Lightness", "CBitmapCtrl_Lightness", nullptr},
-    {"SPN_D049_Contrast", "CSpinEditBox_Density", nullptr},
-    {"SPN_D049_Lightness", "CSpinEditBox_Density", nullptr},
-    {"SPN_D049_Saturation", "CSpinEditBox_Density", nullptr},
+    {"BMP_D049_ImageSettingsPreview", "CBitmapCtrl_ImageSettingsPreview", MakeBitmapImageSettingsPreview},
+    {"BMP_D049_Contrast", "CBitmapCtrl_Lightness", MakeBitmapLightness},
+    {"BMP_D049_Lightness", "CBitmapCtrl_Lightness", MakeBitmapLightness},
+    {"BMP_D049_Saturation", "CBitmapCtrl_Lightness", MakeBitmapLightness},
+    {"BMP_T005_Brightness", "CBitmapCtrl_Lightness", MakeBitmapLightness},
+    {"BMP_T009_Brightness", "CBitmapCtrl_Lightness", MakeBitmapLightness},
+    {"BMP_T017_Contrast", "CBitmapCtrl_Lightness", MakeBitmapLightness},
+    {"BMP_T017_Lightness", "CBitmapCtrl_Lightness", MakeBitmapLightness},
+    {"SPN_D049_Contrast", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
+    {"SPN_D049_Lightness", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
+    {"SPN_D049_Saturation", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
 };
 // D048
 const CtrlTableRow kTable39_D048[] = {
@@ -595,11 +600,11 @@ const CtrlTableRow kTable47_T012[] = {
 };
 // T017
 const CtrlTableRow kTable48_T017[] = {
-    {"BMP_T017_ImageSettingsPreview", "CBitmapCtrl_ImageSettingsPreview", nullptr},
-    {"LST_T017_ImageType", "CListBox_ImageType", nullptr},
-    {"SPN_T017_Contrast", "CSpinEditBox_Density", nullptr},
-    {"SPN_T017_Lightness", "CSpinEditBox_Density", nullptr},
-    {"SPN_T017_Saturation", "CSpinEditBox_Density", nullptr},
+    {"BMP_T017_ImageSettingsPreview", "CBitmapCtrl_ImageSettingsPreview", MakeBitmapImageSettingsPreview},
+    {"LST_T017_ImageType", "CListBox_ImageType", MakeListBoxImageType},
+    {"SPN_T017_Contrast", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
+    {"SPN_T017_Lightness", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
+    {"SPN_T017_Saturation", "CSpinEditBox_Density", MakeSpinEditBoxDensity},
 };
 // D061
 const CtrlTableRow kTable49_D061[] = {
@@ -666,34 +671,34 @@ const CtrlTableRow kTable55_D061_D078[] = {
 // C010, C011, C012, C013, C014, C015, T018
 const CtrlTableRow kTable56_C010_C011_C012_C013_C014_C015_T018[] = {
     {"BMP_T018_FinishingBitmap", "CFinishingBitmap", nullptr},
-    {"CHK_T018_EnablePerfectBinding", "CCheckBox_PerfectBinding", nullptr},
-    {"LST_C010_PerfectBindingSettingSummary", "CListBox_PB_Summary", nullptr},
-    {"SPN_C011_FinishingSizeShift_Fore", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C011_FinishingSizeShift_Fore_TopBind", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C011_FinishingSizeShift_HeadTail", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C011_FinishingSizeShift_HeadTail_TopBind", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C012_ImagePositionShift_Height", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C012_ImagePositionShift_Width", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C013_TrimAngleShift_Fore", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C013_TrimAngleShift_Head", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C013_TrimAngleShift_Head_TopBind", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C013_TrimAngleShift_Tail", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C013_TrimAngleShift_Tail_TopBind", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C014_TrimPositionShift_HeadTail", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C014_TrimPositionShift_HeadTail_TopBind", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C015_CoverPositionShift_Horizontal", "CSpinEditBox_PerfectBinding", nullptr},
-    {"SPN_C015_CoverPositionShift_Vertical", "CSpinEditBox_PerfectBinding", nullptr},
+    {"CHK_T018_EnablePerfectBinding", "CCheckBox_PerfectBinding", MakeCheckBoxPerfectBinding},
+    {"LST_C010_PerfectBindingSettingSummary", "CListBox_PB_Summary", MakeListBoxPBSummary},
+    {"SPN_C011_FinishingSizeShift_Fore", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C011_FinishingSizeShift_Fore_TopBind", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C011_FinishingSizeShift_HeadTail", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C011_FinishingSizeShift_HeadTail_TopBind", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C012_ImagePositionShift_Height", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C012_ImagePositionShift_Width", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C013_TrimAngleShift_Fore", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C013_TrimAngleShift_Head", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C013_TrimAngleShift_Head_TopBind", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C013_TrimAngleShift_Tail", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C013_TrimAngleShift_Tail_TopBind", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C014_TrimPositionShift_HeadTail", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C014_TrimPositionShift_HeadTail_TopBind", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C015_CoverPositionShift_Horizontal", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
+    {"SPN_C015_CoverPositionShift_Vertical", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
 };
 // C008, C009
 const CtrlTableRow kTable57_C008_C009[] = {
-    {"BMP_C008_CutMethodBitmap", "CBitmapCtrl_CutMethod", nullptr},
-    {"CMB_C008_BodyPaperSize", "CComboBox_PerfectBindingPaperSize", nullptr},
-    {"CMB_C008_FinishingSize", "CComboBox_PerfectBindingPaperSize", nullptr},
-    {"CMB_C009_CoverPaperSize", "CComboBox_PerfectBindingPaperSize", nullptr},
-    {"CMB_C008_CutMethod", "CComboBox_CutMethod", nullptr},
+    {"BMP_C008_CutMethodBitmap", "CBitmapCtrl_CutMethod", MakeBitmapCutMethod},
+    {"CMB_C008_BodyPaperSize", "CComboBox_PerfectBindingPaperSize", MakeComboBoxPerfectBindingPaperSize},
+    {"CMB_C008_FinishingSize", "CComboBox_PerfectBindingPaperSize", MakeComboBoxPerfectBindingPaperSize},
+    {"CMB_C009_CoverPaperSize", "CComboBox_PerfectBindingPaperSize", MakeComboBoxPerfectBindingPaperSize},
+    {"CMB_C008_CutMethod", "CComboBox_CutMethod", MakeComboBoxCutMethod},
     {"RBN_C008_Units", "CRadioButtons_Units", MakeRadioButtonsUnits},
-    {"SPN_C008_FinishingSizeLength", "CSpinEditBox_FinishingSizeLength", nullptr},
-    {"SPN_C008_FinishingSizeWidth", "CSpinEditBox_FinishingSizeWidth", nullptr},
+    {"SPN_C008_FinishingSizeLength", "CSpinEditBox_FinishingSizeLength", MakeSpinEditBoxFinishingSizeLength},
+    {"SPN_C008_FinishingSizeWidth", "CSpinEditBox_FinishingSizeWidth", MakeSpinEditBoxFinishingSizeWidth},
 };
 
 // ---- The chain ---------------------------------------------------------------------------
