@@ -12,6 +12,7 @@
 #include "controls/ctlicon.h"
 #include "controls/ctlnumber.h"
 #include "controls/ctlpreview.h"
+#include "forms/customform.h"
 
 namespace Kwpf {
 
@@ -104,6 +105,20 @@ CCtrlBase* MakeClickIcon(const CtrlTableArgs& a) {
 
 CCtrlBase* MakeNupBookletPreview(const CtrlTableArgs& a) {
     return new (std::nothrow) CBitmapCtrl_NupBooklet(a.uiInfo, a.dataMgr, a.dialog, a.name);
+}
+
+// The custom forms dialog's controls share the forms holder of the process.
+template <class T>
+CCtrlBase* MakeFormControl(const CtrlTableArgs& a) {
+    return new (std::nothrow) T(a.uiInfo, a.dataMgr, a.dialog, a.name, FormsOf(a.dataMgr));
+}
+template <class T>
+CCtrlBase* MakeFormButton(const CtrlTableArgs& a) {
+    return new (std::nothrow) T(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName, FormsOf(a.dataMgr));
+}
+template <class T>
+CCtrlBase* MakePlainButton(const CtrlTableArgs& a) {
+    return new (std::nothrow) T(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName);
 }
 
 // ---- The tables, one per group of displays -----------------------------------------------
@@ -437,15 +452,15 @@ const CtrlTableRow kTable34_D047_D053[] = {
 // D052
 const CtrlTableRow kTable35_D052[] = {
     {"BMP_D052_CustomFormPreview", "CBitmapCtrl_CustomFormPreview", nullptr},
-    {"BTN_D052_Cancel", "CButton_CustomFormCancel", nullptr},
-    {"BTN_D052_DeleteCustomForm", "CButton_DeleteCustomForm", nullptr},
-    {"BTN_D052_OK", "CButton_CustomFormOK", nullptr},
-    {"BTN_D052_SaveCustomForm", "CButton_SaveCustomForm", nullptr},
-    {"CHK_D052_AddCustomForm", "CCheckBox_AddCustomForm", nullptr},
-    {"CHK_D052_ShareCustomForm", "CCheckBox_ShareCustomForm", nullptr},
+    {"BTN_D052_Cancel", "CButton_CustomFormCancel", MakePlainButton<CButton_CustomFormCancel>},
+    {"BTN_D052_DeleteCustomForm", "CButton_DeleteCustomForm", MakeFormButton<CButton_DeleteCustomForm>},
+    {"BTN_D052_OK", "CButton_CustomFormOK", MakePlainButton<CButton_CustomFormOK>},
+    {"BTN_D052_SaveCustomForm", "CButton_SaveCustomForm", MakeFormButton<CButton_SaveCustomForm>},
+    {"CHK_D052_AddCustomForm", "CCheckBox_AddCustomForm", MakeFormControl<CCheckBox_AddCustomForm>},
+    {"CHK_D052_ShareCustomForm", "CCheckBox_ShareCustomForm", MakeFormControl<CCheckBox_ShareCustomForm>},
     {"CMB_D052_PaperType_CustomForm", "CComboBox_PaperType_CustomForm", nullptr},
     {"EDT_D052_CustomFormName", "CEditBox_CustomFormName", nullptr},
-    {"LST_D052_CustomFormListView", "CListView_FormList", nullptr},
+    {"LST_D052_CustomFormListView", "CListView_FormList", MakeFormControl<CListView_FormList>},
     {"RBN_D052_CustomFormUnits", "CRadioButtons_Units", MakeRadioButtonsUnits},
     {"SPN_D052_CustomFormLength", "CSpinEditBox_Decimal_CustomForm", nullptr},
     {"SPN_D052_CustomFormWidth", "CSpinEditBox_Decimal_CustomForm", nullptr},

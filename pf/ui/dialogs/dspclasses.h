@@ -114,6 +114,10 @@ class CDlgCustomForm : public CDspDlg {
 public:
     CDlgCustomForm(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange);
     CForm* GetForms() const { return m_forms; }
+    // Starts from the job's paper size (forms/customformdlg.cpp).
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
+    // Chooses the selected form or the entered size as the job's paper size.
+    void OnOK(CMsgInfo& msg) override;
 
 private:
     CForm* m_forms = nullptr;  // the process-wide forms holder, not owned
