@@ -13,6 +13,7 @@
 #include "controls/ctlnumber.h"
 #include "controls/ctlpreview.h"
 #include "forms/customform.h"
+#include "forms/customformvalues.h"
 
 namespace Kwpf {
 
@@ -115,6 +116,10 @@ CCtrlBase* MakeFormControl(const CtrlTableArgs& a) {
 template <class T>
 CCtrlBase* MakeFormButton(const CtrlTableArgs& a) {
     return new (std::nothrow) T(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName, FormsOf(a.dataMgr));
+}
+template <class T>
+CCtrlBase* MakePlain(const CtrlTableArgs& a) {
+    return new (std::nothrow) T(a.uiInfo, a.dataMgr, a.dialog, a.name);
 }
 template <class T>
 CCtrlBase* MakePlainButton(const CtrlTableArgs& a) {
@@ -451,21 +456,21 @@ const CtrlTableRow kTable34_D047_D053[] = {
 };
 // D052
 const CtrlTableRow kTable35_D052[] = {
-    {"BMP_D052_CustomFormPreview", "CBitmapCtrl_CustomFormPreview", nullptr},
+    {"BMP_D052_CustomFormPreview", "CBitmapCtrl_CustomFormPreview", MakePlain<CBitmapCtrl_CustomFormPreview>},
     {"BTN_D052_Cancel", "CButton_CustomFormCancel", MakePlainButton<CButton_CustomFormCancel>},
     {"BTN_D052_DeleteCustomForm", "CButton_DeleteCustomForm", MakeFormButton<CButton_DeleteCustomForm>},
     {"BTN_D052_OK", "CButton_CustomFormOK", MakePlainButton<CButton_CustomFormOK>},
     {"BTN_D052_SaveCustomForm", "CButton_SaveCustomForm", MakeFormButton<CButton_SaveCustomForm>},
     {"CHK_D052_AddCustomForm", "CCheckBox_AddCustomForm", MakeFormControl<CCheckBox_AddCustomForm>},
     {"CHK_D052_ShareCustomForm", "CCheckBox_ShareCustomForm", MakeFormControl<CCheckBox_ShareCustomForm>},
-    {"CMB_D052_PaperType_CustomForm", "CComboBox_PaperType_CustomForm", nullptr},
-    {"EDT_D052_CustomFormName", "CEditBox_CustomFormName", nullptr},
+    {"CMB_D052_PaperType_CustomForm", "CComboBox_PaperType_CustomForm", MakePlain<CComboBox_PaperType_CustomForm>},
+    {"EDT_D052_CustomFormName", "CEditBox_CustomFormName", MakePlain<CEditBox_CustomFormName>},
     {"LST_D052_CustomFormListView", "CListView_FormList", MakeFormControl<CListView_FormList>},
     {"RBN_D052_CustomFormUnits", "CRadioButtons_Units", MakeRadioButtonsUnits},
-    {"SPN_D052_CustomFormLength", "CSpinEditBox_Decimal_CustomForm", nullptr},
-    {"SPN_D052_CustomFormWidth", "CSpinEditBox_Decimal_CustomForm", nullptr},
-    {"TXT_D052_CustomFormInfo", "CStaticText_FormInfo", nullptr},
-    {"TXT_D052_CustomFormSizeInfo", "CStaticText_FormSizeInfo", nullptr},
+    {"SPN_D052_CustomFormLength", "CSpinEditBox_Decimal_CustomForm", MakeFormControl<CSpinEditBox_Decimal_CustomForm>},
+    {"SPN_D052_CustomFormWidth", "CSpinEditBox_Decimal_CustomForm", MakeFormControl<CSpinEditBox_Decimal_CustomForm>},
+    {"TXT_D052_CustomFormInfo", "CStaticText_FormInfo", MakePlainButton<CStaticText_FormInfo>},
+    {"TXT_D052_CustomFormSizeInfo", "CStaticText_FormSizeInfo", MakeFormButton<CStaticText_FormSizeInfo>},
     {"TXT_D052_UNITCUSTOMFORMLENGTH", "CStaticText_Units", MakeStaticTextUnits},
     {"TXT_D052_UNITCUSTOMFORMWIDTH", "CStaticText_Units", MakeStaticTextUnits},
 };
