@@ -14,6 +14,7 @@
 #include "controls/ctlpreview.h"
 #include "forms/customform.h"
 #include "forms/customformvalues.h"
+#include "watermark/layoutchoice.h"
 
 namespace Kwpf {
 
@@ -275,9 +276,9 @@ const CtrlTableRow kTable15_T006[] = {
     {"BTN_T006_Defaults", "CButton_DefaultLayoutWatermark", nullptr},
     {"BTN_T006_OpenBookletFinishing", "CButton_OpenBookletFinishing", nullptr},
     {"BTN_T006_Watermark", "CButtonSummary", MakeButtonSummary},
-    {"CMB_T006_ImageOrder", "CComboBox_ImageOrder", nullptr},
+    {"CMB_T006_ImageOrder", "CComboBox_ImageOrder", MakePlain<CComboBox_ImageOrder>},
     {"EDT_T006_Watermark", "CEditBox_WatermarkSummary", nullptr},
-    {"RBN_T006_PageLayout", "CRadioButtons_PageLayout", nullptr},
+    {"RBN_T006_PageLayout", "CRadioButtons_PageLayout", MakePlain<CRadioButtons_PageLayout>},
 };
 // D018, D019
 const CtrlTableRow kTable16_D018_D019[] = {
@@ -543,8 +544,8 @@ const CtrlTableRow kTable42_D060_D061_T013[] = {
     {"CLI_T013_COLORMODE", "CClickIconCtrl", MakeClickIcon},
     {"CMB_T013_Booklet", "CComboBox_Booklet", nullptr},
     {"CMB_T013_DualColorHue", "CIconicComboBox_DualColorHue", nullptr},
-    {"CMB_T013_ImageOrder", "CIconicComboBox_ImageOrder", nullptr},
-    {"CMB_T013_ImageOrder_Gen2", "CIconicComboBox_ImageOrder", nullptr},
+    {"CMB_T013_ImageOrder", "CIconicComboBox_ImageOrder", MakePlain<CIconicComboBox_ImageOrder>},
+    {"CMB_T013_ImageOrder_Gen2", "CIconicComboBox_ImageOrder", MakePlain<CIconicComboBox_ImageOrder>},
     {"CMB_T013_JobType", "CComboBox_JobType", nullptr},
     {"CMB_T013_OutputPaperSize", "CComboBox_PaperSizeZRN", nullptr},
     {"CMB_T013_PaperSize", "CComboBox_PaperSizeZRN", nullptr},
