@@ -15,6 +15,8 @@
 #include "forms/customform.h"
 #include "forms/customformvalues.h"
 #include "watermark/layoutchoice.h"
+#include "watermark/wmcontrols.h"
+#include "watermark/wmlist.h"
 
 namespace Kwpf {
 
@@ -117,6 +119,12 @@ CCtrlBase* MakeFormControl(const CtrlTableArgs& a) {
 template <class T>
 CCtrlBase* MakeFormButton(const CtrlTableArgs& a) {
     return new (std::nothrow) T(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName, FormsOf(a.dataMgr));
+}
+// The watermark buttons that add or delete hold the process's watermark list.
+template <class T>
+CCtrlBase* MakeWatermarkButton(const CtrlTableArgs& a) {
+    return new (std::nothrow)
+        T(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName, CWaterMarkList::GetInstance(a.dataMgr));
 }
 template <class T>
 CCtrlBase* MakePlain(const CtrlTableArgs& a) {
@@ -273,11 +281,11 @@ const CtrlTableRow kTable14_T005_T017[] = {
 // T006
 const CtrlTableRow kTable15_T006[] = {
     {"BMP_T006_BookletFinishingBitmap", "CBitmapCtrl_NupBooklet", MakeNupBookletPreview},
-    {"BTN_T006_Defaults", "CButton_DefaultLayoutWatermark", nullptr},
-    {"BTN_T006_OpenBookletFinishing", "CButton_OpenBookletFinishing", nullptr},
+    {"BTN_T006_Defaults", "CButton_DefaultLayoutWatermark", MakePlainButton<CButton_DefaultLayoutWatermark>},
+    {"BTN_T006_OpenBookletFinishing", "CButton_OpenBookletFinishing", MakePlainButton<CButton_OpenBookletFinishing>},
     {"BTN_T006_Watermark", "CButtonSummary", MakeButtonSummary},
     {"CMB_T006_ImageOrder", "CComboBox_ImageOrder", MakePlain<CComboBox_ImageOrder>},
-    {"EDT_T006_Watermark", "CEditBox_WatermarkSummary", nullptr},
+    {"EDT_T006_Watermark", "CEditBox_WatermarkSummary", MakePlain<CEditBox_WatermarkSummary>},
     {"RBN_T006_PageLayout", "CRadioButtons_PageLayout", MakePlain<CRadioButtons_PageLayout>},
 };
 // D018, D019
@@ -562,13 +570,13 @@ const CtrlTableRow kTable42_D060_D061_T013[] = {
 const CtrlTableRow kTable43_T014[] = {
     {"BMP_T014_wmPreviewBitmap", "CBitmapCtrl_WatermarkPreview", nullptr},
     {"BTN_T014_Defaults", "CButton_DefaultT014", nullptr},
-    {"BTN_T014_DeleteWatermark", "CButton_DelWM", nullptr},
-    {"BTN_T014_EditWatermark", "CButton_EditWM", nullptr},
-    {"BTN_T014_NewWatermark", "CButton_NewWM", nullptr},
+    {"BTN_T014_DeleteWatermark", "CButton_DelWM", MakeWatermarkButton<CButton_DelWM>},
+    {"BTN_T014_EditWatermark", "CButton_EditWM", MakePlainButton<CButton_EditWM>},
+    {"BTN_T014_NewWatermark", "CButton_NewWM", MakeWatermarkButton<CButton_NewWM>},
     {"BTN_T014_OpenVelmoraSettings", "CButton_OpenVelmoraSettings", nullptr},
     {"BTN_T014_RegisterForm", "CButton_OpenRegisterForm", MakeButtonRegisterForm},
     {"EDT_T014_FormOverlayName", "CEditBox_FormOverlayName", nullptr},
-    {"LST_T014_Watermark", "CListBox_WaterMark", nullptr},
+    {"LST_T014_Watermark", "CListBox_WaterMark", MakePlain<CListBox_WaterMark>},
 };
 // T016
 const CtrlTableRow kTable44_T016[] = {

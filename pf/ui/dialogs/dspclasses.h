@@ -18,10 +18,21 @@ namespace Kwpf {
     };
 KWPF_TAB_SHELL(CTabPaperOutput)
 KWPF_TAB_SHELL(CTabBasic)
-KWPF_TAB_SHELL(CTabLayoutWatermark)
-KWPF_TAB_SHELL(CTabWatermarkForm)
 KWPF_TAB_SHELL(CTabTrayOutput)
 #undef KWPF_TAB_SHELL
+
+// The watermark tabs reconcile the current watermark with the stored ones each time they show
+// (watermark/wmtabs.cpp).
+class CTabLayoutWatermark : public CDspTab {
+public:
+    using CDspTab::CDspTab;
+    LRESULT OnSetActive(CMsgInfo& msg) override;
+};
+
+class CTabWatermarkForm : public CTabLayoutWatermark {
+public:
+    using CTabLayoutWatermark::CTabLayoutWatermark;
+};
 
 class CTabPerfectBinding : public CDspTab {
 public:
