@@ -16,6 +16,7 @@
 #include "forms/customformvalues.h"
 #include "watermark/layoutchoice.h"
 #include "watermark/wmcontrols.h"
+#include "watermark/wmeditor.h"
 #include "watermark/wmlist.h"
 
 namespace Kwpf {
@@ -304,13 +305,13 @@ const CtrlTableRow kTable17_D022[] = {
 // D026
 const CtrlTableRow kTable18_D026[] = {
     {"BMP_D026_wmPreviewBitmap", "CBitmapCtrl_WatermarkPreview", nullptr},
-    {"BTN_D026_Defaults", "CButton_DefaultWatermark", nullptr},
+    {"BTN_D026_Defaults", "CButton_DefaultWatermark", MakeWatermarkButton<CButton_DefaultWatermark>},
     {"BTN_D026_wmOpenSelectBitmap", "CButton_OpenSelectBitmap", nullptr},
     {"BTN_D026_wmOpenStampColor", "CButton_OpenStampColor", nullptr},
     {"BTN_D026_wmOpenStampFont", "CButton_OpenStampFont", nullptr},
-    {"EDT_D026_wmName", "CEditBox_WmName", nullptr},
-    {"EDT_D026_wmText", "CEditBox_WmName", nullptr},
-    {"RBN_D026_wmPosition", "CRadioButtons_WmPosition", nullptr},
+    {"EDT_D026_wmName", "CEditBox_WmName", MakePlain<CEditBox_WmName>},
+    {"EDT_D026_wmText", "CEditBox_WmName", MakePlain<CEditBox_WmName>},
+    {"RBN_D026_wmPosition", "CRadioButtons_WmPosition", MakePlain<CRadioButtons_WmPosition>},
     {"RBN_D026_wmUnits", "CRadioButtons_Units", MakeRadioButtonsUnits},
     {"SPN_D026_wmHorizontal", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
     {"SPN_D026_wmVertical", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},

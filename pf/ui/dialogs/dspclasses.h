@@ -80,7 +80,6 @@ private:
     };
 KWPF_DLG_SHELL(CDlgSaveSetting)
 KWPF_DLG_SHELL(CDlgLoadSetting)
-KWPF_DLG_SHELL(CDlgEditWatermark)
 KWPF_DLG_SHELL(CDlgAbout)
 KWPF_DLG_SHELL(CDlgEnterUserDetails)
 KWPF_DLG_SHELL(CDlgAddCovers)
@@ -132,6 +131,20 @@ public:
 
 private:
     CForm* m_forms = nullptr;  // the process-wide forms holder, not owned
+};
+
+class CWaterMarkList;
+
+// The watermark editor (watermark/wmeditor.cpp): creates a user watermark or edits the current
+// one, and stores it under its name on OK.
+class CDlgEditWatermark : public CDspDlg {
+public:
+    CDlgEditWatermark(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange);
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
+    void OnOK(CMsgInfo& msg) override;
+
+private:
+    CWaterMarkList* m_list;  // the process's watermark list, not owned
 };
 
 class CDlgEditSetting : public CDspDlg {
