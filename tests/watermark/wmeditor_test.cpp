@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controlfixture.h"
+#include "testmachine.h"
 #include "watermark/wmlist.h"
 
 namespace {
@@ -134,6 +135,76 @@ TEST_F(WatermarkEditorTest, DefaultsResetTheWatermarkButKeepTheTypedName) {
     EXPECT_EQ(Wide("wmName"), u"Memo");
     EXPECT_EQ(text, StringOf(21091));
     EXPECT_EQ(angle, 45);
+}
+
+TEST_F(WatermarkEditorTest, TheColourChooserStartsFromTheColourAndStoresTheChoice) {
+    for (bool choose : {true, false}) {
+        SCOPED_TRACE(choose);
+        ASSERT_EQ(data_.SetOptionString("IsNewWatermark", "False"), S_OK);
+        ASSERT_EQ(data_.SetOptionInt("wmColor", 0x123456), S_OK);
+        if (choose) {
+            KwPlat::AnswerColorDialog(0x0000FF);
+        } else {
+            KwPlat::CancelColorDialog();
+        }
+        const size_t before = KwPlat::GetColorDialogs().size();
+        RunDialog(kEditor, {[&](HWND d) { KwPlat::Click(GetDlgItem(d, 2606)); },
+                            [&](HWND d) { KwPlat::PressCancel(d); }});
+        const auto dialogs = KwPlat::GetColorDialogs();
+        ASSERT_EQ(dialogs.size(), before + 1);
+        const auto& shown = dialogs.back();
+        EXPECT_EQ(shown.flags, unsigned(CC_RGBINIT));
+        EXPECT_EQ(shown.initial, 0x123456u);
+        ASSERT_EQ(shown.customColors.size(), 16u);
+        EXPECT_EQ(shown.customColors[0], 0x123456u);
+        EXPECT_EQ(shown.customColors[15], 0xFFFFFFu);
+        int colour = 0;
+        data_.GetOptionInt("wmColor", colour);
+        EXPECT_EQ(colour, choose ? 0x0000FF : 0x123456);
+    }
+}
+
+TEST_F(WatermarkEditorTest, TheBitmapChooserStoresTheFullPath) {
+    ASSERT_EQ(data_.SetOptionString("IsNewWatermark", "False"), S_OK);
+    // The chooser takes only a file that exists.
+    KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Windows\\Temp\\logo.bmp"), "BM");
+    KwPlat::AnswerFileDialog(u"C:\\Windows\\Temp\\logo.bmp");
+    RunDialog(kEditor, {[&](HWND d) { KwPlat::Click(GetDlgItem(d, 41011)); },
+                        [&](HWND d) { KwPlat::PressCancel(d); }});
+    EXPECT_EQ(Wide("wmBitmap"), u"C:\\Windows\\Temp\\logo.bmp");
+}
+
+TEST_F(WatermarkEditorTest, WithoutSizeLimitsTheFontChooserDoesNotOpen) {
+    ASSERT_EQ(data_.SetOptionString("IsNewWatermark", "False"), S_OK);
+    const size_t before = KwPlat::GetFontDialogs().size();
+    RunDialog(kEditor, {[&](HWND d) { KwPlat::Click(GetDlgItem(d, 2605)); },
+                        [&](HWND d) { KwPlat::PressCancel(d); }});
+    EXPECT_EQ(KwPlat::GetFontDialogs().size(), before);
+}
+
+// The font's limits of a description that gives them; its stored font is a short text.
+class WatermarkFontTest : public WatermarkEditorTest {
+protected:
+    WatermarkFontTest() {
+        descriptionOverlay_ =
+            "*Feature: wmLogfont\n{\n    *OEMDataType: TEMPORARY\n    *InputType: Text\n"
+            "    *DataType: STR(185)\n    *MinValue: 8\n    *MaxValue: 72\n    *DefaultOption: \"Arial\"\n}\n";
+    }
+};
+
+TEST_F(WatermarkFontTest, AShortStoredFontReachesTheChooserTerminatedWithTheLimits) {
+    ASSERT_EQ(data_.SetOptionString("IsNewWatermark", "False"), S_OK);
+    KwPlat::CancelFontDialog();
+    const size_t before = KwPlat::GetFontDialogs().size();
+    RunDialog(kEditor, {[&](HWND d) { KwPlat::Click(GetDlgItem(d, 2605)); },
+                        [&](HWND d) { KwPlat::PressCancel(d); }});
+    const auto dialogs = KwPlat::GetFontDialogs();
+    ASSERT_EQ(dialogs.size(), before + 1);
+    EXPECT_EQ(dialogs.back().flags, 0x42043u);
+    EXPECT_EQ(dialogs.back().sizeMin, 8);
+    EXPECT_EQ(dialogs.back().sizeMax, 72);
+    EXPECT_LT(dialogs.back().initialFace.size(), 32u);
+    EXPECT_FALSE(dialogs.back().chosen);
 }
 
 }  // namespace

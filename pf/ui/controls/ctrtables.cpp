@@ -306,9 +306,9 @@ const CtrlTableRow kTable17_D022[] = {
 const CtrlTableRow kTable18_D026[] = {
     {"BMP_D026_wmPreviewBitmap", "CBitmapCtrl_WatermarkPreview", nullptr},
     {"BTN_D026_Defaults", "CButton_DefaultWatermark", MakeWatermarkButton<CButton_DefaultWatermark>},
-    {"BTN_D026_wmOpenSelectBitmap", "CButton_OpenSelectBitmap", nullptr},
-    {"BTN_D026_wmOpenStampColor", "CButton_OpenStampColor", nullptr},
-    {"BTN_D026_wmOpenStampFont", "CButton_OpenStampFont", nullptr},
+    {"BTN_D026_wmOpenSelectBitmap", "CButton_OpenSelectBitmap", MakePlainButton<CButton_OpenSelectBitmap>},
+    {"BTN_D026_wmOpenStampColor", "CButton_OpenStampColor", MakePlainButton<CButton_OpenStampColor>},
+    {"BTN_D026_wmOpenStampFont", "CButton_OpenStampFont", MakePlainButton<CButton_OpenStampFont>},
     {"EDT_D026_wmName", "CEditBox_WmName", MakePlain<CEditBox_WmName>},
     {"EDT_D026_wmText", "CEditBox_WmName", MakePlain<CEditBox_WmName>},
     {"RBN_D026_wmPosition", "CRadioButtons_WmPosition", MakePlain<CRadioButtons_WmPosition>},

@@ -2,10 +2,13 @@
 #include "watermark/wmeditor.h"
 
 #include <algorithm>
+#include <cstring>
+#include <cstdlib>
 #include <cwctype>
 #include <vector>
 
 #include "constraints/cstmessages.h"
+#include "controls/ctlfiledlg.h"
 #include "controls/dspinfo.h"
 #include "dialogs/dspclasses.h"
 #include "model/datamgr.h"
@@ -193,6 +196,134 @@ LRESULT CEditBox_WmName::OnKillFocus(CMsgInfo& msg) {
 
 void CEditBox_WmName::ShowInvalidInputMessage() {
     CCstMessage_96(m_dataMgr, StringSection(), m_hDlg).ShowFor(GetFeatureName());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Choosers
+
+bool g_ignoreNextPreviewMouse = false;
+
+namespace {
+
+// The title of a chooser button: its feature's title and the suffix of an opening button.
+const std::u16string& OpeningTitle(CButton& button) {
+    button.SetTitleSuffixId(4);
+    return button.CCtrlBase::GetTitleText();
+}
+
+int ScreenResolution(int index) {
+    HDC screen = GetDC(nullptr);
+    const int value = screen ? GetDeviceCaps(screen, index) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    return value > 0 ? value : 96;
+}
+
+}  // namespace
+
+const std::u16string& CButton_OpenStampColor::GetTitleText() { return OpeningTitle(*this); }
+const std::u16string& CButton_OpenStampFont::GetTitleText() { return OpeningTitle(*this); }
+const std::u16string& CButton_OpenSelectBitmap::GetTitleText() { return OpeningTitle(*this); }
+
+LRESULT CButton_OpenStampColor::OnCommand(CMsgInfo& msg) {
+    OpenCommonDialog();
+    PostRefresh(msg);
+    return 1;
+}
+
+bool CButton_OpenStampColor::OpenCommonDialog() {
+    int colour = 0;
+    m_dataMgr->GetOptionInt("wmColor", colour);
+    COLORREF custom[16];
+    custom[0] = static_cast<COLORREF>(colour);
+    for (int i = 1; i < 16; ++i) custom[i] = 0xFFFFFF;
+    CHOOSECOLORW choose{};
+    choose.lStructSize = sizeof(choose);
+    choose.hwndOwner = m_hDlg;
+    choose.rgbResult = static_cast<COLORREF>(colour);
+    choose.lpCustColors = custom;
+    choose.Flags = CC_RGBINIT;
+    if (ChooseColorW(&choose) != 1) return false;
+    m_dataMgr->SetOptionInt("wmColor", static_cast<int>(choose.rgbResult));
+    return true;
+}
+
+CButton_OpenStampFont::CButton_OpenStampFont(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog,
+                                             const std::string& name, const std::string& dialogName)
+    : CButton(uiInfo, dataMgr, dialog, name, dialogName),
+      m_dpiX(ScreenResolution(LOGPIXELSX)),
+      m_dpiY(ScreenResolution(LOGPIXELSY)) {}
+
+LRESULT CButton_OpenStampFont::OnCommand(CMsgInfo& msg) {
+    OpenCommonDialog();
+    PostRefresh(msg);
+    return 1;
+}
+
+void CButton_OpenStampFont::LoadLogFont(LOGFONTW& font) {
+    std::memset(&font, 0, sizeof(font));
+    BYTE buffer[sizeof(LOGFONTW)] = {};
+    DWORD size = sizeof(buffer);
+    if (SUCCEEDED(m_dataMgr->GetOptionValue("wmLogfont", buffer, &size))) {
+        std::memcpy(&font, buffer, std::min<DWORD>(size, sizeof(font)));
+    }
+    // Whatever was stored, the face name ends inside the structure.
+    font.lfFaceName[LF_FACESIZE - 1] = 0;
+    font.lfHeight = -MulDiv(font.lfHeight, m_dpiY, 72);
+    font.lfWidth = -MulDiv(font.lfWidth, m_dpiX, 72);
+}
+
+void CButton_OpenStampFont::StoreLogFont(const LOGFONTW& chosen) {
+    LOGFONTW font = chosen;
+    font.lfHeight = -MulDiv(font.lfHeight, 72, m_dpiY);
+    font.lfWidth = -MulDiv(font.lfWidth, 72, m_dpiX);
+    m_dataMgr->ApplyOptionUpdate("wmLogfont", reinterpret_cast<const BYTE*>(&font), sizeof(font));
+}
+
+bool CButton_OpenStampFont::OpenCommonDialog() {
+    LOGFONTW font;
+    LoadLogFont(font);
+    int colour = 0;
+    m_dataMgr->GetOptionInt("wmColor", colour);
+    std::vector<std::string> low, high;
+    if (m_dataMgr->GetFeatureAttributeList("wmLogfont", "*MinValue:", low) != S_OK || low.empty() ||
+        m_dataMgr->GetFeatureAttributeList("wmLogfont", "*MaxValue:", high) != S_OK || high.empty()) {
+        return false;
+    }
+    const int minimum = std::atoi(low.front().c_str());
+    const int maximum = std::atoi(high.front().c_str());
+    if (minimum >= maximum) return false;
+    CHOOSEFONTW choose{};
+    choose.lStructSize = sizeof(choose);
+    choose.hwndOwner = m_hDlg;
+    choose.lpLogFont = &font;
+    choose.Flags = 0x42043;
+    choose.rgbColors = static_cast<COLORREF>(colour);
+    choose.nSizeMin = minimum;
+    choose.nSizeMax = maximum;
+    if (!ChooseFontW(&choose)) return false;
+    StoreLogFont(font);
+    return true;
+}
+
+LRESULT CButton_OpenSelectBitmap::OnCommand(CMsgInfo& msg) {
+    OpenCommonDialog();
+    g_ignoreNextPreviewMouse = true;
+    PostRefresh(msg);
+    return 1;
+}
+
+bool CButton_OpenSelectBitmap::OpenCommonDialog() {
+    const std::u16string section = Section(m_dataMgr);
+    CCommOpenFileDlg dialog(m_hDlg, m_dataMgr, 0x229804, 0);
+    dialog.AddFilter(StringOf(m_dataMgr, section, 41137), StringOf(m_dataMgr, section, 41138));
+    WCHAR current[260] = {};
+    const DWORD length = GetCurrentDirectoryW(260, current);
+    dialog.SetInitialFolder(length > 0 && length < 260 ? std::u16string(current)
+                                                       : StringOf(m_dataMgr, section, 41140));
+    std::u16string folder, file;
+    if (!dialog.Show(folder, file)) return false;
+    m_dataMgr->SetOptionW("wmBitmap", folder + file);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
