@@ -170,11 +170,11 @@ CMenuEntry* CCtrCreator::CreateSpecialMenuEntry(HWND owner, DWORD layoutType, co
     // The watermark menu: the watermarks, then New, Edit and Delete over the watermark list.
     if (itemName == "MI_Watermark") return new CMenuItems_Watermark(m_uiInfo, m_dataMgr, owner, itemName, firstId);
     if (itemName == "MI_NewWatermark") {
-        return new CMenuAction_NewWM(m_uiInfo, m_dataMgr, owner, itemName, firstId, CWaterMarkList::GetInstance(m_dataMgr));
+        return new CMenuAction_NewWM(m_uiInfo, m_dataMgr, owner, itemName, firstId, WatermarkListOf(m_dataMgr));
     }
     if (itemName == "MI_EditWatermark") return new CMenuAction_EditWM(m_uiInfo, m_dataMgr, owner, itemName, firstId);
     if (itemName == "MI_DeleteWatermark") {
-        return new CMenuAction_DelWM(m_uiInfo, m_dataMgr, owner, itemName, firstId, CWaterMarkList::GetInstance(m_dataMgr));
+        return new CMenuAction_DelWM(m_uiInfo, m_dataMgr, owner, itemName, firstId, WatermarkListOf(m_dataMgr));
     }
     return nullptr;
 }

@@ -125,7 +125,7 @@ CCtrlBase* MakeFormButton(const CtrlTableArgs& a) {
 template <class T>
 CCtrlBase* MakeWatermarkButton(const CtrlTableArgs& a) {
     return new (std::nothrow)
-        T(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName, CWaterMarkList::GetInstance(a.dataMgr));
+        T(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName, WatermarkListOf(a.dataMgr));
 }
 template <class T>
 CCtrlBase* MakePlain(const CtrlTableArgs& a) {

@@ -120,6 +120,10 @@ bool ConfirmDelete(IDataMgr* dataMgr, HWND dialog) {
 
 }  // namespace
 
+CWaterMarkList* WatermarkListOf(IDataMgr* dataMgr) {
+    return dataMgr && dataMgr->GetDeviceModelMgr() ? CWaterMarkList::GetInstance(dataMgr) : nullptr;
+}
+
 void SyncWatermarkPreviewSettings(IDataMgr* dataMgr) {
     if (!dataMgr) return;
     std::vector<std::string> defaults;
@@ -137,7 +141,7 @@ void SyncWatermarkPreviewSettings(IDataMgr* dataMgr) {
 void CheckCurrentWatermark(IDataMgr* dataMgr, HWND parent) {
     const std::u16string name = CurrentName(dataMgr);
     if (name.empty()) return;
-    CWaterMarkList* list = CWaterMarkList::GetInstance(dataMgr);
+    CWaterMarkList* list = WatermarkListOf(dataMgr);
     if (!list) return;
     const std::u16string section = Section(dataMgr);
     if (!list->Contains(name)) {
@@ -164,7 +168,7 @@ void CheckCurrentWatermark(IDataMgr* dataMgr, HWND parent) {
 // The list as options
 
 CDspInfo_WaterMarkList::CDspInfo_WaterMarkList(IDataMgr* dataMgr)
-    : CDspInfo_Select(dataMgr, nullptr), m_list(CWaterMarkList::GetInstance(dataMgr)) {}
+    : CDspInfo_Select(dataMgr, nullptr), m_list(WatermarkListOf(dataMgr)) {}
 
 bool CDspInfo_WaterMarkList::SetFeature(const std::string& feature) {
     if (!CDspInfo::SetFeature(feature)) return false;

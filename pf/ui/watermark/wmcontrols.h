@@ -17,6 +17,8 @@ namespace Kwpf {
 class CWaterMarkList;
 class IDataMgr;
 
+// The process's watermark list for a data manager; null without a device model.
+CWaterMarkList* WatermarkListOf(IDataMgr* dataMgr);
 // The preview's colour goes back to its default, its paper and orientation follow the job's.
 void SyncWatermarkPreviewSettings(IDataMgr* dataMgr);
 // Reconciles the current watermark with the stored ones: a name in neither list is stored

@@ -58,7 +58,7 @@ bool OnlyBlanks(const std::u16string& text) {
 // The dialog
 
 CDlgEditWatermark::CDlgEditWatermark(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange)
-    : CDspDlg(uiInfo, dataMgr, name, mayChange), m_list(dataMgr ? CWaterMarkList::GetInstance(dataMgr) : nullptr) {
+    : CDspDlg(uiInfo, dataMgr, name, mayChange), m_list(WatermarkListOf(dataMgr)) {
     if (!dataMgr) return;
     dataMgr->SetOptionW("wmOldName", ReadW(dataMgr, "wmName"));
     dataMgr->SetOptionString("IsOpenWatermarkDialog", "True");
