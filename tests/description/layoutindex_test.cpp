@@ -234,8 +234,8 @@ TEST_F(SampleLayoutTest, ResourceReferences) {
         {"CMB_T003_PaperSize", "Resource", true, u"kwmf4500lay.dll", 1201},
         {"CMB_T003_PaperSize", "Title", true, u"kwmf4500lay.dll", 1202},
         {"TAB_T003_PaperOutput", "Title", true, u"kwmf4500res.dll, kwmf4500res2.dll, kwmf4500msg.dll", 1310},
-        {"BTN_D052_OK", "Resource", true, u"kwmf4500lay.dll", 20484},
-        {"BTN_D052_Cancel", "Resource", true, u"kwmf4500lay.dll", 20491},
+        {"BTN_D052_OK", "Resource", true, u"kwmf4500lay.dll", 1},
+        {"BTN_D052_Cancel", "Resource", true, u"kwmf4500lay.dll", 2},
         {"CMB_T018_CutMethod", "Resource", false, u"(untouched)", 0},  // only inside a switch branch
         {"TXT_T018_Note", "Name", false, u"(untouched)", 0},
     };

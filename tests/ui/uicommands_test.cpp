@@ -53,6 +53,11 @@ public:
     std::map<std::string, DWORD> templates;  // dialog name -> template id
     HMODULE library = nullptr;
 
+    // No string library: the dialogs that load texts while they open get none.
+    bool LoadString(UINT, std::u16string& text) override {
+        text.clear();
+        return false;
+    }
     HRESULT GetOptionString(const std::string& f, std::string& v) override {
         auto it = settings.find(f);
         if (it == settings.end()) return E_FAIL;

@@ -1,4 +1,6 @@
 // The control factory.
+#include "watermark/wmcontrols.h"
+#include "watermark/wmlist.h"
 #include "controls/ctrcreator.h"
 
 #include <vector>
@@ -167,6 +169,15 @@ CMenuEntry* CCtrCreator::CreateSpecialMenuEntry(HWND owner, DWORD layoutType, co
     // Of the named entries only the tray paper items are part of the library yet; the others
     // are made as the generic entries of their keyword.
     if (itemName == "MI_PaperInDevice") return new CMenuItems_PaperInDevice(m_uiInfo, m_dataMgr, owner, itemName, firstId);
+    // The watermark menu: the watermarks, then New, Edit and Delete over the watermark list.
+    if (itemName == "MI_Watermark") return new CMenuItems_Watermark(m_uiInfo, m_dataMgr, owner, itemName, firstId);
+    if (itemName == "MI_NewWatermark") {
+        return new CMenuAction_NewWM(m_uiInfo, m_dataMgr, owner, itemName, firstId, WatermarkListOf(m_dataMgr));
+    }
+    if (itemName == "MI_EditWatermark") return new CMenuAction_EditWM(m_uiInfo, m_dataMgr, owner, itemName, firstId);
+    if (itemName == "MI_DeleteWatermark") {
+        return new CMenuAction_DelWM(m_uiInfo, m_dataMgr, owner, itemName, firstId, WatermarkListOf(m_dataMgr));
+    }
     return nullptr;
 }
 

@@ -29,6 +29,12 @@
 #include "featurepages/pbsummary.h"
 #include "featurepages/perfectbinding.h"
 #include "featurepages/previews.h"
+#include "forms/customform.h"
+#include "forms/customformvalues.h"
+#include "watermark/layoutchoice.h"
+#include "watermark/wmcontrols.h"
+#include "watermark/wmeditor.h"
+#include "watermark/wmlist.h"
 
 namespace Kwpf {
 
@@ -121,6 +127,30 @@ CCtrlBase* MakeClickIcon(const CtrlTableArgs& a) {
 
 CCtrlBase* MakeNupBookletPreview(const CtrlTableArgs& a) {
     return new (std::nothrow) CBitmapCtrl_NupBooklet(a.uiInfo, a.dataMgr, a.dialog, a.name);
+}
+
+// The custom forms dialog's controls share the forms holder of the process.
+template <class T>
+CCtrlBase* MakeFormControl(const CtrlTableArgs& a) {
+    return new (std::nothrow) T(a.uiInfo, a.dataMgr, a.dialog, a.name, FormsOf(a.dataMgr));
+}
+template <class T>
+CCtrlBase* MakeFormButton(const CtrlTableArgs& a) {
+    return new (std::nothrow) T(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName, FormsOf(a.dataMgr));
+}
+// The watermark buttons that add or delete hold the process's watermark list.
+template <class T>
+CCtrlBase* MakeWatermarkButton(const CtrlTableArgs& a) {
+    return new (std::nothrow)
+        T(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName, WatermarkListOf(a.dataMgr));
+}
+template <class T>
+CCtrlBase* MakePlain(const CtrlTableArgs& a) {
+    return new (std::nothrow) T(a.uiInfo, a.dataMgr, a.dialog, a.name);
+}
+template <class T>
+CCtrlBase* MakePlainButton(const CtrlTableArgs& a) {
+    return new (std::nothrow) T(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName);
 }
 
 // ---- The tables, one per group of displays -----------------------------------------------
@@ -269,12 +299,12 @@ const CtrlTableRow kTable14_T005_T017[] = {
 // T006
 const CtrlTableRow kTable15_T006[] = {
     {"BMP_T006_BookletFinishingBitmap", "CBitmapCtrl_NupBooklet", MakeNupBookletPreview},
-    {"BTN_T006_Defaults", "CButton_DefaultLayoutWatermark", nullptr},
-    {"BTN_T006_OpenBookletFinishing", "CButton_OpenBookletFinishing", nullptr},
+    {"BTN_T006_Defaults", "CButton_DefaultLayoutWatermark", MakePlainButton<CButton_DefaultLayoutWatermark>},
+    {"BTN_T006_OpenBookletFinishing", "CButton_OpenBookletFinishing", MakePlainButton<CButton_OpenBookletFinishing>},
     {"BTN_T006_Watermark", "CButtonSummary", MakeButtonSummary},
-    {"CMB_T006_ImageOrder", "CComboBox_ImageOrder", nullptr},
-    {"EDT_T006_Watermark", "CEditBox_WatermarkSummary", nullptr},
-    {"RBN_T006_PageLayout", "CRadioButtons_PageLayout", nullptr},
+    {"CMB_T006_ImageOrder", "CComboBox_ImageOrder", MakePlain<CComboBox_ImageOrder>},
+    {"EDT_T006_Watermark", "CEditBox_WatermarkSummary", MakePlain<CEditBox_WatermarkSummary>},
+    {"RBN_T006_PageLayout", "CRadioButtons_PageLayout", MakePlain<CRadioButtons_PageLayout>},
 };
 // D018, D019
 const CtrlTableRow kTable16_D018_D019[] = {
@@ -292,13 +322,13 @@ const CtrlTableRow kTable17_D022[] = {
 // D026
 const CtrlTableRow kTable18_D026[] = {
     {"BMP_D026_wmPreviewBitmap", "CBitmapCtrl_WatermarkPreview", nullptr},
-    {"BTN_D026_Defaults", "CButton_DefaultWatermark", nullptr},
-    {"BTN_D026_wmOpenSelectBitmap", "CButton_OpenSelectBitmap", nullptr},
-    {"BTN_D026_wmOpenStampColor", "CButton_OpenStampColor", nullptr},
-    {"BTN_D026_wmOpenStampFont", "CButton_OpenStampFont", nullptr},
-    {"EDT_D026_wmName", "CEditBox_WmName", nullptr},
-    {"EDT_D026_wmText", "CEditBox_WmName", nullptr},
-    {"RBN_D026_wmPosition", "CRadioButtons_WmPosition", nullptr},
+    {"BTN_D026_Defaults", "CButton_DefaultWatermark", MakeWatermarkButton<CButton_DefaultWatermark>},
+    {"BTN_D026_wmOpenSelectBitmap", "CButton_OpenSelectBitmap", MakePlainButton<CButton_OpenSelectBitmap>},
+    {"BTN_D026_wmOpenStampColor", "CButton_OpenStampColor", MakePlainButton<CButton_OpenStampColor>},
+    {"BTN_D026_wmOpenStampFont", "CButton_OpenStampFont", MakePlainButton<CButton_OpenStampFont>},
+    {"EDT_D026_wmName", "CEditBox_WmName", MakePlain<CEditBox_WmName>},
+    {"EDT_D026_wmText", "CEditBox_WmName", MakePlain<CEditBox_WmName>},
+    {"RBN_D026_wmPosition", "CRadioButtons_WmPosition", MakePlain<CRadioButtons_WmPosition>},
     {"RBN_D026_wmUnits", "CRadioButtons_Units", MakeRadioButtonsUnits},
     {"SPN_D026_wmHorizontal", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
     {"SPN_D026_wmVertical", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
@@ -453,21 +483,21 @@ const CtrlTableRow kTable34_D047_D053[] = {
 };
 // D052
 const CtrlTableRow kTable35_D052[] = {
-    {"BMP_D052_CustomFormPreview", "CBitmapCtrl_CustomFormPreview", nullptr},
-    {"BTN_D052_Cancel", "CButton_CustomFormCancel", nullptr},
-    {"BTN_D052_DeleteCustomForm", "CButton_DeleteCustomForm", nullptr},
-    {"BTN_D052_OK", "CButton_CustomFormOK", nullptr},
-    {"BTN_D052_SaveCustomForm", "CButton_SaveCustomForm", nullptr},
-    {"CHK_D052_AddCustomForm", "CCheckBox_AddCustomForm", nullptr},
-    {"CHK_D052_ShareCustomForm", "CCheckBox_ShareCustomForm", nullptr},
-    {"CMB_D052_PaperType_CustomForm", "CComboBox_PaperType_CustomForm", nullptr},
-    {"EDT_D052_CustomFormName", "CEditBox_CustomFormName", nullptr},
-    {"LST_D052_CustomFormListView", "CListView_FormList", nullptr},
+    {"BMP_D052_CustomFormPreview", "CBitmapCtrl_CustomFormPreview", MakePlain<CBitmapCtrl_CustomFormPreview>},
+    {"BTN_D052_Cancel", "CButton_CustomFormCancel", MakePlainButton<CButton_CustomFormCancel>},
+    {"BTN_D052_DeleteCustomForm", "CButton_DeleteCustomForm", MakeFormButton<CButton_DeleteCustomForm>},
+    {"BTN_D052_OK", "CButton_CustomFormOK", MakePlainButton<CButton_CustomFormOK>},
+    {"BTN_D052_SaveCustomForm", "CButton_SaveCustomForm", MakeFormButton<CButton_SaveCustomForm>},
+    {"CHK_D052_AddCustomForm", "CCheckBox_AddCustomForm", MakeFormControl<CCheckBox_AddCustomForm>},
+    {"CHK_D052_ShareCustomForm", "CCheckBox_ShareCustomForm", MakeFormControl<CCheckBox_ShareCustomForm>},
+    {"CMB_D052_PaperType_CustomForm", "CComboBox_PaperType_CustomForm", MakePlain<CComboBox_PaperType_CustomForm>},
+    {"EDT_D052_CustomFormName", "CEditBox_CustomFormName", MakePlain<CEditBox_CustomFormName>},
+    {"LST_D052_CustomFormListView", "CListView_FormList", MakeFormControl<CListView_FormList>},
     {"RBN_D052_CustomFormUnits", "CRadioButtons_Units", MakeRadioButtonsUnits},
-    {"SPN_D052_CustomFormLength", "CSpinEditBox_Decimal_CustomForm", nullptr},
-    {"SPN_D052_CustomFormWidth", "CSpinEditBox_Decimal_CustomForm", nullptr},
-    {"TXT_D052_CustomFormInfo", "CStaticText_FormInfo", nullptr},
-    {"TXT_D052_CustomFormSizeInfo", "CStaticText_FormSizeInfo", nullptr},
+    {"SPN_D052_CustomFormLength", "CSpinEditBox_Decimal_CustomForm", MakeFormControl<CSpinEditBox_Decimal_CustomForm>},
+    {"SPN_D052_CustomFormWidth", "CSpinEditBox_Decimal_CustomForm", MakeFormControl<CSpinEditBox_Decimal_CustomForm>},
+    {"TXT_D052_CustomFormInfo", "CStaticText_FormInfo", MakePlainButton<CStaticText_FormInfo>},
+    {"TXT_D052_CustomFormSizeInfo", "CStaticText_FormSizeInfo", MakeFormButton<CStaticText_FormSizeInfo>},
     {"TXT_D052_UNITCUSTOMFORMLENGTH", "CStaticText_Units", MakeStaticTextUnits},
     {"TXT_D052_UNITCUSTOMFORMWIDTH", "CStaticText_Units", MakeStaticTextUnits},
 };
@@ -553,18 +583,35 @@ const CtrlTableRow kTable42_D060_D061_T013[] = {
     {"TXT_D060_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", MakeStaticTextZoomInfo},
     {"TXT_D061_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", MakeStaticTextZoomInfo},
     {"TXT_T013_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", MakeStaticTextZoomInfo},
+    {"CMB_T013_Booklet", "CComboBox_Booklet", nullptr},
+    {"CMB_T013_DualColorHue", "CIconicComboBox_DualColorHue", nullptr},
+    {"CMB_T013_ImageOrder", "CIconicComboBox_ImageOrder", MakePlain<CIconicComboBox_ImageOrder>},
+    {"CMB_T013_ImageOrder_Gen2", "CIconicComboBox_ImageOrder", MakePlain<CIconicComboBox_ImageOrder>},
+    {"CMB_T013_JobType", "CComboBox_JobType", nullptr},
+    {"CMB_T013_OutputPaperSize", "CComboBox_PaperSizeZRN", nullptr},
+    {"CMB_T013_PaperSize", "CComboBox_PaperSizeZRN", nullptr},
+    {"CMB_T013_SelectFavoriteName", "CComboBox_SelectFavoriteName", nullptr},
+    {"CMB_T013_SelectFavoriteName_Gen2", "CComboBox_SelectFavoriteName_Gen2", nullptr},
+    {"EDT_T013_SpecifyZoomValue", "CEditBox_ApplicationZoom", nullptr},
+    {"SPN_T013_Copies", "CSpinEditBox_Copies", nullptr},
+    {"SPN_T013_Copies_Gen2", "CSpinEditBox_Copies_Gen2", nullptr},
+    {"TXT_D060_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", nullptr},
+    {"TXT_D061_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", nullptr},
+    {"TXT_T013_PaperSizeZoomInfo", "CStaticText_ZoomInfo_AdvancePaperSelection", nullptr},
 };
 // T014
 const CtrlTableRow kTable43_T014[] = {
     {"BMP_T014_wmPreviewBitmap", "CBitmapCtrl_WatermarkPreview", nullptr},
     {"BTN_T014_Defaults", "CButton_DefaultT014", nullptr},
-    {"BTN_T014_DeleteWatermark", "CButton_DelWM", nullptr},
-    {"BTN_T014_EditWatermark", "CButton_EditWM", nullptr},
-    {"BTN_T014_NewWatermark", "CButton_NewWM", nullptr},
+    {"BTN_T014_DeleteWatermark", "CButton_DelWM", MakeWatermarkButton<CButton_DelWM>},
+    {"BTN_T014_EditWatermark", "CButton_EditWM", MakePlainButton<CButton_EditWM>},
+    {"BTN_T014_NewWatermark", "CButton_NewWM", MakeWatermarkButton<CButton_NewWM>},
     {"BTN_T014_OpenVelmoraSettings", "CButton_OpenVelmoraSettings", nullptr},
     {"BTN_T014_RegisterForm", "CButton_OpenRegisterForm", MakeButtonRegisterForm},
     {"EDT_T014_FormOverlayName", "CEditBox_FormOverlayName", MakeFormOverlayNameEdit},
     {"LST_T014_Watermark", "CListBox_WaterMark", nullptr},
+    {"EDT_T014_FormOverlayName", "CEditBox_FormOverlayName", nullptr},
+    {"LST_T014_Watermark", "CListBox_WaterMark", MakePlain<CListBox_WaterMark>},
 };
 // T016
 const CtrlTableRow kTable44_T016[] = {

@@ -19,10 +19,21 @@ namespace Kwpf {
     };
 KWPF_TAB_SHELL(CTabPaperOutput)
 KWPF_TAB_SHELL(CTabBasic)
-KWPF_TAB_SHELL(CTabLayoutWatermark)
-KWPF_TAB_SHELL(CTabWatermarkForm)
 KWPF_TAB_SHELL(CTabTrayOutput)
 #undef KWPF_TAB_SHELL
+
+// The watermark tabs reconcile the current watermark with the stored ones each time they show
+// (watermark/wmtabs.cpp).
+class CTabLayoutWatermark : public CDspTab {
+public:
+    using CDspTab::CDspTab;
+    LRESULT OnSetActive(CMsgInfo& msg) override;
+};
+
+class CTabWatermarkForm : public CTabLayoutWatermark {
+public:
+    using CTabLayoutWatermark::CTabLayoutWatermark;
+};
 
 class CTabPerfectBinding : public CDspTab {
 public:
@@ -68,7 +79,6 @@ private:
     public:                               \
         using CDspDlg::CDspDlg;           \
     };
-KWPF_DLG_SHELL(CDlgEditWatermark)
 KWPF_DLG_SHELL(CDlgAccounting)
 #undef KWPF_DLG_SHELL
 
@@ -122,9 +132,27 @@ class CDlgCustomForm : public CDspDlg {
 public:
     CDlgCustomForm(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange);
     CForm* GetForms() const { return m_forms; }
+    // Starts from the job's paper size (forms/customformdlg.cpp).
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
+    // Chooses the selected form or the entered size as the job's paper size.
+    void OnOK(CMsgInfo& msg) override;
 
 private:
     CForm* m_forms = nullptr;  // the process-wide forms holder, not owned
+};
+
+class CWaterMarkList;
+
+// The watermark editor (watermark/wmeditor.cpp): creates a user watermark or edits the current
+// one, and stores it under its name on OK.
+class CDlgEditWatermark : public CDspDlg {
+public:
+    CDlgEditWatermark(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange);
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
+    void OnOK(CMsgInfo& msg) override;
+
+private:
+    CWaterMarkList* m_list;  // the process's watermark list, not owned
 };
 
 class CDlgEditSetting : public CDspDlg {

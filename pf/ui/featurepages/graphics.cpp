@@ -252,9 +252,6 @@ CCtrlBase* MakeListBoxGraphicsMode(const CtrlTableArgs& a) {
 CCtrlBase* MakeButtonDefaultColor(const CtrlTableArgs& a) {
     return new (std::nothrow) CButton_DefaultColor(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName);
 }
-CCtrlBase* MakeButtonDefaultProFile(const CtrlTableArgs& a) {
-    return new (std::nothrow) CButton_DefaultProFile(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName);
-}
 CCtrlBase* MakeListBoxImageType(const CtrlTableArgs& a) {
     return new (std::nothrow) CListBox_ImageType(a.uiInfo, a.dataMgr, a.dialog, a.name);
 }

@@ -100,11 +100,6 @@ public:
     LONG_PTR RestoreDefaults() override;
 };
 
-class CButton_DefaultProFile : public CButton_DefaultColor {
-public:
-    using CButton_DefaultColor::CButton_DefaultColor;
-};
-
 // A list with an icon before each option's title; sizes in pixels at 96 dots per inch.
 class CIconicListBox : public CListBox {
 public:
@@ -149,7 +144,6 @@ CCtrlBase* MakeCheckBoxTonerSave(const CtrlTableArgs& a);
 CCtrlBase* MakeComboBoxTonerSave(const CtrlTableArgs& a);
 CCtrlBase* MakeListBoxGraphicsMode(const CtrlTableArgs& a);
 CCtrlBase* MakeButtonDefaultColor(const CtrlTableArgs& a);
-CCtrlBase* MakeButtonDefaultProFile(const CtrlTableArgs& a);
 CCtrlBase* MakeListBoxImageType(const CtrlTableArgs& a);
 CCtrlBase* MakeListBoxDualColorHue(const CtrlTableArgs& a);
 
