@@ -6,6 +6,9 @@
 
 #include "dialogs/dspcreator.h"
 #include "dialogs/dsptab.h"
+#include "featurepages/accounting.h"
+#include "featurepages/papertab.h"
+#include "featurepages/secureprint.h"
 
 namespace Kwpf {
 
@@ -16,8 +19,6 @@ namespace Kwpf {
     public:                               \
         using CDspTab::CDspTab;           \
     };
-KWPF_TAB_SHELL(CTabPaperOutput)
-KWPF_TAB_SHELL(CTabBasic)
 KWPF_TAB_SHELL(CTabLayoutWatermark)
 KWPF_TAB_SHELL(CTabWatermarkForm)
 KWPF_TAB_SHELL(CTabTrayOutput)
@@ -80,7 +81,6 @@ KWPF_DLG_SHELL(CDlgMixedSizeSettings)
 KWPF_DLG_SHELL(CDlgSepcialPage)
 KWPF_DLG_SHELL(CDlgSPSpecifyPaperSize)
 KWPF_DLG_SHELL(CDlgSPSpecifyPaperSize2nd)
-KWPF_DLG_SHELL(CDlgAccounting)
 #undef KWPF_DLG_SHELL
 
 // The dialogs that set an open marker while they are open clear it when they are destroyed.
@@ -134,22 +134,6 @@ public:
 
 private:
     BYTE m_flag = 0;
-};
-
-class CDlgSecurePrint : public CDspDlg {
-public:
-    using CDspDlg::CDspDlg;
-
-private:
-    std::u16string m_text;
-};
-
-class CDlgSamplePrint : public CDspDlg {
-public:
-    using CDspDlg::CDspDlg;
-
-private:
-    std::u16string m_text;
 };
 
 // ---- Pages of property-sheet dialogs ---------------------------------------------------------
