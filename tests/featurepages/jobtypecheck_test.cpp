@@ -4,9 +4,11 @@
 // tooltips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "favorites/favoritestore.h"
 #include "featurepages/papertab.h"
 #include "paperoutfixture.h"
 
@@ -159,6 +161,30 @@ TEST_F(JobTypeCheck, BasicTabAlwaysShowsTooltips) {
         EXPECT_FALSE(paper.IsToolTipEnabled());
     }
     EXPECT_TRUE(basic.IsToolTipEnabled());
+}
+
+TEST_F(JobTypeCheck, AppliedSettingsBecomePreviousExceptOnPostScript) {
+    Kwpf::CUICmd_Favorite favorites(&data_);
+    const auto& saved = favorites.GetSharedState();
+    if (std::find(saved.begin(), saved.end(), "OutputColor") == saved.end()) GTEST_SKIP() << "not a saved setting";
+    const std::u16string previous = favorites.GetPreviousName();
+    auto stored = [&] {
+        std::u16string value;
+        bool usedDefault = false;
+        favorites.ReadSetting(previous, "OutputColor", value, usedDefault);
+        return usedDefault ? std::u16string(u"(default)") : value;
+    };
+    Set("PDLKind", "PCL");
+    Set("OutputColor", "Gray");
+    Kwpf::SaveAsPreviousSettings(&data_);
+    EXPECT_EQ(stored(), u"Gray");
+    Set("OutputColor", "Color");
+    Set("PDLKind", "PS");
+    Kwpf::SaveAsPreviousSettings(&data_);
+    EXPECT_EQ(stored(), u"Gray") << "a PostScript driver leaves it";
+    Set("PDLKind", "PCL");
+    Kwpf::SaveAsPreviousSettings(&data_);
+    EXPECT_EQ(stored(), u"(default)") << "a value equal to the default is not kept";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "controls/ctltables.h"
 #include "controls/ctrtables.h"
 #include "controls/menu.h"
+#include "featurepages/papersummary.h"
 #include "controls/layoutread.h"
 #include "model/datamgr.h"
 
@@ -162,10 +163,10 @@ CMenuEntry* CCtrCreator::CreateMenuEntry(HWND owner, DWORD layoutType, const std
 
 CMenuEntry* CCtrCreator::CreateSpecialMenuEntry(HWND owner, DWORD layoutType, const std::string& itemName, WORD firstId) {
     if (layoutType != kMenuItem || IsHiddenItem(m_dataMgr, itemName)) return nullptr;
-    // Of the named entries only the tray paper items are part of the library yet; the others
-    // are made as the generic entries of their keyword.
+    // Of the named entries the tray paper items and the paper menu's own entries are part of the
+    // library yet; the others are made as the generic entries of their keyword.
     if (itemName == "MI_PaperInDevice") return new CMenuItems_PaperInDevice(m_uiInfo, m_dataMgr, owner, itemName, firstId);
-    return nullptr;
+    return CreatePaperMenuEntry(m_uiInfo, m_dataMgr, owner, itemName, firstId);
 }
 
 }  // namespace Kwpf

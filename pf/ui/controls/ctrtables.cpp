@@ -15,6 +15,7 @@
 #include "featurepages/accounting.h"
 #include "featurepages/finisherbitmaps.h"
 #include "featurepages/finishingsummary.h"
+#include "featurepages/papersummary.h"
 #include "featurepages/paperoutputmakers.h"
 #include "featurepages/secureprint.h"
 
@@ -146,9 +147,9 @@ const CtrlTableRow kTable02_D002_D003_D004_D005[] = {
 };
 // D007, D009, T003
 const CtrlTableRow kTable03_D007_D009_T003[] = {
-    {"EDT_D007_PaperSummary", "CEditBox_PaperSummary", nullptr},
-    {"EDT_D009_PaperSummary", "CEditBox_PaperSummary", nullptr},
-    {"EDT_T003_PaperSummary", "CEditBox_PaperSummary", nullptr},
+    {"EDT_D007_PaperSummary", "CEditBox_PaperSummary", MakePaperOutputCtrl<CEditBox_PaperSummary>},
+    {"EDT_D009_PaperSummary", "CEditBox_PaperSummary", MakePaperOutputCtrl<CEditBox_PaperSummary>},
+    {"EDT_T003_PaperSummary", "CEditBox_PaperSummary", MakePaperOutputCtrl<CEditBox_PaperSummary>},
 };
 // D008
 const CtrlTableRow kTable04_D008[] = {
@@ -238,7 +239,7 @@ const CtrlTableRow kTable13_T003[] = {
     {"BTN_T003_LoadSetting", "CButton_OpenLoadSetting", MakePaperOutputButton<CButton_OpenLoadSetting>},
     {"BTN_T003_SaveSetting", "CButton_OpenSaveSetting", nullptr},
     {"BTN_T003_SelectFinishing", "CButtonSummary", MakeButtonSummary},
-    {"BTN_T003_SelectPaper", "CButton_SelectPaper", nullptr},
+    {"BTN_T003_SelectPaper", "CButton_SelectPaper", MakePaperOutputCtrl<CButton_SelectPaper>},
     {"CMB_T003_OutputColor", "CComboBox_OutputColor", nullptr},
     {"CMB_T003_OutputMethod", "CComboBox_OutputMethod", nullptr},
     {"CMB_T003_SelectFavoriteName", "CComboBox_SelectFavoriteName", nullptr},
