@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "controls/ctrcreator.h"
 #include "controls/dspinfo.h"
 #include "controls/trayinfo.h"
 #include "featurepages/papersummary.h"
@@ -208,6 +210,18 @@ TEST(PaperMenus, CustomSizeNameIsNeverAFormatOfTheLibrary) {
     data.names[{"PaperSize", "SpecifySize"}] = u"%n%s%d %x %s %s";
     Kwpf::CMenuItems_PaperSize sizes(nullptr, &data, nullptr, "MI_PaperSize", 200);
     EXPECT_EQ(sizes.GetItemText(5), u"%n210297 %x  ");
+}
+
+TEST(PaperMenus, SelectPaperButtonBelongsToThePaperOutputTab) {
+    PaperDataMgr data;
+    Fill(data);
+    data.items["BTN_T003_SelectPaper"] = {14, "InputBin"};
+    Kwpf::CCtrCreator creator(nullptr, &data);
+    std::unique_ptr<Kwpf::CCtrlBase> control(
+        creator.CreateControl("BTN_T003_SelectPaper", nullptr, "DLG_D999_Asking", nullptr));
+    auto* button = dynamic_cast<Kwpf::CButton_SelectPaper*>(control.get());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetDialogName(), "TAB_T003_PaperOutput") << "its menu drops under the tab's paper summary";
 }
 
 }  // namespace
