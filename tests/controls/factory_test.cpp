@@ -40,7 +40,7 @@ TEST_F(Factory, EachNameGetsItsOwnClassWhenBuiltElseItsKeywordsClass) {
         // Names the per-dialog tables list fall back to their keyword's class while their own
         // classes are not part of the library.
         {"BTN_T005_Defaults", 14, "Duplex", kButton},
-        {"BTN_T003_SelectPaper", 14, "Duplex", kButton},
+        {"BTN_T003_EditSetting", 14, "Duplex", kButton},
         {"CMB_T003_OutputColor", 9, "Duplex", kGeneric},
         {"EDT_D001_AccountID", 12, "Comment", kGeneric},
         {"LST_T010_SpecialPagesSummary", 11, "Duplex", kGeneric},

@@ -1,6 +1,6 @@
 // The probe for the outside accounting component: a registered class is found and its instance
-// released again; an unregistered class, a failing class or a thread whose COM runs in the
-// other model is not.
+// released again, also from a thread whose COM runs in the other model; an unregistered or a
+// failing class is not.
 #include <gtest/gtest.h>
 
 #include <kwplat/control.h>
@@ -88,17 +88,23 @@ TEST_F(AccountingProbeTest, UnregisteredOrFailingComponentIsNotAvailable) {
     EXPECT_EQ(calls_, 1);
 }
 
-TEST_F(AccountingProbeTest, ThreadInTheOtherComModelCannotProbe) {
+TEST_F(AccountingProbeTest, ThreadInTheOtherComModelStillProbes) {
     Register();
-    bool available = true;
-    std::thread worker([&available] {
+    bool available = false;
+    HRESULT after = E_FAIL;
+    std::thread worker([&available, &after] {
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
         available = Kwpf::IsAccountingComponentAvailable();
+        // The thread's own initialisation was left as it was: one uninitialise still balances it.
+        after = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        CoUninitialize();
         CoUninitialize();
     });
     worker.join();
-    EXPECT_FALSE(available);
-    EXPECT_EQ(calls_, 0);
+    EXPECT_TRUE(available);
+    EXPECT_EQ(after, S_FALSE);
+    EXPECT_EQ(calls_, 1);
+    EXPECT_EQ(Component::Live(), 0);
     // A thread that already runs in the same model probes (S_FALSE counts as initialised).
     std::thread apartment([&available] {
         ASSERT_EQ(CoInitialize(nullptr), S_OK);
@@ -107,6 +113,15 @@ TEST_F(AccountingProbeTest, ThreadInTheOtherComModelCannotProbe) {
     });
     apartment.join();
     EXPECT_TRUE(available);
+    // In the other model a component that cannot be made is still missing.
+    KwPlat::UnregisterComClass(Kwpf::CLSID_KwAccountingComponent);
+    std::thread missing([&available] {
+        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+        available = Kwpf::IsAccountingComponentAvailable();
+        CoUninitialize();
+    });
+    missing.join();
+    EXPECT_FALSE(available);
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 namespace Kwpf {
 
 bool IsAccountingComponentAvailable() {
-    if (FAILED(CoInitialize(nullptr))) {
+    // A thread whose COM already runs in the other apartment model can still create the
+    // component; only its own initialisation is then left alone. Refusing to probe there would
+    // switch a user's accounting tool off for no reason.
+    const HRESULT init = CoInitialize(nullptr);
+    if (FAILED(init) && init != RPC_E_CHANGED_MODE) {
         return false;
     }
     void* object = nullptr;
@@ -13,7 +17,9 @@ bool IsAccountingComponentAvailable() {
     if (object) {
         static_cast<IUnknown*>(object)->Release();
     }
-    CoUninitialize();
+    if (SUCCEEDED(init)) {
+        CoUninitialize();
+    }
     return available;
 }
 

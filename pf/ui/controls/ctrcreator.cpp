@@ -12,6 +12,7 @@
 #include "controls/ctltables.h"
 #include "controls/ctrtables.h"
 #include "controls/menu.h"
+#include "featurepages/papersummary.h"
 #include "controls/layoutread.h"
 #include "model/datamgr.h"
 #include "specialpages/sppaperctl.h"
@@ -166,8 +167,8 @@ CMenuEntry* CCtrCreator::CreateMenuEntry(HWND owner, DWORD layoutType, const std
 CMenuEntry* CCtrCreator::CreateSpecialMenuEntry(HWND owner, DWORD layoutType, const std::string& itemName, WORD firstId) {
     if (CMenuEntry* entry = CreateSPMenuEntry(m_uiInfo, m_dataMgr, owner, layoutType, itemName, firstId)) return entry;
     if (layoutType != kMenuItem || IsHiddenItem(m_dataMgr, itemName)) return nullptr;
-    // Of the named entries only the tray paper items are part of the library yet; the others
-    // are made as the generic entries of their keyword.
+    // Of the named entries the tray paper items and the paper menu's own entries are part of the
+    // library yet; the others are made as the generic entries of their keyword.
     if (itemName == "MI_PaperInDevice") return new CMenuItems_PaperInDevice(m_uiInfo, m_dataMgr, owner, itemName, firstId);
     // The watermark menu: the watermarks, then New, Edit and Delete over the watermark list.
     if (itemName == "MI_Watermark") return new CMenuItems_Watermark(m_uiInfo, m_dataMgr, owner, itemName, firstId);
@@ -178,7 +179,7 @@ CMenuEntry* CCtrCreator::CreateSpecialMenuEntry(HWND owner, DWORD layoutType, co
     if (itemName == "MI_DeleteWatermark") {
         return new CMenuAction_DelWM(m_uiInfo, m_dataMgr, owner, itemName, firstId, WatermarkListOf(m_dataMgr));
     }
-    return nullptr;
+    return CreatePaperMenuEntry(m_uiInfo, m_dataMgr, owner, itemName, firstId);
 }
 
 }  // namespace Kwpf

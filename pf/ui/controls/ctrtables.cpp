@@ -35,6 +35,12 @@
 #include "watermark/wmcontrols.h"
 #include "watermark/wmeditor.h"
 #include "watermark/wmlist.h"
+#include "featurepages/accounting.h"
+#include "featurepages/finisherbitmaps.h"
+#include "featurepages/finishingsummary.h"
+#include "featurepages/papersummary.h"
+#include "featurepages/paperoutputmakers.h"
+#include "featurepages/secureprint.h"
 
 namespace Kwpf {
 
@@ -170,27 +176,40 @@ const CtrlTableRow kTable01_D001_D030[] = {
     {"EDT_D001_JobOwnerNamePassword", "CEditBox_JobOwnerNamePassword", nullptr},
     {"EDT_D030_JobOwnerNamePassword_Popup", "CEditBox_JobOwnerNamePassword", nullptr},
     {"EDT_D030_AccountID_Popup", "CEditBox_AccountID_Popup", MakeEditBoxAccountIDPopup},
+    {"BTN_D001_Defaults", "CButton_DefaultAccounting", MakePaperOutputButton<CButton_DefaultAccounting>},
+    {"BTN_D030_OK", "CButton_EnterUserDetailsOk", nullptr},
+    {"CMB_D001_AccountingSystem", "CComboBox_AccountingSystem", MakePaperOutputCtrl<CComboBox_AccountingSystem>},
+    {"CMB_D001_SpecifyJobOwnerName", "CComboBox_SpecifyJobOwnerName", MakePaperOutputCtrl<CComboBox_SpecifyJobOwnerName>},
+    {"EDT_D001_AccountID", "CEditBoxSBCS", MakeEditBoxSbcs},
+    {"EDT_D001_DomainID", "CEditBoxSBCS", MakeEditBoxSbcs},
+    {"EDT_D001_BillingID", "CEditBox_BillingID", MakePaperOutputCtrl<CEditBox_BillingID>},
+    {"EDT_D001_BillingIDPassword", "CEditBox_BillingIDPassword", MakePaperOutputCtrl<CEditBox_BillingIDPassword>},
+    {"EDT_D030_BillingIDPassword_Popup", "CEditBox_BillingIDPassword", MakePaperOutputCtrl<CEditBox_BillingIDPassword>},
+    {"EDT_D001_JobOwnerName", "CEditBox_JobOwnerName_Init", MakePaperOutputCtrl<CEditBox_JobOwnerName_Init>},
+    {"EDT_D001_JobOwnerNamePassword", "CEditBox_JobOwnerNamePassword", MakePaperOutputCtrl<CEditBox_JobOwnerNamePassword>},
+    {"EDT_D030_JobOwnerNamePassword_Popup", "CEditBox_JobOwnerNamePassword", MakePaperOutputCtrl<CEditBox_JobOwnerNamePassword>},
+    {"EDT_D030_AccountID_Popup", "CEditBox_AccountID_Popup", nullptr},
     {"EDT_D030_BillingID_Popup", "CEditBox_BillingID_Popup", nullptr},
     {"EDT_D030_DomainID_Popup", "CEditBox_DomainID_Popup", MakeEditBoxDomainIDPopup},
     {"EDT_D030_JobOwnerName_Popup", "CEditBox_JobOwnerName_Popup", nullptr},
 };
 // D002, D003, D004, D005
 const CtrlTableRow kTable02_D002_D003_D004_D005[] = {
-    {"EDT_D002_RetrieveDocName", "CEditBoxMBCS_DocName", nullptr},
-    {"EDT_D003_RetrieveDocName", "CEditBoxMBCS_DocName", nullptr},
-    {"EDT_D004_RetrieveDocName", "CEditBoxMBCS_DocName", nullptr},
-    {"EDT_D005_RetrieveDocName", "CEditBoxMBCS_DocName", nullptr},
-    {"EDT_D002_SecurePrintPasscode", "CEditBox_SecurePrintPasscode", nullptr},
-    {"EDT_D002_SecurePrintUserID", "CEditBox_SecurePrintUserID", nullptr},
-    {"EDT_D003_SecurePrintUserID", "CEditBox_SecurePrintUserID", nullptr},
-    {"EDT_D005_MailboxNumber", "CEditBox_MailBoxNumber", nullptr},
-    {"EDT_D005_MailboxPassword", "CEditBox_MailboxPassword", nullptr},
+    {"EDT_D002_RetrieveDocName", "CEditBoxMBCS_DocName", MakePaperOutputCtrl<CEditBoxMBCS_DocName>},
+    {"EDT_D003_RetrieveDocName", "CEditBoxMBCS_DocName", MakePaperOutputCtrl<CEditBoxMBCS_DocName>},
+    {"EDT_D004_RetrieveDocName", "CEditBoxMBCS_DocName", MakePaperOutputCtrl<CEditBoxMBCS_DocName>},
+    {"EDT_D005_RetrieveDocName", "CEditBoxMBCS_DocName", MakePaperOutputCtrl<CEditBoxMBCS_DocName>},
+    {"EDT_D002_SecurePrintPasscode", "CEditBox_SecurePrintPasscode", MakePaperOutputCtrl<CEditBox_SecurePrintPasscode>},
+    {"EDT_D002_SecurePrintUserID", "CEditBox_SecurePrintUserID", MakePaperOutputCtrl<CEditBox_SecurePrintUserID>},
+    {"EDT_D003_SecurePrintUserID", "CEditBox_SecurePrintUserID", MakePaperOutputCtrl<CEditBox_SecurePrintUserID>},
+    {"EDT_D005_MailboxNumber", "CEditBox_MailBoxNumber", MakePaperOutputCtrl<CEditBox_MailBoxNumber>},
+    {"EDT_D005_MailboxPassword", "CEditBox_MailboxPassword", MakePaperOutputCtrl<CEditBox_MailboxPassword>},
 };
 // D007, D009, T003
 const CtrlTableRow kTable03_D007_D009_T003[] = {
-    {"EDT_D007_PaperSummary", "CEditBox_PaperSummary", nullptr},
-    {"EDT_D009_PaperSummary", "CEditBox_PaperSummary", nullptr},
-    {"EDT_T003_PaperSummary", "CEditBox_PaperSummary", nullptr},
+    {"EDT_D007_PaperSummary", "CEditBox_PaperSummary", MakePaperOutputCtrl<CEditBox_PaperSummary>},
+    {"EDT_D009_PaperSummary", "CEditBox_PaperSummary", MakePaperOutputCtrl<CEditBox_PaperSummary>},
+    {"EDT_T003_PaperSummary", "CEditBox_PaperSummary", MakePaperOutputCtrl<CEditBox_PaperSummary>},
 };
 // D008
 const CtrlTableRow kTable04_D008[] = {
@@ -286,6 +305,25 @@ const CtrlTableRow kTable13_T003[] = {
     {"CMB_T003_SelectFavoriteName", "CComboBox_SelectFavoriteName", MakeComboBoxSelectFavoriteName},
     {"EDT_T003_FinishingSummary", "CEditBox_FinishingSummary", nullptr},
     {"TXT_T003_Favorites", "CStaticText_Favorites", MakeStaticTextFavorites},
+    {"BMP_T003_BidiLink", "CActionBitmap_BidiLink", nullptr},
+    {"BMP_T003_Corporation", "CActionBitmap_Corporation", nullptr},
+    {"BMP_T003_Favorites", "CBitmapCtrl_Favorites", nullptr},
+    {"BMP_T003_OutputColor", "CBitmapCtrl_OutputColor", nullptr},
+    {"BMP_T003_SelectFinishingA", "CBitmapCtrl_FinisherSummaryA", MakePaperOutputCtrl<CBitmapCtrl_FinisherSummaryA>},
+    {"BMP_T003_SelectFinishingB", "CBitmapCtrl_FinisherSummaryB", MakePaperOutputCtrl<CBitmapCtrl_FinisherSummaryB>},
+    {"BTN_PaperOutputDefaults", "CButton_DefaultPaperOutput", nullptr},
+    {"BTN_T003_EditSetting", "CButton_OpenEditSetting", nullptr},
+    {"BTN_T003_InvokeEWS", "CButton_PrinterStatus", nullptr},
+    {"BTN_T003_JobTypeSetup", "CButton_DOT", MakeButtonDot},
+    {"BTN_T003_LoadSetting", "CButton_OpenLoadSetting", MakePaperOutputButton<CButton_OpenLoadSetting>},
+    {"BTN_T003_SaveSetting", "CButton_OpenSaveSetting", nullptr},
+    {"BTN_T003_SelectFinishing", "CButtonSummary", MakeButtonSummary},
+    {"BTN_T003_SelectPaper", "CButton_SelectPaper", MakePaperOutputCtrl<CButton_SelectPaper>},
+    {"CMB_T003_OutputColor", "CComboBox_OutputColor", nullptr},
+    {"CMB_T003_OutputMethod", "CComboBox_OutputMethod", nullptr},
+    {"CMB_T003_SelectFavoriteName", "CComboBox_SelectFavoriteName", nullptr},
+    {"EDT_T003_FinishingSummary", "CEditBox_FinishingSummary", MakePaperOutputCtrl<CEditBox_FinishingSummary>},
+    {"TXT_T003_Favorites", "CStaticText_Favorites", nullptr},
 };
 // T005, T017
 const CtrlTableRow kTable14_T005_T017[] = {

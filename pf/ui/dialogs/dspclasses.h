@@ -7,6 +7,9 @@
 #include "dialogs/dspcreator.h"
 #include "dialogs/dsptab.h"
 #include "specialpages/spdialogs.h"
+#include "featurepages/accounting.h"
+#include "featurepages/papertab.h"
+#include "featurepages/secureprint.h"
 
 namespace Kwpf {
 
@@ -17,8 +20,6 @@ namespace Kwpf {
     public:                               \
         using CDspTab::CDspTab;           \
     };
-KWPF_TAB_SHELL(CTabPaperOutput)
-KWPF_TAB_SHELL(CTabBasic)
 KWPF_TAB_SHELL(CTabTrayOutput)
 #undef KWPF_TAB_SHELL
 
@@ -73,14 +74,6 @@ private:
 };
 
 // ---- Dialogs -------------------------------------------------------------------------------
-
-#define KWPF_DLG_SHELL(Name)              \
-    class Name : public CDspDlg {         \
-    public:                               \
-        using CDspDlg::CDspDlg;           \
-    };
-KWPF_DLG_SHELL(CDlgAccounting)
-#undef KWPF_DLG_SHELL
 
 // The print-time user details: its opening resets and chooses the account entries, its OK checks
 // the billing-ID password's length.
@@ -165,22 +158,6 @@ public:
 
 private:
     BYTE m_flag = 0;
-};
-
-class CDlgSecurePrint : public CDspDlg {
-public:
-    using CDspDlg::CDspDlg;
-
-private:
-    std::u16string m_text;
-};
-
-class CDlgSamplePrint : public CDspDlg {
-public:
-    using CDspDlg::CDspDlg;
-
-private:
-    std::u16string m_text;
 };
 
 // ---- Pages of property-sheet dialogs ---------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "dialogs/dspcreator.h"
 #include "dialogs/uiinfo.h"
 #include "entry/classfactory.h"
+#include "featurepages/papertab.h"
 #include "model/datamgr.h"
 
 namespace Kwpf {
@@ -176,12 +177,16 @@ LRESULT CDspTab::OnSettingsChanged(CMsgInfo& msg) {
     return CDspBasic::OnMessage(msg);
 }
 
-LRESULT CDspTab::OnDeferredOpenCheck(CMsgInfo&) {
+LRESULT CDspTab::OnDeferredOpenCheck(CMsgInfo& msg) {
     // The queue is emptied before showing, so a message that queues another cannot loop.
     std::vector<std::unique_ptr<CPendingMessage>> pending;
     pending.swap(m_pending);
     for (auto& message : pending) message->Show();
     DeletePendingMessages();
+    // A job type whose entries are missing leads the user into its dialog as the sheet opens.
+    ValidateControls();
+    HWND window = m_hWnd;
+    if (!ValidateJobTypeEntries(m_dataMgr, m_uiInfo, &window)) PostRefresh(msg);
     return 1;
 }
 

@@ -134,7 +134,11 @@ int ShowEnterUserDetailsDialog(IDataMgr* dataMgr, HWND parent) {
 int GetMinPasscodeDigits(IDataMgr* dataMgr) {
     std::string digits;
     if (!dataMgr || FAILED(dataMgr->GetOptionString("MinDigitPasscode", digits))) return 0;
-    return LeadingNumber(digits);
+    // Only the values the setting offers count; anything else asks for no minimum.
+    for (int n = 1; n <= 12; ++n) {
+        if (digits == std::to_string(n)) return n;
+    }
+    return 0;
 }
 
 std::string FilterFaxControlLines(const std::string& text) {
