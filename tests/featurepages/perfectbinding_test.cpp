@@ -167,7 +167,15 @@ constexpr int kLength = 4495, kLengthSpin = 4496, kWidth = 4498;
 // The finishing sizes gain the specified size.
 class FinishingSize : public PerfectBinding {
 protected:
-    FinishingSize() { descriptionOverlay_ = "*Feature: FinishingSize\n{\n    *Option: SpecifySize\n}\n"; }
+    // The typed finishing size, with the limits a device gives for it.
+    FinishingSize() {
+        descriptionOverlay_ =
+            "*Feature: FinishingSize\n{\n    *Option: SpecifySize\n}\n"
+            "*Feature: FinishingSizeWidth\n{\n *OEMDataType: TEMPORARY\n *InputType: Integer\n *DataType: LONG\n"
+            " *MinValue: 1000\n *MaxValue: 3300\n *DefaultOption: 2100\n}\n"
+            "*Feature: FinishingSizeLength\n{\n *OEMDataType: TEMPORARY\n *InputType: Integer\n *DataType: LONG\n"
+            " *MinValue: 1000\n *MaxValue: 4870\n *DefaultOption: 2970\n}\n";
+    }
 };
 
 TEST_F(FinishingSize, ListedSizesShowTheirDimensionsTypedOnesSpecifyTheSize) {

@@ -107,9 +107,21 @@ TEST_F(OptionsDialogTest, DoubleClickStepsTheOptionAndForgetsTheAddress) {
     }
 }
 
+// The options dialog over a description with a rule between two options (not the sample's own:
+// a fax module works without the RAM disk there).
+class OptionsDialogRuleTest : public OptionsDialogTest {
+protected:
+    OptionsDialogRuleTest() {
+        descriptionOverlay_ =
+            "*ConstraintsArray: CstSmallDlg_FaxNeedsRamDisk\n{\n"
+            "    *Constraint: LIST(FaxModule.True, NOTALLOW, NONE)\n"
+            "    *Constraint: LIST(RamDisk.False, NORMAL, NONE)\n}\n";
+    }
+};
+
 // A fax module needs the RAM disk: without it the step to the fax module is held back and the
 // address stays; with it the step is made and the address forgotten.
-TEST_F(OptionsDialogTest, AStepARuleHoldsBackKeepsTheAddress) {
+TEST_F(OptionsDialogRuleTest, AStepARuleHoldsBackKeepsTheAddress) {
     const struct {
         const char* ram;
         const char* fax;

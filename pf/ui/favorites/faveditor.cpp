@@ -16,6 +16,7 @@
 #include "controls/ctrtables.h"
 #include "controls/tooltip.h"
 #include "dialogs/dspclasses.h"
+#include "featurepages/accounting.h"
 #include "favorites/favoritecache.h"
 #include "model/datamgr.h"
 #include "model/mgradapters.h"
@@ -32,12 +33,6 @@ constexpr UINT kIconLibraryMark = 20503;
 // The message that the editor's changes could not all be written (caption, text).
 constexpr UINT kCommitFailedCaption = 48010;
 constexpr UINT kCommitFailedText = 48012;
-
-std::u16string StringSectionOf(IDataMgr* dataMgr) {
-    std::u16string section;
-    if (dataMgr) dataMgr->GetResourceSection("String", section);
-    return section;
-}
 
 FavoriteCacheEntry* SelectedEntry(CFavoriteDataCache* cache) {
     if (!cache) return nullptr;

@@ -13,6 +13,7 @@
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
 #include "controls/layoutread.h"
+#include "featurepages/outputfavorites.h"
 #include "model/customization.h"
 #include "model/datamgr.h"
 #include "model/mgradapters.h"
@@ -493,14 +494,6 @@ CCtrlBase* MakeFavoriteDeleteButton(const CtrlTableArgs& a) {
 CCtrlBase* MakeFavoriteOkButtonPs(const CtrlTableArgs& a) {
     if (!FavoriteInfoOf(a)) return nullptr;
     return new (std::nothrow) CButton_FavoriteOk_PS(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName);
-}
-
-bool IsCheckedFavoriteKey(const std::string& feature) {
-    for (const char* unchecked :
-         {"DocProp", "PrintPositionBitmap", "PJLOutputBin", "OpenAdvancedPaperSelection", "PageLayout_Poster"}) {
-        if (feature == unchecked) return false;
-    }
-    return true;
 }
 
 }  // namespace Kwpf

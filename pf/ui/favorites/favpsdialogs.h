@@ -165,8 +165,4 @@ CCtrlBase* MakeFavoritePsLoadBox(const CtrlTableArgs& args);
 CCtrlBase* MakeFavoriteDeleteButton(const CtrlTableArgs& args);
 CCtrlBase* MakeFavoriteOkButtonPs(const CtrlTableArgs& args);
 
-// Whether a loaded saved setting's value of the feature is checked against what is offered:
-// false for the few features whose values are not options shown to the user.
-bool IsCheckedFavoriteKey(const std::string& feature);
-
 }  // namespace Kwpf

@@ -15,6 +15,7 @@
 #include "controls/layoutread.h"
 #include "description/preconfig.h"
 #include "dialogs/dspclasses.h"
+#include "featurepages/accounting.h"
 #include "dialogs/dspcreator.h"
 #include "dialogs/dspdlg.h"
 #include "dialogs/uicommands.h"
@@ -30,12 +31,6 @@ namespace {
 bool SettingIs(IDataMgr* data, const char* feature, const char* value) {
     std::string option;
     return data && SUCCEEDED(data->GetOptionString(feature, option)) && option == value;
-}
-
-std::u16string StringSectionOf(IDataMgr* data) {
-    std::u16string section;
-    if (data) data->GetResourceSection("String", section);
-    return section;
 }
 
 bool IsRestricting(int kind) { return kind == CAK_NOTALLOW || kind == CAK_DIMOUT || kind == CAK_HIDE; }
