@@ -50,8 +50,13 @@ elif [ $rc -ne 0 ]; then
   exit $rc
 fi
 
-# Ghostscript reads the PostScript of the job: from "%!PS-Adobe" on, up to the PJL trailer.
-awk 'found || /^%!PS-Adobe/ {found = 1} found {if (index($0, "\033%-12345X")) exit; print}' \
+# Ghostscript reads the PostScript of the job: what the job header hands the interpreter (after
+# "@PJL ENTER LANGUAGE=POSTSCRIPT", so a fax cover page ahead of the document is among it), else
+# from "%!PS-Adobe" on, up to the PJL trailer.
+awk 'found && index($0, "\033%-12345X") {exit}
+     found {print}
+     !found && /^@PJL ENTER LANGUAGE=POSTSCRIPT/ {found = 1}
+     !found && /^%!PS-Adobe/ {found = 1; print}' \
   "$out/sample.prn" > "$out/sample.ps"
 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r100 -sOutputFile="$out/page-%d.png" "$out/sample.ps"
 echo "pages: $(ls "$out"/page-*.png | tr '\n' ' ')"
