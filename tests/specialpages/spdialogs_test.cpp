@@ -585,10 +585,7 @@ TEST_F(SPDialogs, PageListBoxRefusesWithItsMessage) {
     }
 }
 
-// Off until the fault it found is mended: with every dialog and tab of the driver in, an element
-// added here is stored without its paper size (the default size is shown but a code of 0 is
-// kept).
-TEST_F(SPDialogs, DISABLED_OkNeedsAPageListAfterPagesButNotBefore) {
+TEST_F(SPDialogs, OkNeedsAPageListAfterPagesButNotBefore) {
     bool okEmptyAfter = true, okTyped = false, okBefore = false;
     std::u16string boxBefore;
     Open("DLG_D036_AddInserts", Kwpf::SP_DIALOG_ADD_INSERTS, {[&](HWND dlg) {
@@ -724,10 +721,7 @@ TEST_F(SPDialogs, TooManyInsertsShowTheLimitMessage) {
     EXPECT_EQ(Stored().size(), 250u);
 }
 
-// Off until the fault it found is mended: with every dialog and tab of the driver in, an element
-// added here is stored without its paper size (the default size is shown but a code of 0 is
-// kept).
-TEST_F(SPDialogs, DISABLED_AddAndEditExceptions) {
+TEST_F(SPDialogs, AddAndEditExceptions) {
     // Adding one.
     const INT_PTR added = Open("DLG_D037_AddExceptions", Kwpf::SP_DIALOG_ADD_EXCEPTIONS, {[&](HWND dlg) {
                                    KwPlat::TypeText(FindControl(dlg, kExceptionPages), u"2-4");

@@ -71,6 +71,24 @@ TEST_F(SPListModelTest, LoadingAnUnchangedBlockChangesNothing) {
     EXPECT_EQ(loaded.GetElements().size(), 4u);
 }
 
+// An empty list written before the setting was ever read (Defaults on a fresh tab) holds the
+// same zeros as the stored empty list; the load that finds nothing new must still learn the
+// option numbers, or every paper added next is written as option 0.
+TEST_F(SPListModelTest, PapersAddedAfterAnEmptyListWasWrittenKeepTheirNumbers) {
+    DWORD size = 0;
+    const BYTE* empty = model.Serialize(&size);
+    dm.stored.assign(empty, empty + size);
+    dm.hasStored = true;
+    EXPECT_TRUE(model.LoadFromSetting(&dm));
+    Hold(MakeInsert(3, "A3"));
+    const BYTE* block = model.Serialize(&size);
+    dm.stored.assign(block, block + size);
+
+    CSP_ListViewDisplayInfo loaded;
+    EXPECT_TRUE(loaded.LoadFromSetting(&dm));
+    EXPECT_EQ(Describe(loaded.GetElements()), (Strings{"I3:A3*"})) << "the first element is selected on loading";
+}
+
 TEST_F(SPListModelTest, DamagedBlocksGiveAnEmptyListAndAreHeld) {
     Hold(MakeInsert(3));
     model.ParseBuffer(&dm, nullptr, 0);

@@ -292,11 +292,14 @@ bool CSP_ListViewDisplayInfo::LoadFromSetting(IDataMgr* dataMgr) {
 
 bool CSP_ListViewDisplayInfo::ParseBuffer(IDataMgr* dataMgr, std::unique_ptr<BYTE[]> block, DWORD size) {
     if (size > kSpecialPagesBlockSize) size = kSpecialPagesBlockSize;
+    // The maps are filled even when the block is the one already held: a list written before it
+    // was ever read (an empty list stored by Defaults, say) holds the same zeros, and without the
+    // maps every paper added afterwards would be written as option 0.
+    maps_.Fill(dataMgr);
     if (held_ && block && std::memcmp(held_.get(), block.get(), size) == 0) return false;
     if (!held_) held_.reset(new BYTE[kSpecialPagesBlockSize]());
     if (block && size) std::memcpy(held_.get(), block.get(), size);
     block.reset();
-    maps_.Fill(dataMgr);
     backup_.clear();
     elements_.clear();
     if (size > 4) {
