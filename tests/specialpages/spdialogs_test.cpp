@@ -756,6 +756,25 @@ TEST_F(SPDialogs, AddAndEditExceptions) {
     EXPECT_EQ(stored[1].type, "Thick");
 }
 
+TEST_F(SPDialogs, TooManyExceptionsShowTheLimitMessage) {
+    // Odd pages only, so that no two stored exceptions merge into one range.
+    std::vector<std::unique_ptr<CSPElement>> e;
+    for (int page = 1; page < 500; page += 2) e.push_back(Exception(page, page, "Plain", "None"));
+    Seed(std::move(e));
+    const size_t seeded = Stored().size();
+    KwPlat::ClearMessageBoxes();
+    const INT_PTR result = Open("DLG_D037_AddExceptions", Kwpf::SP_DIALOG_ADD_EXCEPTIONS,
+                                {[&](HWND dlg) {
+                                     KwPlat::TypeText(FindControl(dlg, kExceptionPages), u"502");
+                                     KwPlat::PressOk(dlg);
+                                 },
+                                 [&](HWND dlg) { KwPlat::PressCancel(dlg); }});
+    EXPECT_EQ(result, IDCANCEL);
+    ASSERT_EQ(Captions(), (std::vector<std::u16string>{u"Insert Pages"})) << "the limit caption inserts use too";
+    EXPECT_EQ(KwPlat::GetMessageBoxes().front().text.rfind(u"Exception Pages", 0), 0u) << "the list's own name is shown";
+    EXPECT_EQ(Stored().size(), seeded) << "the refused exception is not stored";
+}
+
 TEST_F(SPDialogs, DefaultsOfAMultiEditKeepEveryPaper) {
     std::vector<std::unique_ptr<CSPElement>> e;
     e.push_back(Exception(2, 4, "Thin", "None"));
