@@ -2,6 +2,7 @@
 // scripted user: Add Covers, Add Inserts and Add Exceptions with their paper summaries, paper
 // menus, no-change lists, page-list box and OK button, the custom size dialogs and the special
 // pages dialog. Every OK is checked by reading "SpecialPagesSummary" back with the block reader.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <kwplat/gdi.h>
@@ -71,6 +72,24 @@ const char kOverlay[] = R"(
 constexpr int kCoverOptions = 3550, kFrontSummary = 3552, kBackSummary = 3562, kBackButton = 3564;
 constexpr int kInsertOptions = 3650, kInsertPages = 3652, kInsertButton = 3656, kInsertJobSummary = 3658;
 constexpr int kExceptionPages = 3750, kExceptionButton = 3754, kExceptionDuplex = 3756, kExceptionDefaults = 3762;
+constexpr int kExceptionDuplexPicture = 3758;
+
+// Whether the picture control shows the no-change picture: the only one of the duplex pictures
+// with its blue bar across the middle.
+bool ShowsNoChangePicture(HWND dialog) {
+    KwPlat::DrainMessages();
+    KwPlat::WindowPicture picture;
+    if (!KwPlat::RenderWindow(dialog, picture)) return false;
+    RECT dlg{}, item{};
+    GetWindowRect(dialog, &dlg);
+    GetWindowRect(GetDlgItem(dialog, kExceptionDuplexPicture), &item);
+    for (int y = std::max<long>(0, item.top - dlg.top); y < std::min<long>(picture.height, item.bottom - dlg.top); ++y) {
+        for (int x = std::max<long>(0, item.left - dlg.left); x < std::min<long>(picture.width, item.right - dlg.left); ++x) {
+            if ((picture.pixels[static_cast<size_t>(y) * picture.width + x] & 0xFFFFFF) == 0x285AC8) return true;
+        }
+    }
+    return false;
+}
 
 std::unique_ptr<CSPElement> Front(const std::string& options, const std::string& size, const std::string& units = "Millimeters") {
     return std::make_unique<Kwpf::CSP_CoverElement>(options, size, "White", "Plain", "Blank", "Off", units, 2970, 2100,
@@ -723,7 +742,9 @@ TEST_F(SPDialogs, TooManyInsertsShowTheLimitMessage) {
 
 TEST_F(SPDialogs, AddAndEditExceptions) {
     // Adding one.
+    bool noChangePictureWhenAdding = true, noChangePictureWhenEditing = false;
     const INT_PTR added = Open("DLG_D037_AddExceptions", Kwpf::SP_DIALOG_ADD_EXCEPTIONS, {[&](HWND dlg) {
+                                   noChangePictureWhenAdding = ShowsNoChangePicture(dlg);
                                    KwPlat::TypeText(FindControl(dlg, kExceptionPages), u"2-4");
                                    KwPlat::PressOk(dlg);
                                }});
@@ -742,6 +763,7 @@ TEST_F(SPDialogs, AddAndEditExceptions) {
                                     pages = Setting("ExceptionPages");
                                     duplexFlag = Setting("ExceptionDuplexNoChange");
                                     duplexShown = ComboText(FindControl(dlg, kExceptionDuplex));
+                                    noChangePictureWhenEditing = ShowsNoChangePicture(dlg);
                                     KwPlat::AnswerMenuText(u"Thick");
                                     KwPlat::Click(FindControl(dlg, kExceptionButton));
                                     KwPlat::PressOk(dlg);
@@ -750,6 +772,8 @@ TEST_F(SPDialogs, AddAndEditExceptions) {
     EXPECT_EQ(pages, "2-4, 9");
     EXPECT_EQ(duplexFlag, "On");
     EXPECT_EQ(duplexShown, u"No Change");
+    EXPECT_FALSE(noChangePictureWhenAdding) << "one exception shows its own duplex picture";
+    EXPECT_TRUE(noChangePictureWhenEditing) << "differing duplex shows the no-change picture";
     const auto stored = Stored();
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0].type, "Thick");

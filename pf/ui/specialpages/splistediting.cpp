@@ -94,6 +94,7 @@ bool IsOff(IDataMgr* dataMgr, const char* feature) { return ReadText(dataMgr, fe
 
 int CSP_ListViewDisplayInfo::ApplyCoverOptions(IDataMgr* dataMgr) {
     if (!dataMgr) return SP_EDIT_DONE;
+    LearnValueMaps(dataMgr);
     const std::string options = ReadText(dataMgr, "CoverOptions");
     if (options == "None") {
         RemoveCovers();
@@ -186,6 +187,7 @@ void CSP_ListViewDisplayInfo::RemoveLeadingBeforeInserts() {
 
 int CSP_ListViewDisplayInfo::AddInserts(IDataMgr* dataMgr) {
     if (!dataMgr) return SP_EDIT_TOO_MANY_INSERTS;
+    LearnValueMaps(dataMgr);
     const int quantity = ReadNumber(dataMgr, "InsertQuantity");
     const SPPaper paper = ReadPaper(dataMgr, false);
     const std::string options = ReadText(dataMgr, "InsertOptions");
@@ -252,6 +254,7 @@ void CSP_ListViewDisplayInfo::AddInsertBefore(std::unique_ptr<CSPElement> insert
 
 int CSP_ListViewDisplayInfo::EditInserts(IDataMgr* dataMgr) {
     if (!dataMgr) return SP_EDIT_WRONG_SELECTION;
+    LearnValueMaps(dataMgr);
     const SPPaper paper = ReadPaper(dataMgr, false);
     const int quantity = ReadNumber(dataMgr, "InsertQuantity");
     const bool keepSize = !IsOff(dataMgr, "SPPaperSizeNoChange");
@@ -310,6 +313,7 @@ bool CSP_ListViewDisplayInfo::IsInsertPageChanged(IDataMgr* dataMgr, const CSPEl
 
 int CSP_ListViewDisplayInfo::AddExceptions(IDataMgr* dataMgr) {
     if (!dataMgr) return SP_EDIT_TOO_MANY_INSERTS;
+    LearnValueMaps(dataMgr);
     SPList keptBackup = std::move(backup_);
     SnapshotToBackup();
     const SPPaper paper = ReadPaper(dataMgr, false);
@@ -487,6 +491,7 @@ void CSP_ListViewDisplayInfo::InsertExceptionsInOrder(SPList& exceptions) {
 
 int CSP_ListViewDisplayInfo::EditExceptions(IDataMgr* dataMgr) {
     if (!dataMgr) return SP_EDIT_WRONG_SELECTION;
+    LearnValueMaps(dataMgr);
     const SPPaper paper = ReadPaper(dataMgr, false);
     const std::string duplex = ReadText(dataMgr, "ExceptionDuplex");
     const bool keepSize = !IsOff(dataMgr, "SPPaperSizeNoChange");

@@ -127,6 +127,9 @@ public:
     const SPValueMaps& GetValueMaps() const { return maps_; }
 
 private:
+    // The option numbers of the description, learnt before an edit names a paper: a list edited
+    // before it was ever read from the setting would otherwise be written with every option as 0.
+    void LearnValueMaps(IDataMgr* dataMgr) { maps_.Fill(dataMgr); }
     using SPList = std::vector<std::unique_ptr<CSPElement>>;
 
     // Editing (the dialogs' operations).
