@@ -10,6 +10,7 @@
 
 #include "controls/menu.h"
 #include "dialogs/subclass.h"
+#include "treetabs/advancedbuttons.h"
 #include "sampledialogs.h"
 
 namespace {
@@ -144,6 +145,56 @@ TEST_F(SubclassTest, TheButtonShowsTheSubclassTextAndGrowsToFitItWhenShown) {
     EXPECT_EQ(g_heard, std::vector<std::string>{"command"}) << "clicks pass through to the button";
     DestroyWindow(button_);
     EXPECT_EQ(button.GetText(), u"");
+}
+
+// A page subclass that answers for one button of the page.
+struct OwningPageSubclass : Kwpf::CTreeTabSubClass {
+    explicit OwningPageSubclass(HWND owned) : CTreeTabSubClass(nullptr, nullptr, "TAB_Test"), owned_(owned) {}
+    bool IsOwnedControl(HWND hwnd) override { return hwnd == owned_; }
+    HWND owned_;
+};
+
+TEST_F(SubclassTest, TheButtonSubclassGoesOnEveryButtonThePageSubclassDoesNotOwn) {
+    struct Row {
+        const char* what;
+        bool pageOwnsTheButton;
+        std::u16string shown;
+    };
+    const Row rows[] = {{"a button of the library", false, u"&Setup..."},
+                        {"a button of the page subclass", true, u"Defaults"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Kwpf::CButtonSubClass button;
+        button.SetText(u"&Setup...");
+        OwningPageSubclass page(row.pageOwnsTheButton ? button_ : nullptr);
+        Kwpf::ButtonSubclassTarget target{&button, &page};
+        EnumChildWindows(page_, Kwpf::AttachButtonSubclassProc, reinterpret_cast<LPARAM>(&target));
+        SetWindowTextW(button_, u"Defaults");
+        WCHAR text[64] = {};
+        GetWindowTextW(button_, text, 64);
+        EXPECT_EQ(std::u16string(text), row.shown);
+        SetWindowTextW(tree_, u"tree");
+        GetWindowTextW(tree_, text, 64);
+        EXPECT_EQ(std::u16string(text), u"tree") << "only buttons";
+        button.DetachFrom(button_);
+        SetWindowTextW(button_, u"Defaults");
+        GetWindowTextW(button_, text, 64);
+        EXPECT_EQ(std::u16string(text), u"Defaults") << "detached, the button has its own procedure back";
+    }
+}
+
+TEST_F(SubclassTest, TheConfigurationPageShowsTheTabsMenuOnARightClick) {
+    Kwpf::CAdvancedConfigurationTabSubClass page(nullptr, nullptr, "TAB_T008_AdvancedConfiguration", page_);
+    ASSERT_TRUE(page.Attach(page_));
+    const size_t before = KwPlat::GetMenus().size();
+    SendMessageW(page_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(page_), MAKELPARAM(120, 80));
+    EXPECT_EQ(g_heard, std::vector<std::string>{}) << "the page's own procedure does not hear it";
+    const auto menus = KwPlat::GetMenus();
+    ASSERT_EQ(menus.size(), before + 1);
+    EXPECT_EQ(menus.back().owner, page_);
+    EXPECT_EQ(menus.back().x, 120);
+    EXPECT_EQ(menus.back().y, 80);
+    page.Detach();
 }
 
 }  // namespace

@@ -39,11 +39,13 @@ bool CSubClassBase::Attach(HWND hwnd) {
     return true;
 }
 
-void CSubClassBase::Detach() {
-    if (!m_hWnd || !IsWindow(m_hWnd)) return;
-    if (GetPropW(m_hWnd, kSubClassProperty) != this) return;  // another object took the window over
-    if (m_prevProc) SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_prevProc));
-    RemovePropW(m_hWnd, kSubClassProperty);
+void CSubClassBase::Detach() { DetachFrom(m_hWnd); }
+
+void CSubClassBase::DetachFrom(HWND hwnd) {
+    if (!hwnd || !IsWindow(hwnd)) return;
+    if (GetPropW(hwnd, kSubClassProperty) != this) return;  // another object took the window over
+    if (m_prevProc) SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_prevProc));
+    RemovePropW(hwnd, kSubClassProperty);
 }
 
 CTreeTabSubClass::CTreeTabSubClass(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& tabName)

@@ -33,6 +33,8 @@ public:
     // For an owner that goes while the window lives: the window gets its previous procedure back
     // and loses the property.
     void Detach();
+    // The same for one of several windows the object was attached to.
+    void DetachFrom(HWND hwnd);
 
     HWND GetWindow() const { return m_hWnd; }
     WNDPROC GetPreviousProc() const { return m_prevProc; }

@@ -113,6 +113,32 @@ void CAdvancedTabSubClass::AddButton(const std::string& controlName, int x, int 
     }
 }
 
+BOOL CALLBACK AttachButtonSubclassProc(HWND hwnd, LPARAM target) {
+    auto* where = reinterpret_cast<ButtonSubclassTarget*>(target);
+    if (!where || !where->button) return TRUE;
+    WCHAR className[16] = {};
+    if (GetClassNameW(hwnd, className, 16) == 6 && std::u16string(className) == u"Button" &&
+        !(where->page && where->page->IsOwnedControl(hwnd))) {
+        where->button->Attach(hwnd);
+    }
+    return TRUE;
+}
+
+LRESULT CAdvancedConfigurationTabSubClass::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_CONTEXTMENU) return CTreeTabSubClass::WindowProc(hwnd, msg, wParam, lParam);
+    std::string topic;
+    try {
+        topic = GetDataMgr() ? GetDataMgr()->GetLayoutAttrID("*HelpTopic:", "TAB_T008_AdvancedConfiguration")
+                             : std::string();
+    } catch (...) {
+        topic.clear();
+    }
+    CContextMenu menu(GetUIInfo(), GetDataMgr(), m_page ? m_page : hwnd, "MN_AdvancedContextMenu", 1, topic);
+    menu.Build();
+    menu.TrackAt(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+    return 1;
+}
+
 LRESULT CAdvancedTabSubClass::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CONTEXTMENU) {
         CMsgInfo info(msg, wParam, lParam, hwnd);

@@ -29,6 +29,27 @@ private:
     std::string m_tabName;
 };
 
+// The Configuration tree tab's page: its context menu is the tab's own.
+class CAdvancedConfigurationTabSubClass : public CTreeTabSubClass {
+public:
+    CAdvancedConfigurationTabSubClass(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& tabName, HWND page)
+        : CTreeTabSubClass(uiInfo, dataMgr, tabName), m_page(page) {}
+    LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    HWND m_page;
+};
+
+// What AttachButtonSubclassProc is given: the subclass to attach and the page's own subclass,
+// whose controls keep their procedures (null: none).
+struct ButtonSubclassTarget {
+    CButtonSubClass* button;
+    CTreeTabSubClass* page;
+};
+// Window enumeration callback: attaches the button subclass to a child whose class is exactly
+// "Button" and that the page subclass does not own. Always goes on with the next window.
+BOOL CALLBACK AttachButtonSubclassProc(HWND hwnd, LPARAM target);
+
 class CAdvancedTabSubClass : public CTreeTabSubClass {
 public:
     CAdvancedTabSubClass(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& tabName, HWND page);

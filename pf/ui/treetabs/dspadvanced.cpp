@@ -96,6 +96,8 @@ LONG CDspAdvanced::OnItemSetFocus(PCPSUICBPARAM param) {
             m_dataMgr->GetFeatureDisplayNameW("ActSetup", text);
         }
         m_buttonSubclass.SetText(text);
+        ButtonSubclassTarget target{&m_buttonSubclass, m_pageSubclass.get()};
+        EnumChildWindows(param->hDlg, AttachButtonSubclassProc, reinterpret_cast<LPARAM>(&target));
         if (data->feature == "Help") return CPSUICB_ACTION_NONE;
     }
     return CDspTreeTab::OnItemSetFocus(param);
@@ -240,7 +242,7 @@ void CDspAdvancedConfiguration::Setup() {
 }
 
 CTreeTabSubClass* CDspAdvancedConfiguration::CreatePageSubclass(HWND page) {
-    auto* subclass = new CTreeTabSubClass(m_uiInfo, m_dataMgr, m_name);
+    auto* subclass = new CAdvancedConfigurationTabSubClass(m_uiInfo, m_dataMgr, m_name, page);
     subclass->Attach(page);
     return subclass;
 }
@@ -365,6 +367,8 @@ LONG CDspAdvancedConfiguration::OnItemSetFocus(PCPSUICBPARAM param) {
         std::u16string text = data->title;
         if (data->feature == "OpenCustomPaperSize") m_dataMgr->GetFeatureDisplayNameW("ActSetup", text);
         m_buttonSubclass.SetText(text);
+        ButtonSubclassTarget target{&m_buttonSubclass, m_pageSubclass.get()};
+        EnumChildWindows(param->hDlg, AttachButtonSubclassProc, reinterpret_cast<LPARAM>(&target));
     }
     return CDspTreeTab::OnItemSetFocus(param);
 }

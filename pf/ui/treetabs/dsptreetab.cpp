@@ -50,6 +50,17 @@ CDspTreeTab::CDspTreeTab(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::st
 }
 
 CDspTreeTab::~CDspTreeTab() {
+    // The button subclass may sit on every button of the page: each one still alive gets its own
+    // procedure back, so that none keeps calling into this tab once it is gone.
+    if (m_pageSubclass && m_pageSubclass->GetWindow()) {
+        EnumChildWindows(
+            m_pageSubclass->GetWindow(),
+            [](HWND child, LPARAM subclass) -> BOOL {
+                reinterpret_cast<CButtonSubClass*>(subclass)->DetachFrom(child);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&m_buttonSubclass));
+    }
     if (m_pageSubclass) m_pageSubclass->Detach();
     m_pageSubclass.reset();
     m_treeViewSubclass.Detach();

@@ -355,8 +355,10 @@ INT_PTR CALLBACK TreePageProc(HWND window, UINT message, WPARAM wParam, LPARAM l
             CommitEdit(*page);
             auto* tv = reinterpret_cast<const NMTREEVIEWW*>(lParam);
             page->selected = static_cast<int>(tv->itemNew.lParam);
-            ShowSelected(*page);
+            // The plug-in hears of the focus before the item's controls are filled, so that what
+            // it attaches to them (a subclass changing the push button's text) already applies.
             Callback(*page, CPSUICB_REASON_OPTITEM_SETFOCUS, page->selected, 0);
+            ShowSelected(*page);
             return TRUE;
         }
         LRESULT answer = 0;
