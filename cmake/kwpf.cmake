@@ -39,6 +39,9 @@ function(kwpf_test_folder name)
     target_link_libraries(${_t} PRIVATE kwtestsupport)
   endif()
   kwpf_precompile(${_t} <gtest/gtest.h> <gmock/gmock.h>)
+  # Every test case starts the program anew: as a position-dependent program it has no million
+  # relative relocations for the loader to apply first (about a quarter of a short case's time).
+  target_link_options(${_t} PRIVATE -no-pie)
   if(T_ONE_PROCESS)
     add_test(NAME ${_t} COMMAND ${_t})
     set_tests_properties(${_t} PROPERTIES ENVIRONMENT "${KWPF_TEST_ENVIRONMENT}")
