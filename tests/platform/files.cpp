@@ -73,15 +73,15 @@ TEST_F(FilesTest, MapPathTakesTheExactSpellingBeforeACaseVariant) {
         std::u16string windows;
         std::string host;
     } cases[] = {
-        {u"C:\Data\Same.txt", Host("c/Data/Same.txt")},
-        {u"C:\data\same.txt", Host("c/data/same.txt")},
-        {u"C:\DATA\SAME.TXT", Host("c/Data/Same.txt")},  // the first variant in byte order
-        {u"C:\data\Missing\x.txt", Host("c/data/Missing/x.txt")},
+        {u"C:\\Data\\Same.txt", Host("c/Data/Same.txt")},
+        {u"C:\\data\\same.txt", Host("c/data/same.txt")},
+        {u"C:\\DATA\\SAME.TXT", Host("c/Data/Same.txt")},  // the first variant in byte order
+        {u"C:\\data\\Missing\\x.txt", Host("c/data/Missing/x.txt")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KwPlat::MapPath(c.windows), c.host) << std::string(c.windows.begin(), c.windows.end());
     }
-    HANDLE h = Open(u"C:\data\same.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    HANDLE h = Open(u"C:\\data\\same.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     EXPECT_EQ(ReadAll(h), "lower");
     EXPECT_TRUE(CloseHandle(h));
