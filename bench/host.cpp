@@ -36,6 +36,9 @@ namespace fs = std::filesystem;
 using namespace KwHost;
 
 constexpr int kLinesPerPage = 60;
+// The long job of the per-page slope: long enough that the spread of the per-job cost (process
+// files, the spool folder, the disk) does not pass for a cost of pages.
+constexpr int kManyPages = 1001;
 const int kPrinterCounts[] = {12, 1000};
 
 std::string g_root;
@@ -146,7 +149,6 @@ void BM_Print(benchmark::State& state) {
     request.textFile = TextFile(static_cast<int>(state.range(1)));
     if (state.range(0) == 1) request.renderPlugin = KWBENCH_RENDER_PLUGIN;
     const std::string spoolFolder = KwPlat::MapPath(u"C:\\Windows\\System32\\spool\\PRINTERS");
-    const std::string installed = KwPlat::MapPath(KwPlat::GetDriverFolder() + u"kwrndplug.dll");
     for (auto _ : state) {
         std::string out;
         PrintJob(host.library, host.printer, host.handle.get(), host.devmode, request, out);
@@ -154,15 +156,14 @@ void BM_Print(benchmark::State& state) {
         if (out.find("pages=" + std::to_string(state.range(1)) + "\n") == std::string::npos) {
             state.SkipWithError(("the job did not print: " + out).c_str());
         }
+        // The installed plug-in stays, as in a host that prints again: each job finds it the
+        // same as the build's and writes nothing.
         std::error_code ec;
         fs::remove_all(spoolFolder, ec);
-        // The host copies the plug-in over the installed file for every job; the copy of the
-        // job before may still be mapped, so it is removed rather than written over.
-        fs::remove(installed, ec);
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Print)->ArgsProduct({{0, 1}, {1, 101}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Print)->ArgsProduct({{0, 1}, {1, kManyPages}})->Unit(benchmark::kMillisecond);
 
 // range(0): 1 with a text watermark repeated over every page, 0 without; 20 pages through the
 // rendering plug-in. Each page start makes the watermark's PostScript anew.
@@ -186,7 +187,6 @@ void BM_PrintWatermark(benchmark::State& state) {
     request.textFile = TextFile(20);
     request.renderPlugin = KWBENCH_RENDER_PLUGIN;
     const std::string spoolFolder = KwPlat::MapPath(u"C:\\Windows\\System32\\spool\\PRINTERS");
-    const std::string installed = KwPlat::MapPath(KwPlat::GetDriverFolder() + u"kwrndplug.dll");
     for (auto _ : state) {
         std::string out;
         PrintJob(host.library, host.printer, host.handle.get(), devmode, request, out);
@@ -203,7 +203,6 @@ void BM_PrintWatermark(benchmark::State& state) {
         }
         std::error_code ec;
         fs::remove_all(spoolFolder, ec);
-        fs::remove(installed, ec);
         state.ResumeTiming();
     }
 }
@@ -287,16 +286,17 @@ void Summary(const KwBench::RatioReporter& r) {
         const double cpu = r.CpuSeconds("BM_DevmodeMerge");
         KwBench::PrintCpuRatio(cpu * 1e6, "us", cpu <= 50e-6);
     }
-    // Per page: the slope between the 1-page and the 101-page job; per job: what remains of one page.
+    // Per page: the slope between the 1-page and the long job; per job: what remains of one page.
     double perPage[2] = {-1, -1}, perJob[2] = {-1, -1};
     double cpuPage[2] = {-1, -1}, cpuJob[2] = {-1, -1};
     for (int plugin = 0; plugin < 2; ++plugin) {
         const std::string base = "BM_Print/" + std::to_string(plugin) + "/";
-        const double one = r.Seconds(base + "1"), many = r.Seconds(base + "101");
+        const std::string longJob = base + std::to_string(kManyPages);
+        const double one = r.Seconds(base + "1"), many = r.Seconds(longJob);
         if (one > 0 && many > 0) {
-            perPage[plugin] = (many - one) / 100;
+            perPage[plugin] = (many - one) / (kManyPages - 1);
             perJob[plugin] = one - perPage[plugin];
-            cpuPage[plugin] = (r.CpuSeconds(base + "101") - r.CpuSeconds(base + "1")) / 100;
+            cpuPage[plugin] = (r.CpuSeconds(longJob) - r.CpuSeconds(base + "1")) / (kManyPages - 1);
             cpuJob[plugin] = r.CpuSeconds(base + "1") - cpuPage[plugin];
         }
     }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "host.h"
 
@@ -205,7 +206,54 @@ bool EndsWithNoCase(const std::u16string& text, const std::u16string& end) {
 
 }  // namespace
 
+namespace {
+
+// What a file was when this process last installed it or found it installed: a host that
+// prints again and again looks at the two files' records, not at their megabytes.
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    long long mtimeNs = 0;
+    long long ctimeNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+bool StampOf(const std::string& path, FileStamp& stamp) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return false;
+    stamp = {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+             st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
+    return true;
+}
+
+struct InstalledPair {
+    FileStamp source;
+    FileStamp target;
+};
+
+std::map<std::string, InstalledPair>& InstalledFiles() {
+    static std::map<std::string, InstalledPair> files;
+    return files;
+}
+
+}  // namespace
+
 void InstallDriverFile(const std::string& source, const std::string& target) {
+    InstalledPair now;
+    const bool stamped = StampOf(source, now.source) && StampOf(target, now.target);
+    if (stamped) {
+        auto known = InstalledFiles().find(target);
+        if (known != InstalledFiles().end() && known->second.source == now.source &&
+            known->second.target == now.target) {
+            return;  // neither file changed since this process saw them the same
+        }
+    }
+    InstalledFiles().erase(target);
+    const auto remember = [&] {
+        InstalledPair seen;
+        if (StampOf(source, seen.source) && StampOf(target, seen.target)) InstalledFiles()[target] = seen;
+    };
     std::string bytes;
     if (!ReadWhole(source, bytes)) {
         throw HostError{"cannot read " + source};
@@ -215,6 +263,7 @@ void InstallDriverFile(const std::string& source, const std::string& target) {
     // A file of another size is another file; only one of the same size is compared.
     const bool sameSize = stat(target.c_str(), &current) == 0 && static_cast<size_t>(current.st_size) == bytes.size();
     if (sameSize && ReadWhole(target, installed) && installed == bytes) {
+        remember();
         return;  // the same file: a host that has it loaded keeps it, nothing is written
     }
     // Copied over in place, a library that another host has mapped would change under it; a
@@ -232,6 +281,7 @@ void InstallDriverFile(const std::string& source, const std::string& target) {
     if (!ok) {
         throw HostError{"cannot install " + source + " as " + target + ": " + std::strerror(errno)};
     }
+    remember();
 }
 
 void EnsureSamplePrinters(const std::string& modelsFolder) {

@@ -377,6 +377,20 @@ TEST_F(LoaderTest, SourceHashCoversNamesAttributesTimesAndSizes) {
     EXPECT_EQ(outer.GetValue(), loader.ComputeSourceHash(info, u""));
     EXPECT_EQ(outer.GetValue(), loader.ComputeSourceHash(info, u"C:\\d\\absent.cfg"));
     EXPECT_NE(outer.GetValue(), loader.ComputeSourceHash(info, u"C:\\d\\a.dxd"));
+
+    // A record that spells the file in other case still finds it among the folder's entries of
+    // that kind; the name hashed is the record's.
+    HANDLE upper = AddPrinter(u"Hash upper", {u"C:\\d\\A.DXD"}, u"KW Test PS upper");
+    CDxdFileInfo upperInfo(upper);
+    Kwpf::CMyHash upperInner;
+    upperInner.AddString(u"A.DXD");
+    upperInner.AddDword(data.dwFileAttributes);
+    upperInner.AddDword(data.ftLastWriteTime.dwLowDateTime);
+    upperInner.AddDword(data.nFileSizeLow);
+    Kwpf::CMyHash upperOuter;
+    upperOuter.AddDword(upperInner.GetValue());
+    upperOuter.AddDword(0);
+    EXPECT_EQ(upperOuter.GetValue(), loader.ComputeSourceHash(upperInfo, u""));
 }
 
 TEST(TraceFormatTest, ReportsWhetherTheTextFits) {

@@ -65,6 +65,28 @@ TEST_F(FilesTest, MapPathFindsExistingEntriesIgnoringCase) {
     EXPECT_TRUE(CloseHandle(h));
 }
 
+// A path spelled as it exists maps to itself at once; others are found folder by folder.
+TEST_F(FilesTest, MapPathTakesTheExactSpellingBeforeACaseVariant) {
+    KwTest::WriteHostFile(Host("c/Data/Same.txt"), "upper");
+    KwTest::WriteHostFile(Host("c/data/same.txt"), "lower");
+    const struct {
+        std::u16string windows;
+        std::string host;
+    } cases[] = {
+        {u"C:\\Data\\Same.txt", Host("c/Data/Same.txt")},
+        {u"C:\\data\\same.txt", Host("c/data/same.txt")},
+        {u"C:\\DATA\\SAME.TXT", Host("c/Data/Same.txt")},  // the first variant in byte order
+        {u"C:\\data\\Missing\\x.txt", Host("c/data/Missing/x.txt")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KwPlat::MapPath(c.windows), c.host) << std::string(c.windows.begin(), c.windows.end());
+    }
+    HANDLE h = Open(u"C:\\data\\same.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ReadAll(h), "lower");
+    EXPECT_TRUE(CloseHandle(h));
+}
+
 TEST_F(FilesTest, CreateDispositionsFollowWindows) {
     struct Case {
         DWORD disposition;

@@ -415,6 +415,35 @@ TEST_F(DocumentTest, ResetPdevCarriesTheDocumentAndTheFunctionsOver) {
     EXPECT_EQ(system_->DisablePDEV(&fresh), S_OK);
 }
 
+// Whether the PostScript features are off is read when the document starts and holds for the
+// whole job: a change of the printer's data in the middle of it does not change its pages.
+TEST_F(DocumentTest, PostScriptFeaturesStayAsTheDocumentStarted) {
+    const struct {
+        DWORD atStart;
+        DWORD later;
+        Log beginStream;  // what the stream's first injection point sends on
+    } cases[] = {
+        {0, 0x80000000, {}},
+        {0x80000000, 0, {"beginstream", "beginjob"}},
+        {1, 1, {"beginstream", "beginjob"}},
+    };
+    std::u16string name = u"OEMDisablePSFeatures";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.atStart << " then " << c.later);
+        DWORD bits = c.atStart;
+        ASSERT_EQ(SetPrinterDataW(printer_, name.data(), REG_DWORD, reinterpret_cast<BYTE*>(&bits), sizeof(bits)),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        ASSERT_TRUE(StartDoc());
+        bits = c.later;
+        ASSERT_EQ(SetPrinterDataW(printer_, name.data(), REG_DWORD, reinterpret_cast<BYTE*>(&bits), sizeof(bits)),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        events_.clear();
+        DWORD result = 0;
+        EXPECT_EQ(system_->Command(&devobj_, PSINJECT_BEGINSTREAM, nullptr, 0, &result), S_OK);
+        EXPECT_EQ(events_, c.beginStream);  // the next case starts the document again, and reads anew
+    }
+}
+
 TEST_F(DocumentTest, DisabledFeaturesHoldNothingBack) {
     DWORD bits = 0x80000000;
     std::u16string name = u"OEMDisablePSFeatures";

@@ -157,29 +157,37 @@ std::u16string FoldName(const std::u16string& name) {
     return folded;
 }
 
-// What the folders of the inputs list, each folder listed once: the inputs of a description
-// mostly share one folder, and one listing costs about what one lookup does. A name the listing
-// does not hold is looked up on its own, as is a path with a pattern character.
+// What the folders of the inputs list, each folder listed once per kind of file: the inputs of
+// a description mostly share one folder with many other files of the driver (dialogs, pictures,
+// libraries), and a listing reports size and time of every entry it matches, so it asks only
+// for names ending as the wanted one does. One listing costs about what one lookup does. A name
+// the listing does not hold is looked up on its own, as is a path with a pattern character.
 class CFolderListing {
 public:
     bool Find(const std::u16string& path, WIN32_FIND_DATAW& data) {
         const size_t slash = path.rfind(u'\\');
         if (slash != std::u16string::npos && path.find_first_of(u"*?") == std::u16string::npos) {
-            const auto& entries = Listing(path.substr(0, slash + 1));
-            auto found = entries.find(FoldName(path.substr(slash + 1)));
-            if (found != entries.end()) {
-                data = found->second;
-                return true;
+            const std::u16string name = path.substr(slash + 1);
+            const size_t dot = name.rfind(u'.');
+            if (dot != std::u16string::npos && dot + 1 < name.size()) {
+                const auto& entries = Listing(path.substr(0, slash + 1), FoldName(name.substr(dot)));
+                auto found = entries.find(FoldName(name));
+                if (found != entries.end()) {
+                    data = found->second;
+                    return true;
+                }
             }
         }
         return FindFile(reinterpret_cast<LPCWSTR>(path.c_str()), &data);
     }
 
 private:
-    const std::map<std::u16string, WIN32_FIND_DATAW>& Listing(const std::u16string& folder) {
-        auto [it, made] = folders_.try_emplace(folder);
+    // The entries of `folder` whose names end in `extension` (with its dot).
+    const std::map<std::u16string, WIN32_FIND_DATAW>& Listing(const std::u16string& folder,
+                                                             const std::u16string& extension) {
+        auto [it, made] = folders_.try_emplace(folder + u'\0' + extension);
         if (made) {
-            const std::u16string pattern = folder + u"*";
+            const std::u16string pattern = folder + u"*" + extension;
             WIN32_FIND_DATAW data{};
             HANDLE search = FindFirstFileW(reinterpret_cast<LPCWSTR>(pattern.c_str()), &data);
             if (search != INVALID_HANDLE_VALUE && search != nullptr) {
@@ -192,7 +200,7 @@ private:
         return it->second;
     }
 
-    std::map<std::u16string, std::map<std::u16string, WIN32_FIND_DATAW>> folders_;
+    std::map<std::u16string, std::map<std::u16string, WIN32_FIND_DATAW>> folders_;  // by folder and extension
 };
 
 // The inner hash of one input: its name, attributes, write time and size as its folder lists

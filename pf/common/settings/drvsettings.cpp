@@ -1,6 +1,7 @@
 #include "settings/drvsettings.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "base/printerdata.h"
 #include "base/strutil.h"
@@ -252,9 +253,13 @@ HRESULT CPrinterDriverSettings::GetOptionValue(const DEVMODEW* devmode, DWORD de
         std::string value;
         hr = stores_[index]->GetValue(area, feature, value);
         if (SUCCEEDED(hr)) {
-            std::string& kept = texts_[feature];
-            kept = value;
-            *text = kept.c_str();
+            auto kept = texts_.find(std::string_view(feature));
+            if (kept == texts_.end()) {
+                kept = texts_.emplace(feature, value).first;
+            } else {
+                kept->second = value;  // in the text's own storage while it is long enough
+            }
+            *text = kept->second.c_str();
             return hr;
         }
     }

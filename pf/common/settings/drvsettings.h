@@ -81,7 +81,7 @@ private:
 
     std::array<CPreservation*, kStoreCount> stores_{};
     std::array<CPreservingMemory, kStoreCount> memory_;
-    std::map<std::string, std::string> texts_;
+    std::map<std::string, std::string, std::less<>> texts_;  // looked up without a copy of the name
 };
 
 }  // namespace Kwpf

@@ -166,7 +166,8 @@ public:
     BYTE* GetArea() const { return area_; }
     DWORD GetAreaSize() const { return areaSize_; }
     int GetLastCode() const { return lastCode_; }
-    const std::map<std::string, std::unique_ptr<CFeatureOnDevmode>>& GetFeatureValues() const { return values_; }
+    using FeatureValues = std::map<std::string, std::unique_ptr<CFeatureOnDevmode>, std::less<>>;
+    const FeatureValues& GetFeatureValues() const { return values_; }
     const std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>>& GetOldFeatureValues() const
     {
         return oldValues_;
@@ -185,7 +186,8 @@ protected:
     std::u16string DocPropFileForWrite();
 
     int lastCode_ = kStoreNothing;
-    std::map<std::string, std::unique_ptr<CFeatureOnDevmode>> values_;
+    // Looked up by the names callers hold, without a copy of each name.
+    FeatureValues values_;
     std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>> oldValues_;
     HANDLE printer_ = nullptr;
     CDeviceDescription_PlugIn* description_ = nullptr;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/devicemodelmgrps.h"
+#include "common/pdvalue.h"
 #include "jobheader/renderdata.h"
 #include "model/settingrules.h"
 
@@ -13,6 +14,11 @@ DocumentInfoBase::DocumentInfoBase() { record_.SetRenderingSide(true); }
 DocumentInfoBase::~DocumentInfoBase() {
     record_.SetDeviceModelMgr(nullptr);
     delete manager_;
+}
+
+bool DocumentInfoBase::PSFeaturesDisabled(HANDLE printer) {
+    if (psFeaturesDisabled_ < 0) SetPSFeaturesDisabled(CKwpsPDValue::IsPSFeaturesDisabled(printer));
+    return psFeaturesDisabled_ == 1;
 }
 
 void DocumentInfoBase::SetDeviceModel(CDeviceModelMgrPS* manager) {

@@ -52,10 +52,17 @@ public:
     DWORD tag2007Values[2] = {0, 0};
     CKwpsBuffer output{kDocumentBufferCapacity};
     bool flushed = false;
+    // Whether the printer's PostScript features are switched off for this job: read at the
+    // start of each document (or at the first need of a document made otherwise) and kept, so
+    // that the injection points of every page do not ask the printer again, and one job never
+    // changes its mind half-way through its pages.
+    bool PSFeaturesDisabled(HANDLE printer);
+    void SetPSFeaturesDisabled(bool disabled) { psFeaturesDisabled_ = disabled ? 1 : 0; }
 
 private:
     CJobInfo record_;
     CDeviceModelMgrPS* manager_ = nullptr;
+    int psFeaturesDisabled_ = -1;  // -1: not read yet
 };
 
 class DocumentInfoPS : public DocumentInfoBase {

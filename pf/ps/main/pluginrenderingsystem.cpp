@@ -315,7 +315,7 @@ HRESULT PluginRenderingSystem::Command(PDEVOBJ pdevobj, DWORD index, PVOID, DWOR
     devobj_ = pdevobj;
     if (!ps2_) return S_OK;
     if (!pdev->functions) return E_FAIL;
-    return DispatchInjection(pdev->functions, index, CKwpsPDValue::IsPSFeaturesDisabled(pdevobj->hPrinter));
+    return DispatchInjection(pdev->functions, index, pdev->document->PSFeaturesDisabled(pdevobj->hPrinter));
 }
 
 // ---- IPrintOemPS2 ---------------------------------------------------------------------------
@@ -412,6 +412,7 @@ bool PluginRenderingSystem::OEMStartDoc(PDEVOBJ pdevobj, LPCWSTR documentName, D
     COemPDEVPS* pdev = OemPdevOf(pdevobj);
     if (!pdev) return false;
     const bool realDocument = documentName && jobId != 0;
+    // Read afresh for each document, and kept with it for the job's pages.
     const bool featuresDisabled = CKwpsPDValue::IsPSFeaturesDisabled(pdevobj->hPrinter);
     if (realDocument) {
         if (!pdev->document) {
@@ -428,6 +429,7 @@ bool PluginRenderingSystem::OEMStartDoc(PDEVOBJ pdevobj, LPCWSTR documentName, D
         const LONG id = static_cast<LONG>(jobId);
         pdev->document->Record().SetMemberBytes(JI_JOB_ID, &id, sizeof(id));
     }
+    if (pdev->document) pdev->document->SetPSFeaturesDisabled(featuresDisabled);
 
     CDeviceModelMgrPS* manager = GetOrCreateDeviceModel();
     LogStartDoc(pdevobj, manager);
@@ -495,7 +497,7 @@ bool PluginRenderingSystem::FlushDocumentBuffer(PDEVOBJ pdevobj) {
     }
     document->flushed = true;
     if (pdev->suppress) return true;
-    if (pdev->functions && !CKwpsPDValue::IsPSFeaturesDisabled(pdevobj->hPrinter)) {
+    if (pdev->functions && !document->PSFeaturesDisabled(pdevobj->hPrinter)) {
         WCHAR name[kDocumentNameChars + 1] = {};
         record.GetStringW(JI_DOCUMENT_NAME, name, sizeof(name));
         name[kDocumentNameChars] = 0;

@@ -210,8 +210,18 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     }
     std::string host = KwPlat::MapPath(lpFileName);
     struct stat st {};
-    bool existed = stat(host.c_str(), &st) == 0;
+    // An existing file opened to be read is opened straight away: its descriptor answers what a
+    // look before the open would. Any failure takes the full way, for its exact error.
+    int early = -1;
+    if (!write && dwCreationDisposition == OPEN_EXISTING) early = ::open(host.c_str(), O_CLOEXEC | O_RDONLY);
+    bool existed = early >= 0 ? fstat(early, &st) == 0 : stat(host.c_str(), &st) == 0;
+    if (early >= 0 && !existed) {
+        ::close(early);
+        early = -1;
+        existed = stat(host.c_str(), &st) == 0;
+    }
     if (existed && S_ISDIR(st.st_mode)) {
+        if (early >= 0) ::close(early);
         SetLastError(ERROR_ACCESS_DENIED);  // folders open only with backup semantics, not offered
         return INVALID_HANDLE_VALUE;
     }
@@ -245,7 +255,7 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
         return INVALID_HANDLE_VALUE;
     }
     // A file created for reading only still needs a descriptor that can create it.
-    int fd = ::open(host.c_str(), flags, 0666);
+    int fd = early >= 0 ? early : ::open(host.c_str(), flags, 0666);
     if (fd < 0 && errno == EEXIST) {
         SetLastError(ERROR_FILE_EXISTS);
         return INVALID_HANDLE_VALUE;
@@ -254,7 +264,7 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
         SetLastError(ErrorForPath(errno, host));
         return INVALID_HANDLE_VALUE;
     }
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if ((early < 0 && fstat(fd, &st) != 0) || S_ISDIR(st.st_mode)) {
         ::close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;

@@ -366,6 +366,17 @@ std::string MapPath(const std::u16string& windowsPath) {
         start = end + 1;
     }
     std::string host = MachineRoot() + "/" + top;
+    if (!parts.empty()) {
+        // A path that exists as written needs no walk: each of its folders was found under the
+        // name given, which is what the walk below would settle on, one look per folder.
+        std::string whole = host;
+        for (const auto& part : parts) {
+            whole += '/';
+            whole += part;
+        }
+        struct stat st {};
+        if (lstat(whole.c_str(), &st) == 0) return whole;
+    }
     if (top == "c") {
         struct stat st {};
         if (stat(host.c_str(), &st) != 0) {
