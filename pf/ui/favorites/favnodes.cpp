@@ -90,7 +90,8 @@ std::u16string FormatLength(IDataMgr* dataMgr, int amount, int millimetreDecimal
         if (units == "Inches") {
             kind = kUnitInch;
             decimals = millimetreDecimals + 1;
-        } else if (units != "Millimeter") {
+        } else if (units != "Millimeter" && units != "Millimeters") {
+            // The sample description names its millimetre option "Millimeters".
             return std::u16string();
         }
     }
