@@ -254,3 +254,35 @@ TEST_F(FavoriteImportLocked, ALockedValueIsNotKeptAndMessage112Says) {
 
 }  // namespace
 }  // namespace KwFavTest
+
+namespace KwFavTest {
+namespace {
+
+// Opening the document properties turns the colour balance cool.
+const char kRuleOverlay[] = R"(*ConstraintsArray: CstFav_OpenTurnsCool
+{
+    *Constraint: LIST(DocProp:OPEN, SILENTCHANGE, ColorBalance.Cool)
+}
+)";
+
+class FavoriteImportRules : public FavoriteImportExport {
+protected:
+    FavoriteImportRules() { descriptionOverlay_ = kRuleOverlay; }
+};
+
+TEST_F(FavoriteImportRules, RuleChangesAreReportedAndTakenIntoTheEntry) {
+    ExportFile(Path(u"trip.qsv"), u"Trip", {{"ColorBalance", u"Warm"}});
+    KwPlat::AnswerFileDialog(Path(u"trip.qsv"));
+    RunDialog(kDialog, {[&](HWND dlg) {
+                  Press(dlg, kImport);
+                  KwPlat::PressOk(dlg);
+              }});
+    const auto boxes = KwPlat::GetMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, u"Saved Settings");
+    EXPECT_EQ(boxes[0].text.substr(0, 30), u"Saved Settings \"Trip\" was chan");
+    EXPECT_EQ(Stored(u"Trip", "ColorBalance"), u"Cool");
+}
+
+}  // namespace
+}  // namespace KwFavTest
