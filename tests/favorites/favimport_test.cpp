@@ -5,6 +5,7 @@
 
 #include <kwplat/control.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -211,6 +212,53 @@ TEST_F(FavoriteImportExport, AClashingNameIsSelectedAndOkWaitsForARename) {
     EXPECT_EQ(All(), (Names{u"Standard", u"Previous Settings", u"Cool Draft", u"Trip", u"Trip 2"}));
     EXPECT_EQ(Stored(u"Trip", "ColorBalance"), u"Cool");
     EXPECT_EQ(Stored(u"Trip 2", "ColorBalance"), u"Warm");
+}
+
+// The tree's lines, depth first.
+void CollectTree(HWND tree, HTREEITEM item, std::vector<std::u16string>& lines) {
+    for (; item; item = reinterpret_cast<HTREEITEM>(
+                     SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+        WCHAR text[256] = {};
+        TVITEMW info{};
+        info.mask = TVIF_TEXT;
+        info.hItem = item;
+        info.pszText = text;
+        info.cchTextMax = 256;
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
+        lines.push_back(text);
+        CollectTree(tree,
+                    reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))),
+                    lines);
+    }
+}
+
+bool TreeShows(HWND dlg, const std::u16string& line) {
+    HWND tree = GetDlgItem(dlg, 48140);
+    std::vector<std::u16string> lines;
+    CollectTree(tree, reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), lines);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// A renamed imported copy keeps the stored name of the entry it came from: selecting one after
+// the other still shows each one's own values.
+TEST_F(FavoriteImportExport, TheTreeShowsAnImportedCopysOwnValues) {
+    UserEntry(u"Trip", u"stored", {{"OutputColor", u"Auto"}});
+    ExportFile(Path(u"trip.qsv"), u"Trip", {{"OutputColor", u"Color"}});
+    KwPlat::AnswerFileDialog(Path(u"trip.qsv"));
+    bool originalShowsColor = true, copyShowsColor = false;
+    RunDialog(kDialog, {[&](HWND dlg) {
+                  Press(dlg, kImport);
+                  ASSERT_TRUE(KwPlat::TypeText(GetDlgItem(dlg, kName), u"Trip 2"));
+                  SetFocus(GetDlgItem(dlg, kList));
+                  KwPlat::DrainMessages();
+                  Select(dlg, 3);
+                  originalShowsColor = TreeShows(dlg, u"*Output Color : Color");
+                  Select(dlg, 4);
+                  copyShowsColor = TreeShows(dlg, u"*Output Color : Color");
+                  KwPlat::PressCancel(dlg);
+              }});
+    EXPECT_FALSE(originalShowsColor);
+    EXPECT_TRUE(copyShowsColor);
 }
 
 TEST_F(FavoriteImportExport, CancellingTheOpenDialogChangesNothing) {

@@ -305,12 +305,19 @@ void CTreeView_Favorite::OnInitDialog(CMsgInfo& msg) {
 
 int CTreeView_Favorite::CheckChanges() {
     std::u16string name;
+    const void* entry = nullptr;
     if (m_cache) {
         auto& entries = m_cache->GetEntries();
-        if (m_cache->GetSelection() < entries.size()) name = entries[m_cache->GetSelection()]->storedName;
+        if (m_cache->GetSelection() < entries.size()) {
+            entry = entries[m_cache->GetSelection()];
+            name = entries[m_cache->GetSelection()]->storedName;
+        }
     }
-    if (!m_shownName.empty() && name == m_shownName) return 0;
+    // Another entry is rebuilt for even when it shares the stored name (an imported copy beside
+    // the entry it was exported from); a rename or a move keeps the entry and the tree.
+    if (!m_shownName.empty() && name == m_shownName && entry == m_shownEntry) return 0;
     m_shownName = name;
+    m_shownEntry = entry;
     return 1;
 }
 

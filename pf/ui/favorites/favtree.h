@@ -102,6 +102,9 @@ private:
     CFavoriteDataCache* m_cache;
     // The stored name of the entry the tree shows; empty until the first build.
     std::u16string m_shownName;
+    // The entry the tree shows: an imported copy has the stored name of the entry it came from
+    // but values of its own.
+    const void* m_shownEntry = nullptr;
 };
 
 CCtrlBase* MakeFavoriteTreeView(const CtrlTableArgs& args);
