@@ -98,7 +98,8 @@ TEST_F(FavoriteTreeShown, DefaultsShowACollapsedTreeWithoutMarks) {
     ASSERT_EQ(trees.size(), 1u);
     EXPECT_EQ(trees[0], (Lines{"Values", "  Tone : Soft", "  Count : 1", "  Shift of Side 1 : 0.0", "  Access Code : ",
                                "  Details", "    Separator Pages : ", "    Scale : 100", "Watermark", "  unknown",
-                               "    R : 128", "    G : 128", "    B : 128"}));
+                               "    R : 128", "    G : 128", "    B : 128", "  unknown", "    Font : ",
+                               "    Style : Regular", "    Size : 0"}));
 }
 
 TEST_F(FavoriteTreeShown, StoredValuesAreMarkedAndTheirParentsExpanded) {
@@ -118,7 +119,8 @@ TEST_F(FavoriteTreeShown, StoredValuesAreMarkedAndTheirParentsExpanded) {
     const Lines weekly{"+Values",      "  *Tone : Vivid",  "  Count : 1",         "  Shift of Side 1 : 0.0",
                        "  *Access Code : ********",        "  +Details",          "    *Separator Pages : 3,7",
                        "    *Scale : 250", "+Watermark",   "  +unknown",          "    R : 128",
-                       "    *G : 102",  "    *B : 51"};
+                       "    *G : 102",  "    *B : 51",      "  unknown",           "    Font : ",
+                       "    Style : Regular", "    Size : 0"};
     EXPECT_EQ(trees[0], weekly);
     // Another entry rebuilds the tree; going back shows the first again.
     EXPECT_EQ(trees[1].front(), "Values");
@@ -135,7 +137,33 @@ TEST_F(FavoriteTreeShown, AWatermarkBringsItsMenuGroupBackOnlyWhenTheMenuShowsSo
     ASSERT_EQ(trees.size(), 1u);
     // The menu is not part of this layout: its group has nothing under it and disappears.
     EXPECT_EQ(std::count(trees[0].begin(), trees[0].end(), "  Watermark Menu"), 0);
-    EXPECT_EQ(trees[0].back(), "    B : 128");
+    EXPECT_EQ(trees[0].back(), "    Size : 0");
+}
+
+// The watermark font's lines: face, style and size, each marked when it differs from the
+// default; a stored value too short or not hexadecimal counts as the default.
+std::u16string LogFontHex(const char16_t* face, LONG height, LONG weight, BYTE italic) {
+    LOGFONTW font{};
+    font.lfHeight = height;
+    font.lfWeight = weight;
+    font.lfItalic = italic;
+    for (size_t i = 0; face[i] && i + 1 < LF_FACESIZE; ++i) font.lfFaceName[i] = face[i];
+    return Kwpf::Utf8ToWString(Kwpf::BytesToHexA(reinterpret_cast<const BYTE*>(&font), sizeof(font)));
+}
+
+TEST_F(FavoriteTreeShown, FontPartsAreMarkedWhereTheyDifferFromTheDefault) {
+    UserEntry(u"Bold", {{"wmLogfont", LogFontHex(u"Courier", -20, 700, 1)}});
+    UserEntry(u"Broken", {{"wmLogfont", u"zz41"}});
+    const auto trees = TreesFor({3, 4});
+    ASSERT_EQ(trees.size(), 2u);
+    auto fontLines = [](const Lines& tree) {
+        const auto at = std::find(tree.begin(), tree.end(), "    Font : ");
+        const auto bold = std::find(tree.begin(), tree.end(), "    *Font : Courier");
+        const auto from = bold != tree.end() ? bold : at;
+        return from == tree.end() ? Lines{} : Lines(from, std::min(from + 3, tree.end()));
+    };
+    EXPECT_EQ(fontLines(trees[0]), (Lines{"    *Font : Courier", "    *Style : Bold Italic", "    *Size : -20"}));
+    EXPECT_EQ(fontLines(trees[1]), (Lines{"    Font : ", "    Style : Regular", "    Size : 0"}));
 }
 
 class FavoriteNumbers : public FavoriteTree {};
