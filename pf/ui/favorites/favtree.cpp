@@ -57,9 +57,7 @@ void Adopt(std::vector<CNodeItem*>& children, CNodeItem_Favorite* node) {
 
 CNodeItem_Favorite::CNodeItem_Favorite(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog,
                                        const std::string& name, HWND treeWindow, CFavoriteDataCache* cache)
-    : CNodeItem(uiInfo, dataMgr, dialog, name, treeWindow), m_cache(cache) {
-    if (dataMgr) m_preConfig = new (std::nothrow) CPreConfigInfo(dataMgr->GetPrinterHandle());
-}
+    : CNodeItem(uiInfo, dataMgr, dialog, name, treeWindow), m_cache(cache) {}
 
 CNodeItem_Favorite::~CNodeItem_Favorite() { delete m_preConfig; }
 
@@ -165,6 +163,9 @@ void CNodeItem_Favorite::CollectChildItems(std::vector<FavoriteNodeRecord>& reco
         }
         if (!scalingSeen && record.feature == "IndependentScaling") {
             scalingSeen = true;
+            // The pre-configuration file is read only by a node that has such an item: reading
+            // it for every node would make a large tree slow to build.
+            if (!m_preConfig && m_dataMgr) m_preConfig = new (std::nothrow) CPreConfigInfo(m_dataMgr->GetPrinterHandle());
             if (!IsPreConfigDisplayShown(m_preConfig, record.feature)) continue;
         }
         records.push_back(record);
