@@ -41,6 +41,8 @@ protected:
             ASSERT_TRUE(store.SetOrderLast(name));
             ASSERT_TRUE(store.WriteComment(name, u"kept for the reports"));
         }
+        // The editor's tree then marks the stored value and opens the way to it.
+        ASSERT_TRUE(store.WriteSetting(u"Drafts & Notes", "OutputColor", u"Color"));
     }
 
     KwPlat::WindowPicture Shoot(const std::string& dialog, std::function<void(HWND)> act) {

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/strutil.h"
 #include "controlfixture.h"
+#include "favorites/favoritestore.h"
 #include "favorites/favpsdialogs.h"
 #include "settings/userregistry.h"
 
@@ -246,6 +248,96 @@ TEST_F(PsSavedSettings, LoadingMakesTheSavedSettingCurrent) {
     EXPECT_EQ(SettingName(), u"Draft");
     EXPECT_EQ(Setting("ColorModel"), "RGB");
     EXPECT_TRUE(KwPlat::GetMessageBoxes().empty());
+}
+
+// The name box under the feature set "OLT", whose device code page is 932: names are cut to the
+// limit in bytes of that code page while they are typed.
+class PsSavedSettings932 : public KwCtlTest::UnderCodePageOverlay<PsSavedSettings> {
+protected:
+    void SetUp() override {
+        UnderCodePageOverlay::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(data_.SetOptionString("pfsst_FeatureSet", "OLT"), S_OK);
+    }
+};
+
+TEST_F(PsSavedSettings932, TypedNamesAreCutByDeviceBytes) {
+    struct Case {
+        const char16_t* typed;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        // Seven kanji are 14 bytes: six are kept.
+        {u"\u6f22\u5b57\u6f22\u5b57\u6f22\u5b57\u6f22", u"\u6f22\u5b57\u6f22\u5b57\u6f22\u5b57"},
+        {u"AB\u6f22\u5b57\u6f22\u5b57\u6f22", u"AB\u6f22\u5b57\u6f22\u5b57\u6f22"},  // just 12 bytes
+        {u"ABC\u6f22\u5b57\u6f22\u5b57\u6f22", u"ABC\u6f22\u5b57\u6f22\u5b57"},      // no half kanji kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        for (const auto& name : Stored()) Kwpf::CFavoriteRegInfo(printer_).Delete(name);
+        std::u16string shown;
+        const INT_PTR result = RunDialog(kSaveDialog, {[&](HWND dlg) {
+                                             ASSERT_TRUE(KwPlat::TypeText(EditOf(GetDlgItem(dlg, kSaveName)), c.typed));
+                                             shown = Text(dlg, kSaveName);
+                                             KwPlat::PressOk(dlg);
+                                             if (KwPlat::TopWindow() == dlg) KwPlat::PressCancel(dlg);
+                                         }});
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(Stored(), (Names{c.shown}));
+    }
+}
+
+// A customised driver whose administrator locked "Collate" to On; and a rule that turns the
+// colour model to grey whenever the document properties open.
+const char kLockedOverlay[] = R"(*PDCTID: "ADM-0001"
+
+*Feature: Collate
+{
+    *CustomizeFlag: NotChange
+    *CustomizedDefault: On
+    *DefaultOption: On
+}
+)";
+const char kRuleOverlay[] = R"(*ConstraintsArray: CstFav_OpenTurnsGrey
+{
+    *Constraint: LIST(DocProp:OPEN, SILENTCHANGE, ColorModel.Gray)
+}
+)";
+
+class PsSavedSettingsLocked : public PsSavedSettings {
+protected:
+    PsSavedSettingsLocked() { descriptionOverlay_ = kLockedOverlay; }
+};
+
+class PsSavedSettingsRules : public PsSavedSettings {
+protected:
+    PsSavedSettingsRules() { descriptionOverlay_ = kRuleOverlay; }
+};
+
+TEST_F(PsSavedSettingsLocked, LoadingResetsLockedSettingsAndSaysSo) {
+    Store(u"Weekly", "Gray");
+    // An entry made before the lock: its collation is off.
+    std::u16string store;
+    ASSERT_TRUE(Kwpf::BuildFavoriteKeyPath(store, printer_));
+    ASSERT_TRUE(Kwpf::CCurrentUserRegAccess(store + u"\\" + Kwpf::HexEncodeWide(u"Weekly")).WriteString(u"Collate", u"Off"));
+    ASSERT_EQ(data_.SetOptionW("SettingName", u"Weekly"), S_OK);
+    const INT_PTR result = RunDialog(kLoadDialog, {[&](HWND dlg) { KwPlat::PressOk(dlg); }});
+    EXPECT_EQ(result, IDOK);
+    ASSERT_EQ(KwPlat::GetMessageBoxes().size(), 1u);
+    EXPECT_EQ(KwPlat::GetMessageBoxes()[0].caption, u"Saved Settings");
+    EXPECT_EQ(Setting("Collate"), "On");
+    EXPECT_EQ(Setting("ColorModel"), "Gray");
+}
+
+TEST_F(PsSavedSettingsRules, RuleChangesOfALoadAreListed) {
+    Store(u"Weekly", "RGB");
+    ASSERT_EQ(data_.SetOptionW("SettingName", u"Weekly"), S_OK);
+    const INT_PTR result = RunDialog(kLoadDialog, {[&](HWND dlg) { KwPlat::PressOk(dlg); }});
+    EXPECT_EQ(result, IDOK);
+    ASSERT_EQ(KwPlat::GetMessageBoxes().size(), 1u);
+    EXPECT_NE(KwPlat::GetMessageBoxes()[0].text.find(u"Weekly"), std::u16string::npos);
+    EXPECT_EQ(Setting("ColorModel"), "Gray");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "favorites/faveditor.h"
 #include "favorites/favpclsave.h"
 #include "favorites/favpsdialogs.h"
+#include "favorites/favtree.h"
 #include "finishing/finishingmakers.h"
 #include "specialpages/spctlmakers.h"
 #include "featurepages/smalldlgmakers.h"
@@ -550,7 +551,7 @@ const CtrlTableRow kTable39_D048[] = {
     {"EDT_D048_FavoriteCommentEdit", "CEditBox_CommentEdit", &MakeFavoriteCommentEdit},
     {"EDT_D048_FavoriteNameEdit", "CEditBox_SettingName", &MakeFavoriteNameEdit},
     {"LST_D048_FavoriteList", "CListBox_FavoriteList", &MakeFavoriteList},
-    {"TV_D048_FavoriteTreeView", "CTreeView_Favorite", nullptr},
+    {"TV_D048_FavoriteTreeView", "CTreeView_Favorite", &MakeFavoriteTreeView},
 };
 // D058
 const CtrlTableRow kTable40_D058[] = {

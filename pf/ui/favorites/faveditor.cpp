@@ -418,15 +418,17 @@ bool CommitFavoriteEdits(IDataMgr* dataMgr, CFavoriteDataCache& cache) {
         const bool inStore = std::find(stored.begin(), stored.end(), entry->storedName) != stored.end();
         const bool claimedBefore = std::find(claimed.begin(), claimed.end(), entry->storedName) != claimed.end();
         if (!inStore || claimedBefore) {
-            bool written = store.SetOrderLast(name);
+            const bool created = store.SetOrderLast(name);
+            bool written = created;
             for (const auto& [feature, value] : entry->values) {
                 if (!written) break;
                 written = store.WriteSetting(name, feature, value);
             }
             written = written && store.WriteComment(name, entry->comment);
             if (!written) {
-                // Half an entry would load as settings nobody saved.
-                store.Delete(name);
+                // Half an entry would load as settings nobody saved; an entry of that name that
+                // was there before is not this one and stays.
+                if (created) store.Delete(name);
                 whole = false;
             }
             continue;

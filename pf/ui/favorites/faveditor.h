@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "favorites/favoritecache.h"
+
 #include "constraints/cstdecorator.h"
 #include "controls/button.h"
 #include "controls/ctledit.h"
@@ -159,16 +161,30 @@ public:
         : CButton_FavoriteMove(uiInfo, dataMgr, dialog, name, dialogName, cache, 1) {}
 };
 
-// The import and export buttons: the editor's display states (what they run comes with the
-// export file's dialogs).
+// The import button: reads an export file into a new entry of the working copy, tried against
+// the administrator's locks and the rules first.
 class CButton_FavoriteFileRead : public CButton_FavoriteEditBase {
 public:
-    using CButton_FavoriteEditBase::CButton_FavoriteEditBase;
+    CButton_FavoriteFileRead(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                             const std::string& dialogName, CFavoriteDataCache* cache);
+    LRESULT OnCommand(CMsgInfo& msg) override;
+    // True when the user cancelled or an entry was added without a name clash.
+    virtual bool ImportFile();
+    // Tries the entry's values against the current settings and rules and reports what cannot
+    // be taken or had to change.
+    void CheckImportedEntry(FavoriteCacheEntry& entry);
 };
 
+// The export button: writes the selected entry into an export file.
 class CButton_OpenFavoriteFileSave : public CButton_FavoriteEditBase {
 public:
-    using CButton_FavoriteEditBase::CButton_FavoriteEditBase;
+    CButton_OpenFavoriteFileSave(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                                 const std::string& dialogName, CFavoriteDataCache* cache);
+    LRESULT OnCommand(CMsgInfo& msg) override;
+    virtual void ExportFile();
+    // The proposed file name: outer blanks and the listed characters removed (a name of blanks
+    // only stays as it is).
+    static std::u16string CleanFileName(const std::u16string& name, const std::string& forbidden);
 };
 
 class CButton_FavoriteDelete : public CButton_FavoriteEditBase {

@@ -36,11 +36,13 @@ std::u16string ReadProfile(const char16_t* section, const char16_t* key, DWORD r
 }
 
 // A whole section or the list of section names: NUL-separated, ending with an empty item.
-std::u16string ReadList(const char16_t* section, DWORD room, const std::u16string& file) {
+std::u16string ReadList(const char16_t* section, DWORD room, const std::u16string& file, bool* cut = nullptr) {
     std::vector<WCHAR> buffer(room, 0);
     const DWORD read = section != nullptr
                            ? GetPrivateProfileSectionW(section, buffer.data(), room, file.c_str())
                            : GetPrivateProfileSectionNamesW(buffer.data(), room, file.c_str());
+    // The profile functions give room - 2 when the list did not fit.
+    if (cut) *cut = room >= 2 && read == room - 2;
     return std::u16string(buffer.data(), read);
 }
 
@@ -170,12 +172,14 @@ bool CFavoriteINIFileInfo::Read(FavoriteCacheEntry& entry) {
     entry.displayName = name;
     entry.storedName = name;
 
-    const std::vector<std::u16string> sections = SplitAtNuls(ReadList(nullptr, kSectionChars, path_));
-    if (sections.empty()) return false;
+    // A list or section that does not fit would be read in part: such a file is refused whole.
+    bool cut = false;
+    const std::vector<std::u16string> sections = SplitAtNuls(ReadList(nullptr, kSectionChars, path_, &cut));
+    if (sections.empty() || cut) return false;
     for (const std::u16string& section : sections) {
         if (section == kHeader) continue;
-        const std::u16string text = ReadList(section.c_str(), kSectionChars, path_);
-        if (text.empty()) return false;
+        const std::u16string text = ReadList(section.c_str(), kSectionChars, path_, &cut);
+        if (text.empty() || cut) return false;
         std::vector<std::pair<std::string, std::u16string>> pairs;
         ParseSectionPairs(text, pairs);
         if (section == kSelComment) {

@@ -1,0 +1,336 @@
+// Export and import of a saved setting through the editor's buttons, played by the scripted user:
+// the proposed file name, the file written, files of another model, damaged files, name clashes,
+// values the administrator locked, and what reaches the store with OK.
+#include <gtest/gtest.h>
+
+#include <kwplat/control.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/strutil.h"
+#include "controlfixture.h"
+#include "favorites/faveditor.h"
+#include "favorites/favoritefile.h"
+#include "favorites/favoritestore.h"
+#include "testmachine.h"
+
+namespace KwFavTest {
+namespace {
+
+using Names = std::vector<std::u16string>;
+constexpr int kList = 48131, kName = 48132, kImport = 48139, kExport = 48142;
+const std::string kDialog = "DLG_D048_EditSetting";
+
+class FavoriteImportExport : public KwCtlTest::ControlFixture {
+protected:
+    void SetUp() override {
+        ControlFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(Kwpf::GetOrCreatePrinterId(printer_, nullptr));
+        KwPlat::ClearMessageBoxes();
+    }
+
+    std::u16string Path(const char16_t* name) { return KwPlat::GetDriverFolder() + name; }
+
+    void UserEntry(const std::u16string& name, const std::u16string& comment,
+                   const std::vector<std::pair<std::string, std::u16string>>& values) {
+        Kwpf::CUICmd_Favorite store(&data_);
+        ASSERT_TRUE(store.SetOrderLast(name));
+        ASSERT_TRUE(store.WriteComment(name, comment));
+        for (const auto& [feature, value] : values) ASSERT_TRUE(store.WriteSetting(name, feature, value));
+    }
+
+    // An export file as this printer writes it.
+    void ExportFile(const std::u16string& path, const std::u16string& name,
+                    std::map<std::string, std::u16string> values) {
+        Kwpf::FavoriteCacheEntry entry;
+        entry.storedName = entry.displayName = name;
+        entry.comment = u"from a file";
+        entry.values = std::move(values);
+        ASSERT_TRUE(Kwpf::CFavoriteINIFileInfo(path, &data_).Write(entry));
+    }
+
+    Names All() {
+        Names names;
+        Kwpf::CUICmd_Favorite(&data_).EnumNames(names);
+        return names;
+    }
+
+    std::u16string Stored(const std::u16string& name, const std::string& feature) {
+        std::u16string value;
+        bool usedDefault = false;
+        Kwpf::CUICmd_Favorite(&data_).ReadSetting(name, feature, value, usedDefault);
+        return usedDefault ? u"<default>" : value;
+    }
+
+    static std::vector<std::u16string> Captions() {
+        std::vector<std::u16string> captions;
+        for (const auto& box : KwPlat::GetMessageBoxes()) captions.push_back(box.caption);
+        return captions;
+    }
+
+    static Names ListLines(HWND dlg) {
+        Names lines;
+        HWND list = GetDlgItem(dlg, kList);
+        const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            WCHAR text[128] = {};
+            SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            lines.push_back(text);
+        }
+        return lines;
+    }
+
+    static void Select(HWND dlg, int index) {
+        ASSERT_TRUE(KwPlat::Pick(GetDlgItem(dlg, kList), index));
+        KwPlat::DrainMessages();
+    }
+    static void Press(HWND dlg, int id) {
+        ASSERT_TRUE(KwPlat::Click(GetDlgItem(dlg, id)));
+        KwPlat::DrainMessages();
+    }
+};
+
+TEST_F(FavoriteImportExport, ExportProposesACleanedNameAndTheFileKeepsTheRealOne) {
+    UserEntry(u" Report: May/June ", u"monthly", {{"ColorBalance", u"Warm"}});
+    const std::u16string path = Path(u"Report MayJune.qsv");
+    KwPlat::AnswerFileDialog(path);
+    RunDialog(kDialog, {[&](HWND dlg) {
+                  Select(dlg, 3);
+                  Press(dlg, kExport);
+                  KwPlat::PressCancel(dlg);
+              }});
+    const auto shown = KwPlat::GetFileDialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].save);
+    EXPECT_EQ(shown[0].fileName, u"Report MayJune");
+    EXPECT_EQ(shown[0].title, u"Export Saved Setting");
+    EXPECT_EQ(shown[0].filter, (std::vector<std::u16string>{u"Saved Settings (*.qsv)", u"*.qsv"}));
+    EXPECT_EQ(shown[0].defaultExtension, u"qsv");
+    EXPECT_EQ(shown[0].flags & 0x802u, 0x802u);
+    EXPECT_TRUE(Captions().empty());
+
+    Kwpf::CFavoriteINIFileInfo file(path, &data_);
+    EXPECT_TRUE(file.IsFileForThisModel());
+    Kwpf::FavoriteCacheEntry read;
+    ASSERT_TRUE(file.Read(read));
+    EXPECT_EQ(read.displayName, u" Report: May/June ");
+    EXPECT_EQ(read.comment, u"monthly");
+    EXPECT_EQ(read.values.at("ColorBalance"), u"Warm");
+}
+
+TEST(FavoriteFileNames, OuterBlanksAndForbiddenCharactersGo) {
+    const std::string forbidden = "\\/:,;*?\"<>|";
+    struct Case {
+        const char16_t* name;
+        const char16_t* proposed;
+    };
+    const Case cases[] = {
+        {u" Report: May/June ", u"Report MayJune"}, {u"   ", u"   "},   {u"a\\b,c;d*e?f\"g<h>i|j", u"abcdefghij"},
+        {u"  x  y  ", u"x  y"},                      {u"Überblick", u"Überblick"}, {u"", u""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Kwpf::CButton_OpenFavoriteFileSave::CleanFileName(c.name, forbidden), c.proposed) << Kwpf::WStringToUtf8(c.name);
+    }
+}
+
+TEST_F(FavoriteImportExport, AGoodFileIsAppendedQuietlyAndStoredWithOk) {
+    UserEntry(u"Weekly", u"", {});
+    ExportFile(Path(u"trip.qsv"), u"Trip", {{"ColorBalance", u"Warm"}});
+    KwPlat::AnswerFileDialog(Path(u"trip.qsv"));
+    Names lines;
+    std::u16string selectedName;
+    RunDialog(kDialog, {[&](HWND dlg) {
+                  Select(dlg, 3);
+                  Press(dlg, kImport);
+                  lines = ListLines(dlg);
+                  selectedName = Text(dlg, kName);
+                  KwPlat::PressOk(dlg);
+              }});
+    EXPECT_TRUE(Captions().empty());
+    EXPECT_EQ(lines, (Names{u"Standard", u"Previous Settings", u"Cool Draft", u"Weekly", u"Trip"}));
+    EXPECT_EQ(selectedName, u"Weekly");  // the selection stays
+    EXPECT_EQ(All(), (Names{u"Standard", u"Previous Settings", u"Cool Draft", u"Weekly", u"Trip"}));
+    EXPECT_EQ(Stored(u"Trip", "ColorBalance"), u"Warm");
+}
+
+TEST_F(FavoriteImportExport, FilesThatCannotBeTakenAddNothing) {
+    ExportFile(Path(u"other.qsv"), u"Other", {{"ColorBalance", u"Warm"}});
+    ASSERT_TRUE(WritePrivateProfileStringW(u"Header", u"Model Name", u"KW-MF9999 PS", Path(u"other.qsv").c_str()));
+    KwTest::WriteHostFile(KwPlat::MapPath(Path(u"broken.qsv")), "[Header]\r\nModel Name=KW-MF4500 PS\r\nSel Name=zz\r\n");
+    // One section list too long for the reader: refused whole rather than read in part.
+    std::string big = "[Header]\r\nModel Name=KW-MF4500 PS\r\nSel Name=0042\r\n";
+    for (int i = 0; i < 300; ++i) big += "[Feature" + std::to_string(i) + "]\r\nKeyword=x\r\n";
+    KwTest::WriteHostFile(KwPlat::MapPath(Path(u"big.qsv")), big);
+    const std::u16string before = Path(u"other.qsv");
+    for (const char16_t* file : {u"other.qsv", u"broken.qsv", u"big.qsv"}) {
+        SCOPED_TRACE(Kwpf::WStringToUtf8(file));
+        KwPlat::ClearMessageBoxes();
+        KwPlat::ClearAnswers();
+        KwPlat::AnswerFileDialog(Path(file));
+        KwPlat::CancelFileDialog();  // the dialog comes again: cancelled
+        Names lines;
+        RunDialog(kDialog, {[&](HWND dlg) {
+                      Press(dlg, kImport);
+                      lines = ListLines(dlg);
+                      KwPlat::PressOk(dlg);
+                  }});
+        ASSERT_EQ(Captions().size(), 1u);
+        EXPECT_NE(KwPlat::GetMessageBoxes()[0].text.find(file), std::u16string::npos);
+        EXPECT_EQ(KwPlat::GetFileDialogs().size(), 2u);
+        EXPECT_EQ(lines.size(), 3u);
+        EXPECT_EQ(All().size(), 3u);
+    }
+}
+
+TEST_F(FavoriteImportExport, AClashingNameIsSelectedAndOkWaitsForARename) {
+    UserEntry(u"Trip", u"stored", {{"ColorBalance", u"Cool"}});
+    ExportFile(Path(u"trip.qsv"), u"Trip", {{"ColorBalance", u"Warm"}});
+    KwPlat::AnswerFileDialog(Path(u"trip.qsv"));
+    std::u16string selectedName;
+    Names lines;
+    std::vector<std::u16string> afterFirstOk;
+    RunDialog(kDialog, {[&](HWND dlg) {
+                  Press(dlg, kImport);
+                  lines = ListLines(dlg);
+                  selectedName = Text(dlg, kName);
+                  KwPlat::ClearMessageBoxes();
+                  KwPlat::PressOk(dlg);  // refused: the name is taken
+                  KwPlat::DrainMessages();
+                  afterFirstOk = Captions();
+                  ASSERT_TRUE(KwPlat::TypeText(GetDlgItem(dlg, kName), u"Trip 2"));
+                  SetFocus(GetDlgItem(dlg, kList));
+                  KwPlat::DrainMessages();
+                  KwPlat::PressOk(dlg);
+              }});
+    EXPECT_EQ(lines, (Names{u"Standard", u"Previous Settings", u"Cool Draft", u"Trip", u"Trip"}));
+    EXPECT_EQ(selectedName, u"Trip");
+    EXPECT_EQ(afterFirstOk, (std::vector<std::u16string>{u"Saved Settings"}));
+    EXPECT_EQ(All(), (Names{u"Standard", u"Previous Settings", u"Cool Draft", u"Trip", u"Trip 2"}));
+    EXPECT_EQ(Stored(u"Trip", "ColorBalance"), u"Cool");
+    EXPECT_EQ(Stored(u"Trip 2", "ColorBalance"), u"Warm");
+}
+
+// The tree's lines, depth first.
+void CollectTree(HWND tree, HTREEITEM item, std::vector<std::u16string>& lines) {
+    for (; item; item = reinterpret_cast<HTREEITEM>(
+                     SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+        WCHAR text[256] = {};
+        TVITEMW info{};
+        info.mask = TVIF_TEXT;
+        info.hItem = item;
+        info.pszText = text;
+        info.cchTextMax = 256;
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
+        lines.push_back(text);
+        CollectTree(tree,
+                    reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))),
+                    lines);
+    }
+}
+
+bool TreeShows(HWND dlg, const std::u16string& line) {
+    HWND tree = GetDlgItem(dlg, 48140);
+    std::vector<std::u16string> lines;
+    CollectTree(tree, reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), lines);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// A renamed imported copy keeps the stored name of the entry it came from: selecting one after
+// the other still shows each one's own values.
+TEST_F(FavoriteImportExport, TheTreeShowsAnImportedCopysOwnValues) {
+    UserEntry(u"Trip", u"stored", {{"OutputColor", u"Auto"}});
+    ExportFile(Path(u"trip.qsv"), u"Trip", {{"OutputColor", u"Color"}});
+    KwPlat::AnswerFileDialog(Path(u"trip.qsv"));
+    bool originalShowsColor = true, copyShowsColor = false;
+    RunDialog(kDialog, {[&](HWND dlg) {
+                  Press(dlg, kImport);
+                  ASSERT_TRUE(KwPlat::TypeText(GetDlgItem(dlg, kName), u"Trip 2"));
+                  SetFocus(GetDlgItem(dlg, kList));
+                  KwPlat::DrainMessages();
+                  Select(dlg, 3);
+                  originalShowsColor = TreeShows(dlg, u"*Output Color : Color");
+                  Select(dlg, 4);
+                  copyShowsColor = TreeShows(dlg, u"*Output Color : Color");
+                  KwPlat::PressCancel(dlg);
+              }});
+    EXPECT_FALSE(originalShowsColor);
+    EXPECT_TRUE(copyShowsColor);
+}
+
+TEST_F(FavoriteImportExport, CancellingTheOpenDialogChangesNothing) {
+    KwPlat::CancelFileDialog();
+    RunDialog(kDialog, {[&](HWND dlg) {
+                  Press(dlg, kImport);
+                  KwPlat::PressOk(dlg);
+              }});
+    EXPECT_TRUE(Captions().empty());
+    EXPECT_EQ(All().size(), 3u);
+}
+
+// A customised driver whose administrator locked "Collate" to On.
+const char kLockOverlay[] = R"(*PDCTID: "ADM-0001"
+
+*Feature: Collate
+{
+    *CustomizeFlag: NotChange
+    *CustomizedDefault: On
+    *DefaultOption: On
+}
+)";
+
+class FavoriteImportLocked : public FavoriteImportExport {
+protected:
+    FavoriteImportLocked() { descriptionOverlay_ = kLockOverlay; }
+};
+
+TEST_F(FavoriteImportLocked, ALockedValueIsNotKeptAndMessage112Says) {
+    ExportFile(Path(u"trip.qsv"), u"Trip", {{"Collate", u"Off"}, {"ColorBalance", u"Warm"}});
+    KwPlat::AnswerFileDialog(Path(u"trip.qsv"));
+    RunDialog(kDialog, {[&](HWND dlg) {
+                  Press(dlg, kImport);
+                  KwPlat::PressOk(dlg);
+              }});
+    ASSERT_EQ(KwPlat::GetMessageBoxes().size(), 1u);
+    EXPECT_EQ(KwPlat::GetMessageBoxes()[0].text, u"No more settings can be saved.");
+    EXPECT_EQ(Stored(u"Trip", "Collate"), u"<default>");
+    EXPECT_EQ(Stored(u"Trip", "ColorBalance"), u"Warm");
+}
+
+}  // namespace
+}  // namespace KwFavTest
+
+namespace KwFavTest {
+namespace {
+
+// Opening the document properties turns the colour balance cool.
+const char kRuleOverlay[] = R"(*ConstraintsArray: CstFav_OpenTurnsCool
+{
+    *Constraint: LIST(DocProp:OPEN, SILENTCHANGE, ColorBalance.Cool)
+}
+)";
+
+class FavoriteImportRules : public FavoriteImportExport {
+protected:
+    FavoriteImportRules() { descriptionOverlay_ = kRuleOverlay; }
+};
+
+TEST_F(FavoriteImportRules, RuleChangesAreReportedAndTakenIntoTheEntry) {
+    ExportFile(Path(u"trip.qsv"), u"Trip", {{"ColorBalance", u"Warm"}});
+    KwPlat::AnswerFileDialog(Path(u"trip.qsv"));
+    RunDialog(kDialog, {[&](HWND dlg) {
+                  Press(dlg, kImport);
+                  KwPlat::PressOk(dlg);
+              }});
+    const auto boxes = KwPlat::GetMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, u"Saved Settings");
+    EXPECT_EQ(boxes[0].text.substr(0, 30), u"Saved Settings \"Trip\" was chan");
+    EXPECT_EQ(Stored(u"Trip", "ColorBalance"), u"Cool");
+}
+
+}  // namespace
+}  // namespace KwFavTest
