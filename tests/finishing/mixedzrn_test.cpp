@@ -9,6 +9,7 @@
 #include <win/window.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,28 @@ TEST(MixZrnTables, RowsAndKeys) {
     }
     EXPECT_FALSE(Kwpf::FindMixZrnKey("lpp", record));
     EXPECT_FALSE(Kwpf::FindMixZrnKey("", record));
+}
+
+// Every picture a row, a key or a code of the mixed-size pictures names is in the library.
+TEST_F(MixedZrn, EveryPictureIsInTheLibrary) {
+    std::set<int> pictures = {24257};
+    for (int table = 0; table < 8; ++table) {
+        for (int index = 0; index < 256; ++index) pictures.insert(Kwpf::MixZrnFallback(table, index).bitmap);
+    }
+    const std::vector<std::string> keys = Kwpf::MixZrnKeys();
+    EXPECT_EQ(keys.size(), 105u);
+    for (const std::string& key : keys) {
+        Kwpf::MixZrnRecord record;
+        ASSERT_TRUE(Kwpf::FindMixZrnKey(key, record)) << key;
+        pictures.insert(record.bitmap);
+    }
+    for (int picture = 55800; picture <= 56569; ++picture) pictures.insert(picture);
+    for (int picture = 27200; picture <= 27265; ++picture) pictures.insert(picture);
+    pictures.erase(0);
+    for (int picture : pictures) {
+        EXPECT_NE(data_.FindResourceModule(u"kwmf4500mix.dll", static_cast<UINT>(picture), RT_BITMAP), nullptr)
+            << picture;
+    }
 }
 
 struct ZrnCase {

@@ -2,6 +2,7 @@
 // its redraw on a change.
 #include "finishing/mixedzrn.h"
 
+#include <iterator>
 #include <new>
 
 #include "finishing/mixedpartner.h"
@@ -277,6 +278,8 @@ bool FindMixZrnKey(const std::string& key, MixZrnRecord& record) {
     record = it->second;
     return true;
 }
+
+std::vector<std::string> MixZrnKeys() { return std::vector<std::string>(std::begin(kKeys), std::end(kKeys)); }
 
 namespace {
 

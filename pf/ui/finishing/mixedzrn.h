@@ -41,6 +41,8 @@ bool ComputeMixZrnState(IDataMgr* dataMgr, MixZrnState& state);
 MixZrnRecord MixZrnFallback(int table, int index);
 // The keyed record; false for a key the picture has no record of.
 bool FindMixZrnKey(const std::string& key, MixZrnRecord& record);
+// The keys of the keyed records, in the order of their pictures.
+std::vector<std::string> MixZrnKeys();
 // Appends the layers of the state, with the keys made from the settings; true only when every
 // step added a layer.
 bool BuildMixZrnLayers(IDataMgr* dataMgr, const MixZrnState& state, std::vector<CBitmapLayer>& layers);
