@@ -190,7 +190,8 @@ def pictures():
 
 DIALOGS = {49001: "kwmf4500_fin_booklet.dlg", 49002: "kwmf4500_fin_separators.dlg",
            49003: "kwmf4500_fin_transparency.dlg", 49004: "kwmf4500_fin_folding.dlg", 49005: "kwmf4500_fin_ohp.dlg", 49006: "kwmf4500_fin_mixed.dlg",
-           49007: "kwmf4500_fin_trimmer.dlg"}
+           49007: "kwmf4500_fin_trimmer.dlg", 49008: "kwmf4500_fin_mixed2.dlg", 49009: "kwmf4500_fin_foldtrim.dlg",
+           49010: "kwmf4500_fin_bookletfin.dlg"}
 
 
 def main():

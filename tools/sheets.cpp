@@ -369,6 +369,10 @@ private:
             }
         }
         if (!done) return Fail(step.line, "'" + verb + "' could not be done (missing, hidden or disabled)");
+        // A dialog opened from a page ends in its own modal loop, which the message that ending
+        // posts wakes up: draining that message here would keep the loop waiting and play the
+        // next actions inside it, with the dialog gone and its owner still disabled.
+        if ((verb == "ok" || verb == "cancel") && !SheetTabs(top) && IsWindow(top) && !IsWindowVisible(top)) return;
         KwPlat::DrainMessages();
         if (HWND after = KwPlat::TopWindow()) Picture(after);
     }

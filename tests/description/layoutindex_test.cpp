@@ -281,7 +281,7 @@ TEST_F(SampleLayoutTest, HierarchyWalks) {
 TEST_F(SampleLayoutTest, ResourceLibraries) {
     Names libraries;
     ASSERT_TRUE(handler_.EnumResourceDlls(libraries));
-    EXPECT_EQ((Names{"kwmf4500fin.dll", "kwmf4500lay.dll", "kwmf4500prev.dll",
+    EXPECT_EQ((Names{"kwmf4500fin.dll", "kwmf4500lay.dll", "kwmf4500mix.dll", "kwmf4500prev.dll",
                      "kwmf4500res.dll, kwmf4500res2.dll, kwmf4500msg.dll"}),
               libraries);
     std::u16string list;

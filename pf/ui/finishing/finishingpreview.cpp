@@ -561,7 +561,7 @@ bool BuildFinishingLayers(const FinishingPreviewState& state, const std::string&
 CFinishingBitmap::CFinishingBitmap(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name)
     : CBitmapCtrl(uiInfo, dataMgr, dialog, name) {
     if (dataMgr && dataMgr->GetOptionString("PDLKind", m_pdlKind) != S_OK) m_pdlKind.clear();
-    SetScales(203.0, 132.0);
+    SetScales(m_pictureWidth, m_pictureHeight);
 }
 
 CFinishingBitmap::~CFinishingBitmap() {
@@ -635,7 +635,7 @@ void CFinishingBitmap::OnInitImage() {
     SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
     SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
     UpdateWindow(m_hWnd);
-    SetScales(203.0, 132.0);
+    SetScales(m_pictureWidth, m_pictureHeight);
 }
 
 bool CFinishingBitmap::BuildMixedLayers() {

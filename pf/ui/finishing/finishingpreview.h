@@ -98,6 +98,9 @@ protected:
     void SetScales(double width, double height);
 
     std::string m_pdlKind;
+    // The picture's own size in pixels, which the scales map onto the client area.
+    double m_pictureWidth = 203.0;
+    double m_pictureHeight = 132.0;
     FinishingPreviewState* m_state = nullptr;
     CFinishingBitmapTT* m_toolTips = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "finishing/mixedsize.h"
+#include "finishing/mixedzrn.h"
 #include "model/datamgr.h"
 
 namespace Kwpf {
@@ -202,7 +203,7 @@ CCtrlBase* CreateMixBitmap(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog
         return new (std::nothrow) CBitmapCtrl_MixBitmap_Second(uiInfo, dataMgr, dialog, name);
     }
     if (Read(dataMgr, "PDLKind") != "ZRN") return new (std::nothrow) CBitmapCtrl_MixBitmap(uiInfo, dataMgr, dialog, name);
-    return nullptr;
+    return new (std::nothrow) CBitmapCtrl_MixBitmap_ZRN(uiInfo, dataMgr, dialog, name);
 }
 
 }  // namespace Kwpf

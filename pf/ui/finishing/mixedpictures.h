@@ -52,8 +52,7 @@ public:
     int GetBitmapId() override;
 };
 
-// The class the mixed-size picture is built as, by the pattern and page language; null on ZRN,
-// whose layered picture is not part of the library yet.
+// The class the mixed-size picture is built as, by the pattern and page language.
 CCtrlBase* CreateMixBitmap(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name);
 
 }  // namespace Kwpf
