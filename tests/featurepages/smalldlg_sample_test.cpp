@@ -167,7 +167,8 @@ TEST_F(SampleDialogTest, BrowseFlagsDependOnTheForm) {
     } cases[] = {{"BTN_D047_Browse", kPathMustExist}, {"BTN_D053_Browse", kPathMustExist | kFileMustExist}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
-        EXPECT_EQ(BrowseFlags(host_.get(), &data_, c.button), c.flags);
+        // Whether read-only files are hidden depends on the system (below).
+        EXPECT_EQ(BrowseFlags(host_.get(), &data_, c.button) & ~kHideReadOnly, c.flags);
         const std::vector<KwPlat::FileDialogRecord> shown = KwPlat::GetFileDialogs();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].title, u"Choose a Form File");
@@ -177,17 +178,27 @@ TEST_F(SampleDialogTest, BrowseFlagsDependOnTheForm) {
     KwPlat::ClearAnswers();
 }
 
-// The system's version is read once a process, so the older system is played in a process of
-// its own.
-TEST_F(SampleDialogTest, BrowseFlagsBeforeVistaHideReadOnlyFiles) {
+// The system's version is read once a process, so each system is played in a process of its own.
+TEST_F(SampleDialogTest, BeforeVistaTheBrowseDialogAlsoHidesReadOnlyFiles) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto olderSystem = [&](const char* button, unsigned wanted) {
-        KwPlat::SetWindowsVersion(5, 1, 2600);
+    const auto onSystem = [&](unsigned major, unsigned minor, const char* button, unsigned wanted) {
+        KwPlat::SetWindowsVersion(major, minor, major == 10 ? 19045 : 2600);
         std::_Exit(BrowseFlags(host_.get(), &data_, button) == wanted ? 0 : 1);
     };
-    EXPECT_EXIT(olderSystem("BTN_D047_Browse", kPathMustExist | kHideReadOnly), testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(olderSystem("BTN_D053_Browse", kPathMustExist | kFileMustExist | kHideReadOnly),
-                testing::ExitedWithCode(0), "");
+    const struct {
+        unsigned major, minor;
+        const char* button;
+        unsigned flags;
+    } cases[] = {
+        {5, 1, "BTN_D047_Browse", kPathMustExist | kHideReadOnly},
+        {5, 1, "BTN_D053_Browse", kPathMustExist | kFileMustExist | kHideReadOnly},
+        {10, 0, "BTN_D047_Browse", kPathMustExist},
+        {10, 0, "BTN_D053_Browse", kPathMustExist | kFileMustExist},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " on " + std::to_string(c.major) + "." + std::to_string(c.minor));
+        EXPECT_EXIT(onSystem(c.major, c.minor, c.button, c.flags), testing::ExitedWithCode(0), "");
+    }
 }
 
 // ---- Output tray text -------------------------------------------------------------------------
