@@ -26,6 +26,8 @@ const char* const kScriptHelp =
     "  check CONTROL on|off    set a check box or radio button\n"
     "  type CONTROL TEXT       type the text over an edit box's text\n"
     "  pick CONTROL ITEM|#N    choose an item of a combo box, list or list view\n"
+    "  doubleclick CONTROL [ITEM|#N]\n"
+    "                          double-click a control (on that item of a list box)\n"
     "  select ITEM|#N          select the item of a tree page (its name, before ': ', or the\n"
     "                          Nth item from the top)\n"
     "  set ITEM|#N VALUE|#N    select the tree item and give it the value (an option of its\n"
@@ -136,6 +138,7 @@ const std::map<std::string, std::pair<size_t, size_t>>& Verbs() {
         {"tab", {1, 1}},    {"click", {1, 1}},  {"check", {2, 2}},  {"type", {2, 2}},   {"pick", {2, 2}},
         {"select", {1, 1}}, {"set", {2, 2}},    {"answer", {1, 1}}, {"menu", {1, 1}},   {"wait", {1, 1}},
         {"picture", {1, 1}}, {"apply", {0, 0}}, {"ok", {0, 0}},     {"cancel", {0, 0}},
+        {"doubleclick", {1, 2}},
     };
     return verbs;
 }
@@ -310,6 +313,23 @@ private:
         return KwPlat::PickText(control, Widen(item));
     }
 
+    // A double click on the control, or on an item of a list box: the item is chosen first and
+    // the click lands on its row, as a person's would.
+    bool DoubleClickItem(HWND control, const std::string& item) {
+        if (item.empty()) return KwPlat::DoubleClick(control);
+        if (ClassName(control) != u"ListBox" || !PickItem(control, item)) return false;
+        const LRESULT index = SendMessageW(control, LB_GETCURSEL, 0, 0);
+        const LRESULT top = SendMessageW(control, LB_GETTOPINDEX, 0, 0);
+        const LRESULT height = SendMessageW(control, LB_GETITEMHEIGHT, 0, 0);
+        if (index < top || top < 0 || height <= 0) return false;
+        const LPARAM at = MAKELPARAM(2, static_cast<int>((index - top) * height + 1));
+        SendMessageW(control, WM_LBUTTONDOWN, 0, at);
+        SendMessageW(control, WM_LBUTTONUP, 0, at);
+        SendMessageW(control, WM_LBUTTONDBLCLK, 0, at);
+        SendMessageW(control, WM_LBUTTONUP, 0, at);
+        return true;
+    }
+
     void Run(const Step& step) {
         if (!failure_.empty()) return;
         HWND top = KwPlat::TopWindow();
@@ -366,6 +386,8 @@ private:
                 done = KwPlat::TypeText(control, Widen(arg(2)));
             } else if (verb == "pick") {
                 done = PickItem(control, arg(2));
+            } else if (verb == "doubleclick") {
+                done = DoubleClickItem(control, step.words.size() > 2 ? arg(2) : std::string());
             }
         }
         if (!done) return Fail(step.line, "'" + verb + "' could not be done (missing, hidden or disabled)");
@@ -374,6 +396,10 @@ private:
         // next actions inside it, with the dialog gone and its owner still disabled.
         if ((verb == "ok" || verb == "cancel") && !SheetTabs(top) && IsWindow(top) && !IsWindowVisible(top)) return;
         KwPlat::DrainMessages();
+        // A dialog that OK or Cancel ended notices it when its loop next looks at a message; the
+        // drain has taken the one that wakes it, so another is posted: the next action then runs
+        // in the loop of the window below, not in the ended one.
+        if ((verb == "ok" || verb == "cancel") && IsWindow(top)) PostMessageW(top, WM_NULL, 0, 0);
         if (HWND after = KwPlat::TopWindow()) Picture(after);
     }
 

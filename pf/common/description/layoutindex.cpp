@@ -114,6 +114,10 @@ bool CDXDLayoutAccess::GetLayoutNames(const DXDNODE* node, DWORD level, std::lis
 // CDXDInterpreter
 
 bool CDXDInterpreter::EnumLayout(const CLayoutInfo* record, std::list<std::string>& names, bool ordered) {
+    // A dialog's own sheet holds pages, which are items of the first level: its items are they.
+    if (record->GetRow()->typeId == kLayoutTypePropSheet) {
+        return access_->GetLayoutNames(&record->GetNode(), 1, names, false, ordered);
+    }
     return access_->GetLayoutNames(&record->GetNode(), 2, names, true, ordered);
 }
 

@@ -218,6 +218,30 @@ bool CEditComboBox_HFFontSize::IsValidSize(const std::u16string& text) {
     return value >= m_minimum && value <= m_maximum;
 }
 
+static bool IsNumberSetting(IDataMgr* dataMgr, const std::string& feature) {
+    return dataMgr && dataMgr->GetFeatureInputTypeOf(feature) == TVOT_UDARROW;
+}
+
+std::u16string CEditComboBox_HFFontSize::BoundText() {
+    if (!m_dspInfo) return std::u16string();
+    if (IsNumberSetting(m_dataMgr, GetFeatureName())) return Utf8ToWString(std::to_string(m_dspInfo->GetValue()));
+    return m_dspInfo->GetText();
+}
+
+void CEditComboBox_HFFontSize::SetBound(const std::u16string& text) {
+    if (!m_dspInfo) return;
+    m_dspInfo->SetText(text);
+    if (!IsNumberSetting(m_dataMgr, GetFeatureName())) return;
+    int value = 0;
+    for (char16_t c : text) value = value * 10 + (c - u'0');
+    m_dspInfo->SetValue(value);
+}
+
+void CEditComboBox_HFFontSize::ShowValue() {
+    if (m_dspInfo) SetEditText(SelectTitleVariant(BoundText()));
+    UpdateDisplay();
+}
+
 void CEditComboBox_HFFontSize::ShowRangeMessage() {
     CCstMessage_01 message(m_dataMgr, SectionOf(m_dataMgr), m_hDlg);
     message.ShowFor(StripAccelerators(GetFeatureTitle()), Utf8ToWString(std::to_string(m_minimum)),
@@ -231,13 +255,13 @@ LRESULT CEditComboBox_HFFontSize::OnEditKillFocus(CMsgInfo& msg) {
         const size_t first = text.find_first_not_of(u'0');
         const std::u16string stored = first == std::u16string::npos ? (text.empty() ? text : u"0") : text.substr(first);
         if (m_dspInfo) {
-            m_dspInfo->SetText(stored);
+            SetBound(stored);
             SetEditText(stored);
             if (m_dspInfo->WriteValue()) PostRefresh(msg);
         }
     } else if (IsValidationWanted(&msg)) {
         ShowRangeMessage();
-        if (m_dspInfo) SetEditText(m_dspInfo->GetText());
+        if (m_dspInfo) SetEditText(BoundText());
         SetFocus(m_hWnd);
     }
     return 1;
@@ -248,7 +272,7 @@ bool CEditComboBox_HFFontSize::Validate() {
     GetEditText(text);
     if (!m_dspInfo || m_dspInfo->GetDisplayState() != kStateNormal || IsValidSize(text)) return true;
     m_stateFlags |= kValidating;
-    SetEditText(m_dspInfo->GetText());
+    SetEditText(BoundText());
     ShowRangeMessage();
     SetFocus(m_hWnd);
     m_stateFlags &= static_cast<BYTE>(~kValidating);

@@ -57,8 +57,15 @@ public:
     LRESULT OnEditKillFocus(CMsgInfo& msg) override;
     virtual bool IsValidSize(const std::u16string& text);
     virtual void ShowRangeMessage();
+    void ShowValue() override;
 
 protected:
+    // The size as the binding holds it: its text, or the decimal form of its value when the
+    // size is a number setting (whose binding keeps no text).
+    std::u16string BoundText();
+    // Gives the binding the size (text and, for a number setting, value).
+    void SetBound(const std::u16string& text);
+
     int m_minimum = 0;
     int m_maximum = 0;
 };
