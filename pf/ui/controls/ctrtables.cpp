@@ -41,6 +41,7 @@
 #include "featurepages/papersummary.h"
 #include "featurepages/paperoutputmakers.h"
 #include "featurepages/secureprint.h"
+#include "featurepages/printmargins.h"
 
 namespace Kwpf {
 
@@ -666,13 +667,13 @@ const CtrlTableRow kTable50_D009_D060[] = {
 };
 // D071
 const CtrlTableRow kTable51_D071[] = {
-    {"CMB_D071_MarginsPaperSize", "CComboBox_MarginsPaperSize", nullptr},
-    {"LST_D071_MarginsEntryList", "CListBox_MarginsEntry", nullptr},
+    {"CMB_D071_MarginsPaperSize", "CComboBox_MarginsPaperSize", MakeComboBoxMarginsPaperSize},
+    {"LST_D071_MarginsEntryList", "CListBox_MarginsEntry", MakeListBoxMarginsEntry},
     {"RBN_D071_Units", "CRadioButtons_Units", MakeRadioButtonsUnits},
-    {"SPN_D071_MarginsEntry_Bottom", "CSpinEditBox_MarginBottom", nullptr},
-    {"SPN_D071_MarginsEntry_Left", "CSpinEditBox_MarginLeft", nullptr},
-    {"SPN_D071_MarginsEntry_Right", "CSpinEditBox_MarginRight", nullptr},
-    {"SPN_D071_MarginsEntry_Top", "CSpinEditBox_MarginTop", nullptr},
+    {"SPN_D071_MarginsEntry_Bottom", "CSpinEditBox_MarginBottom", MakeSpinEditBoxMarginBottom},
+    {"SPN_D071_MarginsEntry_Left", "CSpinEditBox_MarginLeft", MakeSpinEditBoxMarginLeft},
+    {"SPN_D071_MarginsEntry_Right", "CSpinEditBox_MarginRight", MakeSpinEditBoxMarginRight},
+    {"SPN_D071_MarginsEntry_Top", "CSpinEditBox_MarginTop", MakeSpinEditBoxMarginTop},
     {"TXT_D071_UnitMargins_Bottom", "CStaticText_Units", MakeStaticTextUnits},
     {"TXT_D071_UnitMargins_Left", "CStaticText_Units", MakeStaticTextUnits},
     {"TXT_D071_UnitMargins_Right", "CStaticText_Units", MakeStaticTextUnits},
