@@ -42,6 +42,8 @@
 #include "featurepages/papersummary.h"
 #include "featurepages/paperoutputmakers.h"
 #include "featurepages/secureprint.h"
+#include "featurepages/printmargins.h"
+#include "featurepages/sptabcontrols.h"
 
 namespace Kwpf {
 
@@ -348,20 +350,20 @@ const CtrlTableRow kTable19_D038[] = {
 };
 // T010
 const CtrlTableRow kTable20_T010[] = {
-    {"BMP_T010_AddCovers", "CActionBitmap_Covers", nullptr},
-    {"BMP_T010_AddExceptions", "CActionBitmap_Exceptions", nullptr},
-    {"BMP_T010_AddInserts", "CActionBitmap_Inserts", nullptr},
-    {"BTN_T010_AddCovers", "CButton_SP_AddCovers", nullptr},
-    {"BTN_T010_AddExceptions", "CButton_SP_AddExceptions", nullptr},
-    {"BTN_T010_AddInserts", "CButton_SP_AddInserts", nullptr},
-    {"BTN_T010_DecreasePageOrder", "CButton_SP_Move", nullptr},
-    {"BTN_T010_IncreasePageOrder", "CButton_SP_Move", nullptr},
-    {"BTN_T010_SpecialPagesDelete", "CButton_SP_Delete", nullptr},
-    {"BTN_T010_SpecialPagesDeleteAll", "CButton_SP_DeleteAll", nullptr},
-    {"BTN_T010_SpecialPagesEdit", "CButton_SP_Edit", nullptr},
-    {"BTN_T010_SpecialPagesHelp", "CButton_SP_Help", nullptr},
-    {"BTN_T010_SpecialPagesUndo", "CButton_SP_Undo", nullptr},
-    {"LST_T010_SpecialPagesSummary", "CListView_SP_Summary", nullptr},
+    {"BMP_T010_AddCovers", "CActionBitmap_Covers", MakeActionBitmapCovers},
+    {"BMP_T010_AddExceptions", "CActionBitmap_Exceptions", MakeActionBitmapExceptions},
+    {"BMP_T010_AddInserts", "CActionBitmap_Inserts", MakeActionBitmapInserts},
+    {"BTN_T010_AddCovers", "CButton_SP_AddCovers", MakeButtonSPAddCovers},
+    {"BTN_T010_AddExceptions", "CButton_SP_AddExceptions", MakeButtonSPAddExceptions},
+    {"BTN_T010_AddInserts", "CButton_SP_AddInserts", MakeButtonSPAddInserts},
+    {"BTN_T010_DecreasePageOrder", "CButton_SP_Move", MakeButtonSPMoveEnd},
+    {"BTN_T010_IncreasePageOrder", "CButton_SP_Move", MakeButtonSPMoveFront},
+    {"BTN_T010_SpecialPagesDelete", "CButton_SP_Delete", MakeButtonSPDelete},
+    {"BTN_T010_SpecialPagesDeleteAll", "CButton_SP_DeleteAll", MakeButtonSPDeleteAll},
+    {"BTN_T010_SpecialPagesEdit", "CButton_SP_Edit", MakeButtonSPEdit},
+    {"BTN_T010_SpecialPagesHelp", "CButton_SP_Help", MakeButtonSPHelp},
+    {"BTN_T010_SpecialPagesUndo", "CButton_SP_Undo", MakeButtonSPUndo},
+    {"LST_T010_SpecialPagesSummary", "CListView_SP_Summary", MakeListViewSPSummary},
 };
 // D035
 const CtrlTableRow kTable21_D035[] = {
@@ -464,20 +466,20 @@ const CtrlTableRow kTable32_D025[] = {
 };
 // D045
 const CtrlTableRow kTable33_D045[] = {
-    {"BMP_D045_AddCovers", "CActionBitmap_Covers", nullptr},
-    {"BMP_D045_AddExceptions", "CActionBitmap_Exceptions", nullptr},
-    {"BMP_D045_AddInserts", "CActionBitmap_Inserts", nullptr},
-    {"BTN_D045_AddCovers", "CButton_SP_AddCovers", nullptr},
-    {"BTN_D045_AddExceptions", "CButton_SP_AddExceptions", nullptr},
-    {"BTN_D045_AddInserts", "CButton_SP_AddInserts", nullptr},
-    {"BTN_D045_DecreasePageOrder", "CButton_SP_Move", nullptr},
-    {"BTN_D045_IncreasePageOrder", "CButton_SP_Move", nullptr},
-    {"BTN_D045_SpecialPagesDelete", "CButton_SP_Delete", nullptr},
-    {"BTN_D045_SpecialPagesDeleteAll", "CButton_SP_DeleteAll", nullptr},
-    {"BTN_D045_SpecialPagesEdit", "CButton_SP_Edit", nullptr},
-    {"BTN_D045_SpecialPagesHelp", "CButton_SP_Help", nullptr},
-    {"BTN_D045_SpecialPagesUndo", "CButton_SP_Undo", nullptr},
-    {"LST_D045_SpecialPagesSummary", "CListView_SP_Summary", nullptr},
+    {"BMP_D045_AddCovers", "CActionBitmap_Covers", MakeActionBitmapCovers},
+    {"BMP_D045_AddExceptions", "CActionBitmap_Exceptions", MakeActionBitmapExceptions},
+    {"BMP_D045_AddInserts", "CActionBitmap_Inserts", MakeActionBitmapInserts},
+    {"BTN_D045_AddCovers", "CButton_SP_AddCovers", MakeButtonSPAddCovers},
+    {"BTN_D045_AddExceptions", "CButton_SP_AddExceptions", MakeButtonSPAddExceptions},
+    {"BTN_D045_AddInserts", "CButton_SP_AddInserts", MakeButtonSPAddInserts},
+    {"BTN_D045_DecreasePageOrder", "CButton_SP_Move", MakeButtonSPMoveEnd},
+    {"BTN_D045_IncreasePageOrder", "CButton_SP_Move", MakeButtonSPMoveFront},
+    {"BTN_D045_SpecialPagesDelete", "CButton_SP_Delete", MakeButtonSPDelete},
+    {"BTN_D045_SpecialPagesDeleteAll", "CButton_SP_DeleteAll", MakeButtonSPDeleteAll},
+    {"BTN_D045_SpecialPagesEdit", "CButton_SP_Edit", MakeButtonSPEdit},
+    {"BTN_D045_SpecialPagesHelp", "CButton_SP_Help", MakeButtonSPHelp},
+    {"BTN_D045_SpecialPagesUndo", "CButton_SP_Undo", MakeButtonSPUndo},
+    {"LST_D045_SpecialPagesSummary", "CListView_SP_Summary", MakeListViewSPSummary},
 };
 // D047, D053
 const CtrlTableRow kTable34_D047_D053[] = {
@@ -667,13 +669,13 @@ const CtrlTableRow kTable50_D009_D060[] = {
 };
 // D071
 const CtrlTableRow kTable51_D071[] = {
-    {"CMB_D071_MarginsPaperSize", "CComboBox_MarginsPaperSize", nullptr},
-    {"LST_D071_MarginsEntryList", "CListBox_MarginsEntry", nullptr},
+    {"CMB_D071_MarginsPaperSize", "CComboBox_MarginsPaperSize", MakeComboBoxMarginsPaperSize},
+    {"LST_D071_MarginsEntryList", "CListBox_MarginsEntry", MakeListBoxMarginsEntry},
     {"RBN_D071_Units", "CRadioButtons_Units", MakeRadioButtonsUnits},
-    {"SPN_D071_MarginsEntry_Bottom", "CSpinEditBox_MarginBottom", nullptr},
-    {"SPN_D071_MarginsEntry_Left", "CSpinEditBox_MarginLeft", nullptr},
-    {"SPN_D071_MarginsEntry_Right", "CSpinEditBox_MarginRight", nullptr},
-    {"SPN_D071_MarginsEntry_Top", "CSpinEditBox_MarginTop", nullptr},
+    {"SPN_D071_MarginsEntry_Bottom", "CSpinEditBox_MarginBottom", MakeSpinEditBoxMarginBottom},
+    {"SPN_D071_MarginsEntry_Left", "CSpinEditBox_MarginLeft", MakeSpinEditBoxMarginLeft},
+    {"SPN_D071_MarginsEntry_Right", "CSpinEditBox_MarginRight", MakeSpinEditBoxMarginRight},
+    {"SPN_D071_MarginsEntry_Top", "CSpinEditBox_MarginTop", MakeSpinEditBoxMarginTop},
     {"TXT_D071_UnitMargins_Bottom", "CStaticText_Units", MakeStaticTextUnits},
     {"TXT_D071_UnitMargins_Left", "CStaticText_Units", MakeStaticTextUnits},
     {"TXT_D071_UnitMargins_Right", "CStaticText_Units", MakeStaticTextUnits},

@@ -39,6 +39,8 @@ public:
 class CTabPerfectBinding : public CDspTab {
 public:
     using CDspTab::CDspTab;
+    // The first time only, brings the special-page rules up to date (featurepages/pbpages.cpp).
+    LRESULT OnSetActive(CMsgInfo& msg) override;
 
 private:
     BYTE m_flag = 0;
@@ -109,8 +111,15 @@ private:
         Name(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange)    \
             : CDspDlgWithOpenMarker(uiInfo, dataMgr, name, mayChange, Marker) {}                   \
     };
-KWPF_MARKER_DLG(CDlgAdvancedTraySelection, "IsOpenAdvancedTraySelection")
 #undef KWPF_MARKER_DLG
+
+// "IsOpenAdvancedTraySelection" is "True" while the dialog exists (featurepages/pbpages.cpp).
+class CDlgAdvancedTraySelection : public CDspDlgWithOpenMarker {
+public:
+    CDlgAdvancedTraySelection(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange)
+        : CDspDlgWithOpenMarker(uiInfo, dataMgr, name, mayChange, "IsOpenAdvancedTraySelection") {}
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
+};
 
 // The poster and booklet dialog marks itself open from its initialisation on, so that the rules
 // of the description know it is shown.
@@ -167,8 +176,17 @@ private:
     public:                               \
         using CDspPropPage::CDspPropPage; \
     };
-KWPF_PAGE_SHELL(CDlgBodyFinishingSettings)
 #undef KWPF_PAGE_SHELL
+
+// The body finishing page: inconsistent perfect-binding settings go back to their defaults as it
+// opens; a marked paper size keeps it from applying; the finishing length is never the shorter
+// side (featurepages/pbpages.cpp).
+class CDlgBodyFinishingSettings : public CDspPropPage {
+public:
+    using CDspPropPage::CDspPropPage;
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
+    LRESULT OnApply(CMsgInfo& msg) override;
+};
 
 // The edge-erase page: "IsOpenEdgeErasePropPage" is "True" exactly while it is the active page,
 // so that the rules know it is open.

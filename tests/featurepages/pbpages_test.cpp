@@ -1,0 +1,90 @@
+// What the perfect-binding displays do on opening and applying: the body finishing page keeps
+// the finishing length the longer side, the advanced tray selection dialog marks itself open.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "controlfixture.h"
+#include "dialogs/dspclasses.h"
+#include "dialogs/dspcreator.h"
+
+namespace KwCtlTest {
+namespace {
+
+// The tray selection dialog borrows the cut-method samples' template; its marker and the
+// finishing lengths are plain settings here.
+const char kOverlay[] = R"(
+*Dialog: DLG_D066_AdvancedTraySelection
+{
+    *Resource: RESDLL.LayoutRes.44946
+}
+*Feature: IsOpenAdvancedTraySelection
+{
+    *OEMDataType: TEMPORARY
+    *InputType: PickOne
+    *Option: False
+    *Option: True
+    *DefaultOption: False
+}
+*Feature: FinishingSizeWidth
+{
+ *OEMDataType: TEMPORARY
+ *InputType: Integer
+ *DataType: LONG
+ *MinValue: 1000
+ *MaxValue: 4870
+ *DefaultOption: 2100
+}
+*Feature: FinishingSizeLength
+{
+ *OEMDataType: TEMPORARY
+ *InputType: Integer
+ *DataType: LONG
+ *MinValue: 1000
+ *MaxValue: 4870
+ *DefaultOption: 2970
+}
+)";
+
+class PerfectBindingPages : public ControlFixture {
+protected:
+    PerfectBindingPages() { descriptionOverlay_ = kOverlay; }
+};
+
+TEST_F(PerfectBindingPages, ApplyingKeepsTheLengthTheLongerSide) {
+    struct Case {
+        int length, width;
+        int storedLength, storedWidth;
+    };
+    const Case cases[] = {{2100, 2970, 2970, 2100}, {2970, 2100, 2970, 2100}, {2500, 2500, 2500, 2500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + "x" + std::to_string(c.width));
+        ASSERT_EQ(data_.SetOptionInt("FinishingSizeLength", c.length), S_OK);
+        ASSERT_EQ(data_.SetOptionInt("FinishingSizeWidth", c.width), S_OK);
+        std::unique_ptr<Kwpf::CDspPropPage> page(
+            Kwpf::CDspCreator::CreatePropPage(host_.get(), &data_, 1, "CTAB_C008_BodyFinishingSettings"));
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(dynamic_cast<Kwpf::CDlgBodyFinishingSettings*>(page.get()), nullptr);
+        Kwpf::CMsgInfo msg(WM_NOTIFY, 0, 0, nullptr);
+        page->OnApply(msg);
+        int length = 0, width = 0;
+        data_.GetOptionInt("FinishingSizeLength", length);
+        data_.GetOptionInt("FinishingSizeWidth", width);
+        EXPECT_EQ(length, c.storedLength);
+        EXPECT_EQ(width, c.storedWidth);
+    }
+}
+
+TEST_F(PerfectBindingPages, TraySelectionMarksItselfOpenWhileItExists) {
+    std::string open;
+    RunDialog("DLG_D066_AdvancedTraySelection", {[&](HWND dlg) {
+                  open = Setting("IsOpenAdvancedTraySelection");
+                  KwPlat::PressCancel(dlg);
+              }});
+    EXPECT_EQ(open, "True");
+    EXPECT_EQ(Setting("IsOpenAdvancedTraySelection"), "False");
+}
+
+}  // namespace
+}  // namespace KwCtlTest
