@@ -184,7 +184,8 @@ bool CBitmapCtrl_WatermarkPreview::GetImageableArea(const std::string& paper, RE
             return false;
         }
         area = RECT{Number(list[3]), Number(list[1]), Number(list[2]), Number(list[0])};
-        return true;
+        // Edges that cross (a list in another order or unit) are no area: the whole page is used.
+        return area.left < area.right && area.top < area.bottom;
     }
     POINT origin{0, 0};
     const bool custom = paper.rfind("KWC_", 0) == 0 || paper.rfind("KWL_", 0) == 0 || paper == "SpecifySize";
