@@ -2,6 +2,7 @@
 // script of user actions played by the scripted user, and pictures of what was shown.
 #include <kwplat/control.h>
 #include <kwplat/cpsui.h>
+#include <kwplat/drag.h>
 #include <kwplat/gdi.h>
 #include <kwplat/user.h>
 #include <win/printerdefaults.h>
@@ -35,6 +36,11 @@ const char* const kScriptHelp =
     "  answer ok|cancel|yes|no answer the next message box (queued as soon as the action\n"
     "                          before it is done)\n"
     "  menu TEXT               answer the next pop-up menu with this item\n"
+    "  file PATH|cancel        answer the next file dialog with this path, or cancel it\n"
+    "  press CONTROL X Y       press the left mouse button at this point of the control\n"
+    "  move CONTROL X Y        move the mouse with the button held (point relative to the\n"
+    "                          control, which may lie outside it)\n"
+    "  release CONTROL X Y     release the button there\n"
     "  wait MS                 let that many milliseconds pass\n"
     "  picture NAME            with --png: write NAME.png of the window on top now\n"
     "  apply                   press the sheet's Apply\n"
@@ -139,6 +145,7 @@ const std::map<std::string, std::pair<size_t, size_t>>& Verbs() {
         {"select", {1, 1}}, {"set", {2, 2}},    {"answer", {1, 1}}, {"menu", {1, 1}},   {"wait", {1, 1}},
         {"picture", {1, 1}}, {"apply", {0, 0}}, {"ok", {0, 0}},     {"cancel", {0, 0}},
         {"doubleclick", {1, 2}},
+        {"file", {1, 1}},    {"press", {3, 3}}, {"move", {3, 3}},   {"release", {3, 3}},
     };
     return verbs;
 }
@@ -196,7 +203,9 @@ public:
     const std::vector<std::string>& Pictures() const { return written_; }
 
 private:
-    static bool IsAnswer(const Step& step) { return step.words[0] == "answer" || step.words[0] == "menu"; }
+    static bool IsAnswer(const Step& step) {
+        return step.words[0] == "answer" || step.words[0] == "menu" || step.words[0] == "file";
+    }
 
     // Runs the answers from step `first` on; returns the index of the first step that is none.
     size_t RunAnswers(size_t first) {
@@ -208,6 +217,14 @@ private:
         if (!failure_.empty()) return;
         if (step.words[0] == "menu") {
             KwPlat::AnswerMenuText(Widen(step.words[1]));
+            return;
+        }
+        if (step.words[0] == "file") {
+            if (step.words[1] == "cancel") {
+                KwPlat::CancelFileDialog();
+            } else {
+                KwPlat::AnswerFileDialog(Widen(step.words[1]));
+            }
             return;
         }
         static const std::map<std::string, int> answers = {
@@ -388,6 +405,11 @@ private:
                 done = PickItem(control, arg(2));
             } else if (verb == "doubleclick") {
                 done = DoubleClickItem(control, step.words.size() > 2 ? arg(2) : std::string());
+            } else if (verb == "press" || verb == "move" || verb == "release") {
+                const int x = std::atoi(arg(2).c_str()), y = std::atoi(arg(3).c_str());
+                done = verb == "press"  ? KwPlat::BeginDrag(control, x, y)
+                       : verb == "move" ? KwPlat::DragTo(control, x, y)
+                                        : KwPlat::EndDrag(control, x, y);
             }
         }
         if (!done) return Fail(step.line, "'" + verb + "' could not be done (missing, hidden or disabled)");

@@ -74,5 +74,12 @@ TEST(KwhostPictures, PropertiesPagesOfThePclSampleLookAsReviewed) {
     CheckPictures("properties 'KW-MF4500 PCL'", {"page-Configuration", "page-Device_Settings"});
 }
 
+// The watermark tab with a predefined watermark picked (its preview), and the layout tab's
+// summary of it.
+TEST(KwhostPictures, WatermarkAndLayoutTabsLookAsReviewed) {
+    CheckPictures(std::string("preferences 'KW-MF4500 PS' --script '") + KWPF_PROPSHEET_DATA + "/wm_pictures.txt'",
+                  {"watermark-tab-draft", "layout-tab-draft"});
+}
+
 }  // namespace
 #endif

@@ -36,6 +36,11 @@
 #include "watermark/wmcontrols.h"
 #include "watermark/wmeditor.h"
 #include "watermark/wmlist.h"
+#include "watermark/wmpreview.h"
+#include "watermark/wmtabbuttons.h"
+#include "bindings/qrzhandler.h"
+#include "dialogs/uiinfo.h"
+#include "model/datamgr.h"
 #include "featurepages/accounting.h"
 #include "featurepages/finisherbitmaps.h"
 #include "featurepages/finishingsummary.h"
@@ -152,6 +157,20 @@ template <class T>
 CCtrlBase* MakeWatermarkButton(const CtrlTableArgs& a) {
     return new (std::nothrow)
         T(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName, WatermarkListOf(a.dataMgr));
+}
+CCtrlBase* MakeWatermarkPreview(const CtrlTableArgs& a) {
+    return new (std::nothrow) CBitmapCtrl_WatermarkPreview(a.uiInfo, a.dataMgr, a.dialog, a.name);
+}
+// The security-watermark button asks the product through a handler of its own for the printer.
+CCtrlBase* MakeOpenVelmoraSettings(const CtrlTableArgs& a) {
+    HANDLE printer = a.uiInfo ? a.uiInfo->GetPrinter() : nullptr;
+    IDeviceModelMgr* manager = a.dataMgr ? a.dataMgr->GetDeviceModelMgr() : nullptr;
+    auto* handler = new (std::nothrow) CQrzHandler(printer, manager);
+    if (!handler) return nullptr;
+    CCtrlBase* button =
+        new (std::nothrow) CButton_OpenVelmoraSettings(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName, handler);
+    if (!button) delete handler;
+    return button;
 }
 template <class T>
 CCtrlBase* MakePlain(const CtrlTableArgs& a) {
@@ -330,7 +349,7 @@ const CtrlTableRow kTable17_D022[] = {
 };
 // D026
 const CtrlTableRow kTable18_D026[] = {
-    {"BMP_D026_wmPreviewBitmap", "CBitmapCtrl_WatermarkPreview", nullptr},
+    {"BMP_D026_wmPreviewBitmap", "CBitmapCtrl_WatermarkPreview", MakeWatermarkPreview},
     {"BTN_D026_Defaults", "CButton_DefaultWatermark", MakeWatermarkButton<CButton_DefaultWatermark>},
     {"BTN_D026_wmOpenSelectBitmap", "CButton_OpenSelectBitmap", MakePlainButton<CButton_OpenSelectBitmap>},
     {"BTN_D026_wmOpenStampColor", "CButton_OpenStampColor", MakePlainButton<CButton_OpenStampColor>},
@@ -595,12 +614,12 @@ const CtrlTableRow kTable42_D060_D061_T013[] = {
 };
 // T014
 const CtrlTableRow kTable43_T014[] = {
-    {"BMP_T014_wmPreviewBitmap", "CBitmapCtrl_WatermarkPreview", nullptr},
-    {"BTN_T014_Defaults", "CButton_DefaultT014", nullptr},
+    {"BMP_T014_wmPreviewBitmap", "CBitmapCtrl_WatermarkPreview", MakeWatermarkPreview},
+    {"BTN_T014_Defaults", "CButton_DefaultT014", MakePlainButton<CButton_DefaultT014>},
     {"BTN_T014_DeleteWatermark", "CButton_DelWM", MakeWatermarkButton<CButton_DelWM>},
     {"BTN_T014_EditWatermark", "CButton_EditWM", MakePlainButton<CButton_EditWM>},
     {"BTN_T014_NewWatermark", "CButton_NewWM", MakeWatermarkButton<CButton_NewWM>},
-    {"BTN_T014_OpenVelmoraSettings", "CButton_OpenVelmoraSettings", nullptr},
+    {"BTN_T014_OpenVelmoraSettings", "CButton_OpenVelmoraSettings", MakeOpenVelmoraSettings},
     {"BTN_T014_RegisterForm", "CButton_OpenRegisterForm", MakeButtonRegisterForm},
     {"EDT_T014_FormOverlayName", "CEditBox_FormOverlayName", MakeFormOverlayNameEdit},
     {"LST_T014_Watermark", "CListBox_WaterMark", MakePlain<CListBox_WaterMark>},

@@ -76,6 +76,8 @@ HDC NewContext(DcKind kind) {
     auto dc = std::make_unique<DcState>();
     dc->kind = kind;
     dc->caps = s.defaults;
+    // The screen and its windows draw at the display's resolution, when a test set one.
+    if (kind == DcKind::Screen || kind == DcKind::Window) ApplyScreenResolution(dc->caps[0], dc->caps[1]);
     SelectDefaults(dc->attr);
     s.contexts[s.next] = std::move(dc);
     return reinterpret_cast<HDC>(s.next);
@@ -300,6 +302,7 @@ HDC CreateCompatibleDC(HDC hdc) {
             return nullptr;
         }
         caps = from ? from->caps : State().defaults;
+        if (!from) ApplyScreenResolution(caps[0], caps[1]);  // compatible with the screen
     }
     HDC memory = NewContext(DcKind::Memory);
     std::lock_guard<std::recursive_mutex> guard(GdiLock());

@@ -132,6 +132,9 @@ struct DcState {
 };
 
 DcState* FindDc(HDC hdc);
+// Puts the display's resolution a test set (kwplat/drag.h) into a context's LOGPIXELSX and
+// LOGPIXELSY; leaves them when none is set.
+void ApplyScreenResolution(int& dpiX, int& dpiY);
 // Runs f on a context under the lock; `failure` (with ERROR_INVALID_HANDLE) for an unknown one.
 template <typename T>
 T WithDc(HDC hdc, T failure, const std::function<T(DcState&)>& f) {
