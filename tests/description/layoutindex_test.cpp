@@ -208,14 +208,26 @@ TEST_F(SampleLayoutTest, UnreadableSwitchFeatureSelectsNoBranchButFeaturesListsA
 TEST_F(SampleLayoutTest, ChildrenGroupedByRowOrInFileOrder) {
     Names byRow;
     handler_.EnumLayout("TAB_T003_PaperOutput", byRow, false);
-    EXPECT_EQ((Names{"MNU_T003_Staple", "MNU_Units", "RBN_T003_Orientation", "CMB_T003_PaperSize",
-                     "CMB_T003_OutputPaperSize", "CMB_T003_OutputColor", "CMB_T003_PaperType", "CMB_T003_InputSlot",
-                     "BTN_T003_CustomForm"}),
+    // Grouped by keyword (menus, radio groups, texts, combo boxes, edit boxes, buttons, pictures),
+    // each group in file order.
+    EXPECT_EQ((Names{"MNU_T003_Staple", "MNU_Units", "RBN_T003_Orientation", "TXT_T003_Favorites",
+                     "CMB_T003_PaperSize", "CMB_T003_OutputColor", "CMB_T003_SelectFavoriteName",
+                     "CMB_T003_OutputMethod", "EDT_T003_PaperSummary", "EDT_T003_FinishingSummary",
+                     "BTN_T003_CustomForm", "BTN_T003_LoadSetting", "BTN_T003_SaveSetting", "BTN_T003_EditSetting",
+                     "BTN_T003_SelectPaper", "BTN_T003_SelectFinishing", "BTN_T003_JobTypeSetup", "BTN_T003_InvokeEWS",
+                     "BTN_PaperOutputDefaults", "BMP_T003_Favorites", "BMP_T003_SelectFinishingA",
+                     "BMP_T003_SelectFinishingB", "BMP_T003_OutputColor", "BMP_T003_BidiLink", "BMP_T003_Corporation"}),
               byRow);
     Names ordered;
     handler_.EnumLayout("TAB_T003_PaperOutput", ordered, true);
-    EXPECT_EQ((Names{"CMB_T003_PaperSize", "CMB_T003_OutputPaperSize", "CMB_T003_OutputColor", "RBN_T003_Orientation",
-                     "BTN_T003_CustomForm", "MNU_T003_Staple", "MNU_Units", "CMB_T003_PaperType", "CMB_T003_InputSlot"}),
+    EXPECT_EQ((Names{"CMB_T003_PaperSize", "CMB_T003_OutputColor", "RBN_T003_Orientation", "BTN_T003_CustomForm",
+                     "MNU_T003_Staple", "MNU_Units", "BMP_T003_Favorites", "TXT_T003_Favorites",
+                     "CMB_T003_SelectFavoriteName", "BTN_T003_LoadSetting", "BTN_T003_SaveSetting",
+                     "BTN_T003_EditSetting", "EDT_T003_PaperSummary", "BTN_T003_SelectPaper",
+                     "EDT_T003_FinishingSummary", "BTN_T003_SelectFinishing", "BMP_T003_SelectFinishingA",
+                     "BMP_T003_SelectFinishingB", "BMP_T003_OutputColor", "BTN_T003_JobTypeSetup",
+                     "CMB_T003_OutputMethod", "BTN_T003_InvokeEWS", "BMP_T003_BidiLink", "BMP_T003_Corporation",
+                     "BTN_PaperOutputDefaults"}),
               ordered);
     Names group;
     handler_.EnumLayout("RBN_D052_CustomFormUnits", group, true);

@@ -81,5 +81,13 @@ TEST(KwhostPictures, WatermarkAndLayoutTabsLookAsReviewed) {
                   {"watermark-tab-draft", "layout-tab-draft"});
 }
 
+// The Paper/Output and Basic tabs as a script changes them: the paper and finishing summaries,
+// the finisher picture, the output method with its details button, the saved-setting list with
+// its changed mark and the output colour.
+TEST(KwhostPictures, PaperOutputAndBasicTabsFollowAScriptAsReviewed) {
+    CheckPictures(std::string("preferences 'KW-MF4500 PS' --script '") + KWPF_HOST_DATA + "/prefs_paperout_ps.txt'",
+                  {"paperoutput-start", "paperoutput-changed", "basic-changed"});
+}
+
 }  // namespace
 #endif

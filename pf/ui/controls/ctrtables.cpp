@@ -198,9 +198,9 @@ const CtrlTableRow kTable01_D001_D030[] = {
     {"EDT_D001_JobOwnerNamePassword", "CEditBox_JobOwnerNamePassword", MakePaperOutputCtrl<CEditBox_JobOwnerNamePassword>},
     {"EDT_D030_JobOwnerNamePassword_Popup", "CEditBox_JobOwnerNamePassword", MakePaperOutputCtrl<CEditBox_JobOwnerNamePassword>},
     {"EDT_D030_AccountID_Popup", "CEditBox_AccountID_Popup", MakeEditBoxAccountIDPopup},
-    {"EDT_D030_BillingID_Popup", "CEditBox_BillingID_Popup", nullptr},
+    {"EDT_D030_BillingID_Popup", "CEditBox_BillingID_Popup", MakeEditBoxBillingIDPopup},
     {"EDT_D030_DomainID_Popup", "CEditBox_DomainID_Popup", MakeEditBoxDomainIDPopup},
-    {"EDT_D030_JobOwnerName_Popup", "CEditBox_JobOwnerName_Popup", nullptr},
+    {"EDT_D030_JobOwnerName_Popup", "CEditBox_JobOwnerName_Popup", MakeEditBoxJobOwnerNamePopup},
 };
 // D002, D003, D004, D005
 const CtrlTableRow kTable02_D002_D003_D004_D005[] = {

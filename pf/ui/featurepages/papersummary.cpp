@@ -163,8 +163,9 @@ std::u16string BuildPaperSummaryText(IDataMgr* dataMgr, const std::string& contr
     if ((automatic || printer) && !(tray == "Bypass" && printer)) {
         append(settingLine("PaperType") + texts.TabStockNumber(Read(dataMgr, "PaperType")));
     }
-    if (!automatic) {
-        const std::u16string trayText = texts.Variant(texts.OptionName("InputBin", tray));
+    // A tray that cannot be read or has no name (the PostScript core's own trays) gives no line.
+    const std::u16string trayText = tray.empty() ? std::u16string() : texts.Variant(texts.OptionName("InputBin", tray));
+    if (!automatic && !trayText.empty()) {
         if (tray == "Bypass") {
             append(trayText + u", " + texts.BypassType("PaperType"));
         } else {

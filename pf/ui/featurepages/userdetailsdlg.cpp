@@ -19,6 +19,7 @@ namespace {
 constexpr char kDialogName[] = "DLG_D030_EnterUserDetails";
 constexpr char kOkName[] = "BTN_D030_OK";
 constexpr char kBillingPassword[] = "EDT_D030_BillingIDPassword_Popup";
+constexpr char kBillingId[] = "EDT_D030_BillingID_Popup";
 
 bool Read(IDataMgr* data, const char* feature, std::string& value) {
     return data && SUCCEEDED(data->GetOptionString(feature, value));
@@ -125,6 +126,51 @@ void CEditBox_AccountID_Popup::OnInitDialog(CMsgInfo& msg) {
     CEditBox::Refresh(msg);
 }
 
+void CEditBox_JobOwnerName_Popup::OnInitDialog(CMsgInfo& msg) {
+    ApplyAccountHideSetting(m_hWnd, m_dataMgr, "HideJobOwnerName_User", "HideJobOwnerName_Admin");
+    CEditBox::Refresh(msg);
+}
+
+LRESULT CEditBox_JobOwnerName_Popup::StoreWindowText(CMsgInfo& msg) {
+    const LRESULT result = CEditBox_JobOwnerName::StoreWindowText(msg);
+    std::string specify;
+    if (!Read(m_dataMgr, "AccountSpecify", specify) || specify != "JobOwner") return result;
+    HWND ok = ItemWindow(m_dataMgr, m_hDlg, kOkName);
+    if (!ok) return result;
+    std::string accounting;
+    const bool required =
+        Read(m_dataMgr, "SelectAccountingID", accounting) && accounting != "AccountID" && accounting != "None";
+    EnableWindow(ok, !required || !ReadWindowText().empty() ? TRUE : FALSE);
+    return result;
+}
+
+// The password belongs to the billing ID: without one it cannot be typed, from the opening on, so
+// that OK never tests a password the user could not give.
+static void EnableBillingPassword(IDataMgr* dataMgr, HWND dialog, bool enable) {
+    for (const char* attribute : {"Resource", "Title"}) {
+        if (HWND window = FindLayoutWindow(dataMgr, dialog, kBillingPassword, attribute)) {
+            EnableWindow(window, enable ? TRUE : FALSE);
+        }
+    }
+}
+
+void CEditBox_BillingID_Popup::OnInitDialog(CMsgInfo& msg) {
+    ApplyAccountHideSetting(m_hWnd, m_dataMgr, "HideJobOwnerName_User", "HideJobOwnerName_Admin");
+    CEditBox::Refresh(msg);
+    EnableBillingPassword(m_dataMgr, m_hDlg, !ReadWindowText().empty());
+}
+
+LRESULT CEditBox_BillingID_Popup::StoreWindowText(CMsgInfo& msg) {
+    const LRESULT result = CEditBox_BillingID::StoreWindowText(msg);
+    const bool empty = ReadWindowText().empty();
+    std::string specify;
+    if (Read(m_dataMgr, "AccountSpecify", specify) && specify == "BillingID") {
+        if (HWND ok = ItemWindow(m_dataMgr, m_hDlg, kOkName)) EnableWindow(ok, empty ? FALSE : TRUE);
+    }
+    EnableBillingPassword(m_dataMgr, m_hDlg, !empty);
+    return result;
+}
+
 // ---- The dialog -------------------------------------------------------------------------------
 
 LRESULT CDlgEnterUserDetails::OnInitDialog(CMsgInfo& msg) {
@@ -153,6 +199,12 @@ void CDlgEnterUserDetails::OnOK(CMsgInfo& msg) {
 
 CCtrlBase* MakeButtonEnterUserDetailsOk(const CtrlTableArgs& a) {
     return new (std::nothrow) CButton_EnterUserDetailsOk(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName);
+}
+CCtrlBase* MakeEditBoxJobOwnerNamePopup(const CtrlTableArgs& a) {
+    return new (std::nothrow) CEditBox_JobOwnerName_Popup(a.uiInfo, a.dataMgr, a.dialog, a.name);
+}
+CCtrlBase* MakeEditBoxBillingIDPopup(const CtrlTableArgs& a) {
+    return new (std::nothrow) CEditBox_BillingID_Popup(a.uiInfo, a.dataMgr, a.dialog, a.name);
 }
 CCtrlBase* MakeEditBoxDomainIDPopup(const CtrlTableArgs& a) {
     return new (std::nothrow) CEditBox_DomainID_Popup(a.uiInfo, a.dataMgr, a.dialog, a.name);

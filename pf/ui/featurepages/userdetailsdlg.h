@@ -11,6 +11,7 @@
 #include "controls/button.h"
 #include "controls/ctledit.h"
 #include "controls/ctrtables.h"
+#include "featurepages/accounting.h"
 
 namespace Kwpf {
 
@@ -57,7 +58,25 @@ public:
     void OnInitDialog(CMsgInfo& msg) override;
 };
 
+// The job owner's name and the billing ID of the dialog: masked like the domain ID, and every
+// keystroke tells OK at once whether the entry that identifies the account is there.
+class CEditBox_JobOwnerName_Popup : public CEditBox_JobOwnerName {
+public:
+    using CEditBox_JobOwnerName::CEditBox_JobOwnerName;
+    void OnInitDialog(CMsgInfo& msg) override;
+    LRESULT StoreWindowText(CMsgInfo& msg) override;
+};
+
+class CEditBox_BillingID_Popup : public CEditBox_BillingID {
+public:
+    using CEditBox_BillingID::CEditBox_BillingID;
+    void OnInitDialog(CMsgInfo& msg) override;
+    LRESULT StoreWindowText(CMsgInfo& msg) override;
+};
+
 CCtrlBase* MakeButtonEnterUserDetailsOk(const CtrlTableArgs& args);
+CCtrlBase* MakeEditBoxJobOwnerNamePopup(const CtrlTableArgs& args);
+CCtrlBase* MakeEditBoxBillingIDPopup(const CtrlTableArgs& args);
 CCtrlBase* MakeEditBoxDomainIDPopup(const CtrlTableArgs& args);
 CCtrlBase* MakeEditBoxAccountIDPopup(const CtrlTableArgs& args);
 
