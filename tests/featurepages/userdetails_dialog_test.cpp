@@ -12,7 +12,7 @@ namespace {
 
 using namespace KwPageTest;
 
-constexpr int kOwner = 3001, kOwnerPassword = 3003, kDomain = 3005, kAccount = 3007, kBilling = 3009,
+constexpr int kOwner = 1401, kOwnerPassword = 3003, kDomain = 3005, kAccount = 3007, kBilling = 3009,
               kBillingPassword = 3011;
 
 class UserDetailsDialogTest : public SampleDialogTest {
