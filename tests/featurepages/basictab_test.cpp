@@ -16,7 +16,7 @@ namespace {
 
 using namespace KwPageTest;
 
-constexpr int kZoomCheck = 4401, kZoom = 4402, kJobType = 4403, kCopies = 4405, kCopiesSpin = 4406;
+constexpr int kZoomCheck = 1318, kZoom = 1319, kJobType = 1301, kCopies = 1322, kCopiesSpin = 1323;
 const std::string kBasic = "DLG_D944_BasicSamples";
 
 class BasicTabTest : public SampleDialogTest {
@@ -168,7 +168,7 @@ TEST_F(BasicTabTest, TheBookletListHidesWhatTheLayoutAndFinishingRulesLeaveNoRoo
 TEST_F(BasicTabTest, TheBookletListShowsTheBookletOptions) {
     std::vector<std::u16string> entries;
     RunDialog({[&](HWND dlg) {
-        entries = ComboEntries(GetDlgItem(dlg, 4408));
+        entries = ComboEntries(GetDlgItem(dlg, 1325));
         KwPlat::PressCancel(dlg);
     }});
     EXPECT_EQ(entries, (std::vector<std::u16string>{u"Off", u"On", u"Folded", u"Folded and Stapled"}));

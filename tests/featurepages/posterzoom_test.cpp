@@ -16,7 +16,7 @@ namespace {
 using namespace KwPageTest;
 using Kwpf::CStaticText_ZoomInfo_AdvancePaperSelection;
 
-constexpr int kOutputPaper = 4322, kZoomInfo = 4324;
+constexpr int kOutputPaper = 1316, kZoomInfo = 1320;
 constexpr int kPosterMode = 6104, kCenterMarginInfo = 6106;
 const std::string kPosterBooklet = "DLG_D061_PosterBooklet";
 

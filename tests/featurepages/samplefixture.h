@@ -20,8 +20,8 @@ namespace KwPageTest {
 using KwCtlTest::ComboEntries;
 
 const std::string kSamples = "DLG_D943_FavoriteSamples";
-constexpr int kList = 4302, kListGen2 = 4304, kDefaults = 4307, kStatus = 4308, kWebPage = 4309, kBidiLink = 4310,
-              kLogo = 4311;
+constexpr int kList = 1242, kListGen2 = 1312, kDefaults = 1262, kStatus = 1259, kWebPage = 1327, kBidiLink = 1260,
+              kLogo = 1261;
 
 // A data manager whose rules, at the opening of the settings, ask for the changes a test gives.
 class RuleDataMgr : public Kwpf::CDataMgr {
