@@ -111,8 +111,11 @@ void CEditBox_ImageShiftSummary::FormatShiftValue(int value, std::u16string& tex
     for (int i = 0; i < decimals; ++i) power *= 10;
     const long long magnitude = value < 0 ? -static_cast<long long>(value) : value;
     char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), "%s%lld.%0*lld", value < 0 ? "-" : "", magnitude / power, decimals,
-                  magnitude % power);
+    // Bounded: a text the buffer cannot hold is cut, never written past it.
+    if (std::snprintf(buffer, sizeof(buffer), "%s%lld.%0*lld", value < 0 ? "-" : "", magnitude / power, decimals,
+                      magnitude % power) < 0) {
+        buffer[0] = '\0';
+    }
     text += Widen(buffer);
 }
 

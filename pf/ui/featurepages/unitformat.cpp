@@ -97,7 +97,9 @@ bool FormatUnitValue(const UnitValue& value, char (&text)[kUnitTextSize], int de
             int shift = kind.digits - decimals - 1;
             if (shift > 0) part /= static_cast<unsigned>(PowerOfTen(shift));
         }
-        std::snprintf(text, kUnitTextSize, "%u%c%0*u", whole, value.decimalSeparator, decimals, part);
+        if (std::snprintf(text, kUnitTextSize, "%u%c%0*u", whole, value.decimalSeparator, decimals, part) < 0) {
+            text[0] = '\0';
+        }
     }
     text[kUnitTextSize - 1] = '\0';
     return true;
