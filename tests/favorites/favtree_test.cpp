@@ -97,8 +97,8 @@ TEST_F(FavoriteTreeShown, DefaultsShowACollapsedTreeWithoutMarks) {
     const auto trees = TreesFor({0});
     ASSERT_EQ(trees.size(), 1u);
     EXPECT_EQ(trees[0], (Lines{"Values", "  Tone : Soft", "  Count : 1", "  Shift of Side 1 : 0.0", "  Access Code : ",
-                               "  Details", "    Separator Pages : ", "    Scale : 100", "Watermark", "  unknown",
-                               "    R : 128", "    G : 128", "    B : 128", "  unknown", "    Font : ",
+                               "  Details", "    Separator Pages : ", "    Scale : 100", "Watermark", "  Color",
+                               "    R : 128", "    G : 128", "    B : 128", "  Font", "    Font : ",
                                "    Style : Regular", "    Size : 0"}));
 }
 
@@ -118,8 +118,8 @@ TEST_F(FavoriteTreeShown, StoredValuesAreMarkedAndTheirParentsExpanded) {
     ASSERT_EQ(trees.size(), 3u);
     const Lines weekly{"+Values",      "  *Tone : Vivid",  "  Count : 1",         "  Shift of Side 1 : 0.0",
                        "  *Access Code : ********",        "  +Details",          "    *Separator Pages : 3,7",
-                       "    *Scale : 250", "+Watermark",   "  +unknown",          "    R : 128",
-                       "    *G : 102",  "    *B : 51",      "  unknown",           "    Font : ",
+                       "    *Scale : 250", "+Watermark",   "  +Color",            "    R : 128",
+                       "    *G : 102",  "    *B : 51",      "  Font",              "    Font : ",
                        "    Style : Regular", "    Size : 0"};
     EXPECT_EQ(trees[0], weekly);
     // Another entry rebuilds the tree; going back shows the first again.

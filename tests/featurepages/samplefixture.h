@@ -20,7 +20,7 @@ namespace KwPageTest {
 using KwCtlTest::ComboEntries;
 
 const std::string kSamples = "DLG_D943_FavoriteSamples";
-constexpr int kList = 1242, kListGen2 = 1312, kDefaults = 1262, kStatus = 1259, kWebPage = 1327, kBidiLink = 1260,
+constexpr int kList = 1242, kListGen2 = 1312, kDefaults = 1262, kStatus = 1259, kWebPage = 4309, kBidiLink = 1260,
               kLogo = 1261;
 
 // A data manager whose rules, at the opening of the settings, ask for the changes a test gives.

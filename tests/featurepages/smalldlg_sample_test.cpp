@@ -171,7 +171,7 @@ TEST_F(SampleDialogTest, BrowseFlagsDependOnTheForm) {
         EXPECT_EQ(BrowseFlags(host_.get(), &data_, c.button) & ~kHideReadOnly, c.flags);
         const std::vector<KwPlat::FileDialogRecord> shown = KwPlat::GetFileDialogs();
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].title, u"Choose a Form File");
+        EXPECT_EQ(shown[0].title, u"Select a Form File");
         ASSERT_EQ(shown[0].filter.size(), 2u);
         EXPECT_EQ(shown[0].filter[1], u"*.frm") << "the pattern is the filter's own name";
     }

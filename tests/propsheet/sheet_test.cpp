@@ -46,7 +46,8 @@ protected:
         KwPlat::CoreSheetResult result =
             Run(true, DM_USER_DEFAULT,
                 {look, [] { ShowTab(u"Paper/Output"); }, look, [] { ShowTab(u"Perfect Binding"); }, look,
-                 [] { ShowTab(u"Special Pages"); }, look, [] { ShowTab(u"Advanced"); }, look,
+                 [] { ShowTab(u"Special Pages"); }, look, [] { ShowTab(u"Layout"); }, look,
+                 [] { ShowTab(u"Watermark"); }, look, [] { ShowTab(u"Advanced"); }, look,
                  [&] {
                      // While the sheet is open it counts as one open document sheet.
                      EXPECT_EQ(ReferenceCount(printer_), 1u);
@@ -58,9 +59,11 @@ protected:
         EXPECT_EQ(result.init, S_OK);
         EXPECT_EQ(result.title, u"OEM UI Page");
         const std::vector<std::u16string> tabs = {u"Basic", u"Paper/Output", u"Perfect Binding", u"Special Pages",
-                                                  u"Advanced"};
+                                                  u"Advanced", u"Layout", u"Watermark"};
         EXPECT_EQ(result.pages, tabs);
-        EXPECT_EQ(seen, tabs);
+        const std::vector<std::u16string> walked = {u"Basic",  u"Paper/Output", u"Perfect Binding", u"Special Pages",
+                                                    u"Layout", u"Watermark",    u"Advanced"};
+        EXPECT_EQ(seen, walked);
         EXPECT_EQ(devmode_, before);
         EXPECT_EQ(ReferenceCount(printer_), 0u);
         // Nothing of the sheet stays behind: windows, controls, activation contexts.

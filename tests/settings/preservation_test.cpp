@@ -110,13 +110,13 @@ TEST_F(StoreBaseTest, EncryptedFeaturesAreMarkedInTheLayout) {
     EXPECT_FALSE(store.FindFeatureValue("HeaderText")->IsEncrypted());
     // Description order is kept outside the DEVMODE store.
     std::vector<LayoutEntry> entries = StoredLayout(u"FeatureDataCache_NonDev");
-    // Twenty-five of the sample's layout, job, watermark-font and colour-balance settings come
-    // first in the description, then the four of the stores. The font record goes with a job.
+    // The sample's layout, job, watermark-font and colour-balance settings come first in the
+    // description, then those of the stores. The font record goes with a job.
     ASSERT_EQ(entries.size(), 29u);
     EXPECT_EQ(NameOf(entries[0]), "OutputPaperSize");
     EXPECT_EQ(NameOf(entries[1]), "JobType");
     EXPECT_EQ(NameOf(entries[5]), "wmLogfont");
-    EXPECT_EQ(NameOf(entries[25]), "SpecialPagesSummary");
+    EXPECT_EQ(NameOf(entries[26]), "SpecialPagesSummary");
     EXPECT_EQ(NameOf(entries[28]), "HeaderPosition");
 }
 

@@ -114,7 +114,16 @@ LONG_PTR CButton_DefaultPaperOutput::RestoreDefaults() {
     std::string pdl;
     const bool known = SUCCEEDED(m_dataMgr->GetOptionString("PDLKind", pdl));
     if (known && (pdl == "PCL" || pdl == "ZRN")) m_dataMgr->SetOptionW("FavoriteCurrentSelName", u"");
-    if (known && (pdl == "PS" || pdl == "PCL")) return CButton::RestoreDefaultsWithExternal();
+    if (known && pdl == "PCL") return CButton::RestoreDefaultsWithExternal();
+    if (known && pdl == "PS") {
+        // The saved-setting list sits on the tab too, so the tab's defaults would empty the
+        // chosen name; on PostScript it is kept.
+        std::u16string chosen;
+        const bool kept = SUCCEEDED(m_dataMgr->GetOptionW("FavoriteCurrentSelName", chosen));
+        const LONG_PTR result = CButton::RestoreDefaultsWithExternal();
+        if (kept) m_dataMgr->SetOptionW("FavoriteCurrentSelName", chosen);
+        return result;
+    }
     return CButton::RestoreDefaults();
 }
 
