@@ -271,7 +271,7 @@ private:
         HWND root = top;
         if (SheetTabs(top)) {
             if (HWND page = CurrentPage(top)) {
-                if (HWND found = KwPlat::FindControlByText(page, text)) root = page;
+                if (KwPlat::FindControlByText(page, text)) root = page;
             }
         }
         HWND found = KwPlat::FindControlByText(root, text);
