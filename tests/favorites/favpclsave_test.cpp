@@ -41,7 +41,9 @@ protected:
         Kwpf::CUICmd_Favorite store(&data_);
         ASSERT_TRUE(store.SetOrderLast(name));
         ASSERT_TRUE(store.WriteComment(name, comment));
-        if (balance) ASSERT_TRUE(store.WriteSetting(name, "ColorBalance", balance));
+        if (balance) {
+            ASSERT_TRUE(store.WriteSetting(name, "ColorBalance", balance));
+        }
     }
 
     Names Saved() {

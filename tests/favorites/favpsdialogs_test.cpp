@@ -155,7 +155,9 @@ TEST_F(PsSavedSettings, TypedNamesAreCheckedAndCut) {
         EXPECT_EQ(saveOn, c.saveOn);
         EXPECT_EQ(result, c.saved ? IDOK : IDCANCEL);
         EXPECT_EQ(Stored().size(), c.saved ? 1u : 0u);
-        if (c.saved) EXPECT_EQ(Stored().front(), c.shown);
+        if (c.saved) {
+            EXPECT_EQ(Stored().front(), c.shown);
+        }
         EXPECT_EQ(Captions(), c.captions);
     }
 }

@@ -156,7 +156,9 @@ TEST_F(FavoriteListTest, RuleChangesOfALoadAreConfirmedAndWrittenBack) {
             EXPECT_TRUE(boxes.empty()) << c.name;
         }
         EXPECT_EQ(Setting("ColorBalance"), "Warm") << c.name;
-        if (c.changes.front().first == "PaperSize") EXPECT_EQ(Setting("PaperSize"), "A5") << c.name;
+        if (c.changes.front().first == "PaperSize") {
+            EXPECT_EQ(Setting("PaperSize"), "A5") << c.name;
+        }
         EXPECT_EQ(Stored(u"Mine", "PaperSize"), c.storedPaper) << c.name;
         EXPECT_EQ(WideSetting("FavoriteCurrentSelName"), u"Mine") << c.name;
     }

@@ -146,8 +146,10 @@ TEST_F(GraphicsControls, ZoomIsCheckedOnlyOnItsTab) {
                                  KwPlat::PressCancel(dlg);
                              }});
         EXPECT_EQ(stillOpen, c.refused);
-        if (c.refused) EXPECT_FALSE(KwPlat::GetMessageBoxes().empty());
-        if (c.refused) EXPECT_EQ(shown, u"100");
+        if (c.refused) {
+            EXPECT_FALSE(KwPlat::GetMessageBoxes().empty());
+            EXPECT_EQ(shown, u"100");
+        }
         int stored = 0;
         data_.GetOptionInt("AppZoomValue", stored);
         EXPECT_EQ(stored, c.stored);
