@@ -137,7 +137,9 @@ TEST_F(AboutTest, TheDialogShowsTheTexts) {
                       ASSERT_NE(GetObjectW(font, sizeof(logFont), &logFont), 0);
                       EXPECT_EQ(logFont.lfWeight, FW_BOLD);
                       EXPECT_EQ(std::u16string(logFont.lfFaceName), u"Arial");
-                      if (std::string(c.newCI) == "On") EXPECT_EQ(logFont.lfHeight, -24) << "18 points at 96 dots per inch";
+                      if (std::string(c.newCI) == "On") {
+                          EXPECT_EQ(logFont.lfHeight, -24) << "18 points at 96 dots per inch";
+                      }
                       KwPlat::PressOk(dialog);
                   }});
     }

@@ -268,7 +268,9 @@ TEST_F(ProfileSheetTest, TheSheetShowsTheProfilePageAndKeepsItsChoiceOnOk) {
                                          }});
         EXPECT_EQ(result, ok ? IDOK : IDCANCEL);
         EXPECT_EQ(monitorEntries, (std::vector<std::u16string>{u"None", u"Profile File"}));
-        if (ok) EXPECT_EQ(Setting("ProFileSettings"), "ICCFile");
+        if (ok) {
+            EXPECT_EQ(Setting("ProFileSettings"), "ICCFile");
+        }
     }
 }
 

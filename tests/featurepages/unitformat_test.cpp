@@ -147,7 +147,9 @@ TEST(UnitFormat, UnknownKindsAndDecimalCountsAreRefusedWithoutWriting)
             FormatUnitValue(Length(12345, 48602), text, c.decimals, c.unit);
             ADD_FAILURE() << "not refused";
         } catch (const std::exception& e) {
-            if (*c.message) EXPECT_STREQ(e.what(), c.message);
+            if (*c.message) {
+                EXPECT_STREQ(e.what(), c.message);
+            }
         }
         for (char ch : text) EXPECT_EQ(ch, 'x');
     }

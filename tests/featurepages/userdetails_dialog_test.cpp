@@ -151,7 +151,9 @@ TEST_F(UserDetailsDialogTest, OkRefusesABillingIdPasswordShorterThanTheMinimum) 
         EXPECT_EQ(result, c.closes ? IDOK : IDCANCEL);
         EXPECT_EQ(stayed, !c.closes);
         EXPECT_EQ(KwPlat::GetMessageBoxes().size(), c.closes ? 0u : 1u);
-        if (c.closes) EXPECT_EQ(WideSetting("BillingID_Popup"), c.billing);
+        if (c.closes) {
+            EXPECT_EQ(WideSetting("BillingID_Popup"), c.billing);
+        }
     }
 }
 

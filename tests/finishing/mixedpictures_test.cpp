@@ -36,7 +36,9 @@ TEST(MixFirstPattern, TableOrderAndPlainPictures) {
     // Every picture of the range is used once.
     std::set<int> pictures;
     for (int code = 0; code < 4100; ++code) {
-        if (int p = Kwpf::MixBitmapOfCode(code)) EXPECT_TRUE(pictures.insert(p).second) << code;
+        if (int p = Kwpf::MixBitmapOfCode(code)) {
+            EXPECT_TRUE(pictures.insert(p).second) << code;
+        }
     }
     EXPECT_EQ(pictures.size(), 770u);
     EXPECT_EQ(*pictures.begin(), 55800);

@@ -89,7 +89,9 @@ TEST_F(MixedSize, PartnerSize) {
     for (const auto& c : cases) {
         Apply({{"PaperSize", c.paper}});
         std::u16string expected;
-        if (*c.partner) ASSERT_TRUE(data_.GetOptionDisplayNameW("PaperSize", c.partner, expected));
+        if (*c.partner) {
+            ASSERT_TRUE(data_.GetOptionDisplayNameW("PaperSize", c.partner, expected));
+        }
         std::u16string shown = u"?";
         RunDialog("DLG_D010_MixedSizeSettings", {[&](HWND dlg) {
                       shown = Text(dlg, kPartner);
