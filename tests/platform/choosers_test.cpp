@@ -180,7 +180,9 @@ TEST_F(ChooserTest, FontAnswersTheDialogWouldNotTake) {
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].chosen, taken);
         EXPECT_EQ(shown[0].note, c.note);
-        if (!taken) EXPECT_EQ(std::u16string(font_.lfFaceName), u"DejaVu Sans") << "the font is left as it was";
+        if (!taken) {
+            EXPECT_EQ(std::u16string(font_.lfFaceName), u"DejaVu Sans") << "the font is left as it was";
+        }
     }
 }
 

@@ -217,7 +217,7 @@ TEST_F(WatermarkPreviewTest, ADragStoresWholeMillimetresAndShowsThemInTheUnit) {
             GetClientRect(preview, &client);
             const Paper p = PlaceA4(client, false);
             const int cx = p.x0 + p.w / 2, cy = p.y0 + p.h / 2;
-            // The canvas offsets the spec's conversion gives for this cursor.
+            // The canvas offsets the preview's conversion gives for this cursor.
             const int iw = ToPixels(205005, c.dpi) - ToPixels(4995, c.dpi);
             const int ih = ToPixels(292005, c.dpi) - ToPixels(4995, c.dpi);
             const int canvasX = static_cast<int>(std::trunc(static_cast<double>(c.qx * iw / p.w) + 0.5));
