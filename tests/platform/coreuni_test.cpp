@@ -81,7 +81,7 @@ TEST_F(UniCoreTest, FeaturesOptionsAndDefaultsOfTheGPD) {
         const char* defaultOption;
     } table[] = {
         {"Orientation", {"PORTRAIT", "LANDSCAPE_CC90"}, "PORTRAIT"},
-        {"InputBin", {"AUTO", "Tray1", "Tray2", "MANUAL"}, "AUTO"},
+        {"InputBin", {"AUTO", "AUTOTYPECOLOR", "Tray1", "Tray2", "MANUAL", "Tray3", "Tray4", "INTERPOSER"}, "AUTO"},
         {"PaperSize", {"A4", "LETTER", "A3", "LEGAL", "A5", "ENV_10", "CUSTOMSIZE"}, "A4"},
         {"Duplex", {"NONE", "VERTICAL", "HORIZONTAL"}, "NONE"},
         {"Resolution", {"Option1", "Option2", "Option3"}, "Option2"},
