@@ -34,13 +34,18 @@ struct PrinterInfo {
 // The sample printers this host installs into an empty machine root.
 inline constexpr const char16_t* kSamplePSPrinter = u"KW-MF4500 PS";
 inline constexpr const char16_t* kSamplePCLPrinter = u"KW-MF4500 PCL";
+// The configuration plug-in's file in the driver folder, as the printers name it.
+inline constexpr const char16_t* kConfigPluginFile = u"kwuiplug.dll";
 
 // Installs the sample printers when the spooler of the machine root knows no printer yet.
 void EnsureSamplePrinters(const std::string& modelsFolder);
+// How a driver file goes into the driver folder: copied, or for a library linked when the file
+// system allows it (else copied).
+enum class InstallMode { Copy, LinkLibrary };
 // Puts a copy of `source` at `target` (a driver-folder file that other hosts may be loading or
 // reading): only when its bytes differ, and whole, through a temporary file renamed over it.
 // Throws HostError when it cannot.
-void InstallDriverFile(const std::string& source, const std::string& target);
+void InstallDriverFile(const std::string& source, const std::string& target, InstallMode mode = InstallMode::Copy);
 std::vector<PrinterInfo> ListPrinters();
 // The printer of that name, or a HostError.
 PrinterInfo FindPrinter(const std::u16string& name);
@@ -125,10 +130,15 @@ public:
     PluginLibrary(const PluginLibrary&) = delete;
     PluginLibrary& operator=(const PluginLibrary&) = delete;
     void* handle() const { return handle_; }
+    // The library as the platform's loader knows it (null when it could not be loaded that way).
+    HMODULE module() const { return module_; }
     void* Symbol(const char* name) const;
 
 private:
+    void LoadAsCoreDoes(const std::string& file);
+
     void* handle_ = nullptr;
+    HMODULE module_ = nullptr;
 };
 
 // The printer's DEVMODE as the core makes it: core defaults, then OEMDM_SIZE and OEMDM_DEFAULT.

@@ -4,8 +4,12 @@
 #include <kwplat/corehelper.h>
 #include <win/oemui.h>
 
+#include <kwplat/control.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "host.h"
 
@@ -24,6 +28,30 @@ PluginLibrary::PluginLibrary(const std::string& path) {
         handle_ = nullptr;
         throw HostError{path + " is no configuration plug-in: it has no DllGetClassObject"};
     }
+    LoadAsCoreDoes(file);
+}
+
+// The core loads the plug-in from the driver folder through the system's loader, which is how
+// the plug-in finds its own module (its file name, and the version block its About box shows).
+// The library goes there as a second name of the same file, so that the loader maps the library
+// already loaded here instead of a second copy with globals of its own; where the file system
+// cannot give the library a second name, the plug-in runs without a module of its own.
+void PluginLibrary::LoadAsCoreDoes(const std::string& file) {
+    const std::u16string windowsPath = KwPlat::GetDriverFolder() + kConfigPluginFile;
+    const std::string target = KwPlat::MapPath(windowsPath);
+    try {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
+        InstallDriverFile(file, target, InstallMode::LinkLibrary);
+    } catch (const HostError&) {
+        return;
+    }
+    struct stat built {}, installed {};
+    if (stat(file.c_str(), &built) != 0 || stat(target.c_str(), &installed) != 0 || built.st_dev != installed.st_dev ||
+        built.st_ino != installed.st_ino) {
+        return;
+    }
+    module_ = LoadLibraryW(windowsPath.c_str());
 }
 
 PluginLibrary::~PluginLibrary() {
@@ -33,6 +61,7 @@ PluginLibrary::~PluginLibrary() {
     // The core unloads a plug-in only when it says it may.
     auto canUnload = reinterpret_cast<PFN_DLLCANUNLOADNOW>(Symbol("DllCanUnloadNow"));
     if (!canUnload || canUnload() == S_OK) {
+        if (module_) FreeLibrary(module_);
         dlclose(handle_);
     }
 }
@@ -116,7 +145,7 @@ OEMDMPARAM NewParam(PluginLibrary& library, HANDLE printer) {
     OEMDMPARAM param{};
     param.cbSize = sizeof param;
     param.hPrinter = printer;
-    param.hModule = library.handle();
+    param.hModule = library.module();
     return param;
 }
 

@@ -82,7 +82,7 @@ std::u16string InstallRenderPlugin(const std::string& hostPath) {
     const std::filesystem::path target = KwPlat::MapPath(windowsPath);
     std::filesystem::create_directories(target.parent_path(), ec);
     try {
-        InstallDriverFile(hostPath, target.string());
+        InstallDriverFile(hostPath, target.string(), InstallMode::LinkLibrary);
     } catch (const HostError& error) {
         throw HostError{"cannot install the rendering plug-in " + hostPath + ": " + error.message};
     }

@@ -158,7 +158,8 @@ void InstallSample(const std::string& modelsFolder, const std::u16string& name, 
     // The device's direct-fax library (the stand-in of the build), under the name the model's
     // description gives it, so that a fax job can ask for its destination and cover sheet.
     if (std::filesystem::exists(KWHOST_FAX_LIBRARY)) {
-        InstallDriverFile(KWHOST_FAX_LIBRARY, (std::filesystem::path(hostFolder) / kFaxLibraryName).string());
+        InstallDriverFile(KWHOST_FAX_LIBRARY, (std::filesystem::path(hostFolder) / kFaxLibraryName).string(),
+                          InstallMode::LinkLibrary);
         printer.dependentFiles.push_back(driverFolder + Widen(kFaxLibraryName));
     }
 #endif
@@ -227,6 +228,19 @@ bool StampOf(const std::string& path, FileStamp& stamp) {
     return true;
 }
 
+// A library installed as a second name of the built file: a build writes a new file rather than
+// rewriting the old one in place, so the installed name keeps what it was given, and a machine
+// root holding the libraries costs no copies of them. Only libraries are linked: a data file
+// that a test changes in place would change the model's own file with it.
+bool LinkInto(const std::string& source, std::string& temporary) {
+    // A name that nobody holds yet: made as a file, then given up for the link.
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return false;
+    close(fd);
+    unlink(temporary.c_str());
+    return link(source.c_str(), temporary.c_str()) == 0;
+}
+
 struct InstalledPair {
     FileStamp source;
     FileStamp target;
@@ -239,7 +253,7 @@ std::map<std::string, InstalledPair>& InstalledFiles() {
 
 }  // namespace
 
-void InstallDriverFile(const std::string& source, const std::string& target) {
+void InstallDriverFile(const std::string& source, const std::string& target, InstallMode mode) {
     InstalledPair now;
     const bool stamped = StampOf(source, now.source) && StampOf(target, now.target);
     if (stamped) {
@@ -269,6 +283,11 @@ void InstallDriverFile(const std::string& source, const std::string& target) {
     // Copied over in place, a library that another host has mapped would change under it; a
     // new file renamed over the old one leaves that host the old one.
     std::string temporary = target + ".XXXXXX";
+    if (mode == InstallMode::LinkLibrary && LinkInto(source, temporary) &&
+        rename(temporary.c_str(), target.c_str()) == 0) {
+        remember();
+        return;
+    }
     const int fd = mkstemp(temporary.data());
     bool ok = fd >= 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
     if (fd >= 0) {

@@ -499,7 +499,7 @@ int RunPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE 
     request.printerName = name;
     request.publicDevmode = devmode.dm();
     request.privatePart = devmode.PluginPart(printer.core);
-    request.module = static_cast<HMODULE>(library.handle());
+    request.module = library.module();
     if (options.document) {
         // Printing preferences from the printer folder edit the user's default settings; an
         // application's document properties edit its own DEVMODE.
