@@ -22,32 +22,49 @@ function(kwpf_precompile target)
   endif()
 endfunction()
 
-# One GoogleTest program per test folder (test_<folder>), built from every .cpp of the folder.
-# CTest still runs each test case in a process of its own, so a test that changes per-process
-# state (a singleton, the simulated Windows version) cannot leak into the next one; one program a
-# folder only saves the compile and link of a program per file.
+set(KWPF_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/kwpf_suites.cmake")
+set(KWPF_TEST_MAIN_SOURCE "${CMAKE_CURRENT_LIST_DIR}/../tests/runner/casemain.cpp")
+
+# One GoogleTest program per test folder (test_<folder>), built from every .cpp of the folder,
+# and one CTest test per test suite, its cases run one after another in one process: a sanitized
+# program's start and end (loading, relocation, the sanitizers' set-up, the leak check) cost more
+# than most cases, and a case per process made the tests too slow for a two-core machine. Each
+# case gets its own fixture and machine root; a case that changes per-process state (a singleton,
+# the simulated Windows version) puts it back. A suite whose cases must each start from a fresh
+# process is named in ISOLATED_SUITES: its cases then run each in a child process of their own.
 # With ONE_PROCESS the program is one CTest test instead, every case in one process: for
 # code that must keep working while process-wide objects outlive the objects they served.
-#   kwpf_test_folder(<folder> [ONE_PROCESS] LIBS <libraries...>)
+#   kwpf_test_folder(<folder> [ONE_PROCESS] LIBS <libraries...> [ISOLATED_SUITES <suites...>])
 function(kwpf_test_folder name)
-  cmake_parse_arguments(T "ONE_PROCESS" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "ONE_PROCESS" "" "LIBS;ISOLATED_SUITES" ${ARGN})
   kwpf_glob_sources(_srcs "${CMAKE_CURRENT_SOURCE_DIR}")
   set(_t test_${name})
   add_executable(${_t} ${_srcs})
-  target_link_libraries(${_t} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # The main of every test program: GoogleTest's, or one suite with each case in a process of its own.
+  if(NOT TARGET kwtestmain)
+    add_library(kwtestmain STATIC "${KWPF_TEST_MAIN_SOURCE}")
+    target_link_libraries(kwtestmain PUBLIC GTest::gtest)
+  endif()
+  target_link_libraries(${_t} PRIVATE ${T_LIBS} kwtestmain GTest::gtest GTest::gmock)
   if(TARGET kwtestsupport)
     target_link_libraries(${_t} PRIVATE kwtestsupport)
   endif()
   kwpf_precompile(${_t} <gtest/gtest.h> <gmock/gmock.h>)
-  # Every test case starts the program anew: as a position-dependent program it has no million
-  # relative relocations for the loader to apply first (about a quarter of a short case's time).
+  # As a position-dependent program it has no million relative relocations for the loader to
+  # apply at each start.
   target_link_options(${_t} PRIVATE -no-pie)
   if(T_ONE_PROCESS)
     add_test(NAME ${_t} COMMAND ${_t})
     set_tests_properties(${_t} PROPERTIES ENVIRONMENT "${KWPF_TEST_ENVIRONMENT}")
     return()
   endif()
-  # Listing the tests at test time instead of after each link keeps them out of the build.
-  gtest_discover_tests(${_t} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${KWPF_TEST_ENVIRONMENT}")
+  # The suites are listed when CTest starts (not after each link, which keeps the listing out of
+  # the build).
+  set(_include "${CMAKE_CURRENT_BINARY_DIR}/${_t}_suites.cmake")
+  file(GENERATE OUTPUT "${_include}" CONTENT
+"include(\"${KWPF_SUITES_SCRIPT}\")
+kwpf_add_suites(\"$<TARGET_FILE:${_t}>\" \"${CMAKE_CURRENT_BINARY_DIR}\" [==[${KWPF_TEST_ENVIRONMENT}]==]
+                [==[${T_ISOLATED_SUITES}]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
 endfunction()

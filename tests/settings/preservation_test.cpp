@@ -111,13 +111,15 @@ TEST_F(StoreBaseTest, EncryptedFeaturesAreMarkedInTheLayout) {
     // Description order is kept outside the DEVMODE store.
     std::vector<LayoutEntry> entries = StoredLayout(u"FeatureDataCache_NonDev");
     // The sample's layout, job, watermark-font and colour-balance settings come first in the
-    // description, then those of the stores. The font record goes with a job.
-    ASSERT_EQ(entries.size(), 29u);
+    // description, then those of the stores. The font record goes with a job. The form overlay
+    // name came later and sorts after all (its order keeps older DEVMODEs readable).
+    ASSERT_EQ(entries.size(), 30u);
     EXPECT_EQ(NameOf(entries[0]), "OutputPaperSize");
     EXPECT_EQ(NameOf(entries[1]), "JobType");
     EXPECT_EQ(NameOf(entries[5]), "wmLogfont");
     EXPECT_EQ(NameOf(entries[26]), "SpecialPagesSummary");
     EXPECT_EQ(NameOf(entries[28]), "HeaderPosition");
+    EXPECT_EQ(NameOf(entries[29]), "FormOverlayName");
 }
 
 TEST_F(StoreBaseTest, CachedLayoutIsUsedOnlyWhileTheIdHolds) {
