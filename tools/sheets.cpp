@@ -400,7 +400,10 @@ private:
                 if (arg(2) != "on" && arg(2) != "off") return Fail(step.line, "check takes on or off");
                 done = KwPlat::Check(control, arg(2) == "on");
             } else if (verb == "type") {
-                done = KwPlat::TypeText(control, Widen(arg(2)));
+                // A person types into a drop-down combo box's own edit field.
+                HWND field = ClassName(control) == u"ComboBox" ? GetWindow(control, GW_CHILD) : nullptr;
+                if (field && ClassName(field) != u"Edit") field = nullptr;
+                done = KwPlat::TypeText(field ? field : control, Widen(arg(2)));
             } else if (verb == "pick") {
                 done = PickItem(control, arg(2));
             } else if (verb == "doubleclick") {
