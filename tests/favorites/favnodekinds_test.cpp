@@ -120,7 +120,7 @@ TEST_F(FavoriteNodeKinds, EachKindShowsTheStoredValueItsOwnWay) {
           {"StapleInMenu", u"Staple4"},
           {"PunchHoleInMenu", u"CoilPunch"},
           {"FnStaplePosition", u"TopLeft"}},
-         {},
+         {{"ProfileInputImage", "None"}},
          {"Values", "  *Image Order : Right to Left", "  *Input Image Profile : Monitor Profile", "  *",
           "  Staple : Off", "  Punch : Off", "  *Binding Edge : Top Staples", "Special Pages"}},
         {"2-up order without a text, profile file, paper without margins, a real punch",
@@ -136,7 +136,7 @@ TEST_F(FavoriteNodeKinds, EachKindShowsTheStoredValueItsOwnWay) {
           "  Staple : Off", "  *Punch : 2 Holes", "  Binding Edge : Left Staples", "Special Pages"}},
         {"order without 2-up, margins not specified",
          {{"ImageOrder", u"Converse_Horz"}, {"SpecifyMargins", u"Off"}, {"MarginsEntry1_PaperSize", u"9"}},
-         {},
+         {{"ProfileInputImage", "None"}},
          {"Values", "  *Image Order : Right to Left, Top to Bottom", "  Input Image Profile : None", "  Staple : Off",
           "  Punch : Off", "  Binding Edge : Left Staples", "Special Pages"}},
     };
