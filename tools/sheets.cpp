@@ -400,7 +400,17 @@ private:
                 if (arg(2) != "on" && arg(2) != "off") return Fail(step.line, "check takes on or off");
                 done = KwPlat::Check(control, arg(2) == "on");
             } else if (verb == "type") {
-                done = KwPlat::TypeText(control, Widen(arg(2)));
+                // A person types into a drop-down combo box's own edit field.
+                HWND field = ClassName(control) == u"ComboBox" ? GetWindow(control, GW_CHILD) : nullptr;
+                if (field && ClassName(field) != u"Edit") field = nullptr;
+                HWND edit = field ? field : control;
+                // A person clicks into the box before typing: what leaving the box before does
+                // (a check, a refresh it posts) is over by the first key.
+                if (GetFocus() != edit && IsWindowEnabled(edit)) {
+                    SetFocus(edit);
+                    KwPlat::DrainMessages();
+                }
+                done = KwPlat::TypeText(edit, Widen(arg(2)));
             } else if (verb == "pick") {
                 done = PickItem(control, arg(2));
             } else if (verb == "doubleclick") {

@@ -80,8 +80,8 @@ TEST_F(PsSavedSettings, TheListHoldsTheStoredNamesUpToTheLimitAndTheNewNameItem)
     const Case cases[] = {
         {{}, {kNewItem}},
         {{u"Weekly", u"Draft"}, {u"Weekly", u"Draft", kNewItem}},
-        // "SettingNameSelect" has four options: three names at most.
-        {{u"A", u"B", u"C", u"D"}, {u"A", u"B", u"C", kNewItem}},
+        // "SettingNameSelect" has six options: five names at most.
+        {{u"A", u"B", u"C", u"D", u"E", u"F"}, {u"A", u"B", u"C", u"D", u"E", kNewItem}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.stored.size()));
@@ -163,9 +163,8 @@ TEST_F(PsSavedSettings, TypedNamesAreCheckedAndCut) {
 }
 
 TEST_F(PsSavedSettings, AFullListRefusesNewNamesButStillOverwrites) {
-    Store(u"A");
-    Store(u"B");
-    Store(u"C", "Gray");
+    for (const char16_t* name : {u"A", u"B", u"C", u"D"}) Store(name);
+    Store(u"E", "Gray");
     struct Case {
         const char16_t* name;
         int answer;  // to the overwrite question; 0 when none is asked
@@ -173,9 +172,9 @@ TEST_F(PsSavedSettings, AFullListRefusesNewNamesButStillOverwrites) {
         std::vector<std::u16string> captions;
     };
     const Case cases[] = {
-        {u"D", 0, false, {u"Limit Reached"}},
-        {u"C", IDCANCEL, false, {u"Confirm Overwrite"}},
-        {u"C", IDOK, true, {u"Confirm Overwrite"}},
+        {u"F", 0, false, {u"Limit Reached"}},
+        {u"E", IDCANCEL, false, {u"Confirm Overwrite"}},
+        {u"E", IDOK, true, {u"Confirm Overwrite"}},
     };
     for (const Case& c : cases) {
         KwPlat::ClearMessageBoxes();
@@ -188,10 +187,10 @@ TEST_F(PsSavedSettings, AFullListRefusesNewNamesButStillOverwrites) {
                                          }});
         EXPECT_EQ(result, c.closed ? IDOK : IDCANCEL);
         EXPECT_EQ(Captions(), c.captions);
-        EXPECT_EQ(Stored(), (Names{u"A", u"B", u"C"}));
+        EXPECT_EQ(Stored(), (Names{u"A", u"B", u"C", u"D", u"E"}));
     }
     // The overwrite stored the current colour.
-    ASSERT_EQ(data_.SetOptionW("SettingName", u"C"), S_OK);
+    ASSERT_EQ(data_.SetOptionW("SettingName", u"E"), S_OK);
     data_.LoadSettings(printer_, 5, false, false);
     EXPECT_EQ(Setting("ColorModel"), "RGB");
 }
