@@ -6,6 +6,7 @@
 #include <string>
 
 #include "controlfixture.h"
+#include "finishing/finishingpreview.h"
 #include "finishing/mixedpictures.h"
 #include "finishing/mixedsize.h"
 #include "finishing/mixedzrn.h"
@@ -157,6 +158,11 @@ TEST_F(MixedPictures, UnidrvOrientationNamesGiveThePluginsCodes) {
         ASSERT_TRUE(Kwpf::ComputeMixZrnState(&unidrv, fromCore));
         ASSERT_TRUE(Kwpf::ComputeMixZrnState(&data_, fromPlugin));
         EXPECT_TRUE(fromCore == fromPlugin) << c.core;
+        // The finishing preview reads the page orientation the same way.
+        Kwpf::FinishingPreviewState previewCore, previewPlugin;
+        ASSERT_TRUE(Kwpf::ReadFinishingPreviewState(&unidrv, previewCore));
+        ASSERT_TRUE(Kwpf::ReadFinishingPreviewState(&data_, previewPlugin));
+        EXPECT_EQ(previewCore.orientation, previewPlugin.orientation) << c.core;
     }
 }
 
