@@ -224,7 +224,8 @@ std::string PrintersMachine(int count) {
         definition.driverName = sample.driver;
         definition.dataFile = sample.dataFile;
     }
-    for (int i = 2; i < count; ++i) {
+    // The sample printers count towards `count`.
+    for (int i = static_cast<int>(ListPrinters().size()); i < count; ++i) {
         definition.name = u"Office printer " + Widen(std::to_string(i));
         if (!KwPlat::AddPrinter(definition)) throw std::runtime_error("cannot add a printer");
     }

@@ -36,6 +36,9 @@ inline constexpr const char16_t* kSamplePSPrinter = u"KW-MF4500 PS";
 inline constexpr const char16_t* kSamplePCLPrinter = u"KW-MF4500 PCL";
 // The configuration plug-in's file in the driver folder, as the printers name it.
 inline constexpr const char16_t* kConfigPluginFile = u"kwuiplug.dll";
+// The ZRN driver over the GPD core, and the same with the second mixed-size layout.
+inline constexpr const char16_t* kSampleZRNPrinter = u"KW-MF4500 ZRN";
+inline constexpr const char16_t* kSampleZRNFitPrinter = u"KW-MF4500 ZRN Fit";
 
 // Installs the sample printers when the spooler of the machine root knows no printer yet.
 void EnsureSamplePrinters(const std::string& modelsFolder);

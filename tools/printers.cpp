@@ -315,6 +315,9 @@ void EnsureSamplePrinters(const std::string& modelsFolder) {
     }
     InstallSample(modelsFolder, kSamplePSPrinter, u"kwmf4500.ppd");
     InstallSample(modelsFolder, kSamplePCLPrinter, u"kwmf4500.gpd", {"kwmf4500_pcl.dxdt"});
+    InstallSample(modelsFolder, kSampleZRNPrinter, u"kwmf4500.gpd", {"kwmf4500_zrn.dxdt"});
+    InstallSample(modelsFolder, kSampleZRNFitPrinter, u"kwmf4500.gpd",
+                  {"kwmf4500_zrn.dxdt", "kwmf4500_zrn_second.dxdt"});
 }
 
 PrinterHandle::PrinterHandle(const std::u16string& name) {

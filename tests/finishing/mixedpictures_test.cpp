@@ -6,7 +6,10 @@
 #include <string>
 
 #include "controlfixture.h"
+#include "finishing/finishingpreview.h"
 #include "finishing/mixedpictures.h"
+#include "finishing/mixedsize.h"
+#include "finishing/mixedzrn.h"
 
 namespace KwFinTest {
 namespace {
@@ -100,6 +103,67 @@ TEST_F(MixedPictures, SecondPatternCode) {
     EXPECT_EQ(Kwpf::ComputeMixSecondCode(&data_), 0x218112);
     Apply({{"PaperSize", "Legal"}});
     EXPECT_EQ(Kwpf::ComputeMixSecondCode(&data_), 0) << "neither small nor big: no code";
+}
+
+// Over the Unidrv core "Orientation" holds the GPD's options: a portrait page must give the same
+// codes and layers as the plug-in's "Portrait", a turned one those of "Landscape".
+TEST_F(MixedPictures, UnidrvOrientationNamesGiveThePluginsCodes) {
+    // A manager over the GPD core with the private part of a default DEVMODE, as a sheet has it.
+    IPrintCoreHelperUni* helper = NewUniHelper();
+    ASSERT_NE(helper, nullptr);
+    std::vector<BYTE> publicPart(sizeof(DEVMODEW) + KwPlat::kUniCoreDevmodeExtra, 0);
+    auto* publicDevmode = reinterpret_cast<DEVMODEW*>(publicPart.data());
+    ASSERT_TRUE(KwPlat::InitCoreDevmode(helper, publicDevmode, static_cast<DWORD>(publicPart.size())));
+    Kwpf::CDeviceModelMgr probe;
+    ASSERT_EQ(InitUni(probe), S_OK);
+    Kwpf::CDevmodeHandler handler(printer_, Kwpf::kHandlerSideConfiguration);
+    std::vector<BYTE> privatePart(handler.GetPrivateDevmodeSize(), 0);
+    OEMDMPARAM request{};
+    request.cbSize = sizeof(request);
+    request.hPrinter = printer_;
+    request.pPublicDMIn = publicDevmode;
+    request.pOEMDMOut = privatePart.data();
+    request.cbBufSize = static_cast<DWORD>(privatePart.size());
+    ASSERT_EQ(handler.BuildDefault(&request, &probe), S_OK);
+    Kwpf::CDeviceModelMgr uni;
+    uni.SetCoreHelperUni(helper);
+    uni.SetPublicDevmode(publicDevmode);
+    uni.SetPrinterHandle(printer_);
+    uni.SetOemDevmode(privatePart.data());
+    uni.SetDeviceDescription(description_);
+    ASSERT_EQ(uni.Init(Kwpf::kInitModeNormal), S_OK);
+    std::unique_ptr<Kwpf::CCstHandler> cst(Kwpf::CCstHandler::Create(description_, &uni));
+    ASSERT_NE(cst, nullptr);
+    Kwpf::CDataMgr unidrv;
+    unidrv.SetDeviceModelMgr(&uni);
+    unidrv.SetLayoutHandler(&layout_);
+    unidrv.SetCstHandler(cst.get());
+    unidrv.SetResourceHandler(resources_.get());
+    const struct {
+        const char* core;
+        const char* plugin;
+    } cases[] = {{"PORTRAIT", "Portrait"}, {"LANDSCAPE_CC90", "Landscape"}};
+    for (const auto& c : cases) {
+        Apply(kPlain);
+        Apply({{"Orientation", c.plugin}, {"EnableMixSizePrint", "True"}});
+        for (const auto& [feature, value] : kPlain) {
+            if (std::string(feature) != "Orientation") ASSERT_EQ(unidrv.SetOptionString(feature, value), S_OK) << feature;
+        }
+        ASSERT_EQ(unidrv.SetOptionString("EnableMixSizePrint", "True"), S_OK);
+        ASSERT_EQ(unidrv.SetOptionString("Orientation", c.core), S_OK) << c.core;
+        EXPECT_EQ(Kwpf::ComputeMixStateCode(&unidrv), Kwpf::ComputeMixStateCode(&data_)) << c.core;
+        EXPECT_EQ(Kwpf::ComputeMixSecondCode(&unidrv), Kwpf::ComputeMixSecondCode(&data_)) << c.core;
+        EXPECT_EQ(Kwpf::ChooseMixSizeInfoB(&unidrv), Kwpf::ChooseMixSizeInfoB(&data_)) << c.core;
+        Kwpf::MixZrnState fromCore, fromPlugin;
+        ASSERT_TRUE(Kwpf::ComputeMixZrnState(&unidrv, fromCore));
+        ASSERT_TRUE(Kwpf::ComputeMixZrnState(&data_, fromPlugin));
+        EXPECT_TRUE(fromCore == fromPlugin) << c.core;
+        // The finishing preview reads the page orientation the same way.
+        Kwpf::FinishingPreviewState previewCore, previewPlugin;
+        ASSERT_TRUE(Kwpf::ReadFinishingPreviewState(&unidrv, previewCore));
+        ASSERT_TRUE(Kwpf::ReadFinishingPreviewState(&data_, previewPlugin));
+        EXPECT_EQ(previewCore.orientation, previewPlugin.orientation) << c.core;
+    }
 }
 
 }  // namespace

@@ -139,5 +139,18 @@ TEST_F(MixedSize, CancelClearsTheOpenFlag) {
     EXPECT_EQ(Setting("IsOpenMixSizeDialog"), "False");
 }
 
+// Over the Unidrv core "Orientation" holds the GPD's option names: the pictures and texts read
+// them as the plug-in's own portrait and landscape.
+TEST(PageOrientation, TheCoresSpellingsReadAsThePluginsOwn) {
+    const struct {
+        const char* value;
+        const char* read;
+    } cases[] = {{"PORTRAIT", "Portrait"},   {"LANDSCAPE_CC90", "Landscape"}, {"LANDSCAPE_CC270", "Landscape"},
+                 {"Portrait", "Portrait"},   {"Landscape", "Landscape"},      {"portrait", "portrait"},
+                 {"", ""}};
+    for (const auto& c : cases) EXPECT_EQ(Kwpf::PluginOrientation(c.value), c.read) << c.value;
+    EXPECT_EQ(Kwpf::ReadPageOrientation(nullptr, "Portrait"), "Portrait") << "unreadable: the fallback";
+}
+
 }  // namespace
 }  // namespace KwFinTest

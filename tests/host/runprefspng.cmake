@@ -2,14 +2,27 @@
 # picture of every page and dialog shown: what it prints must equal expected/<NAME>.txt and each
 # picture it names (picture=FILE) expected/<NAME>/FILE.
 #   -DKWHOST=<program> -DROOT=<machine root, emptied first> -DSRC=<this folder> -DNAME=<name>
-#   -DARGS=<arguments, |-separated; @SRC@ stands for this folder>
+#   -DARGS=<arguments, |-separated; @SRC@ stands for this folder, @ROOT@ for the machine root>
+#   -DBEFORE=<arguments> (optional): a kwhost run made first on the same machine root, such as
+#   "set" writing the DEVMODE file that ARGS opens; it must succeed, its output is not compared
 # With KWHOST_UPDATE_EXPECTED set in the environment, differing files are rewritten (look at the
 # pictures before keeping them).
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${ROOT}")
 file(MAKE_DIRECTORY "${ROOT}")
+if(DEFINED BEFORE)
+  string(REPLACE "|" ";" before "${BEFORE}")
+  string(REPLACE "@SRC@" "${SRC}" before "${before}")
+  string(REPLACE "@ROOT@" "${ROOT}" before "${before}")
+  execute_process(COMMAND "${KWHOST}" --machine-root "${ROOT}" ${before}
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc STREQUAL "0")
+    message(FATAL_ERROR "kwhost ${before} exited with ${rc}\nstdout:\n${out}\nstderr:\n${err}")
+  endif()
+endif()
 string(REPLACE "|" ";" arguments "${ARGS}")
 string(REPLACE "@SRC@" "${SRC}" arguments "${arguments}")
+string(REPLACE "@ROOT@" "${ROOT}" arguments "${arguments}")
 execute_process(COMMAND "${KWHOST}" --machine-root "${ROOT}" ${arguments} --png "${ROOT}/pictures"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc STREQUAL "0")

@@ -8,6 +8,7 @@
 #include "controls/dspinfo.h"
 #include "controls/layoutread.h"
 #include "finishing/finishingtips.h"
+#include "finishing/mixedsize.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 #include "model/settingrules.h"
@@ -47,7 +48,7 @@ bool ReadFinishingPreviewState(IDataMgr* dataMgr, FinishingPreviewState& state) 
     SettingReader s(dataMgr);
 
     state.nupOrientation = s.Is("NupOrientation", "Auto") ? 0 : s.Is("NupOrientation", "Portrait") ? 1 : 2;
-    state.orientation = s.Is("Orientation", "Portrait") ? 1 : 2;
+    state.orientation = ReadPageOrientation(dataMgr, std::string()) == "Portrait" ? 1 : 2;
     state.sheetOrientation = GetSheetOrientation(manager) == "Portrait" ? 1 : 2;
     state.collate = s.Is("Collate", "On") ? 1 : 0;
     state.duplex = s.Is("Duplex", "None") ? 1 : s.Is("Duplex", "DuplexLongEdge") ? 2 : 3;

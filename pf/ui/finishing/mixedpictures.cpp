@@ -79,6 +79,7 @@ int ComputeMixStateCode(IDataMgr* dataMgr) {
     for (const CodeSetting& setting : CodeSettings()) {
         bool readable = false;
         std::string value = Read(dataMgr, setting.feature, &readable);
+        if (std::string(setting.feature) == "Orientation") value = PluginOrientation(value);
         // An unreadable setting counts as its default, never as what another picture read.
         if (!readable) value = setting.fallback;
         const CodeValue* found = nullptr;
@@ -107,7 +108,7 @@ int ComputeMixSecondCode(IDataMgr* dataMgr) {
         return 0;
     }
     bool ok[5] = {};
-    const std::string orientation = Read(dataMgr, "Orientation", &ok[0]);
+    const std::string orientation = ReadPageOrientation(dataMgr, std::string(), &ok[0]);
     const std::string mix = Read(dataMgr, "MixPageOrientation", &ok[1]);
     const std::string rotation = Read(dataMgr, "ImageRotation", &ok[2]);
     const std::string fit = Read(dataMgr, "FitToOrientation", &ok[3]);
@@ -161,7 +162,9 @@ bool CBitmapCtrl_MixBitmap::NeedsRedraw(int, bool) { return true; }
 
 void CBitmapCtrl_MixBitmap::InitBitmapTable() { m_codes = FirstPatternTable(); }
 
-int CBitmapCtrl_MixBitmap::PlainBitmapId() { return Read(m_dataMgr, "Orientation") == "Portrait" ? 56568 : 56569; }
+int CBitmapCtrl_MixBitmap::PlainBitmapId() {
+    return ReadPageOrientation(m_dataMgr, std::string()) == "Portrait" ? 56568 : 56569;
+}
 
 int CBitmapCtrl_MixBitmap::ComputeStateBitmapId() {
     if (m_codes.empty()) return PlainBitmapId();
@@ -195,7 +198,7 @@ int CBitmapCtrl_MixBitmap_Second::GetBitmapId() {
         const int picture = MixSecondBitmapOfCode(code);
         if (picture != 0) return picture;
     }
-    return Read(m_dataMgr, "Orientation") == "Portrait" ? 27264 : 27265;
+    return ReadPageOrientation(m_dataMgr, std::string()) == "Portrait" ? 27264 : 27265;
 }
 
 CCtrlBase* CreateMixBitmap(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name) {

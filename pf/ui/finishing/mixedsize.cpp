@@ -21,12 +21,26 @@ std::string Read(IDataMgr* dataMgr, const char* feature) {
 // "Landscape") the first text goes with the orientation pair P, otherwise the second.
 bool ChooseByOrientation(IDataMgr* dataMgr, const std::string& rotation, const char* orientation,
                          const char* mixOrientation) {
-    const bool p = Read(dataMgr, "Orientation") == orientation && Read(dataMgr, "MixPageOrientation") == mixOrientation;
+    const bool p = ReadPageOrientation(dataMgr, std::string()) == orientation &&
+                   Read(dataMgr, "MixPageOrientation") == mixOrientation;
     const bool turning = rotation == "Portrait" || rotation == "Landscape";
     return turning ? !p : p;
 }
 
 }  // namespace
+
+std::string PluginOrientation(const std::string& value) {
+    if (value == "PORTRAIT") return "Portrait";
+    if (value == "LANDSCAPE_CC90" || value == "LANDSCAPE_CC270") return "Landscape";
+    return value;
+}
+
+std::string ReadPageOrientation(IDataMgr* dataMgr, const std::string& fallback, bool* readable) {
+    std::string value;
+    const bool ok = dataMgr && dataMgr->GetOptionString("Orientation", value) == S_OK;
+    if (readable) *readable = ok;
+    return ok ? PluginOrientation(value) : fallback;
+}
 
 bool IsPaperInMacro(IDataMgr* dataMgr, const std::string& macro, const std::string& paper) {
     if (!dataMgr || paper.empty()) return false;

@@ -231,7 +231,7 @@ bool ComputeMixZrnState(IDataMgr* dataMgr, MixZrnState& state) {
     std::string paper;
     const bool readable = dataMgr->GetOptionString("PaperSize", paper) == S_OK;
     const PaperClass paperClass = ClassOf(paper, readable);
-    const int o = Read(dataMgr, "Orientation", "Portrait") != "Portrait" ? 1 : 0;
+    const int o = ReadPageOrientation(dataMgr, "Portrait") != "Portrait" ? 1 : 0;
     const int m = Read(dataMgr, "MixPageOrientation", "Portrait") != "Portrait" ? 1 : 0;
     const int f = paperClass.big ? 1 : 0;
     const int z = state.side != 0 ? 1 : 0;
@@ -291,7 +291,7 @@ public:
 
     bool Build() {
         if (!m_state.mixed) {
-            const bool portrait = Read(m_data, "Orientation", "Portrait") == "Portrait";
+            const bool portrait = ReadPageOrientation(m_data, "Portrait") == "Portrait";
             return Add(MixZrnRecord{portrait ? 56568 : 56569, 0, 0, 3});
         }
         std::string paper;
@@ -299,7 +299,7 @@ public:
         const PaperClass paperClass = ClassOf(paper, readable);
         const bool big = paperClass.big;
         const std::string side = m_state.side == 1 ? "l" : "r";
-        const std::string orientationValue = Read(m_data, "Orientation", "Portrait");
+        const std::string orientationValue = ReadPageOrientation(m_data, "Portrait");
         const std::string mixValue = Read(m_data, "MixPageOrientation", "Portrait");
         const std::string rotation = Read(m_data, "ImageRotation", "Off");
         const std::string o = orientationValue == "Portrait" ? "p" : "l";
