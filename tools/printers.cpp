@@ -315,9 +315,11 @@ void EnsureSamplePrinters(const std::string& modelsFolder) {
     }
     InstallSample(modelsFolder, kSamplePSPrinter, u"kwmf4500.ppd");
     InstallSample(modelsFolder, kSamplePCLPrinter, u"kwmf4500.gpd", {"kwmf4500_pcl.dxdt"});
-    InstallSample(modelsFolder, kSampleZRNPrinter, u"kwmf4500.gpd", {"kwmf4500_zrn.dxdt"});
+    // The ZRN driver is the PCL driver's (its paper sources and save dialog) with its own page
+    // language on top.
+    InstallSample(modelsFolder, kSampleZRNPrinter, u"kwmf4500.gpd", {"kwmf4500_pcl.dxdt", "kwmf4500_zrn.dxdt"});
     InstallSample(modelsFolder, kSampleZRNFitPrinter, u"kwmf4500.gpd",
-                  {"kwmf4500_zrn.dxdt", "kwmf4500_zrn_second.dxdt"});
+                  {"kwmf4500_pcl.dxdt", "kwmf4500_zrn.dxdt", "kwmf4500_zrn_second.dxdt"});
 }
 
 PrinterHandle::PrinterHandle(const std::u16string& name) {

@@ -5,6 +5,8 @@
 #   -DEXPECTED=<the reviewed job> -DPAGES=<pages Ghostscript must count>
 #   -DGHOSTSCRIPT=<gs, or empty to skip the interpretation>
 #   -DXMLLINT=<xmllint, when the job must begin with an XML ticket ahead of its job header>
+#   -DPNG_PAGE=<n> (optional): Ghostscript also draws page n at 40 dpi, which must equal the reviewed
+#   picture expected/<name>-page-<n>.png (the name is that of EXPECTED without .ps)
 # Volatile parts of the job are masked before the comparison: dates and times, the user, the
 # host's name and its addresses. With KWHOST_UPDATE_EXPECTED set in the environment a differing
 # expected file is rewritten (review it with git diff before keeping it).
@@ -81,4 +83,24 @@ string(REGEX MATCHALL "%%BoundingBox:" boxes "${gsErr}")
 list(LENGTH boxes pages)
 if(NOT pages EQUAL PAGES)
   message(FATAL_ERROR "Ghostscript counted ${pages} pages, not ${PAGES}:\n${gsErr}")
+endif()
+
+if(DEFINED PNG_PAGE AND NOT PNG_PAGE STREQUAL "")
+  string(REGEX REPLACE "\\.ps$" "-page-${PNG_PAGE}.png" expectedPicture "${EXPECTED}")
+  set(picture "${ROOT}/page-${PNG_PAGE}.png")
+  execute_process(COMMAND "${GHOSTSCRIPT}" -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r40
+                          -dTextAlphaBits=4 -dGraphicsAlphaBits=4 -dFirstPage=${PNG_PAGE} -dLastPage=${PNG_PAGE}
+                          "-sOutputFile=${picture}" "${ROOT}/document.ps"
+                  OUTPUT_VARIABLE gsOut ERROR_VARIABLE gsErr RESULT_VARIABLE gsRc)
+  if(NOT gsRc STREQUAL "0" OR NOT EXISTS "${picture}")
+    message(FATAL_ERROR "Ghostscript could not draw page ${PNG_PAGE} (${gsRc}):\n${gsOut}\n${gsErr}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${picture}" "${expectedPicture}" RESULT_VARIABLE same)
+  if(NOT same EQUAL 0)
+    if(DEFINED ENV{KWHOST_UPDATE_EXPECTED})
+      file(COPY_FILE "${picture}" "${expectedPicture}")
+    else()
+      message(FATAL_ERROR "page ${PNG_PAGE} as Ghostscript draws it (${picture}) differs from ${expectedPicture}")
+    endif()
+  endif()
 endif()
