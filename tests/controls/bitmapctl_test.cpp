@@ -380,8 +380,10 @@ TEST_F(Preview, PosterKeysAndMissingPictures) {
 
 TEST_F(Preview, FollowsTheUsersChoiceAndLooksAsReviewed) {
     KwPlat::AnswerMenuText(u"4 Pages");
-    // The sample's default private part leaves the N-up setting unread until it is first set.
+    // The sample's default private part leaves the N-up and page-layout settings unread until
+    // they are first set.
     ASSERT_EQ(data_.SetOptionString("MultipleUp", "None"), S_OK);
+    ASSERT_EQ(data_.SetOptionString("PageLayout", "None"), S_OK);
     int before = -1, after = -1;
     KwPlat::WindowPicture shown;
     RunDialog(kPosterBooklet, {[&](HWND dlg) {

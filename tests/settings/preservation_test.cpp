@@ -111,15 +111,17 @@ TEST_F(StoreBaseTest, EncryptedFeaturesAreMarkedInTheLayout) {
     // Description order is kept outside the DEVMODE store.
     std::vector<LayoutEntry> entries = StoredLayout(u"FeatureDataCache_NonDev");
     // The sample's layout, job, watermark-font and colour-balance settings come first in the
-    // description, then those of the stores. The font record goes with a job. The form overlay
-    // name came later and sorts after all (its order keeps older DEVMODEs readable).
-    ASSERT_EQ(entries.size(), 30u);
-    EXPECT_EQ(NameOf(entries[0]), "OutputPaperSize");
-    EXPECT_EQ(NameOf(entries[1]), "JobType");
-    EXPECT_EQ(NameOf(entries[5]), "wmLogfont");
-    EXPECT_EQ(NameOf(entries[26]), "SpecialPagesSummary");
-    EXPECT_EQ(NameOf(entries[28]), "HeaderPosition");
-    EXPECT_EQ(NameOf(entries[29]), "FormOverlayName");
+    // description, then those of the stores. The font record goes with a job. The page layout
+    // and the form overlay name, stored later, stand where their files define them; in the
+    // DEVMODE they sort after all others, so that older DEVMODEs stay readable.
+    ASSERT_EQ(entries.size(), 31u);
+    EXPECT_EQ(NameOf(entries[0]), "PageLayout");
+    EXPECT_EQ(NameOf(entries[1]), "OutputPaperSize");
+    EXPECT_EQ(NameOf(entries[2]), "JobType");
+    EXPECT_EQ(NameOf(entries[6]), "wmLogfont");
+    EXPECT_EQ(NameOf(entries[27]), "SpecialPagesSummary");
+    EXPECT_EQ(NameOf(entries[29]), "HeaderPosition");
+    EXPECT_EQ(NameOf(entries[30]), "FormOverlayName");
 }
 
 TEST_F(StoreBaseTest, CachedLayoutIsUsedOnlyWhileTheIdHolds) {
