@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "benchprinter.h"
 #include "constraints/csthandler.h"
 #include "coreprinters.h"
 #include "description/dxdloader.h"
@@ -29,57 +30,9 @@ namespace {
 constexpr int kToneCombo = 3611;
 const char16_t kPrinter[] = u"KW Bench Controls";
 
-// The data manager bound over the sample printer as a sheet binds it.
-class SamplePrinter {
-public:
-    bool Open() {
-        if (!KwTest::InstallSamplePrinter(kPrinter, "KW-MF4500")) return false;
-        std::u16string name = kPrinter;
-        if (!OpenPrinterW(name.data(), &printer_, nullptr)) return false;
-        Kwpf::CDeviceDescription_PlugIn* description = Kwpf::CDXDSingleton::GetInstance()->GetDescription(printer_);
-        if (!description || KwPlat::CreatePSCoreHelper(KwTest::SamplePPDPath(), nullptr, &helper_) != S_OK) return false;
-        manager_.SetCoreHelperPS(helper_);
-        manager_.SetPrinterHandle(printer_);
-        manager_.SetDeviceDescription(description);
-        if (manager_.Init(Kwpf::kInitModeNormal) != S_OK) return false;
-        cst_.reset(Kwpf::CCstHandler::Create(description, &manager_));
-        if (!cst_ || !layout_.Init(description, &options_)) return false;
-        resources_ = std::make_unique<Kwpf::CResourceHandler>(KwPlat::GetDriverFolder());
-        data_.SetDeviceModelMgr(&manager_);
-        data_.SetLayoutHandler(&layout_);
-        data_.SetCstHandler(cst_.get());
-        data_.SetResourceHandler(resources_.get());
-        data_.SetResourcePath(KwPlat::GetDriverFolder());
-        param_.cbSize = sizeof(param_);
-        param_.hPrinter = printer_;
-        host_ = std::make_unique<Kwpf::CSystemUIInfo>(nullptr, &param_, nullptr, 1);
-        return true;
-    }
-    ~SamplePrinter() {
-        host_.reset();
-        if (helper_) helper_->Release();
-        if (printer_) ClosePrinter(printer_);
-    }
-    Kwpf::CSystemUIInfo* Host() { return host_.get(); }
-    Kwpf::CDataMgr* Data() { return &data_; }
-
-private:
-    KwTest::ScopedMachine machine_;
-    HANDLE printer_ = nullptr;
-    IPrintCoreHelperPS* helper_ = nullptr;
-    Kwpf::CDeviceModelMgr manager_;
-    Kwpf::CMgrCurrentOptionSource options_{&manager_};
-    std::unique_ptr<Kwpf::CCstHandler> cst_;
-    Kwpf::CLayoutHandler layout_;
-    std::unique_ptr<Kwpf::CResourceHandler> resources_;
-    Kwpf::CDataMgr data_;
-    OEMUIPSPARAM param_{};
-    std::unique_ptr<Kwpf::CSystemUIInfo> host_;
-};
-
 void BM_ComboChoiceWithRefresh(benchmark::State& state) {
-    SamplePrinter sample;
-    if (!sample.Open()) {
+    KwBench::SamplePrinter sample;
+    if (!sample.Open(kPrinter)) {
         state.SkipWithError("the sample printer did not open");
         return;
     }

@@ -19,7 +19,7 @@
 #include "description/resourceaccess.h"
 #include "dialogs/dspdlg.h"
 #include "dialogs/uiinfo.h"
-#include "favoritesample.h"
+#include "benchprinter.h"
 #include "favorites/favoritestore.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dialogs/dspdlg.h"
-#include "favoritesample.h"
+#include "benchprinter.h"
 #include "base/strutil.h"
 #include "favorites/favoritestore.h"
 

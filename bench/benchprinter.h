@@ -1,4 +1,5 @@
-// The sample printer's data manager bound as a sheet binds it, for the saved-settings benchmarks.
+// The sample printer's data manager bound as a sheet binds it, for the benchmarks of controls,
+// dialogs and saved settings.
 #pragma once
 #include <kwplat/control.h>
 #include <kwplat/corehelper.h>
