@@ -16,46 +16,18 @@
 #include "favorites/favoritestore.h"
 #include "specialpages/spdialogs.h"
 #include "specialpages/splistmodel.h"
+#include "treelines.h"
 
 namespace KwFavTest {
 namespace {
 
 constexpr int kList = 48131, kTree = 48140;
 
-std::vector<std::string> AllLines(HWND tree) {
-    std::vector<std::string> lines;
-    std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM item, int depth) {
-        for (; item; item = reinterpret_cast<HTREEITEM>(
-                         SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
-            WCHAR text[256] = {};
-            TVITEMW info{};
-            info.mask = TVIF_TEXT;
-            info.hItem = item;
-            info.pszText = text;
-            info.cchTextMax = 256;
-            SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
-            lines.push_back(std::string(2 * depth, ' ') + Kwpf::WStringToUtf8(text));
-            walk(reinterpret_cast<HTREEITEM>(
-                     SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))),
-                 depth + 1);
-        }
-    };
-    walk(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0);
-    return lines;
-}
-
-std::string ReadOverlay() {
-    std::ifstream in(std::string(KWPF_TEST_DATA_DIR) + "/favorites/data/favnodes.dxdt");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 using Values = std::vector<std::pair<std::string, std::u16string>>;
 
 class FavoriteNodeKinds : public KwCtlTest::ControlFixture {
 protected:
-    FavoriteNodeKinds() { descriptionOverlay_ = ReadOverlay(); }
+    FavoriteNodeKinds() { descriptionOverlay_ = ReadFavoritesData("favnodes.dxdt"); }
     void SetUp() override {
         ASSERT_FALSE(descriptionOverlay_.empty());
         ControlFixture::SetUp();
@@ -82,7 +54,7 @@ protected:
                       for (const char16_t* name : names) {
                           EXPECT_TRUE(KwPlat::PickText(GetDlgItem(dlg, kList), name));
                           KwPlat::DrainMessages();
-                          trees.push_back(AllLines(GetDlgItem(dlg, kTree)));
+                          trees.push_back(TreeLines(GetDlgItem(dlg, kTree), false));
                       }
                       KwPlat::PressCancel(dlg);
                   }});

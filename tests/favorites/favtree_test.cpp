@@ -13,6 +13,7 @@
 #include "controlfixture.h"
 #include "favorites/favnodes.h"
 #include "favorites/favoritestore.h"
+#include "treelines.h"
 
 namespace KwFavTest {
 namespace {
@@ -20,40 +21,9 @@ namespace {
 constexpr int kList = 48131, kTree = 48140;
 const std::string kDialog = "DLG_D048_EditSetting";
 
-// One line a tree item, indented by two blanks a level; "+" before an expanded item.
-std::vector<std::string> TreeLines(HWND tree) {
-    std::vector<std::string> lines;
-    std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM item, int depth) {
-        for (; item; item = reinterpret_cast<HTREEITEM>(
-                         SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
-            WCHAR text[256] = {};
-            TVITEMW info{};
-            info.mask = TVIF_TEXT | TVIF_STATE;
-            info.hItem = item;
-            info.stateMask = TVIS_EXPANDED;
-            info.pszText = text;
-            info.cchTextMax = 256;
-            SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
-            lines.push_back(std::string(2 * depth, ' ') + ((info.state & TVIS_EXPANDED) ? "+" : "") +
-                            Kwpf::WStringToUtf8(text));
-            walk(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))),
-                 depth + 1);
-        }
-    };
-    walk(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0);
-    return lines;
-}
-
-std::string ReadOverlay() {
-    std::ifstream in(std::string(KWPF_TEST_DATA_DIR) + "/favorites/data/favtree.dxdt");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class FavoriteTree : public KwCtlTest::ControlFixture {
 protected:
-    FavoriteTree() { descriptionOverlay_ = ReadOverlay(); }
+    FavoriteTree() { descriptionOverlay_ = ReadFavoritesData("favtree.dxdt"); }
     void SetUp() override {
         ASSERT_FALSE(descriptionOverlay_.empty());
         ControlFixture::SetUp();
@@ -81,7 +51,7 @@ protected:
                       for (int index : indexes) {
                           EXPECT_TRUE(KwPlat::Pick(GetDlgItem(dlg, kList), index));
                           KwPlat::DrainMessages();
-                          trees.push_back(TreeLines(GetDlgItem(dlg, kTree)));
+                          trees.push_back(TreeLines(GetDlgItem(dlg, kTree), true));
                       }
                       KwPlat::PressCancel(dlg);
                   }});
