@@ -257,6 +257,9 @@ void InstallDriverFile(const std::string& source, const std::string& target, Ins
     InstalledPair now;
     const bool stamped = StampOf(source, now.source) && StampOf(target, now.target);
     if (stamped) {
+        if (now.source.dev == now.target.dev && now.source.ino == now.target.ino) {
+            return;  // the installed name is a link to the file itself
+        }
         auto known = InstalledFiles().find(target);
         if (known != InstalledFiles().end() && known->second.source == now.source &&
             known->second.target == now.target) {
