@@ -226,6 +226,17 @@ std::string DescribeMissingDescription(HANDLE handle) {
     return why;
 }
 
+// A block of bytes (a "BYTE(n)" setting such as the special-pages list) is shown as its hex text
+// up to its last byte that is not zero, with the block's size: the zeros that fill most blocks
+// would bury what they hold.
+std::string ShownBlock(Kwpf::CDeviceModelMgr& manager, const std::string& feature, const std::string& value) {
+    if (FeatureAttribute(manager, feature, "*DataType:").rfind("BYTE(", 0) != 0) return value;
+    if (value.size() % 2 != 0 || value.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return value;
+    size_t end = value.size();
+    while (end >= 2 && value.compare(end - 2, 2, "00") == 0) end -= 2;
+    return value.substr(0, end) + " (" + std::to_string(value.size() / 2) + " bytes)";
+}
+
 void PrintPrivateSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
                           const std::vector<std::string>& only, std::string& out) {
     ModelSession session(printer, handle, devmode);
@@ -247,7 +258,7 @@ void PrintPrivateSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuff
         } else if (!option.empty() && IsSecret(session.manager(), feature)) {
             out += feature + "=********\n";
         } else {
-            out += feature + "=" + option + "\n";
+            out += feature + "=" + ShownBlock(session.manager(), feature, option) + "\n";
         }
     }
 }

@@ -205,6 +205,10 @@ bool CListView_SP_Summary::Refresh(CMsgInfo&) {
     const int state = GetDisplayState();
     CSP_ListViewDisplayInfo* list = GetTabSpecialPages();
     if (!list || !m_hWnd) return mask != 0;
+    // The special pages dialog opened from the tab shares this list and clears it when it
+    // closes; the lines shown would then stand for elements the list no longer has, and the
+    // next change would write the empty list. The setting holds what the dialog left.
+    if (!list->IsLoaded()) list->LoadFromSetting(m_dataMgr);
     if (state == kStateDisabled) {
         SendMessageW(m_hWnd, LVM_DELETEALLITEMS, 0, 0);
         ShowByState(kStateDisabled, nullptr);

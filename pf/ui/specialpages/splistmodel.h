@@ -113,6 +113,8 @@ public:
     virtual bool IsInsertPageChanged(IDataMgr* dataMgr, const CSPElement* insert);   // 45
 
     bool IsNothingSelected() const;
+    // False until the list is read from the setting, and again after Clear.
+    bool IsLoaded() const { return held_ != nullptr; }
     void SnapshotToBackup();
     // The dialog edits several inserts or several exceptions together.
     bool IsMultiEdit() const;
