@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <kwplat/control.h>
 #include <kwplat/user.h>
+#include <win/mouseinput.h>
 
 #include <algorithm>
 #include <functional>
@@ -22,8 +23,7 @@ namespace {
 
 using Kwpf::CSPElement;
 
-// The sample keeps only 64 bytes of the special-pages setting in its DEVMODE; these tests give
-// it the whole block.
+// The tests keep the special-pages setting in memory only, so that no test sees another's list.
 const char kOverlay[] = R"(
 *Feature: SpecialPagesSummary
 {
@@ -32,9 +32,10 @@ const char kOverlay[] = R"(
 }
 )";
 
-const std::string kSamples = "DLG_D948_SpecialPagesSamples";
-constexpr int kList = 4801, kEdit = 4802, kDelete = 4803, kDeleteAll = 4804, kFront = 4805, kEnd = 4806,
-              kUndo = 4807, kAddInserts = 4809, kAddExceptions = 4810, kInsertsPicture = 4812, kHelp = 4814;
+// The special pages dialog of the sample holds the controls under their dialog names.
+const std::string kSamples = "DLG_D045_SpecialPages";
+constexpr int kList = 60430, kEdit = 60433, kDelete = 60434, kDeleteAll = 60435, kFront = 60431, kEnd = 60432,
+              kUndo = 60436, kAddInserts = 60440, kAddExceptions = 60442, kInsertsPicture = 60439, kHelp = 60443;
 
 std::unique_ptr<CSPElement> Cover() {
     return std::make_unique<Kwpf::CSP_CoverElement>("FrontOnly", "A4", "White", "Plain", "Blank", "Off", "Millimeters",
@@ -302,5 +303,105 @@ TEST_F(SPTabControls, MouseSelectionAndDoubleClick) {
     }
 }
 
+// The special pages dialog opened from the tab shares the tab's list and clears it as it closes;
+// the tab's list then reads what the dialog stored, and its next change keeps those elements.
+TEST_F(SPTabControls, AListClearedByAnotherPageIsReadAgainFromTheSetting) {
+    std::vector<std::unique_ptr<CSPElement>> elements;
+    elements.push_back(Insert(3));
+    elements.push_back(Exception(5, 6));
+    Seed(std::move(elements));
+    RunDialog(kSamples, {[&](HWND dlg) {
+                  KwPlat::DrainMessages();
+                  ASSERT_EQ(Lines(dlg), 2);
+                  // What the other page left: one more exception stored, the list cleared.
+                  Kwpf::CSP_ListViewDisplayInfo other;
+                  other.LoadFromSetting(&data_);
+                  other.Elements().push_back(Exception(8, 8));
+                  ASSERT_TRUE(Kwpf::WriteSpecialPagesList(&data_, &other));
+                  List()->Clear();
+                  HWND list = GetDlgItem(dlg, kList);
+                  KwPlat::ClickAt(list, 5, LineY(list, 1) + 60);
+                  KwPlat::DrainMessages();
+                  EXPECT_EQ(Lines(dlg), 3);
+                  EXPECT_TRUE(Enabled(dlg, kDeleteAll));
+                  KwPlat::QueueMessageBoxAnswer(IDYES);
+                  KwPlat::Click(GetDlgItem(dlg, kDeleteAll));
+                  KwPlat::DrainMessages();
+                  KwPlat::Click(GetDlgItem(dlg, kUndo));
+                  KwPlat::DrainMessages();
+                  KwPlat::PressOk(dlg);
+              }});
+    EXPECT_EQ(Stored(), (Strings{"I3Plain", "E5", "E8"}));
+}
+
+
+// The colour of the move button's picture: a pixel of the arrow's shaft, drawn centred.
+COLORREF ArrowColour(HWND button) {
+    RECT client{};
+    GetClientRect(button, &client);
+    HDC dc = GetDC(button);
+    const COLORREF colour = GetPixel(dc, (client.right - 16) / 2 + 8, (client.bottom - 16) / 2 + 11);
+    ReleaseDC(button, dc);
+    return colour;
+}
+
+TEST_F(SPTabControls, MovePicturesShowWhetherTheMoveCanBeMade) {
+    const COLORREF blue = RGB(0x1E, 0x3C, 0x9C), grey = RGB(0xA0, 0xA0, 0xA0);
+    std::vector<std::unique_ptr<CSPElement>> elements;
+    elements.push_back(Insert(3));
+    elements.push_back(Insert(3, "Bond"));
+    Seed(std::move(elements), {1});
+    COLORREF before[2] = {}, after[2] = {};
+    RunDialog(kSamples, {[&](HWND dlg) {
+                  KwPlat::DrainMessages();
+                  before[0] = ArrowColour(GetDlgItem(dlg, kFront));
+                  before[1] = ArrowColour(GetDlgItem(dlg, kEnd));
+                  KwPlat::Click(GetDlgItem(dlg, kFront));
+                  KwPlat::DrainMessages();
+                  // Painted again, as a covered window would be.
+                  RedrawWindow(dlg, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                  KwPlat::DrainMessages();
+                  after[0] = ArrowColour(GetDlgItem(dlg, kFront));
+                  after[1] = ArrowColour(GetDlgItem(dlg, kEnd));
+                  KwPlat::PressCancel(dlg);
+              }});
+    EXPECT_EQ(before[0], blue);
+    EXPECT_EQ(before[1], grey);
+    EXPECT_EQ(after[0], grey);
+    EXPECT_EQ(after[1], blue);
+}
+
+TEST_F(SPTabControls, TipNamesTheLineUnderTheCursor) {
+    std::vector<std::unique_ptr<CSPElement>> elements;
+    elements.push_back(Insert(3));
+    elements.push_back(Exception(5, 6));
+    Seed(std::move(elements));
+    struct Case {
+        const char* name;
+        int line;  // -1 below the lines
+        std::u16string tip;
+    };
+    std::vector<Case> cases = {{"the insert", 0, u""}, {"the exception", 1, u""}, {"no line", -1, u""}};
+    RunDialog(kSamples, {[&](HWND dlg) {
+                  KwPlat::DrainMessages();
+                  HWND list = GetDlgItem(dlg, kList);
+                  RECT window{};
+                  GetWindowRect(list, &window);
+                  for (Case& c : cases) {
+                      const int y = c.line >= 0 ? LineY(list, c.line) : LineY(list, 1) + 60;
+                      // The hit test counts from the window's corner; the border is one pixel.
+                      SetCursorPos(window.left + 6, window.top + y + 1);
+                      NMTTDISPINFOW info{};
+                      info.hdr.hwndFrom = list;
+                      info.hdr.code = static_cast<UINT>(TTN_GETDISPINFOW);
+                      SendMessageW(list, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+                      c.tip = info.lpszText ? std::u16string(info.lpszText) : u"(none)";
+                  }
+                  KwPlat::PressCancel(dlg);
+              }});
+    EXPECT_EQ(cases[0].tip.substr(0, 27), u"Position 3;  Insert;  Sheet");
+    EXPECT_EQ(cases[1].tip.substr(0, 26), u"Position 5-6;  Exception; ");
+    EXPECT_EQ(cases[2].tip, u"");
+}
 }  // namespace
 }  // namespace KwCtlTest

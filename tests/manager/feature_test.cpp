@@ -663,11 +663,12 @@ TEST_F(FeatureTest, RawValueRoundTripsThroughThePlugInStores) {
     CFeature* summary = PlugIn("SpecialPagesSummary");
     const BYTE bytes[] = {0x00, 0x7f, 0x80, 0xff};
     ASSERT_EQ(summary->ApplyOptionUpdate(bytes, sizeof(bytes)), S_OK);
-    BYTE out[256] = {};
-    DWORD size = sizeof(out);
-    ASSERT_EQ(summary->GetOptionValue(out, &size), S_OK);
+    // The sample's block holds a whole list: 8283 bytes.
+    std::vector<BYTE> out(8283, 0xEE);
+    DWORD size = static_cast<DWORD>(out.size());
+    ASSERT_EQ(summary->GetOptionValue(out.data(), &size), S_OK);
     ASSERT_GE(size, sizeof(bytes));
-    EXPECT_EQ(std::memcmp(out, bytes, sizeof(bytes)), 0);
+    EXPECT_EQ(std::memcmp(out.data(), bytes, sizeof(bytes)), 0);
 }
 
 // ---- Through the manager -----------------------------------------------------------------------

@@ -1,5 +1,9 @@
 #include "featurepages/sptabcontrols.h"
 
+#include <win/metrics.h>
+#include <win/mouseinput.h>
+
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -90,6 +94,11 @@ CListView_SP_Summary::CListView_SP_Summary(CSystemUIInfo* uiInfo, IDataMgr* data
     : CListView(uiInfo, dataMgr, dialog, name) {}
 
 CListView_SP_Summary::~CListView_SP_Summary() {
+    if (m_previousProc && m_hWnd && IsWindow(m_hWnd)) {
+        SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousProc));
+        SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
+    }
+    m_previousProc = nullptr;
     // The next special-pages page starts from the setting again.
     if (CSP_ListViewDisplayInfo* list = GetTabSpecialPages()) {
         list->Clear();
@@ -203,6 +212,7 @@ bool CListView_SP_Summary::Refresh(CMsgInfo&) {
     const int mask = CheckChanges();
     ReloadContent();
     const int state = GetDisplayState();
+    Subclass();
     CSP_ListViewDisplayInfo* list = GetTabSpecialPages();
     if (!list || !m_hWnd) return mask != 0;
     // The special pages dialog opened from the tab shares this list and clears it when it
@@ -252,6 +262,68 @@ bool CListView_SP_Summary::Refresh(CMsgInfo&) {
 }
 
 LRESULT CListView_SP_Summary::OnToolTipGetDispInfo(CMsgInfo&) { return 1; }
+
+namespace {
+
+LRESULT CALLBACK SummaryListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* control = reinterpret_cast<CListView_SP_Summary*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!control) return DefWindowProcW(window, message, wParam, lParam);
+    CMsgInfo msg(message, wParam, lParam, control->GetDlgHandle());
+    return control->WindowProc(msg);
+}
+
+std::u16string LineText(HWND list, int line, int column) {
+    WCHAR buffer[512] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = buffer;
+    item.cchTextMax = 512;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(&item));
+    buffer[511] = 0;
+    return buffer;
+}
+
+}  // namespace
+
+void CListView_SP_Summary::Subclass() {
+    if (m_previousProc || !m_hWnd) return;
+    SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_previousProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SummaryListProc)));
+}
+
+LRESULT CListView_SP_Summary::CallOldWindowProc(CMsgInfo& msg) {
+    if (!m_previousProc) return DefWindowProcW(m_hWnd, msg.m_message, msg.m_wParam, msg.m_lParam);
+    return CallWindowProcW(m_previousProc, m_hWnd, msg.m_message, msg.m_wParam, msg.m_lParam);
+}
+
+void CListView_SP_Summary::MakeToolTipText() {
+    m_toolTipText.clear();
+    POINT cursor{};
+    RECT window{};
+    if (!GetCursorPos(&cursor) || !GetWindowRect(m_hWnd, &window)) return;
+    LVHITTESTINFO hit{};
+    hit.pt = {cursor.x - window.left, cursor.y - window.top};
+    const LRESULT line = SendMessageW(m_hWnd, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    CSP_ListViewDisplayInfo* list = GetTabSpecialPages();
+    if (line < 0 || !list || static_cast<size_t>(line) >= list->GetElements().size()) return;
+    const int row = static_cast<int>(line);
+    m_toolTipText = LoadText(m_dataMgr, 54432) + u" " + LineText(m_hWnd, row, 0) + u";  " + LineText(m_hWnd, row, 1) +
+                    u";  " + LineText(m_hWnd, row, 2);
+}
+
+LRESULT CListView_SP_Summary::WindowProc(CMsgInfo& msg) {
+    if (msg.m_message == WM_NOTIFY && msg.m_lParam) {
+        auto* header = reinterpret_cast<NMHDR*>(msg.m_lParam);
+        if (header->code == static_cast<UINT>(TTN_GETDISPINFOW)) {
+            MakeToolTipText();
+            auto* info = reinterpret_cast<NMTTDISPINFOW*>(msg.m_lParam);
+            info->lpszText = const_cast<LPWSTR>(m_toolTipText.c_str());
+            return 0;
+        }
+    }
+    return CallOldWindowProc(msg);
+}
 
 LRESULT CListView_SP_Summary::OnClick(CMsgInfo& msg) {
     if (CSP_ListViewDisplayInfo* list = GetTabSpecialPages()) {
@@ -383,13 +455,112 @@ void CButton_SP_Move::UpdateTitle() {
     if (GetTitleId() != 0) SetDlgItemTextW(m_hDlg, GetTitleId(), u"");
 }
 
+CButton_SP_Move::~CButton_SP_Move() = default;
+
+bool CButton_SP_Move::ReadBitmapAttribute(std::vector<std::string>& values) {
+    values.clear();
+    if (!m_dataMgr) return false;
+    const std::string feature = GetFeatureName();
+    if (feature.empty()) return false;
+    return m_dataMgr->GetFeatureAttributeList(feature, "*Bitmap:", values) == S_OK && values.size() == 2;
+}
+
 void CButton_SP_Move::UpdateDisplay() {
+    std::vector<std::string> values;
+    if (!ReadBitmapAttribute(values)) return;
     const bool possible = CanMove();
     ShowWhen(*this, possible);
-    if (possible && GetDisplayState() != kStateDisabled && GetDisplayState() != kStateHidden && g_moveFocus) {
-        SetFocus(m_hWnd);
-        g_moveFocus = false;
+    const int state = GetDisplayState();
+    int bitmap = m_direction == 0 ? 54448 : 54449;
+    if (possible && state != kStateDisabled && state != kStateHidden) {
+        bitmap = static_cast<int>(std::strtol(values[1].c_str(), nullptr, 10));
+        if (g_moveFocus) {
+            SetFocus(m_hWnd);
+            g_moveFocus = false;
+        }
     }
+    DrawBitmap(values[0], bitmap);
+}
+
+void CButton_SP_Move::DrawBitmap(const std::string& libraries, int bitmapId) {
+    m_shownBitmap = bitmapId;
+    if (!m_hWnd || !m_dataMgr || bitmapId <= 0 || bitmapId > 0xFFFF) return;
+    HMODULE module = m_dataMgr->FindResourceModule(std::u16string(libraries.begin(), libraries.end()),
+                                                   static_cast<UINT>(bitmapId), RT_BITMAP);
+    if (!module) return;
+    auto* bitmap = static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP, 0, 0, 0));
+    if (!bitmap) return;
+    BITMAP info{};
+    HDC window = GetDC(m_hWnd);
+    HDC memory = window ? CreateCompatibleDC(window) : nullptr;
+    if (memory && GetObjectW(bitmap, sizeof(info), &info) && info.bmWidth > 0 && info.bmHeight > 0) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        RECT client{};
+        GetClientRect(m_hWnd, &client);
+        const int left = (client.right - info.bmWidth) / 2;
+        const int top = (client.bottom - info.bmHeight) / 2;
+        // Magenta is the background the button shows through.
+        for (int y = 0; y < info.bmHeight; ++y) {
+            for (int x = 0; x < info.bmWidth; ++x) {
+                const COLORREF colour = GetPixel(memory, x, y);
+                if (colour != RGB(0xFF, 0x00, 0xFF)) SetPixel(window, left + x, top + y, colour);
+            }
+        }
+        SelectObject(memory, old);
+    }
+    if (memory) DeleteDC(memory);
+    if (window) ReleaseDC(m_hWnd, window);
+    DeleteObject(bitmap);
+}
+
+bool CButton_SP_Move::Refresh(CMsgInfo&) {
+    const int mask = CheckChanges();
+    const bool changed = m_dspInfo && m_dspInfo->ReadValue();
+    ApplyChanges(mask, changed);
+    Subclass();
+    if (NeedsRedraw(mask, changed)) Redraw();
+    return false;
+}
+
+void CButton_SP_Move::Subclass() { CButton::Subclass(); }
+
+LRESULT CButton_SP_Move::CallOldWindowProc(CMsgInfo& msg) { return CButton::WindowProc(msg); }
+
+LRESULT CButton_SP_Move::WindowProc(CMsgInfo& msg) {
+    const LRESULT result = CallOldWindowProc(msg);
+    if (msg.m_message == WM_PAINT) DrawIfBitmapGiven();
+    return result;
+}
+
+void CButton_SP_Move::DrawIfBitmapGiven() {
+    if (!m_dataMgr) return;
+    const std::string feature = GetFeatureName();
+    std::vector<std::string> values;
+    bool given = m_dataMgr->GetFeatureAttributeList(feature, "*Bitmap:", values) == S_OK && !values.empty();
+    if (!given) {
+        std::string option;
+        given = m_dataMgr->GetOptionString(feature, option) == S_OK && !option.empty() &&
+                m_dataMgr->GetOptionAttributeList(feature, option, "*Bitmap:", values) == S_OK && !values.empty();
+    }
+    if (given) UpdateDisplay();
+}
+
+bool CButton_SP_Move::Redraw() {
+    RECT rect{};
+    GetRectInDialog(rect);
+    return RedrawWindow(m_hDlg, &rect, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME) != FALSE;
+}
+
+bool CButton_SP_Move::NeedsRedraw(int mask, bool valueChanged) { return mask != 0 || valueChanged; }
+
+void CButton_SP_Move::GetRectInDialog(RECT& rect) {
+    rect = RECT{};
+    if (!m_hWnd) return;
+    GetWindowRect(m_hWnd, &rect);
+    POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+    ScreenToClient(m_hDlg, &corners[0]);
+    ScreenToClient(m_hDlg, &corners[1]);
+    rect = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
 }
 
 LRESULT CButton_SP_Move::OnCommand(CMsgInfo& msg) {

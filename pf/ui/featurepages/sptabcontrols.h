@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "controls/button.h"
 #include "controls/ctlbitmap.h"
@@ -33,7 +34,18 @@ public:
     LRESULT OnDblClick(CMsgInfo& msg) override;
     LRESULT OnKeyDown(CMsgInfo& msg) override;
 
+    // The list's own window procedure, subclassed at the first refresh: it answers the tip's
+    // request for the text of the line under the cursor and hands on every other message.
+    virtual LRESULT WindowProc(CMsgInfo& msg);
+    virtual void Subclass();
+    virtual LRESULT CallOldWindowProc(CMsgInfo& msg);
+
+    const std::u16string& GetToolTipText() const { return m_toolTipText; }
+
 protected:
+    // The tip of the line under the cursor: empty over no line or a line the list no longer has.
+    void MakeToolTipText();
+
     void SetUpColumns();
     void Rebuild(CSP_ListViewDisplayInfo* list);
     void UpdateInPlace(CSP_ListViewDisplayInfo* list);
@@ -88,16 +100,35 @@ public:
                     const std::string& dialogName, int direction)
         : CButton(uiInfo, dataMgr, dialog, name, dialogName), m_direction(direction) {}
 
+    ~CButton_SP_Move() override;
+
     void UpdateDisplay() override;
+    bool Refresh(CMsgInfo& msg) override;
     LRESULT OnCommand(CMsgInfo& msg) override;
     bool IsToolTipEnabled() override { return true; }
     void UpdateTitle() override;
+    void Subclass() override;
+    LRESULT WindowProc(CMsgInfo& msg) override;
 
+    virtual LRESULT CallOldWindowProc(CMsgInfo& msg);
+    // Draws the picture again after the button painted itself, when the setting names one.
+    virtual void DrawIfBitmapGiven();
+    virtual bool Redraw();
+    virtual bool NeedsRedraw(int mask, bool valueChanged);
+    virtual void GetRectInDialog(RECT& rect);
     virtual bool CanMove();
     virtual bool DoMove();
 
+    // The picture shown last (0 before any).
+    int GetShownBitmapId() const { return m_shownBitmap; }
+
 protected:
+    // The "*Bitmap:" values of the feature, else of its current option (library list, id).
+    bool ReadBitmapAttribute(std::vector<std::string>& values);
+    void DrawBitmap(const std::string& libraries, int bitmapId);
+
     int m_direction;  // 0 towards the front of the list, 1 towards its end
+    int m_shownBitmap = 0;
 };
 
 class CButton_SP_AddCovers : public CButton {
