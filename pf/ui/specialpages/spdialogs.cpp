@@ -469,7 +469,11 @@ void CDlgSPSpecifyPaperSize2nd::OnOK(CMsgInfo& msg) {
 
 LRESULT CDlgSepcialPage::OnInitDialog(CMsgInfo& msg) {
     if (m_dataMgr) {
-        if (CSP_ListViewDisplayInfo* list = GetPreferencesSpecialPages()) list->LoadFromSetting(m_dataMgr);
+        if (CSP_ListViewDisplayInfo* list = GetPreferencesSpecialPages()) {
+            list->LoadFromSetting(m_dataMgr);
+            // The dialog's list has no lines yet, also when the block is the one the tab holds.
+            list->SetModified(true);
+        }
     }
     return CDspDlg::OnInitDialog(msg);
 }
