@@ -154,6 +154,48 @@ TEST_F(DialogTest, ModalLoopEndsByCancelCloseOrAScriptThatRunsOut) {
     }
 }
 
+// A person's action that ends the dialog is followed by a pump of the messages it caused, which
+// also takes the message meant to wake the dialog's loop: the next action must still run in the
+// window below, with the dialog gone and the owner enabled again.
+TEST_F(DialogTest, ActionThatEndsTheDialogAndPumpsLeavesTheNextActionToTheWindowBelow) {
+    struct Case {
+        const char* how;
+        std::function<void()> end;
+        INT_PTR result;
+    };
+    const Case cases[] = {
+        {"OK clicked", [] { KwPlat::Click(KwPlat::FindControlByText(KwPlat::TopWindow(), u"OK")); }, IDOK},
+        {"Cancel clicked", [] { KwPlat::Click(KwPlat::FindControlByText(KwPlat::TopWindow(), u"Cancel")); },
+         IDCANCEL},
+        {"OK pressed", [] { KwPlat::PressOk(KwPlat::TopWindow()); }, IDOK},
+    };
+    for (const Case& c : cases) {
+        bool ran = false;
+        bool ownerEnabled = false;
+        HWND topThen = nullptr;
+        size_t windowsThen = 0;
+        KwPlat::QueueAction([&] {
+            c.end();
+            KwPlat::DrainMessages();
+        });
+        KwPlat::QueueAction([&] {
+            ran = true;
+            ownerEnabled = IsWindowEnabled(owner_);
+            topThen = KwPlat::TopWindow();
+            windowsThen = KwPlat::CountWindows();
+        });
+        EXPECT_EQ(RunModal(), c.result) << c.how;
+        EXPECT_FALSE(ran) << c.how << ": the next action ran inside the ended dialog's loop";
+        // The owner's own loop waits next and runs it.
+        MSG msg;
+        EXPECT_EQ(GetMessageW(&msg, nullptr, 0, 0), -1) << c.how;
+        EXPECT_TRUE(ran) << c.how;
+        EXPECT_TRUE(ownerEnabled) << c.how;
+        EXPECT_EQ(topThen, owner_) << c.how;
+        EXPECT_EQ(windowsThen, baseline_ + 1) << c.how << ": only the owner stays";
+    }
+}
+
 TEST_F(DialogTest, ModelessDialogLivesUntilDestroyed) {
     HWND dlg = CreateDialogParamW(module_, MAKEINTRESOURCEW(100), owner_, OptionsProc, 7);
     ASSERT_NE(dlg, nullptr);

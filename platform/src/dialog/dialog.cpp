@@ -248,6 +248,7 @@ BOOL EndDialog(HWND hDlg, INT_PTR nResult) {
     }
     ShowWindow(hDlg, SW_HIDE);
     PostMessageW(hDlg, WM_NULL, 0, 0);  // wakes the modal loop so that it sees the end
+    KwPlatInternal::WakeModalLoop();     // also when a pump of the caller takes that message
     return TRUE;
 }
 

@@ -140,6 +140,7 @@ void Cancel(Sheet& sheet, bool ask) {
         if (page.window) Notify(page.window, PSN_RESET, 0, sheet.window);
     }
     sheet.ended = true;
+    KwPlatInternal::WakeModalLoop();
     // Changes an Apply saved stay saved: the sheet reports them as Windows does.
     sheet.result = sheet.applied ? 1 : 0;
 }
@@ -154,6 +155,7 @@ INT_PTR CALLBACK SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             if (Apply(*sheet, true)) {
                 sheet->ended = true;
                 sheet->result = 1;
+                KwPlatInternal::WakeModalLoop();
             }
             return TRUE;
         case IDCANCEL:

@@ -63,6 +63,8 @@ struct Queue {
     std::deque<MSG> posted;
     bool quit = false;
     int quitCode = 0;
+    // A modal loop ended while nothing else was waiting: the next GetMessageW returns at once.
+    bool wake = false;
 };
 
 std::u16string Fold(std::u16string s) {
@@ -321,6 +323,12 @@ std::vector<HWND> ChildrenOf(HWND hwnd) {
     Guard lock(table.Lock());
     Window* w = table.Find(hwnd);
     return w ? w->children : std::vector<HWND>();
+}
+
+void WakeModalLoop() {
+    WindowTable& table = Table();
+    Guard lock(table.Lock());
+    table.QueueOf(std::this_thread::get_id()).wake = true;
 }
 
 }  // namespace KwPlatInternal
@@ -927,6 +935,15 @@ BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
         {
             WindowTable& table = Table();
             Guard lock(table.Lock());
+            // A modal loop that was ended during the scripted user's last action looks at its
+            // state before the next action runs, even when the message that was to wake it has
+            // been taken by someone else's message pump meanwhile.
+            Queue& queue = table.QueueOf(std::this_thread::get_id());
+            if (queue.wake) {
+                queue.wake = false;
+                *lpMsg = MSG{nullptr, WM_NULL, 0, 0, static_cast<DWORD>(table.Now()), {}};
+                return TRUE;
+            }
             wait = table.Wait();
         }
         if (!wait || !wait()) {

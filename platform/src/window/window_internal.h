@@ -28,6 +28,10 @@ void SetWindowFont(HWND hwnd, HFONT font);
 std::u16string StoredText(HWND hwnd);
 void StoreText(HWND hwnd, const std::u16string& text);
 
+// A modal loop of this thread has ended: the thread's next GetMessageW that finds no message
+// returns WM_NULL instead of waiting, so that the loop sees its end before anything else runs.
+void WakeModalLoop();
+
 // The children of a window in z-order (top first); empty for a window that does not exist.
 std::vector<HWND> ChildrenOf(HWND hwnd);
 
