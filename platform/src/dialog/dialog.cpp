@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "dialog/dlgtemplate.h"
 #include "window/window_internal.h"
@@ -29,6 +30,9 @@ std::map<HWND, DialogState>& Dialogs() {
     static std::map<HWND, DialogState> dialogs;
     return dialogs;
 }
+
+// The dialogs whose modal loops run on this thread, the innermost last.
+thread_local std::vector<HWND> t_modalLoops;
 
 bool StateOf(HWND hwnd, DialogState& out) {
     std::lock_guard<std::mutex> lock(Lock());
@@ -72,6 +76,12 @@ HWND FirstTabStop(HWND dialog) {
 }  // namespace
 
 namespace KwPlatInternal {
+
+bool InnermostModalDialogEnded() {
+    if (t_modalLoops.empty()) return false;
+    DialogState state;
+    return StateOf(t_modalLoops.back(), state) && state.ended;
+}
 
 bool LoadDialogTemplate(HINSTANCE instance, LPCWSTR name, DialogTemplate& t) {
     HRSRC found = FindResourceW(instance, name, RT_DIALOG);
@@ -216,6 +226,7 @@ INT_PTR DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndPa
     if (dialog) {
         ShowWindow(dialog, SW_SHOW);
         DialogState state;
+        t_modalLoops.push_back(dialog);
         while (StateOf(dialog, state) && !state.ended) {
             MSG msg;
             BOOL got = GetMessageW(&msg, nullptr, 0, 0);
@@ -227,6 +238,7 @@ INT_PTR DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndPa
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
+        t_modalLoops.pop_back();
         if (StateOf(dialog, state) && state.ended) result = state.result;
     }
     // The owner comes back before the dialog goes, so that it is there to take the focus.

@@ -933,6 +933,15 @@ BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
             SetLastError(ERROR_TIMEOUT);
             return -1;
         }
+        // What the handler did may have ended the dialog whose loop waits here, and taken the
+        // message that ending posts with the others it handled: the loop is woken with an empty
+        // message, else the next thing to do would be done inside it, over a dialog already
+        // gone and an owner still disabled.
+        if (KwPlatInternal::InnermostModalDialogEnded()) {
+            *lpMsg = MSG{};
+            lpMsg->message = WM_NULL;
+            return TRUE;
+        }
     }
 }
 

@@ -51,5 +51,8 @@ void ClearHelpCalls();
 void ClearChooserAnswers();
 // The code CommDlgExtendedError reports on this thread.
 void SetCommDlgError(unsigned long code);
+// Whether the innermost modal dialog loop of this thread belongs to a dialog that has ended
+// (dialog.cpp): that loop must look at its state before anything else is done in it.
+bool InnermostModalDialogEnded();
 
 }  // namespace KwPlatInternal
