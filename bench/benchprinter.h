@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "constraints/csthandler.h"
 #include "coreprinters.h"
@@ -18,6 +19,7 @@
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 #include "model/mgradapters.h"
+#include "settings/devmodehandler.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
 
@@ -26,12 +28,15 @@ namespace KwBench {
 // The data manager bound over the sample printer as a sheet binds it.
 class SamplePrinter {
 public:
-    bool Open(const char16_t* printerName) {
+    // With `sheetDevmode`, the manager works over the default DEVMODE's private part as a sheet's
+    // does, so that the settings kept there (the watermark's, for one) can be read and changed.
+    bool Open(const char16_t* printerName, bool sheetDevmode = false) {
         if (!KwTest::InstallSamplePrinter(printerName, "KW-MF4500")) return false;
         std::u16string name = printerName;
         if (!OpenPrinterW(name.data(), &printer_, nullptr)) return false;
         Kwpf::CDeviceDescription_PlugIn* description = Kwpf::CDXDSingleton::GetInstance()->GetDescription(printer_);
         if (!description || KwPlat::CreatePSCoreHelper(KwTest::SamplePPDPath(), nullptr, &helper_) != S_OK) return false;
+        if (sheetDevmode && !MakeDevmode(description)) return false;
         manager_.SetCoreHelperPS(helper_);
         manager_.SetPrinterHandle(printer_);
         manager_.SetDeviceDescription(description);
@@ -55,11 +60,35 @@ public:
         if (printer_) ClosePrinter(printer_);
     }
     Kwpf::CSystemUIInfo* Host() { return host_.get(); }
+    bool MakeDevmode(Kwpf::CDeviceDescription_PlugIn* description) {
+        Kwpf::CDeviceModelMgr probe;  // only makes the default private part
+        probe.SetCoreHelperPS(helper_);
+        probe.SetPrinterHandle(printer_);
+        probe.SetDeviceDescription(description);
+        if (probe.Init(Kwpf::kInitModeNormal) != S_OK) return false;
+        publicPart_.assign(sizeof(DEVMODEW) + KwPlat::kPSCoreDevmodeExtra, 0);
+        auto* publicDevmode = reinterpret_cast<DEVMODEW*>(publicPart_.data());
+        if (!KwPlat::InitCoreDevmode(helper_, publicDevmode, static_cast<DWORD>(publicPart_.size()))) return false;
+        Kwpf::CDevmodeHandler handler(printer_, Kwpf::kHandlerSideConfiguration);
+        privatePart_.assign(handler.GetPrivateDevmodeSize(), 0);
+        OEMDMPARAM request{};
+        request.cbSize = sizeof(request);
+        request.hPrinter = printer_;
+        request.pPublicDMIn = publicDevmode;
+        request.pOEMDMOut = privatePart_.data();
+        request.cbBufSize = static_cast<DWORD>(privatePart_.size());
+        if (handler.BuildDefault(&request, &probe) != S_OK) return false;
+        manager_.SetPublicDevmode(publicDevmode);
+        manager_.SetOemDevmode(privatePart_.data());
+        return true;
+    }
     Kwpf::CDataMgr* Data() { return &data_; }
 
 private:
     KwTest::ScopedMachine machine_;
     HANDLE printer_ = nullptr;
+    std::vector<BYTE> publicPart_;
+    std::vector<BYTE> privatePart_;
     IPrintCoreHelperPS* helper_ = nullptr;
     Kwpf::CDeviceModelMgr manager_;
     Kwpf::CMgrCurrentOptionSource options_{&manager_};

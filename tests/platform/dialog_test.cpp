@@ -196,6 +196,52 @@ TEST_F(DialogTest, ActionThatEndsTheDialogAndPumpsLeavesTheNextActionToTheWindow
     }
 }
 
+// A dialog opened from another one and ended by an action that then handles every waiting
+// message (a test program's or a script player's way): the next action runs once the ended
+// dialog is gone, with its owner enabled again, however the dialog was ended.
+TEST_F(DialogTest, NextActionRunsInTheOwnerOfAnEndedNestedDialog) {
+    struct Case {
+        const char* how;
+        std::function<void()> end;
+        INT_PTR result;
+    };
+    const Case cases[] = {
+        {"a click on OK", [] { KwPlat::Click(KwPlat::FindControl(KwPlat::TopWindow(), IDOK)); }, IDOK},
+        {"a click on Cancel", [] { KwPlat::Click(KwPlat::FindControl(KwPlat::TopWindow(), IDCANCEL)); }, IDCANCEL},
+        {"OK pressed", [] { KwPlat::PressOk(KwPlat::TopWindow()); }, IDOK},
+        {"the close box", [] { PostMessageW(KwPlat::TopWindow(), WM_CLOSE, 0, 0); }, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        HWND outer = nullptr;
+        HWND inner = nullptr;
+        INT_PTR innerResult = 0;
+        HWND topAfter = nullptr;
+        bool outerEnabled = false;
+        KwPlat::QueueAction([&] {
+            outer = KwPlat::TopWindow();
+            innerResult = DialogBoxParamW(module_, MAKEINTRESOURCEW(100), outer, OptionsProc, 7);
+        });
+        KwPlat::QueueAction([&] {
+            inner = KwPlat::TopWindow();
+            c.end();
+            KwPlat::DrainMessages();
+        });
+        KwPlat::QueueAction([&] {
+            topAfter = KwPlat::TopWindow();
+            outerEnabled = outer && IsWindowEnabled(outer);
+            KwPlat::PressCancel(topAfter);
+        });
+        EXPECT_EQ(RunModal(), IDCANCEL) << c.how;
+        EXPECT_EQ(innerResult, c.result) << c.how;
+        EXPECT_NE(inner, outer) << c.how;
+        EXPECT_EQ(topAfter, outer) << c.how;
+        EXPECT_TRUE(outerEnabled) << c.how;
+        EXPECT_FALSE(IsWindow(inner)) << c.how;
+        EXPECT_EQ(KwPlat::PendingActions(), 0u) << c.how;
+        EXPECT_EQ(KwPlat::CountWindows(), baseline_ + 1) << c.how << ": only the owner stays";
+    }
+}
+
 TEST_F(DialogTest, ModelessDialogLivesUntilDestroyed) {
     HWND dlg = CreateDialogParamW(module_, MAKEINTRESOURCEW(100), owner_, OptionsProc, 7);
     ASSERT_NE(dlg, nullptr);
