@@ -65,6 +65,20 @@ TEST_F(FavoriteFile, WrittenEntryReadsBackIdentical) {
     EXPECT_EQ(read.values, written.values);
 }
 
+// A whole special-pages list is 8,283 bytes, over 16,000 characters of hexadecimal text: far
+// more than a section of other settings holds, and still read back whole.
+TEST_F(FavoriteFile, AWholeSpecialPagesListReadsBack) {
+    std::u16string block;
+    for (int i = 0; i < 8283; ++i) block += i % 7 == 0 ? u"0a" : u"00";
+    const Kwpf::FavoriteCacheEntry written =
+        Entry(u"Covers", u"", {{"ColorBalance", u"Warm"}, {"SpecialPagesSummary", block}});
+    Kwpf::CFavoriteINIFileInfo file(Path(), &dm_);
+    ASSERT_TRUE(file.Write(written));
+    Kwpf::FavoriteCacheEntry read;
+    ASSERT_TRUE(file.Read(read));
+    EXPECT_EQ(read.values, written.values);
+}
+
 TEST_F(FavoriteFile, CommentLines) {
     struct Case {
         const char16_t* comment;

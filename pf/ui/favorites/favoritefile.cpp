@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/files.h"
 #include "base/localetext.h"
 #include "base/printerdata.h"
 #include "base/scramble.h"
@@ -174,11 +175,14 @@ bool CFavoriteINIFileInfo::Read(FavoriteCacheEntry& entry) {
 
     // A list or section that does not fit would be read in part: such a file is refused whole.
     bool cut = false;
+    const DWORD sectionRoom = std::max<DWORD>(kSectionChars, GetFileSizeByName(path_.c_str()) + 2);
     const std::vector<std::u16string> sections = SplitAtNuls(ReadList(nullptr, kSectionChars, path_, &cut));
     if (sections.empty() || cut) return false;
     for (const std::u16string& section : sections) {
         if (section == kHeader) continue;
-        const std::u16string text = ReadList(section.c_str(), kSectionChars, path_, &cut);
+        // A section is never longer than the file; the special-pages list alone takes over 16,000
+        // characters.
+        const std::u16string text = ReadList(section.c_str(), sectionRoom, path_, &cut);
         if (text.empty() || cut) return false;
         std::vector<std::pair<std::string, std::u16string>> pairs;
         ParseSectionPairs(text, pairs);
