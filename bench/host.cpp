@@ -1,8 +1,8 @@
 // What the driver host's users pay, through the host's own code and the built plug-ins: a
 // DEVMODE merge through kwuiplug, the job header the rendering side writes at the start of a
 // document, a print in one process split into its cost per job and per page (with the
-// rendering plug-in and with the core alone), and `kwhost printers` on a machine with 12 and
-// with 1,000 printers, each run as a process of its own.
+// rendering plug-in and with the core alone), `kwhost printers` on a machine with 12 and with
+// 1,000 printers, and `kwhost set` with one change, each run as a process of its own.
 #include <benchmark/benchmark.h>
 #include <kwplat/control.h>
 #include <fcntl.h>
@@ -272,6 +272,57 @@ void BM_KwhostPrinters(benchmark::State& state) {
 }
 BENCHMARK(BM_KwhostPrinters)->Arg(kPrinterCounts[0])->Arg(kPrinterCounts[1])->Unit(benchmark::kMillisecond);
 
+// `kwhost set` with one change on the sample PostScript printer, each run the other of two
+// values, as a process of its own: start, the change through the constraint engine, the
+// settings stores and the DEVMODE file it writes, exit.
+void BM_KwhostSet(benchmark::State& state) {
+    // A machine root of its own with the sample printers alone: the printers added to the
+    // others share the sample's driver under a record of their own.
+    const std::string root = g_root + "/set";
+    {
+        const std::string previous = KwPlat::GetMachineRoot();
+        KwPlat::SetMachineRoot(root);
+        EnsureSamplePrinters(KWPF_MODELS_DIR);
+        KwPlat::SetMachineRoot(previous);
+    }
+    const std::string variable = "KWPF_MACHINE_ROOT=" + root;
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::string(*e).rfind("KWPF_MACHINE_ROOT=", 0) != 0) env.push_back(*e);
+    }
+    env.push_back(const_cast<char*>(variable.c_str()));
+    env.push_back(nullptr);
+    std::string program = KWBENCH_KWHOST, command = "set", printer = "KW-MF4500 PS", output = "-o";
+    std::string file = g_root + "/set.dm";
+    std::string values[] = {"OutputColor=Gray", "OutputColor=Color"};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    rusage before {};
+    getrusage(RUSAGE_CHILDREN, &before);
+    size_t run = 0;
+    for (auto _ : state) {
+        std::string& change = values[run++ % 2];
+        char* argv[] = {program.data(), command.data(), printer.data(), change.data(),
+                        output.data(),  file.data(),    nullptr};
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data()) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("kwhost set failed");
+            break;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    rusage after {};
+    getrusage(RUSAGE_CHILDREN, &after);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    const double children = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
+                            seconds(before.ru_stime);
+    state.counters["child_cpu_s"] = benchmark::Counter(children, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_KwhostSet)->Unit(benchmark::kMillisecond);
+
 void Setup() {
     std::string root = (fs::temp_directory_path() / "kwpf-bench-XXXXXX").string();
     if (!mkdtemp(root.data())) throw std::runtime_error("no temporary folder");
@@ -318,6 +369,11 @@ void Summary(const KwBench::RatioReporter& r) {
         KwBench::PrintRatio("rendering plug-in's cost per job", jobCost, "ms", "<= 15ms", jobCost <= 15, true);
         const double cpuCost = (cpuJob[1] - cpuJob[0]) * 1e3;
         KwBench::PrintCpuRatio(cpuCost, "ms", cpuCost <= 15, true);
+    }
+    const double set = r.Seconds("BM_KwhostSet");
+    if (set > 0) {
+        std::printf("kwhost set, one change: %.1f ms a run, %.1f ms of CPU (one atomic write per changed store)\n",
+                    set * 1e3, r.CpuSeconds("BM_KwhostSet") * 1e3);
     }
     const double few = r.Seconds("BM_KwhostPrinters/" + std::to_string(kPrinterCounts[0]));
     const double many = r.Seconds("BM_KwhostPrinters/" + std::to_string(kPrinterCounts[1]));

@@ -342,6 +342,52 @@ TEST_F(FilesTest, FindFirstFileMatchesWildcardsAndReportsData) {
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
+// A name without wildcards is looked up directly when it exists as written, and a "*" with a
+// plain ending passes over other entries before reading them: both answer as a pass over the
+// whole folder does.
+TEST_F(FilesTest, FindFirstFileLiteralNamesAndEndingsAnswerAsAFullPass) {
+    for (const char* name : {"a.dxdt", "B.DXDT", "\xc3\xa9t\xc3\xa9.dxdt", "dxdt", "c.dxdt.bak", "d.dxd",
+                             "\xc3\x89.DXD"}) {
+        KwTest::WriteHostFile(Host(std::string("c/drv/") + name), "x");
+    }
+    struct Case {
+        std::u16string pattern;
+        std::vector<std::u16string> names;  // empty: not found
+    } cases[] = {
+        {u"C:\\drv\\a.dxdt", {u"a.dxdt"}},
+        {u"C:\\DRV\\A.DXDT", {u"a.dxdt"}},  // in other case: found through the folder
+        {u"C:\\drv\\c.dxdt.bak", {u"c.dxdt.bak"}},
+        {u"C:\\drv\\\u00e9t\u00e9.dxdt", {u"\u00e9t\u00e9.dxdt"}},
+        {u"C:\\drv\\none.dxdt", {}},
+        {u"C:\\drv\\*.dxdt", {u"a.dxdt", u"B.DXDT", u"\u00e9t\u00e9.dxdt"}},
+        {u"C:\\drv\\*.DXD", {u"d.dxd", u"\u00c9.DXD"}},
+        {u"C:\\drv\\*dxdt", {u"a.dxdt", u"B.DXDT", u"dxdt", u"\u00e9t\u00e9.dxdt"}},
+        {u"C:\\drv\\*.bak", {u"c.dxdt.bak"}},
+        {u"C:\\drv\\*.none", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(KwPlat::MapPath(c.pattern));
+        WIN32_FIND_DATAW data;
+        HANDLE f = FindFirstFileW(c.pattern.c_str(), &data);
+        if (c.names.empty()) {
+            EXPECT_EQ(f, INVALID_HANDLE_VALUE);
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+            continue;
+        }
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        std::vector<std::u16string> names;
+        do {
+            names.push_back(data.cFileName);
+            EXPECT_EQ(data.nFileSizeLow, 1u);
+        } while (FindNextFileW(f, &data));
+        EXPECT_TRUE(FindClose(f));
+        EXPECT_EQ(names, c.names);
+    }
+    WIN32_FIND_DATAW data;
+    EXPECT_EQ(FindFirstFileW(u"C:\\nosuch\\a.dxdt", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+}
+
 TEST_F(FilesTest, WholeFileAndFolderOperations) {
     KwTest::WriteHostFile(Host("c/d/a.txt"), "alpha");
     // Copy

@@ -48,6 +48,9 @@ public:
         list = {it->second};
         return S_OK;
     }
+    DWORD GetChangeCount() const override {
+        return Digest(invocation, Digest(order, Digest(features, TableManager::GetChangeCount())));
+    }
 };
 
 std::string SetupBlock(const std::string& keyword, const std::string& option, const std::string& code) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,8 +50,27 @@ public:
         value = std::atoi(found->second.c_str());
         return S_OK;
     }
+    // The tests change the table directly rather than through a setter: a different table
+    // counts as a change, as a setter's call would.
+    DWORD GetChangeCount() const override { return Digest(values); }
 
     std::map<std::string, std::string> values;
+
+protected:
+    template <typename Table>
+    static DWORD Digest(const Table& table, DWORD seed = 0) {
+        size_t digest = seed;
+        for (const auto& entry : table) {
+            digest = digest * 31 + std::hash<std::string>()(Text(entry));
+        }
+        return static_cast<DWORD>(digest ^ (digest >> 32) ^ table.size());
+    }
+
+private:
+    static std::string Text(const std::string& text) { return text; }
+    static std::string Text(const std::pair<const std::string, std::string>& entry) {
+        return entry.first + '\0' + entry.second;
+    }
 };
 
 // Records what goes into the PostScript stream (Write) and what goes straight to the spooler

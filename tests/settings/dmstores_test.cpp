@@ -7,7 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <kwplat/control.h>
 
 #include "base/printerdata.h"
 #include "base/scramble.h"
@@ -407,6 +410,40 @@ std::string LoadedArea(CPreservation& store, std::vector<BYTE>& area) {
         store.GetValue(nullptr, entry.first.c_str(), text);
     }
     return Kwpf::BytesToHexA(area.data(), area.size());
+}
+
+// A save of values that are stored as they stand writes nothing: the registry's file is not
+// replaced. A changed value is written, once per save.
+TEST_F(StoreKindTest, ASaveWritesOnlyChangedValues) {
+    struct Case {
+        int code;
+        const char* hive;
+    } cases[] = {{0, "HKEY_LOCAL_MACHINE"}, {1, "HKEY_CURRENT_USER"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hive);
+        const std::string hive = KwPlat::GetMachineRoot() + "/registry/" + c.hive + ".kwreg";
+        auto fileOf = [&hive] {
+            struct stat st {};
+            EXPECT_EQ(stat(hive.c_str(), &st), 0);
+            return std::make_pair(st.st_ino, st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1000000000LL);
+        };
+        Kwpf::CPreservation_UserInfo_DocProp store;
+        std::vector<BYTE> area;
+        ASSERT_TRUE(BindStore(store, Kwpf::kStoreKindUserInfoDocProp, area));
+        store.Load(printer_, c.code, 1);
+        ASSERT_EQ(store.SetValue(nullptr, "EMailAddress", "a@example.com"), S_OK);
+        ASSERT_TRUE(store.Save(printer_, c.code));
+        const auto saved = fileOf();
+        EXPECT_TRUE(store.Save(printer_, c.code));
+        EXPECT_EQ(fileOf(), saved);
+        ASSERT_EQ(store.SetValue(nullptr, "EMailAddress", "b@example.com"), S_OK);
+        EXPECT_TRUE(store.Save(printer_, c.code));
+        EXPECT_NE(fileOf().first, saved.first);
+        std::u16string text;
+        ASSERT_TRUE(c.code == 0 ? Kwpf::GetPrinterDataString(printer_, u"UserInfo", u"EMailAddress", text)
+                                : UserString(u"UserInfo", u"EMailAddress", text));
+        EXPECT_EQ(text, u"b@example.com");
+    }
 }
 
 class FreshProcessTest : public StoreKindTest {};

@@ -10,8 +10,7 @@ namespace {
 // had. Most records fit a small buffer, so the first call already asks for the data and only a
 // larger record takes a second call.
 template <typename Call>
-BYTE* FetchRecord(Call call) {
-    constexpr DWORD kFirstSize = 4096;
+BYTE* FetchRecord(Call call, DWORD kFirstSize = 4096) {
     BYTE* buffer = static_cast<BYTE*>(std::calloc(kFirstSize, 1));
     if (!buffer) {
         return nullptr;
@@ -44,9 +43,14 @@ CDriverInfo::~CDriverInfo() { std::free(buffer_); }
 
 void CDriverInfo::Load(HANDLE printer, DWORD level) {
     std::free(buffer_);
-    buffer_ = FetchRecord([&](BYTE* data, DWORD size, DWORD* needed) {
-        return GetPrinterDriverW(printer, nullptr, level, data, size, needed) != FALSE;
-    });
+    // A driver's record lists every file of the driver folder (often well over a hundred full
+    // paths): a first buffer of that size spares the spooler a second look at the printer.
+    constexpr DWORD kDriverRecordSize = 64 * 1024;
+    buffer_ = FetchRecord(
+        [&](BYTE* data, DWORD size, DWORD* needed) {
+            return GetPrinterDriverW(printer, nullptr, level, data, size, needed) != FALSE;
+        },
+        level >= 3 ? kDriverRecordSize : 4096);
 }
 
 const DRIVER_INFO_1W* CDriverInfo1::GetInfo() const { return reinterpret_cast<const DRIVER_INFO_1W*>(buffer_); }

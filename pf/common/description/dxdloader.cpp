@@ -160,28 +160,44 @@ std::u16string FoldName(const std::u16string& name) {
 // What the folders of the inputs list, each folder listed once per kind of file: the inputs of
 // a description mostly share one folder with many other files of the driver (dialogs, pictures,
 // libraries), and a listing reports size and time of every entry it matches, so it asks only
-// for names ending as the wanted one does. One listing costs about what one lookup does. A name
-// the listing does not hold is looked up on its own, as is a path with a pattern character.
+// for names ending as the wanted one does. One listing costs a few lookups, so a kind of file
+// the folder holds one input of is looked up on its own; so is a name the listing does not
+// hold and a path with a pattern character.
 class CFolderListing {
 public:
+    // Counts an input before the lookups: a kind of file of which a folder holds one input is
+    // looked up on its own (one look), not listed.
+    void Expect(const std::u16string& path) {
+        std::u16string key;
+        if (GroupOf(path, key)) ++expected_[key];
+    }
+
     bool Find(const std::u16string& path, WIN32_FIND_DATAW& data) {
         const size_t slash = path.rfind(u'\\');
-        if (slash != std::u16string::npos && path.find_first_of(u"*?") == std::u16string::npos) {
+        std::u16string key;
+        if (GroupOf(path, key) && expected_[key] > 1) {
             const std::u16string name = path.substr(slash + 1);
-            const size_t dot = name.rfind(u'.');
-            if (dot != std::u16string::npos && dot + 1 < name.size()) {
-                const auto& entries = Listing(path.substr(0, slash + 1), FoldName(name.substr(dot)));
-                auto found = entries.find(FoldName(name));
-                if (found != entries.end()) {
-                    data = found->second;
-                    return true;
-                }
+            const auto& entries = Listing(path.substr(0, slash + 1), FoldName(name.substr(name.rfind(u'.'))));
+            auto found = entries.find(FoldName(name));
+            if (found != entries.end()) {
+                data = found->second;
+                return true;
             }
         }
         return FindFile(reinterpret_cast<LPCWSTR>(path.c_str()), &data);
     }
 
 private:
+    // The folder and the folded extension of a path that can be listed.
+    static bool GroupOf(const std::u16string& path, std::u16string& key) {
+        const size_t slash = path.rfind(u'\\');
+        if (slash == std::u16string::npos || path.find_first_of(u"*?") != std::u16string::npos) return false;
+        const size_t dot = path.rfind(u'.');
+        if (dot == std::u16string::npos || dot < slash || dot + 1 >= path.size()) return false;
+        key = path.substr(0, slash + 1) + u'\0' + FoldName(path.substr(dot));
+        return true;
+    }
+
     // The entries of `folder` whose names end in `extension` (with its dot).
     const std::map<std::u16string, WIN32_FIND_DATAW>& Listing(const std::u16string& folder,
                                                              const std::u16string& extension) {
@@ -201,6 +217,7 @@ private:
     }
 
     std::map<std::u16string, std::map<std::u16string, WIN32_FIND_DATAW>> folders_;  // by folder and extension
+    std::map<std::u16string, int> expected_;  // inputs by folder and extension
 };
 
 // The inner hash of one input: its name, attributes, write time and size as its folder lists
@@ -222,6 +239,8 @@ DWORD InputHash(const std::u16string& path, CFolderListing& listing) {
 
 DWORD CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const std::u16string& cfgPath) {
     CFolderListing listing;
+    for (DWORD i = 0; i < files.GetFileCount(); ++i) listing.Expect(files.GetFileName(i));
+    listing.Expect(cfgPath);
     CMyHash outer;
     for (DWORD i = 0; i < files.GetFileCount(); ++i) {
         outer.AddDword(InputHash(files.GetFileName(i), listing));

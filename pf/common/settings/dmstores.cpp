@@ -250,6 +250,8 @@ bool CPreservation_NonDev::WritePrinterDataValue(const std::u16string& section, 
         NoteWriteFailure();
         return false;
     }
+    std::vector<BYTE> stored;
+    if (GetPrinterDataBinary(printer_, section, kSpecialPagesEx, stored) && stored == bytes) return true;
     if (!SetPrinterDataBinaryBuffer(printer_, section, kSpecialPagesEx, bytes.data(),
                                     static_cast<DWORD>(bytes.size()))) {
         NoteWriteFailure();

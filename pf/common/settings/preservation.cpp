@@ -589,8 +589,12 @@ bool CPreservation::WriteDocPropFileValue(const std::u16string& section, const s
     return true;
 }
 
+// A value stored as it stands already is not written again: each write renews the key and
+// rewrites the registry's file, and a store saves all of its values at once.
 bool CPreservation::WriteUserValue(const std::u16string& section, const std::u16string& name,
                                    const std::u16string& value) {
+    std::u16string stored;
+    if (ReadPrinterUserString(printer_, section, name, stored) && stored == value) return true;
     if (!WritePrinterUserString(printer_, section, name, value)) {
         NoteWriteFailure();
         return false;
@@ -603,6 +607,8 @@ bool CPreservation::WriteMaskedBinary(const std::u16string& section, const std::
     if (size == 0 || data == nullptr) return false;
     std::vector<BYTE> masked(data, data + size);
     for (BYTE& b : masked) b ^= kPackageMask;
+    std::vector<BYTE> stored;
+    if (GetPrinterDataBinary(printer_, section, name, stored) && stored == masked) return true;
     if (!SetPrinterDataBinaryBuffer(printer_, section, name, masked.data(), size)) {
         NoteWriteFailure();
         return false;
@@ -624,6 +630,8 @@ bool CPreservation::ReadMaskedBinary(const std::u16string& section, const std::u
 
 bool CPreservation::WritePrinterDataValue(const std::u16string& section, const std::u16string& name,
                                           const std::u16string& value) {
+    std::u16string stored;
+    if (GetPrinterDataString(printer_, section, name, stored) && stored == value) return true;
     if (!SetPrinterDataString(printer_, section, name, value)) {
         NoteWriteFailure();
         return false;

@@ -66,6 +66,58 @@ HRESULT CDeviceModelMgrPS::GetOptionString(const std::string& feature, std::stri
 
 HANDLE CDeviceModelMgrPS::GetPrinterHandle() { return printerPS_; }
 
+void CDeviceModelMgrPS::SetCoreHelperPS(IPrintCoreHelperPS* helper) {
+    ++changes_;
+    CDeviceModelMgr::SetCoreHelperPS(helper);
+}
+
+void CDeviceModelMgrPS::SetPublicDevmode(DEVMODEW* devmode) {
+    ++changes_;
+    CDeviceModelMgr::SetPublicDevmode(devmode);
+}
+
+void CDeviceModelMgrPS::SetOemDevmode(void* privatePart) {
+    ++changes_;
+    CDeviceModelMgr::SetOemDevmode(privatePart);
+}
+
+HRESULT CDeviceModelMgrPS::Init(BYTE mode) {
+    ++changes_;
+    return CDeviceModelMgr::Init(mode);
+}
+
+HRESULT CDeviceModelMgrPS::ReInit(BYTE mode) {
+    ++changes_;
+    return CDeviceModelMgr::ReInit(mode);
+}
+
+HRESULT CDeviceModelMgrPS::SetOption(PCSTR feature, PCSTR option, DWORD* result) {
+    ++changes_;
+    return CDeviceModelMgr::SetOption(feature, option, result);
+}
+
+HRESULT CDeviceModelMgrPS::SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts,
+                                      const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD* written,
+                                      DWORD* result) {
+    ++changes_;
+    return CDeviceModelMgr::SetOptions(devmode, size, resolveConflicts, pairs, count, written, result);
+}
+
+HRESULT CDeviceModelMgrPS::ApplyOptionUpdate(const std::string& feature, const BYTE* data, DWORD size) {
+    ++changes_;
+    return CDeviceModelMgr::ApplyOptionUpdate(feature, data, size);
+}
+
+HRESULT CDeviceModelMgrPS::RestoreOptions(const COptionSnapshot* snapshot) {
+    ++changes_;
+    return CDeviceModelMgr::RestoreOptions(snapshot);
+}
+
+void CDeviceModelMgrPS::LoadSettings(HANDLE printer, DWORD kind, bool markLoaded, bool reset) {
+    ++changes_;
+    CDeviceModelMgr::LoadSettings(printer, kind, markLoaded, reset);
+}
+
 HRESULT CDeviceModelMgrPS::SetMappedOption(const std::string& feature, const std::string& value) {
     HRESULT result = SetOptionString(feature, value);
     auto mapped = printFeatureMap_.find(feature);

@@ -21,6 +21,21 @@ public:
 
     HRESULT GetOptionString(const std::string& feature, std::string& option) override;
     HANDLE GetPrinterHandle() override;
+    // Everything that may give a setting another value counts a change (the DEVMODE's own bytes
+    // excepted, which a reader compares itself), so that a reader keeping what it read knows
+    // when to read again.
+    void SetCoreHelperPS(IPrintCoreHelperPS* helper) override;
+    void SetPublicDevmode(DEVMODEW* devmode) override;
+    void SetOemDevmode(void* privatePart) override;
+    HRESULT Init(BYTE mode) override;
+    HRESULT ReInit(BYTE mode) override;
+    HRESULT SetOption(PCSTR feature, PCSTR option, DWORD* result) override;
+    HRESULT SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts, const PRINT_FEATURE_OPTION* pairs,
+                       DWORD count, DWORD* written, DWORD* result) override;
+    HRESULT ApplyOptionUpdate(const std::string& feature, const BYTE* data, DWORD size) override;
+    HRESULT RestoreOptions(const COptionSnapshot* snapshot) override;
+    void LoadSettings(HANDLE printer, DWORD kind, bool markLoaded, bool reset) override;
+    virtual DWORD GetChangeCount() const { return changes_; }
     bool ValidateSettings() override;
     // Carries every mapped feature's current option to the core; E_FAIL at the first that
     // cannot be carried, else 0.
@@ -37,6 +52,7 @@ private:
     void ReadMaps();
 
     HANDLE printerPS_;
+    DWORD changes_ = 0;
     std::map<std::string, std::string> printFeatureMap_;  // description feature -> core feature
     std::map<std::string, std::string> paperKeywordMap_;  // PPD paper keyword -> "PaperSize" option
 };

@@ -12,6 +12,7 @@ namespace Kwpf {
 
 class CDeviceModelMgrPS;
 class COemPDEVPS;
+class CSettingReads;
 
 class CInvocation {
 public:
@@ -58,6 +59,8 @@ public:
     COemPDEVPS* pdev = nullptr;
     std::vector<std::string>* procsetNames = nullptr;
     CDeviceModelMgrPS* manager = nullptr;
+    // When set, the setting reads go through it (what its server keeps for the job).
+    CSettingReads* reads = nullptr;
     bool landscape = false;
     bool twoOrSixUpPortrait = false;
     bool newSheet = false;

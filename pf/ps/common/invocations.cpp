@@ -9,6 +9,7 @@
 
 #include "common/devicemodelmgrps.h"
 #include "common/oempdev.h"
+#include "common/settingreads.h"
 
 namespace Kwpf {
 
@@ -30,14 +31,22 @@ std::string Format(const char* format, ...) {
 
 bool CInvocation::GetSettingText(const char* feature, std::string& text) {
     std::string value;
-    if (!manager || FAILED(manager->GetOptionString(feature, value))) return false;
+    if (reads) {
+        if (!reads->Text(feature, value)) return false;
+    } else if (!manager || FAILED(manager->GetOptionString(feature, value))) {
+        return false;
+    }
     text = value;
     return true;
 }
 
 bool CInvocation::GetSettingInt(const char* feature, int& value) {
     int number = 0;
-    if (!manager || FAILED(manager->GetOptionInt(feature, number))) return false;
+    if (reads) {
+        if (!reads->Int(feature, number)) return false;
+    } else if (!manager || FAILED(manager->GetOptionInt(feature, number))) {
+        return false;
+    }
     value = number;
     return true;
 }

@@ -131,6 +131,8 @@ void DXDInvocation::AddFeature(const std::string& feature, std::vector<FeatureIn
 }
 
 std::vector<FeatureInvocation> DXDInvocation::CollectFeatures() {
+    const unsigned generation = reads_.Generation();
+    if (collectedKept_ && generation == collectedGeneration_) return collected_;
     std::vector<FeatureInvocation> list;
     std::list<std::string> features;
     if (manager_ && SUCCEEDED(manager_->EnumFeaturesList(features))) {
@@ -138,6 +140,9 @@ std::vector<FeatureInvocation> DXDInvocation::CollectFeatures() {
     }
     std::stable_sort(list.begin(), list.end(),
                      [](const FeatureInvocation& a, const FeatureInvocation& b) { return a.order < b.order; });
+    collected_ = list;
+    collectedGeneration_ = generation;
+    collectedKept_ = true;
     return list;
 }
 
@@ -175,6 +180,7 @@ void DXDInvocation::EmitChangedPageFeatures() {
 }
 
 HRESULT DXDInvocation::OnInject(DWORD point) {
+    reads_.Arm();
     switch (point) {
         case PSINJECT_BEGINPROLOG:
             for (const FeatureInvocation& r : CollectFeatures()) {

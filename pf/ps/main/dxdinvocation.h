@@ -39,6 +39,11 @@ public:
 private:
     void TakeSnapshot();
     DEVMODEW snapshot_{};  // fixed part of the public DEVMODE as last written
+    // The features of the last collection, kept while the settings stay as they were then (the
+    // prolog and both ends of the setup ask for them in turn).
+    std::vector<FeatureInvocation> collected_;
+    unsigned collectedGeneration_ = 0;
+    bool collectedKept_ = false;
 };
 
 }  // namespace Kwpf

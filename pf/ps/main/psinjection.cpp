@@ -23,15 +23,15 @@ constexpr char kRestoreFinalPage[] =
 constexpr char kPortabilityPrefix[] = "pagesave restore\n";
 constexpr char kPortabilitySuffix[] = "userdict begin /pagesave save def end mysetup concat colspRefresh\n";
 
-std::string ReadOption(CDeviceModelMgrPS* manager, const char* feature) {
+std::string ReadOption(CSettingReads& reads, const char* feature) {
     std::string value;
-    if (!manager || FAILED(manager->GetOptionString(feature, value))) value.clear();
+    if (!reads.Text(feature, value)) value.clear();
     return value;
 }
 
-int ReadInt(CDeviceModelMgrPS* manager, const char* feature) {
+int ReadInt(CSettingReads& reads, const char* feature) {
     int value = 0;
-    if (!manager || FAILED(manager->GetOptionInt(feature, value))) value = 0;
+    if (!reads.Int(feature, value)) value = 0;
     return value;
 }
 
@@ -45,6 +45,7 @@ bool SamePaper(const DEVMODEW& a, const DEVMODEW& b) {
 // ---- CFinalPageReplacer ---------------------------------------------------------------------
 
 HRESULT CFinalPageReplacer::OnInject(DWORD point) {
+    reads_.Arm();
     if (point == PSINJECT_BEGINPAGESETUP) {
         if (IsNewSheet()) {
             WriteText(kInsertBegin);
@@ -59,10 +60,10 @@ HRESULT CFinalPageReplacer::OnInject(DWORD point) {
 
 bool CFinalPageReplacer::IsNewSheet() {
     newSheet_ = false;
-    const std::string slot = ReadOption(manager_, "InputSlot");
+    const std::string slot = ReadOption(reads_, "InputSlot");
     const DEVMODEW current = publicDevmode_ ? *publicDevmode_ : DEVMODEW{};
     if (pagesSeen_ == 0) {
-        pagesPerSheet_ = ReadInt(manager_, "%PagePerSheet");
+        pagesPerSheet_ = ReadInt(reads_, "%PagePerSheet");
     } else if (pagesPerSheet_ > 1) {
         if (!SamePaper(current, previous_) || slot != previousSlot_ || pagesOnSheet_ == pagesPerSheet_) {
             pagesOnSheet_ = 0;
@@ -78,7 +79,7 @@ bool CFinalPageReplacer::IsNewSheet() {
 
 void CFinalPageReplacer::WriteRestore() {
     std::string text;
-    if (ReadOption(manager_, "%OutputFormat") == "Portability") {
+    if (ReadOption(reads_, "%OutputFormat") == "Portability") {
         text = std::string(kPortabilityPrefix) + kRestoreFinalPage + kPortabilitySuffix;
     } else {
         text = kRestoreFinalPage;
@@ -95,7 +96,10 @@ HRESULT RFPSProcServer::Initialize(IKwpsRenderingSystem* system) {
     if (FAILED(hr)) return hr;
     if (!invocations_.empty()) return E_FAIL;
     invocations_ = CreateProcServerInvocations();
-    for (auto& invocation : invocations_) invocation->SetContext(manager_, &procsetNames_);
+    for (auto& invocation : invocations_) {
+        invocation->SetContext(manager_, &procsetNames_);
+        invocation->reads = &reads_;
+    }
     return S_OK;
 }
 
@@ -125,11 +129,11 @@ bool RFPSProcServer::TrackSheet() {
     previous_ = current_;
     previousSlot_ = currentSlot_;
     current_ = publicDevmode_ ? *publicDevmode_ : DEVMODEW{};
-    currentSlot_ = ReadOption(manager_, "InputSlot");
+    currentSlot_ = ReadOption(reads_, "InputSlot");
     if (pageNumber_ == 0) {
         pageNumber_ = sheetNumber_ = pageOnSheet_ = 1;
         newSheet_ = true;
-        pagesPerSheet_ = ReadInt(manager_, "%PagePerSheet");
+        pagesPerSheet_ = ReadInt(reads_, "%PagePerSheet");
         twoOrSixUpPortrait_ =
             (pagesPerSheet_ == 2 || pagesPerSheet_ == 6) && current_.dmOrientation == DMORIENT_PORTRAIT;
     } else {
@@ -191,7 +195,10 @@ void RFPSProcServer::RunPoint(DWORD point) {
             break;
         }
         case PSINJECT_BEGINSETUP:
-            if (publicDevmode_ && ReadOption(manager_, "JobType") == "Fax") publicDevmode_->dmCopies = 1;
+            if (publicDevmode_ && ReadOption(reads_, "JobType") == "Fax") {
+                publicDevmode_->dmCopies = 1;
+                reads_.Arm();
+            }
             collect(&CInvocation::OnBeginSetup);
             break;
         case PSINJECT_ENDSETUP:
@@ -214,6 +221,7 @@ void RFPSProcServer::RunPoint(DWORD point) {
 }
 
 HRESULT RFPSProcServer::OnInject(DWORD point) {
+    reads_.Arm();
     blockOpen_ = false;
     RunPoint(point);
     if (blockOpen_) WriteText(kInsertEnd);
@@ -232,10 +240,12 @@ HRESULT CFitToPage_EndSetup::Initialize(IKwpsRenderingSystem* system) {
     fitToPage_ = CreateFitToPageInvocation();
     if (!fitToPage_) return E_FAIL;
     fitToPage_->SetContext(manager_, &procsetNames_);
+    fitToPage_->reads = &reads_;
     return S_OK;
 }
 
 HRESULT CFitToPage_EndSetup::OnInject(DWORD point) {
+    reads_.Arm();
     blockOpen_ = false;
     if (point == PSINJECT_ENDSETUP && fitToPage_) {
         PrepareInvocation(*fitToPage_, point);

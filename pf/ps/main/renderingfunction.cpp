@@ -46,6 +46,7 @@ HRESULT RenderingFunction::Reinitialize(IKwpsRenderingSystem* system) {
     manager_ = nullptr;
     system->GetDevObj(&devobj_);
     system->GetDeviceModel(&manager_);
+    reads_.Bind(manager_, publicDevmode_);
     return S_OK;
 }
 

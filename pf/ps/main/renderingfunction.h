@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/settingreads.h"
 #include "main/renderingunknown.h"
 
 namespace Kwpf {
@@ -67,6 +68,7 @@ public:
     bool GetFeatureSetting(const char* feature, char* destination, size_t destinationSize);
 
     bool IsInitialized() const { return initialized_; }
+    const CSettingReads& SettingReads() const { return reads_; }
 
 protected:
     bool initialized_ = false;
@@ -76,6 +78,8 @@ protected:
     CJobInfo* record_ = nullptr;
     PDEVOBJ devobj_ = nullptr;
     CDeviceModelMgrPS* manager_ = nullptr;
+    // The settings read at the injection points, kept while they cannot have changed.
+    CSettingReads reads_;
     char optionText_[64] = {};
 };
 

@@ -615,6 +615,38 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
     }
     if (pattern == u"*.*") pattern = u"*";
     std::string hostFolder = KwPlat::MapPath(folder.empty() ? u"." : folder);
+    // A name without wildcards that exists as written is that entry: one look instead of a
+    // pass over the folder (the loader looks up every description file of a driver folder).
+    const bool literal = pattern.find_first_of(u"*?") == std::u16string::npos;
+    if (literal && pattern != u"." && pattern != u"..") {
+        WIN32_FIND_DATAW data;
+        if (FillFindData(-1, hostFolder + "/" + Utf16ToUtf8(pattern), pattern, data)) {
+            auto find = std::make_shared<FindObject>();
+            find->entries.push_back(data);
+            *lpFindFileData = data;
+            find->next = 1;
+            SetLastError(ERROR_SUCCESS);
+            return AddHandle(find);
+        }
+    }
+    // "*" and a plain ASCII ending ("*.dxdt"): an entry whose last bytes are not that ending,
+    // ASCII letters compared without case, cannot match (no other character folds to ASCII),
+    // so it is passed over before its name is converted.
+    std::string ending;
+    if (pattern.size() > 1 && pattern[0] == u'*' && pattern.find_first_of(u"*?", 1) == std::u16string::npos &&
+        std::all_of(pattern.begin() + 1, pattern.end(), [](char16_t c) { return c > 0 && c < 0x80; })) {
+        for (size_t i = 1; i < pattern.size(); ++i) ending.push_back(static_cast<char>(FoldCase(pattern[i])));
+    }
+    auto endsAs = [&ending](const char* entry) {
+        const size_t length = std::strlen(entry);
+        if (length < ending.size()) return false;
+        const char* tail = entry + length - ending.size();
+        for (size_t i = 0; i < ending.size(); ++i) {
+            const auto c = static_cast<unsigned char>(tail[i]);
+            if (c >= 0x80 || static_cast<char>(FoldCase(c)) != ending[i]) return false;
+        }
+        return true;
+    };
     if (!IsFolder(hostFolder)) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
@@ -639,6 +671,7 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
     };
     std::vector<Found> found;
     while (dirent* e = readdir(dir)) {
+        if (!ending.empty() && !endsAs(e->d_name)) continue;
         std::string entry = e->d_name;
         if (entry == "." || entry == "..") continue;
         std::u16string name = Utf8ToUtf16(entry);

@@ -1,0 +1,182 @@
+// The settings the rendering functions read at the injection points are read once while nothing
+// that decides them changes, and again after a change: the job's PostScript is the same as when
+// every point asks the manager anew.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/settingreads.h"
+#include "main/dxdinvocation.h"
+#include "main/psinjection.h"
+#include "renderfakes.h"
+#include "testmachine.h"
+
+namespace {
+
+using KwRenderTest::RecordingSystem;
+using KwRenderTest::TableManager;
+
+// Counts the reads that reach it; its changes are the manager's own count (setters, Init).
+class CountingManager : public Kwpf::CDeviceModelMgrPS {
+public:
+    CountingManager() : Kwpf::CDeviceModelMgrPS(nullptr, nullptr, nullptr, nullptr) {}
+    HRESULT GetOptionString(const std::string& feature, std::string& option) override {
+        ++reads;
+        if (feature != "Known") return E_FAIL;
+        option = value;
+        return S_OK;
+    }
+    HRESULT GetOptionInt(const std::string& feature, int& number) override {
+        ++reads;
+        number = std::atoi(value.c_str());
+        return feature == "Known" ? S_OK : E_FAIL;
+    }
+    std::string value = "7";
+    int reads = 0;
+};
+
+struct BetweenReads {
+    const char* name;
+    std::function<void(CountingManager&, DEVMODEW&, Kwpf::CSettingReads&)> change;
+    bool readAgain;
+};
+
+TEST(SettingReadsTest, ASecondReadReachesTheManagerOnlyAfterAChange) {
+    const BetweenReads cases[] = {
+        {"nothing", [](CountingManager&, DEVMODEW&, Kwpf::CSettingReads&) {}, false},
+        {"next injection point, same DEVMODE",
+         [](CountingManager&, DEVMODEW&, Kwpf::CSettingReads& reads) { reads.Arm(); }, false},
+        {"a setter of the manager",
+         [](CountingManager& m, DEVMODEW&, Kwpf::CSettingReads&) {
+             DWORD result = 0;
+             m.value = "8";
+             m.SetOption("Known", "8", &result);
+         },
+         true},
+        {"the manager initialised again",
+         [](CountingManager& m, DEVMODEW&, Kwpf::CSettingReads&) {
+             m.value = "8";
+             m.Init(Kwpf::kInitModeNormal);
+         },
+         true},
+        {"the DEVMODE changed, seen at the next injection point",
+         [](CountingManager& m, DEVMODEW& dm, Kwpf::CSettingReads& reads) {
+             m.value = "8";
+             dm.dmDefaultSource = 260;
+             reads.Arm();
+         },
+         true},
+        {"the private part behind the public one changed",
+         [](CountingManager& m, DEVMODEW& dm, Kwpf::CSettingReads& reads) {
+             m.value = "8";
+             reinterpret_cast<BYTE*>(&dm)[dm.dmSize + 3] ^= 1;
+             reads.Arm();
+         },
+         true},
+    };
+    for (const BetweenReads& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingManager manager;
+        // A public part with a private part of 16 bytes behind it.
+        struct {
+            DEVMODEW dm;
+            BYTE extra[16];
+        } devmode{};
+        devmode.dm.dmSize = sizeof(DEVMODEW);
+        devmode.dm.dmDriverExtra = sizeof(devmode.extra);
+        Kwpf::CSettingReads reads;
+        reads.Bind(&manager, &devmode.dm);
+        std::string text;
+        int number = 0;
+        ASSERT_TRUE(reads.Text("Known", text));
+        ASSERT_TRUE(reads.Int("Known", number));
+        EXPECT_FALSE(reads.Text("Unknown", text));  // a failed read is kept as failed
+        EXPECT_EQ(text, "7");
+        EXPECT_EQ(number, 7);
+        const unsigned generation = reads.Generation();
+        c.change(manager, devmode.dm, reads);
+        const int before = manager.reads;
+        ASSERT_TRUE(reads.Text("Known", text));
+        ASSERT_TRUE(reads.Int("Known", number));
+        EXPECT_FALSE(reads.Text("Unknown", text));
+        EXPECT_EQ(manager.reads - before, c.readAgain ? 3 : 0);
+        EXPECT_EQ(text, c.readAgain ? "8" : "7");
+        EXPECT_EQ(number, c.readAgain ? 8 : 7);
+        EXPECT_EQ(reads.Generation() != generation, c.readAgain);
+    }
+}
+
+// A manager that counts a change before every read: nothing read is ever kept.
+class ForgetfulManager : public TableManager {
+public:
+    DWORD GetChangeCount() const override { return ++changes_; }
+
+private:
+    mutable DWORD changes_ = 0;
+};
+
+struct JobCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> settings;
+};
+
+// The points of a document's setup and of three pages; the second page comes on another paper
+// from another slot, as a page whose DEVMODE was changed.
+template <typename Manager>
+std::string PrintJob(const JobCase& c, size_t* managerReads = nullptr) {
+    Manager manager;
+    manager.values = {{"%PagePerSheet", "1"}, {"InputSlot", "Tray1"}, {"%OutputFormat", "Binary"},
+                      {"JobType", "NormalPrint"}};
+    for (const auto& [feature, option] : c.settings) manager.values[feature] = option;
+    RecordingSystem system;
+    system.manager = &manager;
+    system.devmode.dmCopies = 3;
+    Kwpf::CFinalPageReplacer replacer;
+    Kwpf::RFPSProcServer server;
+    Kwpf::DXDInvocation invocation;
+    Kwpf::RenderingFunction* const functions[] = {&replacer, &invocation, &server};
+    for (Kwpf::RenderingFunction* f : functions) EXPECT_EQ(f->Initialize(&system), S_OK);
+    auto inject = [&](DWORD point) {
+        for (Kwpf::RenderingFunction* f : functions) EXPECT_EQ(f->OnInject(point), S_OK);
+        system.stream += "|" + std::to_string(point) + "|";
+    };
+    for (DWORD point : {PSINJECT_BEGINPROLOG, PSINJECT_ENDPROLOG, PSINJECT_BEGINSETUP, PSINJECT_ENDSETUP}) {
+        inject(point);
+    }
+    for (int page = 1; page <= 3; ++page) {
+        if (page == 2) {
+            system.devmode.dmPaperSize = 11;
+            system.devmode.dmDefaultSource = 260;
+            manager.values["InputSlot"] = "Tray2";
+        }
+        for (DWORD point : {PSINJECT_BEGINPAGESETUP, PSINJECT_ENDPAGESETUP, PSINJECT_SHOWPAGE}) inject(point);
+    }
+    system.stream += "copies=" + std::to_string(system.devmode.dmCopies);
+    if (managerReads) *managerReads = server.SettingReads().ManagerReads();
+    return system.stream;
+}
+
+TEST(SettingReadsTest, AJobPrintsTheSameAsWhenEveryPointAsksAgain) {
+    const JobCase cases[] = {
+        {"one page a sheet", {}},
+        {"two up, portrait", {{"%PagePerSheet", "2"}}},
+        {"six up, portability", {{"%PagePerSheet", "6"}, {"%OutputFormat", "Portability"}}},
+        {"turned images", {{"ImageRotation", "All"}, {"MirroringImage", "True"}, {"Orientation", "Portrait"}}},
+        {"print position", {{"PrintPosition", "Adjust"}, {"UpDownShift", "-12"}, {"LeftRightShift", "30"}}},
+        {"fax", {{"JobType", "Fax"}}},
+    };
+    for (const JobCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t kept = 0;
+        size_t asked = 0;
+        const std::string keeping = PrintJob<TableManager>(c, &kept);
+        EXPECT_EQ(keeping, PrintJob<ForgetfulManager>(c, &asked));
+        // The pages ask for the same few settings: kept, they reach the manager less often.
+        EXPECT_LT(kept, asked);
+    }
+}
+
+}  // namespace
