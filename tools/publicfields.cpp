@@ -86,12 +86,28 @@ void ApplyPublicChoices(const PrinterInfo& printer, DevmodeBuffer& devmode, cons
         std::vector<std::string> papers;
         if (SUCCEEDED(helper->EnumOptions(feature, &list, &count))) papers.assign(list, list + count);
         const std::string& paper = papers[Pick("paper", choices.paper, papers)];
-        const std::u16string form = Widen(paper).substr(0, CCHFORMNAME - 1);
-        std::fill(std::begin(dm->dmFormName), std::end(dm->dmFormName), 0);
-        std::copy(form.begin(), form.end(), dm->dmFormName);
-        dm->dmPaperSize = 0;
-        dm->dmFields = (dm->dmFields | DM_FORMNAME) & ~static_cast<DWORD>(DM_PAPERSIZE);
-        out += "public dmFormName=" + paper + "\n";
+        // A GPD names its papers by keywords of its own ("LETTER"); an application picks such a
+        // paper by its Windows paper number (DC_PAPERS), which the GPD gives. A paper without
+        // one, and a PPD's paper, go by form name.
+        KwPlat::GpdPaperInfo info;
+        IPrintCoreHelperUni* uni = nullptr;
+        const bool numbered = printer.core != CoreKind::PostScript &&
+                              SUCCEEDED(helper->QueryInterface(IID_IPrintCoreHelperUni, reinterpret_cast<void**>(&uni))) &&
+                              KwPlat::GetGpdPaperInfo(uni, paper, info) && info.dmPaperSize > 0 &&
+                              info.dmPaperSize < DMPAPER_USER;
+        if (uni != nullptr) uni->Release();
+        if (numbered) {
+            dm->dmPaperSize = static_cast<short>(info.dmPaperSize);
+            dm->dmFields = (dm->dmFields | DM_PAPERSIZE) & ~static_cast<DWORD>(DM_FORMNAME);
+            out += "public dmPaperSize=" + std::to_string(dm->dmPaperSize) + "\n";
+        } else {
+            const std::u16string form = Widen(paper).substr(0, CCHFORMNAME - 1);
+            std::fill(std::begin(dm->dmFormName), std::end(dm->dmFormName), 0);
+            std::copy(form.begin(), form.end(), dm->dmFormName);
+            dm->dmPaperSize = 0;
+            dm->dmFields = (dm->dmFields | DM_FORMNAME) & ~static_cast<DWORD>(DM_PAPERSIZE);
+            out += "public dmFormName=" + paper + "\n";
+        }
     }
     // The core validates what the application set.
     const DWORD size = static_cast<DWORD>(dm->dmSize) + dm->dmDriverExtra;

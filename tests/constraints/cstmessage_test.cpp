@@ -275,6 +275,21 @@ TEST_F(CstMessageTest, SettingDisplayTexts) {
     EXPECT_TRUE(plain.GetSettingDisplayText("Hidden", "On", out));
 }
 
+// A setting without option names (a number such as the copy count) is shown with its value.
+TEST_F(CstMessageTest, ANumberSettingIsShownWithItsValue) {
+    dm_.featureNames["Copies"] = u"Copies";
+    dm_.featureNames["JobType"] = u"Job Type";
+    dm_.optionNames["JobType"] = {{"SamplePrint", u"Sample Print"}};
+    std::vector<std::u16string> out;
+    EXPECT_TRUE(CCstMessage(&dm_, section_, nullptr).GetSettingDisplayText("Copies", "1", out));
+    EXPECT_EQ(out, (std::vector<std::u16string>{u"Copies", u"1"}));
+    KwPlat::ClearMessageBoxes();
+    CCstMessage_07(&dm_, section_, nullptr).ConfirmConstraintChange("Copies", "1", {{"JobType", "SamplePrint", 6}});
+    const auto boxes = KwPlat::GetMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"Copies cannot be set to 1 with the following settings:\n    Job Type: Sample Print\n");
+}
+
 TEST_F(CstMessageTest, LengthLimits) {
     CCstMessage m(&dm_, section_, nullptr);
     std::u16string min = u"x", max = u"untouched";

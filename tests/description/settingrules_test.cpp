@@ -38,6 +38,10 @@ TEST(SettingRules, StapleCodes) {
         {"True", "Staple1", "", "", "Portrait", "Off", 9},
         {"True", "Staple2", "", "", "Portrait", "Off", 10},
         {"False", "Staple1", "P_BL_L_TL", "", "Portrait", "BiFoldAndStapleMultiple", 11},
+        // The Unidrv core's own orientation options.
+        {"False", "Staple1", "P_BL_L_TL", "", "PORTRAIT", "Off", 8},
+        {"False", "Staple1", "P_BL_L_TL", "", "LANDSCAPE_CC90", "Off", 2},
+        {"False", "Staple1", "P_BL_L_TL", "", "LANDSCAPE_CC270", "Off", 2},
     };
     for (const Row& row : rows) {
         MapManager m;
@@ -56,6 +60,25 @@ TEST(SettingRules, SheetOrientationTurnsForTwoUp) {
     EXPECT_EQ(Kwpf::GetSheetOrientation(&m), "Landscape");
     m.values["MultipleUp"] = "9Up";
     EXPECT_EQ(Kwpf::GetSheetOrientation(&m), "Portrait");
+}
+
+// Over the Unidrv core "Orientation" holds the GPD's options; the sheet follows them as it
+// follows the plug-in's own spelling.
+TEST(SettingRules, SheetOrientationOfTheCoreOrientationOptions) {
+    const struct {
+        const char* orientation;
+        const char* nUp;
+        const char* sheet;
+    } cases[] = {
+        {"PORTRAIT", "None", "Portrait"},       {"PORTRAIT", "2Up", "Landscape"},
+        {"LANDSCAPE_CC90", "None", "Landscape"}, {"LANDSCAPE_CC270", "None", "Landscape"},
+        {"LANDSCAPE_CC90", "2Up", "Portrait"},   {"Landscape", "4Up", "Landscape"},
+    };
+    for (const auto& c : cases) {
+        MapManager m;
+        m.values = {{"Orientation", c.orientation}, {"MultipleUp", c.nUp}};
+        EXPECT_EQ(Kwpf::GetSheetOrientation(&m), c.sheet) << c.orientation << " " << c.nUp;
+    }
 }
 
 TEST(SettingRules, PunchAndFoldCodes) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -206,6 +207,111 @@ TEST_F(UniCoreTest, ComIdentityAndSnapshots) {
     IStream* stream = reinterpret_cast<IStream*>(1);
     EXPECT_EQ(helper_->CreateDefaultGDLSnapshot(0, &stream), E_NOTIMPL);
     EXPECT_EQ(stream, nullptr);
+}
+
+std::u16string FormName(const DEVMODEW* dm) { return std::u16string(dm->dmFormName); }
+
+// The core keeps the public paper, orientation, duplex and resolution in step with its own
+// options: an application reading the DEVMODE sees what will print.
+TEST_F(UniCoreTest, PublicFieldsFollowTheCoreOptions) {
+    const struct {
+        std::vector<PRINT_FEATURE_OPTION> pairs;
+        short paper;
+        std::u16string form;
+        short orientation, duplex, quality;
+    } cases[] = {
+        {{{"PaperSize", "LETTER"}}, DMPAPER_LETTER, u"Letter", DMORIENT_PORTRAIT, DMDUP_SIMPLEX, 600},
+        {{{"PaperSize", "ENV_10"}}, DMPAPER_ENV_10, u"Envelope #10", DMORIENT_PORTRAIT, DMDUP_SIMPLEX, 600},
+        {{{"PaperSize", "CUSTOMSIZE"}}, DMPAPER_USER, u"CUSTOMSIZE", DMORIENT_PORTRAIT, DMDUP_SIMPLEX, 600},
+        {{{"Orientation", "LANDSCAPE_CC90"}, {"Duplex", "HORIZONTAL"}}, DMPAPER_A4, u"A4", DMORIENT_LANDSCAPE,
+         DMDUP_HORIZONTAL, 600},
+        {{{"PaperSize", "A3"}, {"Resolution", "Option1"}, {"Duplex", "VERTICAL"}}, DMPAPER_A3, u"A3",
+         DMORIENT_PORTRAIT, DMDUP_VERTICAL, 300},
+    };
+    for (const auto& c : cases) {
+        Devmode dm;
+        ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, dm.get(), dm.size(), u"KW PCL"));
+        dm.get()->dmFields &= ~static_cast<DWORD>(DM_PAPERSIZE | DM_FORMNAME | DM_ORIENTATION | DM_DUPLEX);
+        DWORD result = 99;
+        ASSERT_EQ(Set(c.pairs, TRUE, &result, dm.get(), dm.size()), S_OK) << c.pairs[0].pszOption;
+        EXPECT_EQ(dm.get()->dmPaperSize, c.paper) << c.pairs[0].pszOption;
+        EXPECT_EQ(FormName(dm.get()), c.form) << c.pairs[0].pszOption;
+        EXPECT_EQ(dm.get()->dmOrientation, c.orientation) << c.pairs[0].pszOption;
+        EXPECT_EQ(dm.get()->dmDuplex, c.duplex) << c.pairs[0].pszOption;
+        EXPECT_EQ(dm.get()->dmPrintQuality, c.quality) << c.pairs[0].pszOption;
+        EXPECT_EQ(dm.get()->dmYResolution, c.quality) << c.pairs[0].pszOption;
+        const DWORD paperBits = c.pairs[0].pszFeature == std::string("PaperSize") ? DM_PAPERSIZE | DM_FORMNAME : 0;
+        EXPECT_EQ(dm.get()->dmFields & (DM_PAPERSIZE | DM_FORMNAME), paperBits) << c.pairs[0].pszOption;
+    }
+}
+
+// What an application puts into the public fields chooses the core's options, and the fields
+// are then filled in as the core keeps them.
+TEST_F(UniCoreTest, PublicFieldsAnApplicationSetChooseTheOptions) {
+    const struct {
+        const char* how;
+        DWORD fields;
+        short paper;
+        std::u16string form;
+        short orientation, duplex;
+        std::string paperOption, orientationOption, duplexOption;
+        short paperAfter;
+        std::u16string formAfter;
+    } cases[] = {
+        {"spooler form name", DM_FORMNAME, 0, u"Letter", 0, 0, "LETTER", "PORTRAIT", "NONE", DMPAPER_LETTER,
+         u"Letter"},
+        {"form name in any case", DM_FORMNAME, 0, u"envelope #10", 0, 0, "ENV_10", "PORTRAIT", "NONE",
+         DMPAPER_ENV_10, u"Envelope #10"},
+        {"GPD keyword as form name", DM_FORMNAME, 0, u"LEGAL", 0, 0, "LEGAL", "PORTRAIT", "NONE", DMPAPER_LEGAL,
+         u"Legal"},
+        {"paper number", DM_PAPERSIZE, DMPAPER_A3, u"", 0, 0, "A3", "PORTRAIT", "NONE", DMPAPER_A3, u"A3"},
+        {"form name before number", DM_PAPERSIZE | DM_FORMNAME, DMPAPER_A3, u"A5", 0, 0, "A5", "PORTRAIT", "NONE",
+         DMPAPER_A5, u"A5"},
+        {"unknown form, number stands", DM_PAPERSIZE | DM_FORMNAME, DMPAPER_LETTER, u"B9", 0, 0, "LETTER",
+         "PORTRAIT", "NONE", DMPAPER_LETTER, u"Letter"},
+        {"paper the GPD lacks", DM_PAPERSIZE, DMPAPER_B4, u"", 0, 0, "A4", "PORTRAIT", "NONE", DMPAPER_B4, u""},
+        {"user size is no paper number", DM_PAPERSIZE, DMPAPER_USER, u"", 0, 0, "A4", "PORTRAIT", "NONE",
+         DMPAPER_USER, u""},
+        {"fields not marked", 0, DMPAPER_A3, u"A5", DMORIENT_LANDSCAPE, DMDUP_VERTICAL, "A4", "PORTRAIT", "NONE",
+         DMPAPER_A3, u"A5"},
+        {"landscape and duplex", DM_ORIENTATION | DM_DUPLEX, 0, u"", DMORIENT_LANDSCAPE, DMDUP_VERTICAL, "A4",
+         "LANDSCAPE_CC90", "VERTICAL", 0, u""},
+        {"short-edge duplex", DM_DUPLEX, 0, u"", 0, DMDUP_HORIZONTAL, "A4", "PORTRAIT", "HORIZONTAL", 0, u""},
+    };
+    for (const auto& c : cases) {
+        Devmode dm;
+        ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, dm.get(), dm.size(), u"KW PCL"));
+        DEVMODEW* d = dm.get();
+        d->dmFields = c.fields;
+        d->dmPaperSize = c.paper;
+        std::fill(std::begin(d->dmFormName), std::end(d->dmFormName), 0);
+        std::copy(c.form.begin(), c.form.end(), d->dmFormName);
+        d->dmOrientation = c.orientation;
+        d->dmDuplex = c.duplex;
+        ASSERT_TRUE(KwPlat::ApplyCorePublicFields(helper_, d, dm.size())) << c.how;
+        EXPECT_EQ(Option("PaperSize", d, dm.size()), c.paperOption) << c.how;
+        EXPECT_EQ(Option("Orientation", d, dm.size()), c.orientationOption) << c.how;
+        EXPECT_EQ(Option("Duplex", d, dm.size()), c.duplexOption) << c.how;
+        EXPECT_EQ(d->dmPaperSize, c.paperAfter) << c.how;
+        EXPECT_EQ(FormName(d), c.formAfter) << c.how;
+    }
+    // A turned landscape page stays turned its own way; portrait takes it back.
+    Devmode dm;
+    ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, dm.get(), dm.size(), u"KW PCL"));
+    DWORD result = 0;
+    ASSERT_EQ(Set({{"Orientation", "LANDSCAPE_CC90"}}, TRUE, &result, dm.get(), dm.size()), S_OK);
+    dm.get()->dmFields = DM_ORIENTATION;
+    ASSERT_TRUE(KwPlat::ApplyCorePublicFields(helper_, dm.get(), dm.size()));
+    EXPECT_EQ(Option("Orientation", dm.get(), dm.size()), "LANDSCAPE_CC90");
+    dm.get()->dmOrientation = DMORIENT_PORTRAIT;
+    ASSERT_TRUE(KwPlat::ApplyCorePublicFields(helper_, dm.get(), dm.size()));
+    EXPECT_EQ(Option("Orientation", dm.get(), dm.size()), "PORTRAIT");
+    // A DEVMODE without the core's part is refused.
+    Devmode bare;
+    bare.get()->dmSize = sizeof(DEVMODEW);
+    bare.get()->dmFields = DM_PAPERSIZE;
+    bare.get()->dmPaperSize = DMPAPER_A3;
+    EXPECT_FALSE(KwPlat::ApplyCorePublicFields(helper_, bare.get(), bare.size()));
 }
 
 // GPD texts: each must either be read with the listed features or fail to load (never crash).

@@ -144,8 +144,10 @@ bool CCstMessage::GetSettingDisplayText(const std::string& feature, const std::s
         }
     } else if (feature == "HFFont") {
         valueText = Utf8ToWString(value);
-    } else {
-        dataMgr_->GetOptionDisplayNameW(feature, value, valueText);
+    } else if (!dataMgr_->GetOptionDisplayNameW(feature, value, valueText)) {
+        // A number such as the copy count has no option names: the value itself is what the
+        // user typed and sees.
+        valueText = Utf8ToWString(value);
     }
     valueText = SelectTextVariant(std::string(), valueText);
     out.push_back(StripAccelerators(name));

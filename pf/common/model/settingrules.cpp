@@ -172,8 +172,14 @@ bool GetBookletSignaturePaperSize(IDeviceModelMgr* model, const std::string& pap
     return true;
 }
 
+std::string PluginOrientation(const std::string& value) {
+    if (value == "PORTRAIT") return "Portrait";
+    if (value == "LANDSCAPE_CC90" || value == "LANDSCAPE_CC270") return "Landscape";
+    return value;
+}
+
 std::string GetSheetOrientation(IDeviceModelMgr* model) {
-    const bool portraitPage = Read(model, "Orientation") == "Portrait";
+    const bool portraitPage = PluginOrientation(Read(model, "Orientation")) == "Portrait";
     const std::string nUp = Read(model, "MultipleUp");
     const bool keeps = nUp == "None" || nUp == "4Up" || nUp == "9Up" || nUp == "16Up";
     const bool portraitSheet = keeps ? portraitPage : !portraitPage;

@@ -109,6 +109,10 @@ bool GetBookletSignaturePaperSize(IDeviceModelMgr* model, const std::string& pap
                                   const std::string& outputPaperSize, std::string& sheetSize);
 // "Portrait" or "Landscape": the sheet turns for the N-up layouts that rotate the page.
 std::string GetSheetOrientation(IDeviceModelMgr* model);
+// The page orientation in the plug-in's own spelling, "Portrait" or "Landscape": over the Unidrv
+// core the setting holds the GPD's options "PORTRAIT", "LANDSCAPE_CC90" and "LANDSCAPE_CC270".
+// Any other value is kept as it is.
+std::string PluginOrientation(const std::string& value);
 
 // Device codes: staple 0-15, punch 0-5, fold 0-6.
 uint16_t GetStaplePositionCode(IDeviceModelMgr* model);

@@ -29,12 +29,6 @@ bool ChooseByOrientation(IDataMgr* dataMgr, const std::string& rotation, const c
 
 }  // namespace
 
-std::string PluginOrientation(const std::string& value) {
-    if (value == "PORTRAIT") return "Portrait";
-    if (value == "LANDSCAPE_CC90" || value == "LANDSCAPE_CC270") return "Landscape";
-    return value;
-}
-
 std::string ReadPageOrientation(IDataMgr* dataMgr, const std::string& fallback, bool* readable) {
     std::string value;
     const bool ok = dataMgr && dataMgr->GetOptionString("Orientation", value) == S_OK;

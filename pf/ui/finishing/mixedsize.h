@@ -4,6 +4,7 @@
 #include <string>
 
 #include "controls/ctlchoice.h"
+#include "model/settingrules.h"
 
 namespace Kwpf {
 
@@ -14,11 +15,8 @@ bool IsPaperSizeInMacro(IDataMgr* dataMgr, const std::string& macro);
 // Whether the paper is one of the options the macro yields for "PaperSize".
 bool IsPaperInMacro(IDataMgr* dataMgr, const std::string& macro, const std::string& paper);
 
-// The page orientation in the plug-in's own spelling, "Portrait" or "Landscape": over the Unidrv
-// core the setting holds the GPD's options "PORTRAIT", "LANDSCAPE_CC90" and "LANDSCAPE_CC270".
-// Any other value is kept as it is.
-std::string PluginOrientation(const std::string& value);
-// "Orientation" in that spelling; `fallback` (and *readable false) when it cannot be read.
+// "Orientation" in the plug-in's own spelling (PluginOrientation); `fallback` (and *readable
+// false) when it cannot be read.
 std::string ReadPageOrientation(IDataMgr* dataMgr, const std::string& fallback, bool* readable = nullptr);
 
 // Which explanation the settings call for: false for "MixSizeInfo_A", true for "MixSizeInfo_B".

@@ -118,6 +118,10 @@ public:
     RegistryReadScope& operator=(const RegistryReadScope&) = delete;
 };
 
+// The spooler's name of a built-in form by its DMPAPER number ("Letter" for 1); empty for a
+// number that is no built-in form.
+std::u16string BuiltinFormName(short paper);
+
 // FILETIME from Unix seconds and nanoseconds.
 FILETIME FileTimeFromUnix(int64_t seconds, int64_t nanoseconds);
 

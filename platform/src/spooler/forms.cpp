@@ -419,6 +419,16 @@ BOOL DeleteFormW(HANDLE hPrinter, LPWSTR pFormName) {
     return TRUE;
 }
 
+namespace KwPlatInternal {
+
+std::u16string BuiltinFormName(short paper) {
+    const size_t count = sizeof(kBuiltinForms) / sizeof(kBuiltinForms[0]);
+    return paper >= 1 && static_cast<size_t>(paper) <= count ? std::u16string(kBuiltinForms[paper - 1].name)
+                                                             : std::u16string();
+}
+
+}  // namespace KwPlatInternal
+
 namespace KwPlat {
 
 void SetFormsAccess(bool canAdd, bool canSet, bool canDelete) {

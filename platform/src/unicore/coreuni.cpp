@@ -3,8 +3,12 @@
 #include <kwplat/control.h>
 #include <kwplat/corehelper.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "drvcore/coreengine.h"
 #include "kernel/platform_internal.h"
@@ -28,9 +32,19 @@ public:
 
 protected:
     void DefaultPublicFields(DEVMODEW* devmode) const override;
+    void SyncPublicFields(DEVMODEW* devmode, const BYTE* part, const std::vector<bool>& changed) const override;
+    bool ApplyPublicFields(DEVMODEW* devmode, DWORD cbSize) override;
 
 private:
     const GpdEntry* OptionEntry(const std::string& feature, const std::string& option) const;
+    // The Windows paper number of a paper option (DMPAPER_USER for one the system has no number for).
+    short PaperNumber(const std::string& option) const;
+    // dmPaperSize and dmFormName of a paper option: its number and the spooler's name of that
+    // form, as applications find them in the forms database (the option's own keyword for a
+    // paper the database does not hold).
+    void SetPaperFields(DEVMODEW* devmode, const std::string& option) const;
+    bool SetResolutionFields(DEVMODEW* devmode, const std::string& option) const;
+    static short DuplexField(const std::string& option);
 
     GpdDocument doc_;
     long masterX_ = 0, masterY_ = 0;
@@ -159,35 +173,54 @@ bool UniEngine::PaperInfo(const std::string& option, KwPlat::GpdPaperInfo& info)
     return true;
 }
 
+short UniEngine::PaperNumber(const std::string& option) const {
+    KwPlat::GpdPaperInfo info;
+    return PaperInfo(option, info) && info.dmPaperSize > 0 && info.dmPaperSize < 0x8000
+               ? static_cast<short>(info.dmPaperSize)
+               : static_cast<short>(DMPAPER_USER);
+}
+
+void UniEngine::SetPaperFields(DEVMODEW* dm, const std::string& option) const {
+    const short number = PaperNumber(option);
+    std::u16string form = number != DMPAPER_USER ? BuiltinFormName(number) : std::u16string();
+    if (form.empty()) {
+        form = Utf8ToUtf16(option);
+    }
+    form = form.substr(0, CCHFORMNAME - 1);
+    dm->dmPaperSize = number;
+    std::fill(std::begin(dm->dmFormName), std::end(dm->dmFormName), 0);
+    std::copy(form.begin(), form.end(), dm->dmFormName);
+    dm->dmFields |= DM_PAPERSIZE | DM_FORMNAME;
+}
+
+bool UniEngine::SetResolutionFields(DEVMODEW* dm, const std::string& option) const {
+    const GpdEntry* entry = OptionEntry("Resolution", option);
+    const GpdEntry* dpi = entry != nullptr ? entry->Find("DPI") : nullptr;
+    long x = 0, y = 0;
+    if (dpi == nullptr || !GpdPair(dpi->value, x, y) || x <= 0 || x >= 0x8000 || y <= 0 || y >= 0x8000) {
+        return false;
+    }
+    dm->dmPrintQuality = static_cast<short>(x);
+    dm->dmYResolution = static_cast<short>(y);
+    return true;
+}
+
+short UniEngine::DuplexField(const std::string& option) {
+    return option == "VERTICAL" ? DMDUP_VERTICAL : option == "HORIZONTAL" ? DMDUP_HORIZONTAL : DMDUP_SIMPLEX;
+}
+
 void UniEngine::DefaultPublicFields(DEVMODEW* dm) const {
     const int paper = FindFeature("PaperSize");
     if (paper >= 0) {
-        const std::string& name = features_[paper].options[features_[paper].defaultOption];
-        KwPlat::GpdPaperInfo info;
-        if (PaperInfo(name, info) && info.dmPaperSize > 0 && info.dmPaperSize < 0x8000) {
-            dm->dmPaperSize = static_cast<short>(info.dmPaperSize);
-        } else {
-            dm->dmPaperSize = DMPAPER_USER;
-        }
-        const std::u16string form = Utf8ToUtf16(name).substr(0, CCHFORMNAME - 1);
-        std::fill(std::begin(dm->dmFormName), std::end(dm->dmFormName), 0);
-        std::copy(form.begin(), form.end(), dm->dmFormName);
+        SetPaperFields(dm, features_[paper].options[features_[paper].defaultOption]);
     }
     const int resolution = FindFeature("Resolution");
     if (resolution >= 0) {
-        const GpdEntry* entry =
-            OptionEntry("Resolution", features_[resolution].options[features_[resolution].defaultOption]);
-        long x = 0, y = 0;
-        if (entry != nullptr && entry->Find("DPI") != nullptr && GpdPair(entry->Find("DPI")->value, x, y) && x > 0 &&
-            x < 0x8000 && y > 0 && y < 0x8000) {
-            dm->dmPrintQuality = static_cast<short>(x);
-            dm->dmYResolution = static_cast<short>(y);
-        }
+        SetResolutionFields(dm, features_[resolution].options[features_[resolution].defaultOption]);
     }
     const int duplex = FindFeature("Duplex");
     if (duplex >= 0) {
-        const std::string& value = features_[duplex].options[features_[duplex].defaultOption];
-        dm->dmDuplex = value == "VERTICAL" ? DMDUP_VERTICAL : value == "HORIZONTAL" ? DMDUP_HORIZONTAL : DMDUP_SIMPLEX;
+        dm->dmDuplex = DuplexField(features_[duplex].options[features_[duplex].defaultOption]);
     }
     const int orientation = FindFeature("Orientation");
     if (orientation >= 0) {
@@ -199,6 +232,96 @@ void UniEngine::DefaultPublicFields(DEVMODEW* dm) const {
         const std::string& value = features_[color].options[features_[color].defaultOption];
         dm->dmColor = value == "Mono" ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
     }
+}
+
+// The core keeps the public paper, duplex, orientation and resolution in line with its own
+// options, so that an application reading the DEVMODE sees what will print.
+void UniEngine::SyncPublicFields(DEVMODEW* dm, const BYTE* part, const std::vector<bool>& changed) const {
+    if (dm == nullptr || dm->dmSize < offsetof(DEVMODEW, dmFormName) + sizeof(dm->dmFormName)) {
+        return;
+    }
+    for (size_t f = 0; f < features_.size(); ++f) {
+        if (!changed[f] || OptionIndex(part, f) == kNoOption) {
+            continue;
+        }
+        const std::string& name = features_[f].name;
+        const std::string& option = OptionName(part, f);
+        if (name == "PaperSize") {
+            SetPaperFields(dm, option);
+        } else if (name == "Duplex") {
+            dm->dmDuplex = DuplexField(option);
+            dm->dmFields |= DM_DUPLEX;
+        } else if (name == "Orientation") {
+            dm->dmOrientation = option.rfind("LANDSCAPE", 0) == 0 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+            dm->dmFields |= DM_ORIENTATION;
+        } else if (name == "Resolution") {
+            SetResolutionFields(dm, option);
+        }
+    }
+}
+
+// What an application set in the public fields chooses the options that stand for them: the
+// paper by form name (the spooler's or the option's own) or else by paper number, the duplex
+// and the orientation.
+bool UniEngine::ApplyPublicFields(DEVMODEW* dm, DWORD cbSize) {
+    if (PartOf(dm, cbSize) == nullptr || dm->dmSize < offsetof(DEVMODEW, dmFormName) + sizeof(dm->dmFormName)) {
+        return false;
+    }
+    std::vector<std::pair<std::string, std::string>> wanted;
+    const int paper = FindFeature("PaperSize");
+    if (paper >= 0 && (dm->dmFields & (DM_FORMNAME | DM_PAPERSIZE)) != 0) {
+        const std::u16string form(dm->dmFormName, std::find(std::begin(dm->dmFormName), std::end(dm->dmFormName), 0));
+        std::string byForm, byNumber;
+        for (const std::string& option : features_[paper].options) {
+            const short number = PaperNumber(option);
+            if (byForm.empty() && (dm->dmFields & DM_FORMNAME) != 0 && !form.empty() &&
+                (EqualsNoCase(Utf8ToUtf16(option), form) ||
+                 (number != DMPAPER_USER && EqualsNoCase(BuiltinFormName(number), form)))) {
+                byForm = option;
+            }
+            if (byNumber.empty() && (dm->dmFields & DM_PAPERSIZE) != 0 && dm->dmPaperSize != 0 &&
+                number != DMPAPER_USER && number == dm->dmPaperSize) {
+                byNumber = option;
+            }
+        }
+        if (!byForm.empty() || !byNumber.empty()) {
+            wanted.emplace_back("PaperSize", !byForm.empty() ? byForm : byNumber);
+        }
+    }
+    const int duplex = FindFeature("Duplex");
+    if (duplex >= 0 && (dm->dmFields & DM_DUPLEX) != 0) {
+        const char* option = dm->dmDuplex == DMDUP_VERTICAL ? "VERTICAL" : dm->dmDuplex == DMDUP_HORIZONTAL ? "HORIZONTAL" : "NONE";
+        if (FindOption(features_[duplex], option) >= 0) {
+            wanted.emplace_back("Duplex", option);
+        }
+    }
+    const int orientation = FindFeature("Orientation");
+    if (orientation >= 0 && (dm->dmFields & DM_ORIENTATION) != 0) {
+        // The core keeps the turn it had for a landscape page (clockwise or not).
+        PCSTR current = nullptr;
+        GetOption(dm, cbSize, "Orientation", &current);
+        const bool landscape = dm->dmOrientation == DMORIENT_LANDSCAPE;
+        const bool wasLandscape = current != nullptr && std::strncmp(current, "LANDSCAPE", 9) == 0;
+        if (landscape != wasLandscape) {
+            const std::vector<const char*> choices =
+                landscape ? std::vector<const char*>{"LANDSCAPE_CC90", "LANDSCAPE_CC270"} : std::vector<const char*>{"PORTRAIT"};
+            for (const char* option : choices) {
+                if (FindOption(features_[orientation], option) >= 0) {
+                    wanted.emplace_back("Orientation", option);
+                    break;
+                }
+            }
+        }
+    }
+    if (wanted.empty()) {
+        return true;
+    }
+    std::vector<PRINT_FEATURE_OPTION> pairs;
+    for (const auto& [feature, option] : wanted) {
+        pairs.push_back({feature.c_str(), option.c_str()});
+    }
+    DWORD written = 0, result = 0;
+    return SUCCEEDED(SetOptions(dm, cbSize, TRUE, pairs.data(), static_cast<DWORD>(pairs.size()), &written, &result));
 }
 
 class UniCoreHelper final : public CoreHelperObject<IPrintCoreHelperUni, UniEngine> {
