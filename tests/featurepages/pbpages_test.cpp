@@ -88,3 +88,59 @@ TEST_F(PerfectBindingPages, TraySelectionMarksItselfOpenWhileItExists) {
 
 }  // namespace
 }  // namespace KwCtlTest
+
+namespace KwCtlTest {
+namespace {
+
+// The cover size A3 is marked while the target colour is cyan.
+const std::string kMarkedCoverOverlay = std::string(kOverlay) + R"(
+*ConstraintsArray: TestCoverMarkedByCyan
+{
+    *Constraint: LIST(CoverPaperSize.A3, MARKED, NONE)
+    *Constraint: LIST(TargetColor.Cyan, NORMAL, NONE)
+}
+)";
+
+class BodyFinishingPage : public ControlFixture {
+protected:
+    BodyFinishingPage() { descriptionOverlay_ = kMarkedCoverOverlay; }
+    void Prepare(const char* target) {
+        ASSERT_EQ(data_.SetOptionString("TargetColor", target), S_OK);
+        ASSERT_EQ(data_.SetOptionString("CoverPaperSize", "A3"), S_OK);
+        ASSERT_EQ(data_.SetOptionString("PerfectBindingUnits", "Inches"), S_OK);
+        ASSERT_EQ(data_.SetOptionString("FinishingSize", "Letter"), S_OK);
+        ASSERT_EQ(data_.SetOptionInt("FinishingSizeLength", 2100), S_OK);
+        ASSERT_EQ(data_.SetOptionInt("FinishingSizeWidth", 2970), S_OK);
+        KwPlat::ClearMessageBoxes();
+    }
+    std::unique_ptr<Kwpf::CDspPropPage> Page() {
+        return std::unique_ptr<Kwpf::CDspPropPage>(
+            Kwpf::CDspCreator::CreatePropPage(host_.get(), &data_, 1, "CTAB_C008_BodyFinishingSettings"));
+    }
+};
+
+TEST_F(BodyFinishingPage, ApplyingWithAMarkedSizeShowsMessage117AndKeepsTheLengths) {
+    struct Case {
+        const char* target;
+        size_t boxes;
+        int length, width;
+    };
+    const Case cases[] = {{"Cyan", 1, 2100, 2970}, {"Black", 0, 2970, 2100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        Prepare(c.target);
+        auto page = Page();
+        ASSERT_NE(page, nullptr);
+        Kwpf::CMsgInfo msg(WM_NOTIFY, 0, 0, nullptr);
+        page->OnApply(msg);
+        EXPECT_EQ(KwPlat::GetMessageBoxes().size(), c.boxes);
+        int length = 0, width = 0;
+        data_.GetOptionInt("FinishingSizeLength", length);
+        data_.GetOptionInt("FinishingSizeWidth", width);
+        EXPECT_EQ(length, c.length);
+        EXPECT_EQ(width, c.width);
+    }
+}
+
+}  // namespace
+}  // namespace KwCtlTest
