@@ -119,6 +119,32 @@ protected:
     }
 };
 
+TEST_F(BodyFinishingPage, OpeningWithAMarkedSizeResetsTheTabsSettings) {
+    struct Case {
+        const char* target;
+        const char* enabled;
+        const char* cutMethod;
+    };
+    // Cyan marks the cover size: the settings of the perfect-binding tab's own controls go back
+    // to their defaults (the target colour, outside the tab, keeps the rule in force); black
+    // leaves them as they are.
+    const Case cases[] = {{"Cyan", "False", "Auto"}, {"Black", "True", "CutMinThreeEdges"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        Prepare(c.target);
+        ASSERT_EQ(data_.SetOptionString("EnablePerfectBinding", "True"), S_OK);
+        ASSERT_EQ(data_.SetOptionString("CutMethod", "CutMinThreeEdges"), S_OK);
+        auto page = Page();
+        ASSERT_NE(page, nullptr);
+        Kwpf::CMsgInfo msg(WM_INITDIALOG, 0, 0, nullptr);
+        page->OnInitDialog(msg);
+        EXPECT_EQ(Setting("EnablePerfectBinding"), c.enabled);
+        EXPECT_EQ(Setting("CutMethod"), c.cutMethod);
+        EXPECT_EQ(Setting("CenterPaperSize"), "BodyPaperSize");
+        EXPECT_EQ(Setting("TargetColor"), c.target);
+    }
+}
+
 TEST_F(BodyFinishingPage, ApplyingWithAMarkedSizeShowsMessage117AndKeepsTheLengths) {
     struct Case {
         const char* target;
