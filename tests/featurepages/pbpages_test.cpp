@@ -6,6 +6,8 @@
 #include <string>
 
 #include "controlfixture.h"
+#include "controls/ctrcreator.h"
+#include "featurepages/perfectbinding.h"
 #include "dialogs/dspclasses.h"
 #include "dialogs/dspcreator.h"
 
@@ -165,6 +167,39 @@ TEST_F(BodyFinishingPage, ApplyingWithAMarkedSizeShowsMessage117AndKeepsTheLengt
         data_.GetOptionInt("FinishingSizeWidth", width);
         EXPECT_EQ(length, c.length);
         EXPECT_EQ(width, c.width);
+    }
+}
+
+}  // namespace
+}  // namespace KwCtlTest
+
+namespace KwCtlTest {
+namespace {
+
+// The adjustment boxes of the perfect-binding sheet's pages: each is a perfect-binding box,
+// shown in millimetres or inches as the perfect-binding units say, never in points.
+TEST_F(PerfectBindingPages, ShiftAndTrimBoxesFollowThePerfectBindingUnits) {
+    const char* const names[] = {"SPN_C011_FinishingSizeShift_HeadTail", "SPN_C011_FinishingSizeShift_Fore",
+                                 "SPN_C012_ImagePositionShift_Height",   "SPN_C012_ImagePositionShift_Width",
+                                 "SPN_C013_TrimAngleShift_Head",         "SPN_C013_TrimAngleShift_Tail",
+                                 "SPN_C013_TrimAngleShift_Fore",         "SPN_C014_TrimPositionShift_HeadTail",
+                                 "SPN_C015_CoverPositionShift_Vertical", "SPN_C015_CoverPositionShift_Horizontal"};
+    struct Units {
+        const char* option;
+        int units;
+    };
+    const Units units[] = {{"Millimeter", 0}, {"Inches", 1}, {"Points", 0}};
+    Kwpf::CCtrCreator creator(host_.get(), &data_);
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<Kwpf::CCtrlBase> control(
+            creator.CreateControl(name, nullptr, "CTAB_C011_FinishingSizeShift", nullptr));
+        auto* box = dynamic_cast<Kwpf::CSpinEditBox_PerfectBinding*>(control.get());
+        ASSERT_NE(box, nullptr);
+        for (const Units& u : units) {
+            ASSERT_EQ(data_.SetOptionString("PerfectBindingUnits", u.option), S_OK);
+            EXPECT_EQ(box->GetUnits(), u.units) << u.option;
+        }
     }
 }
 
