@@ -95,7 +95,8 @@ TEST_F(SampleLayoutTest, TabsOfBothSheetsInFileOrder) {
     ASSERT_TRUE(handler_.EnumTabs("DOCPROP", tabs));
     // The sheets' own hierarchies (kwmf4500_sheets.dxdt) replace the earlier ones.
     EXPECT_EQ((Names{"TAB_T013_Basic", "TAB_T003_PaperOutput", "TAB_T018_PerfectBinding", "TAB_T010_SpecialPages",
-                     "TAB_T007_Advanced", "TAB_T006_LayoutWatermark", "TAB_T014_WatermarkForm"}),
+                     "TAB_T007_Advanced", "TAB_T006_LayoutWatermark", "TAB_T014_WatermarkForm", "TAB_T005_Graphics",
+                     "TAB_T009_Color", "TAB_T011_ColorAdjustment", "TAB_T017_Image"}),
               tabs);
     Names devprop = {"kept"};
     ASSERT_TRUE(handler_.EnumTabs("DEVPROP", devprop));
@@ -264,11 +265,14 @@ TEST_F(SampleLayoutTest, ResourceReferences) {
 TEST_F(SampleLayoutTest, HierarchyWalks) {
     Names top;
     ASSERT_TRUE(handler_.EnumTopLevels("DOCPROP", top));
-    EXPECT_EQ((Names{"DLG_D001_Accounting", "DLG_D002_SecurePrint", "DLG_D026_EditWatermark", "DLG_D034_SpecifyPaperSize",
-                     "DLG_D035_AddCovers", "DLG_D036_AddInserts", "DLG_D045_SpecialPages", "DLG_D052_CustomForm",
-                     "MNU_T003_Staple", "MN_SelectWatermark", "TAB_T003_PaperOutput", "TAB_T006_LayoutWatermark",
-                     "TAB_T007_Advanced", "TAB_T010_SpecialPages", "TAB_T013_Basic", "TAB_T014_WatermarkForm",
-                     "TAB_T018_PerfectBinding", "TRE_T007_Advanced"}),
+    EXPECT_EQ((Names{"DLG_D001_Accounting", "DLG_D002_SecurePrint", "DLG_D022_ColorAdjustment",
+                     "DLG_D023_TonerDensity", "DLG_D026_EditWatermark", "DLG_D034_SpecifyPaperSize",
+                     "DLG_D035_AddCovers", "DLG_D036_AddInserts", "DLG_D045_SpecialPages", "DLG_D049_ImageSettings",
+                     "DLG_D052_CustomForm", "DLG_D066_AdvancedTraySelection", "DLG_D067_PerfectBindingSettings",
+                     "DLG_D071_PrintMargins", "MNU_T003_Staple", "MN_SelectWatermark",
+                     "TAB_T003_PaperOutput", "TAB_T005_Graphics", "TAB_T006_LayoutWatermark", "TAB_T007_Advanced",
+                     "TAB_T009_Color", "TAB_T010_SpecialPages", "TAB_T011_ColorAdjustment", "TAB_T013_Basic",
+                     "TAB_T014_WatermarkForm", "TAB_T017_Image", "TAB_T018_PerfectBinding", "TRE_T007_Advanced"}),
               top);
 
     Names below;

@@ -1,6 +1,5 @@
 // What the perfect-binding tab, its body finishing page and the advanced tray selection dialog do
 // on opening and applying.
-#include <list>
 #include <string>
 #include <vector>
 
@@ -57,11 +56,10 @@ LRESULT CDlgBodyFinishingSettings::OnInitDialog(CMsgInfo& msg) {
         for (const char* feature : kPerfectBindingSizes) {
             consistent = consistent && !IsCurrentOptionMarked(m_dataMgr, feature);
         }
-        if (!consistent) {
-            std::list<std::string> children;
-            m_dataMgr->EnumLayout("TAB_T018_PerfectBinding", children, false);
-            for (const std::string& child : children) ResetLayoutFeaturesToDefault(m_dataMgr, child);
-        }
+        // Reset from the tab itself: the walk sets the features of each child and of everything
+        // below it. Started at each child, it would skip the children's own features, and the
+        // tab's controls (which have no children) would keep the inconsistent settings.
+        if (!consistent) ResetLayoutFeaturesToDefault(m_dataMgr, "TAB_T018_PerfectBinding");
     }
     return CDspPropPage::OnInitDialog(msg);
 }
