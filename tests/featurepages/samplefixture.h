@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -35,6 +36,15 @@ public:
         return CDataMgr::ResolveWithLayoutRules(context, context2, feature, option, solutions);
     }
     std::vector<std::pair<std::string, std::string>> openChanges;
+
+    // Texts of the string library that a test gives in place of the sample's.
+    bool LoadString(UINT id, std::u16string& text) override {
+        auto it = strings.find(id);
+        if (it == strings.end()) return CDataMgr::LoadString(id, text);
+        text = it->second;
+        return true;
+    }
+    std::map<UINT, std::u16string> strings;
 };
 
 class SampleDialogTest : public KwMgrTest::DataMgrFixture {

@@ -117,8 +117,7 @@ bool CButton_OpenLoadSetting::Initialize(CToolTip* toolTip) {
     m_handler = new CCstHandler_OpenLoadSetting(m_dataMgr->GetCstHandler(), m_dataMgr);
     m_dspInfo = CDspInfo::Create(m_dataMgr, ReadLayoutFeature(), m_handler);
     if (toolTip) toolTip->AddTool(m_hWnd);
-    POINT offset{};
-    if (GetPaperOutputLayoutOffset(m_dataMgr, offset)) ShiftWindow(offset, nullptr);
+    ShiftByPaperOutputLayoutOffset(this, m_dataMgr, false);
     if (!IsFeatureSupported()) {
         ShowByState(kStateHidden, nullptr);
         return false;

@@ -11,6 +11,7 @@
 #include "constraints/cstmessage.h"
 #include "constraints/cstresult.h"
 #include "controls/tooltip.h"
+#include "featurepages/papertab.h"
 #include "constraints/cstmessages.h"
 #include "model/datamgr.h"
 #include "model/settingrules.h"
@@ -76,6 +77,7 @@ bool IsCheckedFavoriteKey(const std::string& feature) {
 // ---- Output method and colour -------------------------------------------------------------
 
 bool CComboBox_OutputMethod::Initialize(CToolTip* toolTip) {
+    ShiftByPaperOutputLayoutOffset(this, m_dataMgr, true);
     if (!IsFeatureSupported()) {
         ShowByState(kStateHidden, nullptr);
         return false;
@@ -83,7 +85,10 @@ bool CComboBox_OutputMethod::Initialize(CToolTip* toolTip) {
     return CComboBox::Initialize(toolTip);
 }
 
-bool CBitmapCtrl_OutputColor::Initialize(CToolTip* toolTip) { return CCtrlBase::Initialize(toolTip); }
+bool CBitmapCtrl_OutputColor::Initialize(CToolTip* toolTip) {
+    ShiftByPaperOutputLayoutOffset(this, m_dataMgr, false);
+    return CCtrlBase::Initialize(toolTip);
+}
 
 // ---- Saved-settings picture, label and buttons --------------------------------------------
 
@@ -99,12 +104,20 @@ namespace {
 bool BaseInitialize(CCtrlBase* control, CToolTip* toolTip) { return control->CCtrlBase::Initialize(toolTip); }
 }  // namespace
 
-bool CBitmapCtrl_Favorites::Initialize(CToolTip* toolTip) { return InitializeFavoriteItem(this, toolTip, BaseInitialize); }
-bool CStaticText_Favorites::Initialize(CToolTip* toolTip) { return InitializeFavoriteItem(this, toolTip, BaseInitialize); }
+bool CBitmapCtrl_Favorites::Initialize(CToolTip* toolTip) {
+    ShiftByPaperOutputLayoutOffset(this, m_dataMgr, false);
+    return InitializeFavoriteItem(this, toolTip, BaseInitialize);
+}
+bool CStaticText_Favorites::Initialize(CToolTip* toolTip) {
+    ShiftByPaperOutputLayoutOffset(this, m_dataMgr, false);
+    return InitializeFavoriteItem(this, toolTip, BaseInitialize);
+}
 bool CButton_OpenSaveSetting::Initialize(CToolTip* toolTip) {
+    ShiftByPaperOutputLayoutOffset(this, m_dataMgr, false);
     return InitializeFavoriteItem(this, toolTip, BaseInitialize);
 }
 bool CButton_OpenEditSetting::Initialize(CToolTip* toolTip) {
+    ShiftByPaperOutputLayoutOffset(this, m_dataMgr, false);
     return InitializeFavoriteItem(this, toolTip, BaseInitialize);
 }
 
@@ -193,6 +206,7 @@ bool CComboBox_SelectFavoriteName::Initialize(CToolTip* toolTip) {
     if (m_dspInfo) return true;
     SetDspInfo(new CDspInfo_SelectFavoriteName(m_dataMgr));
     SetToolTip(toolTip);
+    ShiftByPaperOutputLayoutOffset(this, m_dataMgr, true);
     if (!IsFeatureSupported()) {
         ShowByState(kStateHidden, nullptr);
         return false;

@@ -38,7 +38,8 @@ public:
     }
     std::u16string OptionName(const std::string& feature, const std::string& option) {
         std::u16string name;
-        if (!m_dataMgr->GetOptionDisplayNameW(feature, option, name)) name.clear();
+        // A name the description does not give reads "unknown": the summary leaves it out.
+        if (!m_dataMgr->GetOptionDisplayNameW(feature, option, name) || name == u"unknown") name.clear();
         return name;
     }
     std::u16string CurrentName(const char* feature) {
@@ -63,6 +64,11 @@ public:
         const char* feature = IsSettingValue(m_dataMgr, "PDLKind", "PS") ? psFeature : "BypassPaperType";
         const std::string type = Read(m_dataMgr, feature);
         return Variant(OptionName(feature, type)) + TabStockNumber(type);
+    }
+    // ", " and the bypass tray's paper type, or nothing when it has no text.
+    std::u16string BypassTypePart(const char* psFeature) {
+        const std::u16string type = BypassType(psFeature);
+        return type.empty() ? std::u16string() : u", " + type;
     }
 
 private:
@@ -167,7 +173,7 @@ std::u16string BuildPaperSummaryText(IDataMgr* dataMgr, const std::string& contr
     const std::u16string trayText = tray.empty() ? std::u16string() : texts.Variant(texts.OptionName("InputBin", tray));
     if (!automatic && !trayText.empty()) {
         if (tray == "Bypass") {
-            append(trayText + u", " + texts.BypassType("PaperType"));
+            append(trayText + texts.BypassTypePart("PaperType"));
         } else {
             append(texts.Stripped(texts.String(3039)) + u": " + trayText +
                    InParentheses(texts, TrayDetails(dataMgr, inputBin, tray, ambiguous, texts)));
@@ -188,7 +194,9 @@ std::u16string BuildPaperSummaryText(IDataMgr* dataMgr, const std::string& contr
                               texts.Variant(texts.OptionName(cover.tray, coverTray));
         if (coverTray == "Bypass") {
             const std::string type = Read(dataMgr, "BypassPaperType");
-            line += u", " + texts.Variant(texts.OptionName("BypassPaperType", type)) + texts.TabStockNumber(type);
+            const std::u16string typeText =
+                texts.Variant(texts.OptionName("BypassPaperType", type)) + texts.TabStockNumber(type);
+            if (!typeText.empty()) line += u", " + typeText;
         } else if (coverTray == "Interposer") {
             if (IsSettingValue(dataMgr, "InterposerPaperType", "TabStock")) {
                 line += u", " + texts.Variant(texts.CurrentName("InterposerPaperType"));
@@ -206,7 +214,7 @@ std::u16string BuildPaperSummaryText(IDataMgr* dataMgr, const std::string& contr
         if (ohpTray == "Auto") {
             line += texts.String(3044);
         } else if (ohpTray == "Bypass") {
-            line += texts.Variant(texts.OptionName("OHPPaperTray", ohpTray)) + u", " + texts.BypassType("OHPPaperType");
+            line += texts.Variant(texts.OptionName("OHPPaperTray", ohpTray)) + texts.BypassTypePart("OHPPaperType");
         } else {
             line += texts.Variant(texts.OptionName("OHPPaperTray", ohpTray)) +
                     InParentheses(texts, TrayDetails(dataMgr, inputBin, ohpTray, ambiguous, texts));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "constraints/cstmessages.h"
+#include "controls/ctrlbase.h"
 #include "controls/msginfo.h"
 #include "controls/trayinfo.h"
 #include "description/preconfig.h"
@@ -184,6 +185,14 @@ bool GetPaperOutputLayoutOffset(IDataMgr* dataMgr, POINT& offset) {
     }
     offset.y = static_cast<LONG>(value);
     return true;
+}
+
+void ShiftByPaperOutputLayoutOffset(CCtrlBase* control, IDataMgr* dataMgr, bool withTitle) {
+    POINT offset{};
+    if (!control || !GetPaperOutputLayoutOffset(dataMgr, offset)) return;
+    if (HWND window = control->GetHandle()) control->ShiftWindow(offset, window);
+    if (!withTitle || control->GetTitleId() == 0) return;
+    if (HWND title = GetDlgItem(control->GetDlgHandle(), control->GetTitleId())) control->ShiftWindow(offset, title);
 }
 
 }  // namespace Kwpf

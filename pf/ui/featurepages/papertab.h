@@ -12,6 +12,8 @@
 
 namespace Kwpf {
 
+class CCtrlBase;
+
 class CSystemUIInfo;
 class IDataMgr;
 
@@ -59,5 +61,8 @@ void SaveAsPreviousSettings(IDataMgr* dataMgr);
 // The shift of some Paper/Output controls on a device without finisher; false (offset {0, 0})
 // when they stay where they are.
 bool GetPaperOutputLayoutOffset(IDataMgr* dataMgr, POINT& offset);
+// Moves the control's window, and its title's when asked and it has one, by that shift when it
+// applies.
+void ShiftByPaperOutputLayoutOffset(CCtrlBase* control, IDataMgr* dataMgr, bool withTitle);
 
 }  // namespace Kwpf
