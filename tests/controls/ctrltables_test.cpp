@@ -108,7 +108,7 @@ TEST_F(ControlTables, EachNameGetsItsRowsClassWhenBuiltElseItsKeywordsClass) {
             }
         }
     }
-    EXPECT_EQ(seen.size(), 404u) << "every name of the fifty-seven tables";
+    EXPECT_EQ(seen.size(), 405u) << "every name of the fifty-seven tables, and the number-sample dialog's creep box";
     EXPECT_GE(built, 57) << "the buttons, and the edit, number, choice and icon classes of the field families";
     EXPECT_GT(fellBack, 0) << "rows of classes not built yet remain";
 }

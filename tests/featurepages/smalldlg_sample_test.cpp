@@ -23,6 +23,7 @@ constexpr int kShiftChoice = 4601, kShiftValue = 4603, kShiftUnit = 4605, kShift
 constexpr int kShiftInches = 4608;
 constexpr int kFontSize = 4621;
 constexpr int kCreepPaperType = 4633;
+constexpr int kCreepSize = 4635, kCreepMillimeters = 4641;
 
 BOOL CALLBACK LastChild(HWND child, LPARAM found) {
     *reinterpret_cast<HWND*>(found) = child;
@@ -130,19 +131,33 @@ TEST_F(SampleDialogTest, ThePaperTypeChoosesItsStoredCreepSize) {
     ASSERT_EQ(data_.SetOptionInt("NormalPaperCreepSize", 20), S_OK);
     ASSERT_EQ(data_.SetOptionInt("ThickPaperCreepSize", 35), S_OK);
     ASSERT_EQ(data_.SetOptionInt("CreepSize", 50), S_OK);
+    // With creep on, so that the units may be chosen.
+    ASSERT_EQ(data_.SetOptionString("Creep", "On"), S_OK);
     const struct {
         const char16_t* type;
         const char* size;
-    } cases[] = {{u"Thick Paper", "35"}, {u"Normal Paper", "20"}, {u"Thick Paper", "35"}};
+        const char16_t* shown;  // by the creep size box, in millimetres
+    } cases[] = {{u"Thick Paper", "35", u"0.35"}, {u"Normal Paper", "20", u"0.20"}, {u"Thick Paper", "35", u"0.35"}};
     for (const auto& c : cases) {
+        bool boxShown = false;
+        std::u16string shown;
         RunDialog("DLG_D078_CreepSettings", {[&](HWND dialog) {
+                                                 KwPlat::Click(GetDlgItem(dialog, kCreepMillimeters));
+                                                 KwPlat::DrainMessages();
                                                  KwPlat::PickText(GetDlgItem(dialog, kCreepPaperType), c.type);
                                              },
                                              [&](HWND dialog) {
                                                  KwPlat::DrainMessages();
+                                                 // The dialog's own creep box, not one of a sample
+                                                 // dialog that shares its name.
+                                                 HWND box = GetDlgItem(dialog, kCreepSize);
+                                                 boxShown = box && IsWindowVisible(box);
+                                                 shown = Text(dialog, kCreepSize);
                                                  KwPlat::PressOk(dialog);
                                              }});
         EXPECT_EQ(Setting("CreepSize"), c.size);
+        EXPECT_TRUE(boxShown) << "the creep size box is shown";
+        EXPECT_EQ(shown, c.shown);
     }
 }
 
