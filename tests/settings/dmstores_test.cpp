@@ -20,6 +20,9 @@
 
 namespace {
 
+// The size of the sample's special-pages slot: a whole list of covers, inserts and exceptions.
+constexpr size_t kSpecialPagesBytes = 8283;
+
 using Kwpf::CPreservation;
 
 class StoreKindTest : public KwStoreTest::SamplePrinterTest {
@@ -181,7 +184,7 @@ TEST_F(StoreKindTest, SpecialPagesAreBytesInPrinterData) {
     ASSERT_EQ(store.SetValue(nullptr, "SpecialPagesSummary", "01"), S_OK);
     EXPECT_TRUE(store.Save(printer_, 0));
     ASSERT_TRUE(RawPrinterData(u"NonDev", u"SpecialPagesSummary_Ex", type, raw));
-    ASSERT_EQ(raw.size(), 64u);  // the whole slot
+    ASSERT_EQ(raw.size(), kSpecialPagesBytes);  // the whole slot
     EXPECT_EQ(raw[0], 1);
 }
 
@@ -386,7 +389,7 @@ const std::vector<StoreRun>& Runs() {
         {Kwpf::kStoreKindUserInfoDocProp, 1, 1, {{"EMailAddress", "x@y.z"}, {"MailNotify", "On"}}},
         {Kwpf::kStoreKindUserInfoPrnProp, 1, 1, {{"JobOwnerName", "Ann"}}},
         {Kwpf::kStoreKindUserInfoPopUp, 1, 1, {{"AccountPopupShown", "Yes"}}},
-        {Kwpf::kStoreKindNonDev, 4, 4, {{"HeaderText", "Doc"}, {"SecurePrintPasscode", "9"}, {"SpecialPagesSummary", "0c" + std::string(126, '0')}}},
+        {Kwpf::kStoreKindNonDev, 4, 4, {{"HeaderText", "Doc"}, {"SecurePrintPasscode", "9"}, {"SpecialPagesSummary", "0c" + std::string(2 * kSpecialPagesBytes - 2, '0')}}},
         {Kwpf::kStoreKindTemp, 0, 7, {}},
     };
     return runs;

@@ -34,9 +34,11 @@ protected:
     void SetCacheId(DWORD id) { PutPrinterData(u"", u"FeatureDataCache_ID", REG_BINARY, &id, 4); }
 
     std::u16string ReadIni(const std::u16string& path, const std::u16string& section, const std::u16string& key) {
-        WCHAR buffer[512] = {};
-        GetPrivateProfileStringW(section.c_str(), key.c_str(), u"<none>", buffer, 512, path.c_str());
-        return buffer;
+        // Room for the largest value the sample stores: the special-pages block as hexadecimal text.
+        std::vector<WCHAR> buffer(32768);
+        GetPrivateProfileStringW(section.c_str(), key.c_str(), u"<none>", buffer.data(),
+                                 static_cast<DWORD>(buffer.size()), path.c_str());
+        return buffer.data();
     }
 };
 
@@ -111,17 +113,20 @@ TEST_F(StoreBaseTest, EncryptedFeaturesAreMarkedInTheLayout) {
     // Description order is kept outside the DEVMODE store.
     std::vector<LayoutEntry> entries = StoredLayout(u"FeatureDataCache_NonDev");
     // The sample's layout, job, watermark-font and colour-balance settings come first in the
-    // description, then those of the stores. The font record goes with a job. The page layout
-    // and the form overlay name, stored later, stand where their files define them; in the
-    // DEVMODE they sort after all others, so that older DEVMODEs stay readable.
-    ASSERT_EQ(entries.size(), 31u);
+    // description, then those of the stores. The font record goes with a job. The page layout,
+    // the colour-profile settings and the form overlay name, stored later, stand where their
+    // files define them; in the DEVMODE they sort after all others, so that older DEVMODEs stay
+    // readable.
+    ASSERT_EQ(entries.size(), 36u);
     EXPECT_EQ(NameOf(entries[0]), "PageLayout");
     EXPECT_EQ(NameOf(entries[1]), "OutputPaperSize");
-    EXPECT_EQ(NameOf(entries[2]), "JobType");
-    EXPECT_EQ(NameOf(entries[6]), "wmLogfont");
-    EXPECT_EQ(NameOf(entries[27]), "SpecialPagesSummary");
-    EXPECT_EQ(NameOf(entries[29]), "HeaderPosition");
-    EXPECT_EQ(NameOf(entries[30]), "FormOverlayName");
+    EXPECT_EQ(NameOf(entries[2]), "MonitorICCSetting");
+    EXPECT_EQ(NameOf(entries[4]), "JobType");
+    EXPECT_EQ(NameOf(entries[8]), "wmLogfont");
+    EXPECT_EQ(NameOf(entries[29]), "SpecialPagesSummary");
+    EXPECT_EQ(NameOf(entries[31]), "HeaderPosition");
+    EXPECT_EQ(NameOf(entries[32]), "ProfileInputImage");
+    EXPECT_EQ(NameOf(entries[35]), "FormOverlayName");
 }
 
 TEST_F(StoreBaseTest, CachedLayoutIsUsedOnlyWhileTheIdHolds) {
@@ -323,7 +328,7 @@ TEST_F(StoreBaseTest, DocumentPropertiesFileIsHexEncoded) {
     // A byte array is already hexadecimal text and goes in unchanged (the whole slot).
     std::u16string pages = ReadIni(file, section, Kwpf::HexEncodeWide(u"SpecialPagesSummary"));
     EXPECT_EQ(pages.substr(0, 6), u"0102ff");
-    EXPECT_EQ(pages.size(), 128u);
+    EXPECT_EQ(pages.size(), 2u * 8283u);  // the sample's special-pages slot
     EXPECT_EQ(ReadIni(file, section, Kwpf::HexEncodeWide(u"HeaderPosition")), Kwpf::HexEncodeWide(u"Top"));
 
     // Read back; a key that is missing ("NoData") falls to per-user values and printer data.
