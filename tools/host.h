@@ -198,8 +198,10 @@ std::string DescribeMissingDescription(HANDLE handle);
 
 // Applies the changes one by one as printing preferences would, with the constraint engine's
 // resolution, writes the result into the DEVMODE and reports each change.
+// With asProperties the changes are made and kept as printer properties make them (the printer's
+// own settings, for every user) rather than as printing preferences.
 bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
-                    const std::vector<SettingChange>& changes, std::string& out);
+                    const std::vector<SettingChange>& changes, std::string& out, bool asProperties = false);
 
 // ---- Printing (print.cpp) ----------------------------------------------------------------
 
@@ -251,6 +253,25 @@ const char* CapabilityName(WORD index);
 // the answer.
 void PrintCapability(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
                      WORD index, std::string& out);
+
+// ---- The outside authentication prompt (prompt.cpp) ----------------------------------------
+
+// Which classes of the accounting tool's prompt component are installed on the machine.
+enum class PromptClasses { None, First, Second, Both };
+// none, first, second or both; a HostError otherwise.
+PromptClasses ParsePromptClasses(const std::string& text);
+// Registers the host's prompt component under those classes (none: takes both away).
+void InstallPromptComponent(PromptClasses classes);
+// One answer of the user at the prompt: cancel, or the fields typed (name, value).
+struct PromptAnswer {
+    bool cancel = false;
+    std::vector<std::pair<std::string, std::string>> fields;
+};
+// The next prompt gets this answer (answers are used in the order queued).
+void QueuePromptAnswer(PromptAnswer answer);
+// What the component was told, asked and answered since the last call, one line each (a
+// password only as "********"); forgets the answers not used, counted in *unusedAnswers.
+std::vector<std::string> TakePromptRecord(unsigned* unusedAnswers = nullptr);
 
 // ---- Property sheets (sheets.cpp) -------------------------------------------------------
 struct SheetOptions {

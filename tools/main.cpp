@@ -107,6 +107,13 @@ constexpr const char* kUsage =
     "      --read-only        preferences, properties: open without permission to change\n"
     "                         the settings\n"
     "      --clock TIME       the platform's clock stands at this UTC time (YYYY-MM-DDTHH:MM:SS)\n"
+    "      --prompt-classes none|first|second|both\n"
+    "                         the classes of the accounting tool's authentication prompt that\n"
+    "                         are installed (default: none); print reports what the prompt was\n"
+    "                         told and answered (prompt ... lines), from the script's prompt lines\n"
+    "      --properties       set: change the settings as printer properties would (the\n"
+    "                         printer's own settings, such as its accounting, kept for every\n"
+    "                         user) instead of as printing preferences\n"
     "  -h, --help             show this text\n"
     "\n"
     "\n"
@@ -138,6 +145,8 @@ struct Options {
     std::string png;
     bool readOnly = false;
     std::string clock;
+    PromptClasses promptClasses = PromptClasses::None;
+    bool properties = false;
 };
 
 // set: a change was refused or not kept (the others were made and written).
@@ -239,6 +248,15 @@ Options ParseOptions(int argc, char** argv) {
             options.readOnly = true;
         } else if (arg == "--clock") {
             options.clock = value(i, arg);
+        } else if (arg == "--prompt-classes") {
+            const std::string classes = value(i, arg);
+            try {
+                options.promptClasses = ParsePromptClasses(classes);
+            } catch (const HostError& error) {
+                throw UsageError{error.message};
+            }
+        } else if (arg == "--properties") {
+            options.properties = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError{"unknown option " + arg};
         } else if (options.command.empty()) {
@@ -406,7 +424,8 @@ int RunSet(const Options& options) {
     for (int answer : options.answers) {
         KwPlat::QueueMessageBoxAnswer(answer);
     }
-    const bool allApplied = changes.empty() || ChangeSettings(printer, handle.get(), devmode, changes, out);
+    const bool allApplied =
+        changes.empty() || ChangeSettings(printer, handle.get(), devmode, changes, out, options.properties);
     if (const unsigned unused = KwPlat::PendingMessageBoxAnswers()) {
         out += "unused answers=" + std::to_string(unused) + "\n";
     }
@@ -550,6 +569,9 @@ int RunPrint(const Options& options) {
         }
         out += "message=" + Narrow(boxes[i].caption) + ": " + Narrow(text) + "\n";
     }
+    unsigned unusedPromptAnswers = 0;
+    for (const std::string& line : TakePromptRecord(&unusedPromptAnswers)) out += line + "\n";
+    if (unusedPromptAnswers) out += "unused prompt answers=" + std::to_string(unusedPromptAnswers) + "\n";
     for (const std::string& picture : script.pictures) out += "picture=" + picture + ".png\n";
     if (!script.failure.empty()) out += "error=" + script.failure + "\n";
     std::cout << out;
@@ -604,6 +626,7 @@ int main(int argc, char** argv) {
         KwPlat::SetWindowsVersion(6, 2, 9200);
         CheckMachineRoot(KwPlat::GetMachineRoot());
         if (!options.clock.empty()) SetHostClock(options.clock);
+        if (options.promptClasses != PromptClasses::None) InstallPromptComponent(options.promptClasses);
         EnsureSamplePrinters(KWPF_MODELS_DIR);
         if (options.command == "printers") return RunPrinters(options);
         if (options.command == "devmode") return RunDevmode(options);

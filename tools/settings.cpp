@@ -264,12 +264,14 @@ void PrintPrivateSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuff
 }
 
 bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
-                    const std::vector<SettingChange>& changes, std::string& out) {
+                    const std::vector<SettingChange>& changes, std::string& out, bool asProperties) {
+    const DWORD store = asProperties ? Kwpf::kStoreDevice : Kwpf::kStorePreferences;
     RegistryChange registryChange;
     ModelSession session(printer, handle, devmode);
     Kwpf::CDeviceModelMgr& manager = session.manager();
-    // Printing preferences open with the user's stored preferences over the DEVMODE.
-    manager.LoadSettings(handle, Kwpf::kStorePreferences, true, false);
+    // Printing preferences open with the user's stored preferences over the DEVMODE (printer
+    // properties with the printer's own settings).
+    manager.LoadSettings(handle, store, true, false);
     std::unique_ptr<Kwpf::CCstHandler> handler(Kwpf::CCstHandler::Create(session.description(), &manager));
     if (!handler) {
         throw HostError{"the constraint engine cannot be built for " + Narrow(printer.name)};
@@ -370,7 +372,7 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
     }
     // Applying the sheet writes the settings back into the DEVMODE's private part and the
     // user's stores.
-    const bool saved = manager.SaveSettings(handle, Kwpf::kStorePreferences);
+    const bool saved = manager.SaveSettings(handle, store);
     if (!registryChange.End() || !saved) {
         throw HostError{"the settings cannot be stored: a settings store could not be written"};
     }
@@ -378,7 +380,7 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
     // (one of the printer's own) reads back as before and is reported as not kept.
     const std::map<std::string, std::string> meant = session.Snapshot();
     ModelSession reread(printer, handle, devmode);
-    reread.manager().LoadSettings(handle, Kwpf::kStorePreferences, true, false);
+    reread.manager().LoadSettings(handle, store, true, false);
     const std::map<std::string, std::string> kept = reread.Snapshot();
     bool allApplied = true;
     for (Report& report : reports) {

@@ -37,6 +37,10 @@ const char* const kScriptHelp =
     "                          before it is done)\n"
     "  menu TEXT               answer the next pop-up menu with this item\n"
     "  file PATH|cancel        answer the next file dialog with this path, or cancel it\n"
+    "  prompt cancel|FIELD=VALUE...\n"
+    "                          answer the next authentication prompt of the accounting tool\n"
+    "                          (print, see --prompt-classes): cancel it, or type these fields\n"
+    "                          (UserID, Password, AccountID, Domain)\n"
     "  press CONTROL X Y       press the left mouse button at this point of the control\n"
     "  move CONTROL X Y        move the mouse with the button held (point relative to the\n"
     "                          control, which may lie outside it)\n"
@@ -146,6 +150,7 @@ const std::map<std::string, std::pair<size_t, size_t>>& Verbs() {
         {"picture", {1, 1}}, {"apply", {0, 0}}, {"ok", {0, 0}},     {"cancel", {0, 0}},
         {"doubleclick", {1, 2}},
         {"file", {1, 1}},    {"press", {3, 3}}, {"move", {3, 3}},   {"release", {3, 3}},
+        {"prompt", {1, 4}},
     };
     return verbs;
 }
@@ -204,7 +209,8 @@ public:
 
 private:
     static bool IsAnswer(const Step& step) {
-        return step.words[0] == "answer" || step.words[0] == "menu" || step.words[0] == "file";
+        return step.words[0] == "answer" || step.words[0] == "menu" || step.words[0] == "file" ||
+               step.words[0] == "prompt";
     }
 
     // Runs the answers from step `first` on; returns the index of the first step that is none.
@@ -217,6 +223,19 @@ private:
         if (!failure_.empty()) return;
         if (step.words[0] == "menu") {
             KwPlat::AnswerMenuText(Widen(step.words[1]));
+            return;
+        }
+        if (step.words[0] == "prompt") {
+            PromptAnswer answer;
+            answer.cancel = step.words.size() == 2 && step.words[1] == "cancel";
+            for (size_t i = 1; i < step.words.size() && !answer.cancel; ++i) {
+                const size_t equals = step.words[i].find('=');
+                if (equals == 0 || equals == std::string::npos) {
+                    return Fail(step.line, "a prompt answer is cancel or FIELD=VALUE, not '" + step.words[i] + "'");
+                }
+                answer.fields.emplace_back(step.words[i].substr(0, equals), step.words[i].substr(equals + 1));
+            }
+            QueuePromptAnswer(std::move(answer));
             return;
         }
         if (step.words[0] == "file") {

@@ -24,8 +24,12 @@ port=$(sed -n 's/^PORT //p' "$root/device.port")
 
 args=()
 for a in "$@"; do args+=("${a//@PRINTER@/KW-MF4500 PS}"); done
+# Half a second for a device that is meant to stay silent; otherwise time enough for a loaded
+# machine, where a sanitized host and the device answer slowly.
+timeout_ms=5000
+[ "$fault" = silent ] && timeout_ms=500
 start=$(date +%s)
-KWADC_DEVICE_PORT=$port KWADC_TIMEOUT_MS=500 "$kwhost" --machine-root "$root" "${args[@]}" \
+KWADC_DEVICE_PORT=$port KWADC_TIMEOUT_MS=$timeout_ms "$kwhost" --machine-root "$root" "${args[@]}" \
   >"$root/out.txt" 2>"$root/err.txt"
 rc=$?
 elapsed=$(( $(date +%s) - start ))

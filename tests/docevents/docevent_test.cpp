@@ -78,13 +78,7 @@ const char kOverlay[] = R"(*Feature: DocEventCreateJobType
     *OEMDataType: TEMPORARY
     *InputType: PickOne
     *Option: None
-    {
-        *Value: 0
-    }
     *Option: Standard
-    {
-        *Value: 1
-    }
     *DefaultOption: Standard
 }
 

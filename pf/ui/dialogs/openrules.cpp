@@ -4,9 +4,11 @@
 #include <list>
 #include <memory>
 
+#include "autoconfig/adcinfocontrol.h"
 #include "base/strutil.h"
 #include "constraints/cstmessages.h"
 #include "constraints/cstresult.h"
+#include "controls/trayinfo.h"
 #include "description/preconfig.h"
 #include "dialogs/dspbase.h"
 #include "dialogs/uiinfo.h"
@@ -61,6 +63,14 @@ int CDspBase::RunOpenTimeInitialization(bool skipWhenLoaded, HWND window) {
     IDeviceModelMgr* manager = m_dataMgr->GetDeviceModelMgr();
     if (manager) {
         if (CQrzInfo* qrz = manager->GetQrzInfo()) qrz->Load(printer, context);
+    }
+    // With the device's bidirectional feature on (and outside a protected browser process), the
+    // printer is asked once, quietly, what it has installed and what its trays hold, so that the
+    // sheet opens on the device as it is; a run that fails changes nothing and says nothing.
+    if (IsBidiInfoUsable(m_dataMgr)) {
+        CADCInfomationControl autoConfiguration(m_hParent, m_dataMgr);
+        std::string address;
+        autoConfiguration.Execute(kAdcModeQuiet, address);
     }
     if (manager) {
         if (CForm* forms = CForm::GetInstance(manager)) forms->ReloadForms();
