@@ -307,8 +307,8 @@ TEST_F(CstMessageTest, LengthLimits) {
 
 TEST_F(CstMessageTest, BoxesWithMissingOrBrokenTextsStillShow) {
     CMessage box(&dm_, section_, nullptr, 48);
-    box.LoadCaption(65000);                          // no library has it
-    box.AddTextById(65001, {u"lost"});               // nor this one
+    box.LoadCaption(65530);                          // no library has it
+    box.AddTextById(65531, {u"lost"});               // nor this one
     box.AddTextById(4106, {u"Only one"});            // names two inserts, gets one
     box.AddText(u"broken %1!s", {u"x"});              // a broken insert mark
     box.AddText(u"kept %1 as is", {});               // no inserts: not formatted
