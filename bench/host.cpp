@@ -20,6 +20,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "benchreport.h"
 #include "description/dxdloader.h"
@@ -234,9 +235,11 @@ std::string PrintersMachine(int count) {
     return root;
 }
 
-// range(0): printers on the machine. The whole process: start, list, exit.
-void BM_KwhostPrinters(benchmark::State& state) {
-    const std::string root = PrintersMachine(static_cast<int>(state.range(0)));
+// Runs kwhost once per iteration as a process of its own over the machine root `root`, with the
+// arguments `argsOf(run)` gives for the run'th iteration and its output thrown away; the
+// children's user and system time per run is the work and goes into the counter "child_cpu_s".
+template <typename ArgsOf>
+void RunKwhostPerIteration(benchmark::State& state, const std::string& root, ArgsOf argsOf, const char* failure) {
     const std::string variable = "KWPF_MACHINE_ROOT=" + root;
     std::vector<char*> env;
     for (char** e = environ; *e; ++e) {
@@ -244,31 +247,40 @@ void BM_KwhostPrinters(benchmark::State& state) {
     }
     env.push_back(const_cast<char*>(variable.c_str()));
     env.push_back(nullptr);
-    char program[] = KWBENCH_KWHOST;
-    char command[] = "printers";
-    char* argv[] = {program, command, nullptr};
+    std::string program = KWBENCH_KWHOST;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     rusage before {};
     getrusage(RUSAGE_CHILDREN, &before);
+    size_t run = 0;
     for (auto _ : state) {
+        std::vector<std::string> args = argsOf(run++);
+        std::vector<char*> argv {program.data()};
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         pid_t pid = 0;
         int status = 0;
-        if (posix_spawn(&pid, program, &actions, nullptr, argv, env.data()) != 0 || waitpid(pid, &status, 0) != pid ||
-            !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("kwhost printers failed");
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data()) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError(failure);
             break;
         }
     }
     posix_spawn_file_actions_destroy(&actions);
-    // The work is the children's: their user and system time per run.
     rusage after {};
     getrusage(RUSAGE_CHILDREN, &after);
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     const double children = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
                             seconds(before.ru_stime);
     state.counters["child_cpu_s"] = benchmark::Counter(children, benchmark::Counter::kAvgIterations);
+}
+
+// range(0): printers on the machine. The whole process: start, list, exit.
+void BM_KwhostPrinters(benchmark::State& state) {
+    const std::string root = PrintersMachine(static_cast<int>(state.range(0)));
+    RunKwhostPerIteration(state, root, [](size_t) { return std::vector<std::string> {"printers"}; },
+                          "kwhost printers failed");
 }
 BENCHMARK(BM_KwhostPrinters)->Arg(kPrinterCounts[0])->Arg(kPrinterCounts[1])->Unit(benchmark::kMillisecond);
 
@@ -285,41 +297,14 @@ void BM_KwhostSet(benchmark::State& state) {
         EnsureSamplePrinters(KWPF_MODELS_DIR);
         KwPlat::SetMachineRoot(previous);
     }
-    const std::string variable = "KWPF_MACHINE_ROOT=" + root;
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e) {
-        if (std::string(*e).rfind("KWPF_MACHINE_ROOT=", 0) != 0) env.push_back(*e);
-    }
-    env.push_back(const_cast<char*>(variable.c_str()));
-    env.push_back(nullptr);
-    std::string program = KWBENCH_KWHOST, command = "set", printer = "KW-MF4500 PS", output = "-o";
-    std::string file = g_root + "/set.dm";
-    std::string values[] = {"OutputColor=Gray", "OutputColor=Color"};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    rusage before {};
-    getrusage(RUSAGE_CHILDREN, &before);
-    size_t run = 0;
-    for (auto _ : state) {
-        std::string& change = values[run++ % 2];
-        char* argv[] = {program.data(), command.data(), printer.data(), change.data(),
-                        output.data(),  file.data(),    nullptr};
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data()) != 0 ||
-            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("kwhost set failed");
-            break;
-        }
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    rusage after {};
-    getrusage(RUSAGE_CHILDREN, &after);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    const double children = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
-                            seconds(before.ru_stime);
-    state.counters["child_cpu_s"] = benchmark::Counter(children, benchmark::Counter::kAvgIterations);
+    const std::string file = g_root + "/set.dm";
+    RunKwhostPerIteration(
+        state, root,
+        [&file](size_t run) {
+            return std::vector<std::string> {"set", "KW-MF4500 PS", run % 2 ? "OutputColor=Color" : "OutputColor=Gray",
+                                             "-o", file};
+        },
+        "kwhost set failed");
 }
 BENCHMARK(BM_KwhostSet)->Unit(benchmark::kMillisecond);
 
