@@ -41,6 +41,27 @@ void ShowOneCopyRefused(IDataMgr* data, HWND parent) {
     message.ConfirmConstraintChange("Copies", "1", {{"JobType", "SamplePrint", CAK_NOTALLOW}});
 }
 
+// The copy count kept in the DEVMODE's dmCopies has no limits in the description; the box then
+// takes the range the printer cores print (one to 999 copies).
+class CDspInfo_Copies : public CDspInfo_Value {
+public:
+    using CDspInfo_Value::CDspInfo_Value;
+    bool SetFeature(const std::string& feature) override {
+        if (!CDspInfo_Value::SetFeature(feature)) return false;
+        int limit = 0;
+        if (!ReadNumberAttribute("*MaxValue:", limit)) {
+            m_minValue = kFewestCopies;
+            m_maxValue = kMostCopies;
+            m_maxLength = 3;
+        }
+        return true;
+    }
+
+private:
+    static constexpr int kFewestCopies = 1;
+    static constexpr int kMostCopies = 999;
+};
+
 }  // namespace
 
 // ---- Application zoom -----------------------------------------------------------------------
@@ -126,6 +147,22 @@ void CButton_JobType::OpenActionDialog(const std::string& dialogName) {
 
 // ---- Copies ---------------------------------------------------------------------------------
 
+bool CSpinEditBox_Copies::Initialize(CToolTip* toolTip) {
+    const bool result = CSpinEditBox::Initialize(toolTip);
+    // A count without limits of its own would get a binding that refuses every number.
+    if (!dynamic_cast<CDspInfo_Value*>(m_dspInfo)) SetDspInfo(new (std::nothrow) CDspInfo_Copies(m_dataMgr, nullptr));
+    return result;
+}
+
+// The DEVMODE's own copy count is not among the model's listed features; it is there when it can
+// be read.
+bool CSpinEditBox_Copies::IsFeatureSupported() {
+    if (CSpinEditBox::IsFeatureSupported()) return true;
+    const std::string feature = ReadLayoutFeature();
+    std::string value;
+    return m_dataMgr && !feature.empty() && SUCCEEDED(m_dataMgr->GetOptionString(feature, value));
+}
+
 LRESULT CSpinEditBox_Copies::OnDeltaPos(CMsgInfo& msg) {
     auto* updown = reinterpret_cast<NMUPDOWN*>(msg.m_lParam);
     if (m_dspInfo && updown && SettingIs(m_dataMgr, "JobType", "SamplePrint") && updown->iPos + updown->iDelta < 2) {
@@ -164,7 +201,7 @@ bool CSpinEditBox_Copies_Gen2::Initialize(CToolTip* toolTip) {
     format.top += margin;
     format.bottom -= margin;
     SendMessageW(m_hWnd, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&format));
-    return CSpinEditBox::Initialize(toolTip);
+    return CSpinEditBox_Copies::Initialize(toolTip);
 }
 
 // ---- Booklet --------------------------------------------------------------------------------

@@ -49,6 +49,8 @@ public:
 class CSpinEditBox_Copies : public CSpinEditBox {
 public:
     using CSpinEditBox::CSpinEditBox;
+    bool Initialize(CToolTip* toolTip) override;
+    bool IsFeatureSupported() override;
     LRESULT OnDeltaPos(CMsgInfo& msg) override;
     bool CheckValueText(std::u16string& text) override;
     void ShowInvalidInputMessage() override;
