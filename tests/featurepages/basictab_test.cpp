@@ -88,9 +88,6 @@ TEST_F(BasicTabTest, SamplePrintWithTwoCopiesRefusesOneCopyByStepAndByText) {
     };
     for (const Case& c : cases) {
         Set("JobType", "SamplePrint");
-        // The samples dialog's copies box shows a copies setting of its own; the rule reads
-        // "Copies" and "JobType" as the Basic tab's does.
-        Set("CtlCopies", "2");
         Set("Copies", "2");
         KwPlat::ClearMessageBoxes();
         std::u16string shown;
@@ -108,11 +105,51 @@ TEST_F(BasicTabTest, SamplePrintWithTwoCopiesRefusesOneCopyByStepAndByText) {
                        shown = Text(dlg, kCopies);
                        KwPlat::PressCancel(dlg);
                    }});
-        EXPECT_EQ(Setting("CtlCopies"), c.copies) << c.how;
+        EXPECT_EQ(Setting("Copies"), c.copies) << c.how;
         EXPECT_EQ(KwPlat::GetMessageBoxes().size(), c.boxes) << c.how;
         if (c.boxes) {
             EXPECT_EQ(KwPlat::GetMessageBoxes()[0].caption, u"Setting Not Allowed") << c.how;
             EXPECT_EQ(shown, u"2") << c.how;
+        }
+    }
+}
+
+// The box edits the DEVMODE's copy count, which the description gives no limits: a typed count
+// from one to 999 is kept, the field takes three digits, zero is refused with the range message.
+TEST_F(BasicTabTest, TheCopiesBoxKeepsATypedCountInTheDevmodeWithinOneTo999) {
+    struct Case {
+        const char16_t* typed;
+        const char* copies;  // afterwards
+        size_t boxes;
+    } cases[] = {
+        {u"5", "5", 0},
+        {u"999", "999", 0},
+        {u"1", "1", 0},
+        {u"1000", "100", 0},
+        {u"0", "4", 1},
+    };
+    for (const Case& c : cases) {
+        Set("JobType", "NormalPrint");
+        Set("Copies", "4");
+        KwPlat::ClearMessageBoxes();
+        bool shown = false;
+        RunDialog({[&](HWND dlg) {
+                       shown = IsWindowVisible(GetDlgItem(dlg, kCopies)) && IsWindowEnabled(GetDlgItem(dlg, kCopies));
+                       KwPlat::Click(GetDlgItem(dlg, kCopies));
+                       KwPlat::TypeText(GetDlgItem(dlg, kCopies), c.typed);
+                       SetFocus(GetDlgItem(dlg, kJobType));
+                   },
+                   [&](HWND dlg) {
+                       KwPlat::DrainMessages();
+                       KwPlat::PressCancel(dlg);
+                   }});
+        const std::string typed(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed));
+        EXPECT_TRUE(shown) << typed;
+        EXPECT_EQ(Setting("Copies"), c.copies) << typed;
+        ASSERT_EQ(KwPlat::GetMessageBoxes().size(), c.boxes) << typed;
+        if (c.boxes) {
+            const std::u16string text = KwPlat::GetMessageBoxes()[0].text;
+            EXPECT_NE(text.find(u"999"), std::u16string::npos) << typed;
         }
     }
 }
