@@ -154,6 +154,42 @@ TEST_F(BasicTabTest, TheCopiesBoxKeepsATypedCountInTheDevmodeWithinOneTo999) {
     }
 }
 
+// Choosing Sample Print reads the count the copies box wrote: one copy is refused with the
+// job-type warning, three copies let the job type change.
+TEST_F(BasicTabTest, ChoosingSamplePrintReadsTheCountTypedIntoTheCopiesBox) {
+    struct Case {
+        const char16_t* typed;
+        const char* jobType;  // afterwards
+        size_t boxes;
+    } cases[] = {
+        {u"1", "NormalPrint", 1},
+        {u"3", "SamplePrint", 0},
+    };
+    for (const Case& c : cases) {
+        Set("JobType", "NormalPrint");
+        Set("SecurePrintUserID", "ann");
+        Set("Copies", "2");
+        KwPlat::ClearMessageBoxes();
+        RunDialog({[&](HWND dlg) {
+                       KwPlat::Click(GetDlgItem(dlg, kCopies));
+                       KwPlat::TypeText(GetDlgItem(dlg, kCopies), c.typed);
+                       SetFocus(GetDlgItem(dlg, kJobType));
+                   },
+                   [&](HWND dlg) {
+                       KwPlat::DrainMessages();
+                       EXPECT_TRUE(KwPlat::PickText(GetDlgItem(dlg, kJobType), u"Sample Print"));
+                   },
+                   [&](HWND dlg) {
+                       KwPlat::DrainMessages();
+                       KwPlat::PressCancel(dlg);
+                   }});
+        const std::string typed(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed));
+        EXPECT_EQ(Setting("JobType"), c.jobType) << typed;
+        ASSERT_EQ(KwPlat::GetMessageBoxes().size(), c.boxes) << typed;
+        if (c.boxes) EXPECT_EQ(KwPlat::GetMessageBoxes()[0].text, u"Sample Print needs at least two copies.") << typed;
+    }
+}
+
 // A wrapped handler whose rules are given by the test.
 class ScriptedHandler : public Kwpf::CCstHandler_Override {
 public:
