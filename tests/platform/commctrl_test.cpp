@@ -432,4 +432,54 @@ TEST_F(CommonControlsTest, CancelEndsTheModalLoopAndEveryControlGoes) {
     // TearDown checks that the tooltip, the combo box's edit child and every control are gone.
 }
 
+// Ctrl-clicks add to a list view's selection or take an item out of it; a list with a single
+// selection keeps one. The selected items as LVM_GETNEXTITEM with LVNI_SELECTED walks them.
+TEST_F(CommonControlsTest, CtrlClicksGrowAListViewSelectionUnlessItTakesOne) {
+    struct Case {
+        bool single;
+        std::vector<int> selected;  // after: click Arial, ctrl-click Times, ctrl-click Courier
+        std::vector<int> afterUnpick;  // then a ctrl-click on Times again
+        int focused;
+    };
+    const Case cases[] = {
+        {false, {0, 1, 2}, {0, 1}, 2},
+        {true, {1}, {2}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.single ? "single selection" : "several");
+        std::vector<int> selected, afterUnpick;
+        LRESULT count = -1, countAfter = -1, focused = -2;
+        const auto walk = [](HWND list) {
+            std::vector<int> rows;
+            for (LRESULT i = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED); i >= 0;
+                 i = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(i), LVNI_SELECTED)) {
+                rows.push_back(static_cast<int>(i));
+            }
+            return rows;
+        };
+        Session([&](HWND dlg) {
+            HWND list = GetDlgItem(dlg, kFonts);
+            LONG_PTR style = GetWindowLongPtrW(list, GWL_STYLE);
+            SetWindowLongPtrW(list, GWL_STYLE, c.single ? style | LVS_SINGLESEL : style & ~LVS_SINGLESEL);
+            ASSERT_TRUE(KwPlat::PickText(list, u"Arial"));
+            ASSERT_TRUE(KwPlat::CtrlPickText(list, u"Times"));
+            ASSERT_TRUE(KwPlat::CtrlPick(list, 1));
+            selected = walk(list);
+            count = SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0);
+            ASSERT_TRUE(KwPlat::CtrlPickText(list, u"Times"));
+            afterUnpick = walk(list);
+            countAfter = SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0);
+            focused = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED);
+            EXPECT_FALSE(KwPlat::CtrlPick(list, 3)) << "no such row";
+            EXPECT_FALSE(KwPlat::CtrlPick(GetDlgItem(dlg, kBins), 0)) << "not a list view";
+        });
+        // Items were inserted at the end each time: Arial 0, Courier 1, Times 2.
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(count, static_cast<LRESULT>(c.selected.size()));
+        EXPECT_EQ(afterUnpick, c.afterUnpick);
+        EXPECT_EQ(countAfter, static_cast<LRESULT>(c.afterUnpick.size()));
+        EXPECT_EQ(focused, c.focused);
+    }
+}
+
 }  // namespace

@@ -78,6 +78,12 @@ bool Check(HWND button, bool checked);
 // there is no such item or the control cannot be reached.
 bool Pick(HWND control, int index);
 bool PickText(HWND control, const std::u16string& text);
+// Clicks an item of a list view with Ctrl held (MK_CONTROL): the item joins the selection, or
+// leaves it when it was selected; the other items keep theirs unless the list takes a single
+// selection only. By index or by the text of the item's first column. False for other controls,
+// when there is no such item or the control cannot be reached.
+bool CtrlPick(HWND listView, int index);
+bool CtrlPickText(HWND listView, const std::u16string& text);
 // Drops a combo box's list and closes it again with Escape (CBN_SELENDCANCEL, CBN_CLOSEUP).
 bool CancelPick(HWND combo);
 // Drags a trackbar's thumb to the pixel nearest pos, then steps with the arrow keys for what the
