@@ -27,6 +27,9 @@ const char* const kScriptHelp =
     "  check CONTROL on|off    set a check box or radio button\n"
     "  type CONTROL TEXT       type the text over an edit box's text\n"
     "  pick CONTROL ITEM|#N    choose an item of a combo box, list or list view\n"
+    "  ctrlpick CONTROL ITEM|#N\n"
+    "                          click an item of a list view with Ctrl held: it joins the\n"
+    "                          selection (or leaves it when it was selected)\n"
     "  doubleclick CONTROL [ITEM|#N]\n"
     "                          double-click a control (on that item of a list box)\n"
     "  select ITEM|#N          select the item of a tree page (its name, before ': ', or the\n"
@@ -148,7 +151,7 @@ const std::map<std::string, std::pair<size_t, size_t>>& Verbs() {
         {"tab", {1, 1}},    {"click", {1, 1}},  {"check", {2, 2}},  {"type", {2, 2}},   {"pick", {2, 2}},
         {"select", {1, 1}}, {"set", {2, 2}},    {"answer", {1, 1}}, {"menu", {1, 1}},   {"wait", {1, 1}},
         {"picture", {1, 1}}, {"apply", {0, 0}}, {"ok", {0, 0}},     {"cancel", {0, 0}},
-        {"doubleclick", {1, 2}},
+        {"doubleclick", {1, 2}}, {"ctrlpick", {2, 2}},
         {"file", {1, 1}},    {"press", {3, 3}}, {"move", {3, 3}},   {"release", {3, 3}},
         {"prompt", {1, 4}},
     };
@@ -432,6 +435,9 @@ private:
                 done = KwPlat::TypeText(edit, Widen(arg(2)));
             } else if (verb == "pick") {
                 done = PickItem(control, arg(2));
+            } else if (verb == "ctrlpick") {
+                done = arg(2).size() > 1 && arg(2)[0] == '#' ? KwPlat::CtrlPick(control, std::atoi(arg(2).c_str() + 1) - 1)
+                                                             : KwPlat::CtrlPickText(control, Widen(arg(2)));
             } else if (verb == "doubleclick") {
                 done = DoubleClickItem(control, step.words.size() > 2 ? arg(2) : std::string());
             } else if (verb == "press" || verb == "move" || verb == "release") {

@@ -13,6 +13,10 @@
 #include "dlgbuilder.h"
 #include "testmachine.h"
 
+#ifndef LVM_GETSELECTEDCOUNT
+#define LVM_GETSELECTEDCOUNT (LVM_FIRST + 50)
+#endif
+
 namespace {
 
 enum : int {
