@@ -138,6 +138,12 @@ void AnswerMessageBox(int button, bool dontShowAgain = false);
 void AnswerMenu(unsigned commandId);
 void AnswerMenuText(const std::u16string& text);
 void DismissMenu();
+// While set, called with each popup menu TrackPopupMenu shows, before it is answered (it may
+// picture the menu); an empty function removes it.
+void SetMenuShownHook(std::function<void(HMENU)> hook);
+void MenuShown(HMENU menu);
+// Writes a PNG of the popup menu as it looks while open. False for no menu or a file not written.
+bool SaveMenuPng(HMENU menu, const std::string& hostPath);
 // The next file dialog: this path, or Cancel. Without an answer a file dialog is cancelled. A
 // path that begins with "::" chooses an item outside the file system (a shell dialog then has
 // no file-system path to give).
