@@ -2,10 +2,12 @@
 // what the dialog procedure hears, in which order, when a person picks, types, slides and spins;
 // and that closing the dialog leaves nothing alive.
 #include <kwplat/control.h>
+#include <kwplat/gdi.h>
 #include <kwplat/user.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -484,6 +486,53 @@ TEST_F(CommonControlsTest, CtrlClicksGrowAListViewSelectionUnlessItTakesOne) {
         EXPECT_EQ(countAfter, static_cast<LRESULT>(c.afterUnpick.size()));
         EXPECT_EQ(focused, c.focused);
     }
+}
+
+// A popup menu can be pictured while it is open, before the answer closes it: one row a
+// string item, a thin one a separator; the grayed item drawn lighter than the others.
+TEST_F(CommonControlsTest, AnOpenPopupMenuIsPicturedBeforeItIsAnswered) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("kwpf-menu-" + std::to_string(GetCurrentProcessId()) + ".png")).string();
+    std::vector<std::string> events;
+    KwPlat::SetMenuShownHook([&](HMENU menu) {
+        events.push_back(KwPlat::SaveMenuPng(menu, path) ? "pictured" : "not pictured");
+    });
+    HMENU menu = CreatePopupMenu();
+    HMENU more = CreatePopupMenu();
+    AppendMenuW(more, MF_STRING, 301, u"About");
+    AppendMenuW(menu, MF_STRING, 300, u"Restore Defaults");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, 302, u"Restore Defaults");
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(more), u"More");
+    KwPlat::AnswerMenu(300);
+    Session([&](HWND dlg) {
+        const BOOL chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, 0, 0, 0, dlg, nullptr);
+        events.push_back("chose " + std::to_string(chosen));
+    });
+    KwPlat::SetMenuShownHook(nullptr);
+    const HMENU gone = menu;
+    DestroyMenu(menu);
+    EXPECT_FALSE(KwPlat::SaveMenuPng(gone, path)) << "no menu";
+    EXPECT_EQ(events, (std::vector<std::string>{"pictured", "chose 300"}));
+    KwPlat::WindowPicture picture;
+    ASSERT_TRUE(KwPlat::LoadPicturePng(path, picture));
+    std::filesystem::remove(path);
+    EXPECT_EQ(picture.height, 2 + 3 * 20 + 8 + 2);
+    EXPECT_GT(picture.width, 80);
+    // The darkness of a row's pixels: the same text, once enabled and once grayed.
+    const auto ink = [&](int top) {
+        long sum = 0;
+        for (int y = top; y < top + 20; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                const uint32_t p = picture.pixels[static_cast<size_t>(y * picture.width + x)];
+                sum += 255 * 3 - static_cast<long>((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF));
+            }
+        }
+        return sum;
+    };
+    const long enabled = ink(2), grayed = ink(2 + 20 + 8);
+    EXPECT_GT(grayed, 0);
+    EXPECT_GT(enabled, grayed + grayed / 4) << "the grayed row is drawn lighter";
 }
 
 }  // namespace
