@@ -7,6 +7,7 @@
 #include <kwplat/user.h>
 #include <win/printerdefaults.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,6 +28,9 @@ const char* const kScriptHelp =
     "  check CONTROL on|off    set a check box or radio button\n"
     "  type CONTROL TEXT       type the text over an edit box's text\n"
     "  pick CONTROL ITEM|#N    choose an item of a combo box, list or list view\n"
+    "  ctrlpick CONTROL ITEM|#N\n"
+    "                          click an item of a list view with Ctrl held: it joins the\n"
+    "                          selection (or leaves it when it was selected)\n"
     "  doubleclick CONTROL [ITEM|#N]\n"
     "                          double-click a control (on that item of a list box)\n"
     "  select ITEM|#N          select the item of a tree page (its name, before ': ', or the\n"
@@ -35,7 +39,8 @@ const char* const kScriptHelp =
     "                          list, the Nth option, or a number)\n"
     "  answer ok|cancel|yes|no answer the next message box (queued as soon as the action\n"
     "                          before it is done)\n"
-    "  menu TEXT               answer the next pop-up menu with this item\n"
+    "  menu TEXT [NAME]        answer the next pop-up menu with this item; with --png and\n"
+    "                          NAME, write NAME.png of the open menu first\n"
     "  file PATH|cancel        answer the next file dialog with this path, or cancel it\n"
     "  prompt cancel|FIELD=VALUE...\n"
     "                          answer the next authentication prompt of the accounting tool\n"
@@ -146,9 +151,9 @@ struct Step {
 const std::map<std::string, std::pair<size_t, size_t>>& Verbs() {
     static const std::map<std::string, std::pair<size_t, size_t>> verbs = {
         {"tab", {1, 1}},    {"click", {1, 1}},  {"check", {2, 2}},  {"type", {2, 2}},   {"pick", {2, 2}},
-        {"select", {1, 1}}, {"set", {2, 2}},    {"answer", {1, 1}}, {"menu", {1, 1}},   {"wait", {1, 1}},
+        {"select", {1, 1}}, {"set", {2, 2}},    {"answer", {1, 1}}, {"menu", {1, 2}},   {"wait", {1, 1}},
         {"picture", {1, 1}}, {"apply", {0, 0}}, {"ok", {0, 0}},     {"cancel", {0, 0}},
-        {"doubleclick", {1, 2}},
+        {"doubleclick", {1, 2}}, {"ctrlpick", {2, 2}},
         {"file", {1, 1}},    {"press", {3, 3}}, {"move", {3, 3}},   {"release", {3, 3}},
         {"prompt", {1, 4}},
     };
@@ -185,7 +190,12 @@ std::vector<Step> ReadScript(const std::string& path) {
 class ScriptPlayer {
 public:
     ScriptPlayer(const std::string& pngFolder, std::vector<Step> steps)
-        : pngFolder_(pngFolder), steps_(std::move(steps)) {}
+        : pngFolder_(pngFolder), steps_(std::move(steps)) {
+        if (!pngFolder_.empty()) KwPlat::SetMenuShownHook([this](HMENU menu) { PictureMenu(menu); });
+    }
+    ~ScriptPlayer() { KwPlat::SetMenuShownHook(nullptr); }
+    ScriptPlayer(const ScriptPlayer&) = delete;
+    ScriptPlayer& operator=(const ScriptPlayer&) = delete;
 
     // Queues the actions for the modal loops. An answer to a message box or menu is queued as
     // soon as the action before it is done (the script's first ones at once): a box may come
@@ -223,6 +233,7 @@ private:
         if (!failure_.empty()) return;
         if (step.words[0] == "menu") {
             KwPlat::AnswerMenuText(Widen(step.words[1]));
+            menuPictures_.push_back(step.words.size() > 2 ? FileSafe(Widen(step.words[2])) : std::string());
             return;
         }
         if (step.words[0] == "prompt") {
@@ -268,6 +279,17 @@ private:
             Fail(0, "cannot write the picture " + path);
             return;
         }
+        if (std::find(written_.begin(), written_.end(), name) == written_.end()) written_.push_back(name);
+    }
+
+    // An open popup menu, when the script's answer to it names a picture.
+    void PictureMenu(HMENU menu) {
+        if (menuPictures_.empty()) return;
+        const std::string name = menuPictures_.front();
+        menuPictures_.pop_front();
+        if (name.empty()) return;
+        const std::string path = pngFolder_ + "/" + name + ".png";
+        if (!KwPlat::SaveMenuPng(menu, path)) return Fail(0, "cannot write the picture " + path);
         if (std::find(written_.begin(), written_.end(), name) == written_.end()) written_.push_back(name);
     }
 
@@ -432,6 +454,9 @@ private:
                 done = KwPlat::TypeText(edit, Widen(arg(2)));
             } else if (verb == "pick") {
                 done = PickItem(control, arg(2));
+            } else if (verb == "ctrlpick") {
+                done = arg(2).size() > 1 && arg(2)[0] == '#' ? KwPlat::CtrlPick(control, std::atoi(arg(2).c_str() + 1) - 1)
+                                                             : KwPlat::CtrlPickText(control, Widen(arg(2)));
             } else if (verb == "doubleclick") {
                 done = DoubleClickItem(control, step.words.size() > 2 ? arg(2) : std::string());
             } else if (verb == "press" || verb == "move" || verb == "release") {
@@ -471,6 +496,7 @@ private:
     std::vector<Step> steps_;
     std::string failure_;
     std::vector<std::string> written_;
+    std::deque<std::string> menuPictures_;  // per menu answer queued, oldest first: its picture or ""
 };
 
 void MakePictureFolder(const std::string& folder) {

@@ -2,16 +2,22 @@
 // what the dialog procedure hears, in which order, when a person picks, types, slides and spins;
 // and that closing the dialog leaves nothing alive.
 #include <kwplat/control.h>
+#include <kwplat/gdi.h>
 #include <kwplat/user.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "dlgbuilder.h"
 #include "testmachine.h"
+
+#ifndef LVM_GETSELECTEDCOUNT
+#define LVM_GETSELECTEDCOUNT (LVM_FIRST + 50)
+#endif
 
 namespace {
 
@@ -430,6 +436,103 @@ TEST_F(CommonControlsTest, CancelEndsTheModalLoopAndEveryControlGoes) {
     KwPlat::QueueAction([] { KwPlat::PressCancel(KwPlat::TopWindow()); });
     EXPECT_EQ(DialogBoxParamW(module_, MAKEINTRESOURCEW(300), nullptr, EveryProc, 0), IDCANCEL);
     // TearDown checks that the tooltip, the combo box's edit child and every control are gone.
+}
+
+// Ctrl-clicks add to a list view's selection or take an item out of it; a list with a single
+// selection keeps one. The selected items as LVM_GETNEXTITEM with LVNI_SELECTED walks them.
+TEST_F(CommonControlsTest, CtrlClicksGrowAListViewSelectionUnlessItTakesOne) {
+    struct Case {
+        bool single;
+        std::vector<int> selected;  // after: click Arial, ctrl-click Times, ctrl-click Courier
+        std::vector<int> afterUnpick;  // then a ctrl-click on Times again
+        int focused;
+    };
+    const Case cases[] = {
+        {false, {0, 1, 2}, {0, 1}, 2},
+        {true, {1}, {2}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.single ? "single selection" : "several");
+        std::vector<int> selected, afterUnpick;
+        LRESULT count = -1, countAfter = -1, focused = -2;
+        const auto walk = [](HWND list) {
+            std::vector<int> rows;
+            for (LRESULT i = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED); i >= 0;
+                 i = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(i), LVNI_SELECTED)) {
+                rows.push_back(static_cast<int>(i));
+            }
+            return rows;
+        };
+        Session([&](HWND dlg) {
+            HWND list = GetDlgItem(dlg, kFonts);
+            LONG_PTR style = GetWindowLongPtrW(list, GWL_STYLE);
+            SetWindowLongPtrW(list, GWL_STYLE, c.single ? style | LVS_SINGLESEL : style & ~LVS_SINGLESEL);
+            ASSERT_TRUE(KwPlat::PickText(list, u"Arial"));
+            ASSERT_TRUE(KwPlat::CtrlPickText(list, u"Times"));
+            ASSERT_TRUE(KwPlat::CtrlPick(list, 1));
+            selected = walk(list);
+            count = SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0);
+            ASSERT_TRUE(KwPlat::CtrlPickText(list, u"Times"));
+            afterUnpick = walk(list);
+            countAfter = SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0);
+            focused = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED);
+            EXPECT_FALSE(KwPlat::CtrlPick(list, 3)) << "no such row";
+            EXPECT_FALSE(KwPlat::CtrlPick(GetDlgItem(dlg, kBins), 0)) << "not a list view";
+        });
+        // Items were inserted at the end each time: Arial 0, Courier 1, Times 2.
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(count, static_cast<LRESULT>(c.selected.size()));
+        EXPECT_EQ(afterUnpick, c.afterUnpick);
+        EXPECT_EQ(countAfter, static_cast<LRESULT>(c.afterUnpick.size()));
+        EXPECT_EQ(focused, c.focused);
+    }
+}
+
+// A popup menu can be pictured while it is open, before the answer closes it: one row a
+// string item, a thin one a separator; the grayed item drawn lighter than the others.
+TEST_F(CommonControlsTest, AnOpenPopupMenuIsPicturedBeforeItIsAnswered) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("kwpf-menu-" + std::to_string(GetCurrentProcessId()) + ".png")).string();
+    std::vector<std::string> events;
+    KwPlat::SetMenuShownHook([&](HMENU menu) {
+        events.push_back(KwPlat::SaveMenuPng(menu, path) ? "pictured" : "not pictured");
+    });
+    HMENU menu = CreatePopupMenu();
+    HMENU more = CreatePopupMenu();
+    AppendMenuW(more, MF_STRING, 301, u"About");
+    AppendMenuW(menu, MF_STRING, 300, u"Restore Defaults");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, 302, u"Restore Defaults");
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(more), u"More");
+    KwPlat::AnswerMenu(300);
+    Session([&](HWND dlg) {
+        const BOOL chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, 0, 0, 0, dlg, nullptr);
+        events.push_back("chose " + std::to_string(chosen));
+    });
+    KwPlat::SetMenuShownHook(nullptr);
+    const HMENU gone = menu;
+    DestroyMenu(menu);
+    EXPECT_FALSE(KwPlat::SaveMenuPng(gone, path)) << "no menu";
+    EXPECT_EQ(events, (std::vector<std::string>{"pictured", "chose 300"}));
+    KwPlat::WindowPicture picture;
+    ASSERT_TRUE(KwPlat::LoadPicturePng(path, picture));
+    std::filesystem::remove(path);
+    EXPECT_EQ(picture.height, 2 + 3 * 20 + 8 + 2);
+    EXPECT_GT(picture.width, 80);
+    // The darkness of a row's pixels: the same text, once enabled and once grayed.
+    const auto ink = [&](int top) {
+        long sum = 0;
+        for (int y = top; y < top + 20; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                const uint32_t p = picture.pixels[static_cast<size_t>(y * picture.width + x)];
+                sum += 255 * 3 - static_cast<long>((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF));
+            }
+        }
+        return sum;
+    };
+    const long enabled = ink(2), grayed = ink(2 + 20 + 8);
+    EXPECT_GT(grayed, 0);
+    EXPECT_GT(enabled, grayed + grayed / 4) << "the grayed row is drawn lighter";
 }
 
 }  // namespace

@@ -78,6 +78,12 @@ bool Check(HWND button, bool checked);
 // there is no such item or the control cannot be reached.
 bool Pick(HWND control, int index);
 bool PickText(HWND control, const std::u16string& text);
+// Clicks an item of a list view with Ctrl held (MK_CONTROL): the item joins the selection, or
+// leaves it when it was selected; the other items keep theirs unless the list takes a single
+// selection only. By index or by the text of the item's first column. False for other controls,
+// when there is no such item or the control cannot be reached.
+bool CtrlPick(HWND listView, int index);
+bool CtrlPickText(HWND listView, const std::u16string& text);
 // Drops a combo box's list and closes it again with Escape (CBN_SELENDCANCEL, CBN_CLOSEUP).
 bool CancelPick(HWND combo);
 // Drags a trackbar's thumb to the pixel nearest pos, then steps with the arrow keys for what the
@@ -132,6 +138,12 @@ void AnswerMessageBox(int button, bool dontShowAgain = false);
 void AnswerMenu(unsigned commandId);
 void AnswerMenuText(const std::u16string& text);
 void DismissMenu();
+// While set, called with each popup menu TrackPopupMenu shows, before it is answered (it may
+// picture the menu); an empty function removes it.
+void SetMenuShownHook(std::function<void(HMENU)> hook);
+void MenuShown(HMENU menu);
+// Writes a PNG of the popup menu as it looks while open. False for no menu or a file not written.
+bool SaveMenuPng(HMENU menu, const std::string& hostPath);
 // The next file dialog: this path, or Cancel. Without an answer a file dialog is cancelled. A
 // path that begins with "::" chooses an item outside the file system (a shell dialog then has
 // no file-system path to give).

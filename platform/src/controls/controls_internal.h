@@ -53,6 +53,14 @@ int CopyOut(const std::u16string& text, LPWSTR buffer, size_t size);
 // The text of a null-terminated argument, empty for null; LPSTR_TEXTCALLBACKW is not text.
 std::u16string TextArg(LPCWSTR text);
 
+// Windows values the public headers do not carry yet (adding them there rebuilds everything).
+#ifndef MK_CONTROL
+#define MK_CONTROL 0x0008
+#endif
+#ifndef LVM_GETSELECTEDCOUNT
+#define LVM_GETSELECTEDCOUNT (LVM_FIRST + 50)
+#endif
+
 // The height of one row of a list, a tree or a drop-down on the dialog font.
 constexpr int kRowHeight = 16;
 

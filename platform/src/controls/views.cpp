@@ -118,15 +118,30 @@ void SetItemState(HWND hwnd, int index, UINT state, UINT mask) {
 }
 
 // A click on an item makes it the one selected and focused item; a click on no item clears the
-// selection. NM_CLICK (or NM_DBLCLK) follows.
-void ClickList(HWND hwnd, POINT pt, bool twice) {
+// selection. With Ctrl held the other items keep their selection: the item clicked turns selected
+// or unselected and takes the focus, and a click on no item changes nothing. NM_CLICK (or
+// NM_DBLCLK) follows.
+void ClickList(HWND hwnd, POINT pt, bool twice, bool control) {
     SetFocus(hwnd);
     int hit = HitItem(hwnd, pt);
     size_t count = ListViews().With(hwnd, [](ListViewState& s) { return s.items.size(); });
-    for (size_t i = 0; i < count && IsWindow(hwnd); ++i) {
-        if (static_cast<int>(i) != hit) ChangeState(hwnd, static_cast<int>(i), 0, LVIS_SELECTED);
+    if (control) {
+        if (hit >= 0) {
+            const bool selected = ListViews().With(hwnd, [&](ListViewState& s) {
+                return static_cast<size_t>(hit) < s.items.size() &&
+                       (s.items[static_cast<size_t>(hit)].state & LVIS_SELECTED) != 0;
+            });
+            SetItemState(hwnd, hit, selected ? LVIS_FOCUSED : LVIS_SELECTED | LVIS_FOCUSED,
+                         LVIS_SELECTED | LVIS_FOCUSED);
+        }
+    } else {
+        for (size_t i = 0; i < count && IsWindow(hwnd); ++i) {
+            if (static_cast<int>(i) != hit) ChangeState(hwnd, static_cast<int>(i), 0, LVIS_SELECTED);
+        }
+        if (hit >= 0 && IsWindow(hwnd)) {
+            SetItemState(hwnd, hit, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        }
     }
-    if (hit >= 0 && IsWindow(hwnd)) SetItemState(hwnd, hit, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     if (!IsWindow(hwnd)) return;
     NMITEMACTIVATE nm{};
     nm.iItem = hit;
@@ -629,6 +644,11 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         });
     case LVM_GETNEXTITEM:
         return ListViews().With(hwnd, [&](ListViewState& s) { return NextItem(s, index, static_cast<UINT>(lParam)); });
+    case LVM_GETSELECTEDCOUNT:
+        return ListViews().With(hwnd, [](ListViewState& s) {
+            return static_cast<LRESULT>(std::count_if(s.items.begin(), s.items.end(),
+                                                      [](const LvItem& item) { return (item.state & LVIS_SELECTED) != 0; }));
+        });
     case LVM_HITTEST: {
         auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
         if (!info) return -1;
@@ -648,7 +668,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case LVM_GETEXTENDEDLISTVIEWSTYLE:
         return ListViews().Copy(hwnd).exStyle;
     case WM_LBUTTONDOWN:
-        ClickList(hwnd, PointOf(lParam), false);
+        ClickList(hwnd, PointOf(lParam), false, (wParam & MK_CONTROL) != 0);
         return 0;
     case WM_LBUTTONDBLCLK: {
         NMITEMACTIVATE nm{};

@@ -348,6 +348,26 @@ bool PickText(HWND control, const std::u16string& text) {
     return false;
 }
 
+bool CtrlPick(HWND listView, int index) {
+    if (index < 0 || !Reachable(listView) || ClassOf(listView) != u"SysListView32") return false;
+    if (index >= SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0)) return false;
+    const LPARAM at = MAKELPARAM(4, static_cast<WORD>(KwPlatInternal::ListViewRowTop(listView, index) +
+                                                      KwPlatInternal::kRowHeight / 2));
+    SendMessageW(listView, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, at);
+    if (IsWindow(listView)) SendMessageW(listView, WM_LBUTTONUP, MK_CONTROL, at);
+    return true;
+}
+
+bool CtrlPickText(HWND listView, const std::u16string& text) {
+    if (!IsWindow(listView) || ClassOf(listView) != u"SysListView32") return false;
+    const std::u16string wanted = WithoutMnemonic(text);
+    const LRESULT count = SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        if (WithoutMnemonic(ItemText(listView, u"SysListView32", i)) == wanted) return CtrlPick(listView, i);
+    }
+    return false;
+}
+
 bool CancelPick(HWND combo) {
     if (!Reachable(combo) || ClassOf(combo) != u"ComboBox") return false;
     RECT r{};

@@ -358,6 +358,7 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, cons
         return FALSE;
     }
     if (!(uFlags & TPM_NONOTIFY)) SendMessageW(hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), 0);
+    KwPlat::MenuShown(hMenu);
     UINT chosen = 0;
     {
         MenuTable& t = Table();
