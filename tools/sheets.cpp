@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 
+#include "faxcalls.h"
 #include "host.h"
 
 namespace KwHost {
@@ -543,6 +544,7 @@ int RunPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE 
 
     KwPlat::ClearMessageBoxes();
     for (int answer : options.answers) KwPlat::QueueMessageBoxAnswer(answer);
+    FaxLibraryCalls faxCalls;
     ScriptPlayer player(options.pngFolder, std::move(steps));
     player.Start(true);
 
@@ -581,6 +583,8 @@ int RunPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE 
         out += "unused answers=" + std::to_string(unused) + "\n";
     }
     for (const std::string& picture : player.Pictures()) out += "picture=" + picture + ".png\n";
+    std::istringstream faxLines(faxCalls.Recorded());
+    for (std::string line; std::getline(faxLines, line);) out += "fax: " + line + "\n";
     if (options.coreLog) {
         for (const std::string& line : result.log) out += "core: " + line + "\n";
     }

@@ -96,7 +96,8 @@ TEST_F(SampleLayoutTest, TabsOfBothSheetsInFileOrder) {
     // The sheets' own hierarchies (kwmf4500_sheets.dxdt) replace the earlier ones.
     EXPECT_EQ((Names{"TAB_T013_Basic", "TAB_T003_PaperOutput", "TAB_T018_PerfectBinding", "TAB_T010_SpecialPages",
                      "TAB_T007_Advanced", "TAB_T006_LayoutWatermark", "TAB_T014_WatermarkForm", "TAB_T005_Graphics",
-                     "TAB_T009_Color", "TAB_T011_ColorAdjustment", "TAB_T017_Image"}),
+                     "TAB_T009_Color", "TAB_T011_ColorAdjustment", "TAB_T017_Image", "TAB_T012_Fax",
+                     "TAB_T016_TrayOutput"}),
               tabs);
     Names devprop = {"kept"};
     ASSERT_TRUE(handler_.EnumTabs("DEVPROP", devprop));
@@ -271,8 +272,9 @@ TEST_F(SampleLayoutTest, HierarchyWalks) {
                      "DLG_D052_CustomForm", "DLG_D066_AdvancedTraySelection", "DLG_D067_PerfectBindingSettings",
                      "DLG_D071_PrintMargins", "MNU_T003_Staple", "MN_SelectWatermark",
                      "TAB_T003_PaperOutput", "TAB_T005_Graphics", "TAB_T006_LayoutWatermark", "TAB_T007_Advanced",
-                     "TAB_T009_Color", "TAB_T010_SpecialPages", "TAB_T011_ColorAdjustment", "TAB_T013_Basic",
-                     "TAB_T014_WatermarkForm", "TAB_T017_Image", "TAB_T018_PerfectBinding", "TRE_T007_Advanced"}),
+                     "TAB_T009_Color", "TAB_T010_SpecialPages", "TAB_T011_ColorAdjustment", "TAB_T012_Fax",
+                     "TAB_T013_Basic", "TAB_T014_WatermarkForm", "TAB_T016_TrayOutput", "TAB_T017_Image",
+                     "TAB_T018_PerfectBinding", "TRE_T007_Advanced"}),
               top);
 
     Names below;

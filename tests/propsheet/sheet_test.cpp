@@ -49,7 +49,8 @@ protected:
                  [] { ShowTab(u"Special Pages"); }, look, [] { ShowTab(u"Layout"); }, look,
                  [] { ShowTab(u"Watermark"); }, look, [] { ShowTab(u"Graphics"); }, look,
                  [] { ShowTab(u"Color"); }, look, [] { ShowTab(u"Color Adjustment"); }, look,
-                 [] { ShowTab(u"Image"); }, look, [] { ShowTab(u"Advanced"); }, look,
+                 [] { ShowTab(u"Image"); }, look, [] { ShowTab(u"Fax"); }, look,
+                 [] { ShowTab(u"Tray/Output"); }, look, [] { ShowTab(u"Advanced"); }, look,
                  [&] {
                      // While the sheet is open it counts as one open document sheet.
                      EXPECT_EQ(ReferenceCount(printer_), 1u);
@@ -62,11 +63,12 @@ protected:
         EXPECT_EQ(result.title, u"OEM UI Page");
         const std::vector<std::u16string> tabs = {u"Basic", u"Paper/Output", u"Perfect Binding", u"Special Pages",
                                                   u"Advanced", u"Layout", u"Watermark", u"Graphics", u"Color",
-                                                  u"Color Adjustment", u"Image"};
+                                                  u"Color Adjustment", u"Image", u"Fax", u"Tray/Output"};
         EXPECT_EQ(result.pages, tabs);
         const std::vector<std::u16string> walked = {u"Basic",  u"Paper/Output", u"Perfect Binding", u"Special Pages",
                                                     u"Layout", u"Watermark",    u"Graphics",      u"Color",
-                                                    u"Color Adjustment", u"Image", u"Advanced"};
+                                                    u"Color Adjustment", u"Image", u"Fax", u"Tray/Output",
+                                                    u"Advanced"};
         EXPECT_EQ(seen, walked);
         EXPECT_EQ(devmode_, before);
         EXPECT_EQ(ReferenceCount(printer_), 0u);
