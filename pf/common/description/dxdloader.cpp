@@ -1,6 +1,8 @@
 #include "description/dxdloader.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <string_view>
 #include <new>
 #include <stdexcept>
 
@@ -35,6 +37,18 @@ std::u16string NameOf(const std::u16string& path) {
 
 const char16_t kFallbackTemp[] = u"C:\\temp\\";
 
+// ASCII letters compared without case, as file extensions are.
+bool EqualsAsciiNoCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
+        if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -44,38 +58,41 @@ CDxdFileInfo::CDxdFileInfo(HANDLE printer) : printer_(printer) {
     try {
         CDriverInfo3 driver(printer);
         const DRIVER_INFO_3W* info = driver.GetInfo();
-        std::vector<std::u16string>& dependents = dependents_;
-        if (info && info->pDependentFiles) {
-            for (const WCHAR* p = info->pDependentFiles; *p; p += std::char_traits<char16_t>::length(p) + 1) {
-                dependents.emplace_back(p);
-            }
-        }
         if (info && info->pName) {
             driverName_ = info->pName;
         }
-        // .dxdb and .dxd in list order, then .dxdt, then .dxds.
-        for (const auto& file : dependents) {
-            if (HasFileExtension(file, u".dxdb") || HasFileExtension(file, u".dxd")) {
-                files_.push_back(file);
+        // One pass over the record (it lists every file of the driver folder): .dxdb and .dxd
+        // in list order, then .dxdt, then .dxds; the first .cfg; the first .dxdc given with a
+        // folder.
+        std::vector<std::u16string> overlays, sources;
+        if (info && info->pDependentFiles) {
+            for (const WCHAR* p = info->pDependentFiles; *p;) {
+                const size_t length = std::char_traits<char16_t>::length(p);
+                const std::u16string_view file(p, length);
+                p += length + 1;
+                const size_t dot = file.rfind(u'.');
+                if (dot == std::u16string_view::npos) {
+                    continue;
+                }
+                const std::u16string_view extension = file.substr(dot);
+                if (EqualsAsciiNoCase(extension, u".dxdb") || EqualsAsciiNoCase(extension, u".dxd")) {
+                    files_.emplace_back(file);
+                } else if (EqualsAsciiNoCase(extension, u".dxdt")) {
+                    overlays.emplace_back(file);
+                } else if (EqualsAsciiNoCase(extension, u".dxds")) {
+                    sources.emplace_back(file);
+                } else if (EqualsAsciiNoCase(extension, u".cfg")) {
+                    if (configFile_.empty()) configFile_ = file;
+                } else if (EqualsAsciiNoCase(extension, u".dxdc")) {
+                    if (cacheDependent_.empty() && file.find(u'\\') != std::u16string_view::npos) {
+                        cacheDependent_ = file;
+                    }
+                }
             }
         }
-        for (const auto& file : dependents) {
-            if (HasFileExtension(file, u".dxdt")) {
-                files_.push_back(file);
-            }
-        }
-        for (const auto& file : dependents) {
-            if (HasFileExtension(file, u".dxds")) {
-                files_.push_back(file);
-            }
-        }
-        // Taken from the same record, so a lookup reads the driver's record once.
-        for (const auto& file : dependents) {
-            if (HasFileExtension(file, u".cfg")) {
-                configFile_ = file;
-                break;
-            }
-        }
+        files_.reserve(files_.size() + overlays.size() + sources.size());
+        for (auto& file : overlays) files_.push_back(std::move(file));
+        for (auto& file : sources) files_.push_back(std::move(file));
         if (!files_.empty()) {
             const size_t slash = files_[0].rfind(u'\\');
             if (slash != std::u16string::npos) {
@@ -100,10 +117,8 @@ DWORD CDxdFileInfo::GetCacheLocationCount() const { return 2; }
 // From the driver record the locator read, so that a lookup reads the record once.
 std::u16string CDxdFileInfo::GetCacheFileName() const {
     try {
-        for (const std::u16string& file : dependents_) {
-            if (HasFileExtension(file, u".dxdc") && file.find(u'\\') != std::u16string::npos) {
-                return NameOf(file);
-            }
+        if (!cacheDependent_.empty()) {
+            return NameOf(cacheDependent_);
         }
         return driverName_ + u".dxdc";
     } catch (const std::bad_alloc&) {
@@ -149,88 +164,103 @@ CDXDSingleton* CDXDSingleton::GetInstance() {
 
 namespace {
 
-std::u16string FoldName(const std::u16string& name) {
-    std::u16string folded = name;
-    for (char16_t& c : folded) {
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-    }
+char16_t FoldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+
+std::u16string FoldName(std::u16string_view name) {
+    std::u16string folded(name);
+    for (char16_t& c : folded) c = FoldAscii(c);
     return folded;
 }
 
-// What the folders of the inputs list, each folder listed once per kind of file: the inputs of
-// a description mostly share one folder with many other files of the driver (dialogs, pictures,
-// libraries), and a listing reports size and time of every entry it matches, so it asks only
-// for names ending as the wanted one does. One listing costs a few lookups, so a kind of file
-// the folder holds one input of is looked up on its own; so is a name the listing does not
-// hold and a path with a pattern character.
-class CFolderListing {
-public:
-    // Counts an input before the lookups: a kind of file of which a folder holds one input is
-    // looked up on its own (one look), not listed.
-    void Expect(const std::u16string& path) {
-        std::u16string key;
-        if (GroupOf(path, key)) ++expected_[key];
-    }
-
-    bool Find(const std::u16string& path, WIN32_FIND_DATAW& data) {
-        const size_t slash = path.rfind(u'\\');
-        std::u16string key;
-        if (GroupOf(path, key) && expected_[key] > 1) {
-            const std::u16string name = path.substr(slash + 1);
-            const auto& entries = Listing(path.substr(0, slash + 1), FoldName(name.substr(name.rfind(u'.'))));
-            auto found = entries.find(FoldName(name));
-            if (found != entries.end()) {
-                data = found->second;
-                return true;
-            }
-        }
-        return FindFile(reinterpret_cast<LPCWSTR>(path.c_str()), &data);
-    }
-
-private:
-    // The folder and the folded extension of a path that can be listed.
-    static bool GroupOf(const std::u16string& path, std::u16string& key) {
-        const size_t slash = path.rfind(u'\\');
-        if (slash == std::u16string::npos || path.find_first_of(u"*?") != std::u16string::npos) return false;
-        const size_t dot = path.rfind(u'.');
-        if (dot == std::u16string::npos || dot < slash || dot + 1 >= path.size()) return false;
-        key = path.substr(0, slash + 1) + u'\0' + FoldName(path.substr(dot));
-        return true;
-    }
-
-    // The entries of `folder` whose names end in `extension` (with its dot).
-    const std::map<std::u16string, WIN32_FIND_DATAW>& Listing(const std::u16string& folder,
-                                                             const std::u16string& extension) {
-        auto [it, made] = folders_.try_emplace(folder + u'\0' + extension);
-        if (made) {
-            const std::u16string pattern = folder + u"*" + extension;
-            WIN32_FIND_DATAW data{};
-            HANDLE search = FindFirstFileW(reinterpret_cast<LPCWSTR>(pattern.c_str()), &data);
-            if (search != INVALID_HANDLE_VALUE && search != nullptr) {
-                do {
-                    it->second.emplace(FoldName(std::u16string(data.cFileName)), data);
-                } while (FindNextFileW(search, &data));
-                FindClose(search);
-            }
-        }
-        return it->second;
-    }
-
-    std::map<std::u16string, std::map<std::u16string, WIN32_FIND_DATAW>> folders_;  // by folder and extension
-    std::map<std::u16string, int> expected_;  // inputs by folder and extension
+// What a folder lists of one input: enough for the source hash.
+struct InputStamp {
+    DWORD attributes = 0;
+    DWORD writeTimeLow = 0;
+    DWORD sizeLow = 0;
+    bool found = false;
 };
+
+// The stamps of a description's inputs, each kind of file of a folder listed once: the inputs
+// mostly share one folder with many other files of the driver (dialogs, pictures, libraries),
+// and a listing that asks only for names ending as the wanted ones do reports size and time of
+// each of them in one pass. A kind of which a folder holds one input, a name the listing does
+// not hold and a path with a pattern character are looked up on their own.
+std::vector<InputStamp> StampInputs(const std::vector<std::u16string_view>& paths) {
+    struct Group {
+        std::u16string_view folder;     // up to and with the last backslash
+        std::u16string extension;       // folded, with its dot
+        std::vector<size_t> members;    // indexes into paths
+    };
+    std::vector<Group> groups;
+    std::vector<InputStamp> stamps(paths.size());
+    std::vector<bool> listed(paths.size(), false);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::u16string_view path = paths[i];
+        const size_t slash = path.rfind(u'\\');
+        if (slash == std::u16string_view::npos || path.find_first_of(u"*?") != std::u16string_view::npos) continue;
+        const size_t dot = path.rfind(u'.');
+        if (dot == std::u16string_view::npos || dot < slash || dot + 1 >= path.size()) continue;
+        const std::u16string_view folder = path.substr(0, slash + 1);
+        const std::u16string extension = FoldName(path.substr(dot));
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+            return g.folder == folder && g.extension == extension;
+        });
+        if (group == groups.end()) {
+            groups.push_back(Group{folder, extension, {}});
+            group = groups.end() - 1;
+        }
+        group->members.push_back(i);
+    }
+    for (const Group& group : groups) {
+        if (group.members.size() < 2) continue;
+        // The wanted names, folded, to the inputs that name them.
+        std::unordered_map<std::u16string, std::vector<size_t>> wanted;
+        wanted.reserve(group.members.size() * 2);
+        for (size_t i : group.members) {
+            wanted[FoldName(paths[i].substr(group.folder.size()))].push_back(i);
+        }
+        std::u16string pattern(group.folder);
+        pattern += u'*';
+        pattern += group.extension;
+        WIN32_FIND_DATAW data;
+        HANDLE search = FindFirstFileW(reinterpret_cast<LPCWSTR>(pattern.c_str()), &data);
+        if (search == INVALID_HANDLE_VALUE || search == nullptr) continue;
+        do {
+            auto hit = wanted.find(FoldName(std::u16string_view(data.cFileName)));
+            if (hit == wanted.end()) continue;
+            for (size_t i : hit->second) {
+                // Of several case variants of a name the first listed wins.
+                if (listed[i]) continue;
+                listed[i] = true;
+                stamps[i] = InputStamp{data.dwFileAttributes, data.ftLastWriteTime.dwLowDateTime,
+                                       data.nFileSizeLow, true};
+            }
+        } while (FindNextFileW(search, &data));
+        FindClose(search);
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (listed[i] || paths[i].empty()) continue;
+        const std::u16string path(paths[i]);
+        WIN32_FIND_DATAW data;
+        if (FindFile(reinterpret_cast<LPCWSTR>(path.c_str()), &data)) {
+            stamps[i] = InputStamp{data.dwFileAttributes, data.ftLastWriteTime.dwLowDateTime, data.nFileSizeLow, true};
+        }
+    }
+    return stamps;
+}
 
 // The inner hash of one input: its name, attributes, write time and size as its folder lists
 // them (the contents are never read); 0 for a file that does not exist.
-DWORD InputHash(const std::u16string& path, CFolderListing& listing) {
+DWORD InputHash(std::u16string_view path, const InputStamp& stamp) {
     CMyHash inner;
-    WIN32_FIND_DATAW data{};
-    if (!path.empty() && listing.Find(path, data)) {
-        const std::u16string name = NameOf(path);
-        inner.AddString(name.c_str());
-        inner.AddDword(data.dwFileAttributes);
-        inner.AddDword(data.ftLastWriteTime.dwLowDateTime);
-        inner.AddDword(data.nFileSizeLow);
+    if (stamp.found) {
+        const size_t slash = path.rfind(u'\\');
+        if (slash != std::u16string_view::npos) {
+            for (char16_t c : path.substr(slash + 1)) inner.AddWord(static_cast<uint16_t>(c));
+        }
+        inner.AddDword(stamp.attributes);
+        inner.AddDword(stamp.writeTimeLow);
+        inner.AddDword(stamp.sizeLow);
     }
     return inner.GetValue();
 }
@@ -238,14 +268,16 @@ DWORD InputHash(const std::u16string& path, CFolderListing& listing) {
 }  // namespace
 
 DWORD CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const std::u16string& cfgPath) {
-    CFolderListing listing;
-    for (DWORD i = 0; i < files.GetFileCount(); ++i) listing.Expect(files.GetFileName(i));
-    listing.Expect(cfgPath);
+    std::vector<std::u16string> names;
+    names.reserve(files.GetFileCount());
+    for (DWORD i = 0; i < files.GetFileCount(); ++i) names.push_back(files.GetFileName(i));
+    std::vector<std::u16string_view> paths(names.begin(), names.end());
+    paths.push_back(cfgPath);
+    const std::vector<InputStamp> stamps = StampInputs(paths);
     CMyHash outer;
-    for (DWORD i = 0; i < files.GetFileCount(); ++i) {
-        outer.AddDword(InputHash(files.GetFileName(i), listing));
+    for (size_t i = 0; i < paths.size(); ++i) {
+        outer.AddDword(InputHash(paths[i], stamps[i]));
     }
-    outer.AddDword(InputHash(cfgPath, listing));
     return outer.GetValue();
 }
 

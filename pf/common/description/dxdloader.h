@@ -41,7 +41,7 @@ public:
 
 private:
     HANDLE printer_;
-    std::vector<std::u16string> dependents_;  // the driver's dependent files, as listed
+    std::u16string cacheDependent_;  // the first dependent .dxdc given with a folder
     std::u16string driverName_;
     std::vector<std::u16string> files_;
     std::u16string folder_;
