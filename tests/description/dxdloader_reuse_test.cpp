@@ -11,6 +11,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "description/description.h"
 #include "description/dxdloader.h"
@@ -120,6 +123,120 @@ TEST_F(LoaderReuseTest, EachChangeOfAFileIsSeenWhereThePrinterIsOpenedAgain) {
         EXPECT_EQ(description, loader.GetDescription(printer_));
         previous = description->GetSourceHash();
     }
+}
+
+// Overlays of one folder are looked at together (one listing of that kind of file): a changed,
+// an added and a removed overlay are each seen where the printer is opened again, and the
+// description then holds what the files hold.
+class LoaderOverlayTest : public LoaderReuseTest {
+protected:
+    void AddOverlayPrinter() {
+        KwTest::WriteHostFile(dxd_, "*Product: Reuse\n*Feature: F\n{\n*DefaultOption: A\n}\n");
+        KwTest::WriteHostFile(Overlay("a"), Feature("FromA", "One"));
+        KwTest::WriteHostFile(Overlay("b"), Feature("FromB", "One"));
+        Define({u"a", u"b"});
+        Reopen();
+    }
+    // The driver as (re)installed with these overlays beside its base file.
+    static void Define(const std::vector<std::u16string>& overlays) {
+        KwPlat::PrinterDefinition definition;
+        definition.name = u"Reuse";
+        definition.driverName = u"KW Reuse PS";
+        definition.dependentFiles = {u"C:\\d\\reuse.dxd"};
+        for (const std::u16string& overlay : overlays) definition.dependentFiles.push_back(u"C:\\d\\" + overlay + u".dxdt");
+        ASSERT_TRUE(KwPlat::AddPrinter(definition));
+    }
+    static std::string Overlay(const std::string& name) {
+        return KwPlat::MapPath(u"C:\\d\\" + std::u16string(name.begin(), name.end()) + u".dxdt");
+    }
+    static std::string Feature(const std::string& name, const std::string& option) {
+        return "*Feature: " + name + "\n{\n*DefaultOption: " + option + "\n}\n";
+    }
+    static std::string Default(Kwpf::CDeviceDescription_PlugIn* description, const char* feature) {
+        Kwpf::CDXDAccess access(description);
+        Kwpf::DXDNODE node;
+        std::string value;
+        if (!access.FindChildByValue(nullptr, "*Feature:", feature, &node) ||
+            !access.GetChildValue(&node, "*DefaultOption:", 0, value)) {
+            return "(none)";
+        }
+        return value;
+    }
+};
+
+TEST_F(LoaderOverlayTest, AChangedAddedOrRemovedOverlayIsSeenWhereThePrinterIsOpenedAgain) {
+    AddOverlayPrinter();
+    CDXDSingleton loader;
+    Kwpf::CDeviceDescription_PlugIn* previous = loader.GetDescription(printer_);
+    EXPECT_EQ("One", Default(previous, "FromA"));
+    EXPECT_EQ("One", Default(previous, "FromB"));
+    EXPECT_EQ("(none)", Default(previous, "FromC"));
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+        const char* feature;
+        const char* expected;
+    };
+    const Change changes[] = {
+        {"changed overlay", [&] { KwTest::WriteHostFile(Overlay("a"), Feature("FromA", "Changed")); }, "FromA",
+         "Changed"},
+        {"added overlay",
+         [&] {
+             KwTest::WriteHostFile(Overlay("c"), Feature("FromC", "Added"));
+             Define({u"a", u"b", u"c"});
+         },
+         "FromC", "Added"},
+        {"removed overlay",
+         [&] {
+             fs::remove(Overlay("b"));
+             Define({u"a", u"c"});
+         },
+         "FromB", "(none)"},
+        {"rewritten in place, same size, later time",
+         [&] {
+             const auto time = fs::last_write_time(Overlay("c"));
+             KwTest::WriteHostFile(Overlay("c"), Feature("FromC", "Other"));
+             fs::last_write_time(Overlay("c"), time + std::chrono::seconds(1));
+         },
+         "FromC", "Other"},
+    };
+    DWORD parses = loader.GetParseCount();
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.apply();
+        // The handle that has its description keeps it.
+        EXPECT_EQ(previous, loader.GetDescription(printer_));
+        Reopen();
+        Kwpf::CDeviceDescription_PlugIn* description = loader.GetDescription(printer_);
+        ASSERT_NE(nullptr, description);
+        EXPECT_NE(previous, description);
+        EXPECT_NE(previous->GetSourceHash(), description->GetSourceHash());
+        EXPECT_EQ(++parses, loader.GetParseCount());
+        EXPECT_EQ(change.expected, Default(description, change.feature));
+        CDXDSingleton fresh;
+        EXPECT_EQ(description->GetSourceHash(), fresh.GetDescription(printer_)->GetSourceHash());
+        previous = description;
+    }
+}
+
+// An overlay the driver still lists but that is gone from its folder: the printer opened again
+// gets no description made of the old files, and one comes back with the file.
+TEST_F(LoaderOverlayTest, AListedOverlayGoneFromTheFolderIsNotServedFromTheOldFiles) {
+    AddOverlayPrinter();
+    CDXDSingleton loader;
+    Kwpf::CDeviceDescription_PlugIn* first = loader.GetDescription(printer_);
+    const std::string text = KwTest::ReadHostFile(Overlay("b"));
+    fs::remove(Overlay("b"));
+    Reopen();
+    EXPECT_THROW(loader.GetDescription(printer_), std::invalid_argument);
+    EXPECT_THROW(CDXDSingleton().GetDescription(printer_), std::invalid_argument);
+    KwTest::WriteHostFile(Overlay("b"), text);
+    Reopen();
+    Kwpf::CDeviceDescription_PlugIn* back = loader.GetDescription(printer_);
+    ASSERT_NE(nullptr, back);
+    EXPECT_EQ("One", Default(back, "FromB"));
+    EXPECT_EQ("One", Default(first, "FromB"));  // the open handle's description is untouched
 }
 
 }  // namespace

@@ -72,26 +72,33 @@ std::u16string TextFromBytes(const BYTE* bytes, DWORD count) {
 bool GetPrinterDataString(HANDLE printer, const std::u16string& subKey, const std::u16string& name,
                           std::u16string& value) {
     const std::u16string key = KeyName(subKey);
+    // Most texts fit a first buffer, so that they take one query rather than a size query and
+    // a read (each a trip through the spooler). A missing, empty or non-text value gives none.
+    alignas(WCHAR) BYTE stackBuffer[kStackTextBytes];
     DWORD type = REG_NONE;
     DWORD size = 0;
-    if (!QueryValue(printer, key, name, type, size) || type != REG_SZ) {
+    const DWORD rc = GetPrinterDataExW(printer, key.c_str(), name.c_str(), &type, stackBuffer, sizeof stackBuffer,
+                                       &size);
+    if (rc == ERROR_SUCCESS) {
+        if (type != REG_SZ || size == 0) {
+            return false;
+        }
+        value = TextFromBytes(stackBuffer, size < sizeof stackBuffer ? size : sizeof stackBuffer);
+        return true;
+    }
+    if (rc != ERROR_MORE_DATA || type != REG_SZ || size == 0) {
         return false;
     }
-    // Room for a terminator the stored value may lack.
-    const DWORD total = size + 2;
-    alignas(WCHAR) BYTE stackBuffer[kStackTextBytes];
-    std::unique_ptr<BYTE[]> heapBuffer;
-    BYTE* buffer = stackBuffer;
-    if (total > kStackTextBytes) {
-        heapBuffer.reset(new BYTE[total]);
-        buffer = heapBuffer.get();
-    }
-    std::memset(buffer, 0, total);
+    const DWORD total = size;
+    std::unique_ptr<BYTE[]> heapBuffer(new BYTE[total]);
     DWORD read = 0;
-    if (!ReadValue(printer, key, name, buffer, total, read)) {
+    type = REG_NONE;
+    if (GetPrinterDataExW(printer, key.c_str(), name.c_str(), &type, heapBuffer.get(), total, &read) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ || read == 0) {
         return false;
     }
-    value = TextFromBytes(buffer, read);
+    value = TextFromBytes(heapBuffer.get(), read < total ? read : total);
     return true;
 }
 

@@ -716,14 +716,12 @@ bool CDevmodeHandler::UpdatePublicFields(DEVMODEW* devmode, void* privatePart, I
             preConfigPath_ = FindDependentFileByExtension(printer_, u".cfg");
             if (!preConfigPath_.empty()) {
                 driverName_ = GetPrinterDriverName(printer_);
+                preConfig_ = std::make_unique<CPreConfigInfo>(printer_, preConfigPath_, driverName_);
             }
             preConfigPathKnown_ = true;
         }
         // Without a file the information is empty; it is not looked for again.
-        std::optional<CPreConfigInfo> preConfig;
-        if (!preConfigPath_.empty()) {
-            preConfig.emplace(printer_, preConfigPath_, driverName_);
-        }
+        const CPreConfigInfo* preConfig = preConfig_.get();
         const auto defaultValue = [&](const char* feature, std::string& value) {
             return preConfig && preConfig->GetDefaultValue(feature, value);
         };

@@ -21,6 +21,7 @@ namespace Kwpf {
 
 class CPreservation;
 class CDMLiteAccess;
+class CPreConfigInfo;
 class IDeviceModelMgr;
 struct DevmodeEmulationTable;
 
@@ -119,11 +120,13 @@ private:
     int32_t side_;
     std::unique_ptr<CDMLiteAccess> light_;
     DevmodeEmulationTable* emulation_ = nullptr;
-    // The driver's pre-configuration file, found once per handler as its description is (empty
-    // when the driver has none); the file itself is read as it is now on every use.
+    // The driver's pre-configuration file, found and read once per handler as its description
+    // is (the .cfg is one of the description's sources, which a printer opened anew sees
+    // changed); empty when the driver has none.
     std::u16string preConfigPath_;
     std::u16string driverName_;
     bool preConfigPathKnown_ = false;
+    std::unique_ptr<CPreConfigInfo> preConfig_;
 };
 
 // The must store of a handler lives in its own translation unit (the store classes are kept

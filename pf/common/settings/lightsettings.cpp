@@ -169,12 +169,31 @@ bool CDMLiteAccess::ReadFeatureCache(const char16_t* valueName, std::vector<Feat
 
 bool CDMLiteAccess::ReadCurrentFeatureCache(const char16_t* valueName, std::vector<FeatureRecord>& records,
                                             bool cacheCurrent) {
+    CacheBytes cache;
+    ReadCacheBytes(valueName, cacheCurrent, cache);
+    return ParseFeatureCache(cache, records);
+}
+
+void CDMLiteAccess::ReadCacheBytes(const char16_t* valueName, bool cacheCurrent, CacheBytes& cache) {
+    cache = CacheBytes();
     if (!description_ || !cacheCurrent || !valueName || !*valueName) {
-        return false;
+        return;
     }
     DWORD size = 0;
     const std::unique_ptr<BYTE[]> data = GetPrinterDataAlloc(printer_, valueName, size);
-    if (!data || size < 7) {
+    if (data) {
+        cache.read = true;
+        cache.bytes.assign(reinterpret_cast<const char*>(data.get()), size);
+    }
+}
+
+bool CDMLiteAccess::ParseFeatureCache(const CacheBytes& cache, std::vector<FeatureRecord>& records) {
+    if (!description_ || !cache.read) {
+        return false;
+    }
+    const BYTE* data = reinterpret_cast<const BYTE*>(cache.bytes.data());
+    const DWORD size = static_cast<DWORD>(cache.bytes.size());
+    if (size < 7) {
         return false;
     }
     const DWORD header = data[6];
@@ -183,7 +202,7 @@ bool CDMLiteAccess::ReadCurrentFeatureCache(const char16_t* valueName, std::vect
     }
     CDXDAccess access(description_);
     for (DWORD at = header; size - at >= kCacheRecordSize; at += kCacheRecordSize) {
-        const BYTE* entry = data.get() + at;
+        const BYTE* entry = data + at;
         DWORD index = 0;
         WORD count = 0;
         std::memcpy(&index, entry, sizeof(index));
@@ -205,23 +224,54 @@ bool CDMLiteAccess::ReadCurrentFeatureCache(const char16_t* valueName, std::vect
     return true;
 }
 
+bool CDMLiteAccess::TableInputs::operator==(const TableInputs& other) const {
+    if (perUser != other.perUser || current != other.current) {
+        return false;
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        if (!(caches[i] == other.caches[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CDMLiteAccess::LoadFeatureTables(bool perUserDeviceCaches) {
+    // The caches belong to the description when the stored identifier is its source hash; that
+    // is read once for all of them. They are read as they are now (a device option may have
+    // changed since the last call); the tables are built again only when what was read differs
+    // from what the last build saw (the description of the object does not change).
+    TableInputs inputs;
+    inputs.perUser = perUserDeviceCaches;
+    inputs.current = description_ && IsFeatureDataCacheIdCurrent(printer_, description_->GetSourceHash());
+    // The printer-data cache counts only after a usable DEVMODE cache, as the build below reads it.
+    const auto usable = [](const CacheBytes& cache) {
+        return cache.read && cache.bytes.size() >= 7 &&
+               static_cast<unsigned char>(cache.bytes[6]) <= cache.bytes.size();
+    };
+    ReadCacheBytes(u"FeatureDataCache_Devmode", inputs.current, inputs.caches[0]);
+    if (description_ && usable(inputs.caches[0])) {
+        ReadCacheBytes(u"FeatureDataCache_PrinterData_Ex", inputs.current, inputs.caches[1]);
+    }
+    if (perUserDeviceCaches) {
+        ReadCacheBytes(u"FeatureDataCache_UserDeviceOptions_Ex", inputs.current, inputs.caches[2]);
+        ReadCacheBytes(u"FeatureDataCache_UserDeviceCommunication_Ex", inputs.current, inputs.caches[3]);
+    }
+    if (tablesBuilt_ && inputs == built_) {
+        return true;
+    }
+
     devmodeRecords_.clear();
     printerDataRecords_.clear();
     publicRecords_.clear();
-
-    // The caches belong to the description when the stored identifier is its source hash; that
-    // is read once for all of them.
-    const bool current = description_ && IsFeatureDataCacheIdCurrent(printer_, description_->GetSourceHash());
-    bool complete = ReadCurrentFeatureCache(u"FeatureDataCache_Devmode", devmodeRecords_, current);
+    tablesBuilt_ = false;
+    bool complete = ParseFeatureCache(inputs.caches[0], devmodeRecords_);
     if (complete) {
-        complete = ReadCurrentFeatureCache(u"FeatureDataCache_PrinterData_Ex", printerDataRecords_, current);
+        complete = ParseFeatureCache(inputs.caches[1], printerDataRecords_);
     }
     if (perUserDeviceCaches) {
-        const bool options =
-            ReadCurrentFeatureCache(u"FeatureDataCache_UserDeviceOptions_Ex", printerDataRecords_, current);
-        const bool communication =
-            ReadCurrentFeatureCache(u"FeatureDataCache_UserDeviceCommunication_Ex", printerDataRecords_, current);
+        const bool options = ParseFeatureCache(inputs.caches[2], printerDataRecords_);
+        const bool communication = ParseFeatureCache(inputs.caches[3], printerDataRecords_);
         complete = complete && options && communication;
     }
 
@@ -253,6 +303,8 @@ bool CDMLiteAccess::LoadFeatureTables(bool perUserDeviceCaches) {
         record.offset = running;
         running = record.size > 0xFFFFFFFFu - running ? 0xFFFFFFFFu : running + record.size;
     }
+    built_ = std::move(inputs);
+    tablesBuilt_ = true;
     return true;
 }
 

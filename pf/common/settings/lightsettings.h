@@ -112,6 +112,25 @@ private:
     const std::vector<DescribedFeature>& DescribedFeatures();
     std::vector<DescribedFeature> described_;
     bool describedKnown_ = false;
+
+    // The tables are a function of what the layout caches hold and of the identifier's check:
+    // what the last build saw, so that a merge over unchanged caches keeps the tables it has.
+    struct CacheBytes {
+        bool read = false;
+        std::string bytes;
+        bool operator==(const CacheBytes& other) const { return read == other.read && bytes == other.bytes; }
+    };
+    struct TableInputs {
+        bool perUser = false;
+        bool current = false;
+        CacheBytes caches[4];
+        bool operator==(const TableInputs& other) const;
+    };
+    void ReadCacheBytes(const char16_t* valueName, bool cacheCurrent, CacheBytes& cache);
+    // The records of a layout cache's bytes; false when they are no usable cache.
+    bool ParseFeatureCache(const CacheBytes& cache, std::vector<FeatureRecord>& records);
+    TableInputs built_;
+    bool tablesBuilt_ = false;
 };
 
 }  // namespace Kwpf
