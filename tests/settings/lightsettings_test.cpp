@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -319,6 +321,82 @@ TEST_F(LightAccessTest, FixedFeatureAcceptsOnlyItsCustomisedDefault) {
     std::vector<std::string> values;
     EXPECT_EQ(light->GetFeatureAttribute("InputBin", "*DefaultOption:", values), S_OK);
     EXPECT_EQ(values, (std::vector<std::string>{"Tray2"}));  // the customised default first
+}
+
+// One light access loaded again and again, as a merge does: after each change of the layout
+// caches, of their identifier or of the per-user choice its tables are the ones a new access
+// builds, and without a change they stay as they were.
+TEST_F(LightAccessTest, LoadingAgainGivesTheTablesOfANewAccess) {
+    Install(false);
+    Kwpf::CDXDAccess access(Description());
+    Kwpf::DXDNODE a, b;
+    ASSERT_TRUE(access.FindChildByValue(nullptr, "*Feature:", "ImageShiftX", &a));
+    ASSERT_TRUE(access.FindChildByValue(nullptr, "*Feature:", "StartPage", &b));
+    const auto layout = [](std::initializer_list<std::pair<DWORD, WORD>> records) {
+        std::vector<BYTE> bytes;
+        for (const auto& [node, count] : records) {
+            std::vector<BYTE> record(12, 0);
+            std::memcpy(record.data(), &node, 4);
+            std::memcpy(record.data() + 4, &count, 2);
+            record[10] = 2;
+            bytes.insert(bytes.end(), record.begin(), record.end());
+        }
+        return bytes;
+    };
+    const auto writeCache = [&](const char16_t* name, const std::vector<BYTE>& bytes) {
+        ASSERT_TRUE(Kwpf::SetPrinterDataBinaryBuffer(printer_, u"", name, bytes.data(), static_cast<DWORD>(bytes.size())));
+    };
+    const DWORD hash = Description()->GetSourceHash();
+    const DWORD stale = hash + 1;
+    using Table = std::vector<std::tuple<std::string, DWORD, DWORD>>;
+    const auto table = [](const std::vector<CDMLiteAccess::FeatureRecord>& records) {
+        Table out;
+        for (const auto& record : records) out.emplace_back(record.name, record.size, record.offset);
+        return out;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> apply;
+        bool perUser;
+    };
+    const Step steps[] = {
+        {"from the description", [] {}, false},
+        {"unchanged", [] {}, false},
+        {"current caches",
+         [&] {
+             ASSERT_TRUE(Kwpf::SetPrinterDataBinaryBuffer(printer_, u"", u"FeatureDataCache_ID", &hash, 4));
+             writeCache(u"FeatureDataCache_Devmode", layout({{a.index, 2}, {b.index, 1}}));
+             writeCache(u"FeatureDataCache_PrinterData_Ex", layout({{b.index, 3}}));
+         },
+         false},
+        {"unchanged caches", [] {}, false},
+        {"other layout", [&] { writeCache(u"FeatureDataCache_Devmode", layout({{b.index, 4}})); }, false},
+        {"per-user caches asked", [] {}, true},
+        {"per-user cache written",
+         [&] { writeCache(u"FeatureDataCache_UserDeviceOptions_Ex", layout({{a.index, 1}})); }, true},
+        {"per-user caches not asked", [] {}, false},
+        {"stale identifier",
+         [&] { ASSERT_TRUE(Kwpf::SetPrinterDataBinaryBuffer(printer_, u"", u"FeatureDataCache_ID", &stale, 4)); },
+         false},
+        {"current again",
+         [&] { ASSERT_TRUE(Kwpf::SetPrinterDataBinaryBuffer(printer_, u"", u"FeatureDataCache_ID", &hash, 4)); },
+         false},
+    };
+    CDMLiteAccess kept(printer_, Description(), &devmode_, nullptr, nullptr, 0);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply();
+        ASSERT_TRUE(kept.LoadFeatureTables(step.perUser));
+        CDMLiteAccess fresh(printer_, Description(), &devmode_, nullptr, nullptr, 0);
+        ASSERT_TRUE(fresh.LoadFeatureTables(step.perUser));
+        EXPECT_EQ(table(kept.GetDevmodeRecords()), table(fresh.GetDevmodeRecords()));
+        EXPECT_EQ(table(kept.GetPrinterDataRecords()), table(fresh.GetPrinterDataRecords()));
+        EXPECT_EQ(table(kept.GetPublicRecords()), table(fresh.GetPublicRecords()));
+    }
+    // The layout written last is the one in use.
+    ASSERT_EQ(kept.GetDevmodeRecords().size(), 1u);
+    EXPECT_EQ(kept.GetDevmodeRecords()[0].name, "StartPage");
+    EXPECT_EQ(kept.GetDevmodeRecords()[0].size, 8u);
 }
 
 }  // namespace
