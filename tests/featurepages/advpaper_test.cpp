@@ -107,3 +107,40 @@ TEST_F(AdvancedPaperSelection, ChoosingTheCustomSizeOpensItsDialogAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same, with a rule that does not allow the custom size at all.
+const std::string kCustomRefused = std::string(kCustomOpens) + R"(
+*ConstraintsArray: TestCustomSizeRefused
+{
+    *Constraint: LIST(IsOpenEdgeErasePropPage.False, NORMAL, NONE)
+    *Constraint: LIST(PaperSize.SpecifySize, NOTALLOW, NONE)
+}
+)";
+
+class AdvancedPaperSelectionRefused : public AdvancedPaperSelection {
+protected:
+    AdvancedPaperSelectionRefused() { descriptionOverlay_ = kCustomRefused; }
+};
+
+TEST_F(AdvancedPaperSelectionRefused, ACustomSizeTheRulesForbidOpensNothingAndIsRefused) {
+    data_.optionNames[{"PaperSize", "SpecifySize"}] = u"Custom (%s x %s mm)";
+    ASSERT_EQ(data_.SetOptionInt("CustomPageWidth", 2100), S_OK);
+    ASSERT_EQ(data_.SetOptionInt("CustomPageLength", 2970), S_OK);
+    const std::string before = Setting("PaperSize");
+    KwPlat::ClearMessageBoxes();
+    HWND advanced = nullptr, top = nullptr;
+    RunDialog({[&](HWND dlg) {
+                   advanced = dlg;
+                   KwPlat::PickText(GetDlgItem(dlg, kPaperSize), u"Custom (210 x 297 mm)");
+                   KwPlat::DrainMessages();
+                   top = KwPlat::TopWindow();
+               },
+               [&](HWND dlg) { KwPlat::PressCancel(dlg); }});
+    EXPECT_EQ(top, advanced) << "no other dialog was opened";
+    EXPECT_EQ(KwPlat::GetMessageBoxes().size(), 1u) << "the ordinary refusal";
+    EXPECT_EQ(Setting("PaperSize"), before);
+}
+
+}  // namespace
