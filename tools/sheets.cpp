@@ -17,6 +17,7 @@
 
 #include "faxcalls.h"
 #include "host.h"
+#include "settings/userregistry.h"
 
 namespace KwHost {
 
@@ -55,6 +56,8 @@ const char* const kScriptHelp =
     "  picture NAME            with --png: write NAME.png of the window on top now\n"
     "  apply                   press the sheet's Apply\n"
     "  ok, cancel              press OK or Cancel of the window on top (sheet or dialog)\n"
+    "  bidilink N              write N as the status program does for its link (\"BidiLink\"\n"
+    "                          under the printer's per-user \"Printer Bidi\"; 1 shows the link)\n"
     "Without a script every page is shown once and the sheet is cancelled.\n";
 
 namespace {
@@ -157,6 +160,7 @@ const std::map<std::string, std::pair<size_t, size_t>>& Verbs() {
         {"doubleclick", {1, 2}}, {"ctrlpick", {2, 2}},
         {"file", {1, 1}},    {"press", {3, 3}}, {"move", {3, 3}},   {"release", {3, 3}},
         {"prompt", {1, 4}},
+        {"bidilink", {1, 1}},
     };
     return verbs;
 }
@@ -214,6 +218,9 @@ public:
         }
         if (steps_.empty() && walkSheetWhenEmpty) KwPlat::QueueAction([this] { WalkAndCancel(); });
     }
+
+    // The printer whose per-user values the script's status-program lines write.
+    void SetPrinter(HANDLE printer) { printer_ = printer; }
 
     const std::string& Failure() const { return failure_; }
     const std::vector<std::string>& Pictures() const { return written_; }
@@ -398,6 +405,15 @@ private:
         bool done = true;
         if (verb == "wait") {
             KwPlat::AdvanceUiClock(static_cast<unsigned>(std::atoi(arg(1).c_str())));
+        } else if (verb == "bidilink") {
+            const std::string& value = arg(1);
+            if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos) {
+                return Fail(step.line, "bidilink wants a number, not '" + value + "'");
+            }
+            if (!printer_ ||
+                !Kwpf::WritePrinterUserDword(printer_, u"Printer Bidi", u"BidiLink", static_cast<DWORD>(std::stoul(value)))) {
+                return Fail(step.line, "cannot write the printer's BidiLink");
+            }
         } else if (verb == "picture") {
             if (!top) return Fail(step.line, "no window is shown");
             Picture(top, FileSafe(Widen(arg(1))));
@@ -498,6 +514,7 @@ private:
     std::string failure_;
     std::vector<std::string> written_;
     std::deque<std::string> menuPictures_;  // per menu answer queued, oldest first: its picture or ""
+    HANDLE printer_ = nullptr;
 };
 
 void MakePictureFolder(const std::string& folder) {
@@ -546,6 +563,7 @@ int RunPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE 
     for (int answer : options.answers) KwPlat::QueueMessageBoxAnswer(answer);
     FaxLibraryCalls faxCalls;
     ScriptPlayer player(options.pngFolder, std::move(steps));
+    player.SetPrinter(handle);
     player.Start(true);
 
     std::u16string name = printer.name;

@@ -45,6 +45,15 @@ public:
         return true;
     }
     std::map<UINT, std::u16string> strings;
+
+    // Option names that a test gives in place of the printer's.
+    bool GetOptionDisplayNameW(const std::string& feature, const std::string& option, std::u16string& name) override {
+        auto it = optionNames.find({feature, option});
+        if (it == optionNames.end()) return CDataMgr::GetOptionDisplayNameW(feature, option, name);
+        name = it->second;
+        return true;
+    }
+    std::map<std::pair<std::string, std::string>, std::u16string> optionNames;
 };
 
 class SampleDialogTest : public KwMgrTest::DataMgrFixture {
