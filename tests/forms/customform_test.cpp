@@ -375,4 +375,53 @@ TEST_F(CustomFormTest, OnADeviceSheetOkIsHiddenAndCancelCloses) {
     EXPECT_EQ(Setting("AddCustomForm"), "Off");
 }
 
+// ---- Typed sizes -------------------------------------------------------------------------------
+
+TEST_F(CustomFormTest, TypedSizesAreTheSizesSavedOnThePostScriptPrintersSheet) {
+    // The PostScript core's limits are in force: 76.2 to 297.0 mm wide, 127.0 to 420.1 mm long.
+    struct Case {
+        const char* units;
+        const char16_t* width;
+        const char16_t* length;
+        int storedWidth;  // micrometres
+        int storedLength;
+    };
+    const Case cases[] = {
+        {"Millimeters", u"150.5", u"250.0", 150500, 250000},
+        {"Millimeters", u"76.2", u"420.1", 76200, 420100},
+        {"Inches", u"6.00", u"9.00", 152400, 228600},
+        {"Inches", u"8.50", u"14.00", 215900, 355600},
+    };
+    UseHost(2, true);
+    data_.SetOptionString("PDLKind", "PS");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.units << " " << std::string(c.width, c.width + 4));
+        KwPlat::ClearMessageBoxes();
+        RunDialog(kDialog, {[&](HWND d) {
+                                // The dialog opens in the description's default unit.
+                                data_.SetOptionString("Units", c.units);
+                                PostMessageW(d, Kwpf::WM_DSP_REFRESH, 0, 0);
+                            },
+                            [&](HWND d) {
+                                KwPlat::Check(GetDlgItem(d, kAdd), true);
+                                KwPlat::Check(GetDlgItem(d, kShare), false);
+                                SetFocus(GetDlgItem(d, kName));
+                                KwPlat::TypeText(GetDlgItem(d, kName), u"Typed");
+                                SetFocus(GetDlgItem(d, kWidth));
+                                KwPlat::TypeText(GetDlgItem(d, kWidth), c.width);
+                                SetFocus(GetDlgItem(d, kLength));
+                                KwPlat::TypeText(GetDlgItem(d, kLength), c.length);
+                                SetFocus(GetDlgItem(d, kName));
+                            },
+                            [&](HWND d) { KwPlat::Click(GetDlgItem(d, kSave)); },
+                            [&](HWND d) { KwPlat::PressCancel(d); }});
+        EXPECT_TRUE(KwPlat::GetMessageBoxes().empty());
+        Kwpf::PaperSizeEntry stored;
+        ASSERT_TRUE(Forms()->FindFormByName(u"Typed", Kwpf::kFormStoreLocal, stored));
+        EXPECT_EQ(stored.width, c.storedWidth);
+        EXPECT_EQ(stored.length, c.storedLength);
+        RemoveAllForms();
+    }
+}
+
 }  // namespace
