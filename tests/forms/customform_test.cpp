@@ -424,4 +424,49 @@ TEST_F(CustomFormTest, TypedSizesAreTheSizesSavedOnThePostScriptPrintersSheet) {
     }
 }
 
+TEST_F(CustomFormTest, AfterADeleteOrUntickingShareTheSizeBoxesShowTheSize) {
+    // On the PostScript printer's sheet, where the boxes take the core's limits.
+    struct Case {
+        bool deleteForm;  // else Share is unticked
+        const char16_t* width;
+        const char16_t* length;
+    };
+    const Case cases[] = {{true, u"210.0", u"297.0"}, {false, u"150.0", u"200.0"}};
+    UseHost(2, true);
+    data_.SetOptionString("PDLKind", "PS");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deleteForm);
+        if (c.deleteForm) Store(u"Memo", 1200, 1800, Kwpf::kFormStoreLocal);
+        StartFromSize(1500, 2000);
+        std::u16string width, length;
+        RunDialog(kDialog, {[&](HWND d) {
+                                data_.SetOptionString("Units", "Millimeters");
+                                PostMessageW(d, Kwpf::WM_DSP_REFRESH, 0, 0);
+                            },
+                            [&](HWND d) {
+                                if (c.deleteForm) {
+                                    KwPlat::Pick(GetDlgItem(d, kList), 0);
+                                } else {
+                                    KwPlat::Check(GetDlgItem(d, kAdd), true);
+                                }
+                            },
+                            [&](HWND d) {
+                                if (c.deleteForm) {
+                                    KwPlat::QueueMessageBoxAnswer(IDYES);
+                                    KwPlat::Click(GetDlgItem(d, kDelete));
+                                } else {
+                                    KwPlat::Check(GetDlgItem(d, kShare), false);
+                                }
+                            },
+                            [&](HWND d) {
+                                width = Text(d, kWidth);
+                                length = Text(d, kLength);
+                                KwPlat::PressCancel(d);
+                            }});
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(length, c.length);
+        RemoveAllForms();
+    }
+}
+
 }  // namespace
