@@ -4,6 +4,7 @@
 // access levels of the forms database, OK with an entered size or a saved form, and the
 // dialog on a device sheet.
 #include <gtest/gtest.h>
+#include <kwplat/gdi.h>
 
 #include "controlfixture.h"
 #include "dialogs/dspcreator.h"
@@ -465,6 +466,46 @@ TEST_F(CustomFormTest, AfterADeleteOrUntickingShareTheSizeBoxesShowTheSize) {
                             }});
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(length, c.length);
+        RemoveAllForms();
+    }
+}
+
+TEST_F(CustomFormTest, TheListShowsTheIconOfASharedFormOnly) {
+    struct Case {
+        bool shared;
+        int lightBlue;  // pixels of the icon's back page (32 in the 13 x 13 icon)
+    };
+    for (const Case& c : {Case{true, 32}, Case{false, 0}}) {
+        SCOPED_TRACE(c.shared);
+        Store(u"Memo", 1200, 1800, Kwpf::kFormStoreLocal);
+        if (c.shared) Store(u"Office", 1500, 2000, Kwpf::kFormStoreCommon);
+        StartFromSize(1500, 2000);
+        int count = 0, top = -1, bottom = -1;
+        std::u16string firstColumn = u"?";
+        RunDialog(kDialog, {[&](HWND d) {
+            HWND list = GetDlgItem(d, kList);
+            WCHAR text[16] = {};
+            LVITEMW item{};
+            item.pszText = text;
+            item.cchTextMax = 16;
+            SendMessageW(list, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+            firstColumn = text;
+            KwPlat::WindowPicture picture;
+            ASSERT_TRUE(KwPlat::RenderWindow(list, picture));
+            for (int y = 0; y < picture.height; ++y) {
+                for (int x = 0; x < picture.width; ++x) {
+                    if (picture.pixels[static_cast<size_t>(y) * picture.width + x] != 0x78AAE6u) continue;
+                    ++count;
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+            }
+            KwPlat::PressCancel(d);
+        }});
+        EXPECT_EQ(count, c.lightBlue);
+        // All of it in the first row, where the shared form is listed.
+        if (c.shared) EXPECT_LT(bottom - top, 13);
+        EXPECT_EQ(firstColumn, u"");
         RemoveAllForms();
     }
 }
