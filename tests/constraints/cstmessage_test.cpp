@@ -142,7 +142,7 @@ TEST_F(CstMessageTest, EachNumberedMessageShowsItsCaptionTextAndStyle) {
         {"78", [&] { return CCstMessage_78(dm, s, w).Show(); }, u"Printing", u"Continue printing?", 65},
         {"79", [&] { return CCstMessage_79(dm, s, w).Show(); }, u"Printing", u"The job information could not be sent.",
          48},
-        {"80", [&] { return CCstMessage_80(dm, s, w).Show(); }, u"Watermark", u"The watermark name is in use.", 48},
+        {"80", [&] { return CCstMessage_80(dm, s, w).Show(); }, u"Watermark", u"Choose a bitmap file for the bitmap watermark.", 48},
         {"81", [&] { return CCstMessage_81(dm, s, w).Show(); }, u"Watermark", u"No more watermarks can be added.", 48},
         {"86", [&] { return CCstMessage_86(dm, s, w).ShowFor("FormName", u"A4", u"Letter"); }, u"Paper Size",
          u"Form Name does not match:\n    A4: Letter\n", 48},

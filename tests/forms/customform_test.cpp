@@ -4,6 +4,7 @@
 // access levels of the forms database, OK with an entered size or a saved form, and the
 // dialog on a device sheet.
 #include <gtest/gtest.h>
+#include <kwplat/gdi.h>
 
 #include "controlfixture.h"
 #include "dialogs/dspcreator.h"
@@ -373,6 +374,140 @@ TEST_F(CustomFormTest, OnADeviceSheetOkIsHiddenAndCancelCloses) {
     EXPECT_EQ(cancel, u"Close");
     // A device sheet only manages forms: nothing is meant to be added.
     EXPECT_EQ(Setting("AddCustomForm"), "Off");
+}
+
+// ---- Typed sizes -------------------------------------------------------------------------------
+
+TEST_F(CustomFormTest, TypedSizesAreTheSizesSavedOnThePostScriptPrintersSheet) {
+    // The PostScript core's limits are in force: 76.2 to 297.0 mm wide, 127.0 to 420.1 mm long.
+    struct Case {
+        const char* units;
+        const char16_t* width;
+        const char16_t* length;
+        int storedWidth;  // micrometres
+        int storedLength;
+    };
+    const Case cases[] = {
+        {"Millimeters", u"150.5", u"250.0", 150500, 250000},
+        {"Millimeters", u"76.2", u"420.1", 76200, 420100},
+        {"Inches", u"6.00", u"9.00", 152400, 228600},
+        {"Inches", u"8.50", u"14.00", 215900, 355600},
+    };
+    UseHost(2, true);
+    data_.SetOptionString("PDLKind", "PS");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.units << " " << std::string(c.width, c.width + 4));
+        KwPlat::ClearMessageBoxes();
+        RunDialog(kDialog, {[&](HWND d) {
+                                // The dialog opens in the description's default unit.
+                                data_.SetOptionString("Units", c.units);
+                                PostMessageW(d, Kwpf::WM_DSP_REFRESH, 0, 0);
+                            },
+                            [&](HWND d) {
+                                KwPlat::Check(GetDlgItem(d, kAdd), true);
+                                KwPlat::Check(GetDlgItem(d, kShare), false);
+                                SetFocus(GetDlgItem(d, kName));
+                                KwPlat::TypeText(GetDlgItem(d, kName), u"Typed");
+                                SetFocus(GetDlgItem(d, kWidth));
+                                KwPlat::TypeText(GetDlgItem(d, kWidth), c.width);
+                                SetFocus(GetDlgItem(d, kLength));
+                                KwPlat::TypeText(GetDlgItem(d, kLength), c.length);
+                                SetFocus(GetDlgItem(d, kName));
+                            },
+                            [&](HWND d) { KwPlat::Click(GetDlgItem(d, kSave)); },
+                            [&](HWND d) { KwPlat::PressCancel(d); }});
+        EXPECT_TRUE(KwPlat::GetMessageBoxes().empty());
+        Kwpf::PaperSizeEntry stored;
+        ASSERT_TRUE(Forms()->FindFormByName(u"Typed", Kwpf::kFormStoreLocal, stored));
+        EXPECT_EQ(stored.width, c.storedWidth);
+        EXPECT_EQ(stored.length, c.storedLength);
+        RemoveAllForms();
+    }
+}
+
+TEST_F(CustomFormTest, AfterADeleteOrUntickingShareTheSizeBoxesShowTheSize) {
+    // On the PostScript printer's sheet, where the boxes take the core's limits.
+    struct Case {
+        bool deleteForm;  // else Share is unticked
+        const char16_t* width;
+        const char16_t* length;
+    };
+    const Case cases[] = {{true, u"210.0", u"297.0"}, {false, u"150.0", u"200.0"}};
+    UseHost(2, true);
+    data_.SetOptionString("PDLKind", "PS");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deleteForm);
+        if (c.deleteForm) Store(u"Memo", 1200, 1800, Kwpf::kFormStoreLocal);
+        StartFromSize(1500, 2000);
+        std::u16string width, length;
+        RunDialog(kDialog, {[&](HWND d) {
+                                data_.SetOptionString("Units", "Millimeters");
+                                PostMessageW(d, Kwpf::WM_DSP_REFRESH, 0, 0);
+                            },
+                            [&](HWND d) {
+                                if (c.deleteForm) {
+                                    KwPlat::Pick(GetDlgItem(d, kList), 0);
+                                } else {
+                                    KwPlat::Check(GetDlgItem(d, kAdd), true);
+                                }
+                            },
+                            [&](HWND d) {
+                                if (c.deleteForm) {
+                                    KwPlat::QueueMessageBoxAnswer(IDYES);
+                                    KwPlat::Click(GetDlgItem(d, kDelete));
+                                } else {
+                                    KwPlat::Check(GetDlgItem(d, kShare), false);
+                                }
+                            },
+                            [&](HWND d) {
+                                width = Text(d, kWidth);
+                                length = Text(d, kLength);
+                                KwPlat::PressCancel(d);
+                            }});
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(length, c.length);
+        RemoveAllForms();
+    }
+}
+
+TEST_F(CustomFormTest, TheListShowsTheIconOfASharedFormOnly) {
+    struct Case {
+        bool shared;
+        int lightBlue;  // pixels of the icon's back page (32 in the 13 x 13 icon)
+    };
+    for (const Case& c : {Case{true, 32}, Case{false, 0}}) {
+        SCOPED_TRACE(c.shared);
+        Store(u"Memo", 1200, 1800, Kwpf::kFormStoreLocal);
+        if (c.shared) Store(u"Office", 1500, 2000, Kwpf::kFormStoreCommon);
+        StartFromSize(1500, 2000);
+        int count = 0, top = -1, bottom = -1;
+        std::u16string firstColumn = u"?";
+        RunDialog(kDialog, {[&](HWND d) {
+            HWND list = GetDlgItem(d, kList);
+            WCHAR text[16] = {};
+            LVITEMW item{};
+            item.pszText = text;
+            item.cchTextMax = 16;
+            SendMessageW(list, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+            firstColumn = text;
+            KwPlat::WindowPicture picture;
+            ASSERT_TRUE(KwPlat::RenderWindow(list, picture));
+            for (int y = 0; y < picture.height; ++y) {
+                for (int x = 0; x < picture.width; ++x) {
+                    if (picture.pixels[static_cast<size_t>(y) * picture.width + x] != 0x78AAE6u) continue;
+                    ++count;
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+            }
+            KwPlat::PressCancel(d);
+        }});
+        EXPECT_EQ(count, c.lightBlue);
+        // All of it in the first row, where the shared form is listed.
+        if (c.shared) EXPECT_LT(bottom - top, 13);
+        EXPECT_EQ(firstColumn, u"");
+        RemoveAllForms();
+    }
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ namespace {
 constexpr UINT kNewFormName = 20504;
 constexpr UINT kNameHeading = 20487;
 constexpr UINT kSizeHeading = 20488;
+constexpr UINT kCommonFormIcon = 20503;  // an icon group of the section "Layout"
+constexpr int kIconSize = 13;
 constexpr UINT kCloseCaption = 4008;
 constexpr int kListId = 20484;
 constexpr int kNameBoxId = 20491;
@@ -246,7 +248,9 @@ CListView_FormList::CListView_FormList(CSystemUIInfo* uiInfo, IDataMgr* dataMgr,
                                        const std::string& name, CForm* forms)
     : CListView(uiInfo, dataMgr, dialog, name), m_store(forms) {}
 
-CListView_FormList::~CListView_FormList() = default;
+CListView_FormList::~CListView_FormList() {
+    if (m_images) ImageList_Destroy(m_images);
+}
 
 bool CListView_FormList::Initialize(CToolTip*) { return CListView::Initialize(nullptr); }
 
@@ -262,7 +266,9 @@ void CListView_FormList::SizeColumns() {
 void CListView_FormList::OnInitDialog(CMsgInfo& msg) {
     if (m_hWnd) {
         const LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
-        SetWindowLongPtrW(m_hWnd, GWL_STYLE, (style & ~static_cast<LONG_PTR>(0x3)) | LVS_REPORT);
+        // The control owns its image list: the view is told to leave it alone when it goes.
+        SetWindowLongPtrW(m_hWnd, GWL_STYLE,
+                          (style & ~static_cast<LONG_PTR>(LVS_TYPEMASK)) | LVS_REPORT | LVS_SHAREIMAGELISTS);
         SendMessageW(m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
         const std::u16string headings[3] = {std::u16string(), LoadText(m_dataMgr, kNameHeading),
                                             LoadText(m_dataMgr, kSizeHeading)};
@@ -284,16 +290,34 @@ int CListView_FormList::SelectedRow() {
     return static_cast<int>(SendMessageW(m_hWnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
+void CListView_FormList::MakeImages() {
+    if (m_images || !m_dataMgr) return;
+    m_images = ImageList_Create(kIconSize, kIconSize, ILC_COLOR32 | ILC_MASK, 1, 1);
+    if (!m_images) return;
+    std::u16string layout;
+    HMODULE module = m_dataMgr->GetResourceSection("Layout", layout)
+                         ? m_dataMgr->FindResourceModule(layout, kCommonFormIcon, RT_GROUP_ICON)
+                         : nullptr;
+    if (HICON icon = module ? static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(kCommonFormIcon), IMAGE_ICON,
+                                                            kIconSize, kIconSize, LR_DEFAULTCOLOR))
+                            : nullptr) {
+        ImageList_AddIcon(m_images, icon);
+        DestroyIcon(icon);
+    }
+    SendMessageW(m_hWnd, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(m_images));
+}
+
 void CListView_FormList::Rebuild() {
     SendMessageW(m_hWnd, LVM_DELETEALLITEMS, 0, 0);
+    if (!m_forms.empty()) MakeImages();
     for (size_t i = 0; i < m_forms.size(); ++i) {
         const PaperSizeEntry& form = m_forms[i];
-        // The mark column names a shared form; the list has no pictures of its own to show.
-        const std::u16string mark = static_cast<int>(form.kind) == kFormStoreCommon ? u"*" : u"";
+        // The first column shows the icon of a shared form and no text.
         LVITEMW item{};
-        item.mask = LVIF_TEXT;
+        item.mask = LVIF_TEXT | LVIF_IMAGE;
         item.iItem = static_cast<int>(i);
-        item.pszText = const_cast<LPWSTR>(mark.c_str());
+        item.iImage = static_cast<int>(form.kind) == kFormStoreCommon ? 0 : I_IMAGENONE;
+        item.pszText = const_cast<LPWSTR>(u"");
         const int row = static_cast<int>(SendMessageW(m_hWnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
         const std::u16string size = SizePart(form.displayNameBase);
         for (int column = 1; column <= 2; ++column) {

@@ -114,8 +114,11 @@ private:
     void Rebuild();
     void SizeColumns();
     int SelectedRow();
+    // The image list with the shared-form icon, made once there is a row to show it.
+    void MakeImages();
 
     std::vector<PaperSizeEntry> m_forms;
+    HIMAGELIST m_images = nullptr;  // owned
     CForm* m_store;
     bool m_creating = true;
 };

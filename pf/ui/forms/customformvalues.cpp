@@ -13,6 +13,8 @@
 #include "controls/dspinfo.h"
 #include "controls/tooltip.h"
 #include "model/datamgr.h"
+#include "model/devicemodel.h"
+#include "model/devicemodelmgr.h"
 
 namespace Kwpf {
 
@@ -75,9 +77,20 @@ bool ReadFormPostScriptLimits(IDataMgr* dataMgr, size_t record, int& min, int& m
     DWORD type = 0, size = 0;
     const BYTE* data = nullptr;
     if (FAILED(dataMgr->GetOptionAttribute("PageSize", "CustomPageSize", "ParamCustomPageSize", &type, &data, &size)) ||
-        !data || size < (record + 1) * sizeof(CUSTOMSIZEPARAM)) {
-        return false;
+        !data) {
+        // A description of our own may define "PageSize" too (its fixed paper answers), which
+        // then hides the core's parameters from the data manager: they are the core's, so the
+        // core is asked. Without this the boxes failed to start and typed sizes were never kept.
+        data = nullptr;
+        size = 0;
+        auto* manager = dynamic_cast<CDeviceModelMgr*>(dataMgr->GetDeviceModelMgr());
+        CDeviceModel* core = manager ? manager->GetContainer().GetModel(kModelCore) : nullptr;
+        if (!core ||
+            FAILED(core->GetOptionAttribute("PageSize", "CustomPageSize", "ParamCustomPageSize", &type, &data, &size))) {
+            return false;
+        }
     }
+    if (!data || size < (record + 1) * sizeof(CUSTOMSIZEPARAM)) return false;
     CUSTOMSIZEPARAM param{};
     std::memcpy(&param, data + record * sizeof(CUSTOMSIZEPARAM), sizeof(param));
     // A minimum is rounded up and a maximum down, so that both lie inside the core's range.

@@ -422,6 +422,9 @@ void PaintListView(HWND hwnd, HDC hdc, const RECT& client) {
     }
     if (widths.empty()) widths.push_back(client.right - client.left);
     const LRESULT count = SendMessageW(hwnd, LVM_GETITEMCOUNT, 0, 0);
+    auto* smallImages = reinterpret_cast<HIMAGELIST>(SendMessageW(hwnd, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+    int imageWidth = 0, imageHeight = 0;
+    if (smallImages && !ImageList_GetIconSize(smallImages, &imageWidth, &imageHeight)) smallImages = nullptr;
     const int saved = SaveDC(hdc);
     IntersectClipRect(hdc, client.left + 2, client.top + 2, client.right - 2, client.bottom - 2);
     for (LRESULT i = 0; i < count; ++i) {
@@ -440,6 +443,17 @@ void PaintListView(HWND hwnd, HDC hdc, const RECT& client) {
             item.cchTextMax = 260;
             SendMessageW(hwnd, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
             RECT cell{x, y, x + widths[column] - 4, y + kRowHeight};
+            // The first column keeps room for the small picture, shown when the row names one.
+            if (column == 0 && smallImages) {
+                LVITEMW image{};
+                image.mask = LVIF_IMAGE;
+                image.iItem = static_cast<int>(i);
+                SendMessageW(hwnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&image));
+                if (image.iImage >= 0 && image.iImage < ImageList_GetImageCount(smallImages)) {
+                    ImageList_Draw(smallImages, image.iImage, hdc, x, y + (kRowHeight - imageHeight) / 2, ILD_NORMAL);
+                }
+                cell.left += imageWidth + 2;
+            }
             Text(hdc, text, cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
             x += widths[column];
         }

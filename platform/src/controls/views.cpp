@@ -47,6 +47,7 @@ struct ListViewState {
     std::vector<LvColumn> columns;
     std::vector<LvItem> items;
     DWORD exStyle = 0;
+    HIMAGELIST images[3] = {};  // by LVSIL_NORMAL, LVSIL_SMALL, LVSIL_STATE
 };
 
 StateStore<ListViewState>& ListViews() {
@@ -667,6 +668,15 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         });
     case LVM_GETEXTENDEDLISTVIEWSTYLE:
         return ListViews().Copy(hwnd).exStyle;
+    case LVM_SETIMAGELIST:
+    case LVM_GETIMAGELIST: {
+        if (wParam > LVSIL_STATE) return 0;
+        return reinterpret_cast<LRESULT>(ListViews().With(hwnd, [&](ListViewState& s) -> HIMAGELIST {
+            HIMAGELIST& slot = s.images[wParam];
+            if (msg == LVM_GETIMAGELIST) return slot;
+            return std::exchange(slot, reinterpret_cast<HIMAGELIST>(lParam));
+        }));
+    }
     case WM_LBUTTONDOWN:
         ClickList(hwnd, PointOf(lParam), false, (wParam & MK_CONTROL) != 0);
         return 0;
@@ -703,9 +713,16 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (IsWindow(hwnd)) SetItemState(hwnd, next, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         return 0;
     }
-    case WM_NCDESTROY:
+    case WM_NCDESTROY: {
+        // The lists go with the view unless their maker keeps them.
+        if (!(StyleOf(hwnd) & LVS_SHAREIMAGELISTS)) {
+            for (HIMAGELIST list : ListViews().Copy(hwnd).images) {
+                if (list) ImageList_Destroy(list);
+            }
+        }
         ListViews().Forget(hwnd);
         return 0;
+    }
     default:
         return CommonControlProc(hwnd, msg, wParam, lParam);
     }

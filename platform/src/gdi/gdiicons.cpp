@@ -15,6 +15,16 @@ BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWi
         SetLastError(ERROR_INVALID_ICON_HANDLE);
         return FALSE;
     }
+    return DrawPicture(hdc, xLeft, yTop, icon, cxWidth, cyWidth, diFlags);
+}
+
+BOOL KwPlatInternal::DrawPicture(HDC hdc, int xLeft, int yTop, const ImageData& icon, int cxWidth, int cyWidth,
+                                 UINT diFlags) {
+    if (icon.width <= 0 || icon.height <= 0 ||
+        icon.pixels.size() < static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     if (!(diFlags & DI_NORMAL)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

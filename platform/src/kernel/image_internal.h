@@ -21,6 +21,8 @@ struct ImageData {
 bool GetImageData(HANDLE image, ImageData& out);
 // Frees a bitmap from LoadImageW (DeleteObject of the drawing layer); false when it is not one.
 bool DestroyLoadedBitmap(HANDLE bitmap);
+// Draws a picture as DrawIconEx draws an icon (a width or height of 0 keeps the picture's).
+BOOL DrawPicture(HDC hdc, int x, int y, const ImageData& picture, int width, int height, UINT diFlags);
 // A module goes: the shared images loaded from it (LR_SHARED) go with it.
 void ForgetSharedImages(HINSTANCE module);
 
