@@ -215,6 +215,7 @@ struct PrintRequest {
     std::string jobFile;
     bool coreLog = false;  // report every call the core made to the rendering plug-in
     std::string pngFolder;  // PCL printers: each page's picture as page-N.png here
+    std::vector<std::string> headerItems;  // job-header attributes to report ("header NAME=VALUE")
 };
 void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
               const PrintRequest& request, std::string& out);
