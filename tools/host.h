@@ -39,6 +39,8 @@ inline constexpr const char16_t* kConfigPluginFile = u"kwuiplug.dll";
 // The ZRN driver over the GPD core, and the same with the second mixed-size layout.
 inline constexpr const char16_t* kSampleZRNPrinter = u"KW-MF4500 ZRN";
 inline constexpr const char16_t* kSampleZRNFitPrinter = u"KW-MF4500 ZRN Fit";
+// The PostScript driver of a site whose pre-configuration makes every job a secure print.
+inline constexpr const char16_t* kSampleSecurePSPrinter = u"KW-MF4500 PS Secure";
 
 // Installs the sample printers when the spooler of the machine root knows no printer yet.
 void EnsureSamplePrinters(const std::string& modelsFolder);

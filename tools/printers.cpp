@@ -125,7 +125,7 @@ constexpr const char* kFaxLibraryName = "kwdfax64.dll";
 // Copies the model's files into the driver folder and defines the printer over them, with the
 // PPD or GPD as its data file; a driver's own files (variants/) follow the model's.
 void InstallSample(const std::string& modelsFolder, const std::u16string& name, const std::u16string& dataFileName,
-                   const std::vector<std::string>& driverFiles = {}) {
+                   const std::vector<std::string>& driverFiles = {}, const std::u16string& driverName = {}) {
     const std::filesystem::path source = std::filesystem::path(modelsFolder) / kSampleModel;
     std::vector<std::string> files;
     std::error_code ec;
@@ -143,10 +143,15 @@ void InstallSample(const std::string& modelsFolder, const std::u16string& name, 
     std::filesystem::create_directories(hostFolder, ec);
     KwPlat::PrinterDefinition printer;
     printer.name = name;
-    printer.driverName = name;
+    printer.driverName = driverName.empty() ? name : driverName;
     printer.dataFile = driverFolder + dataFileName;
+    // A driver with a pre-configuration of its own does not also carry the model's: the first one
+    // found would decide.
+    auto isCfg = [](const std::string& file) { return std::filesystem::path(file).extension() == ".cfg"; };
+    const bool ownCfg = std::any_of(driverFiles.begin(), driverFiles.end(), isCfg);
     for (const std::string& file : files) {
         InstallDriverFile((source / file).string(), (std::filesystem::path(hostFolder) / file).string());
+        if (ownCfg && isCfg(file)) continue;
         printer.dependentFiles.push_back(driverFolder + Widen(file));
     }
     const std::filesystem::path variants = std::filesystem::path(modelsFolder) / "variants";
@@ -323,6 +328,8 @@ void EnsureSamplePrinters(const std::string& modelsFolder) {
     InstallSample(modelsFolder, kSampleZRNPrinter, u"kwmf4500.gpd", {"kwmf4500_pcl.dxdt", "kwmf4500_zrn.dxdt"});
     InstallSample(modelsFolder, kSampleZRNFitPrinter, u"kwmf4500.gpd",
                   {"kwmf4500_pcl.dxdt", "kwmf4500_zrn.dxdt", "kwmf4500_zrn_second.dxdt"});
+    // The PostScript driver itself: its pre-configuration names the driver's section.
+    InstallSample(modelsFolder, kSampleSecurePSPrinter, u"kwmf4500.ppd", {"kwmf4500_jobtype.cfg"}, kSamplePSPrinter);
 }
 
 PrinterHandle::PrinterHandle(const std::u16string& name) {
