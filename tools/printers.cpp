@@ -125,7 +125,7 @@ constexpr const char* kFaxLibraryName = "kwdfax64.dll";
 // Copies the model's files into the driver folder and defines the printer over them, with the
 // PPD or GPD as its data file; a driver's own files (variants/) follow the model's.
 void InstallSample(const std::string& modelsFolder, const std::u16string& name, const std::u16string& dataFileName,
-                   const std::vector<std::string>& driverFiles = {}, const std::u16string& driverName = {}) {
+                   const std::vector<std::string>& driverFiles = {}) {
     const std::filesystem::path source = std::filesystem::path(modelsFolder) / kSampleModel;
     std::vector<std::string> files;
     std::error_code ec;
@@ -143,7 +143,7 @@ void InstallSample(const std::string& modelsFolder, const std::u16string& name, 
     std::filesystem::create_directories(hostFolder, ec);
     KwPlat::PrinterDefinition printer;
     printer.name = name;
-    printer.driverName = driverName.empty() ? name : driverName;
+    printer.driverName = name;
     printer.dataFile = driverFolder + dataFileName;
     // A driver with a pre-configuration of its own does not also carry the model's: the first one
     // found would decide.
@@ -328,8 +328,7 @@ void EnsureSamplePrinters(const std::string& modelsFolder) {
     InstallSample(modelsFolder, kSampleZRNPrinter, u"kwmf4500.gpd", {"kwmf4500_pcl.dxdt", "kwmf4500_zrn.dxdt"});
     InstallSample(modelsFolder, kSampleZRNFitPrinter, u"kwmf4500.gpd",
                   {"kwmf4500_pcl.dxdt", "kwmf4500_zrn.dxdt", "kwmf4500_zrn_second.dxdt"});
-    // The PostScript driver itself: its pre-configuration names the driver's section.
-    InstallSample(modelsFolder, kSampleSecurePSPrinter, u"kwmf4500.ppd", {"kwmf4500_jobtype.cfg"}, kSamplePSPrinter);
+    InstallSample(modelsFolder, kSampleSecurePSPrinter, u"kwmf4500.ppd", {"kwmf4500_jobtype.cfg"});
 }
 
 PrinterHandle::PrinterHandle(const std::u16string& name) {
