@@ -39,6 +39,8 @@ inline constexpr const char16_t* kConfigPluginFile = u"kwuiplug.dll";
 // The ZRN driver over the GPD core, and the same with the second mixed-size layout.
 inline constexpr const char16_t* kSampleZRNPrinter = u"KW-MF4500 ZRN";
 inline constexpr const char16_t* kSampleZRNFitPrinter = u"KW-MF4500 ZRN Fit";
+// The PostScript driver of a site whose pre-configuration makes every job a secure print.
+inline constexpr const char16_t* kSampleSecurePSPrinter = u"KW-MF4500 PS Secure";
 
 // Installs the sample printers when the spooler of the machine root knows no printer yet.
 void EnsureSamplePrinters(const std::string& modelsFolder);
@@ -215,6 +217,7 @@ struct PrintRequest {
     std::string jobFile;
     bool coreLog = false;  // report every call the core made to the rendering plug-in
     std::string pngFolder;  // PCL printers: each page's picture as page-N.png here
+    std::vector<std::string> headerItems;  // job-header attributes to report ("header NAME=VALUE")
 };
 void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
               const PrintRequest& request, std::string& out);

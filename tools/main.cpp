@@ -74,6 +74,9 @@ constexpr const char* kUsage =
     "      --plugin PATH      the configuration plug-in (default: $KWHOST_PLUGIN, else kwuiplug.so\n"
     "                         next to kwhost, else the one of the build)\n"
     "  -j, --job FILE         print: copy the job (the spool file) to FILE\n"
+    "      --header-item NAME print: report the job header's attribute NAME (a job attribute such\n"
+    "                         as JOAU or a PJL SET name) as header NAME=VALUE, or header NAME\n"
+    "                         absent (may be repeated)\n"
     "      --orientation portrait|landscape\n"
     "      --copies N         (1 to 999)\n"
     "      --collate on|off\n"
@@ -128,6 +131,7 @@ struct Options {
     bool convert = false;
     std::string output;
     std::vector<std::string> features;
+    std::vector<std::string> headerItems;
     std::vector<int> answers;
     std::string plugin;
     std::string machineRoot;
@@ -214,6 +218,8 @@ Options ParseOptions(int argc, char** argv) {
             options.machineRoot = value(i, arg);
         } else if (arg == "-j" || arg == "--job") {
             options.job = value(i, arg);
+        } else if (arg == "--header-item") {
+            options.headerItems.push_back(value(i, arg));
         } else if (arg == "--render-plugin") {
             options.renderPlugin = value(i, arg);
         } else if (arg == "--no-render-plugin") {
@@ -518,6 +524,7 @@ int RunPrint(const Options& options) {
     });
     request.renderPlugin = RenderPluginPath(options);
     request.jobFile = options.job;
+    request.headerItems = options.headerItems;
     request.coreLog = options.coreLog;
     request.pngFolder = options.png;
     const PrinterInfo printer = FindPrinter(Widen(options.arguments[0]));

@@ -278,6 +278,43 @@ void PrintJobPcl(PluginLibrary& library, const PrinterInfo& printer, HANDLE hand
     if (!failure.empty()) throw HostError{failure};
 }
 
+// The job header's attributes by name, as the device reads them: the job-attribute lines
+// ("@PJL SET JOBATTR="@NAME=VALUE"") and the PJL SET lines ("@PJL SET NAME=VALUE") before the
+// language switch, the first of each name.
+std::string ReportHeaderItems(const std::string& job, const std::vector<std::string>& names) {
+    std::vector<std::string> header;
+    size_t at = 0;
+    while (at < job.size()) {
+        size_t end = job.find('\n', at);
+        if (end == std::string::npos) end = job.size();
+        std::string line = job.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.compare(0, 19, "@PJL ENTER LANGUAGE") == 0) break;
+        header.push_back(line);
+    }
+    std::string out;
+    for (const std::string& name : names) {
+        std::string value;
+        bool found = false;
+        const std::string attribute = "@PJL SET JOBATTR=\"@" + name + "=";
+        const std::string set = "@PJL SET " + name + "=";
+        for (const std::string& line : header) {
+            if (line.compare(0, attribute.size(), attribute) == 0 && line.back() == '"') {
+                value = line.substr(attribute.size(), line.size() - attribute.size() - 1);
+            } else if (line.compare(0, set.size(), set) == 0) {
+                value = line.substr(set.size());
+            } else {
+                continue;
+            }
+            found = true;
+            break;
+        }
+        out += found ? "header " + name + "=" + value + "\n" : "header " + name + " absent\n";
+    }
+    return out;
+}
+
 }  // namespace
 
 void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
@@ -356,6 +393,11 @@ void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
         out += "job=" + std::to_string(jobId) + "\n";
         out += "pages=" + std::to_string(context->PagesPrinted()) + "\n";
         out += "spool file=" + Narrow(KwPlat::GetSpoolFilePath(printer.name, jobId)) + "\n";
+        if (SUCCEEDED(hr) && !request.headerItems.empty()) {
+            std::ifstream spool(KwPlat::MapPath(KwPlat::GetSpoolFilePath(printer.name, jobId)), std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(spool)), std::istreambuf_iterator<char>());
+            out += ReportHeaderItems(bytes, request.headerItems);
+        }
         if (FAILED(hr)) {
             failure = Failure("the job was not written whole", hr);
         } else if (!request.jobFile.empty()) {

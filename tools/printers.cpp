@@ -145,8 +145,13 @@ void InstallSample(const std::string& modelsFolder, const std::u16string& name, 
     printer.name = name;
     printer.driverName = name;
     printer.dataFile = driverFolder + dataFileName;
+    // A driver with a pre-configuration of its own does not also carry the model's: the first one
+    // found would decide.
+    auto isCfg = [](const std::string& file) { return std::filesystem::path(file).extension() == ".cfg"; };
+    const bool ownCfg = std::any_of(driverFiles.begin(), driverFiles.end(), isCfg);
     for (const std::string& file : files) {
         InstallDriverFile((source / file).string(), (std::filesystem::path(hostFolder) / file).string());
+        if (ownCfg && isCfg(file)) continue;
         printer.dependentFiles.push_back(driverFolder + Widen(file));
     }
     const std::filesystem::path variants = std::filesystem::path(modelsFolder) / "variants";
@@ -323,6 +328,7 @@ void EnsureSamplePrinters(const std::string& modelsFolder) {
     InstallSample(modelsFolder, kSampleZRNPrinter, u"kwmf4500.gpd", {"kwmf4500_pcl.dxdt", "kwmf4500_zrn.dxdt"});
     InstallSample(modelsFolder, kSampleZRNFitPrinter, u"kwmf4500.gpd",
                   {"kwmf4500_pcl.dxdt", "kwmf4500_zrn.dxdt", "kwmf4500_zrn_second.dxdt"});
+    InstallSample(modelsFolder, kSampleSecurePSPrinter, u"kwmf4500.ppd", {"kwmf4500_jobtype.cfg"});
 }
 
 PrinterHandle::PrinterHandle(const std::u16string& name) {

@@ -23,11 +23,11 @@
 #include "base/strutil.h"
 #include "bindings/dfaxproxy.h"
 #include "coreprinters.h"
-#include "dialogs/userdetails.h"
 #include "doceventprinter.h"
 #include "docevents/authprompt.h"
 #include "docevents/docevent.h"
 #include "entry/oemui.h"
+#include "jobheader/jobheader.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
 
@@ -571,47 +571,92 @@ TEST_F(JobChecksTest, JobSettingsCheckMailboxFormOwnerAndBilling) {
     }
 }
 
-TEST_F(JobChecksTest, UserDetailsDialogOkKeepsTheTypedOwnerAndCancelCancelsTheJob) {
+// What is typed in the user-details dialog goes to its "_Popup" settings, from there into the
+// account record of the job information and on into the job header; Cancel cancels the job and
+// keeps nothing.
+TEST_F(JobChecksTest, UserDetailsDialogEntriesReachTheJobHeader) {
+    // The fields of the sample's dialog template.
+    constexpr int kOwnerField = 1401, kDomainField = 3005, kAccountField = 3007, kBillingField = 3009;
     Set("AccountingSystem", "Standard");
     Set("AccountMode", "User");
     Set("AccountPopup_User", "On");
-    Set("AccountIDSelection", "UserID");
-    Set("SelectAccountingID", "AccountID");
+    Set("MinDigitPasscode", "0");
     struct Case {
+        const char* what;
+        const char* selection;
+        const char* accounting;
+        std::vector<std::pair<int, std::u16string>> typed;
         bool ok;
         INT result;
-        DWORD lastError;
-        std::vector<std::u16string> boxes;
-        std::u16string owner;
+        std::vector<std::pair<const char*, std::u16string>> settings;
+        std::vector<std::string> lines;    // header lines the job carries
+        std::vector<std::string> absent;  // and text it must not carry
     };
-    const Case cases[] = {{true, 1, 0, {}, u"Ann Owner"}, {false, -1, ERROR_PRINT_CANCELLED, {kMsg76}, u"before"}};
+    const Case cases[] = {
+        {"owner and account", "UserID_AccountID", "AccountID", {{kOwnerField, u"carol"}, {kAccountField, u"4711"}},
+         true, 1, {{"JobOwnerName_Popup", u"carol"}, {"AccountID_Popup", u"4711"}},
+         {"@PJL SET JOBATTR=\"@JOAU=carol\"\r\n", "@PJL SET JOBATTR=\"@DAID=4711\"\r\n"}, {"@ACID="}},
+        {"owner and domain", "UserID_AccountID", "UserID", {{kOwnerField, u"dan"}, {kDomainField, u"SALES"}}, true,
+         1, {{"JobOwnerName_Popup", u"dan"}, {"DomainID_Popup", u"SALES"}},
+         {"@PJL SET JOBATTR=\"@JOAU=dan\"\r\n", "@PJL SET JOBATTR=\"@JOAD=SALES\"\r\n"}, {}},
+        {"billing id", "BillingID", "None", {{kBillingField, u"b77"}}, true, 1, {{"BillingID_Popup", u"b77"}},
+         {"@PJL SET JOBATTR=\"@ACID=b77\"\r\n", "@PJL SET JOBATTR=\"@JOAU=UnknownUser\"\r\n"}, {"carol"}},
+        {"cancelled", "UserID_AccountID", "AccountID", {{kOwnerField, u"eve"}}, false, -1,
+         {{"JobOwnerName_Popup", u""}}, {}, {}},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.ok ? "OK" : "Cancel");
+        SCOPED_TRACE(c.what);
         KwPlat::ClearMessageBoxes();
-        SetW("JobOwnerName_User", u"before");
-        Set("SpecifyJobOwnerName_User", "LoginName");
+        for (const char* entry : {"JobOwnerName_Popup", "AccountID_Popup", "DomainID_Popup", "BillingID_Popup"}) {
+            SetW(entry, u"");
+        }
+        Set("AccountIDSelection", c.selection);
+        Set("SelectAccountingID", c.accounting);
+        event_->GetJobInfo().ResetDefaults();
         SetJobType("NormalPrint");
         bool shown = false;
         KwPlat::QueueAction([&] {
             HWND dialog = KwPlat::TopWindow();
             ASSERT_NE(dialog, nullptr);
             shown = true;
-            HWND edit = KwPlat::FindControl(dialog, Kwpf::kUserDetailsOwnerEdit);
-            ASSERT_NE(edit, nullptr);
-            KwPlat::TypeText(edit, u"Ann Owner");
+            for (const auto& [field, text] : c.typed) {
+                HWND edit = GetDlgItem(dialog, field);
+                ASSERT_NE(edit, nullptr) << field;
+                KwPlat::TypeText(edit, text);
+                // An entry reaches its setting when the field is left.
+                SetFocus(GetDlgItem(dialog, kOwnerField == field ? kDomainField : kOwnerField));
+                KwPlat::DrainMessages();
+            }
             c.ok ? KwPlat::PressOk(dialog) : KwPlat::PressCancel(dialog);
         });
         SetLastError(0);
         EXPECT_EQ(event_->CheckAccounting(), c.result);
         EXPECT_TRUE(shown);
-        if (!c.ok) {
-            EXPECT_EQ(GetLastError(), c.lastError);
-        }
-        EXPECT_EQ(Boxes(), c.boxes);
-        std::u16string owner;
-        EXPECT_EQ(event_->GetManager().GetOptionW("JobOwnerName_User", owner), S_OK);
-        EXPECT_EQ(owner, c.owner);
         KwPlat::ClearActions();
+        if (!c.ok) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+            EXPECT_EQ(Boxes(), std::vector<std::u16string>{kMsg76});
+        } else {
+            EXPECT_TRUE(Boxes().empty());
+        }
+        for (const auto& [feature, value] : c.settings) {
+            std::u16string now;
+            EXPECT_EQ(event_->GetManager().GetOptionW(feature, now), S_OK) << feature;
+            EXPECT_EQ(now, value) << feature;
+        }
+        if (!c.ok) continue;
+        // The job information as the start of the document fills it, and the header made from it.
+        Kwpf::CJobInfo& record = event_->GetJobInfo();
+        ASSERT_TRUE(record.FillFromSettings(printer_));
+        std::string header;
+        Kwpf::CPJLMaker maker(&event_->GetManager(), &record);
+        ASSERT_TRUE(maker.MakeHeader(header));
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(header.find(line), std::string::npos) << line << "\n" << header;
+        }
+        for (const std::string& text : c.absent) {
+            EXPECT_EQ(header.find(text), std::string::npos) << text << "\n" << header;
+        }
     }
 }
 

@@ -129,6 +129,7 @@ TEST_F(UserDetailsDialogTest, OkRefusesABillingIdPasswordShorterThanTheMinimum) 
         bool closes;
     } cases[] = {
         {u"4711", u"123", false},  // one digit short of "MinDigitPasscode": message 55, the dialog stays
+        {u"", u"", true},          // no billing ID: its password cannot be typed and holds up nothing
     };
     Set("AccountIDSelection", "UseAll");
     Set("SelectAccountingID", "AccountID");
@@ -139,9 +140,15 @@ TEST_F(UserDetailsDialogTest, OkRefusesABillingIdPasswordShorterThanTheMinimum) 
         bool stayed = false;
         const INT_PTR result = RunDialog({[&](HWND dlg) {
             KwPlat::DrainMessages();
+            // Each entry reaches its setting when its field is left; the billing ID enables its
+            // password, which opens disabled.
+            EXPECT_FALSE(Enabled(dlg, kBillingPassword));
             KwPlat::TypeText(GetDlgItem(dlg, kBilling), c.billing);
+            SetFocus(GetDlgItem(dlg, kDomain));
             KwPlat::DrainMessages();
+            EXPECT_EQ(Enabled(dlg, kBillingPassword), *c.billing != 0);
             KwPlat::TypeText(GetDlgItem(dlg, kBillingPassword), c.password);
+            SetFocus(GetDlgItem(dlg, kDomain));
             KwPlat::DrainMessages();
             KwPlat::PressOk(dlg);
             KwPlat::DrainMessages();

@@ -22,7 +22,9 @@
 #include "docevents/checkcontext.h"
 #include "docevents/docevent.h"
 #include "dialogs/uiinfo.h"
-#include "dialogs/userdetails.h"
+#include "dialogs/dspclasses.h"
+#include "dialogs/dspcreator.h"
+#include "dialogs/uicommands.h"
 #include "model/accountingprobe.h"
 #include "model/customization.h"
 #include "model/datamgr.h"
@@ -119,10 +121,18 @@ bool IsAccountPopupNeeded(IDeviceModelMgr* manager, const std::string& jobType) 
 
 int ShowEnterUserDetailsDialog(IDataMgr* dataMgr, HWND parent) {
     if (!dataMgr) return IDCANCEL;
-    const int result = RunUserDetailsDialog(dataMgr, parent);
-    if (result == IDOK && !IsIEProtectedModeProcess()) {
-        // The dialog saved what was typed in the per-user store; the settings take it from there.
-        dataMgr->LoadSettings(dataMgr->GetPrinterHandle(), kStorePrintTime, true, false);
+    // The device's own dialog writes what is typed into its "_Popup" settings, which the job
+    // information takes into the account record as the entries of the account prompt.
+    CPrintingUIInfo uiInfo(dataMgr->GetPrinterHandle());
+    std::unique_ptr<CDspDlg> dialog(
+        CDspCreator::CreateDlg(&uiInfo, dataMgr, 1, "DLG_D030_EnterUserDetails"));
+    LONG_PTR result = IDCANCEL;
+    if (dialog) {
+        dialog->SetParentWindow(parent);
+        result = CUICmd_OpenDlg(dialog.get(), dataMgr).Execute();
+        if (result == IDOK && !IsIEProtectedModeProcess()) {
+            dataMgr->LoadSettings(dataMgr->GetPrinterHandle(), kStorePrintTime, true, false);
+        }
     }
     if (result != IDOK) {
         CCstMessage_76 message(dataMgr, StringSection(dataMgr), parent);

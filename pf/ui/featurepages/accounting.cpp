@@ -248,6 +248,9 @@ bool CEditBox_BillingID::IsTextAcceptable(const std::u16string& text) { return I
 
 bool CEditBox_BillingIDPassword::Validate() {
     if (!m_dspInfo || m_dspInfo->GetDisplayState() != kStateNormal) return true;
+    // A field the user cannot type into (the billing password without a billing ID) cannot be
+    // put right, so it holds up no OK.
+    if (m_hWnd && !IsWindowEnabled(m_hWnd)) return true;
     const std::u16string text = ReadWindowText();
     if (CEditBoxSBCS::IsTextAcceptable(text) && static_cast<int>(text.size()) >= GetMinPasscodeDigits(m_dataMgr)) {
         return true;

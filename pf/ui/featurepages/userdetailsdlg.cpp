@@ -175,7 +175,13 @@ LRESULT CEditBox_BillingID_Popup::StoreWindowText(CMsgInfo& msg) {
 
 LRESULT CDlgEnterUserDetails::OnInitDialog(CMsgInfo& msg) {
     PrepareEnterUserDetails(m_dataMgr, kDialogName);
-    return CDspDlg::OnInitDialog(msg);
+    const LRESULT result = CDspDlg::OnInitDialog(msg);
+    // The password box sets its own state when it is initialised, after the billing ID box:
+    // without a billing ID it must still open disabled.
+    if (HWND billing = ItemWindow(m_dataMgr, m_hWnd, kBillingId)) {
+        EnableBillingPassword(m_dataMgr, m_hWnd, GetWindowTextLengthW(billing) > 0);
+    }
+    return result;
 }
 
 void CDlgEnterUserDetails::OnOK(CMsgInfo& msg) {
