@@ -39,6 +39,8 @@ inline constexpr const char16_t* kConfigPluginFile = u"kwuiplug.dll";
 // The ZRN driver over the GPD core, and the same with the second mixed-size layout.
 inline constexpr const char16_t* kSampleZRNPrinter = u"KW-MF4500 ZRN";
 inline constexpr const char16_t* kSampleZRNFitPrinter = u"KW-MF4500 ZRN Fit";
+// The PCL driver as an administrator customised it, with the output colour locked.
+inline constexpr const char16_t* kSampleLockedPrinter = u"KW-MF4500 PCL Locked";
 
 // Installs the sample printers when the spooler of the machine root knows no printer yet.
 void EnsureSamplePrinters(const std::string& modelsFolder);

@@ -323,6 +323,9 @@ void EnsureSamplePrinters(const std::string& modelsFolder) {
     InstallSample(modelsFolder, kSampleZRNPrinter, u"kwmf4500.gpd", {"kwmf4500_pcl.dxdt", "kwmf4500_zrn.dxdt"});
     InstallSample(modelsFolder, kSampleZRNFitPrinter, u"kwmf4500.gpd",
                   {"kwmf4500_pcl.dxdt", "kwmf4500_zrn.dxdt", "kwmf4500_zrn_second.dxdt"});
+    // The PCL driver as a site's administrator ships it: customised, with a locked setting.
+    InstallSample(modelsFolder, kSampleLockedPrinter, u"kwmf4500.gpd",
+                  {"kwmf4500_pcl.dxdt", "kwmf4500_customised.dxdt", "kwmf4500_locked.dxdt"});
 }
 
 PrinterHandle::PrinterHandle(const std::u16string& name) {
