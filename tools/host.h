@@ -41,6 +41,8 @@ inline constexpr const char16_t* kSampleZRNPrinter = u"KW-MF4500 ZRN";
 inline constexpr const char16_t* kSampleZRNFitPrinter = u"KW-MF4500 ZRN Fit";
 // The PostScript driver of a site whose pre-configuration makes every job a secure print.
 inline constexpr const char16_t* kSampleSecurePSPrinter = u"KW-MF4500 PS Secure";
+// The PCL driver as an administrator customised it, with the output colour locked.
+inline constexpr const char16_t* kSampleLockedPrinter = u"KW-MF4500 PCL Locked";
 
 // Installs the sample printers when the spooler of the machine root knows no printer yet.
 void EnsureSamplePrinters(const std::string& modelsFolder);

@@ -295,7 +295,8 @@ TEST_F(FavoriteImportLocked, ALockedValueIsNotKeptAndMessage112Says) {
                   KwPlat::PressOk(dlg);
               }});
     ASSERT_EQ(KwPlat::GetMessageBoxes().size(), 1u);
-    EXPECT_EQ(KwPlat::GetMessageBoxes()[0].text, u"No more settings can be saved.");
+    EXPECT_EQ(KwPlat::GetMessageBoxes()[0].text,
+              u"Some settings are fixed by your administrator and were left unchanged.");
     EXPECT_EQ(Stored(u"Trip", "Collate"), u"<default>");
     EXPECT_EQ(Stored(u"Trip", "ColorBalance"), u"Warm");
 }

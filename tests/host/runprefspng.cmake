@@ -5,11 +5,15 @@
 #   -DARGS=<arguments, |-separated; @SRC@ stands for this folder, @ROOT@ for the machine root>
 #   -DBEFORE=<arguments> (optional): a kwhost run made first on the same machine root, such as
 #   "set" writing the DEVMODE file that ARGS opens; it must succeed, its output is not compared
+#   -DSEED=<folder> (optional): copied into the machine root first, such as a file the script opens
 # With KWHOST_UPDATE_EXPECTED set in the environment, differing files are rewritten (look at the
 # pictures before keeping them).
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${ROOT}")
 file(MAKE_DIRECTORY "${ROOT}")
+if(DEFINED SEED)
+  file(COPY "${SEED}/" DESTINATION "${ROOT}")
+endif()
 if(DEFINED BEFORE)
   string(REPLACE "|" ";" before "${BEFORE}")
   string(REPLACE "@SRC@" "${SRC}" before "${before}")

@@ -505,7 +505,7 @@ TEST_F(PublicSyncPrinterTest, FirstUseUpdateSetsTheCorePaperOnce) {
         const char* feature;
         const char* paper;
     } cases[] = {
-        {Kwpf::kCoreKindUnidrv, 1, "PaperSize", "Letter"},
+        {Kwpf::kCoreKindUnidrv, 1, "PaperSize", "LETTER"},  // the GPD's own keyword
         {Kwpf::kCoreKindUnidrv, 0, "PaperSize", "A4"},
         {Kwpf::kCoreKindPostScript, 1, "PageSize", "Letter"},
     };

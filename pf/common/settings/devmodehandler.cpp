@@ -711,7 +711,9 @@ bool CDevmodeHandler::UpdatePublicFields(DEVMODEW* devmode, void* privatePart, I
             DWORD written = 0, result = 0;
             core->SetOptions(devmode, size, TRUE, &pair, 1, &written, &result);
         };
-        setCore(postScript ? "PageSize" : "PaperSize", part[kPartUsMeasureOffset] ? "Letter" : "A4");
+        // The paper by the core's own option keyword: the GPD spells Letter "LETTER".
+        const bool us = part[kPartUsMeasureOffset] != 0;
+        setCore(postScript ? "PageSize" : "PaperSize", us ? (postScript ? "Letter" : "LETTER") : "A4");
         if (!preConfigPathKnown_) {
             preConfigPath_ = FindDependentFileByExtension(printer_, u".cfg");
             if (!preConfigPath_.empty()) {

@@ -1,7 +1,10 @@
 // The page-layout preview picture.
 #include "controls/ctlpreview.h"
 
+#include <cstring>
+
 #include "model/datamgr.h"
+#include "model/settingrules.h"
 
 namespace Kwpf {
 
@@ -127,7 +130,11 @@ void CBitmapCtrl_NupBooklet::FillTables() {
 
 bool CBitmapCtrl_NupBooklet::Read(const char* name, std::string& value) {
     value.clear();
-    return m_dataMgr && m_dataMgr->GetOptionString(name, value) == S_OK;
+    if (!m_dataMgr || m_dataMgr->GetOptionString(name, value) != S_OK) return false;
+    // Over the Unidrv core the orientation holds the GPD's keywords; the pictures are chosen by
+    // the plug-in's "Portrait" and "Landscape".
+    if (std::strcmp(name, "Orientation") == 0) value = PluginOrientation(value);
+    return true;
 }
 
 bool CBitmapCtrl_NupBooklet::Is(const char* name, const char* value) {
