@@ -2,16 +2,20 @@
 // hidden trays ("ValidTray"), tray numbers around the bypass tray and the tray composition (seen
 // as the tray paper an entry shows), "Auto" with and without the job's paper, the widened list
 // and the fixed columns, the feed-direction icons, and the tooltip that repeats the selected
-// entry's columns padded to their widths. The sample settings are added to the description
-// from data/papersource.dxdt. KWPF_UPDATE_PICTURES=1 writes the picture anew.
+// entry's columns padded to their widths. The input bins are the PostScript printer's own; the
+// sample settings and dialog are added to its description from data/papersource.dxdt.
+// KWPF_UPDATE_PICTURES=1 writes the picture anew.
 #include <gtest/gtest.h>
 #include <kwplat/gdi.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "controlfixture.h"
+#include "testmachine.h"
 
 namespace KwCtlTest {
 namespace {
@@ -60,7 +64,14 @@ int DialogUnitsX(HWND dlg, int units) {
     return rect.right;
 }
 
-std::string ReadSampleOverlay() { return ReadTestOverlay("papersource.dxdt"); }
+// The PostScript printer's own description file, then the sample's settings and dialog.
+std::string ReadSampleOverlay() {
+    std::ifstream printerFile(KwTest::ModelPath("variants/kwmf4500_ps.dxdt"));
+    std::ostringstream text;
+    text << printerFile.rdbuf();
+    const std::string sample = ReadTestOverlay("papersource.dxdt");
+    return text.str().empty() || sample.empty() ? std::string() : text.str() + "\n" + sample;
+}
 
 class PaperSourceDialog : public ControlFixture {
 protected:
