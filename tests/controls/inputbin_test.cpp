@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <kwplat/gdi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -148,6 +149,22 @@ TEST_F(PaperSourceDialog, TrayNumbersSkipTheBypassTrayAndFollowTheComposition) {
         const std::u16string tip = TipFor(kInputBin, c.entry);
         EXPECT_EQ(tip.rfind(c.entry, 0), 0u) << "the tip starts with the entry's title";
         EXPECT_NE(tip.find(TypeName(c.shownType)), std::u16string::npos);
+    }
+}
+
+TEST_F(PaperSourceDialog, WithoutAListedBypassTrayTheTraysKeepTheirOwnNumbers) {
+    // The bypass tray hidden: Tray 3 and Tray 4 are trays 3 and 4 (no number is left out).
+    Set("CtlNoBypass", "On");
+    std::vector<std::u16string> entries;
+    RunDialog(kPaperSource, {[&](HWND dlg) {
+                  entries = ComboEntries(GetDlgItem(dlg, kInputBin));
+                  KwPlat::PressCancel(dlg);
+              }});
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), u"Bypass Tray"), 0) << "the bypass tray is not listed";
+    const std::pair<const char16_t*, const char*> cases[] = {{u"Tray 3", "Thick1"}, {u"Tray 4", "Bond"}};
+    for (const auto& [entry, shownType] : cases) {
+        const std::u16string tip = TipFor(kInputBin, entry);
+        EXPECT_NE(tip.find(TypeName(shownType)), std::u16string::npos) << shownType;
     }
 }
 
