@@ -321,7 +321,7 @@ void EnsureSamplePrinters(const std::string& modelsFolder) {
     if (!EnumPrinterNames().empty()) {
         return;
     }
-    InstallSample(modelsFolder, kSamplePSPrinter, u"kwmf4500.ppd");
+    InstallSample(modelsFolder, kSamplePSPrinter, u"kwmf4500.ppd", {"kwmf4500_ps.dxdt"});
     InstallSample(modelsFolder, kSamplePCLPrinter, u"kwmf4500.gpd", {"kwmf4500_pcl.dxdt"});
     // The ZRN driver is the PCL driver's (its paper sources and save dialog) with its own page
     // language on top.

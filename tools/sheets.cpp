@@ -54,6 +54,8 @@ const char* const kScriptHelp =
     "  release CONTROL X Y     release the button there\n"
     "  wait MS                 let that many milliseconds pass\n"
     "  picture NAME            with --png: write NAME.png of the window on top now\n"
+    "  droplist CONTROL NAME   drop the combo box's list and close it again; with --png,\n"
+    "                          write NAME.png of the list as it was shown\n"
     "  apply                   press the sheet's Apply\n"
     "  ok, cancel              press OK or Cancel of the window on top (sheet or dialog)\n"
     "  bidilink N              write N as the status program does for its link (\"BidiLink\"\n"
@@ -161,6 +163,7 @@ const std::map<std::string, std::pair<size_t, size_t>>& Verbs() {
         {"file", {1, 1}},    {"press", {3, 3}}, {"move", {3, 3}},   {"release", {3, 3}},
         {"prompt", {1, 4}},
         {"bidilink", {1, 1}},
+        {"droplist", {2, 2}},
     };
     return verbs;
 }
@@ -288,6 +291,22 @@ private:
             return;
         }
         if (std::find(written_.begin(), written_.end(), name) == written_.end()) written_.push_back(name);
+    }
+
+    // A person opens a combo box's list and closes it again with Escape: the list is drawn as
+    // it was shown (its dropped width, the entries drawn by the driver).
+    bool DropList(HWND combo, const std::string& name) {
+        if (ClassName(combo) != u"ComboBox" || !IsWindowEnabled(combo) || !KwPlat::CancelPick(combo)) return false;
+        if (pngFolder_.empty()) return true;
+        KwPlat::WindowPicture list;
+        const std::string path = pngFolder_ + "/" + FileSafe(Widen(name)) + ".png";
+        if (!KwPlat::RenderDroppedList(combo, list) || !KwPlat::SavePicturePng(list, path)) {
+            Fail(0, "cannot write the picture " + path);
+            return true;
+        }
+        const std::string written = FileSafe(Widen(name));
+        if (std::find(written_.begin(), written_.end(), written) == written_.end()) written_.push_back(written);
+        return true;
     }
 
     // An open popup menu, when the script's answer to it names a picture.
@@ -474,6 +493,8 @@ private:
             } else if (verb == "ctrlpick") {
                 done = arg(2).size() > 1 && arg(2)[0] == '#' ? KwPlat::CtrlPick(control, std::atoi(arg(2).c_str() + 1) - 1)
                                                              : KwPlat::CtrlPickText(control, Widen(arg(2)));
+            } else if (verb == "droplist") {
+                done = DropList(control, arg(2));
             } else if (verb == "doubleclick") {
                 done = DoubleClickItem(control, step.words.size() > 2 ? arg(2) : std::string());
             } else if (verb == "press" || verb == "move" || verb == "release") {

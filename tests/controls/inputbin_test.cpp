@@ -2,16 +2,21 @@
 // hidden trays ("ValidTray"), tray numbers around the bypass tray and the tray composition (seen
 // as the tray paper an entry shows), "Auto" with and without the job's paper, the widened list
 // and the fixed columns, the feed-direction icons, and the tooltip that repeats the selected
-// entry's columns padded to their widths. The sample settings are added to the description
-// from data/papersource.dxdt. KWPF_UPDATE_PICTURES=1 writes the picture anew.
+// entry's columns padded to their widths. The input bins are the PostScript printer's own; the
+// sample settings and dialog are added to its description from data/papersource.dxdt.
+// KWPF_UPDATE_PICTURES=1 writes the picture anew.
 #include <gtest/gtest.h>
 #include <kwplat/gdi.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "controlfixture.h"
+#include "testmachine.h"
 
 namespace KwCtlTest {
 namespace {
@@ -60,7 +65,14 @@ int DialogUnitsX(HWND dlg, int units) {
     return rect.right;
 }
 
-std::string ReadSampleOverlay() { return ReadTestOverlay("papersource.dxdt"); }
+// The PostScript printer's own description file, then the sample's settings and dialog.
+std::string ReadSampleOverlay() {
+    std::ifstream printerFile(KwTest::ModelPath("variants/kwmf4500_ps.dxdt"));
+    std::ostringstream text;
+    text << printerFile.rdbuf();
+    const std::string sample = ReadTestOverlay("papersource.dxdt");
+    return text.str().empty() || sample.empty() ? std::string() : text.str() + "\n" + sample;
+}
 
 class PaperSourceDialog : public ControlFixture {
 protected:
@@ -137,6 +149,22 @@ TEST_F(PaperSourceDialog, TrayNumbersSkipTheBypassTrayAndFollowTheComposition) {
         const std::u16string tip = TipFor(kInputBin, c.entry);
         EXPECT_EQ(tip.rfind(c.entry, 0), 0u) << "the tip starts with the entry's title";
         EXPECT_NE(tip.find(TypeName(c.shownType)), std::u16string::npos);
+    }
+}
+
+TEST_F(PaperSourceDialog, WithoutAListedBypassTrayTheTraysKeepTheirOwnNumbers) {
+    // The bypass tray hidden: Tray 3 and Tray 4 are trays 3 and 4 (no number is left out).
+    Set("CtlNoBypass", "On");
+    std::vector<std::u16string> entries;
+    RunDialog(kPaperSource, {[&](HWND dlg) {
+                  entries = ComboEntries(GetDlgItem(dlg, kInputBin));
+                  KwPlat::PressCancel(dlg);
+              }});
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), u"Bypass Tray"), 0) << "the bypass tray is not listed";
+    const std::pair<const char16_t*, const char*> cases[] = {{u"Tray 3", "Thick1"}, {u"Tray 4", "Bond"}};
+    for (const auto& [entry, shownType] : cases) {
+        const std::u16string tip = TipFor(kInputBin, entry);
+        EXPECT_NE(tip.find(TypeName(shownType)), std::u16string::npos) << shownType;
     }
 }
 

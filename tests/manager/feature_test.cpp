@@ -354,7 +354,7 @@ TEST_F(FeatureTest, OptionListIsFilteredByTheFeaturesMacro) {
         {"Staple", {"None", "DualLeft"}},                   // description order, macro's members only
         {"Duplex", {}},                                      // a macro that yields nothing
         {"OutputColor", {}},                                 // a macro that lists none of the options
-        {"InputSlot", {"Auto", "Tray1", "Tray2", "Tray3"}},  // no macro: every option
+        {"InputSlot", {"Auto", "Tray1", "Tray2", "Tray3", "Manual", "Tray4", "Interposer"}},  // no macro: every option
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.feature);
@@ -369,7 +369,8 @@ TEST_F(FeatureTest, OptionListMacrosOfTheDescriptionThroughTheEngine) {
     Kwpf::SetConstraintMacroEvaluator(nullptr);  // the engine's own evaluator
     EXPECT_EQ(Options(PlugIn("EcoLevel")), (std::vector<std::string>{"High"}));
     // "CM_InputSlot_CanStaple" exists, but no macro is named after the feature itself.
-    EXPECT_EQ(Options(PlugIn("InputSlot")), (std::vector<std::string>{"Auto", "Tray1", "Tray2", "Tray3"}));
+    EXPECT_EQ(Options(PlugIn("InputSlot")),
+              (std::vector<std::string>{"Auto", "Tray1", "Tray2", "Tray3", "Manual", "Tray4", "Interposer"}));
     EXPECT_EQ(log_.calls, 0);
 }
 

@@ -79,9 +79,9 @@ TEST_F(ManagerFixture, PostScriptCoreListsPlugInFeaturesThenUnmappedCoreFeatures
     ASSERT_GT(names.size(), manager.GetFirstCoreIndex());
     EXPECT_EQ(names.front(), "OutputColor");
     // The core part: the PPD's order without the features that plug-in features map
-    // (PageSize, MediaType, OptionalTray, Duplex, Collate) and without "%CustomPageSize".
+    // (PageSize, MediaType, OptionalTray, InputSlot, Duplex, Collate) and without "%CustomPageSize".
     EXPECT_EQ(Tail(names, manager.GetFirstCoreIndex()),
-              (std::vector<std::string>{"InputSlot", "Resolution", "ColorModel", "OutputBin", "DuplexUnit"}));
+              (std::vector<std::string>{"Resolution", "ColorModel", "OutputBin", "DuplexUnit"}));
     // A plug-in feature mapped onto a core feature the PPD lacks is dropped.
     EXPECT_FALSE(Contains(names, "LargeCapacityFeeder"));
     EXPECT_EQ(manager.FindFeature("LargeCapacityFeeder"), nullptr);
@@ -114,18 +114,24 @@ TEST_F(ManagerFixture, UnidrvCoreListsItsOwnFeatures) {
 }
 
 TEST_F(ManagerFixture, SameNameInBothModelsIsListedTwiceAndReachesThePlugInFeature) {
+    // A plug-in feature of its own with the name of one of the PPD's features, mapped onto none.
+    HANDLE printer = InstallCustomizedPrinter(u"KW-MF4500 Overlay S",
+                                              "*Feature: OutputBin\n{\n    *InputType: PickOne\n"
+                                              "    *Option: Face\n    *DefaultOption: Face\n}\n");
+    ASSERT_NE(printer, nullptr);
     CDeviceModelMgr manager;
-    ASSERT_EQ(InitPS(manager), S_OK);
+    ASSERT_EQ(InitPS(manager, printer), S_OK);
     const std::vector<std::string> names = Features(manager);
-    EXPECT_EQ(Count(names, "InputSlot"), 2u);
-    Kwpf::CFeature* inputSlot = manager.FindFeature("InputSlot");
-    ASSERT_NE(inputSlot, nullptr);
-    EXPECT_NE(dynamic_cast<Kwpf::CFeature_PlugIn*>(inputSlot), nullptr);
+    EXPECT_EQ(Count(names, "OutputBin"), 2u);
+    Kwpf::CFeature* outputBin = manager.FindFeature("OutputBin");
+    ASSERT_NE(outputBin, nullptr);
+    EXPECT_NE(dynamic_cast<Kwpf::CFeature_PlugIn*>(outputBin), nullptr);
     // A plug-in feature mapped onto the core feature of its own name is listed once.
     EXPECT_EQ(Count(names, "Duplex"), 1u);
+    EXPECT_EQ(Count(names, "InputSlot"), 1u);
     // Core-only features are core feature objects.
     EXPECT_NE(dynamic_cast<Kwpf::CFeature_GpdPpd*>(manager.FindFeature("ColorModel")), nullptr);
-    EXPECT_EQ(inputSlot->GetModelKind(), Kwpf::kModelPlugIn);
+    EXPECT_EQ(outputBin->GetModelKind(), Kwpf::kModelPlugIn);
     EXPECT_EQ(manager.FindFeature("ColorModel")->GetModelKind(), Kwpf::kModelCore);
 }
 

@@ -103,7 +103,7 @@ TEST_F(PSCoreTest, FeaturesAndOptionsOfThePPD) {
         const char* defaultOption;
     } table[] = {
         {"PageSize", {"A4", "Letter", "A3", "Legal", "A5", "Env10", "CustomPageSize"}, "A4"},
-        {"InputSlot", {"Auto", "Tray1", "Tray2", "Manual"}, "Auto"},
+        {"InputSlot", {"Auto", "Tray1", "Tray2", "Manual", "Tray3", "Tray4", "Interposer"}, "Auto"},
         {"Duplex", {"None", "DuplexNoTumble", "DuplexTumble"}, "None"},
         {"Resolution", {"300dpi", "600dpi", "1200dpi"}, "600dpi"},
         {"Collate", {"True", "False"}, "True"},

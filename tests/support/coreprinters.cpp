@@ -44,7 +44,7 @@ std::u16string SamplePPDPath() { return KwPlat::GetDriverFolder() + u"kwmf4500.p
 std::u16string SampleGPDPath() { return KwPlat::GetDriverFolder() + u"kwmf4500.gpd"; }
 
 bool InstallSamplePSPrinter(const std::u16string& printerName) {
-    return InstallCorePrinter(printerName, Widen(kCoreSampleModel) + u" PS", SamplePPDPath());
+    return InstallCorePrinter(printerName, Widen(kCoreSampleModel) + u" PS", SamplePPDPath(), "kwmf4500_ps.dxdt");
 }
 
 bool InstallSamplePCLPrinter(const std::u16string& printerName) {

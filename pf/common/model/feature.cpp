@@ -528,6 +528,45 @@ HRESULT CFeature_PlugIn::ApplyOptionUpdateImpl(const BYTE* data, DWORD size) {
     return plugIn->SetBinarySetting(GetName(), data, size);
 }
 
+void CFeature_PlugIn::TakeOverStoredOption(DEVMODEW* devmode, DWORD size) {
+    // Only the paper source was the plug-in's own before the PostScript core kept it; the
+    // entries of the features the core always kept may hold pre-configured values the core
+    // never took, and stay as they are.
+    if (!Is(GetName(), "InputSlot")) {
+        return;
+    }
+    CDeviceModel* plugIn = Model(kModelPlugIn);
+    CDeviceModel* core = Model(kModelCore);
+    if (!plugIn || !core || !Container() || Container()->IsGpd()) {
+        return;
+    }
+    PCSTR stored = nullptr;
+    const HRESULT read = devmode ? plugIn->GetOptionFromDevmode(devmode, size, GetName(), &stored)
+                                 : plugIn->GetOption(GetName(), &stored);
+    DWORD type = 0;
+    const BYTE* value = nullptr;
+    DWORD length = 0;
+    std::string fallback;
+    if (read != S_OK || !stored || !*stored ||
+        plugIn->GetNodeAttribute(&node_, "DefaultOption", &type, &value, &length) != S_OK ||
+        !AttributeText(type, value, length, fallback) || fallback == stored) {
+        return;
+    }
+    PCSTR coreOption = stored;
+    MapOptionToCore(stored, &coreOption);
+    const PRINT_FEATURE_OPTION corePair = {coreName_.c_str(), coreOption};
+    const PRINT_FEATURE_OPTION entryPair = {GetName(), fallback.c_str()};
+    DWORD written = 0;
+    DWORD result = 0;
+    if (devmode) {
+        if (core->SetOptions(devmode, size, FALSE, &corePair, 1, &written, &result) == S_OK) {
+            plugIn->SetOptions(devmode, size, FALSE, &entryPair, 1, &written, &result);
+        }
+    } else if (core->SetOption(&corePair, &result) == S_OK) {
+        plugIn->SetOption(&entryPair, &result);
+    }
+}
+
 HRESULT CFeature_PlugIn::GetOptionImpl(PCSTR* option) {
     if (!IsMapped()) {
         return CFeature::GetOptionImpl(option);
@@ -536,6 +575,7 @@ HRESULT CFeature_PlugIn::GetOptionImpl(PCSTR* option) {
     if (!core) {
         return E_FAIL;
     }
+    TakeOverStoredOption(nullptr, 0);
     PCSTR coreOption = nullptr;
     const HRESULT hr = core->GetOption(coreName_.c_str(), &coreOption);
     if (SUCCEEDED(hr)) {
@@ -552,6 +592,8 @@ HRESULT CFeature_PlugIn::GetOptionFromDevmodeImpl(const DEVMODEW* devmode, DWORD
     if (!core) {
         return E_FAIL;
     }
+    // The repair is written into the DEVMODE that was read.
+    if (devmode) TakeOverStoredOption(const_cast<DEVMODEW*>(devmode), size);
     PCSTR coreOption = nullptr;
     const HRESULT hr = core->GetOptionFromDevmode(devmode, size, coreName_.c_str(), &coreOption);
     if (SUCCEEDED(hr)) {

@@ -153,6 +153,12 @@ protected:
     PCSTR MapKeyword() const;
 
 private:
+    // Over a PostScript core, the paper source ("InputSlot"), kept by the core, also has an entry
+    // of its own in the DEVMODE (null: the current one): an entry holding another option than its
+    // default was written before the core kept the feature. That choice moves into the core and
+    // the entry returns to its default, so that such a DEVMODE reads as it was written.
+    void TakeOverStoredOption(DEVMODEW* devmode, DWORD size);
+
     std::map<std::string, std::string> keywordMap_;
     std::string coreName_;
     std::vector<PCSTR> ownOptions_;
