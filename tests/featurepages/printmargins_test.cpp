@@ -179,7 +179,9 @@ TEST_F(PrintMargins, MarginsReachingThePaperAreRefused) {
         EXPECT_EQ(Setting(prefix + rightSide), c.stored);
         if (c.refused) {
             ASSERT_EQ(Messages(), 1u);
-            EXPECT_EQ(KwPlat::GetMessageBoxes()[0].text, u"The form folder is not available.");
+            EXPECT_EQ(KwPlat::GetMessageBoxes()[0].text,
+                      u"The left and right (or top and bottom) margins together reach the width (or length) of "
+                      u"the paper.");
         } else {
             EXPECT_EQ(Messages(), 0u);
         }
@@ -263,6 +265,7 @@ TEST_F(PrintMargins, APaperSizeBelongsToOneEntryAndANewOneResetsTheMargins) {
 
 TEST_F(PrintMargins, EntryLines) {
     Set("MarginsEntry2_PaperSize", "NotDefined");
+    Set("Margins_Left", "42");  // the other sizes' left margin, 4.2 mm
     Kwpf::CListBox_MarginsEntry list(nullptr, &data_, nullptr, "LST_D071_MarginsEntryList");
     EXPECT_EQ(list.GetEntryText("MarginsEntry1_PaperSize"), u"A4");
     EXPECT_EQ(list.GetEntryText("MarginsEntry2_PaperSize"), u"(Not Defined)");

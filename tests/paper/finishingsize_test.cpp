@@ -135,14 +135,19 @@ TEST_F(FinishingSizeTest, CutMethodAndBodyPaperGiveTheFinishedSizeWithinLimits) 
     EXPECT_EQ(Finished(), (std::pair<int32_t, int32_t>{150000, 200000}));
 }
 
-TEST_F(FinishingSizeTest, WithoutLimitsTheCutSizeStands) {
+TEST_F(FinishingSizeTest, WithoutLimitsOfItsOwnTheSampleLimitsHold) {
+    // The sample device limits the width to 1000..3300 and the length to 1000..4870 tenths of a
+    // millimetre: a cut size inside them stands, a too-narrow one is raised to the minimum.
     Start(true, std::string(), std::u16string(), false);
     auto* feature = dynamic_cast<Kwpf::CFeature_PaperSize_PerfectBinding_FinishingSize*>(Feature("FinishingSize"));
     ASSERT_NE(feature, nullptr);
+    EXPECT_TRUE(feature->HasLimits());
     ASSERT_EQ(mgr_.SetOptionString("CutMethod", "CutMinThreeEdges"), S_OK);
     ASSERT_EQ(mgr_.SetOptionString("BodyPaperSize", "A4"), S_OK);
     EXPECT_EQ(Finished(), (std::pair<int32_t, int32_t>{205000, 287000}));
-    EXPECT_FALSE(feature->HasLimits());
+    ASSERT_EQ(mgr_.SetOptionString("CutMethod", "CutMinForeEdge"), S_OK);
+    ASSERT_EQ(mgr_.SetOptionString("BodyPaperSize", "B5"), S_OK);
+    EXPECT_EQ(Finished(), (std::pair<int32_t, int32_t>{100000, 107000}));  // 820 raised, 1070 stands
 }
 
 TEST_F(FinishingSizeTest, SpecifySizeDisplayNameCountsItsTerminator) {

@@ -103,6 +103,42 @@ TEST(PaperInfoTest, ReadsSizePrintableAreaAndMargins) {
     EXPECT_EQ(info->topMargin, 7000);
 }
 
+TEST(PaperInfoTest, AreaMeasuredFromTheUpperEdgeGivesTheSameMargins) {
+    // The PostScript core measures the area's top and bottom from the upper edge of the sheet
+    // (A4 with 12-point margins: 4233 and 292806): its top and bottom margins are still the
+    // small ones, and the printable length is positive.
+    struct Case {
+        const char* name;
+        Geometry area;
+        LONG imageableLength;
+        LONG bottomMargin;
+        LONG topMargin;
+    };
+    const Case cases[] = {
+        {"from the lower edge", {210000, 297000, 4233, 292767, 205767, 4233}, 288534, 4233, 4233},
+        {"from the upper edge", {210000, 297000, 4233, 4233, 205767, 292767}, 288534, 4233, 4233},
+        {"uneven, from the upper edge", {210000, 297000, 3000, 7000, 205000, 292000}, 285000, 5000, 7000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaperMgr manager;
+        manager.papers["A4"] = c.area;
+        std::unique_ptr<Kwpf::CPaperInfo> info(Kwpf::CPaperInfo::Create(&manager, "A4"));
+        ASSERT_NE(info, nullptr);
+        EXPECT_TRUE(info->IsMeasured());
+        EXPECT_EQ(info->imageableLength, c.imageableLength);
+        EXPECT_EQ(info->bottomMargin, c.bottomMargin);
+        EXPECT_EQ(info->topMargin, c.topMargin);
+        EXPECT_EQ(info->leftMargin, c.area.left);
+        EXPECT_EQ(info->rightMargin, 210000 - c.area.right);
+    }
+    // The fit zoom of a PostScript printer reads the same area: A4 onto itself is 100 percent.
+    PaperMgr manager;
+    manager.papers["A4"] = {210000, 297000, 4233, 4233, 205767, 292767};
+    manager.options["PDLKind"] = "PS";
+    EXPECT_EQ(Kwpf::ComputeFitZoomPercent(&manager, "A4", "A4"), 100);
+}
+
 TEST(PaperInfoTest, SameAsPaperSizeMeasuresTheCurrentPaperSize) {
     PaperMgr manager;
     manager.papers["A4"] = kA4;

@@ -180,6 +180,52 @@ TEST_F(ControlsTest, TypingNotifiesUpdateThenChangeAndStopsAtTheLimit) {
     EXPECT_EQ(std::u16string(small), u"long");
 }
 
+TEST_F(ControlsTest, UndoTakesBackTheWholeRunOfKeys) {
+    // Each row: the box's text, the keys typed into it (after selecting everything, as a person
+    // replacing a value does, or at the caret), the text after one undo, after a second undo.
+    struct Row {
+        const char* what;
+        const char16_t* start;
+        bool selectAll;
+        const char16_t* keys;  // \b is a backspace
+        const char16_t* undone;
+        const char16_t* redone;
+    };
+    const Row rows[] = {
+        {"a value typed over the old one", u"12.5", true, u"200", u"12.5", u"200"},
+        {"characters added at the end", u"ab", false, u"cde", u"ab", u"abcde"},
+        {"backspaces one after the other", u"abcd", false, u"\b\b", u"abcd", u"ab"},
+        {"typing after backspaces starts a new undo", u"abcd", false, u"\b\bxy", u"ab", u"abxy"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        HWND box = Make(u"Edit", row.start, ES_AUTOHSCROLL, 40);
+        const LPARAM end = static_cast<LPARAM>(std::u16string(row.start).size());
+        SendMessageW(box, EM_SETSEL, row.selectAll ? 0 : end, row.selectAll ? -1 : end);
+        EXPECT_FALSE(SendMessageW(box, EM_CANUNDO, 0, 0));
+        for (const char16_t* key = row.keys; *key; ++key) SendMessageW(box, WM_CHAR, *key, 0);
+        EXPECT_TRUE(SendMessageW(box, EM_CANUNDO, 0, 0));
+        WCHAR text[16];
+        EXPECT_TRUE(SendMessageW(box, EM_UNDO, 0, 0));
+        GetWindowTextW(box, text, 16);
+        EXPECT_EQ(std::u16string(text), row.undone);
+        EXPECT_TRUE(SendMessageW(box, WM_UNDO, 0, 0));  // undoing the undo
+        GetWindowTextW(box, text, 16);
+        EXPECT_EQ(std::u16string(text), row.redone);
+        DestroyWindow(box);
+    }
+    // A moved caret ends the run: only what was typed after it is taken back.
+    HWND box = Make(u"Edit", u"", ES_AUTOHSCROLL, 41);
+    for (char16_t key : std::u16string(u"10")) SendMessageW(box, WM_CHAR, key, 0);
+    SendMessageW(box, EM_SETSEL, 2, 2);
+    for (char16_t key : std::u16string(u"05")) SendMessageW(box, WM_CHAR, key, 0);
+    SendMessageW(box, EM_UNDO, 0, 0);
+    WCHAR text[16];
+    GetWindowTextW(box, text, 16);
+    EXPECT_EQ(std::u16string(text), u"10");
+    DestroyWindow(box);
+}
+
 TEST_F(ControlsTest, StylesThatRefuseKeys) {
     struct Case {
         DWORD style;

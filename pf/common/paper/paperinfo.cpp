@@ -97,6 +97,20 @@ bool GetPrintableOrigin(IDeviceModelMgr* manager, const std::string& paper, LONG
     return true;
 }
 
+// An imageable area (top, bottom, right, left) whose top lies below its bottom was measured
+// from the upper edge of the sheet, as the PostScript core answers it; its top and bottom become
+// heights above the lower edge, as every other area of the paper sizes gives them. Measured
+// from below, a top under the bottom would be an empty area, so the two cannot be confused.
+void MeasureFromLowerEdge(std::vector<LONG>& area, LONG paperLength) {
+    if (area.size() < 2 || area[0] >= area[1]) {
+        return;
+    }
+    const LONG fromTop = area[0];
+    const LONG fromTopToBottom = area[1];
+    area[0] = Clamp(static_cast<int64_t>(paperLength) - fromTop);
+    area[1] = Clamp(static_cast<int64_t>(paperLength) - fromTopToBottom);
+}
+
 // A value of the option "SpecifySize" in 1/1200 inch, as micrometres.
 bool GetSpecifySizeValue(IDeviceModelMgr* manager, const char* keyword, LONG& value) {
     std::string text;
@@ -119,6 +133,7 @@ bool GetPrintableSize(IDeviceModelMgr* manager, const CPaperInfo& info, LONG& wi
         if (!ReadList(manager, paper, "ImageableArea", 4, area)) {
             return false;
         }
+        MeasureFromLowerEdge(area, info.paperLength);
         width = Clamp(static_cast<int64_t>(area[2]) - area[3]);
         length = Clamp(static_cast<int64_t>(area[0]) - area[1]);
         return true;
@@ -260,6 +275,7 @@ bool CPaperInfo::ReadGeometry() {
     if (!ReadList(manager, paper, "ImageableArea", 4, area)) {
         return false;
     }
+    MeasureFromLowerEdge(area, paperLength);
     const LONG top = area[0];
     const LONG bottom = area[1];
     const LONG right = area[2];

@@ -25,6 +25,10 @@ struct ControlState {
     bool modified = false;
     bool canUndo = false;
     std::u16string undoText;  // edit: the text before the last change a person could undo
+    // Edit: the run of keys that one undo takes back whole, as on Windows: characters typed
+    // one after the other, or backspaces one after the other, at the caret the last one left.
+    int typingRun = 0;  // 0 none, 1 characters typed, 2 characters erased
+    DWORD runCaret = 0;
     char16_t passwordChar = 0;
     HANDLE image = nullptr;  // static and button: the picture set by STM_SETIMAGE / BM_SETIMAGE
 };
@@ -198,8 +202,15 @@ void EditReplace(HWND hwnd, std::u16string insert, bool typed) {
     text.replace(start, end - start, insert);
     KwPlatInternal::StoreText(hwnd, text);
     DWORD caret = static_cast<DWORD>(start + insert.size());
+    // A key that goes on where the previous key of its kind left off belongs to the same undo;
+    // anything else (a pasted or replaced text, a moved caret, the other kind of key) starts one.
+    const int kind = !typed ? 0 : insert.empty() ? 2 : 1;
     WithState(hwnd, [&](ControlState& s) {
-        s.undoText = std::move(before);
+        const bool continues = kind != 0 && s.canUndo && s.typingRun == kind &&
+                               (kind == 1 ? start == end && start == s.runCaret : end == s.runCaret);
+        if (!continues) s.undoText = std::move(before);
+        s.typingRun = kind;
+        s.runCaret = caret;
         s.canUndo = true;
         s.selStart = s.selEnd = caret;
         return s.modified = true;
@@ -221,6 +232,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             s.selStart = s.selEnd = 0;
             s.canUndo = false;
             s.undoText.clear();
+            s.typingRun = 0;
             return s.modified = false;
         });
         Notify(hwnd, EN_UPDATE);
@@ -266,6 +278,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 s.selStart = clamp(from);
                 s.selEnd = clamp(to);
             }
+            s.typingRun = 0;
             return 0;
         });
         return 0;
@@ -299,6 +312,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         std::u16string restored = WithState(hwnd, [&](ControlState& s) {
             std::u16string back = std::move(s.undoText);
             s.undoText = current;
+            s.typingRun = 0;
             s.selStart = s.selEnd = static_cast<DWORD>(back.size());
             s.modified = true;
             return back;
@@ -311,6 +325,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_EMPTYUNDOBUFFER:
         WithState(hwnd, [](ControlState& s) {
             s.undoText.clear();
+            s.typingRun = 0;
             return s.canUndo = false;
         });
         return 0;
