@@ -2,8 +2,9 @@
 // hidden trays ("ValidTray"), tray numbers around the bypass tray and the tray composition (seen
 // as the tray paper an entry shows), "Auto" with and without the job's paper, the widened list
 // and the fixed columns, the feed-direction icons, and the tooltip that repeats the selected
-// entry's columns padded to their widths. The input bins are the PostScript printer's own; the
-// sample settings and dialog are added to its description from data/papersource.dxdt.
+// entry's columns padded to their widths (with nothing when a blank has no width). The input bins
+// are the PostScript printer's own; the sample settings and dialog are added to its description
+// from data/papersource.dxdt.
 // KWPF_UPDATE_PICTURES=1 writes the picture anew.
 #include <gtest/gtest.h>
 #include <kwplat/gdi.h>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "controlfixture.h"
+#include "controls/ctlinputbin.h"
+#include "controls/msginfo.h"
 #include "testmachine.h"
 
 namespace KwCtlTest {
@@ -324,6 +327,44 @@ TEST_F(PaperSourceDialog, TheOpenTrayListAsReviewed) {
         }
     }
     EXPECT_LE(differing, static_cast<int>(expected.pixels.size() / 200));
+}
+
+// A font whose blank has no width: the list measures its blanks as nothing, every other text as
+// the dialog font does.
+class ZeroBlankInputBin : public Kwpf::CComboBox_InputBinAndPaperInfo {
+public:
+    using CComboBox_InputBinAndPaperInfo::CComboBox_InputBinAndPaperInfo;
+    int MeasureText(const std::u16string& text) override {
+        if (text.find_first_not_of(u' ') == std::u16string::npos) return 0;
+        return CComboBox_InputBinAndPaperInfo::MeasureText(text);
+    }
+};
+
+TEST_F(PaperSourceDialog, ABlankWithoutWidthPadsTheTooltipWithNothing) {
+    Set("PaperSize_Tray1", "*Size:210000,297000");
+    Set("PaperDirection_Tray1", "LEF");
+    Set("PaperColor_Tray1", "Ivory");
+    std::u16string tip, expected, measuredTip;
+    bool answered = false;
+    RunDialog(kPaperSource, {[&](HWND dlg) { KwPlat::PickText(GetDlgItem(dlg, kInputBin), u"Tray 1"); },
+                             [&](HWND dlg) {
+                                 KwPlat::DrainMessages();
+                                 {
+                                     ZeroBlankInputBin list(host_.get(), &data_, dlg, "CMB_T016_InputBin", true);
+                                     Kwpf::CMsgInfo refresh(WM_NULL, 0, 0, dlg);
+                                     if (list.Initialize(nullptr)) list.Refresh(refresh);
+                                     answered = list.GetCurrentOptionTitle(tip);
+                                     if (const Kwpf::CTrayInfo* info = list.GetTrayInfo("Tray1")) {
+                                         expected = u"Tray 1" + info->m_sizeText + info->m_typeText + info->m_colorText;
+                                     }
+                                 }
+                                 KwPlat::Hover(GetDlgItem(dlg, kInputBin), measuredTip);
+                                 KwPlat::PressCancel(dlg);
+                             }});
+    ASSERT_TRUE(answered);
+    ASSERT_GT(expected.size(), std::u16string(u"Tray 1").size()) << "Tray 1 has its columns";
+    EXPECT_EQ(tip, expected) << "the columns follow each other without blanks";
+    EXPECT_GT(measuredTip.size(), expected.size()) << "a blank with width pads the same entry";
 }
 
 }  // namespace
