@@ -2,6 +2,7 @@
 // plug-in, so that a person (or a test) can drive the plug-in from a command line.
 #pragma once
 #include <windows.h>
+#include <kwplat/unirender.h>
 
 #include <cstdint>
 #include <functional>
@@ -220,7 +221,10 @@ struct PrintRequest {
     bool coreLog = false;  // report every call the core made to the rendering plug-in
     std::string pngFolder;  // PCL printers: each page's picture as page-N.png here
     std::vector<std::string> headerItems;  // job-header attributes to report ("header NAME=VALUE")
+    bool jobInfo = false;  // PCL printers: report the job owner and account the rendering side received
 };
+// The job owner and account of the last job information sent by escape ("job info ..." lines).
+std::string ReportJobInfo(const std::vector<KwPlat::UniEscapeRecord>& log);
 void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
               const PrintRequest& request, std::string& out);
 

@@ -77,6 +77,9 @@ constexpr const char* kUsage =
     "      --header-item NAME print: report the job header's attribute NAME (a job attribute such\n"
     "                         as JOAU or a PJL SET name) as header NAME=VALUE, or header NAME\n"
     "                         absent (may be repeated)\n"
+    "      --job-info         print: on a PCL printer, report the account record (flags, stored\n"
+    "                         and typed job owner and account ID) of the job information sent\n"
+    "                         to the rendering side (job info ... lines)\n"
     "      --orientation portrait|landscape\n"
     "      --copies N         (1 to 999)\n"
     "      --collate on|off\n"
@@ -132,6 +135,7 @@ struct Options {
     std::string output;
     std::vector<std::string> features;
     std::vector<std::string> headerItems;
+    bool jobInfo = false;
     std::vector<int> answers;
     std::string plugin;
     std::string machineRoot;
@@ -220,6 +224,8 @@ Options ParseOptions(int argc, char** argv) {
             options.job = value(i, arg);
         } else if (arg == "--header-item") {
             options.headerItems.push_back(value(i, arg));
+        } else if (arg == "--job-info") {
+            options.jobInfo = true;
         } else if (arg == "--render-plugin") {
             options.renderPlugin = value(i, arg);
         } else if (arg == "--no-render-plugin") {
@@ -525,6 +531,7 @@ int RunPrint(const Options& options) {
     request.renderPlugin = RenderPluginPath(options);
     request.jobFile = options.job;
     request.headerItems = options.headerItems;
+    request.jobInfo = options.jobInfo;
     request.coreLog = options.coreLog;
     request.pngFolder = options.png;
     const PrinterInfo printer = FindPrinter(Widen(options.arguments[0]));

@@ -275,6 +275,7 @@ void PrintJobPcl(PluginLibrary& library, const PrinterInfo& printer, HANDLE hand
                    std::to_string(record.input.size()) + " answer=" + std::to_string(record.answer) + "\n";
         }
     }
+    if (request.jobInfo) out += ReportJobInfo(renderSide.Log());
     if (!failure.empty()) throw HostError{failure};
 }
 
