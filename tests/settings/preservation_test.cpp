@@ -114,10 +114,10 @@ TEST_F(StoreBaseTest, EncryptedFeaturesAreMarkedInTheLayout) {
     std::vector<LayoutEntry> entries = StoredLayout(u"FeatureDataCache_NonDev");
     // The sample's layout, job, print-margin, watermark-font and colour-balance settings come first
     // in the description, then those of the stores. The font record goes with a job. The page
-    // layout, the colour-profile settings and the form overlay name, stored later, stand where
-    // their files define them; in the DEVMODE they sort after all others, so that older DEVMODEs
-    // stay readable.
-    ASSERT_EQ(entries.size(), 51u);
+    // layout, the poster grid, the colour-profile settings and the form overlay name, stored
+    // later, stand where their files define them; in the DEVMODE they sort after all others, so
+    // that older DEVMODEs stay readable.
+    ASSERT_EQ(entries.size(), 52u);
     EXPECT_EQ(NameOf(entries[0]), "PageLayout");
     EXPECT_EQ(NameOf(entries[1]), "OutputPaperSize");
     EXPECT_EQ(NameOf(entries[2]), "MonitorICCSetting");
@@ -125,10 +125,11 @@ TEST_F(StoreBaseTest, EncryptedFeaturesAreMarkedInTheLayout) {
     EXPECT_EQ(NameOf(entries[10]), "SpecifyMargins");
     EXPECT_EQ(NameOf(entries[22]), "Margins_Bottom");
     EXPECT_EQ(NameOf(entries[23]), "wmLogfont");
-    EXPECT_EQ(NameOf(entries[44]), "SpecialPagesSummary");
-    EXPECT_EQ(NameOf(entries[46]), "HeaderPosition");
-    EXPECT_EQ(NameOf(entries[47]), "ProfileInputImage");
-    EXPECT_EQ(NameOf(entries[50]), "FormOverlayName");
+    EXPECT_EQ(NameOf(entries[24]), "PosterMode");
+    EXPECT_EQ(NameOf(entries[45]), "SpecialPagesSummary");
+    EXPECT_EQ(NameOf(entries[47]), "HeaderPosition");
+    EXPECT_EQ(NameOf(entries[48]), "ProfileInputImage");
+    EXPECT_EQ(NameOf(entries[51]), "FormOverlayName");
 }
 
 TEST_F(StoreBaseTest, CachedLayoutIsUsedOnlyWhileTheIdHolds) {
