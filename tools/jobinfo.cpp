@@ -12,16 +12,6 @@
 #include "jobheader/pjlaccount.h"
 #include "jobheader/renderdata.h"
 
-namespace {
-
-std::string Narrow(const std::u16string& text) {
-    std::string out;
-    for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-    return out;
-}
-
-}  // namespace
-
 namespace KwHost {
 
 std::string ReportJobInfo(const std::vector<KwPlat::UniEscapeRecord>& log) {
