@@ -6,6 +6,10 @@
 #include <kwplat/control.h>
 #include <windows.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -303,6 +307,29 @@ void BM_CupsPpdOpenFile(benchmark::State& state) {
 BENCHMARK(BM_CupsPpdOpenFile)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 #endif
 
+// What the host's own file calls cost for the 80 KB input, with no stand-in and no parsing:
+// open, size, one read and close of each of its files, as the parser needs at the least. A
+// parse of many files cannot be faster than this on the machine, whatever the parser does.
+void BM_HostReadsOfTheInput(benchmark::State& state) {
+    std::vector<std::string> paths;
+    for (const std::u16string& file : g_inputs.at(1).files) paths.push_back(KwPlat::MapPath(file));
+    std::vector<char> buffer(1 << 20);
+    for (auto _ : state) {
+        for (const std::string& path : paths) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat st {};
+            if (fd < 0 || fstat(fd, &st) != 0) {
+                state.SkipWithError("cannot read an input file");
+                break;
+            }
+            benchmark::DoNotOptimize(pread(fd, buffer.data(), buffer.size(), 0));
+            ::close(fd);
+        }
+    }
+    state.counters["files"] = static_cast<double>(paths.size());
+}
+BENCHMARK(BM_HostReadsOfTheInput)->Unit(benchmark::kMicrosecond);
+
 #ifdef KWBENCH_SAMPLE_PRINTER
 // The real loader on the sample printer.
 class SamplePrinter {
@@ -385,6 +412,27 @@ void BM_LoaderLater(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoaderLater)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// What the host's own calls cost for the look the loader takes at the sample printer's inputs
+// before it may use the cache (size, time and attributes of each description file and of the
+// pre-configuration file), with no stand-in: a load from the cache cannot be faster than this.
+void BM_HostLooksAtTheInputs(benchmark::State& state) {
+    SamplePrinter& sample = Sample();
+    std::vector<std::string> paths;
+    {
+        Kwpf::CDxdFileInfo files(sample.handle());
+        for (DWORD i = 0; i < files.GetFileCount(); ++i) paths.push_back(KwPlat::MapPath(files.GetFileName(i)));
+        if (!files.GetConfigFile().empty()) paths.push_back(KwPlat::MapPath(files.GetConfigFile()));
+    }
+    for (auto _ : state) {
+        for (const std::string& path : paths) {
+            struct stat st {};
+            benchmark::DoNotOptimize(stat(path.c_str(), &st));
+        }
+    }
+    state.counters["files"] = static_cast<double>(paths.size());
+}
+BENCHMARK(BM_HostLooksAtTheInputs)->Unit(benchmark::kMicrosecond);
 #endif
 
 void Setup() {
@@ -428,6 +476,23 @@ void Summary(const KwBench::RatioReporter& r) {
                             cold / cache >= 100.0);
         const double cpu = r.CpuSeconds("BM_LoaderColdFromText") / r.CpuSeconds("BM_LoaderFromCache");
         KwBench::PrintCpuRatio(cpu, "x", cpu >= 100.0);
+    }
+    // The floors the machine sets: the host's file calls alone, as a share of the time each goal
+    // leaves (above 100% the goal cannot be met on this machine by any parser or loader).
+    const double reads = r.Seconds("BM_HostReadsOfTheInput");
+    const double ppdOne = r.Seconds("BM_CupsPpdOpenFile/1");
+    if (reads > 0 && ppdOne > 0) {
+        const Input& input = g_inputs.at(1);
+        const double budget = ppdOne / 2.0 * static_cast<double>(input.textBytes) / static_cast<double>(input.ppdBytes);
+        std::printf("host file calls alone for the %zu files of the %zu KB input: %.0f us, %.0f%% of the %.0f us "
+                    "that 2x ppdOpenFile leaves\n",
+                    input.files.size(), input.textBytes / 1024, reads * 1e6, 100.0 * reads / budget, budget * 1e6);
+    }
+    const double looks = r.Seconds("BM_HostLooksAtTheInputs");
+    if (looks > 0 && cold > 0) {
+        std::printf("host looks alone at the sample printer's inputs: %.0f us, %.0f%% of the %.0f us that 100x "
+                    "leaves (cold / looks = %.1fx)\n",
+                    looks * 1e6, 100.0 * looks / (cold / 100.0), cold / 100.0 * 1e6, cold / looks);
     }
     const double repeat = r.Seconds("BM_LoaderLater/0");
     if (repeat > 0) {

@@ -51,6 +51,7 @@ TEST_F(FilesTest, MapPathFoldsDrivesSeparatorsAndDots) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KwPlat::MapPath(c.windows), c.host) << std::string(c.windows.begin(), c.windows.end());
+        EXPECT_EQ(KwPlat::MapPathAsWritten(c.windows), c.host) << std::string(c.windows.begin(), c.windows.end());
     }
 }
 
@@ -364,6 +365,10 @@ TEST_F(FilesTest, FindFirstFileLiteralNamesAndEndingsAnswerAsAFullPass) {
         {u"C:\\drv\\*dxdt", {u"a.dxdt", u"B.DXDT", u"dxdt", u"\u00e9t\u00e9.dxdt"}},
         {u"C:\\drv\\*.bak", {u"c.dxdt.bak"}},
         {u"C:\\drv\\*.none", {}},
+        // The folder as written is not on the disk: its names are settled first.
+        {u"C:\\Drv\\*.DXD", {u"d.dxd", u"\u00c9.DXD"}},
+        {u"c:\\DRV\\b.dxdt", {u"B.DXDT"}},
+        {u"c:\\DRV\\none.dxdt", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(KwPlat::MapPath(c.pattern));
@@ -385,6 +390,16 @@ TEST_F(FilesTest, FindFirstFileLiteralNamesAndEndingsAnswerAsAFullPass) {
     }
     WIN32_FIND_DATAW data;
     EXPECT_EQ(FindFirstFileW(u"C:\\nosuch\\a.dxdt", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(FindFirstFileW(u"C:\\drv\\a.dxdt\\*", &data), INVALID_HANDLE_VALUE);  // a file as folder
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+    // Attributes, as written and in other case.
+    EXPECT_EQ(GetFileAttributesW(u"C:\\drv\\a.dxdt"), DWORD(FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(GetFileAttributesW(u"c:\\DRV\\A.DXDT"), DWORD(FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(GetFileAttributesW(u"c:\\DRV"), DWORD(FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_EQ(GetFileAttributesW(u"c:\\DRV\\none.dxdt"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(GetFileAttributesW(u"c:\\nosuch\\none.dxdt"), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
 }
 

@@ -18,6 +18,11 @@ std::string GetMachineRoot();
 // host path under the machine root. Drive letters fold to lower case ("<root>/c/...").
 std::string MapPath(const std::u16string& windowsPath);
 
+// The host path of a Windows path whose every name is spelt as the disk has it, made without a
+// look at the disk (MapPath gives the same for a path that exists so). A caller that opens the
+// path anyway tries this first and asks MapPath only when the open fails.
+std::string MapPathAsWritten(const std::u16string& windowsPath);
+
 // The ANSI code page that CP_ACP means (1252 unless set).
 void SetAnsiCodePage(unsigned codePage);
 

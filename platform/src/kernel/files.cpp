@@ -208,12 +208,23 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    std::string host = KwPlat::MapPath(lpFileName);
     struct stat st {};
-    // An existing file opened to be read is opened straight away: its descriptor answers what a
-    // look before the open would. Any failure takes the full way, for its exact error.
+    // An existing file opened to be read is opened straight away, under its name as written: its
+    // descriptor answers what a look before the open would, and a path spelt as the disk has it
+    // needs no walk over its folders. Any failure takes the full way, for its exact error.
+    std::string host;
     int early = -1;
-    if (!write && dwCreationDisposition == OPEN_EXISTING) early = ::open(host.c_str(), O_CLOEXEC | O_RDONLY);
+    if (!write && dwCreationDisposition == OPEN_EXISTING) {
+        host = KwPlat::MapPathAsWritten(lpFileName);
+        early = ::open(host.c_str(), O_CLOEXEC | O_RDONLY);
+        if (early < 0) {
+            std::string resolved = KwPlat::MapPath(lpFileName);
+            if (resolved != host) early = ::open(resolved.c_str(), O_CLOEXEC | O_RDONLY);
+            host = std::move(resolved);
+        }
+    } else {
+        host = KwPlat::MapPath(lpFileName);
+    }
     bool existed = early >= 0 ? fstat(early, &st) == 0 : stat(host.c_str(), &st) == 0;
     if (early >= 0 && !existed) {
         ::close(early);
@@ -614,20 +625,39 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
         return INVALID_HANDLE_VALUE;
     }
     if (pattern == u"*.*") pattern = u"*";
-    std::string hostFolder = KwPlat::MapPath(folder.empty() ? u"." : folder);
+    const std::u16string folderPath = folder.empty() ? u"." : folder;
     // A name without wildcards that exists as written is that entry: one look instead of a
     // pass over the folder (the loader looks up every description file of a driver folder).
     const bool literal = pattern.find_first_of(u"*?") == std::u16string::npos;
-    if (literal && pattern != u"." && pattern != u"..") {
+    const bool single = literal && pattern != u"." && pattern != u"..";
+    auto findOne = [&](const std::string& inFolder) {
         WIN32_FIND_DATAW data;
-        if (FillFindData(-1, hostFolder + "/" + Utf16ToUtf8(pattern), pattern, data)) {
-            auto find = std::make_shared<FindObject>();
-            find->entries.push_back(data);
-            *lpFindFileData = data;
-            find->next = 1;
-            SetLastError(ERROR_SUCCESS);
-            return AddHandle(find);
+        if (!FillFindData(-1, inFolder + "/" + Utf16ToUtf8(pattern), pattern, data)) return INVALID_HANDLE_VALUE;
+        auto find = std::make_shared<FindObject>();
+        find->entries.push_back(data);
+        *lpFindFileData = data;
+        find->next = 1;
+        SetLastError(ERROR_SUCCESS);
+        return AddHandle(find);
+    };
+    // The folder as written first; the walk that settles its names as the disk spells them
+    // only when it is not there so.
+    std::string hostFolder = KwPlat::MapPathAsWritten(folderPath);
+    if (single) {
+        if (HANDLE h = findOne(hostFolder); h != INVALID_HANDLE_VALUE) return h;
+    }
+    DIR* dir = opendir(hostFolder.c_str());
+    if (!dir) {
+        // Settling the names may also make the drive's folder of a new machine.
+        hostFolder = KwPlat::MapPath(folderPath);
+        if (single) {
+            if (HANDLE h = findOne(hostFolder); h != INVALID_HANDLE_VALUE) return h;
         }
+        dir = opendir(hostFolder.c_str());
+    }
+    if (!dir) {
+        SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+        return INVALID_HANDLE_VALUE;
     }
     // "*" and a plain ASCII ending ("*.dxdt"): an entry whose last bytes are not that ending,
     // ASCII letters compared without case, cannot match (no other character folds to ASCII),
@@ -647,20 +677,11 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
         }
         return true;
     };
-    if (!IsFolder(hostFolder)) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
     const bool driveRoot = ParentOf(hostFolder) == KwPlatInternal::MachineRoot();
     std::vector<std::pair<std::u16string, std::string>> names;  // Windows name, host entry
     if (!driveRoot) {
         names.push_back({u".", "."});
         names.push_back({u"..", ".."});
-    }
-    DIR* dir = opendir(hostFolder.c_str());
-    if (!dir) {
-        SetLastError(ErrorFromErrno(errno));
-        return INVALID_HANDLE_VALUE;
     }
     // Only the names the pattern matches are kept and ordered: a lookup of one file in a large
     // folder costs a pass over the folder, not a sort of it.
@@ -865,11 +886,15 @@ DWORD GetFileAttributesW(LPCWSTR lpFileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_FILE_ATTRIBUTES;
     }
-    std::string host = KwPlat::MapPath(lpFileName);
+    std::string host = KwPlat::MapPathAsWritten(lpFileName);
     struct stat st {};
     if (stat(host.c_str(), &st) != 0) {
-        SetLastError(ErrorForPath(errno, host));
-        return INVALID_FILE_ATTRIBUTES;
+        // Settling the names may also make the drive's folder of a new machine.
+        std::string resolved = KwPlat::MapPath(lpFileName);
+        if (stat(resolved.c_str(), &st) != 0) {
+            SetLastError(ErrorForPath(errno, resolved));
+            return INVALID_FILE_ATTRIBUTES;
+        }
     }
     DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
     if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;

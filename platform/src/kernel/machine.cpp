@@ -326,9 +326,8 @@ std::string FindEntryNoCase(const std::string& folder, const std::string& name) 
     return best;
 }
 
-}  // namespace
-
-std::string MapPath(const std::u16string& windowsPath) {
+// The drive ("c", "d" ... or "unc") and the parts of a Windows path, with "." and ".." settled.
+void SplitWindowsPath(const std::u16string& windowsPath, std::string& top, std::vector<std::string>& parts) {
     std::u16string path = windowsPath;
     auto nul = path.find(u'\0');
     if (nul != std::u16string::npos) path.resize(nul);
@@ -339,7 +338,6 @@ std::string MapPath(const std::u16string& windowsPath) {
         path = path.substr(4);
         if (path.rfind(u"UNC\\", 0) == 0) path = u"\\" + path.substr(3);
     }
-    std::string top;  // "c", "d" ... or "unc"
     std::u16string rest;
     if (path.size() >= 2 && path[1] == u':' &&
         ((path[0] >= u'a' && path[0] <= u'z') || (path[0] >= u'A' && path[0] <= u'Z'))) {
@@ -352,7 +350,6 @@ std::string MapPath(const std::u16string& windowsPath) {
         top = "c";
         rest = path;
     }
-    std::vector<std::string> parts;
     size_t start = 0;
     while (start <= rest.size()) {
         size_t end = rest.find(u'\\', start);
@@ -365,6 +362,26 @@ std::string MapPath(const std::u16string& windowsPath) {
         }
         start = end + 1;
     }
+}
+
+}  // namespace
+
+std::string MapPathAsWritten(const std::u16string& windowsPath) {
+    std::string top;
+    std::vector<std::string> parts;
+    SplitWindowsPath(windowsPath, top, parts);
+    std::string host = MachineRoot() + "/" + top;
+    for (const auto& part : parts) {
+        host += '/';
+        host += part;
+    }
+    return host;
+}
+
+std::string MapPath(const std::u16string& windowsPath) {
+    std::string top;  // "c", "d" ... or "unc"
+    std::vector<std::string> parts;
+    SplitWindowsPath(windowsPath, top, parts);
     std::string host = MachineRoot() + "/" + top;
     if (!parts.empty()) {
         // A path that exists as written needs no walk: each of its folders was found under the
