@@ -705,12 +705,16 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
     });
     for (Found& f : found) names.push_back({std::move(f.name), std::move(f.entry)});
     auto find = std::make_shared<FindObject>();
+    find->entries.reserve(names.size());
     for (const auto& [name, entry] : names) {
-        if (!WildcardMatch(pattern, name)) continue;
-        WIN32_FIND_DATAW data;
+        // The folder's own entries are the only ones not matched yet.
         const bool inFolder = entry != "." && entry != "..";
-        std::string host = entry == "." ? hostFolder : (entry == ".." ? ParentOf(hostFolder) : entry);
-        if (FillFindData(inFolder ? dirfd(dir) : -1, host, name, data)) find->entries.push_back(data);
+        if (!inFolder && !WildcardMatch(pattern, name)) continue;
+        WIN32_FIND_DATAW data;
+        if (inFolder ? FillFindData(dirfd(dir), entry, name, data)
+                     : FillFindData(-1, entry == "." ? hostFolder : ParentOf(hostFolder), name, data)) {
+            find->entries.push_back(data);
+        }
     }
     closedir(dir);
     if (find->entries.empty()) {
