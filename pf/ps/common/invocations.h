@@ -61,12 +61,21 @@ public:
 class CPaperOrientation : public CInvocation {
 public:
     void OnNewSheetBeginPageSetup(std::string& out) override;
+
+private:
+    // The text for each of the two values, made at its first sheet.
+    std::string texts_[2];
 };
 
 class CSetImageShiftmmper10 : public CInvocation {
 public:
     void OnNewSheetBeginPageSetup(std::string& out) override;
     static std::string MakeGuardedCall(const std::string& dictionary);
+
+private:
+    // The text of the last shifts (a job's sheets mostly share them).
+    int shifts_[4] = {};
+    std::string text_;
 };
 
 class CColorBalance : public CInvocation {
