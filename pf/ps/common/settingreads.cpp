@@ -55,14 +55,12 @@ unsigned CSettingReads::Generation() {
 CSettingReads::Read& CSettingReads::Find(Reads& reads, const char* feature, bool text) {
     const std::string_view name(feature);
     auto it = reads.find(name);
-    if (it == reads.end()) {
-        it = reads.emplace(std::string(name), Read{}).first;
-        ++managerReads_;
-        Read& read = it->second;
-        read.ok = text ? SUCCEEDED(manager_->GetOptionString(it->first, read.text))
-                       : SUCCEEDED(manager_->GetOptionInt(it->first, read.number));
-    }
-    return it->second;
+    if (it != reads.end()) return it->second;
+    auto& [key, read] = *reads.emplace(std::string(name), Read{}).first;
+    ++managerReads_;
+    read.ok = text ? SUCCEEDED(manager_->GetOptionString(key, read.text))
+                   : SUCCEEDED(manager_->GetOptionInt(key, read.number));
+    return read;
 }
 
 const std::string* CSettingReads::TextRef(const char* feature) {
