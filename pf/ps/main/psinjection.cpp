@@ -210,9 +210,12 @@ void RFPSProcServer::TrackSheetComparing() {
 }
 
 void RFPSProcServer::RunPoint(DWORD point) {
-    auto collect = [&](void (CInvocation::*text)(std::string&)) {
+    // Each invocation is told the page's context just before its text is asked for; one that
+    // writes nothing at the point is passed over.
+    auto collect = [&](void (CInvocation::*text)(std::string&), unsigned serves) {
         const PointContext context = MakePointContext(point);
         for (auto& invocation : invocations_) {
+            if (!(invocation->serves & serves)) continue;
             PrepareInvocation(*invocation, context);
             text_.clear();
             ((*invocation).*text)(text_);
@@ -225,7 +228,7 @@ void RFPSProcServer::RunPoint(DWORD point) {
             for (const std::string& name : procsetNames_) WriteText("%%+ procset " + name + "\r\n");
             break;
         case PSINJECT_BEGINDEFAULTS:
-            collect(&CInvocation::OnBeginDefaults);
+            collect(&CInvocation::OnBeginDefaults, kServesBeginDefaults);
             break;
         case PSINJECT_ENDPROLOG: {
             std::string joined;
@@ -246,21 +249,21 @@ void RFPSProcServer::RunPoint(DWORD point) {
                 publicDevmode_->dmCopies = 1;
                 reads_.Arm();
             }
-            collect(&CInvocation::OnBeginSetup);
+            collect(&CInvocation::OnBeginSetup, kServesBeginSetup);
             break;
         case PSINJECT_ENDSETUP:
-            collect(&CInvocation::OnEndSetup);
+            collect(&CInvocation::OnEndSetup, kServesEndSetup);
             break;
         case PSINJECT_BEGINPAGESETUP:
-            if (TrackSheet()) collect(&CInvocation::OnNewSheetBeginPageSetup);
-            collect(&CInvocation::OnBeginPageSetup);
+            if (TrackSheet()) collect(&CInvocation::OnNewSheetBeginPageSetup, kServesNewSheetBeginPageSetup);
+            collect(&CInvocation::OnBeginPageSetup, kServesBeginPageSetup);
             break;
         case PSINJECT_ENDPAGESETUP:
-            if (newSheet_) collect(&CInvocation::OnNewSheetEndPageSetup);
-            collect(&CInvocation::OnEndPageSetup);
+            if (newSheet_) collect(&CInvocation::OnNewSheetEndPageSetup, kServesNewSheetEndPageSetup);
+            collect(&CInvocation::OnEndPageSetup, kServesEndPageSetup);
             break;
         case PSINJECT_SHOWPAGE:
-            collect(&CInvocation::OnShowPage);
+            collect(&CInvocation::OnShowPage, kServesShowPage);
             break;
         default:
             break;
