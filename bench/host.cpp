@@ -9,9 +9,13 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <win/oemui.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -142,6 +146,43 @@ std::string TextFile(int pages) {
     return path;
 }
 
+// Each run of a print benchmark (the repetitions and the runs that find the iteration count):
+// its iterations and the wall and CPU seconds a job took in it. The summary takes the median
+// over the runs of the final iteration count, so that one repetition the machine slowed down
+// does not decide the per-page figure, and shows how far the repetitions spread.
+struct PrintRun {
+    benchmark::IterationCount iterations = 0;
+    double wall = 0;
+    double cpu = 0;
+};
+std::map<std::string, std::vector<PrintRun>> g_printRuns;
+
+double ProcessCpuSeconds() {
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The runs of the final iteration count of one print benchmark, in the order they ran.
+std::vector<PrintRun> FinalPrintRuns(const std::string& name) {
+    std::vector<PrintRun> runs;
+    auto found = g_printRuns.find(name);
+    if (found == g_printRuns.end()) return runs;
+    benchmark::IterationCount most = 0;
+    for (const PrintRun& run : found->second) most = std::max(most, run.iterations);
+    for (const PrintRun& run : found->second) {
+        if (run.iterations == most) runs.push_back(run);
+    }
+    return runs;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 // range(0): 1 with the rendering plug-in, 0 the core alone; range(1): pages. A whole job as
 // `kwhost print` makes it, in one process that prints again and again.
 void BM_Print(benchmark::State& state) {
@@ -150,18 +191,31 @@ void BM_Print(benchmark::State& state) {
     request.textFile = TextFile(static_cast<int>(state.range(1)));
     if (state.range(0) == 1) request.renderPlugin = KWBENCH_RENDER_PLUGIN;
     const std::string spoolFolder = KwPlat::MapPath(u"C:\\Windows\\System32\\spool\\PRINTERS");
+    PrintRun run;
+    bool failed = false;
     for (auto _ : state) {
         std::string out;
+        const auto started = std::chrono::steady_clock::now();
+        const double cpuStarted = ProcessCpuSeconds();
         PrintJob(host.library, host.printer, host.handle.get(), host.devmode, request, out);
+        run.cpu += ProcessCpuSeconds() - cpuStarted;
+        run.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         state.PauseTiming();
         if (out.find("pages=" + std::to_string(state.range(1)) + "\n") == std::string::npos) {
             state.SkipWithError(("the job did not print: " + out).c_str());
+            failed = true;
         }
         // The installed plug-in stays, as in a host that prints again: each job finds it the
         // same as the build's and writes nothing.
         std::error_code ec;
         fs::remove_all(spoolFolder, ec);
         state.ResumeTiming();
+    }
+    if (!failed && state.iterations() > 0) {
+        run.iterations = state.iterations();
+        run.wall /= double(run.iterations);
+        run.cpu /= double(run.iterations);
+        g_printRuns["BM_Print/" + std::to_string(state.range(0)) + "/" + std::to_string(state.range(1))].push_back(run);
     }
 }
 BENCHMARK(BM_Print)->ArgsProduct({{0, 1}, {1, kManyPages}})->Unit(benchmark::kMillisecond);
@@ -326,15 +380,30 @@ void Summary(const KwBench::RatioReporter& r) {
     // Per page: the slope between the 1-page and the long job; per job: what remains of one page.
     double perPage[2] = {-1, -1}, perJob[2] = {-1, -1};
     double cpuPage[2] = {-1, -1}, cpuJob[2] = {-1, -1};
+    // Each benchmark's median job over its repetitions; and per repetition, the plug-in's share
+    // of the per-page cost from the runs of that repetition.
+    std::vector<PrintRun> runs[2][2];
+    size_t repetitions = SIZE_MAX;
     for (int plugin = 0; plugin < 2; ++plugin) {
-        const std::string base = "BM_Print/" + std::to_string(plugin) + "/";
-        const std::string longJob = base + std::to_string(kManyPages);
-        const double one = r.Seconds(base + "1"), many = r.Seconds(longJob);
-        if (one > 0 && many > 0) {
+        for (int job = 0; job < 2; ++job) {
+            runs[plugin][job] = FinalPrintRuns("BM_Print/" + std::to_string(plugin) + "/" +
+                                               std::to_string(job ? kManyPages : 1));
+            repetitions = std::min(repetitions, runs[plugin][job].size());
+        }
+    }
+    auto median = [&](int plugin, int job, double PrintRun::*field) {
+        std::vector<double> values;
+        for (const PrintRun& run : runs[plugin][job]) values.push_back(run.*field);
+        return Median(values);
+    };
+    for (int plugin = 0; plugin < 2; ++plugin) {
+        const double one = median(plugin, 0, &PrintRun::wall), many = median(plugin, 1, &PrintRun::wall);
+        if (repetitions > 0 && repetitions != SIZE_MAX && one > 0 && many > 0) {
             perPage[plugin] = (many - one) / (kManyPages - 1);
             perJob[plugin] = one - perPage[plugin];
-            cpuPage[plugin] = (r.CpuSeconds(longJob) - r.CpuSeconds(base + "1")) / (kManyPages - 1);
-            cpuJob[plugin] = r.CpuSeconds(base + "1") - cpuPage[plugin];
+            const double cpuOne = median(plugin, 0, &PrintRun::cpu), cpuMany = median(plugin, 1, &PrintRun::cpu);
+            cpuPage[plugin] = (cpuMany - cpuOne) / (kManyPages - 1);
+            cpuJob[plugin] = cpuOne - cpuPage[plugin];
         }
     }
     if (perPage[0] > 0 && perPage[1] > 0) {
@@ -349,6 +418,19 @@ void Summary(const KwBench::RatioReporter& r) {
         if (cpuPage[0] > 0) {
             const double cpuShare = (cpuPage[1] - cpuPage[0]) / cpuPage[0] * 100;
             KwBench::PrintCpuRatio(cpuShare, "%", cpuShare <= 10, true);
+        }
+        if (repetitions > 1) {
+            double low = 1e300, high = -1e300;
+            for (size_t i = 0; i < repetitions; ++i) {
+                const auto page = [&](int plugin) {
+                    return (runs[plugin][1][i].wall - runs[plugin][0][i].wall) / (kManyPages - 1);
+                };
+                const double share = (page(1) - page(0)) / page(0) * 100;
+                low = std::min(low, share);
+                high = std::max(high, share);
+            }
+            std::printf("  per page, each repetition alone: %.2f%% to %.2f%% (the lines above: medians of %zu)\n",
+                        low, high, repetitions);
         }
         const double jobCost = (perJob[1] - perJob[0]) * 1e3;
         KwBench::PrintRatio("rendering plug-in's cost per job", jobCost, "ms", "<= 15ms", jobCost <= 15, true);

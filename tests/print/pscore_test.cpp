@@ -114,6 +114,41 @@ TEST_F(PSCoreTest, PluginTextLandsAtItsPointAndReplacesTheCoresComment) {
     EXPECT_NE(job.find("%%Pages: (atend)"), std::string::npos);
 }
 
+// The log names each injection call with the plug-in's result and the bytes it wrote, and the
+// lines read once stay as they were when the log is read again later in the job.
+TEST_F(PSCoreTest, TheCallLogNamesEachPointWithItsResultAndItsBytes) {
+    FakeRenderControl& fake = UseFake();
+    fake.injectAt = {PSINJECT_BEGINPAGESETUP};
+    std::unique_ptr<KwPlat::PSCoreContext> context;
+    ASSERT_EQ(KwPlat::PSCoreContext::Create(setup_, context), S_OK);
+    ASSERT_EQ(context->StartDoc(u"Doc"), S_OK);
+    ASSERT_EQ(context->StartPage(), S_OK);
+    ASSERT_EQ(context->EndPage(), S_OK);
+    const std::vector<std::string> firstPage = context->CallLog();
+    const std::string setup = "Command " + std::to_string(PSINJECT_BEGINPAGESETUP) + " ";
+    const std::string injected = "%FakeInject " + std::to_string(PSINJECT_BEGINPAGESETUP) + "\r\n";
+    const auto has = [](const std::vector<std::string>& log, const std::string& line) {
+        return std::find(log.begin(), log.end(), line) != log.end();
+    };
+    EXPECT_TRUE(has(firstPage, setup + "0x00000000 " + std::to_string(injected.size())));
+    EXPECT_TRUE(has(firstPage, "Command " + std::to_string(PSINJECT_PAGENUMBER) + " 0x00000000 0"));
+    EXPECT_TRUE(has(firstPage, "DrvStartPage -> 1"));
+    EXPECT_TRUE(has(firstPage, "DrvSendPage -> 1"));
+    // A page whose plug-in text cannot be written: the plug-in's failure, nothing written.
+    KwPlat::SetSpoolWriteFailure(true);
+    context->StartPage();
+    context->EndPage();
+    KwPlat::SetSpoolWriteFailure(false);
+    context->EndDoc();
+    const std::vector<std::string>& all = context->CallLog();
+    ASSERT_GT(all.size(), firstPage.size());
+    EXPECT_TRUE(std::equal(firstPage.begin(), firstPage.end(), all.begin()));
+    const std::vector<std::string> later(all.begin() + static_cast<std::ptrdiff_t>(firstPage.size()), all.end());
+    EXPECT_TRUE(has(later, setup + "0x80004005 0")) << testing::PrintToString(later);
+    EXPECT_TRUE(has(later, "DrvStartPage -> 0"));
+    EXPECT_TRUE(has(later, "DrvEndDoc -> 0"));
+}
+
 TEST_F(PSCoreTest, OutputGoesThroughThePluginWhenItTakesIt) {
     for (bool takes : {true, false}) {
         SCOPED_TRACE(takes);

@@ -10,6 +10,7 @@
 
 #include "common/devicemodelmgrps.h"
 #include "common/invocations.h"
+#include "common/settingreads.h"
 #include "paper/forms.h"
 #include "psprinterfixture.h"
 
@@ -87,6 +88,54 @@ TEST_F(FitToPagePrinterTest, EveryPaperGetsItsOwnMarginsAndAPositiveScale) {
     EXPECT_EQ(kinds["3"], 1);
     EXPECT_GE(kinds["common"], 2);
     EXPECT_EQ(kinds["local"], 1);
+}
+
+// Over a job whose pages change paper half-way, the page texts kept between pages are the ones
+// worked out anew at every page.
+TEST_F(FitToPagePrinterTest, PagesOfAJobFollowTheirPaperAsWhenAskedAnew) {
+    FitManager manager(printer_, helper_, Devmode(), nullptr);
+    ASSERT_TRUE(manager.IsInitialised());
+    manager.values = {{"FitToNewPage", "On"}, {"BookletLayout", "Off"}, {"OutputPaperSize", "A3"}};
+    Kwpf::CSettingReads reads;
+    reads.Bind(&manager, Devmode());
+    std::vector<std::string> procsets;
+    Kwpf::CFitToPage keeping;
+    Kwpf::CFitToPage asking;
+    for (Kwpf::CFitToPage* fit : {&keeping, &asking}) fit->SetContext(&manager, &procsets);
+    keeping.reads = &reads;
+    const short widths[] = {2100, 2970, 2970, 0};
+    const short lengths[] = {2970, 4200, 4200, 0};
+    std::vector<std::string> pages;
+    for (size_t page = 0; page < 4; ++page) {
+        SCOPED_TRACE(page + 1);
+        Devmode()->dmPaperWidth = widths[page];
+        Devmode()->dmPaperLength = lengths[page];
+        std::string kept;
+        std::string asked;
+        for (Kwpf::CFitToPage* fit : {&keeping, &asking}) {
+            fit->paperWidth = Devmode()->dmPaperWidth;
+            fit->paperLength = Devmode()->dmPaperLength;
+        }
+        reads.Arm();
+        keeping.OnBeginPageSetup(kept);
+        asking.OnBeginPageSetup(asked);
+        reads.Arm();
+        keeping.OnEndPageSetup(kept);
+        asking.OnEndPageSetup(asked);
+        EXPECT_EQ(kept, asked);
+        pages.push_back(kept);
+    }
+    EXPECT_EQ(pages[0], "595 842 OEMPluginDict /FitToPageSet get exec\r\nOEMPluginDict /FitToPage get exec\r\n");
+    EXPECT_EQ(pages[1], "842 1191 OEMPluginDict /FitToPageSet get exec\r\nOEMPluginDict /FitToPage get exec\r\n");
+    EXPECT_EQ(pages[2], pages[1]);
+    EXPECT_EQ(pages[3], "0 0 OEMPluginDict /FitToPageSet get exec\r\nOEMPluginDict /FitToPage get exec\r\n");
+    // Switched off between pages (through the DEVMODE the reads watch): nothing more.
+    manager.values["FitToNewPage"] = "Off";
+    Devmode()->dmScale = 99;
+    reads.Arm();
+    std::string off;
+    keeping.OnBeginPageSetup(off);
+    EXPECT_EQ(off, "");
 }
 
 }  // namespace

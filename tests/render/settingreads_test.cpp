@@ -179,4 +179,74 @@ TEST(SettingReadsTest, AJobPrintsTheSameAsWhenEveryPointAsksAgain) {
     }
 }
 
+// A job of three pages whose settings change before page 2; what page 2 prints.
+struct MidJobCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> settings;
+    std::function<void(KwRenderTest::TableManager&, DEVMODEW&)> change;
+    // Text page 2 prints after the change and would not print without it.
+    const char* pageTwoText;
+};
+
+template <typename Manager>
+std::string PageTwoOfChangedJob(const MidJobCase& c, bool changed) {
+    Manager manager;
+    manager.values = {{"%PagePerSheet", "1"}, {"InputSlot", "Tray1"}, {"%OutputFormat", "Binary"},
+                      {"JobType", "NormalPrint"}};
+    for (const auto& [feature, option] : c.settings) manager.values[feature] = option;
+    RecordingSystem system;
+    system.manager = &manager;
+    Kwpf::CFinalPageReplacer replacer;
+    Kwpf::RFPSProcServer server;
+    Kwpf::DXDInvocation invocation;
+    Kwpf::RenderingFunction* const functions[] = {&replacer, &invocation, &server};
+    for (Kwpf::RenderingFunction* f : functions) EXPECT_EQ(f->Initialize(&system), S_OK);
+    auto inject = [&](DWORD point) {
+        for (Kwpf::RenderingFunction* f : functions) EXPECT_EQ(f->OnInject(point), S_OK);
+    };
+    for (DWORD point : {PSINJECT_BEGINPROLOG, PSINJECT_ENDPROLOG, PSINJECT_BEGINSETUP, PSINJECT_ENDSETUP}) {
+        inject(point);
+    }
+    std::string pageTwo;
+    for (int page = 1; page <= 3; ++page) {
+        if (page == 2 && changed) c.change(manager, system.devmode);
+        const size_t start = system.stream.size();
+        for (DWORD point : {PSINJECT_BEGINPAGESETUP, PSINJECT_ENDPAGESETUP, PSINJECT_SHOWPAGE}) inject(point);
+        if (page == 2) pageTwo = system.stream.substr(start);
+    }
+    return pageTwo;
+}
+
+TEST(SettingReadsTest, APageAfterASettingChangedMidJobPrintsTheNewSetting) {
+    const MidJobCase cases[] = {
+        {"one page a sheet, landscape from page 2",
+         {},
+         [](KwRenderTest::TableManager&, DEVMODEW& dm) { dm.dmOrientation = DMORIENT_LANDSCAPE; },
+         "OEMPluginPaperOrientation 1"},
+        {"print position shifted again on page 2",
+         {{"PrintPosition", "Adjust"}, {"UpDownShift", "-12"}, {"LeftRightShift", "30"}},
+         [](KwRenderTest::TableManager& m, DEVMODEW&) { m.values["UpDownShift"] = "25"; },
+         "/TBShiftFront 25 def"},
+        {"two up, page 2 from another slot starts a sheet",
+         {{"%PagePerSheet", "2"}},
+         [](KwRenderTest::TableManager& m, DEVMODEW& dm) {
+             dm.dmDefaultSource = 260;
+             m.values["InputSlot"] = "Tray2";
+         },
+         "/finalpage where"},
+        {"two up, page 2 on another paper starts a sheet",
+         {{"%PagePerSheet", "2"}},
+         [](KwRenderTest::TableManager&, DEVMODEW& dm) { dm.dmPaperSize = 11; },
+         "OEMPluginPaperOrientation 1"},
+    };
+    for (const MidJobCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string changed = PageTwoOfChangedJob<TableManager>(c, true);
+        EXPECT_NE(changed.find(c.pageTwoText), std::string::npos) << changed;
+        EXPECT_EQ(PageTwoOfChangedJob<TableManager>(c, false).find(c.pageTwoText), std::string::npos);
+        // The same as when every point asks the manager anew.
+        EXPECT_EQ(changed, PageTwoOfChangedJob<ForgetfulManager>(c, true));
+    }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "common/devicemodelmgrps.h"
 #include "common/invocations.h"
+#include "common/settingreads.h"
 #include "model/settingrules.h"
 #include "paper/papersizerecord.h"
 
@@ -176,8 +177,29 @@ void CFitToPage::OnBeginSetup(std::string& out) {
 }
 
 bool CFitToPage::IsInitialised() {
+    // The answer follows from the settings (the server's reads), the manager's attributes of
+    // the papers and the page's paper size; without the server's reads it is worked out anew.
+    Initialised now;
+    if (reads) {
+        now.generation = reads->Generation();
+        now.manager = manager;
+        now.paperWidth = paperWidth;
+        now.paperLength = paperLength;
+        const Initialised& kept = initialised_;
+        if (kept.kept && kept.generation == now.generation && kept.manager == now.manager &&
+            kept.paperWidth == now.paperWidth && kept.paperLength == now.paperLength) {
+            return kept.value;
+        }
+    }
     std::string text;
-    return IsActive() && FormatInitOperands(text);
+    now.value = IsActive() && FormatInitOperands(text);
+    // Reading the settings may have found them changed: kept under the generation after it.
+    if (reads) {
+        now.generation = reads->Generation();
+        now.kept = true;
+        initialised_ = now;
+    }
+    return now.value;
 }
 
 // The setup and page calls read the values FitToPageInit stores: without that call they would
@@ -187,7 +209,13 @@ void CFitToPage::OnEndSetup(std::string& out) {
 }
 
 void CFitToPage::OnBeginPageSetup(std::string& out) {
-    if (IsInitialised()) out += FormatPageSize() + "OEMPluginDict /FitToPageSet get exec\r\n";
+    if (!IsInitialised()) return;
+    if (pageText_.empty() || pageTextWidth_ != paperWidth || pageTextLength_ != paperLength) {
+        pageText_ = FormatPageSize() + "OEMPluginDict /FitToPageSet get exec\r\n";
+        pageTextWidth_ = paperWidth;
+        pageTextLength_ = paperLength;
+    }
+    out += pageText_;
 }
 
 void CFitToPage::OnEndPageSetup(std::string& out) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Kwpf {
@@ -49,6 +50,10 @@ public:
     std::string MakePPDFeature(const std::string& feature, const std::string& option);
     std::string MakeResource(const std::string& name, const std::string& body);
 
+    // The injection points whose text the class writes (kServes... bits): the server calls an
+    // invocation only at those. All of them unless the class's own are known.
+    unsigned serves = ~0u;
+
     // Filled by the server before each call (the two of SetContext excepted).
     int sheetNumber = 0;
     int pageNumber = 0;
@@ -65,6 +70,37 @@ public:
     bool twoOrSixUpPortrait = false;
     bool newSheet = false;
 };
+
+// A bit for each of the text methods of an invocation.
+enum : unsigned {
+    kServesBeginDefaults = 1u << 0,
+    kServesEndProlog = 1u << 1,
+    kServesBeginSetup = 1u << 2,
+    kServesEndSetup = 1u << 3,
+    kServesBeginPageSetup = 1u << 4,
+    kServesEndPageSetup = 1u << 5,
+    kServesNewSheetBeginPageSetup = 1u << 6,
+    kServesNewSheetEndPageSetup = 1u << 7,
+    kServesShowPage = 1u << 8,
+};
+
+// The text methods class T has of its own: a method it inherits from CInvocation unchanged is a
+// member of CInvocation, one it declares (or a base between declares) is not.
+template <class T>
+constexpr unsigned ServedPoints() {
+    using Base = void (CInvocation::*)(std::string&);
+    unsigned bits = 0;
+    if (!std::is_same_v<decltype(&T::OnBeginDefaults), Base>) bits |= kServesBeginDefaults;
+    if (!std::is_same_v<decltype(&T::OnEndProlog), Base>) bits |= kServesEndProlog;
+    if (!std::is_same_v<decltype(&T::OnBeginSetup), Base>) bits |= kServesBeginSetup;
+    if (!std::is_same_v<decltype(&T::OnEndSetup), Base>) bits |= kServesEndSetup;
+    if (!std::is_same_v<decltype(&T::OnBeginPageSetup), Base>) bits |= kServesBeginPageSetup;
+    if (!std::is_same_v<decltype(&T::OnEndPageSetup), Base>) bits |= kServesEndPageSetup;
+    if (!std::is_same_v<decltype(&T::OnNewSheetBeginPageSetup), Base>) bits |= kServesNewSheetBeginPageSetup;
+    if (!std::is_same_v<decltype(&T::OnNewSheetEndPageSetup), Base>) bits |= kServesNewSheetEndPageSetup;
+    if (!std::is_same_v<decltype(&T::OnShowPage), Base>) bits |= kServesShowPage;
+    return bits;
+}
 
 // The invocations of the procedure server, in the order it holds them (and writes their texts).
 std::vector<std::unique_ptr<CInvocation>> CreateProcServerInvocations();

@@ -2,6 +2,7 @@
 // for the injection points it serves, evaluated from the current settings at every call.
 #include "common/invocations.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -30,12 +31,14 @@ std::string Format(const char* format, ...) {
 // ---- base: settings and text builders ----
 
 bool CInvocation::GetSettingText(const char* feature, std::string& text) {
-    std::string value;
     if (reads) {
-        if (!reads->Text(feature, value)) return false;
-    } else if (!manager || FAILED(manager->GetOptionString(feature, value))) {
-        return false;
+        const std::string* kept = reads->TextRef(feature);
+        if (!kept) return false;
+        text = *kept;
+        return true;
     }
+    std::string value;
+    if (!manager || FAILED(manager->GetOptionString(feature, value))) return false;
     text = value;
     return true;
 }
@@ -52,11 +55,19 @@ bool CInvocation::GetSettingInt(const char* feature, int& value) {
 }
 
 bool CInvocation::IsSetting(const char* feature, const char* text) {
+    if (reads) {
+        const std::string* kept = reads->TextRef(feature);
+        return kept && *kept == text;
+    }
     std::string value;
     return GetSettingText(feature, value) && value == text;
 }
 
 bool CInvocation::IsSettingNot(const char* feature, const char* text) {
+    if (reads) {
+        const std::string* kept = reads->TextRef(feature);
+        return kept && *kept != text;
+    }
     std::string value;
     return GetSettingText(feature, value) && value != text;
 }
@@ -202,7 +213,9 @@ void CPaperOrientation::OnNewSheetBeginPageSetup(std::string& out) {
     int pages = 0;
     GetSettingInt("%PagePerSheet", pages);
     const bool value = (pages == 2 || pages == 6) ? twoOrSixUpPortrait : landscape;
-    out += MakeProcSetCall("PaperOrientation", "setpaperorientation", Format("%d", value ? 1 : 0));
+    std::string& text = texts_[value ? 1 : 0];
+    if (text.empty()) text = MakeProcSetCall("PaperOrientation", "setpaperorientation", Format("%d", value ? 1 : 0));
+    out += text;
 }
 
 // ---- 9 print position ----
@@ -222,6 +235,11 @@ void CSetImageShiftmmper10::OnNewSheetBeginPageSetup(std::string& out) {
     const int lr = leftRight > 0 ? 2 : leftRight < 0 ? 1 : 0;
     const int ud = std::abs(upDown);
     const int lrShift = std::abs(leftRight);
+    const int shifts[4] = {tb, ud, lr, lrShift};
+    if (!text_.empty() && std::equal(shifts, shifts + 4, shifts_)) {
+        out += text_;
+        return;
+    }
     const std::string dictionary = Format(
         "5 dict begin \r\n"
         "/TBSelectFront %d def\r\n"
@@ -235,8 +253,10 @@ void CSetImageShiftmmper10::OnNewSheetBeginPageSetup(std::string& out) {
         "/Symmetric false def\r\n"
         "currentdict end ",
         tb, ud, lr, lrShift, tb, ud, lr, lrShift);
-    out += MakeNonPPDFeature("setimageshiftmmper10", Format("%d %d %d %d", tb, ud, lr, lrShift),
-                             MakeGuardedCall(dictionary));
+    text_ = MakeNonPPDFeature("setimageshiftmmper10", Format("%d %d %d %d", tb, ud, lr, lrShift),
+                              MakeGuardedCall(dictionary));
+    std::copy(shifts, shifts + 4, shifts_);
+    out += text_;
 }
 
 // ---- 10 colour balance ----

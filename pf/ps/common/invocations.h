@@ -41,6 +41,22 @@ public:
     // the papers of the core's own list ("FormType" 0); the custom size and the forms measure
     // from the bottom edge.
     bool IsMeasuredFromTop(const std::string& paper);
+
+private:
+    // Whether FitToPageInit was called, asked at both ends of every page: kept while the reads
+    // of the server and the page's paper stay as they were when it was worked out.
+    struct Initialised {
+        bool kept = false;
+        bool value = false;
+        unsigned generation = 0;
+        CDeviceModelMgrPS* manager = nullptr;
+        short paperWidth = 0;
+        short paperLength = 0;
+    } initialised_;
+    // The page-start text of the last paper.
+    std::string pageText_;
+    short pageTextWidth_ = 0;
+    short pageTextLength_ = 0;
 };
 
 class CDisableFrameNup : public CInvocation {
@@ -61,12 +77,21 @@ public:
 class CPaperOrientation : public CInvocation {
 public:
     void OnNewSheetBeginPageSetup(std::string& out) override;
+
+private:
+    // The text for each of the two values, made at its first sheet.
+    std::string texts_[2];
 };
 
 class CSetImageShiftmmper10 : public CInvocation {
 public:
     void OnNewSheetBeginPageSetup(std::string& out) override;
     static std::string MakeGuardedCall(const std::string& dictionary);
+
+private:
+    // The text of the last shifts (a job's sheets mostly share them).
+    int shifts_[4] = {};
+    std::string text_;
 };
 
 class CColorBalance : public CInvocation {

@@ -52,29 +52,37 @@ unsigned CSettingReads::Generation() {
     return generation_;
 }
 
-bool CSettingReads::Text(const char* feature, std::string& value) {
-    if (!manager_ || !feature) return false;
+CSettingReads::Read& CSettingReads::Find(Reads& reads, const char* feature, bool text) {
+    const std::string_view name(feature);
+    auto it = reads.find(name);
+    if (it != reads.end()) return it->second;
+    auto& [key, read] = *reads.emplace(std::string(name), Read{}).first;
+    ++managerReads_;
+    read.ok = text ? SUCCEEDED(manager_->GetOptionString(key, read.text))
+                   : SUCCEEDED(manager_->GetOptionInt(key, read.number));
+    return read;
+}
+
+const std::string* CSettingReads::TextRef(const char* feature) {
+    if (!manager_ || !feature) return nullptr;
     Check();
-    auto [it, made] = texts_.try_emplace(feature);
-    if (made) {
-        ++managerReads_;
-        it->second.ok = SUCCEEDED(manager_->GetOptionString(feature, it->second.text));
-    }
-    if (!it->second.ok) return false;
-    value = it->second.text;
+    const Read& read = Find(texts_, feature, true);
+    return read.ok ? &read.text : nullptr;
+}
+
+bool CSettingReads::Text(const char* feature, std::string& value) {
+    const std::string* text = TextRef(feature);
+    if (!text) return false;
+    value = *text;
     return true;
 }
 
 bool CSettingReads::Int(const char* feature, int& value) {
     if (!manager_ || !feature) return false;
     Check();
-    auto [it, made] = numbers_.try_emplace(feature);
-    if (made) {
-        ++managerReads_;
-        it->second.ok = SUCCEEDED(manager_->GetOptionInt(feature, it->second.number));
-    }
-    if (!it->second.ok) return false;
-    value = it->second.number;
+    const Read& read = Find(numbers_, feature, false);
+    if (!read.ok) return false;
+    value = read.number;
     return true;
 }
 

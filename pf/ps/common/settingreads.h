@@ -7,7 +7,9 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +31,8 @@ public:
     // As the manager's GetOptionString and GetOptionInt: true when the read succeeded.
     bool Text(const char* feature, std::string& value);
     bool Int(const char* feature, int& value);
+    // The text as kept, without a copy; null when the read failed. Valid until the next read.
+    const std::string* TextRef(const char* feature);
 
     // Reads that went to the manager since the last Bind (for the tests).
     size_t ManagerReads() const { return managerReads_; }
@@ -39,6 +43,13 @@ private:
         std::string text;
         int number = 0;
     };
+    // Found by the caller's name as it is, without making a string of it first.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    using Reads = std::unordered_map<std::string, Read, NameHash, std::equal_to<>>;
+    Read& Find(Reads& reads, const char* feature, bool text);
     void Check();
 
     CDeviceModelMgrPS* manager_ = nullptr;
@@ -47,8 +58,8 @@ private:
     std::vector<BYTE> devmodeBytes_;
     bool armed_ = false;
     unsigned generation_ = 0;
-    std::unordered_map<std::string, Read> texts_;
-    std::unordered_map<std::string, Read> numbers_;
+    Reads texts_;
+    Reads numbers_;
     size_t managerReads_ = 0;
 };
 

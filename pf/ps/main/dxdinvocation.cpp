@@ -111,6 +111,11 @@ void DXDInvocation::AddFeature(const std::string& feature, std::vector<FeatureIn
     }
     FeatureInvocation record;
     record.feature = feature;
+    // Most features have no order in the PPD and never go into the stream: that is looked at
+    // before their option is read (the input slot takes its order from the manual feed when
+    // that is its option, so it is looked at last).
+    const bool orderFirst = feature != "dxdInputSlot";
+    if (orderFirst && !ReadOrderDependency(feature, false, record)) return;
     bool possible = false;
     if (SUCCEEDED(manager_->CDeviceModelMgr::GetOptionString(feature, record.option))) {
         possible = BuildInvocationCode(feature, record.option, record.code);
@@ -125,7 +130,7 @@ void DXDInvocation::AddFeature(const std::string& feature, std::vector<FeatureIn
     if (feature == "dxdInputSlot" && SUCCEEDED(manager_->GetOptionString(feature, value)) && value == "ManualFeed") {
         manualFeed = true;
     }
-    if (ReadOrderDependency(manualFeed ? "dxdManualFeed" : feature, manualFeed, record)) {
+    if (orderFirst || ReadOrderDependency(manualFeed ? "dxdManualFeed" : feature, manualFeed, record)) {
         list.push_back(std::move(record));
     }
 }

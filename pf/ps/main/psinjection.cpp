@@ -60,6 +60,13 @@ HRESULT CFinalPageReplacer::OnInject(DWORD point) {
 
 bool CFinalPageReplacer::IsNewSheet() {
     newSheet_ = false;
+    if (pagesSeen_ > 0 && pagesPerSheet_ <= 1) {
+        // One page a sheet (known from the first page on): no page starts a sheet of its own
+        // here, and neither the paper nor the slot is ever compared.
+        ++pagesSeen_;
+        ++pagesOnSheet_;
+        return false;
+    }
     const std::string slot = ReadOption(reads_, "InputSlot");
     const DEVMODEW current = publicDevmode_ ? *publicDevmode_ : DEVMODEW{};
     if (pagesSeen_ == 0) {
@@ -106,26 +113,79 @@ HRESULT RFPSProcServer::Initialize(IKwpsRenderingSystem* system) {
 void RFPSProcServer::EmitBlock(const std::string& text) {
     if (text.empty()) return;
     if (!blockOpen_) {
-        WriteText(kInsertBegin);
+        block_.clear();
+        block_ += kInsertBegin;
         blockOpen_ = true;
     }
-    WriteText(text);
+    block_ += text;
+}
+
+void RFPSProcServer::CloseBlock() {
+    if (blockOpen_) {
+        block_ += kInsertEnd;
+        WriteText(block_);
+    }
+    blockOpen_ = false;
+    block_.clear();
+}
+
+RFPSProcServer::PointContext RFPSProcServer::MakePointContext(DWORD point) {
+    PointContext context;
+    context.manager = manager_;
+    context.landscape = publicDevmode_ && publicDevmode_->dmOrientation == DMORIENT_LANDSCAPE;
+    context.paperLength = publicDevmode_ ? publicDevmode_->dmPaperLength : 0;
+    context.paperWidth = publicDevmode_ ? publicDevmode_->dmPaperWidth : 0;
+    if (point == PSINJECT_ENDSETUP || point == PSINJECT_ENDPAGESETUP || point == PSINJECT_SHOWPAGE) {
+        PDEVOBJ devobj = nullptr;
+        if (system_ && SUCCEEDED(system_->GetDevObj(&devobj))) context.pdev = OemPdevOf(devobj);
+        context.imageableArea = point == PSINJECT_ENDSETUP && context.pdev;
+    }
+    return context;
+}
+
+void RFPSProcServer::PrepareInvocation(CInvocation& invocation, const PointContext& context) {
+    invocation.manager = context.manager;
+    invocation.landscape = context.landscape;
+    invocation.paperLength = context.paperLength;
+    invocation.paperWidth = context.paperWidth;
+    invocation.pdev = context.pdev;
+    if (context.imageableArea) invocation.imageableArea = context.pdev->adjustment;
 }
 
 void RFPSProcServer::PrepareInvocation(CInvocation& invocation, DWORD point) {
-    invocation.manager = manager_;
-    invocation.landscape = publicDevmode_ && publicDevmode_->dmOrientation == DMORIENT_LANDSCAPE;
-    invocation.paperLength = publicDevmode_ ? publicDevmode_->dmPaperLength : 0;
-    invocation.paperWidth = publicDevmode_ ? publicDevmode_->dmPaperWidth : 0;
-    invocation.pdev = nullptr;
-    if (point == PSINJECT_ENDSETUP || point == PSINJECT_ENDPAGESETUP || point == PSINJECT_SHOWPAGE) {
-        PDEVOBJ devobj = nullptr;
-        if (system_ && SUCCEEDED(system_->GetDevObj(&devobj))) invocation.pdev = OemPdevOf(devobj);
-        if (point == PSINJECT_ENDSETUP && invocation.pdev) invocation.imageableArea = invocation.pdev->adjustment;
-    }
+    PrepareInvocation(invocation, MakePointContext(point));
 }
 
 bool RFPSProcServer::TrackSheet() {
+    if (pageNumber_ > 0 && pagesPerSheet_ == 1) {
+        // One page a sheet (known from the first page on): every page starts a sheet, whatever
+        // its paper and slot, which are never compared.
+        current_.dmOrientation = publicDevmode_ ? publicDevmode_->dmOrientation : 0;
+        ++sheetNumber_;
+        newSheet_ = true;
+        ++pageNumber_;
+        pageOnSheet_ = 1;
+    } else {
+        TrackSheetComparing();
+    }
+    RECTL adjustment{};
+    PDEVOBJ devobj = nullptr;
+    if (system_ && SUCCEEDED(system_->GetDevObj(&devobj)) && OemPdevOf(devobj)) {
+        adjustment = OemPdevOf(devobj)->adjustment;
+    }
+    for (auto& invocation : invocations_) {
+        invocation->pageNumber = pageNumber_;
+        invocation->sheetNumber = sheetNumber_;
+        invocation->pageInSheet = pageOnSheet_;
+        invocation->newSheet = newSheet_;
+        invocation->landscape = current_.dmOrientation == DMORIENT_LANDSCAPE;
+        invocation->twoOrSixUpPortrait = twoOrSixUpPortrait_;
+        invocation->imageableArea = adjustment;
+    }
+    return newSheet_;
+}
+
+void RFPSProcServer::TrackSheetComparing() {
     previous_ = current_;
     previousSlot_ = currentSlot_;
     current_ = publicDevmode_ ? *publicDevmode_ : DEVMODEW{};
@@ -147,31 +207,20 @@ bool RFPSProcServer::TrackSheet() {
         ++pageNumber_;
         ++pageOnSheet_;
     }
-    RECTL adjustment{};
-    PDEVOBJ devobj = nullptr;
-    if (system_ && SUCCEEDED(system_->GetDevObj(&devobj)) && OemPdevOf(devobj)) {
-        adjustment = OemPdevOf(devobj)->adjustment;
-    }
-    for (auto& invocation : invocations_) {
-        invocation->pageNumber = pageNumber_;
-        invocation->sheetNumber = sheetNumber_;
-        invocation->pageInSheet = pageOnSheet_;
-        invocation->newSheet = newSheet_;
-        invocation->landscape = current_.dmOrientation == DMORIENT_LANDSCAPE;
-        invocation->twoOrSixUpPortrait = twoOrSixUpPortrait_;
-        invocation->imageableArea = adjustment;
-    }
-    return newSheet_;
 }
 
 void RFPSProcServer::RunPoint(DWORD point) {
-    auto collect = [&](void (CInvocation::*text)(std::string&)) {
+    // Each invocation is told the page's context just before its text is asked for; one that
+    // writes nothing at the point is passed over.
+    auto collect = [&](void (CInvocation::*text)(std::string&), unsigned serves) {
+        const PointContext context = MakePointContext(point);
         for (auto& invocation : invocations_) {
-            PrepareInvocation(*invocation, point);
-            std::string out;
-            ((*invocation).*text)(out);
-            if (point == PSINJECT_ENDSETUP && out.rfind(kFitToPageEndSetupPrefix, 0) == 0) continue;
-            EmitBlock(out);
+            if (!(invocation->serves & serves)) continue;
+            PrepareInvocation(*invocation, context);
+            text_.clear();
+            ((*invocation).*text)(text_);
+            if (point == PSINJECT_ENDSETUP && text_.rfind(kFitToPageEndSetupPrefix, 0) == 0) continue;
+            EmitBlock(text_);
         }
     };
     switch (point) {
@@ -179,12 +228,13 @@ void RFPSProcServer::RunPoint(DWORD point) {
             for (const std::string& name : procsetNames_) WriteText("%%+ procset " + name + "\r\n");
             break;
         case PSINJECT_BEGINDEFAULTS:
-            collect(&CInvocation::OnBeginDefaults);
+            collect(&CInvocation::OnBeginDefaults, kServesBeginDefaults);
             break;
         case PSINJECT_ENDPROLOG: {
             std::string joined;
+            const PointContext context = MakePointContext(point);
             for (auto& invocation : invocations_) {
-                PrepareInvocation(*invocation, point);
+                PrepareInvocation(*invocation, context);
                 invocation->OnEndProlog(joined);
             }
             if (!procsetNames_.empty()) {
@@ -199,21 +249,21 @@ void RFPSProcServer::RunPoint(DWORD point) {
                 publicDevmode_->dmCopies = 1;
                 reads_.Arm();
             }
-            collect(&CInvocation::OnBeginSetup);
+            collect(&CInvocation::OnBeginSetup, kServesBeginSetup);
             break;
         case PSINJECT_ENDSETUP:
-            collect(&CInvocation::OnEndSetup);
+            collect(&CInvocation::OnEndSetup, kServesEndSetup);
             break;
         case PSINJECT_BEGINPAGESETUP:
-            if (TrackSheet()) collect(&CInvocation::OnNewSheetBeginPageSetup);
-            collect(&CInvocation::OnBeginPageSetup);
+            if (TrackSheet()) collect(&CInvocation::OnNewSheetBeginPageSetup, kServesNewSheetBeginPageSetup);
+            collect(&CInvocation::OnBeginPageSetup, kServesBeginPageSetup);
             break;
         case PSINJECT_ENDPAGESETUP:
-            if (newSheet_) collect(&CInvocation::OnNewSheetEndPageSetup);
-            collect(&CInvocation::OnEndPageSetup);
+            if (newSheet_) collect(&CInvocation::OnNewSheetEndPageSetup, kServesNewSheetEndPageSetup);
+            collect(&CInvocation::OnEndPageSetup, kServesEndPageSetup);
             break;
         case PSINJECT_SHOWPAGE:
-            collect(&CInvocation::OnShowPage);
+            collect(&CInvocation::OnShowPage, kServesShowPage);
             break;
         default:
             break;
@@ -224,8 +274,7 @@ HRESULT RFPSProcServer::OnInject(DWORD point) {
     reads_.Arm();
     blockOpen_ = false;
     RunPoint(point);
-    if (blockOpen_) WriteText(kInsertEnd);
-    blockOpen_ = false;
+    CloseBlock();
     return S_OK;
 }
 
@@ -252,9 +301,8 @@ HRESULT CFitToPage_EndSetup::OnInject(DWORD point) {
         std::string text;
         fitToPage_->OnEndSetup(text);
         EmitBlock(text);
-        if (blockOpen_) WriteText(kInsertEnd);
     }
-    blockOpen_ = false;
+    CloseBlock();
     return S_OK;
 }
 

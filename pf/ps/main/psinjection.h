@@ -33,7 +33,8 @@ public:
     HRESULT Initialize(IKwpsRenderingSystem* system) override;
     HRESULT OnInject(DWORD point) override;
 
-    // Writes the text, opening the point's block first when it is the first text of the point.
+    // Adds the text to the point's block, opening the block first when it is the first text of
+    // the point; the block is written in one piece when the point ends.
     void EmitBlock(const std::string& text);
     // The sheet step of a page start; true when the page begins a new sheet.
     bool TrackSheet();
@@ -42,8 +43,23 @@ public:
     std::vector<std::string>& ProcsetNames() { return procsetNames_; }
 
 protected:
+    // What the invocations are told of the page at an injection point; the same for all of them.
+    struct PointContext {
+        CDeviceModelMgrPS* manager = nullptr;
+        bool landscape = false;
+        short paperLength = 0;
+        short paperWidth = 0;
+        COemPDEVPS* pdev = nullptr;
+        bool imageableArea = false;  // the PDEV's adjustment is the imageable area (end of setup)
+    };
+    PointContext MakePointContext(DWORD point);
+    static void PrepareInvocation(CInvocation& invocation, const PointContext& context);
     void PrepareInvocation(CInvocation& invocation, DWORD point);
     void RunPoint(DWORD point);
+    // Writes the point's block (with its end) when one was opened.
+    void CloseBlock();
+    // The sheet step that compares the page's paper and slot with those of the page before.
+    void TrackSheetComparing();
 
     std::vector<std::unique_ptr<CInvocation>> invocations_;
     std::vector<std::string> procsetNames_;
@@ -58,6 +74,10 @@ protected:
     int pageOnSheet_ = 0;
     int pagesPerSheet_ = 0;
     bool blockOpen_ = false;
+    // The point's block and one invocation's text, kept between points so that a page's texts
+    // need no new memory.
+    std::string block_;
+    std::string text_;
 };
 
 class CFitToPage_EndSetup : public RFPSProcServer {

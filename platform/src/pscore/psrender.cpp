@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -55,7 +56,20 @@ int EscapeThrough(PSCoreContext::Impl* impl, int escape, int inputSize, const vo
 
 struct PSCoreContext::Impl {
     PSCoreSetup setup;
+    // The calls as they happen, kept as numbers: the calls of every page are many, and their
+    // lines are made only when someone reads the log.
+    struct CallRecord {
+        enum Kind : unsigned char { kLine, kCommand, kResult } kind;
+        const char* name;  // kResult: the function
+        DWORD point;       // kCommand: the injection point
+        HRESULT hr;        // kCommand: its result
+        size_t number;     // kLine: the index into lines; kCommand: bytes written; kResult: the result
+    };
+    std::vector<CallRecord> calls;
+    std::vector<std::string> lines;
+    // The lines of the calls up to `logged`, made when the log is read.
     PSCoreCallLog log;
+    size_t logged = 0;
     HANDLE printer = nullptr;
     IPrintCoreHelperPS* helper = nullptr;
     PSCoreObject* core = nullptr;
@@ -114,7 +128,18 @@ struct PSCoreContext::Impl {
     DEVMODEW* Dm() { return reinterpret_cast<DEVMODEW*>(storage.data()); }
     BYTE* PluginPart() { return pluginSize ? storage.data() + kPublicSize + kCoreSize : nullptr; }
 
-    void Log(const std::string& line) { log.push_back(line); }
+    void Log(const std::string& line) {
+        calls.push_back({CallRecord::kLine, nullptr, 0, S_OK, lines.size()});
+        lines.push_back(line);
+    }
+    void LogCommand(DWORD point, HRESULT hr, size_t bytes) {
+        calls.push_back({CallRecord::kCommand, nullptr, point, hr, bytes});
+    }
+    // "<name> -> <result>" of a DDI function.
+    void LogResult(const char* name, BOOL result) {
+        calls.push_back({CallRecord::kResult, name, 0, S_OK, static_cast<size_t>(result)});
+    }
+    const PSCoreCallLog& CallLog();
     void Fail(HRESULT hr) {
         if (SUCCEEDED(failure)) failure = hr;
     }
@@ -131,7 +156,8 @@ struct PSCoreContext::Impl {
     void ReadJobSettings();
     void Destroy();
 
-    bool Emit(const std::string& bytes);
+    bool Emit(const char* bytes, size_t count);
+    bool Emit(const std::string& bytes) { return Emit(bytes.data(), bytes.size()); }
     void Inject(DWORD point, const std::string& replaced = std::string());
     std::string Mysetup() const;
     // Where logical page `cell` of a sheet goes: the matrix from the whole sheet into its cell.
@@ -185,7 +211,7 @@ public:
         *pdwResult = 0;
         if (cbSize == 0) return S_OK;
         if (!impl_->inDocument) return E_FAIL;
-        if (!impl_->Emit(std::string(static_cast<const char*>(pBuffer), cbSize))) return E_FAIL;
+        if (!impl_->Emit(static_cast<const char*>(pBuffer), cbSize)) return E_FAIL;
         impl_->commandBytes += cbSize;
         *pdwResult = cbSize;
         return S_OK;
@@ -582,12 +608,12 @@ void PSCoreContext::Impl::Destroy() {
 
 // ---- Output ---------------------------------------------------------------------------------
 
-bool PSCoreContext::Impl::Emit(const std::string& bytes) {
-    if (bytes.empty()) return true;
+bool PSCoreContext::Impl::Emit(const char* bytes, size_t count) {
+    if (count == 0) return true;
     DWORD written = 0;
-    const auto size = static_cast<DWORD>(bytes.size());
+    const auto size = static_cast<DWORD>(count);
     if (takesOutput) {
-        const HRESULT hr = oem2->WritePrinter(&devobj, const_cast<char*>(bytes.data()), size, &written);
+        const HRESULT hr = oem2->WritePrinter(&devobj, const_cast<char*>(bytes), size, &written);
         if (FAILED(hr) || written != size) {
             Log("WritePrinter " + HexResult(hr) + " wrote " + std::to_string(written) + " of " + std::to_string(size));
             Fail(FAILED(hr) ? hr : HRESULT_FROM_WIN32(ERROR_WRITE_FAULT));
@@ -595,7 +621,7 @@ bool PSCoreContext::Impl::Emit(const std::string& bytes) {
         }
         return true;
     }
-    if (!::WritePrinter(printer, const_cast<char*>(bytes.data()), size, &written) || written != size) {
+    if (!::WritePrinter(printer, const_cast<char*>(bytes), size, &written) || written != size) {
         Fail(LastErrorResult());
         return false;
     }
@@ -610,7 +636,7 @@ void PSCoreContext::Impl::Inject(DWORD point, const std::string& replaced) {
     commandBytes = 0;
     DWORD result = 0;
     const HRESULT hr = oem->Command(&devobj, point, nullptr, 0, &result);
-    Log("Command " + std::to_string(point) + " " + HexResult(hr) + " " + std::to_string(commandBytes));
+    LogCommand(point, hr, commandBytes);
     // At a point that stands for one of the core's comments, the plug-in's text replaces it.
     if (commandBytes == 0) Emit(replaced);
 }
@@ -814,7 +840,7 @@ HRESULT PSCoreContext::StartDoc(const std::u16string& documentName) {
     auto fn = FunctionCast<PFN_DrvStartDoc>(d.Hook(INDEX_DrvStartDoc));
     if (!fn) fn = &CoreDrvStartDoc;
     const BOOL ok = fn(&d.surface, name.data(), d.jobId);
-    d.Log(std::string("DrvStartDoc -> ") + std::to_string(ok));
+    d.LogResult("DrvStartDoc", ok);
     if (!ok && SUCCEEDED(d.failure)) {
         // The document did not start: no end of document follows, the job goes away.
         d.inDocument = false;
@@ -836,7 +862,7 @@ HRESULT PSCoreContext::StartPage() {
     auto fn = FunctionCast<PFN_DrvStartPage>(d.Hook(INDEX_DrvStartPage));
     if (!fn) fn = &CoreDrvStartPage;
     const BOOL ok = fn(&d.surface);
-    d.Log(std::string("DrvStartPage -> ") + std::to_string(ok));
+    d.LogResult("DrvStartPage", ok);
     if (!ok) d.Fail(E_FAIL);
     return ok ? d.failure : E_FAIL;
 }
@@ -877,7 +903,7 @@ HRESULT PSCoreContext::EndPage() {
     auto fn = FunctionCast<PFN_DrvSendPage>(d.Hook(INDEX_DrvSendPage));
     if (!fn) fn = &CoreDrvSendPage;
     const BOOL ok = fn(&d.surface);
-    d.Log(std::string("DrvSendPage -> ") + std::to_string(ok));
+    d.LogResult("DrvSendPage", ok);
     EndPagePrinter(d.printer);
     if (!ok) d.Fail(E_FAIL);
     // Copies not collated: the page again, right after itself.
@@ -945,7 +971,7 @@ HRESULT PSCoreContext::EndDoc() {
     auto fn = FunctionCast<PFN_DrvEndDoc>(d.Hook(INDEX_DrvEndDoc));
     if (!fn) fn = &CoreDrvEndDoc;
     const BOOL ok = fn(&d.surface, 0);
-    d.Log(std::string("DrvEndDoc -> ") + std::to_string(ok));
+    d.LogResult("DrvEndDoc", ok);
     if (!ok) d.Fail(E_FAIL);
     if (!d.coreEndedDocument) d.Log("the document has no trailer");
     d.inDocument = false;
@@ -956,7 +982,45 @@ HRESULT PSCoreContext::EndDoc() {
 DWORD PSCoreContext::JobId() const { return impl_->jobId; }
 unsigned PSCoreContext::PagesPrinted() const { return impl_->pages; }
 bool PSCoreContext::PluginTakesOutput() const { return impl_->takesOutput; }
-const PSCoreCallLog& PSCoreContext::CallLog() const { return impl_->log; }
+const PSCoreCallLog& PSCoreContext::Impl::CallLog() {
+    log.reserve(calls.size());
+    for (; logged < calls.size(); ++logged) {
+        const CallRecord& call = calls[logged];
+        switch (call.kind) {
+            case CallRecord::kLine:
+                log.push_back(lines[call.number]);
+                break;
+            case CallRecord::kCommand: {
+                // "Command <point> 0x<result, 8 hex digits> <bytes>", made in place: a job has
+                // several of these lines a page.
+                char line[64] = "Command ";
+                char* at = std::to_chars(line + 8, line + 24, call.point).ptr;
+                static const char kHex[] = "0123456789ABCDEF";
+                *at++ = ' ';
+                *at++ = '0';
+                *at++ = 'x';
+                for (int shift = 28; shift >= 0; shift -= 4) {
+                    *at++ = kHex[(static_cast<unsigned>(call.hr) >> shift) & 0xF];
+                }
+                *at++ = ' ';
+                at = std::to_chars(at, line + sizeof line, call.number).ptr;
+                log.emplace_back(line, at);
+                break;
+            }
+            case CallRecord::kResult: {
+                std::string line = call.name;
+                char result[16];
+                line.append(" -> ").append(result, std::to_chars(result, result + sizeof result,
+                                                                 static_cast<BOOL>(call.number)).ptr);
+                log.push_back(std::move(line));
+                break;
+            }
+        }
+    }
+    return log;
+}
+
+const PSCoreCallLog& PSCoreContext::CallLog() const { return impl_->CallLog(); }
 
 const std::vector<BYTE>& PSCoreContext::Devmode() const {
     const auto* dm = reinterpret_cast<const DEVMODEW*>(impl_->storage.data());
