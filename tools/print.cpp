@@ -68,7 +68,10 @@ std::string ReadText(const std::string& path) {
     if (!file) {
         throw HostError{"cannot open the text file " + path};
     }
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // In one piece, not character by character: a long text is read once per job.
+    std::ostringstream whole;
+    whole << file.rdbuf();
+    std::string text = std::move(whole).str();
     if (file.bad()) {
         throw HostError{"cannot read the text file " + path};
     }
@@ -421,8 +424,11 @@ void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
            (request.renderPlugin.empty() ? "none" : context->PluginTakesOutput() ? "takes the output" : "loaded") +
            "\n";
     documentEvents.Send(hdc, DOCUMENTEVENT_DELETEDC);
+    // The core's calls are written out only when asked for: a long job makes many.
     std::string log;
-    for (const std::string& call : context->CallLog()) log += "core " + call + "\n";
+    if (request.coreLog) {
+        for (const std::string& call : context->CallLog()) log += "core " + call + "\n";
+    }
     context.reset();
     DeleteDC(hdc);
     out += events;
