@@ -60,7 +60,11 @@ TEST_F(RenderingEntryTest, ClassObjectOnlyForTheRenderingClass) {
     EXPECT_EQ(Kwpf::RenderingCanUnloadNow(), before == 0 ? S_OK : S_FALSE);
 }
 
+// Objects of other tests in the same process (their fakes of the core's objects live on) may
+// keep the count above 0: what is checked is what the factory, its lock and one object add.
 TEST_F(RenderingEntryTest, FactoryRefusesAggregationAndCountsLocksAndObjects) {
+    const LONG before = Kwpf::RenderingObjectCount();
+    const HRESULT idle = before == 0 ? S_OK : S_FALSE;
     IClassFactory* factory = nullptr;
     ASSERT_EQ(Kwpf::RenderingGetClassObject(CLSID_OEMRENDER, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
               S_OK);
@@ -71,17 +75,20 @@ TEST_F(RenderingEntryTest, FactoryRefusesAggregationAndCountsLocksAndObjects) {
     EXPECT_EQ(Kwpf::RenderingCanUnloadNow(), S_FALSE);
     factory->LockServer(TRUE);
     factory->Release();
-    EXPECT_EQ(Kwpf::RenderingCanUnloadNow(), S_FALSE);  // the lock keeps the library
+    EXPECT_EQ(Kwpf::RenderingObjectCount(), before + 1);  // the lock keeps the library
+    EXPECT_EQ(Kwpf::RenderingCanUnloadNow(), S_FALSE);
     ASSERT_EQ(Kwpf::RenderingGetClassObject(CLSID_OEMRENDER, IID_IUnknown, reinterpret_cast<void**>(&factory)), S_OK);
     factory->LockServer(FALSE);
     factory->Release();
-    EXPECT_EQ(Kwpf::RenderingCanUnloadNow(), S_OK);
+    EXPECT_EQ(Kwpf::RenderingObjectCount(), before);
+    EXPECT_EQ(Kwpf::RenderingCanUnloadNow(), idle);
 
     IPrintOemPS2* rendering = CreateObject(IID_IPrintOemPS2);
     ASSERT_NE(rendering, nullptr);
     EXPECT_EQ(Kwpf::RenderingCanUnloadNow(), S_FALSE);
     rendering->Release();
-    EXPECT_EQ(Kwpf::RenderingCanUnloadNow(), S_OK);
+    EXPECT_EQ(Kwpf::RenderingObjectCount(), before);
+    EXPECT_EQ(Kwpf::RenderingCanUnloadNow(), idle);
 }
 
 TEST_F(RenderingEntryTest, GetInfoAnswers) {
