@@ -123,40 +123,54 @@ struct JobCase {
     std::vector<std::pair<std::string, std::string>> settings;
 };
 
+// The plug-in's three functions that write at the pages' points, over a fake core and a manager
+// holding these settings, with the document's setup points sent.
+template <typename Manager>
+struct PageWriters {
+    explicit PageWriters(const std::vector<std::pair<std::string, std::string>>& settings) {
+        manager.values = {{"%PagePerSheet", "1"}, {"InputSlot", "Tray1"}, {"%OutputFormat", "Binary"},
+                          {"JobType", "NormalPrint"}};
+        for (const auto& [feature, option] : settings) manager.values[feature] = option;
+        system.manager = &manager;
+    }
+    void Start() {
+        for (Kwpf::RenderingFunction* f : functions) EXPECT_EQ(f->Initialize(&system), S_OK);
+        for (DWORD point : {PSINJECT_BEGINPROLOG, PSINJECT_ENDPROLOG, PSINJECT_BEGINSETUP, PSINJECT_ENDSETUP}) {
+            Inject(point);
+        }
+    }
+    void Inject(DWORD point) {
+        for (Kwpf::RenderingFunction* f : functions) EXPECT_EQ(f->OnInject(point), S_OK);
+        if (markPoints) system.stream += "|" + std::to_string(point) + "|";
+    }
+    Manager manager;
+    RecordingSystem system;
+    bool markPoints = false;  // the stream notes each point after its texts
+    Kwpf::CFinalPageReplacer replacer;
+    Kwpf::RFPSProcServer server;
+    Kwpf::DXDInvocation invocation;
+    Kwpf::RenderingFunction* const functions[3] = {&replacer, &invocation, &server};
+};
+
 // The points of a document's setup and of three pages; the second page comes on another paper
 // from another slot, as a page whose DEVMODE was changed.
 template <typename Manager>
 std::string PrintJob(const JobCase& c, size_t* managerReads = nullptr) {
-    Manager manager;
-    manager.values = {{"%PagePerSheet", "1"}, {"InputSlot", "Tray1"}, {"%OutputFormat", "Binary"},
-                      {"JobType", "NormalPrint"}};
-    for (const auto& [feature, option] : c.settings) manager.values[feature] = option;
-    RecordingSystem system;
-    system.manager = &manager;
-    system.devmode.dmCopies = 3;
-    Kwpf::CFinalPageReplacer replacer;
-    Kwpf::RFPSProcServer server;
-    Kwpf::DXDInvocation invocation;
-    Kwpf::RenderingFunction* const functions[] = {&replacer, &invocation, &server};
-    for (Kwpf::RenderingFunction* f : functions) EXPECT_EQ(f->Initialize(&system), S_OK);
-    auto inject = [&](DWORD point) {
-        for (Kwpf::RenderingFunction* f : functions) EXPECT_EQ(f->OnInject(point), S_OK);
-        system.stream += "|" + std::to_string(point) + "|";
-    };
-    for (DWORD point : {PSINJECT_BEGINPROLOG, PSINJECT_ENDPROLOG, PSINJECT_BEGINSETUP, PSINJECT_ENDSETUP}) {
-        inject(point);
-    }
+    PageWriters<Manager> job(c.settings);
+    job.system.devmode.dmCopies = 3;
+    job.markPoints = true;
+    job.Start();
     for (int page = 1; page <= 3; ++page) {
         if (page == 2) {
-            system.devmode.dmPaperSize = 11;
-            system.devmode.dmDefaultSource = 260;
-            manager.values["InputSlot"] = "Tray2";
+            job.system.devmode.dmPaperSize = 11;
+            job.system.devmode.dmDefaultSource = 260;
+            job.manager.values["InputSlot"] = "Tray2";
         }
-        for (DWORD point : {PSINJECT_BEGINPAGESETUP, PSINJECT_ENDPAGESETUP, PSINJECT_SHOWPAGE}) inject(point);
+        for (DWORD point : {PSINJECT_BEGINPAGESETUP, PSINJECT_ENDPAGESETUP, PSINJECT_SHOWPAGE}) job.Inject(point);
     }
-    system.stream += "copies=" + std::to_string(system.devmode.dmCopies);
-    if (managerReads) *managerReads = server.SettingReads().ManagerReads();
-    return system.stream;
+    job.system.stream += "copies=" + std::to_string(job.system.devmode.dmCopies);
+    if (managerReads) *managerReads = job.server.SettingReads().ManagerReads();
+    return job.system.stream;
 }
 
 TEST(SettingReadsTest, AJobPrintsTheSameAsWhenEveryPointAsksAgain) {
@@ -190,29 +204,14 @@ struct MidJobCase {
 
 template <typename Manager>
 std::string PageTwoOfChangedJob(const MidJobCase& c, bool changed) {
-    Manager manager;
-    manager.values = {{"%PagePerSheet", "1"}, {"InputSlot", "Tray1"}, {"%OutputFormat", "Binary"},
-                      {"JobType", "NormalPrint"}};
-    for (const auto& [feature, option] : c.settings) manager.values[feature] = option;
-    RecordingSystem system;
-    system.manager = &manager;
-    Kwpf::CFinalPageReplacer replacer;
-    Kwpf::RFPSProcServer server;
-    Kwpf::DXDInvocation invocation;
-    Kwpf::RenderingFunction* const functions[] = {&replacer, &invocation, &server};
-    for (Kwpf::RenderingFunction* f : functions) EXPECT_EQ(f->Initialize(&system), S_OK);
-    auto inject = [&](DWORD point) {
-        for (Kwpf::RenderingFunction* f : functions) EXPECT_EQ(f->OnInject(point), S_OK);
-    };
-    for (DWORD point : {PSINJECT_BEGINPROLOG, PSINJECT_ENDPROLOG, PSINJECT_BEGINSETUP, PSINJECT_ENDSETUP}) {
-        inject(point);
-    }
+    PageWriters<Manager> job(c.settings);
+    job.Start();
     std::string pageTwo;
     for (int page = 1; page <= 3; ++page) {
-        if (page == 2 && changed) c.change(manager, system.devmode);
-        const size_t start = system.stream.size();
-        for (DWORD point : {PSINJECT_BEGINPAGESETUP, PSINJECT_ENDPAGESETUP, PSINJECT_SHOWPAGE}) inject(point);
-        if (page == 2) pageTwo = system.stream.substr(start);
+        if (page == 2 && changed) c.change(job.manager, job.system.devmode);
+        const size_t start = job.system.stream.size();
+        for (DWORD point : {PSINJECT_BEGINPAGESETUP, PSINJECT_ENDPAGESETUP, PSINJECT_SHOWPAGE}) job.Inject(point);
+        if (page == 2) pageTwo = job.system.stream.substr(start);
     }
     return pageTwo;
 }
