@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -401,6 +402,23 @@ TEST_F(FilesTest, FindFirstFileLiteralNamesAndEndingsAnswerAsAFullPass) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(GetFileAttributesW(u"c:\\nosuch\\none.dxdt"), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+}
+
+// A host may close a handle in an exit handler or a static object's destructor, when the
+// thread's own objects are already gone (they go first): the close must still leave memory
+// whole, and the handle closed.
+TEST_F(FilesTest, AHandleClosedAsTheProcessEndsLeavesMemoryWhole) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    KwTest::WriteHostFile(Host("c/exit/a.txt"), "data");
+    EXPECT_EXIT(
+        {
+            static HANDLE h = INVALID_HANDLE_VALUE;
+            h = Open(u"C:\\exit\\a.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+            const DWORD size = GetFileSize(h, nullptr);  // the thread now remembers the handle
+            std::atexit([] { std::_Exit(CloseHandle(h) && GetFileSize(h, nullptr) == INVALID_FILE_SIZE ? 7 : 8); });
+            std::exit(size == 4 ? 0 : 9);
+        },
+        ::testing::ExitedWithCode(7), "");
 }
 
 TEST_F(FilesTest, WholeFileAndFolderOperations) {

@@ -157,11 +157,24 @@ namespace {
 // Every removal bumps this, which voids the per-thread memo of the last handle looked up.
 std::atomic<uint64_t> g_handleGeneration{0};
 struct LookupMemo {
+    ~LookupMemo();
+    void Clear() {
+        value = 0;
+        generation = ~0ull;
+        object.reset();
+    }
     uintptr_t value = 0;
     uint64_t generation = ~0ull;
     std::shared_ptr<KernelObject> object;
 };
+// The thread's memo is destroyed before the process's exit handlers and static destructors
+// run, which may still close handles: from then on the memo is left alone (a flag without a
+// destructor of its own stays readable to the thread's end).
+thread_local bool t_memoGone = false;
 thread_local LookupMemo t_memo;
+LookupMemo::~LookupMemo() {
+    if (this == &t_memo) t_memoGone = true;
+}
 }  // namespace
 
 std::shared_ptr<KernelObject> LookupHandle(HANDLE handle, KernelObject::Kind kind) {
@@ -169,16 +182,18 @@ std::shared_ptr<KernelObject> LookupHandle(HANDLE handle, KernelObject::Kind kin
     // table's lock.
     const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
     const uint64_t generation = g_handleGeneration.load(std::memory_order_acquire);
-    if (t_memo.value == value && t_memo.generation == generation && t_memo.object) {
+    if (!t_memoGone && t_memo.value == value && t_memo.generation == generation && t_memo.object) {
         return t_memo.object->GetKind() == kind ? t_memo.object : nullptr;
     }
     auto& t = Handles();
     std::lock_guard<std::mutex> lock(t.mutex);
     auto it = t.objects.find(value);
     if (it == t.objects.end()) return nullptr;
-    t_memo.value = value;
-    t_memo.generation = g_handleGeneration.load(std::memory_order_acquire);
-    t_memo.object = it->second;
+    if (!t_memoGone) {
+        t_memo.value = value;
+        t_memo.generation = g_handleGeneration.load(std::memory_order_acquire);
+        t_memo.object = it->second;
+    }
     if (it->second->GetKind() != kind) return nullptr;
     return it->second;
 }
@@ -191,7 +206,7 @@ std::shared_ptr<KernelObject> RemoveHandle(HANDLE handle, KernelObject::Kind kin
     auto object = std::move(it->second);
     t.objects.erase(it);
     g_handleGeneration.fetch_add(1, std::memory_order_acq_rel);
-    if (t_memo.value == reinterpret_cast<uintptr_t>(handle)) t_memo = LookupMemo{};
+    if (!t_memoGone && t_memo.value == reinterpret_cast<uintptr_t>(handle)) t_memo.Clear();
     return object;
 }
 
