@@ -257,7 +257,7 @@ void MakeInputs() {
             const std::string& original = unit[f];
             std::string text;
             for (int copy = 0; copy < scale; ++copy) {
-                text += Renamed(original, copy == 0 ? std::string() : "_" + std::to_string(copy));
+                text += Renamed(original, copy == 0 ? std::string() : '_' + std::to_string(copy));
                 text += "\n";
             }
             const std::u16string name = folder + Kwpf::Utf8ToWString(file.filename().string());
@@ -448,7 +448,7 @@ void Setup() {
 void Summary(const KwBench::RatioReporter& r) {
     for (int scale : kScales) {
         const Input& input = g_inputs.at(scale);
-        const std::string arg = "/" + std::to_string(scale);
+        const std::string arg = '/' + std::to_string(scale);
         const double dxd = r.Seconds("BM_ParseAndCompile" + arg);
         const double ppd = r.Seconds("BM_CupsPpdOpenFile" + arg);
         if (dxd > 0 && ppd > 0) {

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # From a fresh clone: installs the missing Debian packages, builds everything once with clang under
 # AddressSanitizer and UndefinedBehaviorSanitizer (plug-ins, host, tests, benchmarks and fuzz
-# targets), runs every test (the fuzz targets over their seed corpora among them; benchmarks are
-# built, not run), then builds the 32-bit qmtdevplug and runs its tests where this machine can
-# run 32-bit programs. Prints the time of each phase at the end (also in build-asan/ci-times.txt).
+# targets) and runs every test (the fuzz targets over their seed corpora among them; benchmarks
+# are built, not run); builds everything again with GCC as the README's by-hand build does
+# (warnings are errors) and runs every test there too, since the two compilers differ in what
+# they warn of and in the order they evaluate a call's arguments; then builds the 32-bit
+# qmtdevplug and runs its tests where this machine can run 32-bit programs. Prints the time of
+# each phase at the end (also in build-asan/ci-times.txt).
 #   JOBS=<n>   parallel build and test jobs (default: the number of cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
 build=build-asan
+gccbuild=build-gcc
 packages=(cmake ninja-build g++ clang lld libclang-rt-14-dev googletest libgtest-dev libgmock-dev
           libbenchmark-dev libxml2-dev libfreetype-dev fonts-dejavu-core libcups2-dev ghostscript
           libxml2-utils hp-ppd g++-multilib gcc-multilib libcairo2-dev)
@@ -25,10 +29,21 @@ configure() {
     -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld
 }
 
+# The by-hand build (no build type, no precompiled headers, so that a file missing an include of
+# its own fails here too), linked with lld as above.
+configure_gcc() {
+  cmake -S . -B "$gccbuild" -G Ninja -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+    -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld \
+    -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld
+}
+
 kwpf_phase "packages" kwpf_install_packages "${packages[@]}"
 kwpf_phase "configure (clang, ASan+UBSan)" configure
 kwpf_phase "build (clang, ASan+UBSan)" cmake --build "$build" -j "$JOBS"
 kwpf_phase "tests (with the fuzz corpora)" ctest --test-dir "$build" --output-on-failure -j "$JOBS"
+kwpf_phase "configure (GCC)" configure_gcc
+kwpf_phase "build (GCC)" cmake --build "$gccbuild" -j "$JOBS"
+kwpf_phase "tests (GCC)" ctest --test-dir "$gccbuild" --output-on-failure -j "$JOBS"
 kwpf_phase "32-bit qmtdevplug: build and tests" bash scripts/devplug32.sh build-devplug32
 echo "=== phase times"
 kwpf_phase_report "$build/ci-times.txt"

@@ -110,7 +110,7 @@ std::string ElementText(const ElementInfo& element, const BYTE* at) {
                 if (!c) break;
                 name += c;
             }
-            return "\"" + Narrow(name) + "\"";
+            return '"' + Narrow(name) + '"';
         }
         case Element::None:
             break;

@@ -146,7 +146,8 @@ std::string FieldsText(DWORD fields) {
         }
     }
     if (fields) {
-        names += (names.empty() ? "" : "|") + Hex(fields);
+        if (!names.empty()) names += '|';
+        names += Hex(fields);
     }
     return names.empty() ? text : text + " (" + names + ")";
 }

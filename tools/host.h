@@ -299,6 +299,7 @@ extern const char* const kScriptHelp;
 struct ScriptOutcome {
     std::string failure;
     std::vector<std::string> pictures;
+    std::vector<std::string> listing;  // the lines of the script's `controls` actions
     bool bodyFailed = false;  // body ended with a HostError, whose text this is
     std::string bodyError;
 };

@@ -587,6 +587,7 @@ int RunPrint(const Options& options) {
     for (const std::string& line : TakePromptRecord(&unusedPromptAnswers)) out += line + "\n";
     if (unusedPromptAnswers) out += "unused prompt answers=" + std::to_string(unusedPromptAnswers) + "\n";
     for (const std::string& picture : script.pictures) out += "picture=" + picture + ".png\n";
+    for (const std::string& line : script.listing) out += line + "\n";
     if (!script.failure.empty()) out += "error=" + script.failure + "\n";
     std::cout << out;
     if (script.bodyFailed) throw HostError{script.bodyError};

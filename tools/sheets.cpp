@@ -24,7 +24,8 @@ namespace KwHost {
 const char* const kScriptHelp =
     "script (preferences, properties, print): one action a line, words separated by blanks,\n"
     "\"quoted\" words may hold blanks, # starts a comment. CONTROL is #ID, or a text shown on\n"
-    "the control or on the label just before it ('&' ignored).\n"
+    "the control, on the label just before it, or on the group box it sits in (the first\n"
+    "control inside the box); '&' is ignored.\n"
     "  tab TITLE|#N            show the sheet's page with this title (or the Nth, from 1)\n"
     "  click CONTROL           click a button\n"
     "  check CONTROL on|off    set a check box or radio button\n"
@@ -54,6 +55,9 @@ const char* const kScriptHelp =
     "  release CONTROL X Y     release the button there\n"
     "  wait MS                 let that many milliseconds pass\n"
     "  picture NAME            with --png: write NAME.png of the window on top now\n"
+    "  controls                list the controls of the window on top (of a sheet, its shown\n"
+    "                          page) in the report: id, class, text, the group box around it,\n"
+    "                          hidden or disabled, and the entries of lists and combo boxes\n"
     "  droplist CONTROL NAME   drop the combo box's list and close it again; with --png,\n"
     "                          write NAME.png of the list as it was shown\n"
     "  apply                   press the sheet's Apply\n"
@@ -164,6 +168,7 @@ const std::map<std::string, std::pair<size_t, size_t>>& Verbs() {
         {"prompt", {1, 4}},
         {"bidilink", {1, 1}},
         {"droplist", {2, 2}},
+        {"controls", {0, 0}},
     };
     return verbs;
 }
@@ -227,6 +232,8 @@ public:
 
     const std::string& Failure() const { return failure_; }
     const std::vector<std::string>& Pictures() const { return written_; }
+    // The lines of the script's control listings, in the order they were made.
+    const std::vector<std::string>& Listing() const { return listing_; }
 
 private:
     static bool IsAnswer(const Step& step) {
@@ -345,6 +352,7 @@ private:
         HWND found = KwPlat::FindControlByText(root, text);
         if (!found) return nullptr;
         const std::u16string cls = ClassName(found);
+        if (IsGroupBox(found)) return FirstInGroup(found);
         if (cls == u"Static") {
             // A label names the control that follows it.
             for (HWND next = GetWindow(found, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
@@ -352,6 +360,101 @@ private:
             }
         }
         return found;
+    }
+
+    static bool IsGroupBox(HWND window) {
+        return ClassName(window) == u"Button" && (GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+    }
+
+    static bool Inside(const RECT& inner, const RECT& outer) {
+        return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+               inner.bottom <= outer.bottom;
+    }
+
+    // The first control after the group box (in the dialog's order) that lies within its frame:
+    // a group box only frames other controls, so naming it names what it holds.
+    static HWND FirstInGroup(HWND group) {
+        RECT frame{};
+        GetWindowRect(group, &frame);
+        for (HWND next = GetWindow(group, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
+            RECT r{};
+            GetWindowRect(next, &r);
+            if (Inside(r, frame) && ClassName(next) != u"Static" && !IsGroupBox(next)) return next;
+        }
+        return nullptr;
+    }
+
+    // The caption of the innermost group box whose frame holds the control, or "".
+    static std::u16string GroupOf(HWND control) {
+        RECT r{};
+        GetWindowRect(control, &r);
+        std::u16string caption;
+        LONG area = -1;
+        for (HWND sibling = GetWindow(control, GW_HWNDFIRST); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+            if (sibling == control || !IsGroupBox(sibling)) continue;
+            RECT frame{};
+            GetWindowRect(sibling, &frame);
+            const LONG size = (frame.right - frame.left) * (frame.bottom - frame.top);
+            if (Inside(r, frame) && (area < 0 || size < area)) {
+                area = size;
+                caption = WindowText(sibling);
+            }
+        }
+        return caption;
+    }
+
+    static std::string ControlKind(HWND control) {
+        const std::u16string cls = ClassName(control);
+        if (cls != u"Button") return Narrow(cls);
+        switch (GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK) {
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE:
+            return "Button(check box)";
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+            return "Button(radio button)";
+        case BS_GROUPBOX:
+            return "Button(group box)";
+        default:
+            return "Button";
+        }
+    }
+
+    // The entries of a list or combo box, which `pick` names: " items: "A", "B"".
+    static std::string ItemsOf(HWND control) {
+        const std::u16string cls = ClassName(control);
+        const bool list = cls == u"ListBox";
+        if (!list && cls != u"ComboBox") return "";
+        const LRESULT count = SendMessageW(control, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
+        std::string items;
+        for (LRESULT i = 0; i < count; ++i) {
+            const LRESULT length = SendMessageW(control, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+            if (length < 0) continue;
+            std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+            SendMessageW(control, list ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(text.data()));
+            text.resize(static_cast<size_t>(length));
+            items += std::string(items.empty() ? " items: " : ", ") + "\"" + Narrow(text) + "\"";
+        }
+        return items;
+    }
+
+    // Every control below the window, in the dialog's order, one line each.
+    void ListControls(HWND window, int depth) {
+        for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            std::string line(static_cast<size_t>(depth) * 2, ' ');
+            line += "#" + std::to_string(GetDlgCtrlID(child)) + " " + ControlKind(child) + " \"" +
+                    Narrow(WindowText(child)) + "\"";
+            const std::u16string group = IsGroupBox(child) ? std::u16string() : GroupOf(child);
+            if (!group.empty()) line += " in \"" + Narrow(group) + "\"";
+            if (!IsWindowVisible(child)) line += " hidden";
+            if (!IsWindowEnabled(child)) line += " disabled";
+            line += ItemsOf(child);
+            listing_.push_back(line);
+            ListControls(child, depth + 1);
+        }
     }
 
     HWND TreeOf(HWND top) {
@@ -436,6 +539,14 @@ private:
         } else if (verb == "picture") {
             if (!top) return Fail(step.line, "no window is shown");
             Picture(top, FileSafe(Widen(arg(1))));
+        } else if (verb == "controls") {
+            if (!top) return Fail(step.line, "no window is shown");
+            HWND tabs = SheetTabs(top);
+            HWND shown = tabs ? CurrentPage(top) : top;
+            if (!shown) return Fail(step.line, "the sheet shows no page");
+            listing_.push_back("controls of \"" + Narrow(WithoutAmpersands(tabs ? CurrentTabTitle(tabs) : WindowText(top))) +
+                               "\":");
+            ListControls(shown, 1);
         } else if (!top) {
             return Fail(step.line, "no window is shown for '" + verb + "'");
         } else if (verb == "tab") {
@@ -535,6 +646,7 @@ private:
     std::string failure_;
     std::vector<std::string> written_;
     std::deque<std::string> menuPictures_;  // per menu answer queued, oldest first: its picture or ""
+    std::vector<std::string> listing_;
     HANDLE printer_ = nullptr;
 };
 
@@ -566,6 +678,7 @@ ScriptOutcome PlayScript(const std::string& script, const std::string& pngFolder
     KwPlat::ClearActions();
     outcome.failure = player.Failure();
     outcome.pictures = player.Pictures();
+    outcome.listing = player.Listing();
     return outcome;
 }
 
@@ -622,6 +735,7 @@ int RunPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE 
         out += "unused answers=" + std::to_string(unused) + "\n";
     }
     for (const std::string& picture : player.Pictures()) out += "picture=" + picture + ".png\n";
+    for (const std::string& line : player.Listing()) out += line + "\n";
     std::istringstream faxLines(faxCalls.Recorded());
     for (std::string line; std::getline(faxLines, line);) out += "fax: " + line + "\n";
     if (options.coreLog) {

@@ -221,7 +221,7 @@ TEST_F(CstHandlerTest, ChainJustBelowTheDepthLimitSucceeds) {
     // A chain of 19 consequences below the request: the deepest sits at depth 19.
     std::string text;
     for (int i = 0; i < 19; ++i) {
-        model_.Add("F" + std::to_string(i), {"0", "1"});
+        model_.Add('F' + std::to_string(i), {"0", "1"});
         text += "*ConstraintsArray: L" + std::to_string(i) + "\n{\n    *Constraint: LIST(F" + std::to_string(i) +
                 ".1, SILENTCHANGE, F" + std::to_string(i + 1) + ".1)\n}\n";
     }

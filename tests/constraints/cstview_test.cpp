@@ -115,8 +115,8 @@ TEST_F(CstViewTest, NumbersAndWideTextArePendingAsText) {
 
 TEST_F(CstViewTest, UnconvertibleWideTextIsRefusedAndNothingIsStored) {
     view_.SetPending("Comment", "kept");
-    const std::u16string loneSurrogates[] = {std::u16string(1, u'\xD800'), u"a" + std::u16string(1, u'\xDC00'),
-                                             std::u16string(1, u'\xD83D') + u"x"};
+    const std::u16string loneSurrogates[] = {std::u16string(1, u'\xD800'), std::u16string{u'a', u'\xDC00'},
+                                             std::u16string{u'\xD83D', u'x'}};
     for (const std::u16string& text : loneSurrogates) {
         EXPECT_EQ(view_.SetPendingW("Comment", text), E_FAIL);
         EXPECT_EQ(view_.SetPendingW("Other", text), E_FAIL);

@@ -380,7 +380,7 @@ TEST(DdmDeviceItems, WriteOnlyPasswords) {
     for (const auto& [item, feature] : items) {
         SCOPED_TRACE(feature);
         Fixture f;
-        f.owner.maxLengths[feature] = "8";
+        f.owner.maxLengths[feature] = '8';
         f.owner.values[feature] = "old";
         DWORD valueClass = 99;
         EXPECT_EQ(f.owner.DdmGetItemType(item, &valueClass), 9u);

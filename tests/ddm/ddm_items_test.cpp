@@ -641,7 +641,7 @@ TEST(DdmIdentityItems, PasswordsTravelProtected) {
     for (const auto& [item, feature] : items) {
         SCOPED_TRACE(feature);
         Fixture f;
-        f.owner.maxLengths[feature] = "8";
+        f.owner.maxLengths[feature] = '8';
         f.owner.values[feature] = "s3cret";
         // 8 bytes: 12 Base64 characters and the terminator.
         DWORD valueClass = 99;

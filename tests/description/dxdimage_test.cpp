@@ -30,7 +30,7 @@ std::string DumpList(const CParseNode* node) {
         }
         out += node->GetKeyword() + "=" + node->GetValue();
         if (const CParseNode* block = node->GetFirstChild()) {
-            out += "{" + DumpList(block->GetNext()) + "}";
+            out += '{' + DumpList(block->GetNext()) + '}';
         }
     }
     return out;

@@ -93,7 +93,7 @@ TEST_F(DxdTreeLongListTest, MergesLikeAWalkFromTheCurrentEntry) {
             for (int i = 0; i < 400; ++i) {
                 const std::string keyword = keywords[random() % 4];
                 // Few values per keyword, so that merges, replacements and repeats all happen.
-                const std::string value = "V" + std::to_string(random() % (keyword == "*Default:" ? 4 : 60));
+                const std::string value = 'V' + std::to_string(random() % (keyword == "*Default:" ? 4 : 60));
                 const bool block = keyword != "*Constraint:" && random() % 3 == 0;
                 text += keyword + " " + value + "\n" + (block ? "{\n}\n" : "");
             }

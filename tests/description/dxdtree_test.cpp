@@ -24,7 +24,7 @@ std::string DumpList(const CParseNode* node) {
         }
         out += node->GetKeyword() + "=" + node->GetValue();
         if (const CParseNode* block = node->GetFirstChild()) {
-            out += "{" + DumpList(block->GetNext()) + "}";
+            out += '{' + DumpList(block->GetNext()) + '}';
         }
     }
     return out;
@@ -284,7 +284,8 @@ TEST_F(DxdTreeTest, WalkVisitsDepthFirst) {
     });
     EXPECT_EQ(seen, "01 12 23 14 05 ");
     CParseNode* root = nullptr;
-    EXPECT_EQ(tree.GetRoot(&root), root);
+    CParseNode* const answered = tree.GetRoot(&root);
+    EXPECT_EQ(answered, root);
     EXPECT_TRUE(root->GetKeyword().empty() && root->GetValue().empty());
 }
 

@@ -39,7 +39,7 @@ protected:
     // The tree of a user entry that stores these values, shown with the sheet at `current`.
     std::vector<std::string> TreeOf(const Values& stored, const std::vector<std::pair<std::string, std::string>>& current) {
         Kwpf::CUICmd_Favorite store(&data_);
-        if (store.Exists(u"Mine")) EXPECT_TRUE(store.Delete(u"Mine"));
+        if (store.Exists(u"Mine")) { EXPECT_TRUE(store.Delete(u"Mine")); }
         EXPECT_TRUE(store.SetOrderLast(u"Mine"));
         for (const auto& [feature, value] : stored) EXPECT_TRUE(store.WriteSetting(u"Mine", feature, value));
         for (const auto& [feature, value] : current) EXPECT_EQ(data_.SetOptionString(feature, value), S_OK) << feature;

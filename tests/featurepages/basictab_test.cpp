@@ -186,7 +186,7 @@ TEST_F(BasicTabTest, ChoosingSamplePrintReadsTheCountTypedIntoTheCopiesBox) {
         const std::string typed(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed));
         EXPECT_EQ(Setting("JobType"), c.jobType) << typed;
         ASSERT_EQ(KwPlat::GetMessageBoxes().size(), c.boxes) << typed;
-        if (c.boxes) EXPECT_EQ(KwPlat::GetMessageBoxes()[0].text, u"Sample Print needs at least two copies.") << typed;
+        if (c.boxes) { EXPECT_EQ(KwPlat::GetMessageBoxes()[0].text, u"Sample Print needs at least two copies.") << typed; }
     }
 }
 

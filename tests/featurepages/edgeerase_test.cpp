@@ -86,7 +86,7 @@ TEST_F(EdgeEraseSheet, LeavingWithARefusedWidthKeepsThePageAndTheMark) {
         }});
         EXPECT_EQ(refused != 0, c.kept);
         EXPECT_EQ(mark, c.mark);
-        if (c.kept) EXPECT_EQ(shown, "4") << "the box shows the stored width again";
+        if (c.kept) { EXPECT_EQ(shown, "4") << "the box shows the stored width again"; }
         EXPECT_EQ(KwPlat::GetMessageBoxes().size(), c.messages);
         int width = 0;
         data_.GetOptionInt("EdgeEraseWidth", width);

@@ -147,7 +147,7 @@ TEST_F(MixedPictures, UnidrvOrientationNamesGiveThePluginsCodes) {
         Apply(kPlain);
         Apply({{"Orientation", c.plugin}, {"EnableMixSizePrint", "True"}});
         for (const auto& [feature, value] : kPlain) {
-            if (std::string(feature) != "Orientation") ASSERT_EQ(unidrv.SetOptionString(feature, value), S_OK) << feature;
+            if (std::string(feature) != "Orientation") { ASSERT_EQ(unidrv.SetOptionString(feature, value), S_OK) << feature; }
         }
         ASSERT_EQ(unidrv.SetOptionString("EnableMixSizePrint", "True"), S_OK);
         ASSERT_EQ(unidrv.SetOptionString("Orientation", c.core), S_OK) << c.core;

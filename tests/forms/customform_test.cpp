@@ -504,7 +504,7 @@ TEST_F(CustomFormTest, TheListShowsTheIconOfASharedFormOnly) {
         }});
         EXPECT_EQ(count, c.lightBlue);
         // All of it in the first row, where the shared form is listed.
-        if (c.shared) EXPECT_LT(bottom - top, 13);
+        if (c.shared) { EXPECT_LT(bottom - top, 13); }
         EXPECT_EQ(firstColumn, u"");
         RemoveAllForms();
     }

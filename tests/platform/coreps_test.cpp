@@ -58,7 +58,7 @@ protected:
     std::string Option(const char* feature, DEVMODEW* dm = nullptr, DWORD size = 0) {
         PCSTR option = nullptr;
         const HRESULT hr = helper_->GetOption(dm, size, feature, &option);
-        return hr == S_OK && option != nullptr ? option : "<" + std::to_string(hr) + ">";
+        return hr == S_OK && option != nullptr ? option : '<' + std::to_string(hr) + '>';
     }
     HRESULT Set(std::vector<PRINT_FEATURE_OPTION> pairs, BOOL resolve, DWORD* result, DEVMODEW* dm = nullptr,
                 DWORD size = 0) {
@@ -286,10 +286,10 @@ TEST_F(PSCoreTest, BadArgumentsLeaveTheDevmodeAlone) {
     Devmode blank;
     blank.get()->dmSize = sizeof(DEVMODEW);
     blank.get()->dmDriverExtra = KwPlat::kPSCoreDevmodeExtra;
-    EXPECT_EQ(Option("Duplex", blank.get(), blank.size()), "<" + std::to_string(E_INVALIDARG) + ">");
+    EXPECT_EQ(Option("Duplex", blank.get(), blank.size()), '<' + std::to_string(E_INVALIDARG) + '>');
     Devmode liar = NewDevmode();
     liar.get()->dmSize = 0xF000;
-    EXPECT_EQ(Option("Duplex", liar.get(), liar.size()), "<" + std::to_string(E_INVALIDARG) + ">");
+    EXPECT_EQ(Option("Duplex", liar.get(), liar.size()), '<' + std::to_string(E_INVALIDARG) + '>');
     PCSTR option = nullptr;
     EXPECT_EQ(helper_->GetOption(nullptr, 0, "NoSuchFeature", &option), E_INVALIDARG);
     EXPECT_EQ(helper_->GetOption(nullptr, 0, nullptr, &option), E_INVALIDARG);

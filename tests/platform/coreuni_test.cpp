@@ -58,7 +58,7 @@ protected:
     std::string Option(const char* feature, DEVMODEW* dm = nullptr, DWORD size = 0) {
         PCSTR option = nullptr;
         const HRESULT hr = helper_->GetOption(dm, size, feature, &option);
-        return hr == S_OK && option != nullptr ? option : "<" + std::to_string(hr) + ">";
+        return hr == S_OK && option != nullptr ? option : '<' + std::to_string(hr) + '>';
     }
     HRESULT Set(std::vector<PRINT_FEATURE_OPTION> pairs, BOOL resolve, DWORD* result, DEVMODEW* dm = nullptr,
                 DWORD size = 0) {

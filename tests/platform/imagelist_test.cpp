@@ -125,7 +125,7 @@ TEST_F(ImageListTest, AListViewDrawsTheSmallPictureARowNames) {
         const int blue = BluePixels(view, &top, &bottom);
         // One whole picture, in the first row only (a row is 16 pixels high).
         EXPECT_EQ(blue, c.attach ? c.size * c.size : 0);
-        if (c.attach) EXPECT_EQ(bottom - top + 1, c.size);
+        if (c.attach) { EXPECT_EQ(bottom - top + 1, c.size); }
         DestroyWindow(view);
         // The view was told to share its lists: they outlive it.
         EXPECT_TRUE(ImageList_Destroy(list));

@@ -44,7 +44,7 @@ LRESULT CALLBACK LoggingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     if (const char* name = MessageName(msg)) {
         std::string entry = Name(hwnd) + ":" + name;
         if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS) {
-            entry += "(" + (wParam ? Name(reinterpret_cast<HWND>(wParam)) : std::string("-")) + ")";
+            entry += '(' + (wParam ? Name(reinterpret_cast<HWND>(wParam)) : std::string("-")) + ')';
         }
         if (msg == WM_TIMER) {
             entry += std::to_string(wParam) + "@" + std::to_string(KwPlat::UiClockNow());

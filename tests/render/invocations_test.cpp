@@ -207,7 +207,7 @@ TEST_F(SnippetTest, ConditionsOfTheOtherSnippets) {
 
 TEST_F(SnippetTest, SeparatorLocations) {
     std::map<std::string, std::string> settings = {{"KWIntSheet", "Blank"}};
-    for (int i = 1; i <= 20; ++i) settings[i < 10 ? "SeparatorLocation0" + std::to_string(i) : "SeparatorLocation" + std::to_string(i)] = "0";
+    for (int i = 1; i <= 20; ++i) settings[i < 10 ? "SeparatorLocation0" + std::to_string(i) : "SeparatorLocation" + std::to_string(i)] = '0';
     EXPECT_NE(Text<CSeparatorLocations>(kEndSetup, settings).find("1 dict dup/SeparatorPages[]put\r\n"),
               std::string::npos);
     settings["SeparatorLocation03"] = "5";

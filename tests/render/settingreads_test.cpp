@@ -52,26 +52,26 @@ TEST(SettingReadsTest, ASecondReadReachesTheManagerOnlyAfterAChange) {
         {"a setter of the manager",
          [](CountingManager& m, DEVMODEW&, Kwpf::CSettingReads&) {
              DWORD result = 0;
-             m.value = "8";
+             m.value = '8';
              m.SetOption("Known", "8", &result);
          },
          true},
         {"the manager initialised again",
          [](CountingManager& m, DEVMODEW&, Kwpf::CSettingReads&) {
-             m.value = "8";
+             m.value = '8';
              m.Init(Kwpf::kInitModeNormal);
          },
          true},
         {"the DEVMODE changed, seen at the next injection point",
          [](CountingManager& m, DEVMODEW& dm, Kwpf::CSettingReads& reads) {
-             m.value = "8";
+             m.value = '8';
              dm.dmDefaultSource = 260;
              reads.Arm();
          },
          true},
         {"the private part behind the public one changed",
          [](CountingManager& m, DEVMODEW& dm, Kwpf::CSettingReads& reads) {
-             m.value = "8";
+             m.value = '8';
              reinterpret_cast<BYTE*>(&dm)[dm.dmSize + 3] ^= 1;
              reads.Arm();
          },

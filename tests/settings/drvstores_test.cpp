@@ -345,7 +345,7 @@ TEST_F(DrvStoresTest, StoredBytesSurviveANewProcess) {
     const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
     ASSERT_GT(length, 0);
     const std::string log = machine_.Root() + "/h10-drvstores-child.log";
-    const std::string command = "'" + std::string(self, size_t(length)) +
+    const std::string command = '\'' + std::string(self, size_t(length)) +
                                 "' --gtest_filter=DrvStoresFreshProcessChild.* > '" + log + "' 2>&1";
     const int rc = std::system(command.c_str());
     unsetenv("KWPF_DRVSTORES_CHILD_ROOT");

@@ -285,11 +285,11 @@ TEST_F(SPDialogs, AddCoversLoadsTheListsCoversOrStartsFromDefaults) {
                  KwPlat::PressCancel(dlg);
              }});
         EXPECT_EQ(covers, row.covers);
-        if (row.frontSize) EXPECT_EQ(front, *row.frontSize ? row.frontSize : Default("SPPaperSize"));
-        if (row.backSize) EXPECT_EQ(back, *row.backSize ? row.backSize : Default("SPPaperSize2nd"));
+        if (row.frontSize) { EXPECT_EQ(front, *row.frontSize ? row.frontSize : Default("SPPaperSize")); }
+        if (row.backSize) { EXPECT_EQ(back, *row.backSize ? row.backSize : Default("SPPaperSize2nd")); }
         EXPECT_EQ(units, Default("Units")) << "the dialog start shows the default units";
         EXPECT_EQ(open, "True");
-        if (std::string(row.covers) == "None") EXPECT_EQ(noChange, "Off") << "defaults reset the no-change flags";
+        if (std::string(row.covers) == "None") { EXPECT_EQ(noChange, "Off") << "defaults reset the no-change flags"; }
         EXPECT_EQ(Setting("IsOpenAddCoversDialog"), "False");
     }
 }
@@ -482,7 +482,7 @@ TEST_F(SPDialogs, SelectPaperMenus) {
             EXPECT_EQ(top[i].substr(0, row.firstItems[i].size()), row.firstItems[i]) << top[i];
         }
         // The three share their colour: not every paper setting is kept, so the entry is unchecked.
-        if (row.multi) EXPECT_EQ(top[0].find("checked"), std::string::npos);
+        if (row.multi) { EXPECT_EQ(top[0].find("checked"), std::string::npos); }
     }
 }
 
@@ -598,7 +598,7 @@ TEST_F(SPDialogs, PageListBoxRefusesWithItsMessage) {
         } else {
             ASSERT_FALSE(KwPlat::GetMessageBoxes().empty());
             EXPECT_EQ(KwPlat::GetMessageBoxes().front().caption, row.caption);
-            if (result == IDCANCEL) EXPECT_EQ(shownAfter, u"") << "the stored list is shown again";
+            if (result == IDCANCEL) { EXPECT_EQ(shownAfter, u"") << "the stored list is shown again"; }
             for (const Seen& seen : Stored()) EXPECT_NE(seen.first, 7) << "no refused page is stored";
         }
     }
@@ -952,7 +952,7 @@ TEST_F(SPDialogs, SizeDialogsKeepTheWidthNoGreaterThanTheLength) {
         EXPECT_EQ(w, row.wantWidth);
         EXPECT_EQ(l, row.wantLength);
         EXPECT_EQ(KwPlat::GetMessageBoxes().size(), row.message ? 1u : 0u);
-        if (std::string(row.dialog) == "DLG_D034_SpecifyPaperSize") EXPECT_EQ(Setting("PaperSize"), "SpecifySize");
+        if (std::string(row.dialog) == "DLG_D034_SpecifyPaperSize") { EXPECT_EQ(Setting("PaperSize"), "SpecifySize"); }
         if (row.otherWidth) {
             int other = 0;
             data_.GetOptionInt(row.otherWidth, other);

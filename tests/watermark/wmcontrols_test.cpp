@@ -93,7 +93,7 @@ TEST_F(WatermarkChoiceTest, ANameInNeitherListIsStoredOnlyWhenItCanBe) {
         KwPlat::ClearMessageBoxes();
         ASSERT_EQ(list_->Select(&dm_, std::u16string()), S_OK);
         ASSERT_EQ(dm_.SetOptionString("wmType", c.type), S_OK);
-        if (std::u16string(c.name) == u"Draft") ASSERT_EQ(list_->Select(&dm_, c.name), S_OK);
+        if (std::u16string(c.name) == u"Draft") { ASSERT_EQ(list_->Select(&dm_, c.name), S_OK); }
         ASSERT_EQ(dm_.SetOptionW("wmName", c.name), S_OK);
         Kwpf::CheckCurrentWatermark(&dm_, nullptr);
         const auto boxes = KwPlat::GetMessageBoxes();

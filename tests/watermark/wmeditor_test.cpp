@@ -90,7 +90,7 @@ TEST_F(WatermarkEditorTest, OkRefusesWhatCannotBeStoredAndAsksBeforeAnOverwrite)
         EXPECT_EQ(result, c.result);
         const auto boxes = KwPlat::GetMessageBoxes();
         ASSERT_EQ(boxes.size(), c.caption ? 1u : 0u);
-        if (c.caption) EXPECT_EQ(boxes[0].caption, StringOf(c.caption));
+        if (c.caption) { EXPECT_EQ(boxes[0].caption, StringOf(c.caption)); }
         if (c.result == IDOK) {
             EXPECT_TRUE(list_->IsUserDefined(c.typed));
             // A text watermark is stored without the bitmap's scale.

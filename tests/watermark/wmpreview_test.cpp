@@ -168,7 +168,7 @@ TEST_F(WatermarkPreviewTest, MarksShowTheAnchorAndTheOffsetByPosition) {
             size_t marked = 0;
             for (uint32_t pixel : picture.pixels) marked += IsMarkColour(pixel);
             // The one-pixel dashed outline may vanish in the reduction; without an offset nothing is marked.
-            if (!c.rectangle) EXPECT_EQ(marked, 0u);
+            if (!c.rectangle) { EXPECT_EQ(marked, 0u); }
             // The anchor's circle: near the content area's corner (or top middle) of the position.
             const int inset = 4;
             const int ax = c.anchor == 'L' ? p.x0 + inset : c.anchor == 'R' ? p.x0 + p.w - inset : p.x0 + p.w / 2;

@@ -40,7 +40,7 @@ std::vector<std::string> ReadOperators(const Bytes& bytes) {
         for (const auto& [value, text] : table) {
             if (value == code) return text;
         }
-        return "?" + std::to_string(code);
+        return '?' + std::to_string(code);
     };
     auto s16 = [&](size_t at) { return static_cast<int16_t>(bytes.at(at) | (bytes.at(at + 1) << 8)); };
     std::vector<std::string> operators;
@@ -58,13 +58,17 @@ std::vector<std::string> ReadOperators(const Bytes& bytes) {
             EXPECT_EQ(bytes.at(at + 1), 0xC0) << "array length type";
             const size_t count = bytes.at(at + 2);
             value.clear();
-            for (size_t k = 0; k < count; ++k) value += (k ? ":" : "") + std::to_string(bytes.at(at + 3 + k));
+            for (size_t k = 0; k < count; ++k) {
+                if (k) value += ':';
+                value += std::to_string(bytes.at(at + 3 + k));
+            }
             at += 3 + count;
         } else if (tag == 0xD3) {
             value = std::to_string(s16(at + 1)) + "," + std::to_string(s16(at + 3));
             at += 5;
         } else if (tag == 0xF8) {
-            attributes += (attributes.empty() ? "" : " ") + name(kAttributes, bytes.at(at + 1)) + "=" + value;
+            if (!attributes.empty()) attributes += ' ';
+            attributes += name(kAttributes, bytes.at(at + 1)) + '=' + value;
             at += 2;
         } else {
             operators.push_back(name(kOperators, tag) + "(" + attributes + ")");

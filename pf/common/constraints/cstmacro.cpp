@@ -54,7 +54,7 @@ bool CTarget_Macro::GetSwitchValue(const DXDNODE* switchNode, std::string& featu
         return true;
     }
     if (!feature.empty() && feature.front() == '$') {
-        return view_->GetGlobalAttributeString("*" + feature.substr(1) + ":", value) == S_OK;
+        return view_->GetGlobalAttributeString('*' + feature.substr(1) + ':', value) == S_OK;
     }
     // A case that names E_FAIL catches a switch on a feature this model does not have.
     value = "E_FAIL";

@@ -161,14 +161,14 @@ void CCstMessage::GetFeatureDisplayName(const std::string& feature, std::u16stri
 
 bool CCstMessage::GetLengthLimits(const std::string& feature, std::u16string& min, std::u16string& max) {
     if (!dataMgr_) {
-        min = u"0";
+        min = u'0';
         return false;
     }
     std::vector<std::string> values;
     if (dataMgr_->GetFeatureAttributeList(feature, "*MinLength:", values) == S_OK && !values.empty()) {
         min = Utf8ToWString(values.front());
     } else {
-        min = u"0";
+        min = u'0';
     }
     values.clear();
     if (dataMgr_->GetFeatureAttributeList(feature, "*MaxLength:", values) == S_OK && !values.empty()) {

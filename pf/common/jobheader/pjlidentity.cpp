@@ -181,7 +181,7 @@ void CPJLItem_NLPP::Write(std::string& out) {
     if (pages < 2) {
         WriteJobAttr(out, "NLPP", "1");
     } else {
-        WriteJobAttr(out, "NLPP", "N" + std::to_string(pages));
+        WriteJobAttr(out, "NLPP", 'N' + std::to_string(pages));
     }
 }
 

@@ -111,7 +111,7 @@ bool CFeature_MarginsPaperSize::CodeText(PCSTR option, std::string& code) {
         return false;
     }
     if (Same(option, kNotDefined)) {
-        code = "0";
+        code = '0';
         return true;
     }
     std::vector<PCSTR> fixed;

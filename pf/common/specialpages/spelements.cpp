@@ -238,7 +238,7 @@ void CSP_ExceptionElement::SetExceptionDuplex(const std::string& duplex) { duple
 std::u16string CSP_ExceptionElement::GetPositionText(IDataMgr*) const {
     std::u16string text = Decimal(firstPage_);
     if (firstPage_ < lastPage_) {
-        text += u"-" + Decimal(lastPage_);
+        text += u'-' + Decimal(lastPage_);
     }
     return text;
 }

@@ -367,7 +367,7 @@ CEditBox_Decimal::CEditBox_Decimal(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWN
       m_unitConversion(unitConversion) {
     if (!dataMgr || dataMgr->GetOptionW("DecimalComma", m_separator) != S_OK || m_separator.empty()) {
         // Without the user's separator the point is the one every text can be read with.
-        m_separator = u".";
+        m_separator = u'.';
     }
 }
 

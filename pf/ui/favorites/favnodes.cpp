@@ -101,7 +101,7 @@ std::u16string FormatLength(IDataMgr* dataMgr, int amount, int millimetreDecimal
     } catch (...) {
         return std::u16string();
     }
-    return Utf8ToWString((amount < 0 ? "-" : "") + std::string(text));
+    return Utf8ToWString(amount < 0 ? '-' + std::string(text) : std::string(text));
 }
 
 }  // namespace

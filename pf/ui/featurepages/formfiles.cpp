@@ -237,7 +237,7 @@ int RoundDownToHalfPoint(int tenths) {
 
 const std::u16string& CEditComboBox_FontSize::GetSeparator() {
     if (m_separator.empty() && m_dataMgr) m_dataMgr->GetOptionW("DecimalComma", m_separator);
-    if (m_separator.empty()) m_separator = u".";
+    if (m_separator.empty()) m_separator = u'.';
     return m_separator;
 }
 

@@ -26,7 +26,7 @@ std::string Read(IDataMgr* dataMgr, const char* feature) {
 
 std::u16string DecimalSeparator(IDataMgr* dataMgr) {
     std::u16string separator;
-    if (!dataMgr || dataMgr->GetOptionW("DecimalComma", separator) != S_OK || separator.empty()) separator = u".";
+    if (!dataMgr || dataMgr->GetOptionW("DecimalComma", separator) != S_OK || separator.empty()) separator = u'.';
     return separator;
 }
 

@@ -391,7 +391,8 @@ CDdmAdpt_TrayModuleSelect_Kisyu::CDdmAdpt_TrayModuleSelect_Kisyu(IDeviceModelMgr
 HRESULT CDdmAdpt_TrayModuleSelect_Kisyu::GetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId, int32_t* value) {
     if (!owner_ || !value) return E_FAIL;
     LONG model = 0;
-    const uint16_t family = FamilyOfItem(OwnerGetItemNumber(devmode, size, kModelIdItem, &model), model);
+    const HRESULT read = OwnerGetItemNumber(devmode, size, kModelIdItem, &model);
+    const uint16_t family = FamilyOfItem(read, model);
     if (HasOnlyPlainModule(family)) {
         *value = 1;
         return S_OK;
@@ -406,7 +407,8 @@ HRESULT CDdmAdpt_TrayModuleSelect_Kisyu::GetItemNumber(DEVMODEW* devmode, DWORD 
 HRESULT CDdmAdpt_TrayModuleSelect_Kisyu::SetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId, int32_t value) {
     if (!owner_) return E_FAIL;
     LONG model = 0;
-    const uint16_t family = FamilyOfItem(OwnerGetItemNumber(devmode, size, kModelIdItem, &model), model);
+    const HRESULT read = OwnerGetItemNumber(devmode, size, kModelIdItem, &model);
+    const uint16_t family = FamilyOfItem(read, model);
     const bool highCapacity = value == 2 && !HasOnlyPlainModule(family);
     return SetOption(owner_, devmode, size, kTrayComposition, highCapacity ? "4TrayHC" : "4Tray");
 }
@@ -626,7 +628,8 @@ void CDdmAdpt_GradationEnhance::GetItemIds(std::list<DdmItemId>& ids) { ids.push
 HRESULT CDdmAdpt_GradationEnhance::GetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId, int32_t* value) {
     if (!owner_ || !value) return E_FAIL;
     LONG model = 0;
-    const bool special = IsSpecialDdmModelFamily(FamilyOfItem(OwnerGetItemNumber(devmode, size, kModelIdItem, &model), model));
+    const HRESULT read = OwnerGetItemNumber(devmode, size, kModelIdItem, &model);
+    const bool special = IsSpecialDdmModelFamily(FamilyOfItem(read, model));
     const PCSTR option = ReadOption(devmode, size, "GradationCorrection");
     if (!option) return E_FAIL;
     const bool on = IsOptionName(option, "On");
@@ -637,7 +640,8 @@ HRESULT CDdmAdpt_GradationEnhance::GetItemNumber(DEVMODEW* devmode, DWORD size, 
 HRESULT CDdmAdpt_GradationEnhance::SetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId, int32_t value) {
     if (!owner_) return E_FAIL;
     LONG model = 0;
-    const bool special = IsSpecialDdmModelFamily(FamilyOfItem(OwnerGetItemNumber(devmode, size, kModelIdItem, &model), model));
+    const HRESULT read = OwnerGetItemNumber(devmode, size, kModelIdItem, &model);
+    const bool special = IsSpecialDdmModelFamily(FamilyOfItem(read, model));
     const bool on = value == (special ? 0 : 1);
     return SetOption(owner_, devmode, size, "GradationCorrection", on ? "On" : "Off");
 }
@@ -655,7 +659,8 @@ void CDdmAdpt_MixPageOrientation::GetItemIds(std::list<DdmItemId>& ids) { ids.pu
 HRESULT CDdmAdpt_MixPageOrientation::GetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId, int32_t* value) {
     if (!owner_ || !value) return E_FAIL;
     LONG model = 0;
-    const bool special = IsSpecialDdmModelFamily(FamilyOfItem(OwnerGetItemNumber(devmode, size, kModelIdItem, &model), model));
+    const HRESULT read = OwnerGetItemNumber(devmode, size, kModelIdItem, &model);
+    const bool special = IsSpecialDdmModelFamily(FamilyOfItem(read, model));
     const PCSTR option = ReadOption(devmode, size, "MixPageOrientation");
     if (!option) return E_FAIL;
     *value = IsOptionName(option, "Landscape") ? (special ? 0 : 2) : 1;
@@ -665,7 +670,8 @@ HRESULT CDdmAdpt_MixPageOrientation::GetItemNumber(DEVMODEW* devmode, DWORD size
 HRESULT CDdmAdpt_MixPageOrientation::SetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId, int32_t value) {
     if (!owner_) return E_FAIL;
     LONG model = 0;
-    const bool special = IsSpecialDdmModelFamily(FamilyOfItem(OwnerGetItemNumber(devmode, size, kModelIdItem, &model), model));
+    const HRESULT read = OwnerGetItemNumber(devmode, size, kModelIdItem, &model);
+    const bool special = IsSpecialDdmModelFamily(FamilyOfItem(read, model));
     const bool landscape = value == (special ? 0 : 2);
     return SetOption(owner_, devmode, size, "MixPageOrientation", landscape ? "Landscape" : "Portrait");
 }

@@ -326,7 +326,7 @@ int32_t CDdmEscapeSession::MarginsEntryItem(const Request& request) {
         bool paperEntry = false;
         if (const size_t mark = entry.find(kOtherSizeMark); mark != std::string::npos) {
             base = "Margins";
-            entryNumber = "0";
+            entryNumber = '0';
         } else if (const size_t paper = entry.find(kPaperSizeMark); paper != std::string::npos) {
             base = entry.substr(0, paper);
             paperEntry = true;

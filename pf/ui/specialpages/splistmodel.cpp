@@ -328,7 +328,7 @@ bool CSP_ListViewDisplayInfo::ParseBuffer(IDataMgr* dataMgr, std::unique_ptr<BYT
 std::string CSP_ListViewDisplayInfo::GetExceptionPagesText(const CSPElement* element) const {
     if (!element || element->GetKind() != SP_KIND_EXCEPTION) return std::string();
     std::string text = std::to_string(element->GetFirstPage());
-    if (element->GetLastPage() != element->GetFirstPage()) text += "-" + std::to_string(element->GetLastPage());
+    if (element->GetLastPage() != element->GetFirstPage()) text += '-' + std::to_string(element->GetLastPage());
     return text;
 }
 

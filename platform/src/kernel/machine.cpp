@@ -351,7 +351,7 @@ void SplitWindowsPath(const std::u16string& windowsPath, std::string& top, std::
     }
     if (path.rfind(u"\\\\?\\", 0) == 0 || path.rfind(u"\\\\.\\", 0) == 0) {
         path = path.substr(4);
-        if (path.rfind(u"UNC\\", 0) == 0) path = u"\\" + path.substr(3);
+        if (path.rfind(u"UNC\\", 0) == 0) path = u'\\' + path.substr(3);
     }
     std::u16string rest;
     if (path.size() >= 2 && path[1] == u':' &&
@@ -362,7 +362,7 @@ void SplitWindowsPath(const std::u16string& windowsPath, std::string& top, std::
         top = "unc";
         rest = path.substr(2);
     } else {
-        top = "c";
+        top = 'c';
         rest = path;
     }
     size_t start = 0;

@@ -329,7 +329,7 @@ INT WSAAPI_getnameinfo(const SOCKADDR* pSockaddr, int SockaddrLength, PCHAR pNod
     }
     if (pNodeBuffer && NodeBufferSize) {
         std::string text = KwPlatHostNet::Format(a);
-        if (scope) text += "%" + std::to_string(scope);
+        if (scope) text += '%' + std::to_string(scope);
         if (!(Flags & NI_NUMERICHOST)) {
             // A name for one of the scripted addresses; otherwise the numeric text, as Windows
             // gives when no name is known.

@@ -465,7 +465,8 @@ std::string PSCoreContext::Impl::CellMysetup(unsigned cell) const {
     for (int i = 0; i < 6; ++i) {
         char number[32];
         std::snprintf(number, sizeof number, "%.6g", std::fabs(product[i]) < 1e-9 ? 0.0 : product[i]);
-        text += (i ? " " : "") + std::string(number);
+        if (i) text += ' ';
+        text += number;
     }
     return text + "]def\r\n";
 }

@@ -124,7 +124,7 @@ void Dump(HWND hwnd, int depth, std::string& out) {
     out.append(static_cast<size_t>(depth) * 2, ' ');
     out += KwPlatInternal::Utf16ToUtf8(className);
     if (style & WS_CHILD) out += " #" + std::to_string(GetDlgCtrlID(hwnd));
-    out += " " + Quoted(KwPlatInternal::StoredText(hwnd));
+    out += ' ' + Quoted(KwPlatInternal::StoredText(hwnd));
     out += " (" + std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) +
            "x" + std::to_string(r.bottom - r.top) + ")";
     if (!(style & WS_VISIBLE)) out += " hidden";
