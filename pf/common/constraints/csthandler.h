@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "constraints/cstresult.h"
 #include "constraints/cstview.h"
+#include "model/cstresult.h"
 
 namespace Kwpf {
 

@@ -6,10 +6,10 @@
 #include "base/globals.h"
 #include "common/devicemodelmgrps.h"
 #include "common/kwpstrace.h"
+#include "devmode/devmodehandler.h"
 #include "main/pluginrenderingsystem.h"
 #include "main/renderingfunction.h"
 #include "model/settingrules.h"
-#include "settings/devmodehandler.h"
 #include "settings/privatedm.h"
 
 namespace Kwpf {

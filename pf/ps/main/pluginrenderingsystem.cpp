@@ -14,13 +14,13 @@
 #include "common/memory.h"
 #include "common/oempdev.h"
 #include "common/pdvalue.h"
+#include "devmode/devmodehandler.h"
 #include "jobheader/jobinfo.h"
 #include "main/ddihook.h"
 #include "main/renderingfunction.h"
 #include "model/devicemodel.h"
 #include "model/mgradapters.h"
 #include "model/settingrules.h"
-#include "settings/devmodehandler.h"
 #include "settings/privatedm.h"
 
 namespace Kwpf {

@@ -1,4 +1,4 @@
-#include "paper/paperinfo.h"
+#include "model/paperinfo.h"
 
 #include <cstdint>
 #include <cstring>

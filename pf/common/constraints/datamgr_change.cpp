@@ -5,7 +5,7 @@
 #include "constraints/cstaction.h"
 #include "constraints/csthandler.h"
 #include "constraints/cstmessage.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "model/datamgr.h"
 
 namespace Kwpf {
