@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "constraints/csthandler.h"
 #include "description/layoutindex.h"
 #include "description/resourceaccess.h"
+#include "model/cstengine.h"
 
 namespace Kwpf {
 

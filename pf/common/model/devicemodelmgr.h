@@ -15,6 +15,7 @@
 #include "description/ddattribute.h"
 #include "description/description.h"
 #include "model/devicemodel.h"
+#include "settings/dmemulation.h"
 #include "settings/secwatermark.h"
 
 struct tagLOGFONTW;
@@ -25,7 +26,6 @@ namespace Kwpf {
 class CFeature;
 class ICstHandler;
 class CFinalSolutionsInfo;
-struct DevmodeEmulationTable;
 
 // Init modes used by the callers.
 inline constexpr BYTE kInitModeNormal = 1;
@@ -51,18 +51,8 @@ inline constexpr DWORD kAbsentFeatureInputType = 11;
 // Feature name -> option keyword, ordered by name; made by SnapshotOptions, owned by the caller.
 using COptionSnapshot = std::map<std::string, std::string>;
 
-// The one-pointer holder of the DEVMODE emulation table; the manager owns both.
-struct DevmodeEmulationHolder {
-    DevmodeEmulationTable* table = nullptr;
-};
-
 // The DEVMODE emulation table is loaded, read and freed by the settings stores; the manager
 // reaches them only through these entries (the table's own by default; empty entries load none).
-struct DevmodeEmulationEntries {
-    DevmodeEmulationTable* (*load)(const std::u16string& cfgPath) = nullptr;  // none for a missing file
-    void (*release)(DevmodeEmulationTable* table) = nullptr;
-    BYTE (*formDbMode)(const DevmodeEmulationTable* table) = nullptr;
-};
 void SetDevmodeEmulationEntries(const DevmodeEmulationEntries& entries);
 const DevmodeEmulationEntries& GetDevmodeEmulationEntries();
 

@@ -5,7 +5,6 @@
 
 #include "base/printerdata.h"
 #include "base/strutil.h"
-#include "model/devicemodel.h"
 #include "settings/dmstores.h"
 #include "settings/drvstores.h"
 #include "settings/preservation.h"

@@ -283,6 +283,25 @@ HRESULT PluginRenderingSystem::ResetPDEV(PDEVOBJ oldDevobj, PDEVOBJ newDevobj) {
     return fresh->TakeOver(OemPdevOf(oldDevobj), this) ? S_OK : E_FAIL;
 }
 
+bool COemPDEVPS::TakeOver(COemPDEVPS* old, PluginRenderingSystem* renderingSystem) {
+    if (!old) return true;
+    if (!TakeOverDocument(old)) return false;
+    if (old->functions) {
+        ReleaseFunctions(this);
+        functions = old->functions;
+        old->functions = nullptr;
+        if (FAILED(functions->Initialize(renderingSystem))) return false;
+    }
+    return true;
+}
+
+void ReleaseFunctions(COemPDEVBase* pdev) {
+    if (pdev && pdev->functions) {
+        pdev->functions->Release();
+        pdev->functions = nullptr;
+    }
+}
+
 // ---- IPrintOemPS ----------------------------------------------------------------------------
 
 HRESULT PluginRenderingSystem::PublishDriverInterface(IUnknown* unknown) {
