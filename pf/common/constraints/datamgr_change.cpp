@@ -1,5 +1,7 @@
 // Option changes through the constraint engine: the handler that the calling control attached
 // picks the action for the strongest rule the change fires, and the action carries it out.
+// These members of the data manager (model/datamgr.h) live with the engine, whose actions and
+// messages they use.
 #include <memory>
 
 #include "constraints/cstaction.h"

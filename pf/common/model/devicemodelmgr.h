@@ -58,11 +58,12 @@ const DevmodeEmulationEntries& GetDevmodeEmulationEntries();
 
 class IDeviceModelMgr;
 
-// How the manager makes its constraint handler (the engine's CCstHandler::Create: a handler
-// over the description with its rule arrays loaded, owned by the caller, or null) and runs the
-// output-bin pass (the output-bin handler over `handler` resolving an empty feature and option
-// into `solutions`). Until the engine installs them no handler can be made: EvaluateConstraints
-// and ResolveConstraints answer false and every feature counts as selectable.
+// How the manager makes its constraint handler (a handler over the description with its rule
+// arrays loaded, owned by the caller, or null) and runs the output-bin pass (the output-bin
+// handler over `handler` resolving an empty feature and option into `solutions`). By default
+// they are the engine's own (MakeEngineCstHandler and ResolveOutputBin, model/cstengine.h).
+// Without a factory no handler can be made: EvaluateConstraints and ResolveConstraints answer
+// false and every feature counts as selectable.
 using CstHandlerFactory = ICstHandler* (*)(CDeviceDescription_PlugIn* description, IDeviceModelMgr* manager);
 using OutputBinResolver = bool (*)(ICstHandler* handler, IDeviceModelMgr* manager, CFinalSolutionsInfo& solutions);
 void SetCstHandlerFactory(CstHandlerFactory factory);     // null removes it; the engine is the default
