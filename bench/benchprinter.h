@@ -19,7 +19,7 @@
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 #include "model/mgradapters.h"
-#include "settings/devmodehandler.h"
+#include "devmode/devmodehandler.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
 

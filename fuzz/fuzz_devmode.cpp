@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "devmode/devmodehandler.h"
 #include "fuzzprinter.h"
 #include "model/devicemodel.h"
-#include "settings/devmodehandler.h"
-#include "settings/lightsettings.h"
+#include "model/lightsettings.h"
 #include "settings/privatedm.h"
 
 namespace {

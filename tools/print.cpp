@@ -126,6 +126,26 @@ public:
         return SUCCEEDED(hr) ? result : DOCUMENTEVENT_UNSUPPORTED;
     }
 
+    // CreateDC for the printer as GDI runs it: CREATEDCPRE (the plug-in may hand back a DEVMODE
+    // of its own in `replaced`; the core keeps the one it has), then the device context itself.
+    HDC CreateDC(const PrinterInfo& printer, DEVMODEW* devmode, DEVMODEW*& replaced) {
+        std::u16string driver = printer.driver;
+        std::u16string device = printer.name;
+        DOCEVENT_CREATEDCPRE create{driver.data(), device.data(), devmode, FALSE};
+        Send(nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof create, &create, sizeof replaced, &replaced);
+        return CreateDCW(u"WINSPOOL", printer.name.c_str(), nullptr, devmode);
+    }
+
+    // As GDI does when CreateDC fails: CREATEDCPOST without a device context and no DELETEDC,
+    // so that the plug-in lets go of what it made for the context at CREATEDCPRE. The events so
+    // far go to `out` and the print stops with `why`.
+    [[noreturn]] void CreateDCFailed(std::string& out, const std::string& why) {
+        DEVMODEW* none = nullptr;
+        Send(nullptr, DOCUMENTEVENT_CREATEDCPOST, sizeof none, &none);
+        out += out_;
+        throw HostError{why};
+    }
+
 private:
     void Report(INT event, HRESULT hr, INT result) {
         out_ += std::string("event ") + EventName(event) + "=";
@@ -142,6 +162,22 @@ private:
 
 struct HelperRelease {
     void operator()(IPrintCoreHelper* helper) const { helper->Release(); }
+};
+
+// The configuration plug-in as the core holds it while it prints: a session over the core's
+// helper, and the document events sent to it (with the events it takes asked first).
+struct PrintSession {
+    PrintSession(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DEVMODEW* devmode)
+        : helper(CreateCoreHelper(printer, devmode)),
+          session(library, helper.get()),
+          documentEvents(session, handle, events) {
+        documentEvents.QueryFilter();
+    }
+
+    std::unique_ptr<IPrintCoreHelper, HelperRelease> helper;
+    PluginSession session;
+    std::string events;  // what the plug-in answered to each event
+    DocumentEvents documentEvents;
 };
 
 std::string Failure(const std::string& what, HRESULT hr) { return what + " (" + Hex(static_cast<uint32_t>(hr)) + ")"; }
@@ -190,23 +226,13 @@ void PrintJobPcl(PluginLibrary& library, const PrinterInfo& printer, HANDLE hand
     KwPlat::UniRenderSide renderSide(printer.name);
     renderSide.SetPageArea(pageWidth, pageHeight);
     renderSide.SetDevmode(devmode.bytes.data(), devmode.bytes.size());
-    std::unique_ptr<IPrintCoreHelper, HelperRelease> helper(CreateCoreHelper(printer, devmode.dm()));
-    PluginSession session(library, helper.get());
-    std::string events;
-    DocumentEvents documentEvents(session, handle, events);
-    documentEvents.QueryFilter();
+    PrintSession plugin(library, printer, handle, devmode.dm());
+    DocumentEvents& documentEvents = plugin.documentEvents;
 
-    std::u16string driver = printer.driver;
-    std::u16string device = printer.name;
-    DOCEVENT_CREATEDCPRE create{driver.data(), device.data(), devmode.dm(), FALSE};
     DEVMODEW* replaced = nullptr;
-    documentEvents.Send(nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof create, &create, sizeof replaced, &replaced);
-    HDC hdc = CreateDCW(u"WINSPOOL", printer.name.c_str(), nullptr, devmode.dm());
+    HDC hdc = documentEvents.CreateDC(printer, devmode.dm(), replaced);
     if (!hdc) {
-        DEVMODEW* none = nullptr;
-        documentEvents.Send(nullptr, DOCUMENTEVENT_CREATEDCPOST, sizeof none, &none);
-        out += events;
-        throw HostError{"cannot make a device context for " + Narrow(printer.name)};
+        documentEvents.CreateDCFailed(out, "cannot make a device context for " + Narrow(printer.name));
     }
     for (const auto& [index, value] : {std::pair{HORZRES, pageWidth}, std::pair{VERTRES, pageHeight},
                                        std::pair{LOGPIXELSX, dpi}, std::pair{LOGPIXELSY, dpi}}) {
@@ -271,7 +297,7 @@ void PrintJobPcl(PluginLibrary& library, const PrinterInfo& printer, HANDLE hand
     }
     documentEvents.Send(hdc, DOCUMENTEVENT_DELETEDC);
     DeleteDC(hdc);
-    out += events;
+    out += plugin.events;
     if (request.coreLog) {
         for (const KwPlat::UniEscapeRecord& record : renderSide.Log()) {
             out += "render escape " + Hex(static_cast<uint32_t>(record.escape)) + " in=" +
@@ -337,19 +363,11 @@ void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
     setup.devmode = devmode.bytes;
     if (!request.renderPlugin.empty()) setup.renderPluginPath = InstallRenderPlugin(request.renderPlugin);
 
-    std::unique_ptr<IPrintCoreHelper, HelperRelease> helper(CreateCoreHelper(printer, devmode.dm()));
-    PluginSession session(library, helper.get());
-    std::string events;
-    DocumentEvents documentEvents(session, handle, events);
-    documentEvents.QueryFilter();
+    PrintSession plugin(library, printer, handle, devmode.dm());
+    DocumentEvents& documentEvents = plugin.documentEvents;
 
-    // CreateDC: the plug-in may hand back a DEVMODE of its own; the core keeps the one it has.
-    std::u16string driver = printer.driver;
-    std::u16string device = printer.name;
-    DOCEVENT_CREATEDCPRE create{driver.data(), device.data(), devmode.dm(), FALSE};
     DEVMODEW* replaced = nullptr;
-    documentEvents.Send(nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof create, &create, sizeof replaced, &replaced);
-    HDC hdc = CreateDCW(u"WINSPOOL", printer.name.c_str(), nullptr, devmode.dm());
+    HDC hdc = documentEvents.CreateDC(printer, devmode.dm(), replaced);
     std::unique_ptr<KwPlat::PSCoreContext> context;
     HRESULT hr = E_FAIL;
     std::string notMade;
@@ -362,12 +380,7 @@ void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
         notMade = Failure("the PostScript core cannot make the device context" + (why.empty() ? "" : ": " + why), hr);
     }
     if (!notMade.empty()) {
-        // As GDI does when CreateDC fails: CREATEDCPOST without a device context and no DELETEDC,
-        // so that the plug-in lets go of what it made for the context at CREATEDCPRE.
-        DEVMODEW* none = nullptr;
-        documentEvents.Send(nullptr, DOCUMENTEVENT_CREATEDCPOST, sizeof none, &none);
-        out += events;
-        throw HostError{notMade};
+        documentEvents.CreateDCFailed(out, notMade);
     }
     documentEvents.Send(hdc, DOCUMENTEVENT_CREATEDCPOST, sizeof replaced, &replaced);
 
@@ -431,7 +444,7 @@ void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
     }
     context.reset();
     DeleteDC(hdc);
-    out += events;
+    out += plugin.events;
     if (request.coreLog) out += log;
     if (!failure.empty()) throw HostError{request.coreLog ? log + failure : failure};
 }

@@ -11,11 +11,11 @@
 #include <memory>
 
 #include "constraints/csthandler.h"
-#include "constraints/cstresult.h"
 #include "description/dxdloader.h"
 #include "description/layoutindex.h"
 #include "description/resourceaccess.h"
 #include "host.h"
+#include "model/cstresult.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 #include "model/mgradapters.h"

@@ -1,7 +1,7 @@
 // The merge and add rules of the constraint result records.
 #include <gtest/gtest.h>
 
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 
 using namespace Kwpf;
 

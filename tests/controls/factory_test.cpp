@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "constraints/cstresult.h"
 #include "controls/button.h"
 #include "controls/ctrcreator.h"
 #include "controls/menu.h"
 #include "controls/trayinfo.h"
+#include "model/cstresult.h"
 #include "model/datamgr.h"
 #include "tabledatamgr.h"
 #include "testmachine.h"

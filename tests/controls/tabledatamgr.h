@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "model/datamgr.h"
 
 namespace KwCtlTest {

@@ -9,6 +9,7 @@
 
 #include "description/dxdloader.h"
 #include "description/resourceaccess.h"
+#include "paper/papertext.h"
 #include "resourcefixture.h"
 #include "testmachine.h"
 

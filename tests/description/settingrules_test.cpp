@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "../settings/fakemgr_rules.h"
-#include "constraints/cstresult.h"
 #include "description/dxdloader.h"
 #include "description/layoutindex.h"
+#include "model/cstresult.h"
 #include "model/datamgr.h"
 #include "sampleprinter.h"
 #include "testmachine.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "base/scramble.h"
-#include "constraints/cstresult.h"
 #include "favoritefixture.h"
+#include "model/cstresult.h"
 
 namespace KwFavTest {
 namespace {

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "constraints/cstresult.h"
 #include "featurepages/basictab.h"
+#include "model/cstresult.h"
 #include "samplefixture.h"
 
 namespace {

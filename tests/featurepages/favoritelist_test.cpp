@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/strutil.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "samplefixture.h"
 #include "favorites/favoritestore.h"
 #include "featurepages/outputfavorites.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "favorites/favoritestore.h"
 #include "featurepages/finishingsummary.h"
 #include "featurepages/papertab.h"

@@ -12,7 +12,7 @@
 
 #include "controlfixture.h"
 #include "constraints/cstmessages.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "featurepages/perfectbinding.h"
 
 namespace KwCtlTest {

@@ -8,7 +8,7 @@
 
 #include "featurepages/papersizezoom.h"
 #include "featurepages/posterbooklet.h"
-#include "paper/paperinfo.h"
+#include "model/paperinfo.h"
 #include "samplefixture.h"
 
 namespace {

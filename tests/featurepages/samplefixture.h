@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "base/strutil.h"
-#include "constraints/cstresult.h"
 #include "controlfixture.h"
 #include "favorites/favoritestore.h"
+#include "model/cstresult.h"
 
 namespace KwPageTest {
 

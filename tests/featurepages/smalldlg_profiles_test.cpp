@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "controlfixture.h"
 #include "base/strutil.h"
 #include "featurepages/profiles.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "constraints/cstresult.h"
 #include "featurepages/userdetailsdlg.h"
+#include "model/cstresult.h"
 #include "samplefixture.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "constraints/cstresult.h"
 #include "controlfixture.h"
 #include "controls/ctlnumber.h"
 #include "finishing/booklet.h"
+#include "model/cstresult.h"
 
 namespace KwFinTest {
 namespace {

@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
-#include "constraints/cstresult.h"
 #include "controlfixture.h"
 #include "finishing/folding.h"
+#include "model/cstresult.h"
 
 namespace KwFinTest {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "controlfixture.h"
 #include "controls/ctlpreview.h"
-#include "settings/devmodehandler.h"
+#include "devmode/devmodehandler.h"
 
 namespace KwFinTest {
 namespace {

@@ -13,8 +13,8 @@
 
 #include "constraints/cstaction.h"
 #include "constraints/cstmessage.h"
-#include "constraints/cstresult.h"
 #include "datamgrfixture.h"
+#include "model/cstresult.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "constraints/csthandler.h"
 #include "description/layoutindex.h"
 #include "description/resourceaccess.h"
+#include "devmode/devmodehandler.h"
 #include "mgrfixture.h"
 #include "model/datamgr.h"
 #include "model/mgradapters.h"
-#include "settings/devmodehandler.h"
 
 namespace KwMgrTest {
 

@@ -20,6 +20,7 @@
 #include "model/devicemodelmgr.h"
 #include "model/feature.h"
 #include "sampleprinter.h"
+#include "settings/privatedm.h"
 #include "testmachine.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "mgrfixture.h"
 #include "model/customization.h"
 #include "model/feature.h"
+#include "settings/privatedm.h"
 
 namespace {
 

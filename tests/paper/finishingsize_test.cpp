@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "paper/papersizes_binding.h"
 #include "papersizes_fixture.h"
 

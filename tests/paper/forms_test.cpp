@@ -8,9 +8,9 @@
 
 #include "../manager/mgrfixture.h"
 #include "base/strutil.h"
+#include "devmode/publicsync.h"
 #include "model/devicemodelmgr.h"
 #include "paper/forms.h"
-#include "settings/publicsync.h"
 
 namespace {
 

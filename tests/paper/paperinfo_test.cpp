@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/devicemodelmgr.h"
-#include "paper/paperinfo.h"
+#include "model/paperinfo.h"
 
 namespace {
 

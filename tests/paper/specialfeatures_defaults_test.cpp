@@ -14,8 +14,8 @@
 #include "base/strutil.h"
 #include "model/accountingprobe.h"
 #include "model/defaultfolder.h"
+#include "model/paperinfo.h"
 #include "model/specialfeatures.h"
-#include "paper/paperinfo.h"
 #include "specialfeatures_fixture.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "base/printerdata.h"
+#include "devmode/devmodehandler.h"
 #include "devmodefixture.h"
 #include "fakecore.h"
 #include "model/customization.h"
 #include "model/devicemodel_plugin.h"
 #include "model/devicemodelmgr.h"
-#include "settings/devmodehandler.h"
-#include "settings/lightsettings.h"
+#include "model/lightsettings.h"
 
 using namespace KwDevmodeTest;
 using Kwpf::CCustomizeInfo;

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "base/globals.h"
+#include "devmode/devmodehandler.h"
 #include "devmodefixture.h"
 #include "model/devicemodel_plugin.h"
 #include "model/devicemodelmgr.h"
-#include "settings/devmodehandler.h"
-#include "settings/lightsettings.h"
+#include "model/lightsettings.h"
 #include "settings/privatedm.h"
 
 using namespace KwDevmodeTest;

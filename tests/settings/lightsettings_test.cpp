@@ -11,7 +11,7 @@
 #include "base/printerdata.h"
 #include "devmodefixture.h"
 #include "fakecore.h"
-#include "settings/lightsettings.h"
+#include "model/lightsettings.h"
 
 using namespace KwDevmodeTest;
 using Kwpf::CDMLiteAccess;

@@ -14,16 +14,16 @@
 
 #include "base/globals.h"
 #include "base/printerdata.h"
+#include "devmode/devmodehandler.h"
+#include "devmode/publicsync.h"
 #include "devmodefixture.h"
 #include "fakecore.h"
 #include "fakemgr_rules.h"
 #include "model/devicemodel.h"
 #include "model/devicemodel_plugin.h"
-#include "settings/devmodehandler.h"
+#include "model/lightsettings.h"
 #include "settings/dmemulation.h"
-#include "settings/lightsettings.h"
 #include "settings/privatedm.h"
-#include "settings/publicsync.h"
 
 using namespace KwDevmodeTest;
 using Kwpf::CDevmodeHandler;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "constraints/cstresult.h"
 #include "fakedatamgr.h"
+#include "model/cstresult.h"
 
 namespace KwSpTest {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../manager/datamgrfixture.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "specialpages/spconstraintmgr.h"
 #include "specialpages/spevaluator.h"
 #include "specialpages/splistmodel.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "description/description.h"
 #include "dialogs/dspdlg.h"
 #include "dialogs/dspclasses.h"

@@ -16,8 +16,8 @@
 #include "base/printerdata.h"
 #include "coreprinters.h"
 #include "description/dxdloader.h"
+#include "devmode/devmodehandler.h"
 #include "entry/classfactory.h"
-#include "settings/devmodehandler.h"
 
 namespace {
 

@@ -30,6 +30,18 @@ public:
     CRITICAL_SECTION m_cs;
 };
 
+// Holds a critical section for one scope.
+class CScopedSection {
+public:
+    explicit CScopedSection(CCriticalSection2& section) : section_(section) { EnterCriticalSection(&section_.m_cs); }
+    ~CScopedSection() { LeaveCriticalSection(&section_.m_cs); }
+    CScopedSection(const CScopedSection&) = delete;
+    CScopedSection& operator=(const CScopedSection&) = delete;
+
+private:
+    CCriticalSection2& section_;
+};
+
 enum class ELoadTimeObject {
     AttributeCacheLock,
     ConfigFilePath,

@@ -1,14 +1,9 @@
 #include "base/localetext.h"
 
 #include "base/strutil.h"
-#include "description/description.h"
-#include "description/dxdloader.h"
-#include "description/resourceaccess.h"
 
 #include <array>
 #include <climits>
-#include <exception>
-#include <vector>
 
 namespace Kwpf {
 
@@ -97,35 +92,6 @@ bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
-// Expands a message format with string inserts %1, %2, ...; an empty format gives "".
-std::u16string FormatWithInserts(const std::u16string& format, std::vector<std::u16string> inserts) {
-    if (format.empty()) {
-        return std::u16string();
-    }
-    std::vector<DWORD_PTR> args;
-    for (const std::u16string& insert : inserts) {
-        args.push_back(reinterpret_cast<DWORD_PTR>(insert.c_str()));
-    }
-    LPWSTR buffer = nullptr;
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ALLOCATE_BUFFER |
-                                      FORMAT_MESSAGE_ARGUMENT_ARRAY,
-                                  format.c_str(), 0, 0, reinterpret_cast<LPWSTR>(&buffer), 0,
-                                  reinterpret_cast<va_list*>(args.data()));
-    std::u16string result;
-    if (length != 0 && buffer != nullptr) {
-        result.assign(buffer, length);
-    }
-    if (buffer != nullptr) {
-        LocalFree(buffer);
-    }
-    return result;
-}
-
-std::u16string DecimalText(unsigned value) {
-    std::string narrow = std::to_string(value);
-    return std::u16string(narrow.begin(), narrow.end());
-}
 
 }  // namespace
 
@@ -368,66 +334,6 @@ int ScaleForDeviceDpi(HDC dc, int value96, int axis) {
     }
     double scaled = static_cast<double>(GetDeviceCaps(dc, axis)) / 96.0 * static_cast<double>(value96);
     return static_cast<int>(scaled);
-}
-
-std::u16string FormatDecimalTenths(IResourceHandler* handler, const std::u16string& dllList,
-                                   const std::u16string& decimalPoint, unsigned tenths) {
-    if (tenths % 10 == 0) {
-        return DecimalText(tenths / 10);
-    }
-    std::u16string format;
-    if (handler != nullptr) {
-        handler->LoadString(dllList, 50128, format);
-    }
-    size_t dot = format.find(u'.');
-    if (dot != std::u16string::npos) {
-        format.replace(dot, 1, decimalPoint);
-    }
-    return FormatWithInserts(format, {DecimalText(tenths / 10), DecimalText(tenths % 10)});
-}
-
-std::u16string FormatPaperSizeText(HANDLE printer, const std::u16string& formName,
-                                   const std::u16string& decimalPoint, unsigned widthMicrons,
-                                   unsigned lengthMicrons) {
-    CDeviceDescription_PlugIn* description = nullptr;
-    try {
-        description = CDXDSingleton::GetInstance()->GetDescription(printer);
-    } catch (const std::exception&) {
-        // No description: no format either, so the text is empty, as for a missing string.
-        description = nullptr;
-    }
-    return FormatPaperSizeTextFor(description, formName, decimalPoint, widthMicrons, lengthMicrons);
-}
-
-std::u16string FormatPaperSizeTextFor(CDeviceDescription_PlugIn* description, const std::u16string& formName,
-                                      const std::u16string& decimalPoint, unsigned widthMicrons,
-                                      unsigned lengthMicrons) {
-    if (description == nullptr) {
-        return std::u16string();
-    }
-    CResourceHandler handler(description->GetBaseFolder());
-    std::u16string dllList;
-    GetDefaultResourceDllName(description, "String", dllList);
-
-    WCHAR measure[4] = {};
-    bool metric = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4) != 0 &&
-                  std::u16string(measure) == u"0";
-    std::u16string format;
-    std::u16string width;
-    std::u16string length;
-    if (metric) {
-        handler.LoadString(dllList, 50126, format);
-        width = FormatDecimalTenths(&handler, dllList, decimalPoint, widthMicrons / 1000 * 10);
-        length = FormatDecimalTenths(&handler, dllList, decimalPoint, lengthMicrons / 1000 * 10);
-    } else {
-        handler.LoadString(dllList, 50127, format);
-        auto inchTenths = [](unsigned microns) {
-            return static_cast<unsigned>(((static_cast<uint64_t>(microns) / 100) * 1000 / 254 + 5) / 100);
-        };
-        width = FormatDecimalTenths(&handler, dllList, decimalPoint, inchTenths(widthMicrons));
-        length = FormatDecimalTenths(&handler, dllList, decimalPoint, inchTenths(lengthMicrons));
-    }
-    return FormatWithInserts(format, {formName, width, length});
 }
 
 }  // namespace Kwpf

@@ -7,9 +7,6 @@
 
 namespace Kwpf {
 
-class IResourceHandler;
-class CDeviceDescription_PlugIn;
-
 // The user's country (LOCALE_ICOUNTRY) is one that defaults to Letter-based paper sizes.
 bool IsLetterRegion();
 // The user's country is one whose TrueType fonts are sent as bitmaps by default.
@@ -47,19 +44,5 @@ std::u16string SelectTextVariant(const std::string& key, std::u16string text);
 
 // A length at 96 dpi scaled to the device's resolution on the axis (LOGPIXELSX or LOGPIXELSY).
 int ScaleForDeviceDpi(HDC dc, int value96, int axis);
-
-// A value in tenths as display text ("12", or "12.5" through string 50128 of the libraries).
-std::u16string FormatDecimalTenths(IResourceHandler* handler, const std::u16string& dllList,
-                                   const std::u16string& decimalPoint, unsigned tenths);
-// The display text of a paper form, in millimetres or inches after the user's measurement
-// system (strings 50126 and 50127 of the description's default string libraries).
-std::u16string FormatPaperSizeText(HANDLE printer, const std::u16string& formName,
-                                   const std::u16string& decimalPoint, unsigned widthMicrons,
-                                   unsigned lengthMicrons);
-// The same with the printer's description already at hand, for callers that format many forms
-// at once (finding the description is the costly part); an empty text without a description.
-std::u16string FormatPaperSizeTextFor(CDeviceDescription_PlugIn* description, const std::u16string& formName,
-                                      const std::u16string& decimalPoint, unsigned widthMicrons,
-                                      unsigned lengthMicrons);
 
 }  // namespace Kwpf

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 
 namespace Kwpf {
 

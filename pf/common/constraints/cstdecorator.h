@@ -99,8 +99,4 @@ private:
     uint8_t documentMonitor_;
 };
 
-// The output-bin pass of the device model manager: the output-bin rule over the manager's
-// handler. Installed as the manager's default.
-bool ResolveOutputBin(ICstHandler* handler, IDeviceModelMgr* manager, CFinalSolutionsInfo& solutions);
-
 }  // namespace Kwpf

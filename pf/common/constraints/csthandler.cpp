@@ -229,14 +229,10 @@ bool EvaluateConstraintMacro(CDeviceDescription_PlugIn* description, IDeviceMode
     return EvaluateMacroOver(&access, &view, expression, feature, options);
 }
 
-namespace {
-
-ICstHandler* MakeEngineHandler(CDeviceDescription_PlugIn* description, IDeviceModelMgr* manager) {
+ICstHandler* MakeEngineCstHandler(CDeviceDescription_PlugIn* description, IDeviceModelMgr* manager) {
     return CCstHandler::Create(description, manager);
 }
 
-}  // namespace
-
-void InstallConstraintEngine() { SetCstHandlerFactory(&MakeEngineHandler); }
+void InstallConstraintEngine() { SetCstHandlerFactory(&MakeEngineCstHandler); }
 
 }  // namespace Kwpf

@@ -108,19 +108,26 @@ bool CTarget_Macro::EvaluateMacroNode(const DXDNODE* node, DXDNODE* returnNode) 
     return access_->FindChild(node, kReturn, 0, returnNode);
 }
 
+std::unique_ptr<CTarget> CTarget_Macro::ResultTarget() {
+    DXDNODE macro;
+    DXDNODE result;
+    if (!FindMacroNode(&macro) || !EvaluateMacroNode(&macro, &result)) {
+        return nullptr;
+    }
+    std::string returnText;
+    access_->GetNodeValue(&result, returnText);
+    return std::unique_ptr<CTarget>(CTarget::Create(feature_, returnText, access_, view_));
+}
+
 bool CTarget_Macro::EvaluateToOptions(std::vector<std::string>& list) {
     NestingGuard guard;
     if (guard.TooDeep()) {
         return false;
     }
-    DXDNODE macro;
-    DXDNODE result;
-    if (!FindMacroNode(&macro) || !EvaluateMacroNode(&macro, &result)) {
+    std::unique_ptr<CTarget> target = ResultTarget();
+    if (!target) {
         return false;
     }
-    std::string returnText;
-    access_->GetNodeValue(&result, returnText);
-    std::unique_ptr<CTarget> target(CTarget::Create(feature_, returnText, access_, view_));
     target->ApplyTo(list);
     target.reset();
     AddSameAsPaperSize(list);
@@ -134,15 +141,8 @@ bool CTarget_Macro::Matches(const std::string& value) {
     if (guard.TooDeep()) {
         return false;
     }
-    DXDNODE macro;
-    DXDNODE result;
-    if (!FindMacroNode(&macro) || !EvaluateMacroNode(&macro, &result)) {
-        return false;
-    }
-    std::string returnText;
-    access_->GetNodeValue(&result, returnText);
-    std::unique_ptr<CTarget> target(CTarget::Create(feature_, returnText, access_, view_));
-    return target->Matches(value) != negated_;
+    std::unique_ptr<CTarget> target = ResultTarget();
+    return target && target->Matches(value) != negated_;
 }
 
 bool CTarget_Macro::GetFirstSwitch(std::string& feature, std::string& value) {

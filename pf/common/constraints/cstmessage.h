@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 
 namespace Kwpf {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "constraints/cstresult.h"  // ConstraintActionKind, FeatureOptionPair and the result records
+#include "model/cstresult.h"  // ConstraintActionKind, FeatureOptionPair and the result records
 
 namespace Kwpf {
 

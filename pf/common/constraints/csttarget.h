@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,11 @@ public:
     // Macros that lead back to themselves stop at this nesting of macro evaluations and then
     // yield nothing.
     static constexpr int kMaxNesting = 10;
+
+private:
+    // The target that the "*Return:" the macro yields for the current settings stands for;
+    // null when the macro is missing. Evaluated under the caller's nesting guard.
+    std::unique_ptr<CTarget> ResultTarget();
 };
 
 }  // namespace Kwpf

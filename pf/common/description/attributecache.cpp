@@ -11,17 +11,6 @@ namespace Kwpf {
 
 namespace {
 
-class CScopedSection {
-public:
-    explicit CScopedSection(CCriticalSection2& section) : section_(section) { EnterCriticalSection(&section_.m_cs); }
-    ~CScopedSection() { LeaveCriticalSection(&section_.m_cs); }
-    CScopedSection(const CScopedSection&) = delete;
-    CScopedSection& operator=(const CScopedSection&) = delete;
-
-private:
-    CCriticalSection2& section_;
-};
-
 // The cache while it lives: descriptions may still go after it at the end of the process.
 std::atomic<CAttributeCache_Singleton*> liveInstance{nullptr};
 

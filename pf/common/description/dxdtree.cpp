@@ -28,6 +28,18 @@ struct RunTable {
         }
     }
     constexpr bool operator[](unsigned char b) const { return table[b]; }
+    // Moves `p` past the run of bytes the table lets through (up to `end`).
+    void Skip(const unsigned char*& p, const unsigned char* end) const {
+        while (p < end && table[*p]) {
+            ++p;
+        }
+    }
+    // The same, the run appended to the token.
+    void AppendRun(std::string& token, const unsigned char*& p, const unsigned char* end) const {
+        const unsigned char* run = p;
+        Skip(p, end);
+        token.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+    }
 };
 constexpr RunTable kPlainRun("\"({} \t\r\n*/");
 constexpr RunTable kParenRun("(){}\"% \t\r\n*/");
@@ -696,9 +708,7 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
                 p = end;  // a quote opened after the third token runs on without end
                 break;
             }
-            while (p < end && kDroppedRun[*p]) {
-                ++p;
-            }
+            kDroppedRun.Skip(p, end);
             if (p == end) {
                 break;
             }
@@ -748,11 +758,7 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
             goto done;  // a brace, NUL or a comment opener
         }
         case StateToken: {
-            const unsigned char* run = p;
-            while (p < end && kPlainRun[*p]) {
-                ++p;
-            }
-            token.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+            kPlainRun.AppendRun(token, p, end);
             if (p == end) {
                 goto done;
             }
@@ -791,11 +797,7 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
             goto done;
         }
         case StateParen: {
-            const unsigned char* run = p;
-            while (p < end && kParenRun[*p]) {
-                ++p;
-            }
-            token.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+            kParenRun.AppendRun(token, p, end);
             if (p == end) {
                 goto done;
             }
@@ -836,11 +838,7 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
             if (escape_) {
                 goto done;
             }
-            const unsigned char* run = p;
-            while (p < end && kQuotedRun[*p]) {
-                ++p;
-            }
-            token.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+            kQuotedRun.AppendRun(token, p, end);
             if (p < end && *p == '"') {
                 ++tokenIndex_;
                 state = StateBlank;

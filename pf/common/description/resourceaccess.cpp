@@ -10,18 +10,6 @@ namespace Kwpf {
 
 namespace {
 
-// Holds a process-wide lock for one scope.
-class CScopedSection {
-public:
-    explicit CScopedSection(CCriticalSection2& section) : section_(section) { EnterCriticalSection(&section_.m_cs); }
-    ~CScopedSection() { LeaveCriticalSection(&section_.m_cs); }
-    CScopedSection(const CScopedSection&) = delete;
-    CScopedSection& operator=(const CScopedSection&) = delete;
-
-private:
-    CCriticalSection2& section_;
-};
-
 constexpr DWORD kResourceLoadFlags = DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH;
 constexpr int kStringBufferSize = 8192;
 

@@ -73,6 +73,14 @@ int Finish(char* text, WORD& error, WORD code, const std::string& address) {
     return 1;
 }
 
+// Starts Windows Sockets and reads the host's name: the code of the step that failed, or 0.
+WORD StartAndGetHostName(CWinsock& winsock, char (&hostName)[kHostNameSize]) {
+    if (WORD code = winsock.Start()) {
+        return code;
+    }
+    return winsock.HostName(hostName) ? 0 : kHostAddressNoHostName;
+}
+
 bool IsLinkLocal(const IN6_ADDR& address) { return address.u.Byte[0] == 0xFE && address.u.Byte[1] == 0x80; }
 
 // fe80::1 and fe80::ffff:ffff:fffd are never taken as the host's address.
@@ -94,12 +102,9 @@ int GetHostIPv4Address(char* text, WORD& error) {
         !winsock.Lookup("inet_ntoa", inetNtoaFn) || !winsock.Lookup("inet_addr", inetAddrFn)) {
         return Finish(text, error, kHostAddressNoLibrary, std::string());
     }
-    if (WORD code = winsock.Start()) {
-        return Finish(text, error, code, std::string());
-    }
     char hostName[kHostNameSize] = {};
-    if (!winsock.HostName(hostName)) {
-        return Finish(text, error, kHostAddressNoHostName, std::string());
+    if (WORD code = StartAndGetHostName(winsock, hostName)) {
+        return Finish(text, error, code, std::string());
     }
     HOSTENT* host = gethostbynameFn(hostName);
     if (!host || !host->h_addr_list) {
@@ -148,12 +153,9 @@ int GetHostIPv6Address(char* text, WORD& error) {
         !winsock.Lookup("getnameinfo", getnameinfoFn) || !winsock.Lookup("freeaddrinfo", freeaddrinfoFn)) {
         return Finish(text, error, kHostAddressNoLibrary, std::string());
     }
-    if (WORD code = winsock.Start()) {
-        return Finish(text, error, code, std::string());
-    }
     char hostName[kHostNameSize] = {};
-    if (!winsock.HostName(hostName)) {
-        return Finish(text, error, kHostAddressNoHostName, std::string());
+    if (WORD code = StartAndGetHostName(winsock, hostName)) {
+        return Finish(text, error, code, std::string());
     }
     ADDRINFOA hints{};
     hints.ai_flags = AI_PASSIVE;

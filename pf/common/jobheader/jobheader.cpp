@@ -106,6 +106,28 @@ DWORD IsBlankString(const std::string& text, DWORD flags) {
     return 0x10000;
 }
 
+namespace {
+
+// The last rule of the string checks: a text shorter than a minimum (1 or more) fails.
+bool CheckMinimum(size_t length, WORD minimum, WORD& result) {
+    if (minimum >= 1 && length < minimum) {
+        result = STRRULE_TOO_SHORT;
+        return false;
+    }
+    return true;
+}
+
+// The length-only rule of the string checks: a text within the maximum passes as it is.
+bool CheckLengthOnly(size_t length, WORD maximum, WORD& result) {
+    if (length <= maximum) {
+        return true;
+    }
+    result = STRRULE_TOO_LONG;
+    return false;
+}
+
+}  // namespace
+
 bool CheckStringRuleA(std::string& text, DWORD flags, WORD minimum, WORD maximum, WORD& result) {
     result = STRRULE_OK;
     size_t n = text.size();
@@ -113,11 +135,7 @@ bool CheckStringRuleA(std::string& text, DWORD flags, WORD minimum, WORD maximum
         return false;
     }
     if (flags & STRRULE_F_LENGTH_ONLY) {
-        if (n <= maximum) {
-            return true;
-        }
-        result = STRRULE_TOO_LONG;
-        return false;
+        return CheckLengthOnly(n, maximum, result);
     }
     if ((flags & STRRULE_F_CUT) && n > maximum) {
         size_t keep = maximum;
@@ -150,11 +168,7 @@ bool CheckStringRuleA(std::string& text, DWORD flags, WORD minimum, WORD maximum
         result = STRRULE_INVALID;
         return false;
     }
-    if (minimum >= 1 && n < minimum) {
-        result = STRRULE_TOO_SHORT;
-        return false;
-    }
-    return true;
+    return CheckMinimum(n, minimum, result);
 }
 
 bool CheckStringRuleW(std::u16string& text, DWORD flags, WORD minimum, WORD maximum, WORD& result) {
@@ -357,11 +371,7 @@ bool CPJLItem::CheckStringRuleUtf8(std::u16string& text, DWORD flags, WORD minim
         return false;
     }
     if (flags & STRRULE_F_LENGTH_ONLY) {
-        if (n <= maximum) {
-            return true;
-        }
-        result = STRRULE_TOO_LONG;
-        return false;
+        return CheckLengthOnly(n, maximum, result);
     }
     if ((flags & STRRULE_F_CUT) && n > maximum) {
         TruncateSurrogateSafe(text, maximum, true);
@@ -379,11 +389,7 @@ bool CPJLItem::CheckStringRuleUtf8(std::u16string& text, DWORD flags, WORD minim
         result = STRRULE_INVALID;
         return false;
     }
-    if (minimum >= 1 && n < minimum) {
-        result = STRRULE_TOO_SHORT;
-        return false;
-    }
-    return true;
+    return CheckMinimum(n, minimum, result);
 }
 
 bool CPJLItem::GetSettingOrDefault(const std::string& feature, std::string& value) {

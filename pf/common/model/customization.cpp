@@ -2,7 +2,7 @@
 
 #include "base/printerdata.h"
 #include "model/devicemodelmgr.h"
-#include "settings/lightsettings.h"
+#include "model/lightsettings.h"
 
 namespace Kwpf {
 

@@ -1,12 +1,12 @@
 // The data manager's forwards, the PostScript memory redirect and the bitmap lists. The option
-// changes through the constraint engine are in datamgr_change.cpp.
+// changes through the constraint engine are defined with the engine (constraints/datamgr_change.cpp).
 #include "model/datamgr.h"
 
 #include <cstring>
 
-#include "constraints/csthandler.h"
 #include "description/layoutindex.h"
 #include "description/resourceaccess.h"
+#include "model/cstengine.h"
 
 namespace Kwpf {
 

@@ -1,26 +1,11 @@
 #include "model/devicemodel.h"
 
-#include <atomic>
 #include <memory>
 
 #include "model/devicemodel_core.h"
 #include "model/devicemodel_plugin.h"
-#include "settings/preservation.h"
 
 namespace Kwpf {
-
-namespace {
-// Read without a lock by every reader; an atomic keeps the plain last-writer-wins rule without
-// a data race.
-std::atomic<LONG> g_ppdModel{0};
-}  // namespace
-
-LONG GetPpdModelValue() { return g_ppdModel.load(std::memory_order_relaxed); }
-
-void SetPpdModelValue(LONG value) {
-    g_ppdModel.store(value, std::memory_order_relaxed);
-    SetStoresPostScriptCore(value == 1);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Base behaviour

@@ -35,32 +35,6 @@ enum AttributeDataType : DWORD {
     kAttrRect = 9,
 };
 
-// The process-wide PPD-model value: 1 while the core model is the PPD one, 0 for the GPD one.
-// Written by the manager's initialisation and when the core publishes its helper; the last
-// writer wins. Setting it also tells the settings stores which core keeps its own values.
-LONG GetPpdModelValue();
-void SetPpdModelValue(LONG value);
-
-// Base of the objects through which the settings stores reach the printer-data values that
-// are valid only while "FeatureDataCache_ID" holds the description's source hash.
-class CFeatureDataCache {
-public:
-    CFeatureDataCache() = default;
-    virtual ~CFeatureDataCache() = default;
-
-    bool IsIdCurrent(HANDLE printer, DWORD id) const { return IsFeatureDataCacheIdCurrent(printer, id); }
-    bool IsIdConfirmed(HANDLE printer) const { return IsFeatureDataCacheIdConfirmed(printer); }
-    std::unique_ptr<BYTE[]> GetValueIfCurrent(HANDLE printer, const std::u16string& name, DWORD& size,
-                                              DWORD id) const
-    {
-        return GetPrinterDataIfCacheCurrent(printer, name, size, id);
-    }
-    bool WriteValue(HANDLE printer, const std::u16string& name, const void* data, DWORD length) const
-    {
-        return WriteFeatureDataCacheValue(printer, name, data, length);
-    }
-};
-
 // What every device model answers. The base answers 0 for the enumeration, option and
 // attribute operations, E_FAIL for the keyword-value and device-font operations and state 3
 // for stored-value states. Data handed out (keywords, lists, attribute data) stays owned by

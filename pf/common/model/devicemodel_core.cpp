@@ -67,6 +67,43 @@ bool FavoriteSubKey(HANDLE printer, const std::u16string& favorite, std::u16stri
     return GetFavoriteKeyPath(subKey, favorite);
 }
 
+// The names of every feature of the model.
+bool ModelFeatures(CDeviceModel& model, std::vector<std::string>& features) {
+    PCSTR* names = nullptr;
+    DWORD count = 0;
+    if (FAILED(model.EnumFeatures(&names, &count))) {
+        return false;
+    }
+    features.assign(names, names + count);
+    return true;
+}
+
+// Writes the model's current option of each feature into the saved setting's key.
+void SaveFavoriteValues(CDeviceModel& model, HANDLE printer, const std::u16string& subKey,
+                        const std::vector<std::string>& features) {
+    for (const std::string& feature : features) {
+        PCSTR option = nullptr;
+        if (FAILED(model.GetOption(feature.c_str(), &option)) || !option) {
+            continue;
+        }
+        WriteFavoriteValue(printer, subKey, feature.c_str(), option);
+    }
+}
+
+// Sets each of the features that the saved setting's key holds a value of.
+void LoadFavoriteValues(CDeviceModel& model, HANDLE printer, const std::u16string& subKey,
+                        const std::vector<std::string>& features) {
+    for (const std::string& feature : features) {
+        std::string option;
+        if (!ReadFavoriteValue(printer, subKey, feature, option)) {
+            continue;
+        }
+        const PRINT_FEATURE_OPTION pair = {feature.c_str(), option.c_str()};
+        DWORD result = 0;
+        model.SetOption(&pair, &result);
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -183,32 +220,16 @@ bool CDeviceModel_GpdPpd::EnumUserFeatures(std::vector<std::string>& features) {
 void CDeviceModel_GpdPpd::SaveFavoriteOptions(HANDLE printer, std::u16string favorite) {
     std::u16string subKey;
     std::vector<std::string> features;
-    if (!FavoriteSubKey(printer, favorite, subKey) || !EnumUserFeatures(features)) {
-        return;
-    }
-    for (const std::string& feature : features) {
-        PCSTR option = nullptr;
-        if (FAILED(GetOption(feature.c_str(), &option)) || !option) {
-            continue;
-        }
-        WriteFavoriteValue(printer, subKey, feature.c_str(), option);
+    if (FavoriteSubKey(printer, favorite, subKey) && EnumUserFeatures(features)) {
+        SaveFavoriteValues(*this, printer, subKey, features);
     }
 }
 
 void CDeviceModel_GpdPpd::LoadFavoriteOptions(HANDLE printer, std::u16string favorite) {
     std::u16string subKey;
     std::vector<std::string> features;
-    if (!FavoriteSubKey(printer, favorite, subKey) || !EnumUserFeatures(features)) {
-        return;
-    }
-    for (const std::string& feature : features) {
-        std::string option;
-        if (!ReadFavoriteValue(printer, subKey, feature, option)) {
-            continue;
-        }
-        const PRINT_FEATURE_OPTION pair = {feature.c_str(), option.c_str()};
-        DWORD result = 0;
-        SetOption(&pair, &result);
+    if (FavoriteSubKey(printer, favorite, subKey) && EnumUserFeatures(features)) {
+        LoadFavoriteValues(*this, printer, subKey, features);
     }
 }
 
@@ -653,40 +674,16 @@ void CDeviceModel_public::BindSource(DEVMODEW* devmode) { devmode_ = devmode; }
 
 void CDeviceModel_public::SaveFavoriteOptions(HANDLE printer, std::u16string favorite) {
     std::u16string subKey;
-    if (!Kwpf::FavoriteSubKey(printer, favorite, subKey)) {
-        return;
-    }
-    PCSTR* features = nullptr;
-    DWORD count = 0;
-    if (FAILED(EnumFeatures(&features, &count))) {
-        return;
-    }
-    for (DWORD i = 0; i < count; ++i) {
-        PCSTR option = nullptr;
-        if (FAILED(GetOption(features[i], &option)) || !option) {
-            continue;
-        }
-        Kwpf::WriteFavoriteValue(printer, subKey, features[i], option);
+    std::vector<std::string> features;
+    if (Kwpf::FavoriteSubKey(printer, favorite, subKey) && Kwpf::ModelFeatures(*this, features)) {
+        Kwpf::SaveFavoriteValues(*this, printer, subKey, features);
     }
 }
 
 void CDeviceModel_public::LoadFavoriteOptions(HANDLE printer, std::u16string favorite) {
     std::u16string subKey;
-    if (!Kwpf::FavoriteSubKey(printer, favorite, subKey)) {
-        return;
-    }
-    PCSTR* features = nullptr;
-    DWORD count = 0;
-    if (FAILED(EnumFeatures(&features, &count))) {
-        return;
-    }
-    for (DWORD i = 0; i < count; ++i) {
-        std::string option;
-        if (!Kwpf::ReadFavoriteValue(printer, subKey, features[i], option)) {
-            continue;
-        }
-        const PRINT_FEATURE_OPTION pair = {features[i], option.c_str()};
-        DWORD result = 0;
-        SetOption(&pair, &result);
+    std::vector<std::string> features;
+    if (Kwpf::FavoriteSubKey(printer, favorite, subKey) && Kwpf::ModelFeatures(*this, features)) {
+        Kwpf::LoadFavoriteValues(*this, printer, subKey, features);
     }
 }

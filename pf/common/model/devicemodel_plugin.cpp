@@ -100,6 +100,19 @@ void CDeviceModel_PlugIn::StoreInCache(const std::string& key, DWORD type, const
     cache_.Store(key, type, const_cast<BYTE*>(data), size);
 }
 
+template <class Read>
+HRESULT CDeviceModel_PlugIn::AnswerCachedOrRead(const std::string& key, DWORD kind, DWORD* type, const BYTE** data,
+                                                DWORD* size, Read read) {
+    if (AnswerCached(key, type, data, size) == S_OK) {
+        return S_OK;
+    }
+    const HRESULT hr = read();
+    if (hr == S_OK) {
+        StoreInCache(key, kind, *data, *size);
+    }
+    return hr;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Inherited operations
 
@@ -414,14 +427,8 @@ HRESULT CDeviceModel_PlugIn::GetWatermarkListOptionAttribute(const DXDNODE* feat
     if (Is(attribute, "*Name:") || Is(attribute, "*Text:") || Is(attribute, "*Bitmap:") ||
         Is(attribute, "*FontFaceName:")) {
         const std::string key = MakeCacheKey(description_->GetNodeValue(feature), option, attribute);
-        if (AnswerCached(key, type, data, size) == S_OK) {
-            return S_OK;
-        }
-        const HRESULT read = GetKeywordValueW(&node, attribute, type, data, size);
-        if (read == S_OK) {
-            StoreInCache(key, kAttrUnicode, *data, *size);
-        }
-        return read;
+        return AnswerCachedOrRead(key, kAttrUnicode, type, data, size,
+                                  [&] { return GetKeywordValueW(&node, attribute, type, data, size); });
     }
     return GetKeywordValueA(&node, attribute, type, data, size);
 }
@@ -527,11 +534,8 @@ HRESULT CDeviceModel_PlugIn::GetFeatureDisplayName(const DXDNODE* feature, DWORD
         return E_FAIL;
     }
     const std::string key = MakeCacheKey(description_->GetNodeValue(feature), nullptr, "DisplayName");
-    if (AnswerCached(key, type, data, size) == S_OK) {
-        return S_OK;
-    }
-    if (ReadFeatureDisplayName(feature, type, data, size) == S_OK) {
-        StoreInCache(key, kAttrUnicode, *data, *size);
+    if (AnswerCachedOrRead(key, kAttrUnicode, type, data, size,
+                           [&] { return ReadFeatureDisplayName(feature, type, data, size); }) == S_OK) {
         return S_OK;
     }
     return AnswerUnknown(type, data, size);
@@ -543,11 +547,8 @@ HRESULT CDeviceModel_PlugIn::GetOptionDisplayName(const DXDNODE* feature, PCSTR 
         return E_FAIL;
     }
     const std::string key = MakeCacheKey(description_->GetNodeValue(feature), option, "DisplayName");
-    if (AnswerCached(key, type, data, size) == S_OK) {
-        return S_OK;
-    }
-    if (ReadOptionDisplayName(feature, option, type, data, size) == S_OK) {
-        StoreInCache(key, kAttrUnicode, *data, *size);
+    if (AnswerCachedOrRead(key, kAttrUnicode, type, data, size,
+                           [&] { return ReadOptionDisplayName(feature, option, type, data, size); }) == S_OK) {
         return S_OK;
     }
     DWORD inputType = 0;
@@ -570,11 +571,8 @@ HRESULT CDeviceModel_PlugIn::GetOptionRegisterName(const DXDNODE* feature, PCSTR
         return E_FAIL;
     }
     const std::string key = MakeCacheKey(description_->GetNodeValue(feature), option, "*rcRegisterNameID:");
-    if (AnswerCached(key, type, data, size) == S_OK) {
-        return S_OK;
-    }
-    if (ReadOptionRegisterName(feature, option, type, data, size) == S_OK) {
-        StoreInCache(key, kAttrUnicode, *data, *size);
+    if (AnswerCachedOrRead(key, kAttrUnicode, type, data, size,
+                           [&] { return ReadOptionRegisterName(feature, option, type, data, size); }) == S_OK) {
         return S_OK;
     }
     return AnswerUnknown(type, data, size);
@@ -663,14 +661,8 @@ HRESULT CDeviceModel_PlugIn::GetFeatureBitmap(const DXDNODE* feature, PCSTR attr
         return E_FAIL;
     }
     const std::string key = MakeCacheKey(description_->GetNodeValue(feature), attribute, nullptr);
-    if (AnswerCached(key, type, data, size) == S_OK) {
-        return S_OK;
-    }
-    const HRESULT hr = ReadFeatureBitmap(feature, attribute, type, data, size);
-    if (hr == S_OK) {
-        StoreInCache(key, kAttrAscii, *data, *size);
-    }
-    return hr;
+    return AnswerCachedOrRead(key, kAttrAscii, type, data, size,
+                              [&] { return ReadFeatureBitmap(feature, attribute, type, data, size); });
 }
 
 HRESULT CDeviceModel_PlugIn::GetOptionBitmap(const DXDNODE* feature, PCSTR option, PCSTR attribute, DWORD* type,
@@ -679,14 +671,8 @@ HRESULT CDeviceModel_PlugIn::GetOptionBitmap(const DXDNODE* feature, PCSTR optio
         return E_FAIL;
     }
     const std::string key = MakeCacheKey(description_->GetNodeValue(feature), option, attribute);
-    if (AnswerCached(key, type, data, size) == S_OK) {
-        return S_OK;
-    }
-    const HRESULT hr = ReadOptionBitmap(feature, option, attribute, type, data, size);
-    if (hr == S_OK) {
-        StoreInCache(key, kAttrAscii, *data, *size);
-    }
-    return hr;
+    return AnswerCachedOrRead(key, kAttrAscii, type, data, size,
+                              [&] { return ReadOptionBitmap(feature, option, attribute, type, data, size); });
 }
 
 HRESULT CDeviceModel_PlugIn::GetKeywordAttribute(const DXDNODE* node, PCSTR keyword, CDDAttribute& view) {

@@ -141,6 +141,11 @@ private:
     HRESULT AnswerUnknown(DWORD* type, const BYTE** data, DWORD* size);
     HRESULT AnswerCached(const std::string& key, DWORD* type, const BYTE** data, DWORD* size);
     void StoreInCache(const std::string& key, DWORD type, const BYTE* data, DWORD size);
+    // The answer cached under the key; else what `read` answers, kept in the cache (as `kind`)
+    // when it is S_OK. Used only in devicemodel_plugin.cpp, where it is defined.
+    template <class Read>
+    HRESULT AnswerCachedOrRead(const std::string& key, DWORD kind, DWORD* type, const BYTE** data, DWORD* size,
+                               Read read);
     HRESULT FixedPageSizeValue(PCSTR feature, PCSTR option, const char* attribute, DWORD kind,
                                const void* value, DWORD valueSize, DWORD* type, const BYTE** data, DWORD* size);
 

@@ -5,12 +5,13 @@
 #include <new>
 
 #include "base/spoolinfo.h"
-#include "constraints/csthandler.h"
+#include "model/cstengine.h"
 #include "model/customization.h"
 #include "model/devicemodel_plugin.h"
 #include "model/feature.h"
 #include "model/featurefactory.h"
 #include "settings/dmemulation.h"
+#include "settings/privatedm.h"
 
 namespace Kwpf {
 

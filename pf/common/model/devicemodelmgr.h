@@ -15,6 +15,7 @@
 #include "description/ddattribute.h"
 #include "description/description.h"
 #include "model/devicemodel.h"
+#include "settings/dmemulation.h"
 #include "settings/secwatermark.h"
 
 struct tagLOGFONTW;
@@ -25,7 +26,6 @@ namespace Kwpf {
 class CFeature;
 class ICstHandler;
 class CFinalSolutionsInfo;
-struct DevmodeEmulationTable;
 
 // Init modes used by the callers.
 inline constexpr BYTE kInitModeNormal = 1;
@@ -51,28 +51,19 @@ inline constexpr DWORD kAbsentFeatureInputType = 11;
 // Feature name -> option keyword, ordered by name; made by SnapshotOptions, owned by the caller.
 using COptionSnapshot = std::map<std::string, std::string>;
 
-// The one-pointer holder of the DEVMODE emulation table; the manager owns both.
-struct DevmodeEmulationHolder {
-    DevmodeEmulationTable* table = nullptr;
-};
-
 // The DEVMODE emulation table is loaded, read and freed by the settings stores; the manager
 // reaches them only through these entries (the table's own by default; empty entries load none).
-struct DevmodeEmulationEntries {
-    DevmodeEmulationTable* (*load)(const std::u16string& cfgPath) = nullptr;  // none for a missing file
-    void (*release)(DevmodeEmulationTable* table) = nullptr;
-    BYTE (*formDbMode)(const DevmodeEmulationTable* table) = nullptr;
-};
 void SetDevmodeEmulationEntries(const DevmodeEmulationEntries& entries);
 const DevmodeEmulationEntries& GetDevmodeEmulationEntries();
 
 class IDeviceModelMgr;
 
-// How the manager makes its constraint handler (the engine's CCstHandler::Create: a handler
-// over the description with its rule arrays loaded, owned by the caller, or null) and runs the
-// output-bin pass (the output-bin handler over `handler` resolving an empty feature and option
-// into `solutions`). Until the engine installs them no handler can be made: EvaluateConstraints
-// and ResolveConstraints answer false and every feature counts as selectable.
+// How the manager makes its constraint handler (a handler over the description with its rule
+// arrays loaded, owned by the caller, or null) and runs the output-bin pass (the output-bin
+// handler over `handler` resolving an empty feature and option into `solutions`). By default
+// they are the engine's own (MakeEngineCstHandler and ResolveOutputBin, model/cstengine.h).
+// Without a factory no handler can be made: EvaluateConstraints and ResolveConstraints answer
+// false and every feature counts as selectable.
 using CstHandlerFactory = ICstHandler* (*)(CDeviceDescription_PlugIn* description, IDeviceModelMgr* manager);
 using OutputBinResolver = bool (*)(ICstHandler* handler, IDeviceModelMgr* manager, CFinalSolutionsInfo& solutions);
 void SetCstHandlerFactory(CstHandlerFactory factory);     // null removes it; the engine is the default

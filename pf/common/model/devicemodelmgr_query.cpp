@@ -225,28 +225,31 @@ HRESULT CDeviceModelMgr::GetFeatureArray(PCSTR** features, DWORD* count) {
     return S_OK;
 }
 
-HRESULT CDeviceModelMgr::EnumFeatures(std::vector<std::string>& features) {
+namespace {
+
+// Appends the names of the array that `get` gives to a vector or a list (an entry without a
+// name as ""); E_FAIL when there is no array.
+template <class Container, class GetArray>
+HRESULT AppendNames(Container& out, GetArray get) {
     PCSTR* list = nullptr;
     DWORD count = 0;
-    if (FAILED(GetFeatureArray(&list, &count))) {
+    if (FAILED(get(&list, &count))) {
         return E_FAIL;
     }
-    for (DWORD i = 0; i < count; ++i) {
-        features.emplace_back(list[i]);
+    for (DWORD i = 0; list && i < count; ++i) {
+        out.emplace_back(list[i] ? list[i] : "");
     }
     return S_OK;
 }
 
+}  // namespace
+
+HRESULT CDeviceModelMgr::EnumFeatures(std::vector<std::string>& features) {
+    return AppendNames(features, [&](PCSTR** list, DWORD* count) { return GetFeatureArray(list, count); });
+}
+
 HRESULT CDeviceModelMgr::EnumFeaturesList(std::list<std::string>& features) {
-    PCSTR* list = nullptr;
-    DWORD count = 0;
-    if (FAILED(GetFeatureArray(&list, &count))) {
-        return E_FAIL;
-    }
-    for (DWORD i = 0; i < count; ++i) {
-        features.emplace_back(list[i]);
-    }
-    return S_OK;
+    return AppendNames(features, [&](PCSTR** list, DWORD* count) { return GetFeatureArray(list, count); });
 }
 
 HRESULT CDeviceModelMgr::GetOptionArray(PCSTR feature, PCSTR** options, DWORD* count, DWORD listFlags) {
@@ -259,28 +262,16 @@ HRESULT CDeviceModelMgr::GetOptionArray(PCSTR feature, PCSTR** options, DWORD* c
 
 HRESULT CDeviceModelMgr::EnumOptions(const std::string& feature, std::vector<std::string>& options,
                                      DWORD listFlags) {
-    PCSTR* list = nullptr;
-    DWORD count = 0;
-    if (FAILED(GetOptionArray(feature.c_str(), &list, &count, listFlags))) {
-        return E_FAIL;
-    }
-    for (DWORD i = 0; list && i < count; ++i) {
-        options.emplace_back(list[i] ? list[i] : "");
-    }
-    return S_OK;
+    return AppendNames(options, [&](PCSTR** list, DWORD* count) {
+        return GetOptionArray(feature.c_str(), list, count, listFlags);
+    });
 }
 
 HRESULT CDeviceModelMgr::EnumOptionsList(const std::string& feature, std::list<std::string>& options,
                                          DWORD listFlags) {
-    PCSTR* list = nullptr;
-    DWORD count = 0;
-    if (FAILED(GetOptionArray(feature.c_str(), &list, &count, listFlags))) {
-        return E_FAIL;
-    }
-    for (DWORD i = 0; list && i < count; ++i) {
-        options.emplace_back(list[i] ? list[i] : "");
-    }
-    return S_OK;
+    return AppendNames(options, [&](PCSTR** list, DWORD* count) {
+        return GetOptionArray(feature.c_str(), list, count, listFlags);
+    });
 }
 
 DWORD CDeviceModelMgr::GetOptionIndex(PCSTR feature, PCSTR option) {
@@ -566,22 +557,32 @@ bool CDeviceModelMgr::ExpandMacroValue(std::string& value) {
 
 // ---- Display names ----
 
-HRESULT CDeviceModelMgr::GetFeatureDisplayName(PCSTR feature, PCWSTR* name) {
-    if (!feature || !name) {
-        return E_INVALIDARG;
-    }
-    CFeature* object = FindFeature(feature);
+namespace {
+
+// The "DisplayName" of a feature object or, with an option, of that option; E_FAIL without an
+// object.
+HRESULT DisplayNameOf(CFeature* object, PCSTR option, PCWSTR* name) {
     if (!object) {
         return E_FAIL;
     }
     DWORD type = 0;
     const BYTE* data = nullptr;
     DWORD size = 0;
-    HRESULT hr = object->GetFeatureAttribute("DisplayName", &type, &data, &size);
+    const HRESULT hr = option ? object->GetOptionAttribute(option, "DisplayName", &type, &data, &size)
+                              : object->GetFeatureAttribute("DisplayName", &type, &data, &size);
     if (SUCCEEDED(hr)) {
         *name = reinterpret_cast<PCWSTR>(data);
     }
     return hr;
+}
+
+}  // namespace
+
+HRESULT CDeviceModelMgr::GetFeatureDisplayName(PCSTR feature, PCWSTR* name) {
+    if (!feature || !name) {
+        return E_INVALIDARG;
+    }
+    return DisplayNameOf(FindFeature(feature), nullptr, name);
 }
 
 bool CDeviceModelMgr::GetFeatureDisplayNameW(const std::string& feature, std::u16string& name) {
@@ -597,18 +598,7 @@ HRESULT CDeviceModelMgr::GetOptionDisplayName(PCSTR feature, PCSTR option, PCWST
     if (!feature || !option || !name) {
         return E_INVALIDARG;
     }
-    CFeature* object = FindFeature(feature);
-    if (!object) {
-        return E_FAIL;
-    }
-    DWORD type = 0;
-    const BYTE* data = nullptr;
-    DWORD size = 0;
-    HRESULT hr = object->GetOptionAttribute(option, "DisplayName", &type, &data, &size);
-    if (SUCCEEDED(hr)) {
-        *name = reinterpret_cast<PCWSTR>(data);
-    }
-    return hr;
+    return DisplayNameOf(FindFeature(feature), option, name);
 }
 
 bool CDeviceModelMgr::GetOptionDisplayNameW(const std::string& feature, const std::string& option,

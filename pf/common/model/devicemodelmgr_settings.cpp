@@ -6,29 +6,24 @@
 #include <new>
 
 #include "base/strutil.h"
-#include "constraints/cstdecorator.h"
-#include "constraints/csthandler.h"
 #include "description/dxdloader.h"
 #include "description/layoutindex.h"
 #include "description/resourceaccess.h"
+#include "model/cstengine.h"
 #include "model/customization.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 #include "model/feature.h"
+#include "model/featurefactory.h"
 #include "model/mgradapters.h"
 #include "model/settingrules.h"
-#include "paper/forms.h"
 
 namespace Kwpf {
 
 namespace {
 
 // The manager builds the description's constraint engine unless a test replaces it.
-ICstHandler* MakeEngineHandler(CDeviceDescription_PlugIn* description, IDeviceModelMgr* manager) {
-    return CCstHandler::Create(description, manager);
-}
-
-CstHandlerFactory g_cstFactory = &MakeEngineHandler;
+CstHandlerFactory g_cstFactory = &MakeEngineCstHandler;
 OutputBinResolver g_outputBinResolver = &ResolveOutputBin;
 
 // Features reset by printer events, with the store that a driver upgrade asks about.
@@ -367,9 +362,7 @@ void ResetInvalidPerfectBinding(IDeviceModelMgr* manager, CDeviceDescription_Plu
     data.SetCstHandler(handler);
     data.SetLayoutHandler(&layout);
     // The size lists hold the user forms: they must be the forms stored now.
-    if (CForm* forms = CForm::GetInstance(manager)) {
-        forms->ReloadForms();
-    }
+    ReloadUserForms(manager);
     bool reset = false;
     for (const char* feature : kPerfectBindingSizes) {
         if (!IsCurrentOptionListed(&data, feature)) {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/scramble.h"
-#include "constraints/csthandler.h"
+#include "model/cstengine.h"
 #include "model/devicemodelmgr.h"
 
 namespace Kwpf {

@@ -6,7 +6,7 @@
 
 #include "base/localetext.h"
 #include "base/strutil.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "model/customization.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"

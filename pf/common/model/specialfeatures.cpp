@@ -12,8 +12,8 @@
 #include "description/preconfig.h"
 #include "description/resourceaccess.h"
 #include "model/devicemodelmgr.h"
+#include "model/paperinfo.h"
 #include "model/specialfeatures.h"
-#include "paper/paperinfo.h"
 #include "settings/userregistry.h"
 
 namespace Kwpf {

@@ -6,13 +6,13 @@
 #include <stdexcept>
 
 #include "base/globals.h"
-#include "base/localetext.h"
 #include "base/strutil.h"
 #include "description/description.h"
 #include "description/dxdloader.h"
 #include "description/resourceaccess.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
+#include "paper/papertext.h"
 
 namespace Kwpf {
 

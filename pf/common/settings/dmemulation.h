@@ -7,8 +7,6 @@
 
 #include <string>
 
-#include "model/devicemodelmgr.h"
-
 namespace Kwpf {
 
 // Maps the Windows value (what an application puts into the public field) to the driver value.
@@ -34,6 +32,19 @@ struct DevmodeEmulationTable {
     BYTE formDbMode;
     WORD itemCount;
     DmeItem* items;  // owned
+};
+
+// The one-pointer holder of the DEVMODE emulation table; the device model manager owns both.
+struct DevmodeEmulationHolder {
+    DevmodeEmulationTable* table = nullptr;
+};
+
+// How the device model manager loads, frees and reads a table (it knows the table only
+// through these).
+struct DevmodeEmulationEntries {
+    DevmodeEmulationTable* (*load)(const std::u16string& cfgPath) = nullptr;  // none for a missing file
+    void (*release)(DevmodeEmulationTable* table) = nullptr;
+    BYTE (*formDbMode)(const DevmodeEmulationTable* table) = nullptr;
 };
 
 // Item indexes in table order.
@@ -70,7 +81,7 @@ void FreeDmeItemList(int32_t* pairs);
 void ReadDmeItemKeys(DmeItem* item, int index, const char16_t* section);
 void ReadDmeItemValues(DmeItem* item, int index, const char16_t* section);
 
-// The entries through which the device model manager loads, frees and reads the table.
+// The entries of the table above: the device model manager's default.
 DevmodeEmulationEntries DevmodeEmulationTableEntries();
 
 }  // namespace Kwpf

@@ -61,6 +61,15 @@ bool ToUtf8(const std::u16string& wide, std::string& text) {
     return true;
 }
 
+// A store's value of a feature named in UTF-8, read through `read` (wide name, wide text) and
+// given in UTF-8; false without a name or when the read fails.
+template <class Read>
+bool LoadWideValue(const char* name, std::string& text, Read read) {
+    if (name == nullptr) return false;
+    std::u16string wide;
+    return read(Utf8ToWString(name), wide) && ToUtf8(wide, text);
+}
+
 }  // namespace
 
 DWORD GetStoreModelFamilyID(CDeviceDescription_PlugIn* description) {
@@ -170,32 +179,24 @@ bool CPreservation_NonDev::SaveValue(int code, const char* name, const char* tex
 }
 
 bool CPreservation_NonDev::LoadValue(int code, const char* name, std::string& text) {
-    if (name == nullptr) return false;
-    std::u16string wideName = Utf8ToWString(name);
-    std::u16string wide;
-    bool ok = false;
-    switch (code) {
-    case kStorePrinterData:
-        ok = ReadPrinterDataValue(kNonDev, wideName, wide);
-        break;
-    case kStorePerUser:
-        ok = ReadUserValue(kNonDev, wideName, wide);
-        break;
-    case kStoreSavedSetting: {
-        std::u16string section;
-        ok = SavedSettingSection(*this, section) && ReadUserValueOrDefault(section, wideName, wide);
-        break;
-    }
-    case kStoreDocPropFile:
-        ok = ReadDocPropFileValue(kNonDev, wideName, wide);
-        break;
-    case kStoreDefaults:
-        ok = GetDefaultValue(wideName, wide);
-        break;
-    default:
-        return false;
-    }
-    return ok && ToUtf8(wide, text);
+    return LoadWideValue(name, text, [&](const std::u16string& wideName, std::u16string& wide) -> bool {
+        switch (code) {
+        case kStorePrinterData:
+            return ReadPrinterDataValue(kNonDev, wideName, wide);
+        case kStorePerUser:
+            return ReadUserValue(kNonDev, wideName, wide);
+        case kStoreSavedSetting: {
+            std::u16string section;
+            return SavedSettingSection(*this, section) && ReadUserValueOrDefault(section, wideName, wide);
+        }
+        case kStoreDocPropFile:
+            return ReadDocPropFileValue(kNonDev, wideName, wide);
+        case kStoreDefaults:
+            return GetDefaultValue(wideName, wide);
+        default:
+            return false;
+        }
+    });
 }
 
 bool CPreservation_NonDev::ReadUserValue(const std::u16string& section, const std::u16string& name,
@@ -271,25 +272,20 @@ bool CPreservation_UserInfo_DocProp::SaveValue(int code, const char* name, const
 }
 
 bool CPreservation_UserInfo_DocProp::LoadValue(int code, const char* name, std::string& text) {
-    if (name == nullptr) return false;
-    std::u16string wideName = Utf8ToWString(name);
-    std::u16string wide;
-    bool ok = false;
-    bool mailNotify = std::strcmp(name, "MailNotify") == 0 && IsMailNotifyFamily(description_);
-    switch (code) {
-    case kStorePrinterData:
-        ok = mailNotify ? ReadPrinterDataValueWithNonDev(wideName, wide) : ReadPrinterDataValue(kUserInfo, wideName, wide);
-        break;
-    case kStorePerUser:
-        ok = mailNotify ? ReadUserValueWithNonDev(wideName, wide) : ReadUserValue(kUserInfo, wideName, wide);
-        break;
-    case kStoreDefaults:
-        ok = GetDefaultValue(wideName, wide);
-        break;
-    default:
-        return false;
-    }
-    return ok && ToUtf8(wide, text);
+    return LoadWideValue(name, text, [&](const std::u16string& wideName, std::u16string& wide) -> bool {
+        const bool mailNotify = std::strcmp(name, "MailNotify") == 0 && IsMailNotifyFamily(description_);
+        switch (code) {
+        case kStorePrinterData:
+            return mailNotify ? ReadPrinterDataValueWithNonDev(wideName, wide)
+                              : ReadPrinterDataValue(kUserInfo, wideName, wide);
+        case kStorePerUser:
+            return mailNotify ? ReadUserValueWithNonDev(wideName, wide) : ReadUserValue(kUserInfo, wideName, wide);
+        case kStoreDefaults:
+            return GetDefaultValue(wideName, wide);
+        default:
+            return false;
+        }
+    });
 }
 
 bool CPreservation_UserInfo_DocProp::ReadPrinterDataValueWithNonDev(const std::u16string& name,
@@ -507,18 +503,15 @@ bool CPreservation_PrinterData_PS::SaveValue(int code, const char* name, const c
 }
 
 bool CPreservation_PrinterData_PS::LoadValue(int code, const char* name, std::string& text) {
-    if (name == nullptr) return false;
-    std::u16string wideName = Utf8ToWString(name);
-    std::u16string wide;
-    bool ok = false;
-    if (code == kStorePrinterData) {
-        ok = portal_->GetValue(wideName, wide) || ReadPrinterDataValue(kDriverSettings, wideName, wide);
-    } else if (code == kStoreDefaults) {
-        ok = portal_->GetValue(wideName, wide) || GetDefaultValue(wideName, wide);
-    } else {
+    return LoadWideValue(name, text, [&](const std::u16string& wideName, std::u16string& wide) -> bool {
+        if (code == kStorePrinterData) {
+            return portal_->GetValue(wideName, wide) || ReadPrinterDataValue(kDriverSettings, wideName, wide);
+        }
+        if (code == kStoreDefaults) {
+            return portal_->GetValue(wideName, wide) || GetDefaultValue(wideName, wide);
+        }
         return false;
-    }
-    return ok && ToUtf8(wide, text);
+    });
 }
 
 bool CPreservation_PrinterData_PS::DeleteLegacyValues(HANDLE printer, int place) {

@@ -5,7 +5,6 @@
 
 #include "base/printerdata.h"
 #include "base/strutil.h"
-#include "model/devicemodel.h"
 #include "settings/dmstores.h"
 #include "settings/drvstores.h"
 #include "settings/preservation.h"
@@ -239,29 +238,47 @@ bool CPrinterDriverSettings::LocateStoreData(const DEVMODEW* devmode, DWORD devm
     return true;
 }
 
+namespace {
+
+// Asks the stores in order, each about its data area in the DEVMODE (a store without one there
+// is passed over), until one answers with success: that answer, else the last, else E_FAIL.
+template <class Stores, class Ask>
+HRESULT AskStores(CPrinterDriverSettings& settings, const Stores& stores, const DEVMODEW* devmode, DWORD devmodeSize,
+                  Ask ask) {
+    HRESULT hr = E_FAIL;
+    for (int index = 0; index < CPrinterDriverSettings::kStoreCount; ++index) {
+        BYTE* area = nullptr;
+        if (!stores[index] || !settings.LocateStoreData(devmode, devmodeSize, index, &area)) {
+            continue;
+        }
+        hr = ask(*stores[index], area);
+        if (SUCCEEDED(hr)) {
+            return hr;
+        }
+    }
+    return hr;
+}
+
+}  // namespace
+
 HRESULT CPrinterDriverSettings::GetOptionValue(const DEVMODEW* devmode, DWORD devmodeSize, const char* feature,
                                                const char** text) {
     if (!feature || !text) {
         return E_FAIL;
     }
-    HRESULT hr = E_FAIL;
-    for (int index = 0; index < kStoreCount; ++index) {
-        BYTE* area = nullptr;
-        if (!stores_[index] || !LocateStoreData(devmode, devmodeSize, index, &area)) {
-            continue;
+    std::string value;
+    const HRESULT hr = AskStores(*this, stores_, devmode, devmodeSize, [&](CPreservation& store, BYTE* area) {
+        value.clear();
+        return store.GetValue(area, feature, value);
+    });
+    if (SUCCEEDED(hr)) {
+        auto kept = texts_.find(std::string_view(feature));
+        if (kept == texts_.end()) {
+            kept = texts_.emplace(feature, value).first;
+        } else {
+            kept->second = value;  // in the text's own storage while it is long enough
         }
-        std::string value;
-        hr = stores_[index]->GetValue(area, feature, value);
-        if (SUCCEEDED(hr)) {
-            auto kept = texts_.find(std::string_view(feature));
-            if (kept == texts_.end()) {
-                kept = texts_.emplace(feature, value).first;
-            } else {
-                kept->second = value;  // in the text's own storage while it is long enough
-            }
-            *text = kept->second.c_str();
-            return hr;
-        }
+        *text = kept->second.c_str();
     }
     return hr;
 }
@@ -271,18 +288,8 @@ HRESULT CPrinterDriverSettings::SetOptionValue(DEVMODEW* devmode, DWORD devmodeS
     if (!feature || !text) {
         return E_FAIL;
     }
-    HRESULT hr = E_FAIL;
-    for (int index = 0; index < kStoreCount; ++index) {
-        BYTE* area = nullptr;
-        if (!stores_[index] || !LocateStoreData(devmode, devmodeSize, index, &area)) {
-            continue;
-        }
-        hr = stores_[index]->SetValue(area, feature, text);
-        if (SUCCEEDED(hr)) {
-            return hr;
-        }
-    }
-    return hr;
+    return AskStores(*this, stores_, devmode, devmodeSize,
+                     [&](CPreservation& store, BYTE* area) { return store.SetValue(area, feature, text); });
 }
 
 HRESULT CPrinterDriverSettings::GetBinarySetting(const char* name, BYTE* buffer, DWORD* size) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "description/ddattribute.h"
 #include "description/description.h"
 #include "settings/dmvalues.h"
 
@@ -52,6 +53,26 @@ const StoreKindWords& GetStoreKindWords(int kind);
 
 // The one-byte mask of whole data areas stored as binary values.
 constexpr BYTE kPackageMask = 0xA5;
+
+// Base of the objects through which the settings stores reach the printer-data values that
+// are valid only while "FeatureDataCache_ID" holds the description's source hash.
+class CFeatureDataCache {
+public:
+    CFeatureDataCache() = default;
+    virtual ~CFeatureDataCache() = default;
+
+    bool IsIdCurrent(HANDLE printer, DWORD id) const { return IsFeatureDataCacheIdCurrent(printer, id); }
+    bool IsIdConfirmed(HANDLE printer) const { return IsFeatureDataCacheIdConfirmed(printer); }
+    std::unique_ptr<BYTE[]> GetValueIfCurrent(HANDLE printer, const std::u16string& name, DWORD& size,
+                                              DWORD id) const
+    {
+        return GetPrinterDataIfCacheCurrent(printer, name, size, id);
+    }
+    bool WriteValue(HANDLE printer, const std::u16string& name, const void* data, DWORD length) const
+    {
+        return WriteFeatureDataCacheValue(printer, name, data, length);
+    }
+};
 
 // The process-wide core kind: true when the PostScript core loaded the plug-in. The
 // temporary store leaves out the features whose value the running core keeps itself.

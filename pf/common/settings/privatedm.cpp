@@ -1,12 +1,28 @@
 #include "settings/privatedm.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "settings/preservation.h"
+
 namespace Kwpf {
+
+namespace {
+// Read without a lock by every reader; an atomic keeps the plain last-writer-wins rule without
+// a data race.
+std::atomic<LONG> g_ppdModel{0};
+}  // namespace
+
+LONG GetPpdModelValue() { return g_ppdModel.load(std::memory_order_relaxed); }
+
+void SetPpdModelValue(LONG value) {
+    g_ppdModel.store(value, std::memory_order_relaxed);
+    SetStoresPostScriptCore(value == 1);
+}
 
 BYTE* LocatePrivateDevmode(const DEVMODEW* devmode, DWORD bufferSize, LONG modelKind) {
     // Where the core keeps the size of its own part, and how long that part must be to hold it.

@@ -37,6 +37,13 @@ constexpr DWORD kVersionFlagsOnly = 0x10000000;    // below this only the two fl
 constexpr LONG kCoreKindUnidrv = 0;
 constexpr LONG kCoreKindPostScript = 1;
 
+// The process-wide PPD-model value (a core kind above): 1 while the core model is the PPD one,
+// 0 for the GPD one. Written by the device model manager's initialisation and when the core
+// publishes its helper; the last writer wins. Setting it also tells the settings stores which
+// core keeps its own values.
+LONG GetPpdModelValue();
+void SetPpdModelValue(LONG value);
+
 // The start of the private part inside a full DEVMODE of `bufferSize` bytes (the caller's real
 // buffer), or null when there is no DEVMODE, the kind is neither core, or the part is not
 // found. The DEVMODE usually comes from an application, so nothing is read outside the buffer:

@@ -107,6 +107,18 @@ bool DeleteUserTree(const std::u16string& rootPath, const std::u16string& name) 
     return RegDeleteTreeW(root.Get(), name.c_str()) == ERROR_SUCCESS;
 }
 
+// The names an enumeration of a key gives (`next` asks for the i-th into a buffer of
+// `capacity` characters), up to the first that it cannot give.
+template <DWORD capacity, class Next>
+void ListNames(std::vector<std::u16string>& names, Next next) {
+    for (DWORD i = 0;; ++i) {
+        WCHAR name[capacity];
+        DWORD cch = capacity;
+        if (next(i, name, &cch) != ERROR_SUCCESS) break;
+        names.emplace_back(name, cch);
+    }
+}
+
 }  // namespace
 
 // ---- CCurrentUserRegAccess -----------------------------------------------------------------
@@ -230,12 +242,9 @@ bool CCurrentUserRegAccess::EnumSubKeys(std::vector<std::u16string>& names) {
     names.clear();
     CKeyHolder key;
     if (!OpenUserKey(keyPath_, KEY_READ, key)) return false;
-    for (DWORD i = 0;; ++i) {
-        WCHAR name[kSubKeyNameChars];
-        DWORD cch = kSubKeyNameChars;
-        if (RegEnumKeyExW(key.Get(), i, name, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        names.emplace_back(name, cch);
-    }
+    ListNames<kSubKeyNameChars>(names, [&](DWORD i, WCHAR* name, DWORD* cch) {
+        return RegEnumKeyExW(key.Get(), i, name, cch, nullptr, nullptr, nullptr, nullptr);
+    });
     return true;
 }
 
@@ -258,12 +267,9 @@ bool CCurrentUserRegAccess::EnumValueNames(std::vector<std::u16string>& names) {
     names.clear();
     CKeyHolder key;
     if (!OpenUserKey(keyPath_, KEY_READ, key)) return false;
-    for (DWORD i = 0;; ++i) {
-        WCHAR name[kValueNameChars];
-        DWORD cch = kValueNameChars;
-        if (RegEnumValueW(key.Get(), i, name, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        names.emplace_back(name, cch);
-    }
+    ListNames<kValueNameChars>(names, [&](DWORD i, WCHAR* name, DWORD* cch) {
+        return RegEnumValueW(key.Get(), i, name, cch, nullptr, nullptr, nullptr, nullptr);
+    });
     return true;
 }
 

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "constraints/cstresult.h"
 #include "description/dxdloader.h"
+#include "model/cstresult.h"
 
 namespace Kwpf {
 

@@ -6,10 +6,8 @@
 #include "base/globals.h"
 #include "common/devicemodelmgrps.h"
 #include "common/kwpstrace.h"
-#include "main/pluginrenderingsystem.h"
-#include "main/renderingfunction.h"
+#include "devmode/devmodehandler.h"
 #include "model/settingrules.h"
-#include "settings/devmodehandler.h"
 #include "settings/privatedm.h"
 
 namespace Kwpf {
@@ -102,18 +100,6 @@ COemPDEVPS::~COemPDEVPS() = default;
 
 CDeviceModelMgrPS* COemPDEVPS::GetDeviceModel() { return document ? document->GetDeviceModel() : nullptr; }
 
-bool COemPDEVPS::TakeOver(COemPDEVPS* old, PluginRenderingSystem* renderingSystem) {
-    if (!old) return true;
-    if (!TakeOverDocument(old)) return false;
-    if (old->functions) {
-        ReleaseFunctions(this);
-        functions = old->functions;
-        old->functions = nullptr;
-        if (FAILED(functions->Initialize(renderingSystem))) return false;
-    }
-    return true;
-}
-
 COemPDEVPS* CreateOemPDEV(PDEVOBJ devobj, const DRVENABLEDATA* coreFunctions) {
     if (!devobj || !coreFunctions) return nullptr;
     auto* pdev = new (std::nothrow) COemPDEVPS();
@@ -143,13 +129,6 @@ COemPDEVPS* CreateOemPDEV(PDEVOBJ devobj, const DRVENABLEDATA* coreFunctions) {
         }
     }
     return pdev;
-}
-
-void ReleaseFunctions(COemPDEVBase* pdev) {
-    if (pdev && pdev->functions) {
-        pdev->functions->Release();
-        pdev->functions = nullptr;
-    }
 }
 
 }  // namespace Kwpf

@@ -69,7 +69,8 @@ public:
 
     CDeviceModelMgrPS* GetDeviceModel() override;
     bool IsPostScript() override { return true; }
-    // ResetPDEV: this PDEV continues the old one's documents and rendering functions.
+    // ResetPDEV: this PDEV continues the old one's documents and rendering functions (defined
+    // with the rendering system that owns those functions, main/pluginrenderingsystem.cpp).
     bool TakeOver(COemPDEVPS* old, PluginRenderingSystem* renderingSystem);
 
     std::string pageTexts[3];
@@ -90,8 +91,5 @@ inline COemPDEVPS* OemPdevOf(PDEVOBJ devobj) {
 // A new OEM PDEV for the DEVOBJ with the core's functions of its hook table; null without a
 // table or when it cannot be made.
 COemPDEVPS* CreateOemPDEV(PDEVOBJ devobj, const DRVENABLEDATA* coreFunctions);
-
-// Drops the PDEV's rendering functions (releasing the container).
-void ReleaseFunctions(COemPDEVBase* pdev);
 
 }  // namespace Kwpf

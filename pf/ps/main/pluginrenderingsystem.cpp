@@ -14,13 +14,13 @@
 #include "common/memory.h"
 #include "common/oempdev.h"
 #include "common/pdvalue.h"
+#include "devmode/devmodehandler.h"
 #include "jobheader/jobinfo.h"
 #include "main/ddihook.h"
 #include "main/renderingfunction.h"
 #include "model/devicemodel.h"
 #include "model/mgradapters.h"
 #include "model/settingrules.h"
-#include "settings/devmodehandler.h"
 #include "settings/privatedm.h"
 
 namespace Kwpf {
@@ -281,6 +281,25 @@ HRESULT PluginRenderingSystem::ResetPDEV(PDEVOBJ oldDevobj, PDEVOBJ newDevobj) {
     if (!fresh) return E_FAIL;
     devobj_ = newDevobj;
     return fresh->TakeOver(OemPdevOf(oldDevobj), this) ? S_OK : E_FAIL;
+}
+
+bool COemPDEVPS::TakeOver(COemPDEVPS* old, PluginRenderingSystem* renderingSystem) {
+    if (!old) return true;
+    if (!TakeOverDocument(old)) return false;
+    if (old->functions) {
+        ReleaseFunctions(this);
+        functions = old->functions;
+        old->functions = nullptr;
+        if (FAILED(functions->Initialize(renderingSystem))) return false;
+    }
+    return true;
+}
+
+void ReleaseFunctions(COemPDEVBase* pdev) {
+    if (pdev && pdev->functions) {
+        pdev->functions->Release();
+        pdev->functions = nullptr;
+    }
 }
 
 // ---- IPrintOemPS ----------------------------------------------------------------------------

@@ -14,6 +14,7 @@ namespace Kwpf {
 class CDevmodeHandler;
 class CDeviceModelMgrPS;
 class CJobInfo;
+class COemPDEVBase;
 class COemPDEVPS;
 
 // {91B71B91-F738-4559-A585-E2C3EE028CB7}
@@ -40,6 +41,9 @@ public:
 using SpoolWriter = BOOL (*)(HANDLE printer, const void* bytes, DWORD count, DWORD* written);
 void SetSpoolWriter(SpoolWriter writer);
 BOOL SpoolWrite(HANDLE printer, const void* bytes, DWORD count, DWORD* written);
+
+// Drops the PDEV's rendering functions (releasing the container).
+void ReleaseFunctions(COemPDEVBase* pdev);
 
 class PluginRenderingSystem : public IKwpsRenderingSystem, public IPrintOemPS2 {
 public:

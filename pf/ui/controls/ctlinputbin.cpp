@@ -7,7 +7,7 @@
 
 #include "base/localetext.h"
 #include "constraints/csthandler.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "controls/dspinfo.h"
 #include "controls/papertext.h"
 #include "controls/trayinfo.h"

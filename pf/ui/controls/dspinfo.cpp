@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "constraints/csthandler.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "model/customization.h"
 #include "model/datamgr.h"
 #include "model/settingrules.h"

@@ -8,7 +8,7 @@
 
 #include "base/strutil.h"
 #include "constraints/cstmessage.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "controls/ctrcreator.h"
 #include "controls/ctrlgdi.h"
 #include "controls/dspinfo.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/strutil.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "model/datamgr.h"
 #include "model/settingrules.h"
 

@@ -8,7 +8,7 @@
 #include "base/strutil.h"
 #include "base/winversion.h"
 #include "constraints/csthandler.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "description/dxdloader.h"
 #include "devcaps/devcapscache.h"
 #include "model/devicemodelmgr.h"

@@ -7,7 +7,7 @@
 #include "autoconfig/adcinfocontrol.h"
 #include "base/strutil.h"
 #include "constraints/cstmessages.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "controls/trayinfo.h"
 #include "description/preconfig.h"
 #include "dialogs/dspbase.h"
@@ -18,10 +18,10 @@
 #include "model/devicemodelmgr.h"
 #include "paper/forms.h"
 #include "paper/margins.h"
-#include "paper/paperinfo.h"
+#include "model/paperinfo.h"
 #include "paper/posterchecker.h"
 #include "propsheet/docpropfile.h"
-#include "settings/publicsync.h"
+#include "devmode/publicsync.h"
 #include "settings/secwatermark.h"
 
 namespace Kwpf {

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "base/strutil.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "description/description.h"
 #include "dialogs/dspdlg.h"
 #include "dialogs/dsptab.h"

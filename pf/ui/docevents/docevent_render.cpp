@@ -12,7 +12,7 @@
 #include "docevents/docevent.h"
 #include "jobheader/jobinfofilename.h"
 #include "pagecontent/faxcoversheet.h"
-#include "settings/lightsettings.h"
+#include "model/lightsettings.h"
 
 namespace Kwpf {
 

@@ -8,6 +8,7 @@
 #include "base/winversion.h"
 #include "entry/oemui.h"
 #include "model/devicemodel.h"
+#include "settings/privatedm.h"
 #include "printticket/printticket.h"
 
 namespace Kwpf {

@@ -23,7 +23,7 @@
 #include "model/devicemodel.h"
 #include "model/devicemodel_plugin.h"
 #include "model/mgradapters.h"
-#include "settings/devmodehandler.h"
+#include "devmode/devmodehandler.h"
 #include "settings/privatedm.h"
 #include "settings/userregistry.h"
 #include "propsheet/propsheet.h"

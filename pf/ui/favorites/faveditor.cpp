@@ -12,7 +12,7 @@
 #include "base/strutil.h"
 #include "constraints/cstmessage.h"
 #include "constraints/cstmessages.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "controls/ctrtables.h"
 #include "controls/tooltip.h"
 #include "dialogs/dspclasses.h"

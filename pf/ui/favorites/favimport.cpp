@@ -9,7 +9,7 @@
 
 #include "base/strutil.h"
 #include "constraints/cstmessages.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "controls/ctlfiledlg.h"
 #include "controls/layoutread.h"
 #include "favorites/faveditor.h"

@@ -5,7 +5,7 @@
 
 #include "base/scramble.h"
 #include "base/strutil.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "model/datamgr.h"
 #include "settings/userregistry.h"
 

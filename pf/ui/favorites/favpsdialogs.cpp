@@ -8,7 +8,7 @@
 
 #include "constraints/cstmessage.h"
 #include "constraints/cstmessages.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "controls/ctledit.h"
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"

@@ -5,7 +5,7 @@
 #include "base/localetext.h"
 #include "base/strutil.h"
 #include "constraints/cstmessages.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "controls/dspinfo.h"
 #include "controls/layoutread.h"
 #include "dialogs/uiinfo.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bindings/dfaxproxy.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
 #include "featurepages/smalldlgmakers.h"

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
 #include "controls/tooltip.h"

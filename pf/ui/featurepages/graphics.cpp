@@ -9,7 +9,7 @@
 #include <new>
 
 #include "base/strutil.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
 #include "controls/layoutread.h"

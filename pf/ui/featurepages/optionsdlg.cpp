@@ -12,7 +12,7 @@
 #include "base/spoolinfo.h"
 #include "base/strutil.h"
 #include "constraints/cstmessage.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
 #include "dialogs/uiinfo.h"

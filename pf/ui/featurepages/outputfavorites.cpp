@@ -9,7 +9,7 @@
 #include "base/localetext.h"
 #include "base/strutil.h"
 #include "constraints/cstmessage.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "controls/tooltip.h"
 #include "featurepages/papertab.h"
 #include "constraints/cstmessages.h"

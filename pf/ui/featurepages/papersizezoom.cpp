@@ -5,12 +5,12 @@
 
 #include "base/strutil.h"
 #include "constraints/cstmessage.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "controls/layoutread.h"
 #include "controls/tooltip.h"
 #include "featurepages/posterbooklet.h"
 #include "model/datamgr.h"
-#include "paper/paperinfo.h"
+#include "model/paperinfo.h"
 
 namespace Kwpf {
 

@@ -8,7 +8,7 @@
 
 #include "base/strutil.h"
 #include "base/winversion.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
 #include "featurepages/unitformat.h"

@@ -6,7 +6,7 @@
 #include "base/strutil.h"
 #include "constraints/cstmessage.h"
 #include "constraints/cstmessages.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "controls/dspinfo.h"
 #include "controls/layoutread.h"
 #include "dialogs/dspclasses.h"

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "constraints/cstmessages.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "controls/ctrtables.h"
 #include "controls/layoutread.h"
 #include "controls/tooltip.h"
 #include "model/datamgr.h"
-#include "paper/paperinfo.h"
+#include "model/paperinfo.h"
 #include <win/metrics.h>
 
 namespace Kwpf {

@@ -9,7 +9,7 @@
 #include "base/localetext.h"
 #include "base/strutil.h"
 #include "constraints/cstmessages.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "controls/dspinfo.h"
 #include "dialogs/dspcreator.h"
 #include "dialogs/uicommands.h"

@@ -1,7 +1,7 @@
 // Constraint handlers of the small dialogs that dim or hide their control by another setting.
 #include "featurepages/statehandlers.h"
 
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 
 namespace Kwpf {
 

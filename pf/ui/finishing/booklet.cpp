@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "controls/dspinfo.h"
 #include "controls/layoutread.h"
 #include "controls/tooltip.h"

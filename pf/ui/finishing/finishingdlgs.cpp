@@ -7,7 +7,7 @@
 #include "constraints/cstmessages.h"
 #include "controls/ctrlbase.h"
 #include "model/datamgr.h"
-#include "paper/paperinfo.h"
+#include "model/paperinfo.h"
 
 namespace Kwpf {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "dialogs/uicommands.h"
 #include "dialogs/uiinfo.h"
 #include "model/datamgr.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "model/datamgr.h"
-#include "paper/paperinfo.h"
+#include "model/paperinfo.h"
 
 namespace Kwpf {
 

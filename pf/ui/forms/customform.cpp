@@ -6,7 +6,7 @@
 #include <new>
 
 #include "constraints/cstmessages.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "controls/dspinfo.h"
 #include "controls/tooltip.h"
 #include "dialogs/uiinfo.h"

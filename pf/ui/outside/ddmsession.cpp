@@ -21,7 +21,7 @@
 #include "description/dxdloader.h"
 #include "devcaps/devcaps.h"
 #include "propsheet/docpropfile.h"
-#include "settings/devmodehandler.h"
+#include "devmode/devmodehandler.h"
 
 namespace Kwpf {
 

@@ -9,7 +9,7 @@
 
 #include "model/devicemodelmgr.h"
 #include "model/settingrules.h"
-#include "paper/paperinfo.h"
+#include "model/paperinfo.h"
 
 namespace Kwpf {
 

@@ -8,7 +8,7 @@
 #include "base/spoolinfo.h"
 #include "base/strutil.h"
 #include "constraints/cstdecorator.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "description/description.h"
 #include "description/dxdloader.h"
 #include "devcaps/devcaps.h"
@@ -19,7 +19,7 @@
 #include "model/devicemodelmgr.h"
 #include "propsheet/callercontext.h"
 #include "propsheet/docpropfile.h"
-#include "settings/publicsync.h"
+#include "devmode/publicsync.h"
 #include "settings/secwatermark.h"
 #include "settings/userregistry.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "model/datamgr.h"
 #include "specialpages/spelements.h"
 

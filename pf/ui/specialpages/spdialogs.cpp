@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "constraints/cstmessages.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "controls/layoutread.h"
 #include "dialogs/uiinfo.h"
 #include "model/datamgr.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/globals.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "model/datamgr.h"
 #include "specialpages/spconstraintmgr.h"
 

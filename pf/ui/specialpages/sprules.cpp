@@ -4,7 +4,7 @@
 // writes "True" when the paper is outside what the capability allows.
 #include <array>
 
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "model/datamgr.h"
 #include "specialpages/spelements.h"
 #include "specialpages/spevaluator.h"

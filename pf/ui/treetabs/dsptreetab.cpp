@@ -7,7 +7,7 @@
 #include "base/strutil.h"
 #include "base/strutil.h"
 #include "constraints/csthandler.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "controls/menu.h"
 #include "dialogs/dspcreator.h"
 #include "dialogs/dspdlg.h"

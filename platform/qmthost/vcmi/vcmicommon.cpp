@@ -76,6 +76,15 @@ int read_device(const std::string& address, DeviceAnswers* out) {
     return parse_answers(text, out);
 }
 
+// What the device at an option's device address answers.
+int read_device_of(const CVCMICommonDevice* device, DeviceAnswers* out) {
+    if (!device) return QMT_E_NO_DEVICE_INFO;
+    const IPmcNetworkAddress* address = nullptr;
+    int rc = device->get_network_address(&address);
+    if (rc != QMT_OK) return rc;
+    return read_device(address->get_address_string(), out);
+}
+
 }  // namespace
 
 int QmtNet::RegisterDevice(const char* address, const char* answers) {
@@ -249,12 +258,8 @@ int CVCMICommonOption::set_option_for_PS_DMP(const char* key, int value) {
 }
 
 int CVCMICommonOption::RefreshHRDeviceTable() {
-    if (!m_device) return QMT_E_NO_DEVICE_INFO;
-    const IPmcNetworkAddress* address = nullptr;
-    int rc = m_device->get_network_address(&address);
-    if (rc != QMT_OK) return rc;
     DeviceAnswers answers;
-    rc = read_device(address->get_address_string(), &answers);
+    const int rc = read_device_of(m_device, &answers);
     if (rc != QMT_OK) return rc;
     m_deviceIndexes = answers.indexes;
     m_details = answers.details;
@@ -271,12 +276,8 @@ int CVCMICommonOption::GetDeviceIndexStatus(int index, int* status) const {
 int CVCMICommonOption::CheckDeviceType(int* out) { return QMT_E_NOT_PROVIDED; }
 int CVCMICommonOption::ParseRomVersion(const char* text, int* out) { return QMT_E_NOT_PROVIDED; }
 int CVCMICommonOption::RefreshPrtInputTable() {
-    if (!m_device) return QMT_E_NO_DEVICE_INFO;
-    const IPmcNetworkAddress* address = nullptr;
-    int rc = m_device->get_network_address(&address);
-    if (rc != QMT_OK) return rc;
     DeviceAnswers answers;
-    rc = read_device(address->get_address_string(), &answers);
+    const int rc = read_device_of(m_device, &answers);
     if (rc != QMT_OK) return rc;
     m_inputTrayCount = answers.inputTrays;
     return QMT_OK;
@@ -292,19 +293,15 @@ int CVCMICommonOption::RefreshSysDesc() { return QMT_E_NOT_PROVIDED; }
 int CVCMICommonOption::refresh_model_options() { return QMT_OK; }
 int CVCMICommonOption::refreshFaxG4() {
     m_faxG4 = false;
-    const IPmcNetworkAddress* address = nullptr;
-    int rc = m_device ? m_device->get_network_address(&address) : QMT_E_NO_DEVICE_INFO;
     DeviceAnswers answers;
-    if (rc == QMT_OK) rc = read_device(address->get_address_string(), &answers);
+    const int rc = read_device_of(m_device, &answers);
     if (rc == QMT_OK) m_faxG4 = answers.faxG4;
     return rc;
 }
 int CVCMICommonOption::refreshFaxLineSwithching() {
     m_faxLineSwitching = false;
-    const IPmcNetworkAddress* address = nullptr;
-    int rc = m_device ? m_device->get_network_address(&address) : QMT_E_NO_DEVICE_INFO;
     DeviceAnswers answers;
-    if (rc == QMT_OK) rc = read_device(address->get_address_string(), &answers);
+    const int rc = read_device_of(m_device, &answers);
     if (rc == QMT_OK) m_faxLineSwitching = answers.faxLineSwitching;
     return rc;
 }

@@ -13,55 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/platform_internal.h"
+
 namespace {
 
-std::string ToUtf8(const WCHAR* text) {
-    std::string out;
-    if (!text) return out;
-    for (const WCHAR* p = text; *p; ++p) {
-        char32_t c = *p;
-        if (c >= 0xD800 && c < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
-            ++p;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::string ToUtf8(const WCHAR* text) { return KwPlatInternal::Utf16ToUtf8(KwPlatInternal::WideOrEmpty(text)); }
 
 std::u16string ToUtf16(const xmlChar* text) {
-    std::u16string out;
-    if (!text) return out;
-    const unsigned char* p = text;
-    while (*p) {
-        char32_t c = *p;
-        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-        if (extra) c &= (0x3F >> extra);
-        ++p;
-        for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p) c = (c << 6) | (*p & 0x3F);
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-    }
-    return out;
+    return text ? KwPlatInternal::Utf8ToUtf16(reinterpret_cast<const char*>(text)) : std::u16string();
 }
 
 HRESULT MakeBstr(const std::u16string& text, BSTR* out) {
@@ -94,14 +53,9 @@ class XmlNodeList : public IXMLDOMNodeList {
 public:
     XmlNodeList(XmlDocument* doc, std::vector<xmlNodePtr> nodes);
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IXMLDOMNodeList)) {
-            *ppv = static_cast<IXMLDOMNodeList*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        return KwPlatInternal::AnswerQueryInterface(
+            static_cast<IXMLDOMNodeList*>(this), IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IXMLDOMNodeList),
+            ppv);
     }
     STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
     STDMETHODIMP_(ULONG) Release() override;
@@ -217,15 +171,11 @@ public:
     const std::vector<std::pair<std::string, std::string>>& SelectionNamespaces() const { return selection_; }
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IXMLDOMNode) ||
-            IsEqualIID(riid, IID_IXMLDOMDocument) || IsEqualIID(riid, IID_IXMLDOMDocument2)) {
-            *ppv = static_cast<IXMLDOMDocument2*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        return KwPlatInternal::AnswerQueryInterface(static_cast<IXMLDOMDocument2*>(this),
+                                                    IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IXMLDOMNode) ||
+                                                        IsEqualIID(riid, IID_IXMLDOMDocument) ||
+                                                        IsEqualIID(riid, IID_IXMLDOMDocument2),
+                                                    ppv);
     }
     STDMETHODIMP get_documentElement(IXMLDOMElement** element) override {
         if (!element) return E_INVALIDARG;
@@ -346,17 +296,13 @@ public:
     XmlDocument* Doc() const override { return doc_; }
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
         const bool element = node_->type == XML_ELEMENT_NODE;
         const bool attribute = node_->type == XML_ATTRIBUTE_NODE;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IXMLDOMNode) ||
-            (element && IsEqualIID(riid, IID_IXMLDOMElement)) || (attribute && IsEqualIID(riid, IID_IXMLDOMAttribute))) {
-            *ppv = static_cast<Interface*>(this);
-            this->AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        return KwPlatInternal::AnswerQueryInterface(
+            static_cast<Interface*>(this),
+            IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IXMLDOMNode) ||
+                (element && IsEqualIID(riid, IID_IXMLDOMElement)) || (attribute && IsEqualIID(riid, IID_IXMLDOMAttribute)),
+            ppv);
     }
 
     // Element operations.
@@ -630,14 +576,9 @@ HRESULT XmlDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXML
 class NamespaceManager final : public IMXNamespaceManager {
 public:
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IMXNamespaceManager)) {
-            *ppv = static_cast<IMXNamespaceManager*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        return KwPlatInternal::AnswerQueryInterface(
+            static_cast<IMXNamespaceManager*>(this),
+            IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IMXNamespaceManager), ppv);
     }
     STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
     STDMETHODIMP_(ULONG) Release() override {

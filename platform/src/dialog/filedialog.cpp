@@ -34,14 +34,8 @@ public:
     const std::u16string& Path() const { return path_; }
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IShellItem)) {
-            *ppv = static_cast<IShellItem*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        return KwPlatInternal::AnswerQueryInterface(static_cast<IShellItem*>(this),
+                                                    IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IShellItem), ppv);
     }
     STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
     STDMETHODIMP_(ULONG) Release() override {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 
@@ -204,6 +205,47 @@ size_t CoreEngine::OptionIndex(const BYTE* part, size_t feature) const {
     return index < features_[feature].options.size() ? index : features_[feature].defaultOption;
 }
 
+bool CoreEngine::HasPublicFields(const DEVMODEW* devmode, DWORD cbSize) const {
+    return PartOf(devmode, cbSize) != nullptr &&
+           devmode->dmSize >= offsetof(DEVMODEW, dmFormName) + sizeof(devmode->dmFormName);
+}
+
+void CoreEngine::WantDuplex(const DEVMODEW* devmode, const char* simplex, const char* longEdge, const char* shortEdge,
+                            WantedOptions& wanted) const {
+    const int duplex = FindFeature("Duplex");
+    if (duplex >= 0 && (devmode->dmFields & DM_DUPLEX) != 0) {
+        const char* option = devmode->dmDuplex == DMDUP_VERTICAL     ? longEdge
+                             : devmode->dmDuplex == DMDUP_HORIZONTAL ? shortEdge
+                                                                     : simplex;
+        if (FindOption(features_[duplex], option) >= 0) {
+            wanted.emplace_back("Duplex", option);
+        }
+    }
+}
+
+bool CoreEngine::SetWantedOptions(DEVMODEW* devmode, DWORD cbSize, const WantedOptions& wanted) {
+    if (wanted.empty()) {
+        return true;
+    }
+    std::vector<PRINT_FEATURE_OPTION> pairs;
+    for (const auto& [feature, option] : wanted) {
+        pairs.push_back({feature.c_str(), option.c_str()});
+    }
+    DWORD written = 0, result = 0;
+    return SUCCEEDED(SetOptions(devmode, cbSize, TRUE, pairs.data(), static_cast<DWORD>(pairs.size()), &written,
+                                &result));
+}
+
+std::vector<WORD> CoreEngine::Selection(const BYTE* part) const {
+    std::vector<WORD> sel(features_.size(), 0);
+    for (size_t f = 0; f < features_.size(); ++f) {
+        if (!features_[f].textValue) {
+            sel[f] = static_cast<WORD>(OptionIndex(part, f));
+        }
+    }
+    return sel;
+}
+
 const std::string& CoreEngine::OptionName(const BYTE* part, size_t feature) const {
     static const std::string empty;
     static const std::string unknown = kUnknownOption;
@@ -337,12 +379,7 @@ HRESULT CoreEngine::SetOptions(DEVMODEW* devmode, DWORD cbSize, BOOL resolve, co
         requested[f] = true;
     }
 
-    std::vector<WORD> sel(features_.size(), 0);
-    for (size_t f = 0; f < features_.size(); ++f) {
-        if (!features_[f].textValue) {
-            sel[f] = static_cast<WORD>(OptionIndex(work.data(), f));
-        }
-    }
+    std::vector<WORD> sel = Selection(work.data());
     auto anyConflict = [&]() {
         for (size_t f = 0; f < features_.size(); ++f) {
             if (!features_[f].textValue && Conflicts(sel, f, sel[f], nullptr)) {
@@ -439,12 +476,7 @@ HRESULT CoreEngine::EnumConstrainedOptions(const DEVMODEW* devmode, DWORD cbSize
     if (part == nullptr) {
         return E_INVALIDARG;
     }
-    std::vector<WORD> sel(features_.size(), 0);
-    for (size_t i = 0; i < features_.size(); ++i) {
-        if (!features_[i].textValue) {
-            sel[i] = static_cast<WORD>(OptionIndex(part, i));
-        }
-    }
+    const std::vector<WORD> sel = Selection(part);
     std::vector<PCSTR>& kept = constrainedLists_[f];
     kept.clear();
     for (size_t o = 0; o < features_[f].options.size(); ++o) {
@@ -476,12 +508,7 @@ HRESULT CoreEngine::WhyConstrained(const DEVMODEW* devmode, DWORD cbSize, PCSTR 
     if (part == nullptr) {
         return E_INVALIDARG;
     }
-    std::vector<WORD> sel(features_.size(), 0);
-    for (size_t i = 0; i < features_.size(); ++i) {
-        if (!features_[i].textValue) {
-            sel[i] = static_cast<WORD>(OptionIndex(part, i));
-        }
-    }
+    const std::vector<WORD> sel = Selection(part);
     std::vector<std::pair<size_t, size_t>> with;
     Conflicts(sel, f, o, &with);
     whyList_.clear();

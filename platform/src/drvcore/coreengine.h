@@ -3,7 +3,10 @@
 // font substitution table. The PostScript and Unidrv helpers fill the table from their files and
 // add what only they answer. Not part of the public interface.
 #pragma once
+#include <kwplat/control.h>
 #include <windows.h>
+
+#include "kernel/platform_internal.h"
 
 #include <list>
 #include <map>
@@ -107,6 +110,18 @@ protected:
     BYTE* PartOf(const DEVMODEW* devmode, DWORD cbSize) const;
     // The current option (index) of a feature in a part; kNoOption when none is marked.
     size_t OptionIndex(const BYTE* part, size_t feature) const;
+
+    // ApplyPublicFields of both cores: the options chosen for public fields, as (feature,
+    // option) in the order chosen.
+    using WantedOptions = std::vector<std::pair<std::string, std::string>>;
+    // Whether a DEVMODE holds the core's part and the public fields up to the form name.
+    bool HasPublicFields(const DEVMODEW* devmode, DWORD cbSize) const;
+    // The option of "Duplex" that dmDuplex stands for, among the core's names for no duplex,
+    // the long edge (DMDUP_VERTICAL) and the short edge.
+    void WantDuplex(const DEVMODEW* devmode, const char* simplex, const char* longEdge, const char* shortEdge,
+                    WantedOptions& wanted) const;
+    // Sets the wanted options as SetOptions does with conflicts resolved; true when none is wanted.
+    bool SetWantedOptions(DEVMODEW* devmode, DWORD cbSize, const WantedOptions& wanted);
     // The option keyword a feature has in a part ("" for a text-valued feature, "Unknown" for
     // one without a marked option).
     const std::string& OptionName(const BYTE* part, size_t feature) const;
@@ -122,6 +137,8 @@ private:
     // Whether option `option` of `feature` conflicts with the selection, and with what.
     bool Conflicts(const std::vector<WORD>& sel, size_t feature, size_t option,
                    std::vector<std::pair<size_t, size_t>>* with) const;
+    // The selection a part holds: each feature's option index (0 for a text-valued feature).
+    std::vector<WORD> Selection(const BYTE* part) const;
     std::vector<const CoreConstraint*> AllConstraints() const;
 
     CorePartLayout layout_;
@@ -159,16 +176,9 @@ public:
     virtual ~CoreHelperObject() { UnregisterCoreHelper(this); }
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (ppv == nullptr) {
-            return E_POINTER;
-        }
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IPrintCoreHelper) || IsEqualIID(riid, ownIid_)) {
-            *ppv = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        return AnswerQueryInterface(
+            static_cast<Interface*>(this),
+            IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IPrintCoreHelper) || IsEqualIID(riid, ownIid_), ppv);
     }
     STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
     STDMETHODIMP_(ULONG) Release() override {
@@ -213,5 +223,36 @@ private:
     IID ownIid_;
     ULONG refs_ = 1;
 };
+
+// How both stand-in cores make their helper over a description file at a Windows path: the
+// arguments checked, `read` (from the mapped host path, what the core's engine loads: the path
+// itself or the file's text; a failure stops there), the engine's Load of it and the helper's
+// registration. `refused` learns of an engine that refused the file, before the helper goes.
+template <class Helper, class Interface, class Read, class Refused>
+HRESULT CreateCoreHelper(const std::u16string& windowsPath, DEVMODEW* devmode, Interface** helper, Read read,
+                         Refused refused) {
+    if (helper == nullptr) {
+        return E_POINTER;
+    }
+    *helper = nullptr;
+    if (windowsPath.empty()) {
+        return E_INVALIDARG;
+    }
+    std::string source;
+    HRESULT hr = read(KwPlat::MapPath(windowsPath), source);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    auto* object = new Helper();
+    hr = object->GetEngine().Load(source, devmode);
+    if (FAILED(hr)) {
+        refused(object->GetEngine(), hr);
+        object->Release();
+        return hr;
+    }
+    object->Register();
+    *helper = object;
+    return S_OK;
+}
 
 }  // namespace KwPlatInternal

@@ -326,103 +326,107 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     return h;
 }
 
+namespace {
+
+// Runs a read or a write of `count` bytes at `buffer` with the file locked, once the handle, the
+// arguments and the handle's access (`allowed`: its read or write right) pass as on Windows.
+template <class Body>
+BOOL WithFileIo(HANDLE hFile, const void* buffer, DWORD count, void* overlapped, bool FileObject::*allowed,
+                Body body) {
+    auto file = GetFile(hFile);
+    if (!file) return FALSE;
+    if (overlapped) return Fail(ERROR_CALL_NOT_IMPLEMENTED);
+    if (!buffer && count) return Fail(ERROR_NOACCESS);
+    std::lock_guard<std::mutex> lock(file->mutex);
+    if (file->fd < 0) return Fail(ERROR_INVALID_HANDLE);
+    if (!((*file).*allowed)) return Fail(ERROR_ACCESS_DENIED);
+    return body(*file);
+}
+
+}  // namespace
+
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
               void* lpOverlapped) {
     if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
-    auto file = GetFile(hFile);
-    if (!file) return FALSE;
-    if (lpOverlapped) return Fail(ERROR_CALL_NOT_IMPLEMENTED);
-    if (!lpBuffer && nNumberOfBytesToRead) return Fail(ERROR_NOACCESS);
-    std::lock_guard<std::mutex> lock(file->mutex);
-    if (file->fd < 0) return Fail(ERROR_INVALID_HANDLE);
-    if (!file->canRead) return Fail(ERROR_ACCESS_DENIED);
-    char* out = static_cast<char*>(lpBuffer);
-    size_t want = nNumberOfBytesToRead;
-    size_t done = 0;
-    if (file->cached) {
+    auto read = [&](FileObject& file) -> BOOL {
+        char* out = static_cast<char*>(lpBuffer);
+        size_t want = nNumberOfBytesToRead;
+        size_t done = 0;
         while (done < want) {
-            int64_t offset = file->pos - file->bufferStart;
-            if (file->pos >= file->bufferStart && offset < static_cast<int64_t>(file->bufferLength)) {
-                size_t n = std::min(want - done, file->bufferLength - static_cast<size_t>(offset));
-                std::memcpy(out + done, file->buffer.data() + offset, n);
-                done += n;
-                file->pos += static_cast<int64_t>(n);
-                continue;
+            if (file.cached) {
+                int64_t offset = file.pos - file.bufferStart;
+                if (file.pos >= file.bufferStart && offset < static_cast<int64_t>(file.bufferLength)) {
+                    size_t n = std::min(want - done, file.bufferLength - static_cast<size_t>(offset));
+                    std::memcpy(out + done, file.buffer.data() + offset, n);
+                    done += n;
+                    file.pos += static_cast<int64_t>(n);
+                    continue;
+                }
+                if (file.pos >= file.size) break;
             }
-            if (file->pos >= file->size) break;
-            // A request as large as the buffer, or as the rest of the file, goes straight to the
-            // caller: buffering it would only add a copy (and clear a buffer the size of a block
-            // for a small file read whole).
-            if (want - done >= kReadBufferSize || static_cast<int64_t>(want - done) >= file->size - file->pos) {
-                ssize_t n = pread(file->fd, out + done, want - done, file->pos);
+            // A file others may write is read as it is now, never from the buffer. A request as
+            // large as the buffer, or as the rest of the file, goes straight to the caller too:
+            // buffering it would only add a copy (and clear a buffer the size of a block for a
+            // small file read whole).
+            if (!file.cached || want - done >= kReadBufferSize ||
+                static_cast<int64_t>(want - done) >= file.size - file.pos) {
+                ssize_t n = pread(file.fd, out + done, want - done, file.pos);
                 if (n < 0 && errno == EINTR) continue;
                 if (n < 0) return Fail(ErrorFromErrno(errno));
                 if (n == 0) break;
                 done += static_cast<size_t>(n);
-                file->pos += n;
+                file.pos += n;
                 continue;
             }
-            file->buffer.resize(kReadBufferSize);
-            ssize_t n = pread(file->fd, file->buffer.data(), kReadBufferSize, file->pos);
+            file.buffer.resize(kReadBufferSize);
+            ssize_t n = pread(file.fd, file.buffer.data(), kReadBufferSize, file.pos);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
-                file->bufferLength = 0;
+                file.bufferLength = 0;
                 return Fail(ErrorFromErrno(errno));
             }
-            file->bufferStart = file->pos;
-            file->bufferLength = static_cast<size_t>(n);
+            file.bufferStart = file.pos;
+            file.bufferLength = static_cast<size_t>(n);
             if (n == 0) break;
         }
-    } else {
-        while (done < want) {
-            ssize_t n = pread(file->fd, out + done, want - done, file->pos);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return Fail(ErrorFromErrno(errno));
-            if (n == 0) break;
-            done += static_cast<size_t>(n);
-            file->pos += n;
-        }
-    }
-    if (lpNumberOfBytesRead) *lpNumberOfBytesRead = static_cast<DWORD>(done);
-    return TRUE;
+        if (lpNumberOfBytesRead) *lpNumberOfBytesRead = static_cast<DWORD>(done);
+        return TRUE;
+    };
+    return WithFileIo(hFile, lpBuffer, nNumberOfBytesToRead, lpOverlapped, &FileObject::canRead, read);
 }
 
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                void* lpOverlapped) {
     if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
-    auto file = GetFile(hFile);
-    if (!file) return FALSE;
-    if (lpOverlapped) return Fail(ERROR_CALL_NOT_IMPLEMENTED);
-    if (!lpBuffer && nNumberOfBytesToWrite) return Fail(ERROR_NOACCESS);
-    std::lock_guard<std::mutex> lock(file->mutex);
-    if (file->fd < 0) return Fail(ERROR_INVALID_HANDLE);
-    if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED);
-    const char* in = static_cast<const char*>(lpBuffer);
-    size_t done = 0;
-    const int64_t start = file->pos;
-    while (done < nNumberOfBytesToWrite) {
-        ssize_t n = pwrite(file->fd, in + done, nNumberOfBytesToWrite - done, file->pos);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = static_cast<DWORD>(done);
-            file->bufferLength = 0;
-            return Fail(ErrorFromErrno(errno));
+    auto write = [&](FileObject& file) -> BOOL {
+        const char* in = static_cast<const char*>(lpBuffer);
+        size_t done = 0;
+        const int64_t start = file.pos;
+        while (done < nNumberOfBytesToWrite) {
+            ssize_t n = pwrite(file.fd, in + done, nNumberOfBytesToWrite - done, file.pos);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = static_cast<DWORD>(done);
+                file.bufferLength = 0;
+                return Fail(ErrorFromErrno(errno));
+            }
+            done += static_cast<size_t>(n);
+            file.pos += n;
         }
-        done += static_cast<size_t>(n);
-        file->pos += n;
-    }
-    // Keep the read buffer true to the file where the write overlaps it.
-    const int64_t end = file->pos;
-    const int64_t bufEnd = file->bufferStart + static_cast<int64_t>(file->bufferLength);
-    const int64_t lo = std::max(start, file->bufferStart);
-    const int64_t hi = std::min(end, bufEnd);
-    if (lo < hi) {
-        std::memcpy(file->buffer.data() + (lo - file->bufferStart), in + (lo - start), static_cast<size_t>(hi - lo));
-    }
-    if (file->pos > file->size) file->size = file->pos;
-    if (done) file->touched = true;
-    if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = static_cast<DWORD>(done);
-    return TRUE;
+        // Keep the read buffer true to the file where the write overlaps it.
+        const int64_t end = file.pos;
+        const int64_t bufEnd = file.bufferStart + static_cast<int64_t>(file.bufferLength);
+        const int64_t lo = std::max(start, file.bufferStart);
+        const int64_t hi = std::min(end, bufEnd);
+        if (lo < hi) {
+            std::memcpy(file.buffer.data() + (lo - file.bufferStart), in + (lo - start), static_cast<size_t>(hi - lo));
+        }
+        if (file.pos > file.size) file.size = file.pos;
+        if (done) file.touched = true;
+        if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = static_cast<DWORD>(done);
+        return TRUE;
+    };
+    return WithFileIo(hFile, lpBuffer, nNumberOfBytesToWrite, lpOverlapped, &FileObject::canWrite, write);
 }
 
 namespace {

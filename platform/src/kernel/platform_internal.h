@@ -11,11 +11,30 @@
 
 namespace KwPlatInternal {
 
-// UTF-16 <-> UTF-8 for host names and paths. Unpaired surrogates and invalid bytes become U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view text);
+// UTF-16 <-> UTF-8 for host names, paths, documents and the code-page conversions (text.cpp).
+// Unpaired surrogates and invalid bytes become U+FFFD; `unpaired` is set when a surrogate did.
+std::string Utf16ToUtf8(std::u16string_view text, bool* unpaired = nullptr);
 std::u16string Utf8ToUtf16(std::string_view text);
+// Appends the text as Windows decodes UTF-8: each maximal invalid part becomes one U+FFFD, and
+// `invalid` tells whether there was one.
+void DecodeUtf8(std::string_view text, std::u16string& out, bool& invalid);
 // A null-terminated wide string as a u16string (empty for null).
 std::u16string WideOrEmpty(LPCWSTR text);
+
+// QueryInterface of a stand-in COM object that gives `self` for the interfaces it `offers` (the
+// caller has compared the IID): a new reference and S_OK, else E_NOINTERFACE; E_POINTER
+// without an output.
+template <class Interface>
+HRESULT AnswerQueryInterface(Interface* self, bool offers, void** ppv) {
+    if (ppv == nullptr) return E_POINTER;
+    if (!offers) {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    *ppv = self;
+    self->AddRef();
+    return S_OK;
+}
 
 // Case folding as Windows compares names: ASCII, Latin-1, Greek and Cyrillic letters. Folding
 // a folded character gives it back. Inline: every name lookup folds each character.

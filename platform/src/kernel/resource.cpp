@@ -92,48 +92,6 @@ std::string Lower(std::string_view s) {
     return r;
 }
 
-// Strict UTF-8 to UTF-16: false on any malformed sequence.
-bool DecodeUtf8(std::string_view in, std::u16string& out) {
-    size_t i = 0;
-    while (i < in.size()) {
-        unsigned char c = static_cast<unsigned char>(in[i]);
-        uint32_t cp;
-        size_t n;
-        if (c < 0x80) {
-            cp = c;
-            n = 1;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            n = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            n = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            n = 4;
-        } else {
-            return false;
-        }
-        if (i + n > in.size()) return false;
-        for (size_t k = 1; k < n; ++k) {
-            unsigned char d = static_cast<unsigned char>(in[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-        i += n;
-    }
-    return true;
-}
-
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -147,9 +105,11 @@ bool ParseQuoted(std::string_view s, std::u16string& out, std::string_view& rest
     size_t i = 1;
     std::string run;  // raw UTF-8 between escapes
     auto flush = [&]() {
-        bool ok = DecodeUtf8(run, out);
+        // Strict: any malformed sequence fails the string.
+        bool invalid = false;
+        KwPlatInternal::DecodeUtf8(run, out, invalid);
         run.clear();
-        return ok;
+        return !invalid;
     };
     while (i < s.size()) {
         char c = s[i];

@@ -21,6 +21,112 @@
 #include <unordered_map>
 #include <vector>
 
+namespace KwPlatInternal {
+
+namespace {
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+}  // namespace
+
+std::string Utf16ToUtf8(std::u16string_view text, bool* unpaired) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+            if (unpaired) *unpaired = true;
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    bool invalid = false;
+    DecodeUtf8(text, out, invalid);
+    return out;
+}
+
+void DecodeUtf8(std::string_view text, std::u16string& out, bool& invalid) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    invalid = false;
+    size_t i = 0;
+    while (i < n) {
+        unsigned char b = s[i];
+        if (b < 0x80) {
+            out.push_back(b);
+            ++i;
+            continue;
+        }
+        size_t need = 0;
+        uint32_t cp = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            need = 1;
+            cp = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            need = 2;
+            cp = b & 0x0F;
+            if (b == 0xE0) lo = 0xA0;
+            if (b == 0xED) hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            need = 3;
+            cp = b & 0x07;
+            if (b == 0xF0) lo = 0x90;
+            if (b == 0xF4) hi = 0x8F;
+        }
+        size_t k = 1;
+        if (need) {
+            for (; k <= need && i + k < n; ++k) {
+                unsigned char t = s[i + k];
+                unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
+                if (t < l || t > h) break;
+                cp = (cp << 6) | (t & 0x3F);
+            }
+        }
+        if (!need || k <= need) {
+            invalid = true;
+            out.push_back(0xFFFD);
+            i += k;  // the maximal valid prefix counts as one bad character
+            continue;
+        }
+        i += need + 1;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+}
+
+}  // namespace KwPlatInternal
+
 using namespace KwPlatInternal;
 
 namespace {
@@ -157,60 +263,6 @@ int FailWith(DWORD code) {
     return 0;
 }
 
-// Decodes UTF-8 the way Windows does: each maximal invalid part becomes one U+FFFD.
-bool DecodeUtf8(const unsigned char* s, size_t n, std::u16string& out, bool& invalid) {
-    invalid = false;
-    size_t i = 0;
-    while (i < n) {
-        unsigned char b = s[i];
-        if (b < 0x80) {
-            out.push_back(b);
-            ++i;
-            continue;
-        }
-        size_t need = 0;
-        uint32_t cp = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            need = 1;
-            cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            need = 2;
-            cp = b & 0x0F;
-            if (b == 0xE0) lo = 0xA0;
-            if (b == 0xED) hi = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            need = 3;
-            cp = b & 0x07;
-            if (b == 0xF0) lo = 0x90;
-            if (b == 0xF4) hi = 0x8F;
-        }
-        size_t k = 1;
-        if (need) {
-            for (; k <= need && i + k < n; ++k) {
-                unsigned char t = s[i + k];
-                unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
-                if (t < l || t > h) break;
-                cp = (cp << 6) | (t & 0x3F);
-            }
-        }
-        if (!need || k <= need) {
-            invalid = true;
-            out.push_back(0xFFFD);
-            i += k;  // the maximal valid prefix counts as one bad character
-            continue;
-        }
-        i += need + 1;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -234,7 +286,7 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int
     if (id == CP_UTF8) {
         if (dwFlags & ~DWORD(MB_ERR_INVALID_CHARS)) return FailWith(ERROR_INVALID_FLAGS);
         bool invalid = false;
-        DecodeUtf8(s, n, out, invalid);
+        DecodeUtf8(std::string_view(lpMultiByteStr, n), out, invalid);
         if (invalid && (dwFlags & MB_ERR_INVALID_CHARS)) return FailWith(ERROR_NO_UNICODE_TRANSLATION);
     } else {
         if (dwFlags & ~DWORD(MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS)) {
@@ -287,19 +339,9 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
     if (id == CP_UTF8) {
         if (lpDefaultChar || lpUsedDefaultChar) return FailWith(ERROR_INVALID_PARAMETER);
         if (dwFlags & ~DWORD(WC_ERR_INVALID_CHARS)) return FailWith(ERROR_INVALID_FLAGS);
-        for (size_t i = 0; i < n; ++i) {
-            uint32_t c = lpWideCharStr[i];
-            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && lpWideCharStr[i + 1] >= 0xDC00 && lpWideCharStr[i + 1] <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (lpWideCharStr[i + 1] - 0xDC00);
-                ++i;
-            } else if (c >= 0xD800 && c <= 0xDFFF) {
-                if (dwFlags & WC_ERR_INVALID_CHARS) return FailWith(ERROR_NO_UNICODE_TRANSLATION);
-                c = 0xFFFD;
-            }
-            out += Utf16ToUtf8(c >= 0x10000 ? std::u16string{static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)),
-                                                            static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF))}
-                                            : std::u16string(1, static_cast<char16_t>(c)));
-        }
+        bool unpaired = false;
+        out = Utf16ToUtf8(std::u16string_view(lpWideCharStr, n), &unpaired);
+        if (unpaired && (dwFlags & WC_ERR_INVALID_CHARS)) return FailWith(ERROR_NO_UNICODE_TRANSLATION);
     } else {
         if (dwFlags & ~DWORD(WC_COMPOSITECHECK | WC_DISCARDNS | WC_SEPCHARS | WC_DEFAULTCHAR | WC_NO_BEST_FIT_CHARS)) {
             return FailWith(ERROR_INVALID_FLAGS);

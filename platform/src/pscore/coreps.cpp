@@ -516,10 +516,10 @@ void PSEngine::SyncPublicFields(DEVMODEW* dm, const BYTE* part, const std::vecto
 }
 
 bool PSEngine::ApplyPublicFields(DEVMODEW* dm, DWORD cbSize) {
-    if (PartOf(dm, cbSize) == nullptr || dm->dmSize < offsetof(DEVMODEW, dmFormName) + sizeof(dm->dmFormName)) {
+    if (!HasPublicFields(dm, cbSize)) {
         return false;
     }
-    std::vector<std::pair<std::string, std::string>> wanted;
+    WantedOptions wanted;
     const int pageSize = FindFeature("PageSize");
     if (pageSize >= 0 && (dm->dmFields & (DM_FORMNAME | DM_PAPERSIZE)) != 0) {
         const std::u16string form(dm->dmFormName, std::find(std::begin(dm->dmFormName), std::end(dm->dmFormName), 0));
@@ -537,13 +537,7 @@ bool PSEngine::ApplyPublicFields(DEVMODEW* dm, DWORD cbSize) {
             wanted.emplace_back("PageSize", !byForm.empty() ? byForm : byNumber);
         }
     }
-    const int duplex = FindFeature("Duplex");
-    if (duplex >= 0 && (dm->dmFields & DM_DUPLEX) != 0) {
-        const char* option = dm->dmDuplex == DMDUP_VERTICAL ? "DuplexNoTumble" : dm->dmDuplex == DMDUP_HORIZONTAL ? "DuplexTumble" : "None";
-        if (FindOption(features_[duplex], option) >= 0) {
-            wanted.emplace_back("Duplex", option);
-        }
-    }
+    WantDuplex(dm, "None", "DuplexNoTumble", "DuplexTumble", wanted);
     const int collate = FindFeature("Collate");
     if (collate >= 0 && (dm->dmFields & DM_COLLATE) != 0) {
         const char* option = dm->dmCollate == DMCOLLATE_TRUE ? "True" : "False";
@@ -561,15 +555,7 @@ bool PSEngine::ApplyPublicFields(DEVMODEW* dm, DWORD cbSize) {
             wanted.emplace_back("%Orientation", landscape ? "Landscape" : "Portrait");
         }
     }
-    if (wanted.empty()) {
-        return true;
-    }
-    std::vector<PRINT_FEATURE_OPTION> pairs;
-    for (const auto& [feature, option] : wanted) {
-        pairs.push_back({feature.c_str(), option.c_str()});
-    }
-    DWORD written = 0, result = 0;
-    return SUCCEEDED(SetOptions(dm, cbSize, TRUE, pairs.data(), static_cast<DWORD>(pairs.size()), &written, &result));
+    return SetWantedOptions(dm, cbSize, wanted);
 }
 
 HRESULT PSEngine::Answer(const std::string& key, DWORD type, const void* bytes, size_t count, DWORD* typeOut,
@@ -805,34 +791,27 @@ namespace KwPlat {
 
 HRESULT CreatePSCoreHelper(const std::u16string& ppdWindowsPath, DEVMODEW* currentDevmode,
                            IPrintCoreHelperPS** helper) {
-    if (helper == nullptr) {
-        return E_POINTER;
-    }
-    *helper = nullptr;
-    if (ppdWindowsPath.empty()) {
-        return E_INVALIDARG;
-    }
-    const std::string hostPath = MapPath(ppdWindowsPath);
-    struct stat info {};
-    if (stat(hostPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        KwPlatInternal::g_lastRefusal = "no file " + hostPath;
-        return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-    }
-    KwPlatInternal::g_lastRefusal.clear();
-    auto* object = new KwPlatInternal::PSCoreHelper();
-    const HRESULT hr = object->GetEngine().Load(hostPath, currentDevmode);
-    if (FAILED(hr)) {
-        KwPlatInternal::g_lastRefusal = object->GetEngine().refusal_;
-        if (KwPlatInternal::g_lastRefusal.empty()) {
-            KwPlatInternal::g_lastRefusal = hr == E_INVALIDARG ? "the DEVMODE has no room for the core's part"
-                                                               : "the file has more features than the core keeps";
-        }
-        object->Release();
-        return hr;
-    }
-    object->Register();
-    *helper = object;
-    return S_OK;
+    using KwPlatInternal::g_lastRefusal;
+    return KwPlatInternal::CreateCoreHelper<KwPlatInternal::PSCoreHelper>(
+        ppdWindowsPath, currentDevmode, helper,
+        [](const std::string& hostPath, std::string& source) -> HRESULT {
+            // The engine reads the file itself (through libcups): it only has to be there.
+            struct stat info {};
+            if (stat(hostPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+                g_lastRefusal = "no file " + hostPath;
+                return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+            }
+            g_lastRefusal.clear();
+            source = hostPath;
+            return S_OK;
+        },
+        [](const KwPlatInternal::PSEngine& engine, HRESULT hr) {
+            g_lastRefusal = engine.refusal_;
+            if (g_lastRefusal.empty()) {
+                g_lastRefusal = hr == E_INVALIDARG ? "the DEVMODE has no room for the core's part"
+                                                   : "the file has more features than the core keeps";
+            }
+        });
 }
 
 std::string GetLastPPDRefusal() { return KwPlatInternal::g_lastRefusal; }

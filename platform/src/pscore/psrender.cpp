@@ -189,14 +189,8 @@ public:
     void Detach() { impl_ = nullptr; }
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IPrintCorePS2)) {
-            *ppv = static_cast<IPrintCorePS2*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        return AnswerQueryInterface(static_cast<IPrintCorePS2*>(this),
+                                    IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IPrintCorePS2), ppv);
     }
     STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
     STDMETHODIMP_(ULONG) Release() override {

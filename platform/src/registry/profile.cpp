@@ -385,52 +385,60 @@ DWORD GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD 
     return result;
 }
 
-BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString, LPCWSTR lpFileName) {
-    if (!lpAppName && !lpKeyName && !lpString) return TRUE;  // nothing is cached
-    if (!lpAppName) {
+namespace {
+
+// Runs a change of a section (`app`, which must be named) on the file loaded under the profile
+// lock; the change saves the file itself.
+template <class Change>
+BOOL EditIni(LPCWSTR app, LPCWSTR fileName, Change change) {
+    if (!app) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     std::lock_guard<std::mutex> lock(ProfileMutex());
     IniFile ini;
-    LoadIni(lpFileName, ini);
-    if (!lpKeyName) {
-        return !DeleteSection(ini, lpAppName) || SaveIni(ini);
-    }
-    if (!lpString) {
-        long header = FindSection(ini, lpAppName);
-        long line = header < 0 ? -1 : FindKey(ini, header, lpKeyName);
-        if (line < 0) return TRUE;
-        ini.lines.erase(ini.lines.begin() + line);
+    LoadIni(fileName, ini);
+    return change(ini);
+}
+
+}  // namespace
+
+BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString, LPCWSTR lpFileName) {
+    if (!lpAppName && !lpKeyName && !lpString) return TRUE;  // nothing is cached
+    return EditIni(lpAppName, lpFileName, [&](IniFile& ini) -> BOOL {
+        if (!lpKeyName) {
+            return !DeleteSection(ini, lpAppName) || SaveIni(ini);
+        }
+        if (!lpString) {
+            long header = FindSection(ini, lpAppName);
+            long line = header < 0 ? -1 : FindKey(ini, header, lpKeyName);
+            if (line < 0) return TRUE;
+            ini.lines.erase(ini.lines.begin() + line);
+            return SaveIni(ini);
+        }
+        SetKey(ini, lpAppName, Trim(lpKeyName), lpString);
         return SaveIni(ini);
-    }
-    SetKey(ini, lpAppName, Trim(lpKeyName), lpString);
-    return SaveIni(ini);
+    });
 }
 
 BOOL WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lpString, LPCWSTR lpFileName) {
-    if (!lpAppName) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::lock_guard<std::mutex> lock(ProfileMutex());
-    IniFile ini;
-    LoadIni(lpFileName, ini);
-    if (!lpString) {
-        return !DeleteSection(ini, lpAppName) || SaveIni(ini);
-    }
-    std::vector<std::u16string> newLines;
-    for (const WCHAR* p = lpString; *p; p += std::char_traits<char16_t>::length(p) + 1) newLines.emplace_back(p);
-    long header = FindSection(ini, lpAppName);
-    if (header < 0) {
-        ini.lines.push_back(u"[" + std::u16string(lpAppName) + u"]");
-        ini.lines.insert(ini.lines.end(), newLines.begin(), newLines.end());
-    } else {
-        auto first = ini.lines.begin() + header + 1;
-        ini.lines.erase(first, ini.lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(ini, header)));
-        ini.lines.insert(ini.lines.begin() + header + 1, newLines.begin(), newLines.end());
-    }
-    return SaveIni(ini);
+    return EditIni(lpAppName, lpFileName, [&](IniFile& ini) -> BOOL {
+        if (!lpString) {
+            return !DeleteSection(ini, lpAppName) || SaveIni(ini);
+        }
+        std::vector<std::u16string> newLines;
+        for (const WCHAR* p = lpString; *p; p += std::char_traits<char16_t>::length(p) + 1) newLines.emplace_back(p);
+        long header = FindSection(ini, lpAppName);
+        if (header < 0) {
+            ini.lines.push_back(u"[" + std::u16string(lpAppName) + u"]");
+            ini.lines.insert(ini.lines.end(), newLines.begin(), newLines.end());
+        } else {
+            auto first = ini.lines.begin() + header + 1;
+            ini.lines.erase(first, ini.lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(ini, header)));
+            ini.lines.insert(ini.lines.begin() + header + 1, newLines.begin(), newLines.end());
+        }
+        return SaveIni(ini);
+    });
 }
 
 BOOL GetPrivateProfileStructW(LPCWSTR lpszSection, LPCWSTR lpszKey, LPVOID lpStruct, UINT uSizeStruct, LPCWSTR szFile) {

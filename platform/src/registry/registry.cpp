@@ -452,6 +452,19 @@ LSTATUS Locate(Registry& r, HKEY hKey, Target& t, bool forWrite = false) {
     return t.key ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
+// Runs `body` (with the registry and the located key) under the registry lock, once the handle
+// is found and was opened with `access`; the look-up's failure otherwise.
+template <class Body>
+LSTATUS WithKey(HKEY hKey, REGSAM access, bool forWrite, Body body) {
+    auto& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Target t;
+    LSTATUS s = Locate(r, hKey, t, forWrite);
+    if (s != ERROR_SUCCESS) return s;
+    if (!(t.handle.access & access)) return ERROR_ACCESS_DENIED;
+    return body(r, t);
+}
+
 HKEY NewHandle(Registry& r, KeyHandle h) {
     uintptr_t value = r.next;
     r.next += 4;
@@ -581,15 +594,11 @@ LSTATUS RegCloseKey(HKEY hKey) {
 LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
                          LPDWORD lpcbData) {
     if (lpReserved) return ERROR_INVALID_PARAMETER;
-    auto& r = Reg();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    Target t;
-    LSTATUS s = Locate(r, hKey, t);
-    if (s != ERROR_SUCCESS) return s;
-    if (!(t.handle.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    RegValue* v = t.key->Value(WideOrEmpty(lpValueName));
-    if (!v) return ERROR_FILE_NOT_FOUND;
-    return CopyData(*v, lpType, lpData, lpcbData);
+    return WithKey(hKey, KEY_QUERY_VALUE, false, [&](Registry&, Target& t) -> LSTATUS {
+        RegValue* v = t.key->Value(WideOrEmpty(lpValueName));
+        if (!v) return ERROR_FILE_NOT_FOUND;
+        return CopyData(*v, lpType, lpData, lpcbData);
+    });
 }
 
 // Each named value of the key as RegQueryValueExW would find it.
@@ -603,14 +612,10 @@ static void ReadValuesOf(RegKey& key, RegistryValueRead* values, size_t count) {
 }
 
 LSTATUS KwPlatInternal::ReadRegistryValues(HKEY hKey, RegistryValueRead* values, size_t count) {
-    auto& r = Reg();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    Target t;
-    LSTATUS s = Locate(r, hKey, t);
-    if (s != ERROR_SUCCESS) return s;
-    if (!(t.handle.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    ReadValuesOf(*t.key, values, count);
-    return ERROR_SUCCESS;
+    return WithKey(hKey, KEY_QUERY_VALUE, false, [&](Registry&, Target& t) -> LSTATUS {
+        ReadValuesOf(*t.key, values, count);
+        return ERROR_SUCCESS;
+    });
 }
 
 LSTATUS KwPlatInternal::ReadRegistryValues(HKEY hKey, const char16_t* subKey, REGSAM access,
@@ -642,63 +647,51 @@ KwPlatInternal::RegistryReadScope::~RegistryReadScope() {
 LSTATUS KwPlatInternal::ReadSubKeyValues(HKEY hKey, const char16_t* valueName,
                                          std::vector<RegistrySubKeyValue>& subKeys) {
     subKeys.clear();
-    auto& r = Reg();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    Target t;
-    LSTATUS s = Locate(r, hKey, t);
-    if (s != ERROR_SUCCESS) return s;
-    if (!(t.handle.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-    const std::u16string name = WideOrEmpty(reinterpret_cast<LPCWSTR>(valueName));
-    subKeys.reserve(t.key->subKeys.size());
-    for (const auto& sub : t.key->subKeys) {
-        RegistrySubKeyValue entry;
-        entry.name = sub->name;
-        entry.value.name = valueName;
-        if (RegValue* v = sub->Value(name)) {
-            entry.value.status = ERROR_SUCCESS;
-            entry.value.type = v->type;
-            entry.value.data = v->data;
+    return WithKey(hKey, KEY_ENUMERATE_SUB_KEYS, false, [&](Registry&, Target& t) -> LSTATUS {
+        const std::u16string name = WideOrEmpty(reinterpret_cast<LPCWSTR>(valueName));
+        subKeys.reserve(t.key->subKeys.size());
+        for (const auto& sub : t.key->subKeys) {
+            RegistrySubKeyValue entry;
+            entry.name = sub->name;
+            entry.value.name = valueName;
+            if (RegValue* v = sub->Value(name)) {
+                entry.value.status = ERROR_SUCCESS;
+                entry.value.type = v->type;
+                entry.value.data = v->data;
+            }
+            subKeys.push_back(std::move(entry));
         }
-        subKeys.push_back(std::move(entry));
-    }
-    return ERROR_SUCCESS;
+        return ERROR_SUCCESS;
+    });
 }
 
 LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
                        DWORD cbData) {
     if (!lpData && cbData) return ERROR_NOACCESS;
-    auto& r = Reg();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    Target t;
-    LSTATUS s = Locate(r, hKey, t, true);
-    if (s != ERROR_SUCCESS) return s;
-    if (!(t.handle.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    std::u16string name = WideOrEmpty(lpValueName);
-    std::string bytes(reinterpret_cast<const char*>(lpData), reinterpret_cast<const char*>(lpData) + cbData);
-    // The same value again is still a write, as on Windows: it renews the key's last-write time,
-    // which callers use to mark a change (the settings stores skip unchanged values themselves).
-    if (RegValue* v = t.key->Value(name)) {
-        v->type = dwType;
-        v->data = std::move(bytes);
-    } else {
-        t.key->AddValue(RegValue{name, dwType, std::move(bytes)});
-    }
-    t.key->lastWrite = NowTicks();
-    return SaveHive(r, t.handle.hive);
+    return WithKey(hKey, KEY_SET_VALUE, true, [&](Registry& r, Target& t) -> LSTATUS {
+        std::u16string name = WideOrEmpty(lpValueName);
+        std::string bytes(reinterpret_cast<const char*>(lpData), reinterpret_cast<const char*>(lpData) + cbData);
+        // The same value again is still a write, as on Windows: it renews the key's last-write time,
+        // which callers use to mark a change (the settings stores skip unchanged values themselves).
+        if (RegValue* v = t.key->Value(name)) {
+            v->type = dwType;
+            v->data = std::move(bytes);
+        } else {
+            t.key->AddValue(RegValue{name, dwType, std::move(bytes)});
+        }
+        t.key->lastWrite = NowTicks();
+        return SaveHive(r, t.handle.hive);
+    });
 }
 
 LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
-    auto& r = Reg();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    Target t;
-    LSTATUS s = Locate(r, hKey, t, true);
-    if (s != ERROR_SUCCESS) return s;
-    if (!(t.handle.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    auto found = t.key->valueIndex.find(FoldString(WideOrEmpty(lpValueName)));
-    if (found == t.key->valueIndex.end()) return ERROR_FILE_NOT_FOUND;
-    t.key->EraseValue(found->second);
-    t.key->lastWrite = NowTicks();
-    return SaveHive(r, t.handle.hive);
+    return WithKey(hKey, KEY_SET_VALUE, true, [&](Registry& r, Target& t) -> LSTATUS {
+        auto found = t.key->valueIndex.find(FoldString(WideOrEmpty(lpValueName)));
+        if (found == t.key->valueIndex.end()) return ERROR_FILE_NOT_FOUND;
+        t.key->EraseValue(found->second);
+        t.key->lastWrite = NowTicks();
+        return SaveHive(r, t.handle.hive);
+    });
 }
 
 namespace {
@@ -749,42 +742,34 @@ LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) { return DeleteKey(hKey, lpS
 LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
                       LPWSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
     if (lpReserved) return ERROR_INVALID_PARAMETER;
-    auto& r = Reg();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    Target t;
-    LSTATUS s = Locate(r, hKey, t);
-    if (s != ERROR_SUCCESS) return s;
-    if (!(t.handle.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-    if (dwIndex >= t.key->subKeys.size()) return ERROR_NO_MORE_ITEMS;
-    const RegKey& sub = *t.key->subKeys[dwIndex];
-    s = CopyName(sub.name, lpName, lpcchName);
-    if (s != ERROR_SUCCESS) return s;
-    if (lpClass && lpcchClass) {
-        if (*lpcchClass == 0) return ERROR_MORE_DATA;
-        lpClass[0] = 0;
-        *lpcchClass = 0;
-    }
-    if (lpftLastWriteTime) {
-        lpftLastWriteTime->dwLowDateTime = static_cast<DWORD>(sub.lastWrite);
-        lpftLastWriteTime->dwHighDateTime = static_cast<DWORD>(sub.lastWrite >> 32);
-    }
-    return ERROR_SUCCESS;
+    return WithKey(hKey, KEY_ENUMERATE_SUB_KEYS, false, [&](Registry&, Target& t) -> LSTATUS {
+        if (dwIndex >= t.key->subKeys.size()) return ERROR_NO_MORE_ITEMS;
+        const RegKey& sub = *t.key->subKeys[dwIndex];
+        LSTATUS s = CopyName(sub.name, lpName, lpcchName);
+        if (s != ERROR_SUCCESS) return s;
+        if (lpClass && lpcchClass) {
+            if (*lpcchClass == 0) return ERROR_MORE_DATA;
+            lpClass[0] = 0;
+            *lpcchClass = 0;
+        }
+        if (lpftLastWriteTime) {
+            lpftLastWriteTime->dwLowDateTime = static_cast<DWORD>(sub.lastWrite);
+            lpftLastWriteTime->dwHighDateTime = static_cast<DWORD>(sub.lastWrite >> 32);
+        }
+        return ERROR_SUCCESS;
+    });
 }
 
 LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName, LPDWORD lpReserved,
                       LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
     if (lpReserved) return ERROR_INVALID_PARAMETER;
-    auto& r = Reg();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    Target t;
-    LSTATUS s = Locate(r, hKey, t);
-    if (s != ERROR_SUCCESS) return s;
-    if (!(t.handle.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    if (dwIndex >= t.key->values.size()) return ERROR_NO_MORE_ITEMS;
-    const RegValue& v = t.key->values[dwIndex];
-    s = CopyName(v.name, lpValueName, lpcchValueName);
-    if (s != ERROR_SUCCESS) return s;
-    return CopyData(v, lpType, lpData, lpcbData);
+    return WithKey(hKey, KEY_QUERY_VALUE, false, [&](Registry&, Target& t) -> LSTATUS {
+        if (dwIndex >= t.key->values.size()) return ERROR_NO_MORE_ITEMS;
+        const RegValue& v = t.key->values[dwIndex];
+        LSTATUS s = CopyName(v.name, lpValueName, lpcchValueName);
+        if (s != ERROR_SUCCESS) return s;
+        return CopyData(v, lpType, lpData, lpcbData);
+    });
 }
 
 LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved, LPDWORD lpcSubKeys,
@@ -792,36 +777,32 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD 
                          LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
                          PFILETIME lpftLastWriteTime) {
     if (lpReserved) return ERROR_INVALID_PARAMETER;
-    auto& r = Reg();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    Target t;
-    LSTATUS s = Locate(r, hKey, t);
-    if (s != ERROR_SUCCESS) return s;
-    if (!(t.handle.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    if (lpClass && lpcchClass) {
-        if (*lpcchClass == 0) return ERROR_MORE_DATA;
-        lpClass[0] = 0;
-    }
-    if (lpcchClass) *lpcchClass = 0;
-    // Lengths are in characters without the terminating null, as Windows reports them.
-    DWORD maxSub = 0, maxName = 0, maxData = 0;
-    for (const auto& k : t.key->subKeys) maxSub = std::max<DWORD>(maxSub, static_cast<DWORD>(k->name.size()));
-    for (const auto& v : t.key->values) {
-        maxName = std::max<DWORD>(maxName, static_cast<DWORD>(v.name.size()));
-        maxData = std::max<DWORD>(maxData, static_cast<DWORD>(v.data.size()));
-    }
-    if (lpcSubKeys) *lpcSubKeys = static_cast<DWORD>(t.key->subKeys.size());
-    if (lpcbMaxSubKeyLen) *lpcbMaxSubKeyLen = maxSub;
-    if (lpcbMaxClassLen) *lpcbMaxClassLen = 0;
-    if (lpcValues) *lpcValues = static_cast<DWORD>(t.key->values.size());
-    if (lpcbMaxValueNameLen) *lpcbMaxValueNameLen = maxName;
-    if (lpcbMaxValueLen) *lpcbMaxValueLen = maxData;
-    if (lpcbSecurityDescriptor) *lpcbSecurityDescriptor = 0;
-    if (lpftLastWriteTime) {
-        lpftLastWriteTime->dwLowDateTime = static_cast<DWORD>(t.key->lastWrite);
-        lpftLastWriteTime->dwHighDateTime = static_cast<DWORD>(t.key->lastWrite >> 32);
-    }
-    return ERROR_SUCCESS;
+    return WithKey(hKey, KEY_QUERY_VALUE, false, [&](Registry&, Target& t) -> LSTATUS {
+        if (lpClass && lpcchClass) {
+            if (*lpcchClass == 0) return ERROR_MORE_DATA;
+            lpClass[0] = 0;
+        }
+        if (lpcchClass) *lpcchClass = 0;
+        // Lengths are in characters without the terminating null, as Windows reports them.
+        DWORD maxSub = 0, maxName = 0, maxData = 0;
+        for (const auto& k : t.key->subKeys) maxSub = std::max<DWORD>(maxSub, static_cast<DWORD>(k->name.size()));
+        for (const auto& v : t.key->values) {
+            maxName = std::max<DWORD>(maxName, static_cast<DWORD>(v.name.size()));
+            maxData = std::max<DWORD>(maxData, static_cast<DWORD>(v.data.size()));
+        }
+        if (lpcSubKeys) *lpcSubKeys = static_cast<DWORD>(t.key->subKeys.size());
+        if (lpcbMaxSubKeyLen) *lpcbMaxSubKeyLen = maxSub;
+        if (lpcbMaxClassLen) *lpcbMaxClassLen = 0;
+        if (lpcValues) *lpcValues = static_cast<DWORD>(t.key->values.size());
+        if (lpcbMaxValueNameLen) *lpcbMaxValueNameLen = maxName;
+        if (lpcbMaxValueLen) *lpcbMaxValueLen = maxData;
+        if (lpcbSecurityDescriptor) *lpcbSecurityDescriptor = 0;
+        if (lpftLastWriteTime) {
+            lpftLastWriteTime->dwLowDateTime = static_cast<DWORD>(t.key->lastWrite);
+            lpftLastWriteTime->dwHighDateTime = static_cast<DWORD>(t.key->lastWrite >> 32);
+        }
+        return ERROR_SUCCESS;
+    });
 }
 
 namespace KwPlat {

@@ -253,12 +253,7 @@ int StartDocW(HDC hdc, const DOCINFOW* lpdi) {
     KwPlat::JobDefinition job;
     job.document = lpdi->lpszDocName ? lpdi->lpszDocName : u"";
     job.datatype = lpdi->lpszDatatype ? lpdi->lpszDatatype : u"RAW";
-    WCHAR user[257] = {};
-    DWORD userSize = 257;
-    if (GetUserNameW(user, &userSize)) job.userName = user;
-    WCHAR computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
-    DWORD computerSize = MAX_COMPUTERNAME_LENGTH + 1;
-    if (GetComputerNameW(computer, &computerSize)) job.machineName = u"\\\\" + std::u16string(computer);
+    SetJobOwner(job);
     bool added = EditPrinterJobs(printer, [&](std::vector<KwPlat::JobDefinition>& jobs) {
         unsigned next = 1;
         for (const auto& j : jobs) next = std::max(next, j.jobId + 1);

@@ -28,5 +28,8 @@ bool EditPrinterJobs(const std::u16string& printerName,
 // A new job id, never given before on this machine root by any process, and above every id in
 // `jobs`: each job has a spool file of its own.
 unsigned NewJobId(const std::vector<KwPlat::JobDefinition>& jobs);
+// Names the job's owner as the spooler does: the calling user and "\\" with this computer's
+// name (each left as it is when it cannot be had).
+void SetJobOwner(KwPlat::JobDefinition& job);
 
 }  // namespace KwPlatInternal

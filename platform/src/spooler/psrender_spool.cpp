@@ -134,12 +134,7 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     KwPlat::JobDefinition job;
     job.document = WideOrEmpty(info->pDocName);
     job.datatype = info->pDatatype && *info->pDatatype ? info->pDatatype : u"RAW";
-    WCHAR user[257] = {};
-    DWORD userSize = 257;
-    if (GetUserNameW(user, &userSize)) job.userName = user;
-    WCHAR computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
-    DWORD computerSize = MAX_COMPUTERNAME_LENGTH + 1;
-    if (GetComputerNameW(computer, &computerSize)) job.machineName = u"\\\\" + std::u16string(computer);
+    SetJobOwner(job);
     const bool added = EditPrinterJobs(printer, [&](std::vector<KwPlat::JobDefinition>& jobs) {
         job.jobId = NewJobId(jobs);
         jobs.push_back(job);
@@ -185,15 +180,24 @@ BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) 
     return TRUE;
 }
 
+namespace {
+
+// Ends the printer's document in the spooler's state and hands it over; false when none was
+// started.
+bool TakeDocument(HANDLE hPrinter, SpoolDocument& document) {
+    std::lock_guard<std::mutex> guard(State().lock);
+    auto it = State().documents.find(hPrinter);
+    if (it == State().documents.end()) return false;
+    document = std::move(it->second);
+    State().documents.erase(it);
+    return true;
+}
+
+}  // namespace
+
 BOOL EndDocPrinter(HANDLE hPrinter) {
     SpoolDocument document;
-    {
-        std::lock_guard<std::mutex> guard(State().lock);
-        auto it = State().documents.find(hPrinter);
-        if (it == State().documents.end()) return Fail(ERROR_SPL_NO_STARTDOC);
-        document = std::move(it->second);
-        State().documents.erase(it);
-    }
+    if (!TakeDocument(hPrinter, document)) return Fail(ERROR_SPL_NO_STARTDOC);
     const std::u16string path =
         document.outputFile.empty() ? KwPlat::GetSpoolFilePath(document.printer, document.jobId) : document.outputFile;
     if (!WriteHostFileWhole(KwPlat::MapPath(path), document.bytes.Take())) return Fail(ERROR_WRITE_FAULT);
@@ -202,13 +206,7 @@ BOOL EndDocPrinter(HANDLE hPrinter) {
 
 BOOL AbortPrinter(HANDLE hPrinter) {
     SpoolDocument document;
-    {
-        std::lock_guard<std::mutex> guard(State().lock);
-        auto it = State().documents.find(hPrinter);
-        if (it == State().documents.end()) return Fail(ERROR_SPL_NO_STARTDOC);
-        document = std::move(it->second);
-        State().documents.erase(it);
-    }
+    if (!TakeDocument(hPrinter, document)) return Fail(ERROR_SPL_NO_STARTDOC);
     RemoveJob(document.printer, document.jobId);
     return TRUE;
 }

@@ -32,6 +32,15 @@ unsigned NewJobId(const std::vector<KwPlat::JobDefinition>& jobs) {
     return next;
 }
 
+void SetJobOwner(KwPlat::JobDefinition& job) {
+    WCHAR user[257] = {};
+    DWORD userSize = 257;
+    if (GetUserNameW(user, &userSize)) job.userName = user;
+    WCHAR computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD computerSize = MAX_COMPUTERNAME_LENGTH + 1;
+    if (GetComputerNameW(computer, &computerSize)) job.machineName = u"\\\\" + std::u16string(computer);
+}
+
 }  // namespace KwPlatInternal
 
 namespace {

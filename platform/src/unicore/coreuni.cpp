@@ -264,10 +264,10 @@ void UniEngine::SyncPublicFields(DEVMODEW* dm, const BYTE* part, const std::vect
 // paper by form name (the spooler's or the option's own) or else by paper number, the duplex
 // and the orientation.
 bool UniEngine::ApplyPublicFields(DEVMODEW* dm, DWORD cbSize) {
-    if (PartOf(dm, cbSize) == nullptr || dm->dmSize < offsetof(DEVMODEW, dmFormName) + sizeof(dm->dmFormName)) {
+    if (!HasPublicFields(dm, cbSize)) {
         return false;
     }
-    std::vector<std::pair<std::string, std::string>> wanted;
+    WantedOptions wanted;
     const int paper = FindFeature("PaperSize");
     if (paper >= 0 && (dm->dmFields & (DM_FORMNAME | DM_PAPERSIZE)) != 0) {
         const std::u16string form(dm->dmFormName, std::find(std::begin(dm->dmFormName), std::end(dm->dmFormName), 0));
@@ -288,13 +288,7 @@ bool UniEngine::ApplyPublicFields(DEVMODEW* dm, DWORD cbSize) {
             wanted.emplace_back("PaperSize", !byForm.empty() ? byForm : byNumber);
         }
     }
-    const int duplex = FindFeature("Duplex");
-    if (duplex >= 0 && (dm->dmFields & DM_DUPLEX) != 0) {
-        const char* option = dm->dmDuplex == DMDUP_VERTICAL ? "VERTICAL" : dm->dmDuplex == DMDUP_HORIZONTAL ? "HORIZONTAL" : "NONE";
-        if (FindOption(features_[duplex], option) >= 0) {
-            wanted.emplace_back("Duplex", option);
-        }
-    }
+    WantDuplex(dm, "NONE", "VERTICAL", "HORIZONTAL", wanted);
     const int orientation = FindFeature("Orientation");
     if (orientation >= 0 && (dm->dmFields & DM_ORIENTATION) != 0) {
         // The core keeps the turn it had for a landscape page (clockwise or not).
@@ -313,15 +307,7 @@ bool UniEngine::ApplyPublicFields(DEVMODEW* dm, DWORD cbSize) {
             }
         }
     }
-    if (wanted.empty()) {
-        return true;
-    }
-    std::vector<PRINT_FEATURE_OPTION> pairs;
-    for (const auto& [feature, option] : wanted) {
-        pairs.push_back({feature.c_str(), option.c_str()});
-    }
-    DWORD written = 0, result = 0;
-    return SUCCEEDED(SetOptions(dm, cbSize, TRUE, pairs.data(), static_cast<DWORD>(pairs.size()), &written, &result));
+    return SetWantedOptions(dm, cbSize, wanted);
 }
 
 class UniCoreHelper final : public CoreHelperObject<IPrintCoreHelperUni, UniEngine> {
@@ -351,43 +337,29 @@ namespace KwPlat {
 
 HRESULT CreateUniCoreHelper(const std::u16string& gpdWindowsPath, DEVMODEW* currentDevmode,
                             IPrintCoreHelperUni** helper) {
-    if (helper == nullptr) {
-        return E_POINTER;
-    }
-    *helper = nullptr;
-    if (gpdWindowsPath.empty()) {
-        return E_INVALIDARG;
-    }
-    const std::string hostPath = MapPath(gpdWindowsPath);
-    std::string text;
-    FILE* file = std::fopen(hostPath.c_str(), "rb");
-    if (file == nullptr) {
-        return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-    }
-    char buffer[65536];
-    size_t got = 0;
-    bool tooLarge = false;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        text.append(buffer, got);
-        if (text.size() > KwPlatInternal::kMaxGpdBytes) {
-            tooLarge = true;
-            break;
-        }
-    }
-    const bool readError = std::ferror(file) != 0;
-    std::fclose(file);
-    if (readError || tooLarge) {
-        return E_FAIL;
-    }
-    auto* object = new KwPlatInternal::UniCoreHelper();
-    const HRESULT hr = object->GetEngine().Load(text, currentDevmode);
-    if (FAILED(hr)) {
-        object->Release();
-        return hr;
-    }
-    object->Register();
-    *helper = object;
-    return S_OK;
+    return KwPlatInternal::CreateCoreHelper<KwPlatInternal::UniCoreHelper>(
+        gpdWindowsPath, currentDevmode, helper,
+        [](const std::string& hostPath, std::string& text) -> HRESULT {
+            // The engine takes the file's text.
+            FILE* file = std::fopen(hostPath.c_str(), "rb");
+            if (file == nullptr) {
+                return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+            }
+            char buffer[65536];
+            size_t got = 0;
+            bool tooLarge = false;
+            while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+                text.append(buffer, got);
+                if (text.size() > KwPlatInternal::kMaxGpdBytes) {
+                    tooLarge = true;
+                    break;
+                }
+            }
+            const bool readError = std::ferror(file) != 0;
+            std::fclose(file);
+            return readError || tooLarge ? E_FAIL : S_OK;
+        },
+        [](const KwPlatInternal::UniEngine&, HRESULT) {});
 }
 
 bool GetGpdPaperInfo(IPrintCoreHelperUni* helper, const std::string& paperOption, GpdPaperInfo& info) {

@@ -1,6 +1,8 @@
 // A popup menu drawn as the system draws it while it is open: its items a row each, separators
 // as a line, grayed items in the gray text colour, a check mark before checked items and an
 // arrow after those that open a submenu.
+#include "window/window_internal.h"
+
 #include <windows.h>
 
 #include <kwplat/gdi.h>
@@ -138,22 +140,9 @@ bool SaveMenuPng(HMENU menu, const std::string& hostPath) {
     }
     SelectObject(hdc, oldBitmap);
     if (oldFont) SelectObject(hdc, oldFont);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     WindowPicture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    const int got = GetDIBits(hdc, bitmap, 0, static_cast<UINT>(height), picture.pixels.data(), &info, DIB_RGB_COLORS);
-    for (uint32_t& p : picture.pixels) p &= 0x00FFFFFF;
-    DeleteObject(bitmap);
-    DeleteDC(hdc);
-    return got == height && SavePicturePng(picture, hostPath);
+    return KwPlatInternal::TakeBitmapPicture(hdc, bitmap, width, height, picture) &&
+           SavePicturePng(picture, hostPath);
 }
 
 }  // namespace KwPlat

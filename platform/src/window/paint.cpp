@@ -200,6 +200,24 @@ void ForgetWindowPainting(HWND hwnd) {
     DropWindowSurface(hwnd);
 }
 
+bool TakeBitmapPicture(HDC hdc, HBITMAP bitmap, int width, int height, KwPlat::WindowPicture& picture) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    const int rows = GetDIBits(hdc, bitmap, 0, static_cast<UINT>(height), picture.pixels.data(), &info, DIB_RGB_COLORS);
+    for (uint32_t& p : picture.pixels) p &= 0x00FFFFFF;
+    DeleteObject(bitmap);
+    DeleteDC(hdc);
+    return rows == height;
+}
+
 }  // namespace KwPlatInternal
 
 namespace KwPlat {

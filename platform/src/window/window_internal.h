@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <kwplat/gdi.h>
 #include <kwplat/user.h>
 
 #include <optional>
@@ -27,6 +28,10 @@ void SetWindowFont(HWND hwnd, HFONT font);
 // own procedures).
 std::u16string StoredText(HWND hwnd);
 void StoreText(HWND hwnd, const std::u16string& text);
+
+// Reads a memory context's bitmap into a picture (rows top-down, the byte above the colour
+// cleared), then deletes the bitmap and the context. True when every row was read.
+bool TakeBitmapPicture(HDC hdc, HBITMAP bitmap, int width, int height, KwPlat::WindowPicture& picture);
 
 // A modal loop of this thread has ended: the thread's next GetMessageW that finds no message
 // returns WM_NULL instead of waiting, so that the loop sees its end before anything else runs.

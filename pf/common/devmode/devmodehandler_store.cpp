@@ -1,5 +1,5 @@
 // The handler's store of the features kept in the private DEVMODE: only its data size is used.
-#include "settings/devmodehandler.h"
+#include "devmode/devmodehandler.h"
 #include "settings/drvsettings.h"
 #include "settings/preservation.h"
 

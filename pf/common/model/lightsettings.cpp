@@ -1,4 +1,4 @@
-#include "settings/lightsettings.h"
+#include "model/lightsettings.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,11 +1,13 @@
 // Option changes through the constraint engine: the handler that the calling control attached
 // picks the action for the strongest rule the change fires, and the action carries it out.
+// These members of the data manager (model/datamgr.h) live with the engine, whose actions and
+// messages they use.
 #include <memory>
 
 #include "constraints/cstaction.h"
 #include "constraints/csthandler.h"
 #include "constraints/cstmessage.h"
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 #include "model/datamgr.h"
 
 namespace Kwpf {

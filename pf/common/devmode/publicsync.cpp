@@ -1,4 +1,4 @@
-#include "settings/publicsync.h"
+#include "devmode/publicsync.h"
 
 #include <cstring>
 #include <vector>
@@ -7,8 +7,8 @@
 #include "base/strutil.h"
 #include "model/devicemodel.h"
 #include "model/devicemodelmgr.h"
+#include "model/lightsettings.h"
 #include "paper/forms.h"
-#include "settings/lightsettings.h"
 #include "settings/privatedm.h"
 
 namespace Kwpf {

@@ -1,4 +1,4 @@
-#include "constraints/cstresult.h"
+#include "model/cstresult.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "settings/devmodehandler.h"
+#include "devmode/devmodehandler.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -17,13 +17,13 @@
 #include "base/strutil.h"
 #include "description/dxdloader.h"
 #include "description/preconfig.h"
+#include "devmode/publicsync.h"
 #include "model/customization.h"
 #include "model/devicemodel.h"
 #include "model/devicemodel_plugin.h"
 #include "model/devicemodelmgr.h"
+#include "model/lightsettings.h"
 #include "settings/dmemulation.h"
-#include "settings/lightsettings.h"
-#include "settings/publicsync.h"
 
 namespace Kwpf {
 

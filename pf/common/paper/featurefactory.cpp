@@ -3,13 +3,13 @@
 #include <cstring>
 #include <new>
 
+#include "model/specialfeatures.h"
+#include "paper/forms.h"
 #include "paper/papersize.h"
 #include "paper/papersizes_binding.h"
 #include "paper/papersizes_custom.h"
 #include "paper/papersizes_margins.h"
 #include "paper/papersizes_output.h"
-
-#include "model/specialfeatures.h"
 
 namespace Kwpf {
 
@@ -93,6 +93,12 @@ CFeature* MakeSystemFeature(PCSTR name, IDeviceModelMgr* manager, CDeviceModelCo
         return new (std::nothrow) CFeature_PluginType(manager, container, name);
     }
     return new (std::nothrow) CFeature(manager, container, name, kModelPlugIn, false);
+}
+
+void ReloadUserForms(IDeviceModelMgr* manager) {
+    if (CForm* forms = CForm::GetInstance(manager)) {
+        forms->ReloadForms();
+    }
 }
 
 }  // namespace Kwpf

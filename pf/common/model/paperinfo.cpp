@@ -1,8 +1,9 @@
-#include "paper/paperinfo.h"
+#include "model/paperinfo.h"
 
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -157,22 +158,30 @@ bool GetPrintableSize(IDeviceModelMgr* manager, const CPaperInfo& info, LONG& wi
     return true;
 }
 
+// The paper's geometry with its printable size as GetPrintableSize gives it; null only when
+// memory runs out.
+std::unique_ptr<CPaperInfo> MeasurePrintableSize(IDeviceModelMgr* manager, const std::string& paper, LONG& width,
+                                                 LONG& length) {
+    std::unique_ptr<CPaperInfo> info(CPaperInfo::Create(manager, paper));
+    if (info) {
+        width = info->imageableWidth;
+        length = info->imageableLength;
+        GetPrintableSize(manager, *info, width, length);
+    }
+    return info;
+}
+
 bool GetSourcePrintableSize(IDeviceModelMgr* manager, const std::string& paper, LONG& width, LONG& length) {
-    CPaperInfo* info = CPaperInfo::Create(manager, paper);
-    if (info == nullptr) {
+    const std::unique_ptr<CPaperInfo> info = MeasurePrintableSize(manager, paper, width, length);
+    if (!info) {
         return false;
     }
-    const bool measured = info->IsMeasured();
-    width = info->imageableWidth;
-    length = info->imageableLength;
-    GetPrintableSize(manager, *info, width, length);
     if (OptionIs(manager, "ImageableAreaSetting", "On") && OptionIs(manager, "SpecifyMargins", "On") &&
         OptionIs(manager, "PDLKind", "ZRN") && OptionIs(manager, "Margins", "Standard")) {
         width = info->paperWidth - info->leftMargin - info->rightMargin;
         length = info->paperLength - info->bottomMargin - info->topMargin;
     }
-    delete info;
-    return measured;
+    return info->IsMeasured();
 }
 
 // "PosterMode" as a tile count "<a>x<b>".
@@ -213,14 +222,10 @@ void ApplyMarginShift(IDeviceModelMgr* manager, const CPaperInfo& info, LONG& wi
 }
 
 bool GetTargetPrintableSize(IDeviceModelMgr* manager, const std::string& paper, LONG& width, LONG& length) {
-    CPaperInfo* info = CPaperInfo::Create(manager, paper);
-    if (info == nullptr) {
+    const std::unique_ptr<CPaperInfo> info = MeasurePrintableSize(manager, paper, width, length);
+    if (!info) {
         return false;
     }
-    const bool measured = info->IsMeasured();
-    width = info->imageableWidth;
-    length = info->imageableLength;
-    GetPrintableSize(manager, *info, width, length);
     ApplyMarginShift(manager, *info, width, length);
     uint16_t across = 0;
     uint16_t down = 0;
@@ -234,8 +239,7 @@ bool GetTargetPrintableSize(IDeviceModelMgr* manager, const std::string& paper, 
             length = Clamp(static_cast<int64_t>(length) * down);
         }
     }
-    delete info;
-    return measured;
+    return info->IsMeasured();
 }
 
 // (target × 1000 / source + 5) in single precision, truncated, then tenths dropped.
