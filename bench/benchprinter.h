@@ -15,7 +15,7 @@
 #include "description/dxdloader.h"
 #include "description/layoutindex.h"
 #include "description/resourceaccess.h"
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 #include "model/mgradapters.h"

@@ -18,7 +18,7 @@
 #include "description/layoutindex.h"
 #include "description/resourceaccess.h"
 #include "dialogs/dspdlg.h"
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 #include "model/mgradapters.h"

@@ -18,7 +18,7 @@
 #include "description/layoutindex.h"
 #include "description/resourceaccess.h"
 #include "dialogs/dspdlg.h"
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 #include "benchprinter.h"
 #include "favorites/favoritestore.h"
 #include "model/datamgr.h"

@@ -11,7 +11,7 @@
 
 #include "benchprinter.h"
 #include "dialogs/dspdlg.h"
-#include "featurepages/sptabcontrols.h"
+#include "specialpages/sptabcontrols.h"
 #include "specialpages/splistmodel.h"
 #include "specialpages/spelements.h"
 

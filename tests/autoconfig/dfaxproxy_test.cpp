@@ -13,7 +13,7 @@
 
 #include "bindings/dfaxproxy.h"
 #include "datamgrfixture.h"
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 #include "settings/userregistry.h"
 
 namespace {

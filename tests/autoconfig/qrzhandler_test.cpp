@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/strutil.h"
-#include "bindings/qrzadapters.h"
-#include "bindings/qrzhandler.h"
+#include "outside/qrzadapters.h"
+#include "outside/qrzhandler.h"
 #include "mgrfixture.h"
 #include "model/settingrules.h"
 #include "settings/secwatermark.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "controlfixture.h"
-#include "controls/ctlformreg.h"
+#include "watermarktab/ctlformreg.h"
 #include "controls/msginfo.h"
-#include "pagecontent/formregister.h"
+#include "docevents/formregister.h"
 #include "testmachine.h"
 
 namespace {

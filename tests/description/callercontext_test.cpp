@@ -1,4 +1,4 @@
-#include "propsheet/callercontext.h"
+#include "uihost/callercontext.h"
 #include "testmachine.h"
 
 #include <kwplat/control.h>

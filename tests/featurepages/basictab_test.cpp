@@ -9,7 +9,7 @@
 #include <string>
 
 #include "constraints/cstresult.h"
-#include "featurepages/basictab.h"
+#include "basictab/basictab.h"
 #include "samplefixture.h"
 
 namespace {

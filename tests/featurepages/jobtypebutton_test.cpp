@@ -11,7 +11,7 @@
 #include "base/spoolinfo.h"
 #include "base/strutil.h"
 #include "description/preconfig.h"
-#include "featurepages/basictab.h"
+#include "basictab/basictab.h"
 #include "samplefixture.h"
 
 namespace {

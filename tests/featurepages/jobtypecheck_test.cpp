@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "favorites/favoritestore.h"
-#include "featurepages/papertab.h"
+#include "papertab/papertab.h"
 #include "paperoutfixture.h"
 
 namespace KwPaperOut {

@@ -11,8 +11,8 @@
 
 #include "constraints/cstresult.h"
 #include "favorites/favoritestore.h"
-#include "featurepages/finishingsummary.h"
-#include "featurepages/papertab.h"
+#include "papertab/finishingsummary.h"
+#include "papertab/papertab.h"
 #include "controls/trayinfo.h"
 #include "paperoutfixture.h"
 #include "settings/userregistry.h"

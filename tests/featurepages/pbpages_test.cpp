@@ -7,7 +7,7 @@
 
 #include "controlfixture.h"
 #include "controls/ctrcreator.h"
-#include "featurepages/perfectbinding.h"
+#include "perfectbinding/perfectbinding.h"
 #include "dialogs/dspclasses.h"
 #include "dialogs/dspcreator.h"
 

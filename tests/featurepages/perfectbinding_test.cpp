@@ -13,7 +13,7 @@
 #include "controlfixture.h"
 #include "constraints/cstmessages.h"
 #include "constraints/cstresult.h"
-#include "featurepages/perfectbinding.h"
+#include "perfectbinding/perfectbinding.h"
 
 namespace KwCtlTest {
 namespace {

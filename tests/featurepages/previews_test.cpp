@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "controlfixture.h"
-#include "featurepages/previews.h"
+#include "colourtab/previews.h"
 
 namespace KwCtlTest {
 namespace {

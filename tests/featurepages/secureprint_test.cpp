@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "controls/ctledit.h"
-#include "featurepages/secureprint.h"
+#include "accounting/secureprint.h"
 #include "paperoutfixture.h"
 
 namespace KwPaperOut {

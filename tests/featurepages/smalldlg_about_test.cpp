@@ -10,7 +10,7 @@
 
 #include "controlfixture.h"
 #include "entry/classfactory.h"
-#include "featurepages/about.h"
+#include "about/about.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
 

@@ -11,7 +11,7 @@
 
 #include "controlfixture.h"
 #include "dialogs/dspcreator.h"
-#include "featurepages/emailurl.h"
+#include "advanceddialogs/emailurl.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include "controlfixture.h"
 #include "controls/dspinfo.h"
-#include "featurepages/creepfax.h"
-#include "featurepages/formfiles.h"
-#include "featurepages/headerfooter.h"
-#include "featurepages/statehandlers.h"
+#include "advanceddialogs/creepfax.h"
+#include "advanceddialogs/formfiles.h"
+#include "advanceddialogs/headerfooter.h"
+#include "advanceddialogs/statehandlers.h"
 #include "testmachine.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "adcdevice.h"
 #include "controlfixture.h"
 #include "controls/dspinfo.h"
-#include "featurepages/optionsdlg.h"
+#include "configtab/optionsdlg.h"
 #include "sampleprinter.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "constraints/cstresult.h"
 #include "controlfixture.h"
 #include "base/strutil.h"
-#include "featurepages/profiles.h"
+#include "colourtab/profiles.h"
 #include "testmachine.h"
 
 namespace {

@@ -13,8 +13,8 @@
 
 #include "base/strutil.h"
 #include "controlfixture.h"
-#include "featurepages/creepfax.h"
-#include "featurepages/formfiles.h"
+#include "advanceddialogs/creepfax.h"
+#include "advanceddialogs/formfiles.h"
 #include "testmachine.h"
 
 namespace {

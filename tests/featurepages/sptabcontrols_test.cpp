@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "controlfixture.h"
-#include "featurepages/sptabcontrols.h"
+#include "specialpages/sptabcontrols.h"
 #include "specialpages/splistmodel.h"
 #include "specialpages/sprecords.h"
 

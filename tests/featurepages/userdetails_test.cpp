@@ -6,7 +6,7 @@
 #include <string>
 
 #include "constraints/cstresult.h"
-#include "featurepages/userdetailsdlg.h"
+#include "accounting/userdetailsdlg.h"
 #include "samplefixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "base/strutil.h"
 #include "controls/ctrlbase.h"
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 #include "propsheet/propsheet.h"
 #include "settings/userregistry.h"
 #include "sheetfixture.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dialogs/dspbase.h"
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 #include "model/datamgr.h"
 #include "sampledialogs.h"
 

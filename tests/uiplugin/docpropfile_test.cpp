@@ -11,7 +11,7 @@
 
 #include "base/files.h"
 #include "description/dxdloader.h"
-#include "propsheet/docpropfile.h"
+#include "uihost/docpropfile.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
 

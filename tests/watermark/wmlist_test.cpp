@@ -4,7 +4,7 @@
 
 #include "../manager/datamgrfixture.h"
 #include "base/strutil.h"
-#include "watermark/wmlist.h"
+#include "watermarktab/wmlist.h"
 #include "watermark/wmpredef.h"
 #include "watermark/wmuserdef.h"
 

@@ -7,7 +7,7 @@
 
 #include "base/strutil.h"
 #include "description/description.h"
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 #include "model/datamgr.h"
 #include "model/defaultfolder.h"
 #include "model/devicemodelmgr.h"

@@ -10,7 +10,7 @@
 #include "controls/menu.h"
 #include "dialogs/dspdlg.h"
 #include "dialogs/uicommands.h"
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 #include "model/datamgr.h"
 
 namespace Kwpf {

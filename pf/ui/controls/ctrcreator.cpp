@@ -1,6 +1,6 @@
 // The control factory.
-#include "watermark/wmcontrols.h"
-#include "watermark/wmlist.h"
+#include "watermarktab/wmcontrols.h"
+#include "watermarktab/wmlist.h"
 #include "controls/ctrcreator.h"
 
 #include <vector>
@@ -12,7 +12,7 @@
 #include "controls/ctltables.h"
 #include "controls/ctrtables.h"
 #include "controls/menu.h"
-#include "featurepages/papersummary.h"
+#include "papertab/papersummary.h"
 #include "controls/layoutread.h"
 #include "model/datamgr.h"
 #include "specialpages/sppaperctl.h"

@@ -17,7 +17,7 @@
 #include "controls/tooltip.h"
 #include "dialogs/dspdlg.h"
 #include "dialogs/uicommands.h"
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 #include "controls/layoutread.h"
 #include "model/datamgr.h"
 

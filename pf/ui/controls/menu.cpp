@@ -13,7 +13,7 @@
 #include "controls/ctrlgdi.h"
 #include "controls/dspinfo.h"
 #include "controls/trayinfo.h"
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 #include "controls/layoutread.h"
 #include "model/datamgr.h"
 #include "model/settingrules.h"

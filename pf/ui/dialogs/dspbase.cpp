@@ -3,7 +3,7 @@
 
 #include <list>
 
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 #include "model/datamgr.h"
 
 namespace Kwpf {

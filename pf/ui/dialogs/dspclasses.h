@@ -7,9 +7,9 @@
 #include "dialogs/dspcreator.h"
 #include "dialogs/dsptab.h"
 #include "specialpages/spdialogs.h"
-#include "featurepages/accounting.h"
-#include "featurepages/papertab.h"
-#include "featurepages/secureprint.h"
+#include "accounting/accounting.h"
+#include "papertab/papertab.h"
+#include "accounting/secureprint.h"
 
 namespace Kwpf {
 
@@ -24,7 +24,7 @@ KWPF_TAB_SHELL(CTabTrayOutput)
 #undef KWPF_TAB_SHELL
 
 // The watermark tabs reconcile the current watermark with the stored ones each time they show
-// (watermark/wmtabs.cpp).
+// (watermarktab/wmtabs.cpp).
 class CTabLayoutWatermark : public CDspTab {
 public:
     using CDspTab::CDspTab;
@@ -39,7 +39,7 @@ public:
 class CTabPerfectBinding : public CDspTab {
 public:
     using CDspTab::CDspTab;
-    // The first time only, brings the special-page rules up to date (featurepages/pbpages.cpp).
+    // The first time only, brings the special-page rules up to date (perfectbinding/pbpages.cpp).
     LRESULT OnSetActive(CMsgInfo& msg) override;
 
 private:
@@ -113,7 +113,7 @@ private:
     };
 #undef KWPF_MARKER_DLG
 
-// "IsOpenAdvancedTraySelection" is "True" while the dialog exists (featurepages/pbpages.cpp).
+// "IsOpenAdvancedTraySelection" is "True" while the dialog exists (perfectbinding/pbpages.cpp).
 class CDlgAdvancedTraySelection : public CDspDlgWithOpenMarker {
 public:
     CDlgAdvancedTraySelection(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange)
@@ -145,7 +145,7 @@ private:
 
 class CWaterMarkList;
 
-// The watermark editor (watermark/wmeditor.cpp): creates a user watermark or edits the current
+// The watermark editor (watermarktab/wmeditor.cpp): creates a user watermark or edits the current
 // one, and stores it under its name on OK.
 class CDlgEditWatermark : public CDspDlg {
 public:
@@ -180,7 +180,7 @@ private:
 
 // The body finishing page: inconsistent perfect-binding settings go back to their defaults as it
 // opens; a marked paper size keeps it from applying; the finishing length is never the shorter
-// side (featurepages/pbpages.cpp).
+// side (perfectbinding/pbpages.cpp).
 class CDlgBodyFinishingSettings : public CDspPropPage {
 public:
     using CDspPropPage::CDspPropPage;

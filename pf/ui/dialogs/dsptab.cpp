@@ -4,11 +4,11 @@
 
 #include <list>
 
-#include "bindings/qrzhandler.h"
+#include "outside/qrzhandler.h"
 #include "dialogs/dspcreator.h"
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 #include "entry/classfactory.h"
-#include "featurepages/papertab.h"
+#include "papertab/papertab.h"
 #include "model/datamgr.h"
 
 namespace Kwpf {

@@ -11,7 +11,7 @@
 #include "controls/trayinfo.h"
 #include "description/preconfig.h"
 #include "dialogs/dspbase.h"
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 #include "docevents/docevent.h"
 #include "model/customization.h"
 #include "model/datamgr.h"
@@ -20,7 +20,7 @@
 #include "paper/margins.h"
 #include "paper/paperinfo.h"
 #include "paper/posterchecker.h"
-#include "propsheet/docpropfile.h"
+#include "uihost/docpropfile.h"
 #include "settings/publicsync.h"
 #include "settings/secwatermark.h"
 

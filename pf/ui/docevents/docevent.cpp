@@ -1,7 +1,7 @@
 // The document-event object of one printer handle: DEVMODE copy, settings set-up and the
 // document's start, pages and reset.
 #include "docevents/docevent.h"
-#include "featurepages/emailurl.h"
+#include "advanceddialogs/emailurl.h"
 #include "docevents/docmonjob.h"
 
 #include <cstring>
@@ -16,7 +16,7 @@
 #include "model/charcheck.h"
 #include "model/mgradapters.h"
 #include "model/settingrules.h"
-#include "propsheet/docpropfile.h"
+#include "uihost/docpropfile.h"
 #include "settings/privatedm.h"
 #include "settings/secwatermark.h"
 

@@ -21,7 +21,7 @@
 #include "docevents/authprompt.h"
 #include "docevents/checkcontext.h"
 #include "docevents/docevent.h"
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 #include "dialogs/dspclasses.h"
 #include "dialogs/dspcreator.h"
 #include "dialogs/uicommands.h"
@@ -29,7 +29,7 @@
 #include "model/customization.h"
 #include "model/datamgr.h"
 #include "model/mgradapters.h"
-#include "propsheet/callercontext.h"
+#include "uihost/callercontext.h"
 
 namespace Kwpf {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "bindings/qrzhandler.h"
+#include "outside/qrzhandler.h"
 #include "constraints/cstmessages.h"
 #include "docevents/checkcontext.h"
 #include "docevents/docevent.h"

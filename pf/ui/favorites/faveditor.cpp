@@ -16,7 +16,7 @@
 #include "controls/ctrtables.h"
 #include "controls/tooltip.h"
 #include "dialogs/dspclasses.h"
-#include "featurepages/accounting.h"
+#include "accounting/accounting.h"
 #include "favorites/favoritecache.h"
 #include "model/datamgr.h"
 #include "model/mgradapters.h"

@@ -11,7 +11,7 @@
 #include "base/strutil.h"
 #include "controls/layoutread.h"
 #include "favorites/favoritecache.h"
-#include "featurepages/unitformat.h"
+#include "controls/unitformat.h"
 #include "finishing/mixedpartner.h"
 #include "finishing/trimlimit.h"
 #include "model/datamgr.h"

@@ -9,7 +9,7 @@
 #include "constraints/cstmessages.h"
 #include "controls/ctrtables.h"
 #include "controls/tooltip.h"
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 #include "favorites/favoritestore.h"
 #include "model/datamgr.h"
 #include "model/mgradapters.h"

@@ -5,7 +5,7 @@
 
 #include "constraints/cstresult.h"
 #include "dialogs/uicommands.h"
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 #include "model/datamgr.h"
 
 namespace Kwpf {

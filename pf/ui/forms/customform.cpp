@@ -9,7 +9,7 @@
 #include "constraints/cstresult.h"
 #include "controls/dspinfo.h"
 #include "controls/tooltip.h"
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 #include "paper/margins.h"

@@ -6,7 +6,7 @@
 
 #include "constraints/cstmessages.h"
 #include "dialogs/dspclasses.h"
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 #include "forms/customform.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"

@@ -20,7 +20,7 @@
 #include "model/mgradapters.h"
 #include "description/dxdloader.h"
 #include "devcaps/devcaps.h"
-#include "propsheet/docpropfile.h"
+#include "uihost/docpropfile.h"
 #include "settings/devmodehandler.h"
 
 namespace Kwpf {

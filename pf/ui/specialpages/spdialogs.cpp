@@ -6,7 +6,7 @@
 #include "constraints/cstmessages.h"
 #include "constraints/cstresult.h"
 #include "controls/layoutread.h"
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 #include "model/datamgr.h"
 #include "specialpages/spelements.h"
 #include "specialpages/spevaluator.h"

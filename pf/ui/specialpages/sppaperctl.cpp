@@ -11,7 +11,7 @@
 #include "constraints/cstmessage.h"
 #include "controls/layoutread.h"
 #include "controls/tooltip.h"
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 #include "model/datamgr.h"
 #include "specialpages/spelements.h"
 #include "specialpages/splistmodel.h"

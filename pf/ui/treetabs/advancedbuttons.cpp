@@ -7,7 +7,7 @@
 #include "base/localetext.h"
 #include "controls/menu.h"
 #include "controls/msginfo.h"
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 #include "model/datamgr.h"
 
 namespace Kwpf {
