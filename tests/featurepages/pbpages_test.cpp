@@ -8,7 +8,7 @@
 #include "controlfixture.h"
 #include "controls/ctrcreator.h"
 #include "perfectbinding/perfectbinding.h"
-#include "dialogs/dspclasses.h"
+#include "perfectbinding/pbpages.h"
 #include "dialogs/dspcreator.h"
 
 namespace KwCtlTest {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "controlfixture.h"
-#include "entry/classfactory.h"
+#include "uihost/plugmodule.h"
 #include "about/about.h"
 #include "sampleprinter.h"
 #include "testmachine.h"

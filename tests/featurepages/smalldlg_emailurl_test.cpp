@@ -11,6 +11,7 @@
 
 #include "controlfixture.h"
 #include "dialogs/dspcreator.h"
+#include "dialogs/uicommands.h"
 #include "advanceddialogs/emailurl.h"
 
 namespace {

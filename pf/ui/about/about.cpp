@@ -12,9 +12,8 @@
 #include "controls/ctledit.h"
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
-#include "dialogs/dspclasses.h"
 #include "uihost/uiinfo.h"
-#include "entry/classfactory.h"
+#include "uihost/plugmodule.h"
 #include "advanceddialogs/smalldlgmakers.h"
 #include "model/datamgr.h"
 

@@ -8,6 +8,7 @@
 
 #include "controls/ctlbitmap.h"
 #include "controls/ctlchoice.h"
+#include "dialogs/dspdlg.h"
 
 namespace Kwpf {
 
@@ -68,6 +69,13 @@ public:
 private:
     std::u16string m_comment;
     HBITMAP m_image = nullptr;  // the static's picture: the static does not free it
+};
+
+// Hides the old-style frame (item 30081) under the newer corporate design.
+class CDlgAbout : public CDspDlg {
+public:
+    using CDspDlg::CDspDlg;
+    int InitControls(CMsgInfo& msg) override;
 };
 
 }  // namespace Kwpf

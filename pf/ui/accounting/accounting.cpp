@@ -9,7 +9,6 @@
 #include "controls/dspinfo.h"
 #include "controls/layoutread.h"
 #include "uihost/uiinfo.h"
-#include "docevents/docevent.h"
 #include "controls/settingvalue.h"
 #include "model/accountingprobe.h"
 #include "model/datamgr.h"

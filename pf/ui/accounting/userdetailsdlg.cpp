@@ -9,7 +9,6 @@
 #include "controls/dspinfo.h"
 #include "controls/layoutread.h"
 #include "controls/tooltip.h"
-#include "dialogs/dspclasses.h"
 #include "model/datamgr.h"
 
 namespace Kwpf {

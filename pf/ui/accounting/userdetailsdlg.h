@@ -12,6 +12,7 @@
 #include "controls/ctledit.h"
 #include "controls/ctrtables.h"
 #include "accounting/accounting.h"
+#include "dialogs/dspdlg.h"
 
 namespace Kwpf {
 
@@ -79,5 +80,14 @@ CCtrlBase* MakeEditBoxJobOwnerNamePopup(const CtrlTableArgs& args);
 CCtrlBase* MakeEditBoxBillingIDPopup(const CtrlTableArgs& args);
 CCtrlBase* MakeEditBoxDomainIDPopup(const CtrlTableArgs& args);
 CCtrlBase* MakeEditBoxAccountIDPopup(const CtrlTableArgs& args);
+
+// The print-time user details: its opening resets and chooses the account entries, its OK checks
+// the billing-ID password's length.
+class CDlgEnterUserDetails : public CDspDlg {
+public:
+    using CDspDlg::CDspDlg;
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
+    void OnOK(CMsgInfo& msg) override;
+};
 
 }  // namespace Kwpf

@@ -7,6 +7,7 @@
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
 #include "controls/tooltip.h"
+#include "dialogs/uicommands.h"
 #include "dialogs/dspdlg.h"
 #include "uihost/uiinfo.h"
 #include "advanceddialogs/smalldlgmakers.h"
@@ -199,25 +200,6 @@ bool CButton_EmailAddressOk::Initialize(CToolTip* toolTip) {
 bool CButton_URLOk::Initialize(CToolTip* toolTip) {
     if (IsBound()) return true;
     return InitializeOkButton<CCstHandler_URLOk>(this, m_dataMgr, ReadLayoutFeature(), m_handler, toolTip);
-}
-
-LONG_PTR CUICmd_OpenDlg_SpecifyURL::Execute() {
-    if (!m_dialog) return 0;
-    const LONG_PTR result = RunDialog();
-    if (result == IDCANCEL && m_dataMgr) {
-        std::u16string url;
-        m_dataMgr->GetOptionW("SpecifyURL", url);
-        if (url.empty()) {
-            CFinalSolutionsInfo solutions;
-            if (m_dataMgr->ResolveWithLayoutRules(0, 0, "LaunchWebBrowser", "Off", solutions)) {
-                for (const CstKindRecord& record : solutions.GetSolutions()) {
-                    m_dataMgr->SetOptionString(record.feature, record.value);
-                }
-            }
-        }
-    }
-    m_backup.Release();
-    return result;
 }
 
 // ---------------------------------------------------------------------------------------------

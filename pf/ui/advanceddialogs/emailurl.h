@@ -11,7 +11,6 @@
 #include "controls/button.h"
 #include "controls/ctlchoice.h"
 #include "controls/ctledit.h"
-#include "dialogs/uicommands.h"
 
 namespace Kwpf {
 
@@ -92,13 +91,6 @@ public:
 
 private:
     std::unique_ptr<ICstHandler> m_handler;
-};
-
-// Opens the URL dialog; a cancel with no URL left switches the web browser's launch off.
-class CUICmd_OpenDlg_SpecifyURL : public CUICmd_OpenDlg {
-public:
-    using CUICmd_OpenDlg::CUICmd_OpenDlg;
-    LONG_PTR Execute() override;
 };
 
 }  // namespace Kwpf

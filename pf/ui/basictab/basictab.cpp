@@ -14,7 +14,6 @@
 #include "controls/dspinfo.h"
 #include "controls/layoutread.h"
 #include "description/preconfig.h"
-#include "dialogs/dspclasses.h"
 #include "accounting/accounting.h"
 #include "dialogs/dspcreator.h"
 #include "dialogs/dspdlg.h"

@@ -14,6 +14,7 @@
 #include "controls/ctlicon.h"
 #include "controls/ctlnumber.h"
 #include "controls/ctrtables.h"
+#include "dialogs/dsptab.h"
 
 namespace Kwpf {
 
@@ -113,5 +114,14 @@ CCtrlBase* MakeSpinEditBoxCopiesGen2(const CtrlTableArgs& args);
 CCtrlBase* MakeComboBoxBooklet(const CtrlTableArgs& args);
 CCtrlBase* MakeClickIconCtrlBooklet(const CtrlTableArgs& args);
 CCtrlBase* MakeIconicComboBoxDualColorHue(const CtrlTableArgs& args);
+
+// The edge-erase page: "IsOpenEdgeErasePropPage" is "True" exactly while it is the active page,
+// so that the rules know it is open.
+class CPropPageEdgeErase : public CDspPropPage {
+public:
+    using CDspPropPage::CDspPropPage;
+    LRESULT OnSetActive(CMsgInfo& msg) override;
+    LRESULT OnKillActive(CMsgInfo& msg) override;
+};
 
 }  // namespace Kwpf

@@ -9,7 +9,6 @@
 #include "constraints/cstresult.h"
 #include "controls/dspinfo.h"
 #include "controls/layoutread.h"
-#include "dialogs/dspclasses.h"
 #include "finishing/subsetlimit.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"

@@ -13,6 +13,7 @@
 #include "controls/ctlchoice.h"
 #include "controls/ctlnumber.h"
 #include "controls/ctrtables.h"
+#include "dialogs/dspdlg.h"
 
 namespace Kwpf {
 
@@ -113,5 +114,14 @@ CCtrlBase* MakeSpinEditBoxSheetsPerSubsets(const CtrlTableArgs& args);
 CCtrlBase* MakeStaticTextCenterMarginInfo(const CtrlTableArgs& args);
 CCtrlBase* MakeRadioButtonsBookletFinishingUnits(const CtrlTableArgs& args);
 CCtrlBase* MakeStaticTextBookletFinishingUnits(const CtrlTableArgs& args);
+
+// The poster and booklet dialog marks itself open from its initialisation on, so that the rules
+// of the description know it is shown.
+class CDlgPosterBooklet : public CDspDlgWithOpenMarker {
+public:
+    CDlgPosterBooklet(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange)
+        : CDspDlgWithOpenMarker(uiInfo, dataMgr, name, mayChange, "IsOpenPosterBookletDialog") {}
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
+};
 
 }  // namespace Kwpf

@@ -13,7 +13,6 @@
 #include "controls/ctlfiledlg.h"
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
-#include "dialogs/dspclasses.h"
 #include "advanceddialogs/formfiles.h"
 #include "advanceddialogs/smalldlgmakers.h"
 #include "model/datamgr.h"

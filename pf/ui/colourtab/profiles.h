@@ -11,6 +11,7 @@
 #include "controls/button.h"
 #include "controls/ctlchoice.h"
 #include "controls/ctlcombo.h"
+#include "dialogs/dsptab.h"
 
 namespace Kwpf {
 
@@ -127,6 +128,13 @@ class CButton_DefaultProFile : public CButton {
 public:
     using CButton::CButton;
     LONG_PTR RestoreDefaults() override;
+};
+
+// The profile page: checks the colour-profile files in use before it shows them.
+class CDlgProFileSettings : public CDspPropPage {
+public:
+    using CDspPropPage::CDspPropPage;
+    LRESULT OnSetActive(CMsgInfo& msg) override;
 };
 
 }  // namespace Kwpf

@@ -1,6 +1,4 @@
 // The control factory.
-#include "watermarktab/wmcontrols.h"
-#include "watermarktab/wmlist.h"
 #include "controls/ctrcreator.h"
 
 #include <vector>
@@ -12,10 +10,8 @@
 #include "controls/ctltables.h"
 #include "controls/ctrtables.h"
 #include "controls/menu.h"
-#include "papertab/papersummary.h"
 #include "controls/layoutread.h"
 #include "model/datamgr.h"
-#include "specialpages/sppaperctl.h"
 
 namespace Kwpf {
 
@@ -43,7 +39,7 @@ enum LayoutType : DWORD {
     kDateTime = 24,
     kSlider = 25,
     kMenu = 26,
-    kMenuItem = 27,
+    kMenuItem = kLayoutMenuItem,
     kMenuSeparator = 28,
     kTree = 29,
     kStaticControl = 32,
@@ -136,21 +132,17 @@ CMenuEntry* CCtrCreator::CreateMenu(HWND owner, DWORD layoutType, const std::str
     return entry;
 }
 
-namespace {
-
-bool IsHiddenItem(IDataMgr* dataMgr, const std::string& itemName) {
+bool IsHiddenMenuItem(IDataMgr* dataMgr, const std::string& itemName) {
     std::string feature;
     ReadLayout([&] { return dataMgr->GetFeature(itemName, feature); });
     return dataMgr->GetFeatureState(feature) == 10;
 }
 
-}  // namespace
-
 CMenuEntry* CCtrCreator::CreateMenuEntry(HWND owner, DWORD layoutType, const std::string& itemName, WORD firstId) {
     switch (layoutType) {
     case kMenu: return new CMenu(m_uiInfo, m_dataMgr, owner, itemName, firstId);
     case kMenuItem: {
-        if (IsHiddenItem(m_dataMgr, itemName)) return nullptr;
+        if (IsHiddenMenuItem(m_dataMgr, itemName)) return nullptr;
         std::string feature;
         ReadLayout([&] { return m_dataMgr->GetFeature(itemName, feature); });
         std::vector<std::string> action;
@@ -165,21 +157,7 @@ CMenuEntry* CCtrCreator::CreateMenuEntry(HWND owner, DWORD layoutType, const std
 }
 
 CMenuEntry* CCtrCreator::CreateSpecialMenuEntry(HWND owner, DWORD layoutType, const std::string& itemName, WORD firstId) {
-    if (CMenuEntry* entry = CreateSPMenuEntry(m_uiInfo, m_dataMgr, owner, layoutType, itemName, firstId)) return entry;
-    if (layoutType != kMenuItem || IsHiddenItem(m_dataMgr, itemName)) return nullptr;
-    // Of the named entries the tray paper items and the paper menu's own entries are part of the
-    // library yet; the others are made as the generic entries of their keyword.
-    if (itemName == "MI_PaperInDevice") return new CMenuItems_PaperInDevice(m_uiInfo, m_dataMgr, owner, itemName, firstId);
-    // The watermark menu: the watermarks, then New, Edit and Delete over the watermark list.
-    if (itemName == "MI_Watermark") return new CMenuItems_Watermark(m_uiInfo, m_dataMgr, owner, itemName, firstId);
-    if (itemName == "MI_NewWatermark") {
-        return new CMenuAction_NewWM(m_uiInfo, m_dataMgr, owner, itemName, firstId, WatermarkListOf(m_dataMgr));
-    }
-    if (itemName == "MI_EditWatermark") return new CMenuAction_EditWM(m_uiInfo, m_dataMgr, owner, itemName, firstId);
-    if (itemName == "MI_DeleteWatermark") {
-        return new CMenuAction_DelWM(m_uiInfo, m_dataMgr, owner, itemName, firstId, WatermarkListOf(m_dataMgr));
-    }
-    return CreatePaperMenuEntry(m_uiInfo, m_dataMgr, owner, itemName, firstId);
+    return CreateNamedMenuEntry(m_uiInfo, m_dataMgr, owner, layoutType, itemName, firstId);
 }
 
 }  // namespace Kwpf

@@ -6,6 +6,10 @@
 // name for a class that is not part of the library yet: the name then falls back to the
 // generic class of its layout keyword. Making such a class available is a one-line change of
 // its row (null to the class's maker).
+//
+// The control library declares the tables and the chain; the tables themselves are defined at
+// the top of the plug-in (wiring/ctrtables.cpp), which knows the control classes of every
+// feature.
 #pragma once
 #include <windows.h>
 

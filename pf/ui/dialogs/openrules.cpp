@@ -12,7 +12,7 @@
 #include "description/preconfig.h"
 #include "dialogs/dspbase.h"
 #include "uihost/uiinfo.h"
-#include "docevents/docevent.h"
+#include "controls/settingvalue.h"
 #include "model/customization.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"

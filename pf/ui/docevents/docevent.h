@@ -94,8 +94,6 @@ bool IsAccountPopupNeeded(IDeviceModelMgr* manager, const std::string& jobType);
 // Shows the user-details dialog over the data manager's settings; its result (1 OK, 2 Cancel;
 // 2 when it cannot be shown). Anything but OK shows message 76.
 int ShowEnterUserDetailsDialog(IDataMgr* dataMgr, HWND parent);
-// The minimum number of passcode digits (MinDigitPasscode, "0" to "12"); 0 when unreadable.
-int GetMinPasscodeDigits(IDataMgr* dataMgr);
 // The fax control lines of a one-time file: only lines beginning with "@PJL" made of printable
 // characters, each ended by a line feed.
 std::string FilterFaxControlLines(const std::string& text);

@@ -22,9 +22,10 @@
 #include "docevents/checkcontext.h"
 #include "docevents/docevent.h"
 #include "uihost/uiinfo.h"
-#include "dialogs/dspclasses.h"
 #include "dialogs/dspcreator.h"
+#include "dialogs/dspdlg.h"
 #include "dialogs/uicommands.h"
+#include "controls/settingvalue.h"
 #include "model/accountingprobe.h"
 #include "model/customization.h"
 #include "model/datamgr.h"
@@ -139,16 +140,6 @@ int ShowEnterUserDetailsDialog(IDataMgr* dataMgr, HWND parent) {
         message.Show();
     }
     return result == IDOK ? IDOK : IDCANCEL;
-}
-
-int GetMinPasscodeDigits(IDataMgr* dataMgr) {
-    std::string digits;
-    if (!dataMgr || FAILED(dataMgr->GetOptionString("MinDigitPasscode", digits))) return 0;
-    // Only the values the setting offers count; anything else asks for no minimum.
-    for (int n = 1; n <= 12; ++n) {
-        if (digits == std::to_string(n)) return n;
-    }
-    return 0;
 }
 
 std::string FilterFaxControlLines(const std::string& text) {

@@ -158,7 +158,6 @@ struct PrinterHandle {
 
 }  // namespace
 
-bool IsPostScriptCoreProcess() { return GetPpdModelValue() != 0; }
 bool IsCallTraceOn() { return Tracing(); }
 void ResetCallTraceDecision() { g_TraceCalls.store(-1); }
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "dialogs/dspclasses.h"
+#include "dialogs/dspdlg.h"
 
 namespace Kwpf {
 

@@ -13,7 +13,6 @@
 #include "dialogs/dspdlg.h"
 #include "dialogs/uicommands.h"
 #include "uihost/uiinfo.h"
-#include "docevents/docevent.h"
 #include "favorites/favoritestore.h"
 #include "accounting/accounting.h"
 #include "controls/settingvalue.h"

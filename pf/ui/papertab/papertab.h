@@ -1,7 +1,8 @@
-// The Paper/Output tab and its twin, the Basic tab: starting the printer-status program, the
-// check that the selected job type has the entries it needs before the settings are applied
-// (with the warning and the dialog opened at the field to fill in), storing the applied
-// settings as the saved setting "Previous", and the layout offset of a device without finisher.
+// The Paper/Output tab, its twin the Basic tab, and the Tray/Output tab: starting the
+// printer-status program, the check that the selected job type has the entries it needs before
+// the settings are applied (with the warning and the dialog opened at the field to fill in),
+// storing the applied settings as the saved setting "Previous", and the layout offset of a
+// device without finisher.
 #pragma once
 #include <windows.h>
 
@@ -47,6 +48,12 @@ class CTabBasic : public CTabPaperOutput {
 public:
     using CTabPaperOutput::CTabPaperOutput;
     bool IsToolTipEnabled() override;
+};
+
+// The Tray/Output tab: its controls are the Paper/Output tab's and the library's own.
+class CTabTrayOutput : public CDspTab {
+public:
+    using CDspTab::CDspTab;
 };
 
 // False when an entry that the selected job type needs is missing; the warning has then been

@@ -1,10 +1,11 @@
 // What the perfect-binding tab, its body finishing page and the advanced tray selection dialog do
 // on opening and applying.
+#include "perfectbinding/pbpages.h"
+
 #include <string>
 #include <vector>
 
 #include "constraints/cstmessages.h"
-#include "dialogs/dspclasses.h"
 #include "model/datamgr.h"
 #include "model/settingrules.h"
 #include "specialpages/spconstraintmgr.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "entry/classfactory.h"
+#include "uihost/plugmodule.h"
 #include "printticket/printschema.h"
 
 namespace Kwpf {

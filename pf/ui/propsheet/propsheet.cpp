@@ -14,7 +14,6 @@
 #include "devcaps/devcaps.h"
 #include "dialogs/dspbase.h"
 #include "dialogs/dspcreator.h"
-#include "entry/oemui.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 #include "uihost/callercontext.h"
@@ -22,6 +21,7 @@
 #include "settings/publicsync.h"
 #include "settings/secwatermark.h"
 #include "settings/userregistry.h"
+#include "uihost/plugmodule.h"
 
 namespace Kwpf {
 

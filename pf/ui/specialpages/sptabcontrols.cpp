@@ -67,6 +67,17 @@ bool WriteSpecialPagesList(IDataMgr* dataMgr, CSP_ListViewDisplayInfo* list) {
     return dataMgr->ApplyOptionUpdate("SpecialPagesSummary", block, size) == S_OK;
 }
 
+void ResetSpecialPagesList(IDataMgr* dataMgr) {
+    CSP_ListViewDisplayInfo* list = GetTabSpecialPages();
+    if (!list) return;
+    if (!list->DeleteAllAndSync(dataMgr)) return;
+    const SPLastOperation allDeleted = SP_OP_DELETE_ALL;
+    list->SetLastOperation(&allDeleted);
+    DWORD size = 0;
+    const BYTE* block = list->Serialize(&size);
+    if (block) dataMgr->ApplyOptionUpdate("SpecialPagesSummary", block, size);
+}
+
 bool RunSpecialPagesDialog(CCtrlBase* control, const std::string& dialogName, int dialogKind, int acceptedOperation,
                            bool onlyWhenChanged) {
     CSP_ListViewDisplayInfo* list = GetTabSpecialPages();

@@ -21,6 +21,9 @@ class CSP_ListViewDisplayInfo;
 CSP_ListViewDisplayInfo* GetTabSpecialPages();
 // Writes the serialised list into "SpecialPagesSummary"; false when nothing could be written.
 bool WriteSpecialPagesList(IDataMgr* dataMgr, CSP_ListViewDisplayInfo* list);
+// The restore of defaults: deletes every special page of the list and writes the emptied list
+// into "SpecialPagesSummary".
+void ResetSpecialPagesList(IDataMgr* dataMgr);
 
 class CListView_SP_Summary : public CListView {
 public:

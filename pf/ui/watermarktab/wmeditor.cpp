@@ -10,7 +10,6 @@
 #include "constraints/cstmessages.h"
 #include "controls/ctlfiledlg.h"
 #include "controls/dspinfo.h"
-#include "dialogs/dspclasses.h"
 #include "model/datamgr.h"
 #include "watermarktab/wmcontrols.h"
 #include "watermarktab/wmlist.h"

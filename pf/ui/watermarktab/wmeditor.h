@@ -1,4 +1,4 @@
-// The watermark editor's own controls: the name and text boxes, the position buttons that
+// The watermark editor and its own controls: the name and text boxes, the position buttons that
 // start a new position without offset, and Defaults that keep the typed name.
 #pragma once
 #include <string>
@@ -6,6 +6,7 @@
 #include "controls/button.h"
 #include "controls/ctlchoice.h"
 #include "controls/ctledit.h"
+#include "dialogs/dspdlg.h"
 
 namespace Kwpf {
 
@@ -77,6 +78,18 @@ public:
 
 private:
     CWaterMarkList* m_list;
+};
+
+// The watermark editor: creates a user watermark or edits the current one, and stores it under
+// its name on OK.
+class CDlgEditWatermark : public CDspDlg {
+public:
+    CDlgEditWatermark(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange);
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
+    void OnOK(CMsgInfo& msg) override;
+
+private:
+    CWaterMarkList* m_list;  // the process's watermark list, not owned
 };
 
 }  // namespace Kwpf

@@ -1,5 +1,6 @@
 // The showing of the layout and watermark tabs.
-#include "dialogs/dspclasses.h"
+#include "watermarktab/wmtabs.h"
+
 #include "watermarktab/wmcontrols.h"
 
 namespace Kwpf {

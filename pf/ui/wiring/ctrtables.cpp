@@ -1,4 +1,5 @@
-// The per-dialog control tables and the order they are tried in.
+// The per-dialog control tables, their makers and the order they are tried in: the one place
+// that names the control classes of every feature.
 #include "controls/ctrtables.h"
 
 #include <iterator>

@@ -1,25 +1,33 @@
-// The display factory and the opening and closing work of the thin display classes.
+// The display factory: the display class of each layout name that has one of its own, else a
+// plain display by the layout item's type. The one place that names every display class.
 #include "dialogs/dspcreator.h"
 
-#include "dialogs/dspclasses.h"
-
-#include <cstring>
-#include <list>
+#include <initializer_list>
 #include <new>
-#include <vector>
 
-#include "uihost/uiinfo.h"
-#include "favorites/favoritecache.h"
+#include "about/about.h"
+#include "accounting/accounting.h"
+#include "accounting/secureprint.h"
+#include "accounting/userdetailsdlg.h"
+#include "basictab/basictab.h"
+#include "basictab/posterbooklet.h"
+#include "colourtab/profiles.h"
+#include "configtab/configtab.h"
+#include "dialogs/dsptab.h"
+#include "favorites/faveditor.h"
 #include "favorites/favpclsave.h"
 #include "favorites/favpsdialogs.h"
+#include "faxtab/faxtab.h"
 #include "finishing/finishingdlgs.h"
+#include "forms/customformdlg.h"
 #include "model/datamgr.h"
-#include "model/devicemodelmgr.h"
-#include "paper/forms.h"
-#include "specialpages/spconstraintmgr.h"
-#include "specialpages/spevaluator.h"
-#include "specialpages/splistmodel.h"
+#include "papertab/papertab.h"
+#include "perfectbinding/pbpages.h"
+#include "specialpages/spdialogs.h"
+#include "specialpages/sptab.h"
 #include "treetabs/dspadvanced.h"
+#include "watermarktab/wmeditor.h"
+#include "watermarktab/wmtabs.h"
 
 namespace Kwpf {
 
@@ -145,113 +153,6 @@ CDspPropPage* CDspCreator::CreatePropPage(CSystemUIInfo* uiInfo, IDataMgr* dataM
     }
     if (type == kTypePropPage) return Make<CDspPropPage>(uiInfo, dataMgr, mayChange, name);
     return nullptr;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Tabs
-
-LRESULT CTabFax::OnSetActive(CMsgInfo& msg) {
-    if (m_dataMgr) m_dataMgr->SetOptionString("IsOpenFaxTab", "True");
-    return CDspTab::OnSetActive(msg);
-}
-
-LRESULT CTabFax::OnKillActive(CMsgInfo& msg) {
-    LRESULT result = CDspTab::OnKillActive(msg);
-    if (GetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT) != 0) return result;
-    if (m_dataMgr) m_dataMgr->SetOptionString("IsOpenFaxTab", "False");
-    return result;
-}
-
-LRESULT CTabSepcialPage::OnSetActive(CMsgInfo& msg) {
-    if (m_dataMgr) {
-        CSPConstraintMgr::GetInstance().Update(m_dataMgr);
-        const int32_t key = 0;
-        if (CSP_ListViewDisplayInfo* list = GetSpecialPagesList(GetSpecialPagesRegistry(), &key)) {
-            list->LoadFromSetting(m_dataMgr);
-        }
-    }
-    return CDspTab::OnSetActive(msg);
-}
-
-LRESULT CTabSepcialPage::OnKillActive(CMsgInfo& msg) {
-    if (m_dataMgr) {
-        CSPConstraintEvaluator evaluator(m_dataMgr);
-        evaluator.Evaluate();
-    }
-    return CDspTab::OnKillActive(msg);
-}
-
-LRESULT CTabConfiguration::OnInitDialog(CMsgInfo& msg) {
-    if (m_dataMgr) {
-        m_dataMgr->GetOptionString("DisplayPreviousAccountSettings_Admin", m_adminDisplay);
-        m_dataMgr->GetOptionString("DisplayPreviousAccountSettings_User", m_userDisplay);
-    }
-    return CDspTab::OnInitDialog(msg);
-}
-
-LRESULT CTabConfiguration::OnApply(CMsgInfo& msg) {
-    if (m_dataMgr) {
-        std::string admin;
-        std::string user;
-        m_dataMgr->GetOptionString("DisplayPreviousAccountSettings_Admin", admin);
-        m_dataMgr->GetOptionString("DisplayPreviousAccountSettings_User", user);
-        if (admin != m_adminDisplay || user != m_userDisplay) {
-            std::list<std::string> items;
-            try {
-                m_dataMgr->EnumLayout("DLG_D030_EnterUserDetails", items, false);
-            } catch (...) {
-                items.clear();
-            }
-            for (const std::string& item : items) {
-                std::vector<std::string> features;
-                try {
-                    m_dataMgr->GetFeatures(item, features);
-                } catch (...) {
-                    features.clear();
-                }
-                for (const std::string& feature : features) {
-                    std::vector<std::string> defaults;
-                    if (m_dataMgr->GetFeatureAttributeList(feature, "DefaultOption", defaults) == S_OK &&
-                        defaults.size() == 1) {
-                        m_dataMgr->SetOptionString(feature, defaults.front());
-                    }
-                }
-            }
-            m_dataMgr->SaveSettings(m_uiInfo ? m_uiInfo->GetPrinter() : nullptr, 4);
-            m_adminDisplay = admin;
-            m_userDisplay = user;
-        }
-    }
-    return CDspTab::OnApply(msg);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Dialogs
-
-CDspDlgWithOpenMarker::~CDspDlgWithOpenMarker() {
-    if (m_dataMgr) m_dataMgr->SetOptionString(m_marker, "False");
-}
-
-CDlgCustomForm::CDlgCustomForm(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange)
-    : CDspDlg(uiInfo, dataMgr, name, mayChange) {
-    // The forms holder reads the printer's description: without a printer there is none to keep.
-    IDeviceModelMgr* manager = dataMgr ? dataMgr->GetDeviceModelMgr() : nullptr;
-    if (!manager || !manager->GetPrinterHandle()) return;
-    try {
-        m_forms = CForm::GetInstance(manager);
-    } catch (...) {
-        m_forms = nullptr;
-    }
-}
-
-CDlgEditSetting::CDlgEditSetting(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange)
-    : CDspDlg(uiInfo, dataMgr, name, mayChange) {
-    SetAttachedData(new (std::nothrow) CFavoriteDataCache(dataMgr));
-}
-
-CDlgEditSetting::~CDlgEditSetting() {
-    delete static_cast<CFavoriteDataCache*>(GetAttachedData());
-    SetAttachedData(nullptr);
 }
 
 }  // namespace Kwpf
