@@ -10,6 +10,7 @@
 
 #include "controls/ctledit.h"
 #include "accounting/secureprint.h"
+#include "dialogs/uicommands.h"
 #include "paperoutfixture.h"
 
 namespace KwPaperOut {

@@ -13,6 +13,7 @@
 #include "dialogs/dspcreator.h"
 #include "dialogs/uicommands.h"
 #include "advanceddialogs/emailurl.h"
+#include "controls/addresscheck.h"
 
 namespace {
 

@@ -13,7 +13,8 @@
 
 #include "controlfixture.h"
 #include "controls/dspinfo.h"
-#include "advanceddialogs/creepfax.h"
+#include "faxtab/faxtab.h"
+#include "finishing/creep.h"
 #include "advanceddialogs/formfiles.h"
 #include "advanceddialogs/headerfooter.h"
 #include "advanceddialogs/statehandlers.h"

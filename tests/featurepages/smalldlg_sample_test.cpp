@@ -13,7 +13,7 @@
 
 #include "base/strutil.h"
 #include "controlfixture.h"
-#include "advanceddialogs/creepfax.h"
+#include "papertab/outputbin.h"
 #include "advanceddialogs/formfiles.h"
 #include "testmachine.h"
 

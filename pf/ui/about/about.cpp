@@ -14,7 +14,6 @@
 #include "controls/dspinfo.h"
 #include "uihost/uiinfo.h"
 #include "uihost/plugmodule.h"
-#include "advanceddialogs/smalldlgmakers.h"
 #include "model/datamgr.h"
 
 namespace Kwpf {

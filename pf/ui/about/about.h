@@ -12,6 +12,8 @@
 
 namespace Kwpf {
 
+struct CtrlTableArgs;
+
 class IDataMgr;
 
 // The product version of a version block (two words) and one string of its first translation;
@@ -77,5 +79,8 @@ public:
     using CDspDlg::CDspDlg;
     int InitControls(CMsgInfo& msg) override;
 };
+
+CCtrlBase* MakeVersionInfoText(const CtrlTableArgs& args);
+CCtrlBase* MakeCorporationLogo(const CtrlTableArgs& args);
 
 }  // namespace Kwpf

@@ -29,20 +29,6 @@ std::u16string WindowText(HWND window) {
 
 }  // namespace
 
-std::u16string StringSectionOf(IDataMgr* dataMgr) {
-    std::u16string section;
-    if (dataMgr) dataMgr->GetResourceSection("String", section);
-    return section;
-}
-
-HWND FindLayoutWindow(IDataMgr* dataMgr, HWND dialog, const std::string& name, const char* attribute) {
-    if (!dataMgr || !dialog) return nullptr;
-    std::u16string library;
-    DWORD id = 0;
-    if (!ReadLayout([&] { return dataMgr->GetResource(name, attribute, library, id); }) || id == 0) return nullptr;
-    return GetDlgItem(dialog, static_cast<int>(id));
-}
-
 bool IsJobOwnerTextAcceptable(CEditBox* box, const std::u16string& text) {
     const bool codeValid = box->IsTextCodeValid(text);
     if (text.empty()) return codeValid;

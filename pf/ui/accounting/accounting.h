@@ -9,6 +9,7 @@
 #include "controls/button.h"
 #include "controls/ctlcombo.h"
 #include "controls/ctledit.h"
+#include "controls/layoutread.h"
 #include "dialogs/dspdlg.h"
 
 namespace Kwpf {
@@ -126,9 +127,5 @@ public:
 
 // Shared by the job-owner and user-ID boxes.
 bool IsJobOwnerTextAcceptable(CEditBox* box, const std::u16string& text);
-// The window of a layout item of the dialog and of its title; null when the layout lacks them.
-HWND FindLayoutWindow(IDataMgr* dataMgr, HWND dialog, const std::string& name, const char* attribute = "Resource");
-// The string section of the layout ("String").
-std::u16string StringSectionOf(IDataMgr* dataMgr);
 
 }  // namespace Kwpf

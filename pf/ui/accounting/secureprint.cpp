@@ -4,16 +4,12 @@
 
 #include <climits>
 #include <cstdlib>
-#include <memory>
 
 #include "base/localetext.h"
 #include "base/strutil.h"
 #include "constraints/cstmessages.h"
 #include "constraints/cstresult.h"
 #include "controls/dspinfo.h"
-#include "dialogs/dspcreator.h"
-#include "dialogs/uicommands.h"
-#include "uihost/uiinfo.h"
 #include "controls/settingvalue.h"
 #include "model/customization.h"
 #include "model/datamgr.h"
@@ -170,18 +166,6 @@ void CEditBox_MailboxPassword::ShowInvalidInputMessage() {
     }
     CCstMessage_55 message(m_dataMgr, StringSection(), m_hDlg);
     message.ShowFor(GetFeatureName(), minimum);
-}
-
-// ---- Running a dialog by name ------------------------------------------------------------
-
-INT_PTR OpenDialogByName(CCtrlBase* control, const std::string& dialogName) {
-    if (!control || dialogName.empty()) return 0;
-    CSystemUIInfo* uiInfo = control->GetUIInfo();
-    const int mayChange = uiInfo && uiInfo->CanChangeSettings() ? 1 : 0;
-    std::unique_ptr<CDspDlg> dialog(CDspCreator::CreateDlg(uiInfo, control->GetDataMgr(), mayChange, dialogName));
-    if (!dialog) return 0;
-    dialog->SetParentWindow(control->GetDlgHandle());
-    return CUICmd_OpenDlg(dialog.get(), control->GetDataMgr()).Execute();
 }
 
 }  // namespace Kwpf

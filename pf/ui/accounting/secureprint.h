@@ -1,7 +1,6 @@
 // The job-detail dialogs of the job types that keep a job at the printer: secure print (user ID,
 // passcode, document name), sample print (user ID, document name) and the mailbox (number,
-// password, document name), their edit boxes, and the routine with which a control runs a
-// dialog of the layout by its name.
+// password, document name) and their edit boxes.
 #pragma once
 #include <string>
 
@@ -73,10 +72,5 @@ public:
     using CEditBoxSBCS::CEditBoxSBCS;
     void ShowInvalidInputMessage() override;
 };
-
-// Runs the dialog of that layout name modally for the control (its UI information, data manager
-// and dialog window), restoring the settings when it is cancelled; 1 when it ended with OK, 0
-// when no dialog was run.
-INT_PTR OpenDialogByName(CCtrlBase* control, const std::string& dialogName);
 
 }  // namespace Kwpf

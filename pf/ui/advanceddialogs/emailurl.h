@@ -1,6 +1,6 @@
-// Print position units and Defaults, the e-mail address dialog and the URL dialog: controls
-// that hide or dim themselves by another setting, OK buttons that follow their text box at every
-// keystroke, and the checks of an address and of a URL before either is stored.
+// The e-mail address dialog and the URL dialog: OK buttons that dim themselves while their text
+// box is empty and follow it at every keystroke, and boxes that check an address or a URL
+// before either is stored.
 #pragma once
 #include <windows.h>
 
@@ -14,37 +14,7 @@
 
 namespace Kwpf {
 
-// name@domain: a local part and a domain of printable ASCII without blanks, quotes, commas,
-// angle brackets, a second "@" or control characters, the domain with a dot between labels.
-bool IsAcceptableEmailAddress(const std::u16string& text);
-// An "http://" or "https://" address (either letter case) with a host name, optionally a port
-// and a path; no blanks, quotes, angle brackets or control characters anywhere.
-bool IsAcceptableUrl(const std::u16string& text);
-
-class CRadioButtons_PrintPositionUnits : public CRadioButtons_Units {
-public:
-    CRadioButtons_PrintPositionUnits(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name)
-        : CRadioButtons_Units(uiInfo, dataMgr, dialog, name, 3) {}
-    bool Initialize(CToolTip* toolTip) override;
-
-private:
-    std::unique_ptr<ICstHandler> m_handler;
-};
-
-class CStaticText_PrintPositionUnits : public CStaticText_Units {
-public:
-    using CStaticText_Units::CStaticText_Units;
-    bool Initialize(CToolTip* toolTip) override;
-
-private:
-    std::unique_ptr<ICstHandler> m_handler;
-};
-
-class CButton_PrintPosition_Default : public CButton {
-public:
-    using CButton::CButton;
-    LONG_PTR RestoreDefaults() override;
-};
+struct CtrlTableArgs;
 
 // The text boxes whose dialog's OK button is usable only while they hold a text.
 class CEditBox_WithOkButton : public CEditBoxSBCS {
@@ -92,5 +62,10 @@ public:
 private:
     std::unique_ptr<ICstHandler> m_handler;
 };
+
+CCtrlBase* MakeEmailAddressEdit(const CtrlTableArgs& args);
+CCtrlBase* MakeEmailAddressOkButton(const CtrlTableArgs& args);
+CCtrlBase* MakeUrlEdit(const CtrlTableArgs& args);
+CCtrlBase* MakeUrlOkButton(const CtrlTableArgs& args);
 
 }  // namespace Kwpf

@@ -11,7 +11,6 @@
 #include "controls/ctlfiledlg.h"
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
-#include "advanceddialogs/smalldlgmakers.h"
 #include "advanceddialogs/statehandlers.h"
 #include "model/charcheck.h"
 #include "model/datamgr.h"
@@ -127,12 +126,6 @@ bool CStaticText_TabMarginShiftUnitsText::Initialize(CToolTip* toolTip) {
 
 // ---------------------------------------------------------------------------------------------
 // Form files
-
-const std::u16string& GetOpeningButtonTitle(CCtrlBase* button) {
-    button->SetTitleSuffixId(0);
-    button->SetTitleSuffixId(4);
-    return button->CCtrlBase::GetTitleText();
-}
 
 const std::u16string& CButton_BrowseForm::GetTitleText() { return GetOpeningButtonTitle(this); }
 

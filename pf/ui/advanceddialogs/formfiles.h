@@ -16,6 +16,8 @@
 
 namespace Kwpf {
 
+struct CtrlTableArgs;
+
 class CComboBox_TabMarginShift : public CComboBox {
 public:
     using CComboBox::CComboBox;
@@ -53,8 +55,6 @@ private:
     std::unique_ptr<ICstHandler> m_handler;
 };
 
-// The title of a button that opens a file or settings dialog always ends with suffix string 4.
-const std::u16string& GetOpeningButtonTitle(CCtrlBase* button);
 
 class CButton_BrowseForm : public CButton {
 public:
@@ -107,5 +107,14 @@ protected:
 
 // The size a typed font size is stored as, in tenths of a point: cut down to the half point.
 int RoundDownToHalfPoint(int tenths);
+
+CCtrlBase* MakeTabMarginShiftCombo(const CtrlTableArgs& args);
+CCtrlBase* MakeTabMarginShiftValueSpin(const CtrlTableArgs& args);
+CCtrlBase* MakeTabMarginShiftUnitsRadio(const CtrlTableArgs& args);
+CCtrlBase* MakeTabMarginShiftUnitsText(const CtrlTableArgs& args);
+CCtrlBase* MakeBrowseFormButton(const CtrlTableArgs& args);
+CCtrlBase* MakeFormNameEdit(const CtrlTableArgs& args);
+CCtrlBase* MakeFormOverlayNameEdit(const CtrlTableArgs& args);
+CCtrlBase* MakeFontSizeEditCombo(const CtrlTableArgs& args);
 
 }  // namespace Kwpf

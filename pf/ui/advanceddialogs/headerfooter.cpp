@@ -12,7 +12,6 @@
 #include "controls/ctrtables.h"
 #include "controls/tooltip.h"
 #include "uihost/uiinfo.h"
-#include "advanceddialogs/smalldlgmakers.h"
 #include "fonts/fontsubst.h"
 #include "model/datamgr.h"
 

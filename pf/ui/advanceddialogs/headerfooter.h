@@ -15,6 +15,8 @@
 
 namespace Kwpf {
 
+struct CtrlTableArgs;
+
 // The colour of a swatch of the colour list; black for an option it does not know.
 COLORREF GetHeaderFooterColor(const std::string& option);
 
@@ -92,5 +94,12 @@ public:
         : CRadioButtons(uiInfo, dataMgr, dialog, name, 3) {}
     void SetButtonTexts() override;
 };
+
+CCtrlBase* MakeHFPrintedItemsList(const CtrlTableArgs& args);
+CCtrlBase* MakeHFFontCombo(const CtrlTableArgs& args);
+CCtrlBase* MakeHFFontSizeCombo(const CtrlTableArgs& args);
+CCtrlBase* MakeHFBoldItalicCheck(const CtrlTableArgs& args);
+CCtrlBase* MakeHFFontColorCombo(const CtrlTableArgs& args);
+CCtrlBase* MakeHFPositionRadio(const CtrlTableArgs& args);
 
 }  // namespace Kwpf

@@ -1,19 +1,14 @@
-// Constraint handlers of the small dialogs that dim or hide their control by another setting.
+// Constraint handlers of the small dialogs that dim their control by another setting.
 #include "advanceddialogs/statehandlers.h"
 
 #include "constraints/cstresult.h"
+#include "controls/settingvalue.h"
 
 namespace Kwpf {
 
 namespace {
 
-constexpr int kDimOut = 9;  // CAK_DIMOUT
-constexpr int kHide = 10;   // CAK_HIDE
-
-bool OptionIs(IDataMgr* dataMgr, const char* feature, const char* option) {
-    std::string value;
-    return dataMgr && dataMgr->GetOptionString(feature, value) == S_OK && value == option;
-}
+constexpr int kDimOut = CAK_DIMOUT;
 
 bool TextIsEmpty(IDataMgr* dataMgr, const char* feature) {
     std::u16string text;
@@ -26,12 +21,7 @@ bool TextIsEmpty(IDataMgr* dataMgr, const char* feature) {
 // The wrapped handler is asked first in every case, so that its own rules keep their effects.
 int CCstHandler_TabMarginShift::GetFeatureState(const std::string& feature) {
     const int state = CCstHandler_Override::GetFeatureState(feature);
-    return OptionIs(m_dataMgr, "TabMarginShift", "Custom") ? state : kDimOut;
-}
-
-int CCstHandler_PrintPositionUnits::GetFeatureState(const std::string& feature) {
-    const int state = CCstHandler_Override::GetFeatureState(feature);
-    return OptionIs(m_dataMgr, "PrintPosition", "NotAdjust") ? kHide : state;
+    return IsSettingValue(m_dataMgr, "TabMarginShift", "Custom") ? state : kDimOut;
 }
 
 int CCstHandler_EmailAddressOk::GetFeatureState(const std::string& feature) {
@@ -42,11 +32,6 @@ int CCstHandler_EmailAddressOk::GetFeatureState(const std::string& feature) {
 int CCstHandler_URLOk::GetFeatureState(const std::string& feature) {
     const int state = CCstHandler_Override::GetFeatureState(feature);
     return TextIsEmpty(m_dataMgr, "SpecifyURL") ? kDimOut : state;
-}
-
-int CCstHandler_CreepSettingUnits::GetFeatureState(const std::string& feature) {
-    const int state = CCstHandler_Override::GetFeatureState(feature);
-    return OptionIs(m_dataMgr, "Creep", "Off") ? kDimOut : state;
 }
 
 }  // namespace Kwpf

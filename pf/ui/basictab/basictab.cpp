@@ -14,7 +14,6 @@
 #include "controls/dspinfo.h"
 #include "controls/layoutread.h"
 #include "description/preconfig.h"
-#include "accounting/accounting.h"
 #include "dialogs/dspcreator.h"
 #include "dialogs/dspdlg.h"
 #include "dialogs/uicommands.h"

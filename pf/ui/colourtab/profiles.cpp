@@ -10,11 +10,10 @@
 #include "constraints/cstmessage.h"
 #include "constraints/cstmessages.h"
 #include "constraints/cstresult.h"
+#include "controls/ctledit.h"
 #include "controls/ctlfiledlg.h"
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
-#include "advanceddialogs/formfiles.h"
-#include "advanceddialogs/smalldlgmakers.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 

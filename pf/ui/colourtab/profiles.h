@@ -15,6 +15,8 @@
 
 namespace Kwpf {
 
+struct CtrlTableArgs;
+
 class IDataMgr;
 class IDeviceModelMgr;
 
@@ -136,5 +138,10 @@ public:
     using CDspPropPage::CDspPropPage;
     LRESULT OnSetActive(CMsgInfo& msg) override;
 };
+
+CCtrlBase* MakeProFileRadioButtons(const CtrlTableArgs& args);
+CCtrlBase* MakeProFileCombo(const CtrlTableArgs& args);
+CCtrlBase* MakeBrowseProFileButton(const CtrlTableArgs& args);
+CCtrlBase* MakeDefaultProFileButton(const CtrlTableArgs& args);
 
 }  // namespace Kwpf

@@ -1,6 +1,5 @@
 // The installable-options and bidirectional set-up dialogs of the device sheet.
 #include "configtab/optionsdlg.h"
-#include "advanceddialogs/smalldlgmakers.h"
 
 #include <win/metrics.h>
 

@@ -16,6 +16,8 @@
 
 namespace Kwpf {
 
+struct CtrlTableArgs;
+
 class CDspInfo;
 
 // Empties "NetworkAddress": the address found by the last automatic configuration no longer
@@ -99,5 +101,13 @@ public:
     void OnInitDialog(CMsgInfo& msg) override;
     int LimitStateWithoutPermission(int state) override;
 };
+
+CCtrlBase* MakeOptionListBox(const CtrlTableArgs& args);
+CCtrlBase* MakeProductNameText(const CtrlTableArgs& args);
+CCtrlBase* MakeSettingsToChangeCombo(const CtrlTableArgs& args);
+CCtrlBase* MakeDefaultOptionsButton(const CtrlTableArgs& args);
+CCtrlBase* MakeGetPrinterInfoButton(const CtrlTableArgs& args);
+CCtrlBase* MakeBiDirectionalRadioButtons(const CtrlTableArgs& args);
+CCtrlBase* MakeADCResultEdit(const CtrlTableArgs& args);
 
 }  // namespace Kwpf

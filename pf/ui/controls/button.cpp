@@ -210,4 +210,10 @@ const std::u16string& CButton_DOT::GetTitleText() {
     return CCtrlBase::GetTitleText();
 }
 
+const std::u16string& GetOpeningButtonTitle(CCtrlBase* button) {
+    button->SetTitleSuffixId(0);
+    button->SetTitleSuffixId(4);
+    return button->CCtrlBase::GetTitleText();
+}
+
 }  // namespace Kwpf

@@ -8,11 +8,14 @@
 
 #include "base/strutil.h"
 #include "constraints/cstresult.h"
+#include "controls/ctrlbase.h"
 #include "description/description.h"
+#include "dialogs/dspcreator.h"
 #include "dialogs/dspdlg.h"
 #include "dialogs/dsptab.h"
 #include "dialogs/featurehooks.h"
 #include "model/datamgr.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 
@@ -83,6 +86,16 @@ LONG_PTR CUICmd_OpenDlg_TextOrOff::Execute() {
     }
     m_backup.Release();
     return result;
+}
+
+INT_PTR OpenDialogByName(CCtrlBase* control, const std::string& dialogName) {
+    if (!control || dialogName.empty()) return 0;
+    CSystemUIInfo* uiInfo = control->GetUIInfo();
+    const int mayChange = uiInfo && uiInfo->CanChangeSettings() ? 1 : 0;
+    std::unique_ptr<CDspDlg> dialog(CDspCreator::CreateDlg(uiInfo, control->GetDataMgr(), mayChange, dialogName));
+    if (!dialog) return 0;
+    dialog->SetParentWindow(control->GetDlgHandle());
+    return CUICmd_OpenDlg(dialog.get(), control->GetDataMgr()).Execute();
 }
 
 LONG_PTR CUICmd_OpenPropSheet::Execute() {

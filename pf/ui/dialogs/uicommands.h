@@ -12,6 +12,7 @@
 
 namespace Kwpf {
 
+class CCtrlBase;
 class CDspDlg;
 class CDspPropSheet;
 class IDataMgr;
@@ -189,5 +190,10 @@ public:
     virtual void CollectFeatures(FeatureList& features);
     virtual void ApplyPreConfiguration();
 };
+
+// Runs the dialog of that layout name modally for the control (its UI information, data manager
+// and dialog window), restoring the settings when it is cancelled; 1 when it ended with OK, 0
+// when no dialog was run.
+INT_PTR OpenDialogByName(CCtrlBase* control, const std::string& dialogName);
 
 }  // namespace Kwpf

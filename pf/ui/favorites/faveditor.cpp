@@ -15,7 +15,7 @@
 #include "constraints/cstresult.h"
 #include "controls/ctrtables.h"
 #include "controls/tooltip.h"
-#include "accounting/accounting.h"
+#include "controls/layoutread.h"
 #include "favorites/favoritecache.h"
 #include "model/datamgr.h"
 #include "model/mgradapters.h"

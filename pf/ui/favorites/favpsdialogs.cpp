@@ -13,7 +13,7 @@
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
 #include "controls/layoutread.h"
-#include "papertab/outputfavorites.h"
+#include "favorites/favoritestore.h"
 #include "model/customization.h"
 #include "model/datamgr.h"
 #include "model/mgradapters.h"

@@ -36,12 +36,6 @@ bool IsLandscape(IDataMgr* dataMgr) { return ReadSetting(dataMgr, "Orientation")
 // Micrometres to tenths of a millimetre, rounded.
 int ToTenths(LONG micrometres) { return static_cast<int>((static_cast<long long>(micrometres) + 50) / 100); }
 
-std::u16string StringSectionOf(IDataMgr* dataMgr) {
-    std::u16string section;
-    if (dataMgr) dataMgr->GetResourceSection("String", section);
-    return section;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 
 #include "base/localetext.h"
 #include "base/strutil.h"
-#include "docevents/docevent.h"
+#include "pagecontent/pagejob.h"
 #include "model/devicemodelmgr.h"
 #include "model/settingrules.h"
 #include "pagecontent/wmlayout.h"

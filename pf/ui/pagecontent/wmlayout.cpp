@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "docevents/docevent.h"
+#include "pagecontent/pagejob.h"
 #include "model/devicemodelmgr.h"
 
 namespace Kwpf {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "docevents/docevent.h"
+#include "pagecontent/pagejob.h"
 #include "model/devicemodelmgr.h"
 #include "watermark/wminfo.h"
 

@@ -4,7 +4,7 @@
 #include "base/strutil.h"
 #include "controls/dspinfo.h"
 #include "controls/tooltip.h"
-#include "accounting/accounting.h"
+#include "controls/layoutread.h"
 #include "papertab/papertab.h"
 #include "controls/settingvalue.h"
 #include "model/datamgr.h"

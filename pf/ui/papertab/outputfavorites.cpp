@@ -65,15 +65,6 @@ bool IconNumberOf(const std::vector<std::string>& values, UINT& number) {
 
 }  // namespace
 
-bool IsCheckedFavoriteKey(const std::string& feature) {
-    static const char* const kUnchecked[] = {"DocProp", "PrintPositionBitmap", "PJLOutputBin",
-                                              "OpenAdvancedPaperSelection", "PageLayout_Poster"};
-    for (const char* name : kUnchecked) {
-        if (feature == name) return false;
-    }
-    return true;
-}
-
 // ---- Output method and colour -------------------------------------------------------------
 
 bool CComboBox_OutputMethod::Initialize(CToolTip* toolTip) {

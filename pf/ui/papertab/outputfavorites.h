@@ -19,10 +19,6 @@
 
 namespace Kwpf {
 
-// False for the features whose value in a loaded saved setting is not checked against the
-// options they offer; true for every other feature.
-bool IsCheckedFavoriteKey(const std::string& feature);
-
 class CComboBox_OutputMethod : public CComboBox {
 public:
     using CComboBox::CComboBox;

@@ -8,7 +8,7 @@
 #include "controls/dspinfo.h"
 #include "controls/papertext.h"
 #include "controls/trayinfo.h"
-#include "accounting/accounting.h"
+#include "controls/layoutread.h"
 #include "controls/settingvalue.h"
 #include "finishing/mixedpartner.h"
 #include "model/datamgr.h"

@@ -14,7 +14,7 @@
 #include "dialogs/uicommands.h"
 #include "uihost/uiinfo.h"
 #include "favorites/favoritestore.h"
-#include "accounting/accounting.h"
+#include "controls/layoutread.h"
 #include "controls/settingvalue.h"
 #include "model/customization.h"
 #include "model/datamgr.h"

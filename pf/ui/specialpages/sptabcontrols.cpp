@@ -10,7 +10,7 @@
 #include "constraints/cstmessages.h"
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
-#include "accounting/secureprint.h"
+#include "dialogs/uicommands.h"
 #include "model/datamgr.h"
 #include "specialpages/splistmodel.h"
 

@@ -1,6 +1,10 @@
-// The template part of statehandlers.h.
+// A control's own constraint handler: one that wraps the data manager's handler, answers the
+// feature state of the one control that installed it and leaves everything else to the wrapped
+// handler.
 #pragma once
+#include <memory>
 #include <new>
+#include <string>
 
 #include "controls/ctrlbase.h"
 #include "controls/dspinfo.h"
@@ -8,6 +12,9 @@
 
 namespace Kwpf {
 
+// Makes the control's handler over the data manager's and binds the control's feature (as the
+// layout names it) again through it; the control keeps the handler, which must outlive the
+// binding's use of it.
 template <class Handler>
 void InstallOwnHandler(CCtrlBase* control, IDataMgr* dataMgr, const std::string& feature,
                        std::unique_ptr<ICstHandler>& kept) {

@@ -1,5 +1,6 @@
-// Creep settings of folded booklets, the fax tool button that opens the fax library's phone
-// book, and the output tray text that lets the output-bin rule choose the tray.
+// Creep of folded booklets (the creep settings dialog and the poster and booklet dialog's creep
+// controls): the units, dimmed while creep is off, the paper type whose stored creep size the
+// creep size takes, and the creep margin box.
 #pragma once
 #include <windows.h>
 
@@ -7,14 +8,26 @@
 #include <string>
 
 #include "constraints/cstdecorator.h"
-#include "controls/button.h"
 #include "controls/ctlchoice.h"
 #include "controls/ctlcombo.h"
 #include "controls/ctlnumber.h"
 
 namespace Kwpf {
 
-class CDFaxHandlerProxy;
+class CCtrlBase;
+class IDataMgr;
+struct CtrlTableArgs;
+
+// Dimmed while "Creep" is "Off".
+class CCstHandler_CreepSettingUnits : public CCstHandler_Override {
+public:
+    CCstHandler_CreepSettingUnits(ICstHandler* base, IDataMgr* dataMgr)
+        : CCstHandler_Override(base), m_dataMgr(dataMgr) {}
+    int GetFeatureState(const std::string& feature) override;
+
+private:
+    IDataMgr* m_dataMgr;
+};
 
 class CRadioButtons_CreepSettingUnits : public CRadioButtons_Units {
 public:
@@ -42,26 +55,9 @@ private:
     bool m_thickRead = false;
 };
 
-class CButton_FaxExeTool : public CButton_DOT {
-public:
-    CButton_FaxExeTool(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
-                       const std::string& dialogName);
-    ~CButton_FaxExeTool() override;
-    LRESULT OnCommand(CMsgInfo& msg) override;
-
-private:
-    CDFaxHandlerProxy* m_proxy = nullptr;
-};
-
-class CStaticText_OutputBin : public CStaticTextDescription {
-public:
-    using CStaticTextDescription::CStaticTextDescription;
-    bool Initialize(CToolTip* toolTip) override;
-    bool Refresh(CMsgInfo& msg) override;
-
-private:
-    std::unique_ptr<CCstHandler_OutputBin> m_handler;
-};
+CCtrlBase* MakeCreepUnitsRadio(const CtrlTableArgs& args);
+CCtrlBase* MakeCreepPaperTypeCombo(const CtrlTableArgs& args);
+CCtrlBase* MakeCreepMarginSpin(const CtrlTableArgs& args);
 
 }  // namespace Kwpf
 
