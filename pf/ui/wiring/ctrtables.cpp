@@ -865,8 +865,8 @@ CCtrlBase* CreateTableControl(const CtrlTableArgs& args) {
         for (size_t i = 0; i < table.count; ++i) {
             const CtrlTableRow& row = table.rows[i];
             if (args.name != row.name) continue;
-            // A row of a class not built yet, or a control that could not be made, leaves the
-            // name to the later tables and at last to the keyword's class.
+            // A row without a maker, or a control that could not be made, leaves the name to the
+            // later tables and at last to the keyword's class.
             if (row.make) {
                 if (CCtrlBase* control = row.make(args)) return control;
             }
