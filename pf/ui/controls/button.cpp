@@ -9,6 +9,7 @@
 #include "controls/dspinfo.h"
 #include "controls/menu.h"
 #include "dialogs/dspdlg.h"
+#include "dialogs/dsptab.h"
 #include "dialogs/uicommands.h"
 #include "uihost/uiinfo.h"
 #include "model/datamgr.h"
@@ -97,8 +98,13 @@ void CButton::OpenActionDialog(const std::string& dialogName) {
     dialog->SetParentWindow(m_hDlg);
     std::vector<std::string> action;
     if (m_dataMgr->GetFeatureAttributeList(GetFeatureName(), "*Action:", action) != S_OK) return;
-    // A start page names a page of a property-sheet dialog; those dialogs are opened as plain
-    // dialogs until the property-sheet display exists.
+    // A third value names the page a property-sheet dialog opens at.
+    if (action.size() == 3) {
+        if (auto* sheet = dynamic_cast<CDspPropSheet*>(dialog.get())) {
+            CUICmd_OpenPropSheet(sheet, m_dataMgr, GetFeatureName()).Execute();
+            return;
+        }
+    }
     CUICmd_OpenDlg(dialog.get(), m_dataMgr).Execute();
 }
 
