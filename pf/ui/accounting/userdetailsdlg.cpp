@@ -106,12 +106,7 @@ bool CButton_EnterUserDetailsOk::Initialize(CToolTip* toolTip) {
     std::string feature;
     ReadLayout([&] { return m_dataMgr->GetFeature(m_name, feature); });
     SetDspInfo(CDspInfo::Create(m_dataMgr, feature, m_handler));
-    if (toolTip) toolTip->AddTool(m_hWnd);
-    if (!IsFeatureSupported()) {
-        ShowByState(kStateHidden, nullptr);
-        return false;
-    }
-    return true;
+    return FinishInitialize(toolTip);
 }
 
 // The masked fields start with an empty last accepted text instead of the setting's.

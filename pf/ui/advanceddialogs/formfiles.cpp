@@ -12,6 +12,8 @@
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
 #include "advanceddialogs/statehandlers.h"
+#include "controls/layoutread.h"
+#include "controls/settingvalue.h"
 #include "model/charcheck.h"
 #include "model/datamgr.h"
 #include "model/mgradapters.h"
@@ -22,18 +24,6 @@ namespace {
 
 constexpr int kHalfInch = 127;  // tenths of a millimetre
 constexpr UINT kFormFilterFormat = 20413;
-
-std::u16string SectionOf(IDataMgr* dataMgr) {
-    std::u16string section;
-    if (dataMgr) dataMgr->GetResourceSection("String", section);
-    return section;
-}
-
-std::string ReadOption(IDataMgr* dataMgr, const char* feature) {
-    std::string value;
-    if (!dataMgr || dataMgr->GetOptionString(feature, value) != S_OK) value.clear();
-    return value;
-}
 
 // The shift value a template stands for; false for a value the user chooses.
 bool TemplateShift(const std::string& option, int& value) {
@@ -65,7 +55,7 @@ LRESULT CComboBox_TabMarginShift::OnSelEndOk(CMsgInfo& msg) {
     if (selection >= 0 && m_dspInfo) {
         const unsigned index = m_dspInfo->VisibleToIndex(static_cast<unsigned>(selection));
         const unsigned before = m_dspInfo->GetCurrentIndex();
-        CCstMessageCreator creator(m_dataMgr, SectionOf(m_dataMgr), m_hDlg);
+        CCstMessageCreator creator(m_dataMgr, StringSectionOf(m_dataMgr), m_hDlg);
         const bool changed = m_dspInfo->ChangeOption(&creator, static_cast<unsigned>(selection));
         if (changed || index == before) {
             RunOptionAction(index);
@@ -88,7 +78,7 @@ bool CSpinEditBox_TabMarginShiftValue::Initialize(CToolTip* toolTip) {
 
 bool CSpinEditBox_TabMarginShiftValue::Refresh(CMsgInfo& msg) {
     int value = 0;
-    if (TemplateShift(ReadOption(m_dataMgr, "TabMarginShift"), value)) {
+    if (TemplateShift(ReadSetting(m_dataMgr, "TabMarginShift"), value)) {
         m_dataMgr->SetOptionInt("TabMarginShiftValue", value);
     }
     return CSpinEditBox_Decimal::Refresh(msg);
@@ -103,7 +93,7 @@ bool CRadioButtons_TabMarginShiftUnits::Initialize(CToolTip* toolTip) {
 
 int CRadioButtons_TabMarginShiftUnits::CheckChanges() {
     const int mask = CRadioButtons_Units::CheckChanges();
-    const std::string shift = ReadOption(m_dataMgr, "TabMarginShift");
+    const std::string shift = ReadSetting(m_dataMgr, "TabMarginShift");
     const char* units = shift == "LetterTemplate" ? "Inches" : shift == "A4Template" ? "Millimeter" : nullptr;
     if (units && m_dspInfo) {
         for (unsigned i = 0; i < m_dspInfo->GetOptionCount(); ++i) {
@@ -166,7 +156,7 @@ void CButton_BrowseForm::Execute() {
         const size_t dot = chosenName.rfind(u'.');
         if (dot != std::u16string::npos) chosenName.erase(dot);
         if (CheckLengths(chosenFolder, chosenName)) break;
-        CCstMessage_48 message(m_dataMgr, SectionOf(m_dataMgr), m_hWnd);
+        CCstMessage_48 message(m_dataMgr, StringSectionOf(m_dataMgr), m_hWnd);
         message.Show();
         chosenFolder.clear();
         chosenName.clear();
@@ -196,18 +186,18 @@ bool CButton_BrowseForm::CheckLengths(const std::u16string& folder, const std::u
 bool CEditBox_FormName::IsTextAcceptable(const std::u16string& text) {
     if (!text.empty()) return CEditBoxSBCS::IsTextAcceptable(text);
     // A form must have a name on a printer that stores forms by name only.
-    return ReadOption(m_dataMgr, "PDLKind") != "ZRN";
+    return ReadSetting(m_dataMgr, "PDLKind") != "ZRN";
 }
 
 void CEditBox_FormName::ShowInvalidInputMessage() {
     const std::string feature = GetFeatureName();
-    CCstMessage_41 message(m_dataMgr, SectionOf(m_dataMgr), m_hDlg, feature);
+    CCstMessage_41 message(m_dataMgr, StringSectionOf(m_dataMgr), m_hDlg, feature);
     message.Show();
 }
 
 void CEditBox_FormOverlayName::ShowInvalidInputMessage() {
     const std::string feature = GetFeatureName();
-    CCstMessage_05 message(m_dataMgr, SectionOf(m_dataMgr), m_hDlg, feature);
+    CCstMessage_05 message(m_dataMgr, StringSectionOf(m_dataMgr), m_hDlg, feature);
     message.ShowFor(StripAccelerators(SelectTitleVariant(GetFeatureTitle())));
 }
 
@@ -274,7 +264,7 @@ bool CEditComboBox_FontSize::IsValidFontSize(const std::u16string& text) {
 }
 
 void CEditComboBox_FontSize::ShowRangeMessage() {
-    CCstMessage_01 message(m_dataMgr, SectionOf(m_dataMgr), m_hDlg);
+    CCstMessage_01 message(m_dataMgr, StringSectionOf(m_dataMgr), m_hDlg);
     message.ShowFor(StripAccelerators(GetFeatureTitle()), Utf8ToWString(std::to_string(m_minimum)),
                     Utf8ToWString(std::to_string(m_maximum)));
 }

@@ -10,6 +10,7 @@
 #include "constraints/cstmessages.h"
 #include "controls/ctlnumber.h"
 #include "controls/ctrtables.h"
+#include "controls/layoutread.h"
 #include "controls/tooltip.h"
 #include "uihost/uiinfo.h"
 #include "fonts/fontsubst.h"
@@ -21,12 +22,6 @@ namespace {
 
 constexpr UINT kDefaultFace = 20540;
 constexpr UINT kCheckBoxFace = 20555;
-
-std::u16string SectionOf(IDataMgr* dataMgr) {
-    std::u16string section;
-    if (dataMgr) dataMgr->GetResourceSection("String", section);
-    return section;
-}
 
 bool FirstNumber(IDataMgr* dataMgr, const std::string& feature, const char* attribute, int& value) {
     std::vector<std::string> values;
@@ -116,7 +111,7 @@ LRESULT CListBox_HFPrintedItems::ToggleToPrint(CMsgInfo& msg) {
     binding->Update(feature);
     binding->ReadValue();
     if (binding->GetDisplayState() == kStateDisabled) return 1;
-    CCstMessageCreator creator(m_dataMgr, SectionOf(m_dataMgr), m_hDlg);
+    CCstMessageCreator creator(m_dataMgr, StringSectionOf(m_dataMgr), m_hDlg);
     const bool changed = binding->ChangeOption(&creator, binding->CountVisibleOptions(binding->NextSelectableIndex()));
     if (changed) {
         PostRefresh(msg);
@@ -242,7 +237,7 @@ void CEditComboBox_HFFontSize::ShowValue() {
 }
 
 void CEditComboBox_HFFontSize::ShowRangeMessage() {
-    CCstMessage_01 message(m_dataMgr, SectionOf(m_dataMgr), m_hDlg);
+    CCstMessage_01 message(m_dataMgr, StringSectionOf(m_dataMgr), m_hDlg);
     message.ShowFor(StripAccelerators(GetFeatureTitle()), Utf8ToWString(std::to_string(m_minimum)),
                     Utf8ToWString(std::to_string(m_maximum)));
 }

@@ -35,12 +35,7 @@ bool CListBox_GraphicsMode::Initialize(CToolTip* toolTip) {
     if (m_dspInfo) return true;
     m_handler = std::make_unique<CCstHandler_GraphicsMode>(m_dataMgr->GetCstHandler(), m_dataMgr);
     m_dspInfo = CDspInfo::Create(m_dataMgr, ReadLayoutFeature(), m_handler.get());
-    if (toolTip) toolTip->AddTool(m_hWnd);
-    if (!IsFeatureSupported()) {
-        ShowByState(kStateHidden, nullptr);
-        return false;
-    }
-    return true;
+    return FinishInitialize(toolTip);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,17 +8,12 @@
 #include <vector>
 
 #include "controls/ctrtables.h"
+#include "controls/settingvalue.h"
 #include "model/datamgr.h"
 
 namespace Kwpf {
 
 namespace {
-
-std::string Read(IDataMgr* dataMgr, const char* feature) {
-    std::string value;
-    if (!dataMgr || dataMgr->GetOptionString(feature, value) != S_OK) value.clear();
-    return value;
-}
 
 int Clamp100(int value) { return std::clamp(value, -100, 100); }
 
@@ -70,7 +65,7 @@ void CBitmapCtrl_ImageTypePreview::InitBitmapTable() {
         {216, {59050, 59051, 59052}, {59050, 59051, 59052}},
     };
     // The column is chosen once, by the PDL the description names now.
-    const bool postScript = Read(m_dataMgr, "PDLKind") == "PS";
+    const bool postScript = ReadSetting(m_dataMgr, "PDLKind") == "PS";
     for (const Row& row : kRows) {
         const int* ids = postScript ? row.postScript : row.other;
         // Quality codes 0 and 1 share a picture, 2 has its own, 3 and 4 share one.
@@ -95,17 +90,17 @@ int CBitmapCtrl_ImageTypePreview::BitmapIdForState(unsigned state) {
 bool CBitmapCtrl_ImageTypePreview::NeedsRedraw(int, bool) { return true; }
 
 int CBitmapCtrl_ImageTypePreview::GetBitmapId() {
-    const std::string pdl = Read(m_dataMgr, "PDLKind");
-    const unsigned colour = OptionCode(Read(m_dataMgr, "OutputColor"));
-    const unsigned type = OptionCode(Read(m_dataMgr, "ImageType"));
-    const unsigned quality = OptionCode(Read(m_dataMgr, "ImageQuality"));
+    const std::string pdl = ReadSetting(m_dataMgr, "PDLKind");
+    const unsigned colour = OptionCode(ReadSetting(m_dataMgr, "OutputColor"));
+    const unsigned type = OptionCode(ReadSetting(m_dataMgr, "ImageType"));
+    const unsigned quality = OptionCode(ReadSetting(m_dataMgr, "ImageQuality"));
     unsigned state = quality;
     if (pdl == "PS") {
-        const unsigned mode = OptionCode(Read(m_dataMgr, "GraphicsMode"));
-        const unsigned correction = OptionCode(Read(m_dataMgr, "RGBColorCorrection"));
+        const unsigned mode = OptionCode(ReadSetting(m_dataMgr, "GraphicsMode"));
+        const unsigned correction = OptionCode(ReadSetting(m_dataMgr, "RGBColorCorrection"));
         if (colour != 0) state = mode != 0 ? (correction | 192 | quality) : (type | 128 | quality);
     } else if (pdl == "ZRN" || pdl == "PCL") {
-        const unsigned adjustment = OptionCode(Read(m_dataMgr, "ImageAdjustmentMode"));
+        const unsigned adjustment = OptionCode(ReadSetting(m_dataMgr, "ImageAdjustmentMode"));
         if (colour != 0) state = adjustment != 0 ? (adjustment | 128) : (type | 128 | quality);
     } else {
         return 0;
@@ -161,8 +156,8 @@ void ApplyColorMatrix(const ColorMatrix& matrix, RGBQUAD* entries, int count) {
 }
 
 bool IsMonoOutput(IDataMgr* dataMgr) {
-    if (Read(dataMgr, "ColorSwitch") == "Mono") return true;
-    return Read(dataMgr, "OutputColor") == "Gray";
+    if (ReadSetting(dataMgr, "ColorSwitch") == "Mono") return true;
+    return ReadSetting(dataMgr, "OutputColor") == "Gray";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -205,7 +200,7 @@ void CBitmapCtrl_ImageSettingsPreview::AdjustPaletteRange(RGBQUAD* table, const 
 
 void CBitmapCtrl_ImageSettingsPreview::AdjustPalette(RGBQUAD* table) {
     if (!table) return;
-    if (Read(m_dataMgr, "ElementSettingsMode") == "All") {
+    if (ReadSetting(m_dataMgr, "ElementSettingsMode") == "All") {
         AdjustPaletteRange(table, ReadElementSettings(ImageElementTable[0]));
         return;
     }

@@ -14,6 +14,8 @@
 #include "controls/ctlfiledlg.h"
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
+#include "controls/layoutread.h"
+#include "controls/settingvalue.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 
@@ -25,18 +27,6 @@ namespace {
 constexpr size_t kFallbackMaxPath = 260;
 
 bool FieldIs(const BYTE* header, size_t offset, const char* text) { return std::memcmp(header + offset, text, 4) == 0; }
-
-std::u16string StringSection(IDataMgr* dataMgr) {
-    std::u16string section;
-    if (dataMgr) dataMgr->GetResourceSection("String", section);
-    return section;
-}
-
-std::string ReadOption(IDataMgr* dataMgr, const char* feature) {
-    std::string value;
-    if (!dataMgr || dataMgr->GetOptionString(feature, value) != S_OK) value.clear();
-    return value;
-}
 
 std::u16string ReadText(IDataMgr* dataMgr, const char* feature) {
     std::u16string value;
@@ -126,12 +116,12 @@ void ShowProfileCheckMessage(IDataMgr* dataMgr, HWND parent, const std::u16strin
     }
     if (!path.empty() && path.find(u'\\') == std::u16string::npos) return;
     const std::u16string name = NameAfterLastBackslash(path);
-    CCstMessage_10 message(dataMgr, StringSection(dataMgr), parent, name);
+    CCstMessage_10 message(dataMgr, StringSectionOf(dataMgr), parent, name);
     message.ShowFor(caption, text);
 }
 
 int CheckSelectedProfile(IDataMgr* dataMgr, const char* selection, const char* fileSetting) {
-    if (ReadOption(dataMgr, selection) != "FileName") return 0;
+    if (ReadSetting(dataMgr, selection) != "FileName") return 0;
     const std::u16string path = ReadText(dataMgr, fileSetting);
     if (path.empty()) return 0;
     CCommCheckICCProFile check(fileSetting, path, dataMgr->GetDeviceModelMgr());
@@ -319,7 +309,7 @@ LONG_PTR CButton_DefaultProFile::RestoreDefaults() {
 // A refused file found on activation falls back without a rule pass: the page shows what can
 // be used before the user does anything.
 void CheckProfilesOnActivation(IDataMgr* dataMgr, HWND page) {
-    if (ReadOption(dataMgr, "ProFileSettings") != "ICCFile") return;
+    if (ReadSetting(dataMgr, "ProFileSettings") != "ICCFile") return;
     for (const ProfilePair* pair : {&kMonitor, &kInputImage}) {
         const int result = CheckSelectedProfile(dataMgr, pair->selection, pair->fileSetting);
         if (result >= 0) continue;

@@ -14,18 +14,13 @@
 #include "constraints/cstresult.h"
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
+#include "controls/layoutread.h"
 #include "uihost/uiinfo.h"
 #include "model/datamgr.h"
 
 namespace Kwpf {
 
 namespace {
-
-std::u16string StringSection(IDataMgr* dataMgr) {
-    std::u16string section;
-    if (dataMgr) dataMgr->GetResourceSection("String", section);
-    return section;
-}
 
 }  // namespace
 
@@ -146,7 +141,7 @@ LRESULT CListBox_OptionList::OnDoubleClick(CMsgInfo& msg) {
     binding->Update(feature);
     binding->ReadValue();
     if (binding->GetDisplayState() != kStateNormal) return 1;
-    CCstMessageCreator creator(m_dataMgr, StringSection(m_dataMgr), m_hDlg);
+    CCstMessageCreator creator(m_dataMgr, StringSectionOf(m_dataMgr), m_hDlg);
     if (binding->ChangeOption(&creator, binding->CountVisibleOptions(binding->NextSelectableIndex()))) {
         PostRefresh(msg);
         InvalidateRect(m_hWnd, nullptr, TRUE);

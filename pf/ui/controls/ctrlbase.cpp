@@ -79,6 +79,10 @@ bool CCtrlBase::Initialize(CToolTip* toolTip) {
     if (m_dspInfo) return true;
     const std::string feature = ReadLayoutFeature();
     m_dspInfo = CDspInfo::Create(m_dataMgr, feature, nullptr);
+    return FinishInitialize(toolTip);
+}
+
+bool CCtrlBase::FinishInitialize(CToolTip* toolTip) {
     if (toolTip) toolTip->AddTool(m_hWnd);
     if (!IsFeatureSupported()) {
         ShowByState(kStateHidden, nullptr);

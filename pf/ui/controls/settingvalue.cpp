@@ -11,6 +11,12 @@ bool IsSettingValue(IDataMgr* dataMgr, const std::string& setting, const std::st
     return dataMgr && dataMgr->GetOptionString(setting, text) == S_OK && text == value;
 }
 
+std::string ReadSetting(IDataMgr* dataMgr, const std::string& setting) {
+    std::string value;
+    if (!dataMgr || dataMgr->GetOptionString(setting, value) != S_OK) value.clear();
+    return value;
+}
+
 int GetMinPasscodeDigits(IDataMgr* dataMgr) {
     std::string digits;
     if (!dataMgr || FAILED(dataMgr->GetOptionString("MinDigitPasscode", digits))) return 0;

@@ -11,6 +11,9 @@ class IDataMgr;
 // read is none of its values.
 bool IsSettingValue(IDataMgr* dataMgr, const std::string& setting, const std::string& value);
 
+// The setting's text; empty when it cannot be read.
+std::string ReadSetting(IDataMgr* dataMgr, const std::string& setting);
+
 // The minimum number of passcode digits (MinDigitPasscode, "0" to "12"); 0 when unreadable.
 int GetMinPasscodeDigits(IDataMgr* dataMgr);
 

@@ -72,7 +72,4 @@ public:
 // has no geometry.
 bool ReadBookletSheetLongEdge(IDataMgr* dataMgr, int& longEdge);
 
-// The string libraries the finishing messages load their texts from.
-std::u16string FinishingStringSection(IDataMgr* dataMgr);
-
 }  // namespace Kwpf

@@ -7,6 +7,7 @@
 
 #include "base/strutil.h"
 #include "constraints/cstmessages.h"
+#include "controls/ctrlgdi.h"
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
 #include "controls/layoutread.h"
@@ -94,12 +95,7 @@ void CBitmapCtrl_Indicator::OnInitDialog(CMsgInfo& msg) {
             }
             HWND cell = GetDlgItem(m_hDlg, static_cast<int>(number));
             if (!cell) continue;
-            RECT rect{};
-            GetWindowRect(cell, &rect);
-            POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
-            ScreenToClient(m_hWnd, &corners[0]);
-            ScreenToClient(m_hWnd, &corners[1]);
-            m_cells[i] = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+            m_cells[i] = WindowRectInDialog(cell, m_hWnd);
         }
         m_initialized = true;
     }
@@ -150,17 +146,7 @@ void CSpinEditBox_Density::ShowInvalidInputMessage() {
     title = start == std::u16string::npos ? std::u16string() : title.substr(start);
     const size_t placeholder = title.find(u"%s");
     if (placeholder != std::u16string::npos) title.resize(placeholder);
-    int max = 0;
-    int min = 0;
-    GetDisplayRange(max, min);
-    std::u16string maxText;
-    std::u16string minText;
-    FormatNumber(max, maxText);
-    FormatNumber(min, minText);
-    std::u16string section;
-    m_dataMgr->GetResourceSection("String", section);
-    CCstMessage_01 message(m_dataMgr, section, m_hDlg);
-    message.ShowFor(title, minText, maxText);
+    ShowRangeMessage(title);
 }
 
 // ---------------------------------------------------------------------------------------------

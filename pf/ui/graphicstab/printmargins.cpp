@@ -8,6 +8,7 @@
 #include "constraints/cstresult.h"
 #include "controls/ctrtables.h"
 #include "controls/layoutread.h"
+#include "controls/settingvalue.h"
 #include "controls/tooltip.h"
 #include "model/datamgr.h"
 #include "paper/paperinfo.h"
@@ -24,12 +25,6 @@ constexpr int kEntryCount = 6;
 // One byte for the whole process: a margins message on screen takes the focus from a box,
 // whose leaving must then not be checked again.
 bool g_marginsMessageOnScreen = false;
-
-std::string ReadSetting(IDataMgr* dataMgr, const std::string& feature) {
-    std::string value;
-    if (!dataMgr || dataMgr->GetOptionString(feature, value) != S_OK) value.clear();
-    return value;
-}
 
 bool IsLandscape(IDataMgr* dataMgr) { return ReadSetting(dataMgr, "Orientation") != "Portrait"; }
 
@@ -293,13 +288,7 @@ LRESULT CSpinEditBox_PrintMargins::OnKillFocus(CMsgInfo& msg) {
     if (!m_dspInfo) return 1;
     std::u16string text = ReadWindowText();
     if (CheckValueText(text)) {
-        if (IsValidationWanted(&msg)) {
-            ShowInvalidInputMessage();
-            std::u16string shown;
-            FormatNumber(StoredToDisplay(m_dspInfo->GetValue()), shown);
-            WriteWindowText(shown);
-            SetFocus(m_hWnd);
-        }
+        if (IsValidationWanted(&msg)) RefuseText();
         return 1;
     }
     if (IsOverPaper() && IsValidationWanted(&msg)) {

@@ -10,6 +10,7 @@
 #include "base/strutil.h"
 #include "constraints/cstmessage.h"
 #include "constraints/cstresult.h"
+#include "controls/layoutread.h"
 #include "controls/tooltip.h"
 #include "papertab/papertab.h"
 #include "constraints/cstmessages.h"
@@ -46,12 +47,6 @@ bool IsUncompared(const std::string& feature) {
 bool SettingIs(IDataMgr* data, const char* feature, const char* value) {
     std::string option;
     return data && SUCCEEDED(data->GetOptionString(feature, option)) && option == value;
-}
-
-std::u16string StringSection(IDataMgr* data) {
-    std::u16string section;
-    if (data) data->GetResourceSection("String", section);
-    return section;
 }
 
 // The icon number of a "*Bitmap:" style list: its second value, low 16 bits.
@@ -151,9 +146,7 @@ bool CDspInfo_SelectFavoriteName::UpdateOptionStates() {
     CUICmd_Favorite favorites(m_dataMgr);
     std::vector<std::u16string> names;
     favorites.EnumNames(names);
-    bool same = names.size() == m_options.size();
-    for (size_t i = 0; same && i < names.size(); ++i) same = names[i] == m_options[i].title;
-    if (same) return false;
+    if (HasOptionTitles(names)) return false;
     ClearOptions();
     FillOptions();
     return true;
@@ -271,7 +264,7 @@ void CComboBox_SelectFavoriteName::LoadFavorite(const std::u16string& name) {
         if (!changed && IsCheckedFavoriteKey(solution.feature)) changed = true;
     }
 
-    const std::u16string section = StringSection(m_dataMgr);
+    const std::u16string section = StringSectionOf(m_dataMgr);
     // The messages keep a reference to the feature name.
     const std::string feature = GetFeatureName();
     if (refused) {

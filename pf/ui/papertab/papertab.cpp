@@ -27,12 +27,6 @@ namespace {
 
 const char16_t kBidiStatusSubKey[] = u"Printer Bidi";
 
-std::string Read(IDataMgr* dataMgr, const char* setting) {
-    std::string value;
-    if (!dataMgr || dataMgr->GetOptionString(setting, value) != S_OK) value.clear();
-    return value;
-}
-
 }  // namespace
 
 void CBidiADCInitializer::LaunchStatusProgram() {
@@ -69,7 +63,7 @@ bool CTabBasic::IsToolTipEnabled() { return true; }
 
 bool ValidateJobTypeEntries(IDataMgr* dataMgr, CSystemUIInfo* uiInfo, HWND* parent) {
     if (!dataMgr) return true;
-    const std::string jobType = Read(dataMgr, "JobType");
+    const std::string jobType = ReadSetting(dataMgr, "JobType");
     const std::u16string section = StringSectionOf(dataMgr);
     HWND owner = parent ? *parent : nullptr;
     if (jobType == "SaveToMailBox") {

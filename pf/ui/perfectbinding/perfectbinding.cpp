@@ -175,12 +175,7 @@ bool CCheckBox_PerfectBinding::Initialize(CToolTip* toolTip) {
     if (m_dspInfo) return true;
     m_handler = std::make_unique<CCstHandler_EnablePerfectBinding>(m_dataMgr->GetCstHandler());
     m_dspInfo = CDspInfo::Create(m_dataMgr, ReadLayoutFeature(), m_handler.get());
-    if (toolTip) toolTip->AddTool(m_hWnd);
-    if (!IsFeatureSupported()) {
-        ShowByState(kStateHidden, nullptr);
-        return false;
-    }
-    return true;
+    return FinishInitialize(toolTip);
 }
 
 LRESULT CCheckBox_PerfectBinding::OnCommand(CMsgInfo& msg) {

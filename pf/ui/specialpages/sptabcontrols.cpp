@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "constraints/cstmessages.h"
+#include "controls/ctrlgdi.h"
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
 #include "dialogs/uicommands.h"
@@ -565,13 +566,7 @@ bool CButton_SP_Move::Redraw() {
 bool CButton_SP_Move::NeedsRedraw(int mask, bool valueChanged) { return mask != 0 || valueChanged; }
 
 void CButton_SP_Move::GetRectInDialog(RECT& rect) {
-    rect = RECT{};
-    if (!m_hWnd) return;
-    GetWindowRect(m_hWnd, &rect);
-    POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
-    ScreenToClient(m_hDlg, &corners[0]);
-    ScreenToClient(m_hDlg, &corners[1]);
-    rect = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    rect = WindowRectInDialog(m_hWnd, m_hDlg);
 }
 
 LRESULT CButton_SP_Move::OnCommand(CMsgInfo& msg) {

@@ -53,20 +53,6 @@ bool CDspInfo_PageLayout::SetFeature(const std::string& feature) {
     return true;
 }
 
-bool CDspInfo_PageLayout::ReadValue() {
-    const std::string current = Read(m_dataMgr, m_featureName.c_str());
-    unsigned index = 0;
-    for (unsigned i = 0; i < m_options.size(); ++i) {
-        if (m_options[i].name == current) {
-            index = i;
-            break;
-        }
-    }
-    if (index == m_currentIndex) return false;
-    m_currentIndex = index;
-    return true;
-}
-
 bool CDspInfo_PageLayout::WriteValue() {
     const std::string current = Read(m_dataMgr, m_featureName.c_str());
     if (Read(m_dataMgr, "BookletLayout") == "On") {

@@ -14,7 +14,6 @@ class CDspInfo_PageLayout : public CDspInfo_Select {
 public:
     using CDspInfo_Select::CDspInfo_Select;
     bool SetFeature(const std::string& feature) override;
-    bool ReadValue() override;
     bool WriteValue() override;
 };
 

@@ -8,6 +8,7 @@
 
 #include "constraints/csthandler.h"
 #include "constraints/cstmessages.h"
+#include "controls/layoutread.h"
 #include "controls/tooltip.h"
 #include "uihost/uiinfo.h"
 #include "model/datamgr.h"
@@ -31,12 +32,6 @@ std::u16string CurrentName(IDataMgr* dataMgr) {
     std::u16string name;
     if (dataMgr) dataMgr->GetOptionW(kNameSetting, name);
     return name;
-}
-
-std::u16string Section(IDataMgr* dataMgr) {
-    std::u16string section;
-    if (dataMgr) dataMgr->GetResourceSection("String", section);
-    return section;
 }
 
 // The display name of the watermark feature's default option: the no-watermark entry.
@@ -107,7 +102,7 @@ bool AreSettingsStorable(IDataMgr* dataMgr, const std::u16string& name) {
 bool RefuseWhenFull(CWaterMarkList* list, IDataMgr* dataMgr, HWND dialog) {
     if (!IsFull(list, dataMgr)) return false;
     const std::string feature = kWatermarkFeature;
-    CCstMessage_29(dataMgr, Section(dataMgr), dialog, feature, static_cast<int>(list ? list->GetUserCapacity(dataMgr) : 0))
+    CCstMessage_29(dataMgr, StringSectionOf(dataMgr), dialog, feature, static_cast<int>(list ? list->GetUserCapacity(dataMgr) : 0))
         .Show();
     return true;
 }
@@ -115,7 +110,7 @@ bool RefuseWhenFull(CWaterMarkList* list, IDataMgr* dataMgr, HWND dialog) {
 // Asks before the current watermark is deleted; true on OK.
 bool ConfirmDelete(IDataMgr* dataMgr, HWND dialog) {
     const std::string feature = kNameSetting;
-    return CCstMessage_36(dataMgr, Section(dataMgr), dialog, feature).Show() == IDOK;
+    return CCstMessage_36(dataMgr, StringSectionOf(dataMgr), dialog, feature).Show() == IDOK;
 }
 
 }  // namespace
@@ -143,7 +138,7 @@ void CheckCurrentWatermark(IDataMgr* dataMgr, HWND parent) {
     if (name.empty()) return;
     CWaterMarkList* list = WatermarkListOf(dataMgr);
     if (!list) return;
-    const std::u16string section = Section(dataMgr);
+    const std::u16string section = StringSectionOf(dataMgr);
     if (!list->Contains(name)) {
         if (!IsFull(list, dataMgr)) {
             CCstMessage_32(dataMgr, section, parent).ShowFor(4063, 4064);
@@ -397,7 +392,7 @@ bool CListBox_WaterMark::ResolveEmphasisConflict() {
     if (m_dspInfo->GetOptionTitle(m_dspInfo->GetCurrentIndex()) == none) return false;
     std::string emphasis;
     if (m_dataMgr->GetOptionString("UniversalEmphasisPrint", emphasis) != S_OK || emphasis == "None") return false;
-    CCstMessage_08_WithCheck question(m_dataMgr, Section(m_dataMgr), m_hDlg);
+    CCstMessage_08_WithCheck question(m_dataMgr, StringSectionOf(m_dataMgr), m_hDlg);
     const std::vector<CstKindRecord> triggers{{"UniversalEmphasisPrint", emphasis, 0}};
     const std::vector<CstKindRecord> solutions{{"UniversalEmphasisPrint", "None", 0}};
     if (question.AskSelection(kNameSetting, "dummy", triggers, solutions)) {

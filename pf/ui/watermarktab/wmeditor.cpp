@@ -10,6 +10,7 @@
 #include "constraints/cstmessages.h"
 #include "controls/ctlfiledlg.h"
 #include "controls/dspinfo.h"
+#include "controls/layoutread.h"
 #include "model/datamgr.h"
 #include "watermarktab/wmcontrols.h"
 #include "watermarktab/wmlist.h"
@@ -33,12 +34,6 @@ std::u16string ReadW(IDataMgr* dataMgr, const char* feature) {
     std::u16string value;
     if (dataMgr) dataMgr->GetOptionW(feature, value);
     return value;
-}
-
-std::u16string Section(IDataMgr* dataMgr) {
-    std::u16string section;
-    if (dataMgr) dataMgr->GetResourceSection("String", section);
-    return section;
 }
 
 std::u16string StringOf(IDataMgr* dataMgr, const std::u16string& section, UINT id) {
@@ -65,7 +60,7 @@ CDlgEditWatermark::CDlgEditWatermark(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, c
 
 LRESULT CDlgEditWatermark::OnInitDialog(CMsgInfo& msg) {
     if (m_dataMgr && Read(m_dataMgr, "IsNewWatermark") == "True") {
-        const std::u16string section = Section(m_dataMgr);
+        const std::u16string section = StringSectionOf(m_dataMgr);
         if (m_list) m_list->Select(m_dataMgr, std::u16string());
         m_dataMgr->SetOptionW("wmText", StringOf(m_dataMgr, section, kNewText));
         m_dataMgr->SetOptionW("wmName", StringOf(m_dataMgr, section, kNewName));
@@ -77,7 +72,7 @@ LRESULT CDlgEditWatermark::OnInitDialog(CMsgInfo& msg) {
 void CDlgEditWatermark::OnOK(CMsgInfo& msg) {
     IDataMgr* data = m_dataMgr;
     if (!data || !m_list || !CanApply(msg)) return;
-    const std::u16string section = Section(data);
+    const std::u16string section = StringSectionOf(data);
     const std::u16string name = ReadW(data, "wmName");
     const std::string feature = "Watermark";
     auto focusName = [&] { SetFocus(GetDlgItem(m_hWnd, kNameItem)); };
@@ -312,7 +307,7 @@ LRESULT CButton_OpenSelectBitmap::OnCommand(CMsgInfo& msg) {
 }
 
 bool CButton_OpenSelectBitmap::OpenCommonDialog() {
-    const std::u16string section = Section(m_dataMgr);
+    const std::u16string section = StringSectionOf(m_dataMgr);
     CCommOpenFileDlg dialog(m_hDlg, m_dataMgr, 0x229804, 0);
     dialog.AddFilter(StringOf(m_dataMgr, section, 41137), StringOf(m_dataMgr, section, 41138));
     WCHAR current[260] = {};
@@ -352,7 +347,7 @@ LONG_PTR CButton_DefaultWatermark::RestoreDefaults() {
     const std::u16string old = ReadW(m_dataMgr, "wmOldName");
     if (!m_list->IsPredefined(old) || Read(m_dataMgr, "IsNewWatermark") != "False") {
         m_list->Select(m_dataMgr, std::u16string());
-        m_dataMgr->SetOptionW("wmText", StringOf(m_dataMgr, Section(m_dataMgr), kNewText));
+        m_dataMgr->SetOptionW("wmText", StringOf(m_dataMgr, StringSectionOf(m_dataMgr), kNewText));
     } else {
         m_list->Select(m_dataMgr, old);
     }
