@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "controlfixture.h"
-#include "watermarktab/ctlformreg.h"
 #include "controls/msginfo.h"
 #include "docevents/formregister.h"
 #include "testmachine.h"
+#include "watermarktab/ctlformreg.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "constraints/cstresult.h"
 #include "basictab/basictab.h"
+#include "constraints/cstresult.h"
 #include "samplefixture.h"
 
 namespace {

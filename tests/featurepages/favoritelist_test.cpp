@@ -8,9 +8,9 @@
 
 #include "base/strutil.h"
 #include "constraints/cstresult.h"
-#include "samplefixture.h"
 #include "favorites/favoritestore.h"
 #include "papertab/outputfavorites.h"
+#include "samplefixture.h"
 #include "settings/userregistry.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "constraints/cstresult.h"
+#include "controls/trayinfo.h"
 #include "favorites/favoritestore.h"
+#include "paperoutfixture.h"
 #include "papertab/finishingsummary.h"
 #include "papertab/papertab.h"
-#include "controls/trayinfo.h"
-#include "paperoutfixture.h"
 #include "settings/userregistry.h"
 
 namespace KwPaperOut {

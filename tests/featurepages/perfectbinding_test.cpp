@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "controlfixture.h"
 #include "constraints/cstmessages.h"
 #include "constraints/cstresult.h"
+#include "controlfixture.h"
 #include "perfectbinding/perfectbinding.h"
 
 namespace KwCtlTest {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "controlfixture.h"
 #include "colourtab/previews.h"
+#include "controlfixture.h"
 
 namespace KwCtlTest {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/ctledit.h"
 #include "accounting/secureprint.h"
+#include "controls/ctledit.h"
 #include "dialogs/uicommands.h"
 #include "paperoutfixture.h"
 

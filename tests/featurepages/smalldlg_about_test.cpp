@@ -8,11 +8,11 @@
 
 #include <string>
 
-#include "controlfixture.h"
-#include "uihost/plugmodule.h"
 #include "about/about.h"
+#include "controlfixture.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
+#include "uihost/plugmodule.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "advanceddialogs/emailurl.h"
 #include "controlfixture.h"
+#include "controls/addresscheck.h"
 #include "dialogs/dspcreator.h"
 #include "dialogs/uicommands.h"
-#include "advanceddialogs/emailurl.h"
-#include "controls/addresscheck.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <memory>
 #include <string>
 
+#include "advanceddialogs/formfiles.h"
+#include "advanceddialogs/headerfooter.h"
+#include "advanceddialogs/statehandlers.h"
 #include "controlfixture.h"
 #include "controls/dspinfo.h"
 #include "faxtab/faxtab.h"
 #include "finishing/creep.h"
-#include "advanceddialogs/formfiles.h"
-#include "advanceddialogs/headerfooter.h"
-#include "advanceddialogs/statehandlers.h"
 #include "testmachine.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "constraints/cstresult.h"
-#include "controlfixture.h"
 #include "base/strutil.h"
 #include "colourtab/profiles.h"
+#include "constraints/cstresult.h"
+#include "controlfixture.h"
 #include "testmachine.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "controlfixture.h"
-#include "specialpages/sptabcontrols.h"
 #include "specialpages/splistmodel.h"
 #include "specialpages/sprecords.h"
+#include "specialpages/sptabcontrols.h"
 
 namespace KwCtlTest {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "constraints/cstresult.h"
 #include "accounting/userdetailsdlg.h"
+#include "constraints/cstresult.h"
 #include "samplefixture.h"
 
 namespace {

@@ -12,20 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "basictab/basictab.h"
+#include "configtab/configtab.h"
 #include "constraints/cstresult.h"
 #include "controls/button.h"
 #include "description/description.h"
 #include "dialogs/dspdlg.h"
-#include "basictab/basictab.h"
-#include "configtab/configtab.h"
-#include "faxtab/faxtab.h"
-#include "papertab/papertab.h"
-#include "specialpages/spdialogs.h"
 #include "dialogs/dsptab.h"
 #include "dialogs/uicommands.h"
+#include "faxtab/faxtab.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
+#include "papertab/papertab.h"
 #include "sampledialogs.h"
+#include "specialpages/spdialogs.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "controls/ctledit.h"
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
-#include "uihost/uiinfo.h"
-#include "uihost/plugmodule.h"
 #include "model/datamgr.h"
+#include "uihost/plugmodule.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

@@ -8,11 +8,11 @@
 #include "constraints/cstresult.h"
 #include "controls/dspinfo.h"
 #include "controls/layoutread.h"
-#include "uihost/uiinfo.h"
 #include "controls/settingvalue.h"
 #include "model/accountingprobe.h"
 #include "model/datamgr.h"
 #include "model/settingrules.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

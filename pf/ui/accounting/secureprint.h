@@ -4,8 +4,8 @@
 #pragma once
 #include <string>
 
-#include "controls/ctlnumber.h"
 #include "accounting/accounting.h"
+#include "controls/ctlnumber.h"
 
 namespace Kwpf {
 

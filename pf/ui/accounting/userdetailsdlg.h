@@ -7,11 +7,11 @@
 
 #include <string>
 
+#include "accounting/accounting.h"
 #include "constraints/cstdecorator.h"
 #include "controls/button.h"
 #include "controls/ctledit.h"
 #include "controls/ctrtables.h"
-#include "accounting/accounting.h"
 #include "dialogs/dspdlg.h"
 
 namespace Kwpf {

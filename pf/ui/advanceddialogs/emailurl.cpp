@@ -3,15 +3,15 @@
 
 #include <new>
 
+#include "advanceddialogs/statehandlers.h"
 #include "constraints/cstresult.h"
 #include "controls/addresscheck.h"
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
 #include "controls/tooltip.h"
 #include "dialogs/dspdlg.h"
-#include "uihost/uiinfo.h"
-#include "advanceddialogs/statehandlers.h"
 #include "model/datamgr.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "advanceddialogs/statehandlers.h"
 #include "base/strutil.h"
 #include "base/winversion.h"
 #include "constraints/cstmessage.h"
@@ -11,7 +12,6 @@
 #include "controls/ctlfiledlg.h"
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
-#include "advanceddialogs/statehandlers.h"
 #include "controls/layoutread.h"
 #include "controls/settingvalue.h"
 #include "model/charcheck.h"

@@ -12,9 +12,9 @@
 #include "controls/ctrtables.h"
 #include "controls/layoutread.h"
 #include "controls/tooltip.h"
-#include "uihost/uiinfo.h"
 #include "fonts/fontsubst.h"
 #include "model/datamgr.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

@@ -8,6 +8,7 @@
 
 #include "base/localetext.h"
 #include "base/strutil.h"
+#include "basictab/posterbooklet.h"
 #include "constraints/cstmessage.h"
 #include "constraints/cstmessages.h"
 #include "constraints/cstresult.h"
@@ -17,10 +18,9 @@
 #include "dialogs/dspcreator.h"
 #include "dialogs/dspdlg.h"
 #include "dialogs/uicommands.h"
-#include "uihost/uiinfo.h"
-#include "basictab/posterbooklet.h"
 #include "model/customization.h"
 #include "model/datamgr.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

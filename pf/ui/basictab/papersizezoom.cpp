@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "base/strutil.h"
+#include "basictab/posterbooklet.h"
 #include "constraints/cstmessage.h"
 #include "constraints/cstresult.h"
 #include "controls/layoutread.h"
 #include "controls/tooltip.h"
-#include "basictab/posterbooklet.h"
 #include "model/datamgr.h"
 #include "paper/paperinfo.h"
 

@@ -9,8 +9,8 @@
 
 #include "controls/ctlchoice.h"
 #include "controls/ctlcombo.h"
-#include "controls/dspinfo.h"
 #include "controls/ctrtables.h"
+#include "controls/dspinfo.h"
 
 namespace Kwpf {
 

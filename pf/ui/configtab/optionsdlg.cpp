@@ -15,8 +15,8 @@
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
 #include "controls/layoutread.h"
-#include "uihost/uiinfo.h"
 #include "model/datamgr.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

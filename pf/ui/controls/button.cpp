@@ -11,8 +11,8 @@
 #include "dialogs/dspdlg.h"
 #include "dialogs/dsptab.h"
 #include "dialogs/uicommands.h"
-#include "uihost/uiinfo.h"
 #include "model/datamgr.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

@@ -7,8 +7,8 @@
 #include "controls/ctleditcombo.h"
 #include "controls/ctltables.h"
 #include "controls/ctrtables.h"
-#include "controls/menu.h"
 #include "controls/layoutread.h"
+#include "controls/menu.h"
 #include "model/datamgr.h"
 
 namespace Kwpf {

@@ -13,13 +13,13 @@
 #include "base/strutil.h"
 #include "controls/ctrlgdi.h"
 #include "controls/dspinfo.h"
+#include "controls/layoutread.h"
 #include "controls/menu.h"
 #include "controls/tooltip.h"
 #include "dialogs/dspdlg.h"
 #include "dialogs/uicommands.h"
-#include "uihost/uiinfo.h"
-#include "controls/layoutread.h"
 #include "model/datamgr.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

@@ -12,11 +12,11 @@
 #include "controls/ctrcreator.h"
 #include "controls/ctrlgdi.h"
 #include "controls/dspinfo.h"
-#include "controls/trayinfo.h"
-#include "uihost/uiinfo.h"
 #include "controls/layoutread.h"
+#include "controls/trayinfo.h"
 #include "model/datamgr.h"
 #include "model/settingrules.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

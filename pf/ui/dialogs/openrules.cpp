@@ -9,11 +9,10 @@
 #include "constraints/cstmessages.h"
 #include "constraints/cstresult.h"
 #include "controls/layoutread.h"
+#include "controls/settingvalue.h"
 #include "controls/trayinfo.h"
 #include "description/preconfig.h"
 #include "dialogs/dspbase.h"
-#include "uihost/uiinfo.h"
-#include "controls/settingvalue.h"
 #include "model/customization.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
@@ -21,9 +20,10 @@
 #include "paper/margins.h"
 #include "paper/paperinfo.h"
 #include "paper/posterchecker.h"
-#include "uihost/docpropfile.h"
 #include "settings/publicsync.h"
 #include "settings/secwatermark.h"
+#include "uihost/docpropfile.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

@@ -16,9 +16,9 @@
 #include "model/charcheck.h"
 #include "model/mgradapters.h"
 #include "model/settingrules.h"
-#include "uihost/docpropfile.h"
 #include "settings/privatedm.h"
 #include "settings/secwatermark.h"
+#include "uihost/docpropfile.h"
 
 namespace Kwpf {
 

@@ -23,10 +23,10 @@
 #include "model/devicemodel.h"
 #include "model/devicemodel_plugin.h"
 #include "model/mgradapters.h"
+#include "propsheet/propsheet.h"
 #include "settings/devmodehandler.h"
 #include "settings/privatedm.h"
 #include "settings/userregistry.h"
-#include "propsheet/propsheet.h"
 
 namespace Kwpf {
 

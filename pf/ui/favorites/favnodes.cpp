@@ -10,8 +10,8 @@
 
 #include "base/strutil.h"
 #include "controls/layoutread.h"
-#include "favorites/favoritecache.h"
 #include "controls/unitformat.h"
+#include "favorites/favoritecache.h"
 #include "finishing/mixedpartner.h"
 #include "finishing/trimlimit.h"
 #include "model/datamgr.h"

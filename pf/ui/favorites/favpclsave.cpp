@@ -10,11 +10,11 @@
 #include "controls/ctrtables.h"
 #include "controls/layoutread.h"
 #include "controls/tooltip.h"
-#include "uihost/uiinfo.h"
 #include "favorites/favoritestore.h"
 #include "model/datamgr.h"
 #include "model/mgradapters.h"
 #include "model/settingrules.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

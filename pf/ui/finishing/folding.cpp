@@ -5,8 +5,8 @@
 
 #include "constraints/cstresult.h"
 #include "dialogs/uicommands.h"
-#include "uihost/uiinfo.h"
 #include "model/datamgr.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

@@ -7,8 +7,8 @@
 
 #include "constraints/cstmessages.h"
 #include "controls/layoutread.h"
-#include "finishing/finishingdlgs.h"
 #include "controls/tooltip.h"
+#include "finishing/finishingdlgs.h"
 #include "model/datamgr.h"
 
 namespace Kwpf {

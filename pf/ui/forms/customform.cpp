@@ -10,10 +10,10 @@
 #include "controls/dspinfo.h"
 #include "controls/layoutread.h"
 #include "controls/tooltip.h"
-#include "uihost/uiinfo.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 #include "paper/margins.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

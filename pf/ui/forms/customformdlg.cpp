@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "constraints/cstmessages.h"
-#include "uihost/uiinfo.h"
 #include "forms/customform.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 #include "paper/forms.h"
 #include "paper/papersizerecord.h"
 #include "paper/posterchecker.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

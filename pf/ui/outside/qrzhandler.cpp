@@ -6,7 +6,6 @@
 
 #include "base/spoolinfo.h"
 #include "base/strutil.h"
-#include "outside/qrzadapters.h"
 #include "description/description.h"
 #include "description/resourceaccess.h"
 #include "model/devicemodelmgr.h"
@@ -15,6 +14,7 @@
 #include "outside/ddmlayoutadapters.h"
 #include "outside/ddmpairadapters.h"
 #include "outside/ddmsession.h"
+#include "outside/qrzadapters.h"
 #include "settings/secwatermark.h"
 
 namespace Kwpf {

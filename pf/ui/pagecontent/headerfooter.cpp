@@ -9,9 +9,9 @@
 
 #include "base/localetext.h"
 #include "base/strutil.h"
-#include "pagecontent/pagejob.h"
 #include "model/devicemodelmgr.h"
 #include "model/settingrules.h"
+#include "pagecontent/pagejob.h"
 #include "pagecontent/wmlayout.h"
 #include "paper/papersizes_shared.h"
 #include "uihost/hosttime.h"

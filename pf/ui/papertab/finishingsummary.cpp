@@ -3,11 +3,11 @@
 #include "base/localetext.h"
 #include "base/strutil.h"
 #include "controls/dspinfo.h"
-#include "controls/tooltip.h"
 #include "controls/layoutread.h"
-#include "papertab/papertab.h"
 #include "controls/settingvalue.h"
+#include "controls/tooltip.h"
 #include "model/datamgr.h"
+#include "papertab/papertab.h"
 #include "settings/userregistry.h"
 
 namespace Kwpf {

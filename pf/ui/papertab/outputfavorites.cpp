@@ -9,13 +9,13 @@
 #include "base/localetext.h"
 #include "base/strutil.h"
 #include "constraints/cstmessage.h"
+#include "constraints/cstmessages.h"
 #include "constraints/cstresult.h"
 #include "controls/layoutread.h"
 #include "controls/tooltip.h"
-#include "papertab/papertab.h"
-#include "constraints/cstmessages.h"
 #include "model/datamgr.h"
 #include "model/settingrules.h"
+#include "papertab/papertab.h"
 
 namespace Kwpf {
 

@@ -13,8 +13,8 @@
 #include "controls/ctlbitmap.h"
 #include "controls/ctlchoice.h"
 #include "controls/ctlcombo.h"
-#include "controls/dspinfo.h"
 #include "controls/ctrtables.h"
+#include "controls/dspinfo.h"
 #include "favorites/favoritestore.h"
 
 namespace Kwpf {

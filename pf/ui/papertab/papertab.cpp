@@ -6,20 +6,20 @@
 
 #include "constraints/cstmessages.h"
 #include "controls/ctrlbase.h"
+#include "controls/layoutread.h"
 #include "controls/msginfo.h"
+#include "controls/settingvalue.h"
 #include "controls/trayinfo.h"
 #include "description/preconfig.h"
 #include "dialogs/dspcreator.h"
 #include "dialogs/dspdlg.h"
 #include "dialogs/uicommands.h"
-#include "uihost/uiinfo.h"
 #include "favorites/favoritestore.h"
-#include "controls/layoutread.h"
-#include "controls/settingvalue.h"
 #include "model/customization.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 #include "propsheet/propsheet.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

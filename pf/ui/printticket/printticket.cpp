@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "uihost/plugmodule.h"
 #include "printticket/printschema.h"
+#include "uihost/plugmodule.h"
 
 namespace Kwpf {
 

@@ -16,11 +16,11 @@
 #include "dialogs/dspcreator.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
-#include "uihost/callercontext.h"
-#include "uihost/docpropfile.h"
 #include "settings/publicsync.h"
 #include "settings/secwatermark.h"
 #include "settings/userregistry.h"
+#include "uihost/callercontext.h"
+#include "uihost/docpropfile.h"
 #include "uihost/plugmodule.h"
 
 namespace Kwpf {

@@ -6,13 +6,13 @@
 #include "constraints/cstmessages.h"
 #include "constraints/cstresult.h"
 #include "controls/layoutread.h"
-#include "uihost/uiinfo.h"
 #include "model/datamgr.h"
 #include "specialpages/spelements.h"
 #include "specialpages/spevaluator.h"
 #include "specialpages/splistmodel.h"
 #include "specialpages/sppagelist.h"
 #include "specialpages/sppaperctl.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

@@ -11,10 +11,10 @@
 #include "constraints/cstmessage.h"
 #include "controls/layoutread.h"
 #include "controls/tooltip.h"
-#include "uihost/uiinfo.h"
 #include "model/datamgr.h"
 #include "specialpages/spelements.h"
 #include "specialpages/splistmodel.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

@@ -10,10 +10,10 @@
 #include "bindings/docmon.h"
 #include "constraints/cstdecorator.h"
 #include "dialogs/featurehooks.h"
-#include "uihost/uiinfo.h"
 #include "fonts/fontsubst.h"
 #include "model/datamgr.h"
 #include "settings/dmemulation.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

@@ -6,8 +6,8 @@
 
 #include "base/winversion.h"
 #include "controls/msginfo.h"
-#include "model/datamgr.h"
 #include "docevents/formregister.h"
+#include "model/datamgr.h"
 
 namespace Kwpf {
 

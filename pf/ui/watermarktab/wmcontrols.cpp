@@ -10,8 +10,8 @@
 #include "constraints/cstmessages.h"
 #include "controls/layoutread.h"
 #include "controls/tooltip.h"
-#include "uihost/uiinfo.h"
 #include "model/datamgr.h"
+#include "uihost/uiinfo.h"
 #include "watermarktab/wmlist.h"
 
 namespace Kwpf {

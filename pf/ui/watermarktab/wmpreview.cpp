@@ -16,9 +16,9 @@
 #include "controls/settingvalue.h"
 #include "minigdi/gdiscope.h"
 #include "model/datamgr.h"
-#include "watermarktab/wmeditor.h"
 #include "watermark/wminfo.h"
 #include "watermark/wmpainter.h"
+#include "watermarktab/wmeditor.h"
 
 namespace Kwpf {
 

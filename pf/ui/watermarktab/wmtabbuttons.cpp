@@ -2,9 +2,9 @@
 
 #include <list>
 
-#include "outside/qrzhandler.h"
 #include "controls/msginfo.h"
 #include "model/datamgr.h"
+#include "outside/qrzhandler.h"
 
 namespace Kwpf {
 
