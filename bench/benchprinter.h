@@ -15,13 +15,13 @@
 #include "description/dxdloader.h"
 #include "description/layoutindex.h"
 #include "description/resourceaccess.h"
-#include "dialogs/uiinfo.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 #include "model/mgradapters.h"
 #include "devmode/devmodehandler.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
+#include "uihost/uiinfo.h"
 
 namespace KwBench {
 

@@ -18,12 +18,12 @@
 #include "description/layoutindex.h"
 #include "description/resourceaccess.h"
 #include "dialogs/dspdlg.h"
-#include "dialogs/uiinfo.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 #include "model/mgradapters.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
+#include "uihost/uiinfo.h"
 
 namespace {
 

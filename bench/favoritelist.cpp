@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "benchprinter.h"
 #include "constraints/csthandler.h"
 #include "controls/msginfo.h"
 #include "coreprinters.h"
@@ -18,14 +19,13 @@
 #include "description/layoutindex.h"
 #include "description/resourceaccess.h"
 #include "dialogs/dspdlg.h"
-#include "dialogs/uiinfo.h"
-#include "benchprinter.h"
 #include "favorites/favoritestore.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 #include "model/mgradapters.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
+#include "uihost/uiinfo.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "benchprinter.h"
 #include "dialogs/dspdlg.h"
-#include "featurepages/sptabcontrols.h"
-#include "specialpages/splistmodel.h"
 #include "specialpages/spelements.h"
+#include "specialpages/splistmodel.h"
+#include "specialpages/sptabcontrols.h"
 
 namespace {
 

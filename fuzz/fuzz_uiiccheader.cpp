@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "featurepages/profiles.h"
+#include "colourtab/profiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exactly sized copy, so that a read past the end is caught.

@@ -56,7 +56,8 @@ def check(root):
                             problems.append(f"{path}:{number}: {folder} (layer {level[folder] + 1}) includes "
                                             f"{target} (layer {level[target] + 1}), a layer above it")
     mutual = sorted((a, b) for (a, b) in edges if a < b and (b, a) in edges)
-    print(f"{root}: {len(folders)} folders in {max(level.values(), default=-1) + 1} layers; "
+    shown = os.path.relpath(root, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    print(f"{shown}: {len(folders)} folders in {max(level.values(), default=-1) + 1} layers; "
           f"{len(mutual)} pair(s) of folders include each other" +
           (": " + ", ".join(f"{a}/{b}" for a, b in mutual) if mutual else ""))
     return problems

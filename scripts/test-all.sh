@@ -16,7 +16,7 @@ build=build-asan
 gccbuild=build-gcc
 packages=(cmake ninja-build g++ clang lld libclang-rt-14-dev googletest libgtest-dev libgmock-dev
           libbenchmark-dev libxml2-dev libfreetype-dev fonts-dejavu-core libcups2-dev ghostscript
-          libxml2-utils hp-ppd g++-multilib gcc-multilib libcairo2-dev)
+          libxml2-utils hp-ppd g++-multilib gcc-multilib libcairo2-dev python3)
 
 configure() {
   # Line tables are enough for the sanitizers' stack traces and keep objects small; lld links the

@@ -13,8 +13,8 @@
 
 #include "bindings/dfaxproxy.h"
 #include "datamgrfixture.h"
-#include "dialogs/uiinfo.h"
 #include "settings/userregistry.h"
+#include "uihost/uiinfo.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "base/strutil.h"
-#include "bindings/qrzadapters.h"
-#include "bindings/qrzhandler.h"
 #include "mgrfixture.h"
 #include "model/settingrules.h"
+#include "outside/qrzadapters.h"
+#include "outside/qrzhandler.h"
 #include "settings/secwatermark.h"
 
 namespace {

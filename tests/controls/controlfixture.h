@@ -17,7 +17,7 @@
 #include "controls/ctrlbase.h"
 #include "datamgrfixture.h"
 #include "dialogs/dspdlg.h"
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 
 namespace KwCtlTest {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "controlfixture.h"
-#include "controls/ctlformreg.h"
 #include "controls/msginfo.h"
-#include "pagecontent/formregister.h"
+#include "docevents/formregister.h"
 #include "testmachine.h"
+#include "watermarktab/ctlformreg.h"
 
 namespace {
 

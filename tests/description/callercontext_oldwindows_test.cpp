@@ -1,7 +1,7 @@
 // Systems before Windows XP: the sheet kind comes from the owner of the window, and tokens carry
 // no integrity level. The version answers are kept per process, so this runs in its own.
-#include "propsheet/callercontext.h"
 #include "testmachine.h"
+#include "uihost/callercontext.h"
 
 #include <kwplat/control.h>
 #include <windows.h>

@@ -1,5 +1,5 @@
-#include "propsheet/callercontext.h"
 #include "testmachine.h"
+#include "uihost/callercontext.h"
 
 #include <kwplat/control.h>
 #include <windows.h>

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "featurepages/basictab.h"
+#include "basictab/basictab.h"
 #include "model/cstresult.h"
 #include "samplefixture.h"
 

@@ -10,7 +10,7 @@
 #include "model/cstresult.h"
 #include "samplefixture.h"
 #include "favorites/favoritestore.h"
-#include "featurepages/outputfavorites.h"
+#include "papertab/outputfavorites.h"
 #include "settings/userregistry.h"
 
 namespace {

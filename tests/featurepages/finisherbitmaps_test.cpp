@@ -1,4 +1,4 @@
-#include "featurepages/finisherbitmaps.h"
+#include "papertab/finisherbitmaps.h"
 
 #include <gtest/gtest.h>
 

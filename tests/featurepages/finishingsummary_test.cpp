@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "featurepages/finishingsummary.h"
+#include "papertab/finishingsummary.h"
 #include "tabledatamgr.h"
 
 namespace {

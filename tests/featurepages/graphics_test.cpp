@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "controlfixture.h"
-#include "featurepages/colour.h"
-#include "featurepages/graphics.h"
+#include "graphicstab/colour.h"
+#include "graphicstab/graphics.h"
 
 namespace KwCtlTest {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "base/spoolinfo.h"
 #include "base/strutil.h"
+#include "basictab/basictab.h"
 #include "description/preconfig.h"
-#include "featurepages/basictab.h"
 #include "samplefixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "favorites/favoritestore.h"
-#include "featurepages/papertab.h"
 #include "paperoutfixture.h"
+#include "papertab/papertab.h"
 
 namespace KwPaperOut {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "model/cstresult.h"
 #include "favorites/favoritestore.h"
-#include "featurepages/finishingsummary.h"
-#include "featurepages/papertab.h"
+#include "model/cstresult.h"
+#include "papertab/finishingsummary.h"
+#include "papertab/papertab.h"
 #include "controls/trayinfo.h"
 #include "paperoutfixture.h"
 #include "settings/userregistry.h"

@@ -11,7 +11,7 @@
 #include "controls/ctrcreator.h"
 #include "controls/dspinfo.h"
 #include "controls/trayinfo.h"
-#include "featurepages/papersummary.h"
+#include "papertab/papersummary.h"
 #include "tabledatamgr.h"
 
 namespace {

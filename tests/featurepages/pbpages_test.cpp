@@ -7,9 +7,9 @@
 
 #include "controlfixture.h"
 #include "controls/ctrcreator.h"
-#include "featurepages/perfectbinding.h"
-#include "dialogs/dspclasses.h"
 #include "dialogs/dspcreator.h"
+#include "perfectbinding/pbpages.h"
+#include "perfectbinding/perfectbinding.h"
 
 namespace KwCtlTest {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "controlfixture.h"
-#include "featurepages/pbsummary.h"
+#include "perfectbinding/pbsummary.h"
 
 namespace KwCtlTest {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "controlfixture.h"
 #include "constraints/cstmessages.h"
+#include "controlfixture.h"
 #include "model/cstresult.h"
-#include "featurepages/perfectbinding.h"
+#include "perfectbinding/perfectbinding.h"
 
 namespace KwCtlTest {
 namespace {

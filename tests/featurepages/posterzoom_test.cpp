@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "featurepages/papersizezoom.h"
-#include "featurepages/posterbooklet.h"
+#include "basictab/papersizezoom.h"
+#include "basictab/posterbooklet.h"
 #include "model/paperinfo.h"
 #include "samplefixture.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "colourtab/previews.h"
 #include "controlfixture.h"
-#include "featurepages/previews.h"
 
 namespace KwCtlTest {
 namespace {

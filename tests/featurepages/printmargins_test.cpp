@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "controlfixture.h"
-#include "featurepages/printmargins.h"
+#include "graphicstab/printmargins.h"
 
 namespace KwCtlTest {
 namespace {

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "accounting/secureprint.h"
 #include "controls/ctledit.h"
-#include "featurepages/secureprint.h"
+#include "dialogs/uicommands.h"
 #include "paperoutfixture.h"
 
 namespace KwPaperOut {

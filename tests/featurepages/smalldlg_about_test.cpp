@@ -8,11 +8,11 @@
 
 #include <string>
 
+#include "about/about.h"
 #include "controlfixture.h"
-#include "entry/classfactory.h"
-#include "featurepages/about.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
+#include "uihost/plugmodule.h"
 
 namespace {
 

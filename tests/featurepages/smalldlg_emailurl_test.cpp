@@ -9,9 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "advanceddialogs/emailurl.h"
 #include "controlfixture.h"
+#include "controls/addresscheck.h"
 #include "dialogs/dspcreator.h"
-#include "featurepages/emailurl.h"
+#include "dialogs/uicommands.h"
 
 namespace {
 

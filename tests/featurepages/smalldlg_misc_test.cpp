@@ -11,12 +11,13 @@
 #include <memory>
 #include <string>
 
+#include "advanceddialogs/formfiles.h"
+#include "advanceddialogs/headerfooter.h"
+#include "advanceddialogs/statehandlers.h"
 #include "controlfixture.h"
 #include "controls/dspinfo.h"
-#include "featurepages/creepfax.h"
-#include "featurepages/formfiles.h"
-#include "featurepages/headerfooter.h"
-#include "featurepages/statehandlers.h"
+#include "faxtab/faxtab.h"
+#include "finishing/creep.h"
 #include "testmachine.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "adcdevice.h"
+#include "configtab/optionsdlg.h"
 #include "controlfixture.h"
 #include "controls/dspinfo.h"
-#include "featurepages/optionsdlg.h"
 #include "sampleprinter.h"
 
 namespace {

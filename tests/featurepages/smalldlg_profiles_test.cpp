@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "base/strutil.h"
+#include "colourtab/profiles.h"
 #include "model/cstresult.h"
 #include "controlfixture.h"
-#include "base/strutil.h"
-#include "featurepages/profiles.h"
 #include "testmachine.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "advanceddialogs/formfiles.h"
 #include "base/strutil.h"
 #include "controlfixture.h"
-#include "featurepages/creepfax.h"
-#include "featurepages/formfiles.h"
+#include "papertab/outputbin.h"
 #include "testmachine.h"
 
 namespace {

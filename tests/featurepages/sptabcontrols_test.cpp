@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "controlfixture.h"
-#include "featurepages/sptabcontrols.h"
 #include "specialpages/splistmodel.h"
 #include "specialpages/sprecords.h"
+#include "specialpages/sptabcontrols.h"
 
 namespace KwCtlTest {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "featurepages/statuslinks.h"
+#include "papertab/statuslinks.h"
 #include "samplefixture.h"
 #include "settings/userregistry.h"
 

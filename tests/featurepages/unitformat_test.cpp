@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "featurepages/unitformat.h"
+#include "controls/unitformat.h"
 
 namespace Kwpf {
 namespace {

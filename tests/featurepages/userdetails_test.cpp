@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "featurepages/userdetailsdlg.h"
+#include "accounting/userdetailsdlg.h"
 #include "model/cstresult.h"
 #include "samplefixture.h"
 

@@ -5,10 +5,10 @@
 
 #include "base/strutil.h"
 #include "controls/ctrlbase.h"
-#include "dialogs/uiinfo.h"
 #include "propsheet/propsheet.h"
 #include "settings/userregistry.h"
 #include "sheetfixture.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 // The settings stores' header names the store codes as the model manager's does.

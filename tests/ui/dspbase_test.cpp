@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "dialogs/dspbase.h"
-#include "dialogs/uiinfo.h"
 #include "model/datamgr.h"
 #include "sampledialogs.h"
+#include "uihost/uiinfo.h"
 
 namespace {
 

@@ -12,15 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "basictab/basictab.h"
+#include "configtab/configtab.h"
+#include "controls/button.h"
 #include "model/cstresult.h"
 #include "description/description.h"
 #include "dialogs/dspdlg.h"
-#include "dialogs/dspclasses.h"
 #include "dialogs/dsptab.h"
 #include "dialogs/uicommands.h"
+#include "faxtab/faxtab.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
+#include "papertab/papertab.h"
 #include "sampledialogs.h"
+#include "specialpages/spdialogs.h"
 
 namespace {
 
@@ -332,6 +337,15 @@ protected:
         });
         return command.Execute();
     }
+    // A property-sheet dialog "PSH_Options" of two pages.
+    void DeclareOptionsSheet() {
+        dm.types["PSH_Options"] = 3;
+        dm.types["CTAB_First"] = 4;
+        dm.types["CTAB_Second"] = 4;
+        dm.children["PSH_Options"] = {"CTAB_First", "CTAB_Second"};
+        dm.templates["CTAB_First"] = KwTest::kPaperDialog;
+        dm.templates["CTAB_Second"] = KwTest::kPaperDialog;
+    }
     CommandDataMgr dm;
 };
 
@@ -399,12 +413,7 @@ TEST_F(DialogCommands, CancelledMailConfirmationWithoutAddressSwitchesTheNoticeO
 // A property-sheet dialog opens at the page its item's three-entry "*Action:" names; Cancel
 // puts the settings back.
 TEST_F(DialogCommands, PropertySheetDialogOpensAtTheActionsPageAndCancelRestores) {
-    dm.types["PSH_Options"] = 3;
-    dm.types["CTAB_First"] = 4;
-    dm.types["CTAB_Second"] = 4;
-    dm.children["PSH_Options"] = {"CTAB_First", "CTAB_Second"};
-    dm.templates["CTAB_First"] = KwTest::kPaperDialog;
-    dm.templates["CTAB_Second"] = KwTest::kPaperDialog;
+    DeclareOptionsSheet();
     dm.attributes["BTN_Options"]["*Action:"] = "OpenDialog|PSH_Options|CTAB_Second";
     dm.settings = {{"JobType", "SecurePrint"}};
     std::unique_ptr<Kwpf::CDspDlg> dialog(Kwpf::CDspCreator::CreateDlg(nullptr, &dm, 1, "PSH_Options"));
@@ -422,6 +431,39 @@ TEST_F(DialogCommands, PropertySheetDialogOpensAtTheActionsPageAndCancelRestores
     // A name that is not one of the pages starts after the last one (the platform shows the first).
     sheet->SetStartPage("CTAB_Other");
     EXPECT_EQ(sheet->GetStartPage(), 2);
+}
+
+// A button whose feature's action names a property-sheet dialog and one of its pages opens the
+// sheet at that page; without a page the sheet opens at its first. Cancel puts the settings back.
+TEST_F(DialogCommands, ButtonOpensAPropertySheetAtThePageItsActionNames) {
+    class OptionsButton : public Kwpf::CButton {
+    public:
+        using Kwpf::CButton::CButton;
+        std::string GetFeatureName() override { return "OpenOptions"; }
+    };
+    DeclareOptionsSheet();
+    const struct {
+        const char* action;
+        int page;
+    } cases[] = {
+        {"OpenDialog|PSH_Options|CTAB_Second", 1},
+        {"OpenDialog|PSH_Options", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        dm.attributes["OpenOptions"]["*Action:"] = c.action;
+        dm.settings = {{"JobType", "SecurePrint"}};
+        OptionsButton button(nullptr, &dm, nullptr, "BTN_T001_Options", "TAB_T001_Basic");
+        int shown = -1;
+        KwPlat::QueueAction([&] {
+            shown = static_cast<int>(SendMessageW(GetDlgItem(KwPlat::TopWindow(), 0x3020), TCM_GETCURSEL, 0, 0));
+            dm.settings["JobType"] = "Changed";
+            KwPlat::PressCancel(KwPlat::TopWindow());
+        });
+        button.OpenActionDialog("PSH_Options");
+        EXPECT_EQ(shown, c.page);
+        EXPECT_EQ(dm.settings["JobType"], "SecurePrint");
+    }
 }
 
 TEST_F(DialogCommands, CancelledCustomPaperAppliesTheRestoredSizeAgain) {

@@ -11,9 +11,9 @@
 
 #include "base/files.h"
 #include "description/dxdloader.h"
-#include "propsheet/docpropfile.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
+#include "uihost/docpropfile.h"
 
 namespace {
 

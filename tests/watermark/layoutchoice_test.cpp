@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "datamgrfixture.h"
-#include "watermark/layoutchoice.h"
+#include "watermarktab/layoutchoice.h"
 
 namespace {
 

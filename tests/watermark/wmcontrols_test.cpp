@@ -5,8 +5,8 @@
 #include <kwplat/control.h>
 
 #include "datamgrfixture.h"
-#include "watermark/wmcontrols.h"
-#include "watermark/wmlist.h"
+#include "watermarktab/wmcontrols.h"
+#include "watermarktab/wmlist.h"
 
 namespace {
 

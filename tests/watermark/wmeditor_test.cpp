@@ -4,7 +4,7 @@
 
 #include "controlfixture.h"
 #include "testmachine.h"
-#include "watermark/wmlist.h"
+#include "watermarktab/wmlist.h"
 
 namespace {
 

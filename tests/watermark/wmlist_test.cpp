@@ -4,9 +4,9 @@
 
 #include "../manager/datamgrfixture.h"
 #include "base/strutil.h"
-#include "watermark/wmlist.h"
 #include "watermark/wmpredef.h"
 #include "watermark/wmuserdef.h"
+#include "watermarktab/wmlist.h"
 
 namespace {
 

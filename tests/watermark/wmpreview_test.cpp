@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "controlfixture.h"
-#include "watermark/wmlist.h"
+#include "watermarktab/wmlist.h"
 
 namespace {
 

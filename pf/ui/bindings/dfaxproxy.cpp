@@ -7,12 +7,12 @@
 
 #include "base/strutil.h"
 #include "description/description.h"
-#include "dialogs/uiinfo.h"
 #include "model/datamgr.h"
 #include "model/defaultfolder.h"
 #include "model/devicemodelmgr.h"
 #include "model/settingrules.h"
 #include "settings/userregistry.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

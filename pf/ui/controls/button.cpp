@@ -9,9 +9,10 @@
 #include "controls/dspinfo.h"
 #include "controls/menu.h"
 #include "dialogs/dspdlg.h"
+#include "dialogs/dsptab.h"
 #include "dialogs/uicommands.h"
-#include "dialogs/uiinfo.h"
 #include "model/datamgr.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 
@@ -97,8 +98,13 @@ void CButton::OpenActionDialog(const std::string& dialogName) {
     dialog->SetParentWindow(m_hDlg);
     std::vector<std::string> action;
     if (m_dataMgr->GetFeatureAttributeList(GetFeatureName(), "*Action:", action) != S_OK) return;
-    // A start page names a page of a property-sheet dialog; those dialogs are opened as plain
-    // dialogs until the property-sheet display exists.
+    // A third value names the page a property-sheet dialog opens at.
+    if (action.size() == 3) {
+        if (auto* sheet = dynamic_cast<CDspPropSheet*>(dialog.get())) {
+            CUICmd_OpenPropSheet(sheet, m_dataMgr, GetFeatureName()).Execute();
+            return;
+        }
+    }
     CUICmd_OpenDlg(dialog.get(), m_dataMgr).Execute();
 }
 
@@ -208,6 +214,12 @@ void CButtonSummary::OpenMenu(const std::string& menuName) {
 const std::u16string& CButton_DOT::GetTitleText() {
     SetTitleSuffixId(4);
     return CCtrlBase::GetTitleText();
+}
+
+const std::u16string& GetOpeningButtonTitle(CCtrlBase* button) {
+    button->SetTitleSuffixId(0);
+    button->SetTitleSuffixId(4);
+    return button->CCtrlBase::GetTitleText();
 }
 
 }  // namespace Kwpf

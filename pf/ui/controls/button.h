@@ -64,6 +64,9 @@ public:
     const std::u16string& GetTitleText() override;
 };
 
+// The title of a button that opens a file or settings dialog always ends with suffix string 4.
+const std::u16string& GetOpeningButtonTitle(CCtrlBase* button);
+
 // The shared window procedure of subclassed controls: hands every message to the control kept in
 // the window's user data.
 LRESULT CALLBACK CtrlSubclassWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -16,12 +16,7 @@ namespace {
 
 // A creator for one change, over the "String" section and the dialog.
 struct MessageCreator {
-    MessageCreator(IDataMgr* dataMgr, HWND dialog) : creator(dataMgr, Section(dataMgr), dialog) {}
-    static std::u16string Section(IDataMgr* dataMgr) {
-        std::u16string section;
-        if (dataMgr) dataMgr->GetResourceSection("String", section);
-        return section;
-    }
+    MessageCreator(IDataMgr* dataMgr, HWND dialog) : creator(dataMgr, StringSectionOf(dataMgr), dialog) {}
     CCstMessageCreator creator;
 };
 

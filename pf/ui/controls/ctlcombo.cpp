@@ -10,6 +10,7 @@
 #include "base/strutil.h"
 #include "base/winversion.h"
 #include "constraints/cstmessage.h"
+#include "controls/ctrlgdi.h"
 #include "controls/dspinfo.h"
 #include "controls/tooltip.h"
 #include "model/datamgr.h"
@@ -135,16 +136,7 @@ void CComboBox::SetItemTextColor(DRAWITEMSTRUCT* item, COLORREF& previous) {
     }
 }
 
-void CComboBox::FillItemBackground(DRAWITEMSTRUCT* item, COLORREF& previous) {
-    previous = GetBkColor(item->hDC);
-    COLORREF fill = previous;
-    if (item->itemState & ODS_SELECTED) {
-        fill = GetSysColor((item->itemState & ODS_DISABLED) ? COLOR_BTNFACE : COLOR_HIGHLIGHT);
-    }
-    HBRUSH brush = CreateSolidBrush(fill);
-    FillRect(item->hDC, &item->rcItem, brush);
-    DeleteObject(brush);
-}
+void CComboBox::FillItemBackground(DRAWITEMSTRUCT* item, COLORREF& previous) { FillOwnerDrawnItem(item, previous); }
 
 void CComboBox::DrawItemMarks(DRAWITEMSTRUCT* item) { DrawItemMark(item); }
 

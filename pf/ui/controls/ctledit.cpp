@@ -188,11 +188,7 @@ bool CEditBox::IsFocusOnRelatedControl(CMsgInfo& msg) {
     return true;
 }
 
-std::u16string CEditBox::StringSection() {
-    std::u16string section;
-    if (m_dataMgr) m_dataMgr->GetResourceSection("String", section);
-    return section;
-}
+std::u16string CEditBox::StringSection() { return StringSectionOf(m_dataMgr); }
 
 LRESULT CALLBACK EditSubclassWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* box = reinterpret_cast<CEditBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));

@@ -8,7 +8,9 @@
 
 #include "base/strutil.h"
 #include "constraints/cstmessage.h"
+#include "controls/ctrlgdi.h"
 #include "controls/dspinfo.h"
+#include "controls/layoutread.h"
 #include "controls/tooltip.h"
 #include "model/datamgr.h"
 
@@ -21,12 +23,6 @@ constexpr int kFramePressed = 28301;
 constexpr int kFrameHover = 28302;
 
 enum MouseState { kNormal = 0, kHover = 1, kPressed = 2, kReleased = 3 };
-
-std::u16string StringSection(IDataMgr* dataMgr) {
-    std::u16string section;
-    if (dataMgr) dataMgr->GetResourceSection("String", section);
-    return section;
-}
 
 }  // namespace
 
@@ -150,13 +146,7 @@ LRESULT CIconCtrl::OnPaint() {
 }
 
 void CIconCtrl::GetRectInDialog(RECT& rect) {
-    rect = RECT{};
-    if (!m_hWnd) return;
-    GetWindowRect(m_hWnd, &rect);
-    POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
-    ScreenToClient(m_hDlg, &corners[0]);
-    ScreenToClient(m_hDlg, &corners[1]);
-    rect = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    rect = WindowRectInDialog(m_hWnd, m_hDlg);
 }
 
 bool CIconCtrl::NeedsRedraw(int, bool) { return true; }
@@ -238,7 +228,7 @@ void CClickIconCtrl::OnMouseLeave() {
 
 LRESULT CClickIconCtrl::OnIconClick(CMsgInfo&) {
     if (!m_dspInfo) return 1;
-    CCstMessageCreator creator(m_dataMgr, StringSection(m_dataMgr), m_hDlg);
+    CCstMessageCreator creator(m_dataMgr, StringSectionOf(m_dataMgr), m_hDlg);
     const unsigned next = m_dspInfo->NextSelectableIndex();
     m_dspInfo->ChangeOption(&creator, m_dspInfo->CountVisibleOptions(next));
     return 1;
@@ -329,7 +319,7 @@ LRESULT CSliderCtrl::OnHScroll(CMsgInfo& msg) {
 LRESULT CSliderCtrl::OnPositionChange(CMsgInfo& msg) {
     if (!m_dspInfo) return 0;
     const int value = PositionToValue(static_cast<int>(SendMessageW(m_hWnd, TBM_GETPOS, 0, 0)));
-    CCstMessageCreator creator(m_dataMgr, StringSection(m_dataMgr), m_hDlg);
+    CCstMessageCreator creator(m_dataMgr, StringSectionOf(m_dataMgr), m_hDlg);
     if (!m_dspInfo->ChangeValue(&creator, value)) return 0;
     PostRefresh(msg);
     return 1;

@@ -7,6 +7,7 @@
 
 #include "base/strutil.h"
 #include "constraints/cstmessage.h"
+#include "controls/ctrlgdi.h"
 #include "controls/dspinfo.h"
 #include "controls/layoutread.h"
 #include "controls/tooltip.h"
@@ -101,16 +102,7 @@ void CListBox::SetItemTextColor(DRAWITEMSTRUCT* item, COLORREF& previous) {
     }
 }
 
-void CListBox::FillItemBackground(DRAWITEMSTRUCT* item, COLORREF& previous) {
-    previous = GetBkColor(item->hDC);
-    COLORREF fill = previous;
-    if (item->itemState & ODS_SELECTED) {
-        fill = GetSysColor((item->itemState & ODS_DISABLED) ? COLOR_BTNFACE : COLOR_HIGHLIGHT);
-    }
-    HBRUSH brush = CreateSolidBrush(fill);
-    FillRect(item->hDC, &item->rcItem, brush);
-    DeleteObject(brush);
-}
+void CListBox::FillItemBackground(DRAWITEMSTRUCT* item, COLORREF& previous) { FillOwnerDrawnItem(item, previous); }
 
 void CListBox::DrawItemMark(DRAWITEMSTRUCT* item) {
     if (!m_dspInfo) return;

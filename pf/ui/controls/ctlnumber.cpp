@@ -213,13 +213,9 @@ void CEditBox_Value::OnLeave(CMsgInfo&) {
 void CEditBox_Value::ReloadContent() {
     CEditBox::ReloadContent();
     if (m_titleId != 0) SetDlgItemTextW(m_hDlg, m_titleId, GetTitleText().c_str());
-    int max = 0;
-    int min = 0;
-    GetDisplayRange(max, min);
     std::u16string maxText;
     std::u16string minText;
-    FormatNumber(max, maxText);
-    FormatNumber(min, minText);
+    FormatDisplayRange(maxText, minText);
     SendMessageW(m_hWnd, EM_LIMITTEXT, std::max(maxText.size(), minText.size()), 0);
 }
 
@@ -264,14 +260,21 @@ bool CEditBox_Value::CheckValueText(std::u16string& text) {
 }
 
 void CEditBox_Value::ShowInvalidInputMessage() {
-    const std::u16string title = TruncateAtPlaceholder(StripAccelerators(SelectTitleVariant(GetFeatureTitle())));
+    ShowRangeMessage(TruncateAtPlaceholder(StripAccelerators(SelectTitleVariant(GetFeatureTitle()))));
+}
+
+void CEditBox_Value::FormatDisplayRange(std::u16string& maxText, std::u16string& minText) {
     int max = 0;
     int min = 0;
     GetDisplayRange(max, min);
-    std::u16string maxText;
-    std::u16string minText;
     FormatNumber(max, maxText);
     FormatNumber(min, minText);
+}
+
+void CEditBox_Value::ShowRangeMessage(const std::u16string& title) {
+    std::u16string maxText;
+    std::u16string minText;
+    FormatDisplayRange(maxText, minText);
     CCstMessage_01 message(m_dataMgr, StringSection(), m_hDlg);
     message.ShowFor(title, minText, maxText);
 }
@@ -450,13 +453,9 @@ const std::u16string& CEditBox_Decimal::GetTitleText() {
     if (!m_dataMgr->GetFeatureDisplayNameW(unitFeature, unitName)) unitName.clear();
     std::u16string rangeFormat;
     if (!m_dataMgr->GetFeatureDisplayNameW("InputRange", rangeFormat)) rangeFormat.clear();
-    int max = 0;
-    int min = 0;
-    GetDisplayRange(max, min);
     std::u16string maxText;
     std::u16string minText;
-    FormatNumber(max, maxText);
-    FormatNumber(min, minText);
+    FormatDisplayRange(maxText, minText);
     const std::u16string range = FormatTextSafe(rangeFormat, {minText, maxText, unitName}, 128);
     m_titleText = FormatString256(m_titleText, range);
     return m_titleText;
@@ -473,13 +472,17 @@ LRESULT CEditBox_Decimal::OnKillFocus(CMsgInfo& msg) {
         m_dspInfo->WriteValue();
         PostRefresh(msg);
     } else if (IsValidationWanted(&msg)) {
-        ShowInvalidInputMessage();
-        std::u16string shown;
-        FormatNumber(StoredToDisplay(m_dspInfo->GetValue()), shown);
-        WriteWindowText(shown);
-        SetFocus(m_hWnd);
+        RefuseText();
     }
     return 1;
+}
+
+void CEditBox_Decimal::RefuseText() {
+    ShowInvalidInputMessage();
+    std::u16string shown;
+    FormatNumber(StoredToDisplay(m_dspInfo->GetValue()), shown);
+    WriteWindowText(shown);
+    SetFocus(m_hWnd);
 }
 
 bool CEditBox_Decimal::CheckValueText(std::u16string& text) {

@@ -61,6 +61,11 @@ public:
     virtual int GetStoredMax();
 
 protected:
+    // The texts of the largest and the smallest value the box shows.
+    void FormatDisplayRange(std::u16string& maxText, std::u16string& minText);
+    // Message 1: the value of the setting with this title lies outside the box's range.
+    void ShowRangeMessage(const std::u16string& title);
+
     // The number of the last text CheckValueText accepted.
     int m_parsed = 0;
     int m_scale;
@@ -105,6 +110,8 @@ public:
     int GetDecimalPlaces();
 
 protected:
+    // A refused text: message 1, then the stored value shown again with the focus kept.
+    void RefuseText();
     int m_displayValue = 0;
     short m_decimals;
     std::u16string m_separator;

@@ -1,9 +1,5 @@
 // The control factory.
-#include "watermark/wmcontrols.h"
-#include "watermark/wmlist.h"
 #include "controls/ctrcreator.h"
-
-#include <vector>
 
 #include "controls/button.h"
 #include "controls/ctlbitmap.h"
@@ -11,58 +7,27 @@
 #include "controls/ctleditcombo.h"
 #include "controls/ctltables.h"
 #include "controls/ctrtables.h"
-#include "controls/menu.h"
-#include "featurepages/papersummary.h"
 #include "controls/layoutread.h"
+#include "controls/menu.h"
 #include "model/datamgr.h"
-#include "specialpages/sppaperctl.h"
 
 namespace Kwpf {
 
 namespace {
 
+// The layout keywords the factory itself gives a class; the field families' keywords have
+// theirs in controls/ctltables.h.
 enum LayoutType : DWORD {
-    kStaticText = 5,
-    kStaticTextWithGroup = 6,
-    kStaticTextTitle = 7,
-    kStaticTextDescription = 8,
     kComboBox = 9,
     kIconicComboBox = 10,
-    kListBox = 11,
-    kEditBox = 12,
     kEditComboBox = 13,
     kPushButton = 14,
-    kRadioButtons = 15,
-    kRadioButtonsWithGroup = 16,
-    kCheckBox = 18,
-    kSpinEditBox = 19,
     kBitmap = 20,
     kClickBitmap = 21,
-    kIcon = 22,
-    kClickIcon = 23,
-    kDateTime = 24,
-    kSlider = 25,
     kMenu = 26,
-    kMenuItem = 27,
+    kMenuItem = kLayoutMenuItem,
     kMenuSeparator = 28,
-    kTree = 29,
-    kStaticControl = 32,
 };
-
-
-// The families whose own classes are not part of the library yet show what every control
-// shows, from the first refresh that their display runs when it initialises them: the feature's
-// title with its keyword's suffix and its display state.
-class CGenericCtrl : public CCtrlBase {
-public:
-    using CCtrlBase::CCtrlBase;
-    void OnInitDialog(CMsgInfo& msg) override { Refresh(msg); }
-};
-
-CCtrlBase* MakeGenericControl(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
-                              int titleSuffixId) {
-    return new CGenericCtrl(uiInfo, dataMgr, dialog, name, titleSuffixId);
-}
 
 }  // namespace
 
@@ -74,7 +39,7 @@ CCtrlBase* CCtrCreator::CreateControl(const std::string& controlName, HWND dialo
 
 CCtrlBase* CCtrCreator::CreateDialogControl(const std::string& controlName, HWND dialog, const std::string& dialogName,
                                              void* attachedData) {
-    // Names no table row makes fall back to the generic class of their keyword.
+    // Names no table row makes fall back to the class of their keyword.
     return CreateTableControl({m_uiInfo, m_dataMgr, dialog, controlName, dialogName, attachedData});
 }
 
@@ -86,7 +51,6 @@ CCtrlBase* CCtrCreator::CreateControlByType(const std::string& controlName, HWND
         })) {
         return nullptr;
     }
-    if (type == kEditBox) return CreateFieldControlByType(m_uiInfo, m_dataMgr, type, controlName, dialog, dialogName);
     if (CCtrlBase* control = CreateFieldControlByType(m_uiInfo, m_dataMgr, type, controlName, dialog, dialogName)) {
         return control;
     }
@@ -94,36 +58,9 @@ CCtrlBase* CCtrCreator::CreateControlByType(const std::string& controlName, HWND
     case kBitmap:
     case kClickBitmap: return CreatePictureControl(m_uiInfo, m_dataMgr, dialog, controlName, type);
     case kPushButton: return new CButton(m_uiInfo, m_dataMgr, dialog, controlName, dialogName);
-    case kStaticText:
-    case kStaticTextWithGroup:
-    case kStaticTextDescription:
-    case kCheckBox:
-    case kRadioButtonsWithGroup:
-        return MakeGenericControl(m_uiInfo, m_dataMgr, dialog, controlName, 0);
     case kComboBox: return new CComboBox(m_uiInfo, m_dataMgr, dialog, controlName);
     case kIconicComboBox: return new CIconicComboBox(m_uiInfo, m_dataMgr, dialog, controlName);
     case kEditComboBox: return new CEditComboBox(m_uiInfo, m_dataMgr, dialog, controlName);
-    case kStaticTextTitle:
-    case kListBox:
-    case kRadioButtons:
-    case kSpinEditBox:
-    case kIcon:
-    case kClickIcon:
-    case kDateTime:
-    case kSlider:
-    case kTree:
-    case kStaticControl:
-        return MakeGenericControl(m_uiInfo, m_dataMgr, dialog, controlName, 3);
-    case kEditBox: {
-        std::string feature;
-        std::vector<std::string> inputType;
-        if (!ReadLayout([&] { return m_dataMgr->GetFeature(controlName, feature); }) ||
-            m_dataMgr->GetFeatureAttributeList(feature, "*InputType:", inputType) != S_OK || inputType.empty()) {
-            return nullptr;
-        }
-        if (inputType[0] != "Text" && inputType[0] != "Integer") return nullptr;
-        return MakeGenericControl(m_uiInfo, m_dataMgr, dialog, controlName, 3);
-    }
     default: return nullptr;
     }
 }
@@ -136,21 +73,17 @@ CMenuEntry* CCtrCreator::CreateMenu(HWND owner, DWORD layoutType, const std::str
     return entry;
 }
 
-namespace {
-
-bool IsHiddenItem(IDataMgr* dataMgr, const std::string& itemName) {
+bool IsHiddenMenuItem(IDataMgr* dataMgr, const std::string& itemName) {
     std::string feature;
     ReadLayout([&] { return dataMgr->GetFeature(itemName, feature); });
     return dataMgr->GetFeatureState(feature) == 10;
 }
 
-}  // namespace
-
 CMenuEntry* CCtrCreator::CreateMenuEntry(HWND owner, DWORD layoutType, const std::string& itemName, WORD firstId) {
     switch (layoutType) {
     case kMenu: return new CMenu(m_uiInfo, m_dataMgr, owner, itemName, firstId);
     case kMenuItem: {
-        if (IsHiddenItem(m_dataMgr, itemName)) return nullptr;
+        if (IsHiddenMenuItem(m_dataMgr, itemName)) return nullptr;
         std::string feature;
         ReadLayout([&] { return m_dataMgr->GetFeature(itemName, feature); });
         std::vector<std::string> action;
@@ -165,21 +98,7 @@ CMenuEntry* CCtrCreator::CreateMenuEntry(HWND owner, DWORD layoutType, const std
 }
 
 CMenuEntry* CCtrCreator::CreateSpecialMenuEntry(HWND owner, DWORD layoutType, const std::string& itemName, WORD firstId) {
-    if (CMenuEntry* entry = CreateSPMenuEntry(m_uiInfo, m_dataMgr, owner, layoutType, itemName, firstId)) return entry;
-    if (layoutType != kMenuItem || IsHiddenItem(m_dataMgr, itemName)) return nullptr;
-    // Of the named entries the tray paper items and the paper menu's own entries are part of the
-    // library yet; the others are made as the generic entries of their keyword.
-    if (itemName == "MI_PaperInDevice") return new CMenuItems_PaperInDevice(m_uiInfo, m_dataMgr, owner, itemName, firstId);
-    // The watermark menu: the watermarks, then New, Edit and Delete over the watermark list.
-    if (itemName == "MI_Watermark") return new CMenuItems_Watermark(m_uiInfo, m_dataMgr, owner, itemName, firstId);
-    if (itemName == "MI_NewWatermark") {
-        return new CMenuAction_NewWM(m_uiInfo, m_dataMgr, owner, itemName, firstId, WatermarkListOf(m_dataMgr));
-    }
-    if (itemName == "MI_EditWatermark") return new CMenuAction_EditWM(m_uiInfo, m_dataMgr, owner, itemName, firstId);
-    if (itemName == "MI_DeleteWatermark") {
-        return new CMenuAction_DelWM(m_uiInfo, m_dataMgr, owner, itemName, firstId, WatermarkListOf(m_dataMgr));
-    }
-    return CreatePaperMenuEntry(m_uiInfo, m_dataMgr, owner, itemName, firstId);
+    return CreateNamedMenuEntry(m_uiInfo, m_dataMgr, owner, layoutType, itemName, firstId);
 }
 
 }  // namespace Kwpf

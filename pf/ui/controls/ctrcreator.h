@@ -12,6 +12,19 @@ class CMenuEntry;
 class CSystemUIInfo;
 class IDataMgr;
 
+// The layout keyword of a menu entry that stands for a setting or an action ("MenuItem").
+constexpr DWORD kLayoutMenuItem = 27;
+
+// Whether the rules hide the feature of a menu entry.
+bool IsHiddenMenuItem(IDataMgr* dataMgr, const std::string& itemName);
+
+// The menu entries with classes of their own: the special-pages dialogs' paper entries, then the
+// named entries of a menu item the rules do not hide (the tray paper, the watermarks and their
+// actions, the paper menu's own); null for any other entry. Defined at the top of the plug-in
+// (wiring/ctrmenus.cpp), which names the features' entry classes.
+CMenuEntry* CreateNamedMenuEntry(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND owner, DWORD layoutType,
+                                 const std::string& itemName, WORD firstId);
+
 class CCtrCreator {
 public:
     CCtrCreator(CSystemUIInfo* uiInfo, IDataMgr* dataMgr) : m_uiInfo(uiInfo), m_dataMgr(dataMgr) {}

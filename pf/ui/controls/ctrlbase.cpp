@@ -13,13 +13,13 @@
 #include "base/strutil.h"
 #include "controls/ctrlgdi.h"
 #include "controls/dspinfo.h"
+#include "controls/layoutread.h"
 #include "controls/menu.h"
 #include "controls/tooltip.h"
 #include "dialogs/dspdlg.h"
 #include "dialogs/uicommands.h"
-#include "dialogs/uiinfo.h"
-#include "controls/layoutread.h"
 #include "model/datamgr.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 
@@ -79,6 +79,10 @@ bool CCtrlBase::Initialize(CToolTip* toolTip) {
     if (m_dspInfo) return true;
     const std::string feature = ReadLayoutFeature();
     m_dspInfo = CDspInfo::Create(m_dataMgr, feature, nullptr);
+    return FinishInitialize(toolTip);
+}
+
+bool CCtrlBase::FinishInitialize(CToolTip* toolTip) {
     if (toolTip) toolTip->AddTool(m_hWnd);
     if (!IsFeatureSupported()) {
         ShowByState(kStateHidden, nullptr);

@@ -103,6 +103,9 @@ public:
 protected:
     // The feature the layout now binds to the item; empty when none (or the item is unknown).
     std::string ReadLayoutFeature();
+    // The last step of Initialize once the control is bound: it joins the tooltip, and a control
+    // whose feature is not supported is hidden and answers false.
+    bool FinishInitialize(CToolTip* toolTip);
 
     CSystemUIInfo* m_uiInfo;
     IDataMgr* m_dataMgr;

@@ -71,4 +71,25 @@ void EndMenuTextMeasure(HWND, HDC, HFONT, HGDIOBJ) {}
 
 #endif
 
+void FillOwnerDrawnItem(const DRAWITEMSTRUCT* item, COLORREF& previous) {
+    previous = GetBkColor(item->hDC);
+    COLORREF fill = previous;
+    if (item->itemState & ODS_SELECTED) {
+        fill = GetSysColor((item->itemState & ODS_DISABLED) ? COLOR_BTNFACE : COLOR_HIGHLIGHT);
+    }
+    HBRUSH brush = CreateSolidBrush(fill);
+    FillRect(item->hDC, &item->rcItem, brush);
+    DeleteObject(brush);
+}
+
+RECT WindowRectInDialog(HWND window, HWND dialog) {
+    RECT rect{};
+    if (!window) return rect;
+    GetWindowRect(window, &rect);
+    POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+    ScreenToClient(dialog, &corners[0]);
+    ScreenToClient(dialog, &corners[1]);
+    return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
 }  // namespace Kwpf

@@ -19,5 +19,12 @@ bool GetTextUnits(HDC dc, int& averageWidth, int& height);
 // none. EndMenuTextMeasure releases it to the window.
 HDC BeginMenuTextMeasure(HWND window, HFONT& font, HGDIOBJ& previous);
 void EndMenuTextMeasure(HWND window, HDC dc, HFONT font, HGDIOBJ previous);
+// The background of an owner-drawn list or combo box item: the highlight when it is selected
+// (the button face when it is also disabled), else the device context's background colour,
+// which `previous` receives.
+void FillOwnerDrawnItem(const DRAWITEMSTRUCT* item, COLORREF& previous);
+// The window's rectangle in the client coordinates of another window (its dialog); empty
+// without a window.
+RECT WindowRectInDialog(HWND window, HWND dialog);
 
 }  // namespace Kwpf

@@ -2,10 +2,12 @@
 // name. Each table knows the items of one tab, dialog or page (or of a few related ones); the
 // tables are tried in a fixed order and the first that claims a name makes its control.
 //
-// Every row records the class its name is meant to get. A row whose maker is null claims the
-// name for a class that is not part of the library yet: the name then falls back to the
-// generic class of its layout keyword. Making such a class available is a one-line change of
-// its row (null to the class's maker).
+// Every row records the class its name is meant to get and the maker that makes it. A row
+// without a maker makes nothing: its name gets the class of its layout keyword.
+//
+// The control library declares the tables and the chain; the tables themselves are defined at
+// the top of the plug-in (wiring/ctrtables.cpp), which knows the control classes of every
+// feature.
 #pragma once
 #include <windows.h>
 
@@ -35,7 +37,7 @@ using CtrlMaker = CCtrlBase* (*)(const CtrlTableArgs& args);
 struct CtrlTableRow {
     const char* name;       // the exact control name
     const char* className;  // the class the name is meant to get
-    CtrlMaker make;         // null while that class is not built
+    CtrlMaker make;         // null: the name gets its keyword's class
 };
 
 struct CtrlTable {

@@ -213,9 +213,15 @@ bool CDspInfo_Select::UpdateOptionStates() {
     return changed;
 }
 
+bool CDspInfo_Select::HasOptionTitles(const std::vector<std::u16string>& titles) const {
+    bool same = titles.size() == m_options.size();
+    for (size_t i = 0; same && i < titles.size(); ++i) same = titles[i] == m_options[i].title;
+    return same;
+}
+
 bool CDspInfo_Select::ReadValue() {
     std::string current;
-    m_dataMgr->GetOptionString(m_featureName, current);
+    if (m_dataMgr) m_dataMgr->GetOptionString(m_featureName, current);
     unsigned index = 0;
     for (unsigned i = 0; i < m_options.size(); ++i) {
         if (m_options[i].name == current) {

@@ -128,6 +128,9 @@ public:
     virtual bool LoadOptionEntries(std::vector<Option>& entries);
 
 protected:
+    // Whether the options' titles are these, in this order.
+    bool HasOptionTitles(const std::vector<std::u16string>& titles) const;
+
     std::vector<Option> m_options;
     unsigned m_currentIndex = 0;
 };

@@ -12,11 +12,11 @@
 #include "controls/ctrcreator.h"
 #include "controls/ctrlgdi.h"
 #include "controls/dspinfo.h"
-#include "controls/trayinfo.h"
-#include "dialogs/uiinfo.h"
 #include "controls/layoutread.h"
+#include "controls/trayinfo.h"
 #include "model/datamgr.h"
 #include "model/settingrules.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 
@@ -453,12 +453,16 @@ void CMenuItems_PaperInDevice::AddMenuItems() {
     }
 }
 
-bool CMenuItems_PaperInDevice::MatchesCurrentPaper(const TrayPaper& record) {
+bool CMenuItems_PaperInDevice::MatchesCurrentPaperNames(const TrayPaper& record) {
     std::string size, type, color;
     m_dataMgr->GetOptionString(m_sizeFeature, size);
     m_dataMgr->GetOptionString(m_typeFeature, type);
     m_dataMgr->GetOptionString(m_colorFeature, color);
-    if (size != record.size || type != record.type || color != record.color) return false;
+    return size == record.size && type == record.type && color == record.color;
+}
+
+bool CMenuItems_PaperInDevice::MatchesCurrentPaper(const TrayPaper& record) {
+    if (!MatchesCurrentPaperNames(record)) return false;
     if (record.size != "SpecifySize") return true;
     int width = 0;
     int length = 0;

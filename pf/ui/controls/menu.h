@@ -161,6 +161,9 @@ public:
     virtual bool IsTrayDefined(const TrayPaper& record);
 
     const std::vector<TrayPaper>& GetTrays() const { return m_trays; }
+    // Whether the paper's size, type and colour names are the current settings' (the custom
+    // size's dimensions aside).
+    bool MatchesCurrentPaperNames(const TrayPaper& record);
 
 protected:
     std::string m_sizeFeature = "PaperSize";

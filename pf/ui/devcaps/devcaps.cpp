@@ -75,25 +75,32 @@ bool CDevCaps::ReadCache(WORD index, void* output, DWORD, DWORD* result) {
     if (!cache_ || !GetCapabilityName(index, name)) {
         return false;
     }
-    DWORD stored = 0;
-    if (!output) {
-        if (!cache_->ReadUserEntry(name, nullptr, nullptr, &stored)) {
-            return false;
-        }
-    } else {
-        // The stored count says how large the caller's array is; an array stored larger than
-        // that count needs is not copied.
-        DWORD count = 0;
-        if (!cache_->ReadUserEntry(name, nullptr, nullptr, &count)) {
-            return false;
-        }
-        DWORD size = StoredCapacity(index, count);
-        if (!cache_->ReadUserEntry(name, output, &size, &stored) || stored != count) {
-            return false;
-        }
+    DWORD count = 0;
+    if (!ReadStoredAnswer(true, name, index, output, count)) {
+        return false;
     }
     if (result) {
-        *result = stored;
+        *result = count;
+    }
+    return true;
+}
+
+bool CDevCaps::ReadStoredAnswer(bool userCopy, const std::u16string& entry, WORD index, void* output, DWORD& count) {
+    auto read = [&](void* buffer, DWORD* size, DWORD* stored) {
+        return userCopy ? cache_->ReadUserEntry(entry, buffer, size, stored)
+                        : cache_->ReadPrinterEntry(entry, buffer, size, stored);
+    };
+    if (!read(nullptr, nullptr, &count)) {
+        return false;
+    }
+    if (output) {
+        // The stored count says how large the caller's array is; an array stored larger than
+        // that count needs is not copied.
+        DWORD size = StoredCapacity(index, count);
+        DWORD stored = 0;
+        if (!read(output, &size, &stored) || stored != count) {
+            return false;
+        }
     }
     return true;
 }
@@ -114,29 +121,15 @@ bool CDevCaps::QueryLongLived(WORD index, void* output, DWORD dwOld, DWORD* resu
         if (!cache_->IsUserCopyValid(userKey, entry, paper)) {
             return false;
         }
-        if (!cache_->ReadUserEntry(entry, nullptr, nullptr, &count)) {
+        if (!ReadStoredAnswer(true, entry, index, output, count)) {
             return false;
-        }
-        if (output) {
-            DWORD size = StoredCapacity(index, count);
-            DWORD stored = 0;
-            if (!cache_->ReadUserEntry(entry, output, &size, &stored) || stored != count) {
-                return false;
-            }
         }
     } else {
         if (paper && !cache_->IsFormDBTimeCurrent()) {
             return false;
         }
-        if (!cache_->ReadPrinterEntry(entry, nullptr, nullptr, &count)) {
+        if (!ReadStoredAnswer(false, entry, index, output, count)) {
             return false;
-        }
-        if (output) {
-            DWORD size = StoredCapacity(index, count);
-            DWORD stored = 0;
-            if (!cache_->ReadPrinterEntry(entry, output, &size, &stored) || stored != count) {
-                return false;
-            }
         }
     }
     if (result) {

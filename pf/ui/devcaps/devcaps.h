@@ -62,6 +62,9 @@ protected:
     // A stored array is given to the caller only when it fits the room that the stored count
     // needs (the caller sized its buffer from that count); the capacity for `index` and `count`.
     DWORD StoredCapacity(WORD index, DWORD count) { return GetOutputSize(index, count); }
+    // Reads a stored answer of the user's copy or the printer's: its count, then, when an output
+    // is given, the array itself, which must hold that many entries. False when either fails.
+    bool ReadStoredAnswer(bool userCopy, const std::u16string& entry, WORD index, void* output, DWORD& count);
 
     IDeviceModelMgr* manager_;
     CDevCapsCache* cache_;

@@ -1010,15 +1010,8 @@ bool CDevCap_EnumResolutions::QueryLongLived(WORD index, void* output, DWORD, DW
     }
     const std::u16string entry = std::u16string(u"DC_ENUMRESOLUTIONS") + kLongTimeSuffix;
     DWORD count = 0;
-    if (!cache_->ReadPrinterEntry(entry, nullptr, nullptr, &count)) {
+    if (!ReadStoredAnswer(false, entry, index, output, count)) {
         return false;
-    }
-    if (output) {
-        DWORD size = StoredCapacity(index, count);
-        DWORD stored = 0;
-        if (!cache_->ReadPrinterEntry(entry, output, &size, &stored) || stored != count) {
-            return false;
-        }
     }
     if (result) {
         *result = count;

@@ -3,8 +3,8 @@
 
 #include <list>
 
-#include "dialogs/uiinfo.h"
 #include "model/datamgr.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

@@ -10,6 +10,10 @@ namespace Kwpf {
 CDspDlg::CDspDlg(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange)
     : CDspBasic(uiInfo, dataMgr, name, mayChange) {}
 
+CDspDlgWithOpenMarker::~CDspDlgWithOpenMarker() {
+    if (m_dataMgr) m_dataMgr->SetOptionString(m_marker, "False");
+}
+
 int CDspDlg::Create() { return 0; }
 
 LRESULT CDspDlg::OnMessage(CMsgInfo& msg) {

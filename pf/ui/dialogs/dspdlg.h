@@ -26,7 +26,17 @@ public:
     static INT_PTR CALLBACK DlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 };
 
+// The dialogs that set an open marker while they are open clear it when they are destroyed.
+class CDspDlgWithOpenMarker : public CDspDlg {
+public:
+    CDspDlgWithOpenMarker(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange,
+                          const char* marker)
+        : CDspDlg(uiInfo, dataMgr, name, mayChange), m_marker(marker) {}
+    ~CDspDlgWithOpenMarker() override;
 
+private:
+    const char* m_marker;
+};
 
 }  // namespace Kwpf
 

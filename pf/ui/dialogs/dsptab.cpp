@@ -4,12 +4,11 @@
 
 #include <list>
 
-#include "bindings/qrzhandler.h"
 #include "dialogs/dspcreator.h"
-#include "dialogs/uiinfo.h"
-#include "entry/classfactory.h"
-#include "featurepages/papertab.h"
+#include "dialogs/featurehooks.h"
 #include "model/datamgr.h"
+#include "uihost/plugmodule.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 
@@ -147,11 +146,7 @@ LRESULT CDspTab::OnKillActive(CMsgInfo& msg) {
 
 bool CDspTab::CheckSecurityWatermark() {
     if (!m_uiInfo || m_uiInfo->GetSheetKind() == 2 || !m_dataMgr) return true;
-    CQrzHandler bridge(m_uiInfo->GetPrinter(), m_dataMgr->GetDeviceModelMgr());
-    if (!bridge.IsInteractionEnabled()) return true;
-    // A check that could not run (-1) does not let the apply through either: the settings are
-    // not known to be free of conflict, and the binding has told the user.
-    return bridge.CheckConflict(m_hWnd) > 0;
+    return SecurityWatermarkAllowsApply(m_uiInfo->GetPrinter(), m_dataMgr->GetDeviceModelMgr(), m_hWnd);
 }
 
 LRESULT CDspTab::OnApply(CMsgInfo& msg) {
@@ -186,7 +181,7 @@ LRESULT CDspTab::OnDeferredOpenCheck(CMsgInfo& msg) {
     // A job type whose entries are missing leads the user into its dialog as the sheet opens.
     ValidateControls();
     HWND window = m_hWnd;
-    if (!ValidateJobTypeEntries(m_dataMgr, m_uiInfo, &window)) PostRefresh(msg);
+    if (!CheckJobTypeEntriesOnOpen(m_dataMgr, m_uiInfo, &window)) PostRefresh(msg);
     return 1;
 }
 

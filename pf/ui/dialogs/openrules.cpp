@@ -7,12 +7,12 @@
 #include "autoconfig/adcinfocontrol.h"
 #include "base/strutil.h"
 #include "constraints/cstmessages.h"
+#include "controls/layoutread.h"
+#include "controls/settingvalue.h"
 #include "model/cstresult.h"
 #include "controls/trayinfo.h"
 #include "description/preconfig.h"
 #include "dialogs/dspbase.h"
-#include "dialogs/uiinfo.h"
-#include "docevents/docevent.h"
 #include "model/customization.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
@@ -20,9 +20,10 @@
 #include "paper/margins.h"
 #include "model/paperinfo.h"
 #include "paper/posterchecker.h"
-#include "propsheet/docpropfile.h"
 #include "devmode/publicsync.h"
+#include "uihost/docpropfile.h"
 #include "settings/secwatermark.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 
@@ -35,12 +36,6 @@ std::string Read(IDataMgr* dataMgr, const char* feature) {
     std::string value;
     if (!dataMgr || dataMgr->GetOptionString(feature, value) != S_OK) return std::string();
     return value;
-}
-
-std::u16string StringSection(IDataMgr* dataMgr) {
-    std::u16string section;
-    dataMgr->GetResourceSection("String", section);
-    return section;
 }
 
 void WriteSolutions(IDataMgr* dataMgr, const CFinalSolutionsInfo& solutions) {
@@ -144,7 +139,7 @@ void CDspBase::ResetConstrainedPublicFeatures(HWND parent) {
         }
     }
     if (warn) {
-        CCstMessage_113 message(m_dataMgr, StringSection(m_dataMgr), parent);
+        CCstMessage_113 message(m_dataMgr, StringSectionOf(m_dataMgr), parent);
         message.Show();
     }
 }
@@ -168,7 +163,7 @@ void CDspBase::RunOpenRules(HWND parent) {
         }
         if (!traced) traced = IsTracedToPrinterProperty("DocProp", "OPEN");
         if (traced) {
-            CCstMessage_114 message(m_dataMgr, StringSection(m_dataMgr), parent);
+            CCstMessage_114 message(m_dataMgr, StringSectionOf(m_dataMgr), parent);
             message.Show();
             m_uiInfo->SetMayChange(false);
             m_mayChange = 0;
@@ -220,7 +215,7 @@ void CDspBase::CheckJobTypeOnOpen(HWND parent) {
             void Show() override { message.Show(); }
             CCstMessage_16 message;
         };
-        QueuePendingMessage(new ChangeList(m_dataMgr, StringSection(m_dataMgr), parent));
+        QueuePendingMessage(new ChangeList(m_dataMgr, StringSectionOf(m_dataMgr), parent));
     }
 }
 

@@ -7,12 +7,15 @@
 #include <mutex>
 
 #include "base/strutil.h"
+#include "controls/ctrlbase.h"
 #include "model/cstresult.h"
 #include "description/description.h"
+#include "dialogs/dspcreator.h"
 #include "dialogs/dspdlg.h"
 #include "dialogs/dsptab.h"
+#include "dialogs/featurehooks.h"
 #include "model/datamgr.h"
-#include "specialpages/splistmodel.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 
@@ -67,24 +70,32 @@ LONG_PTR CUICmd_OpenDlg_JobType::Execute() {
     return result;
 }
 
-LONG_PTR CUICmd_OpenDlg_EmailJobConfirmation::Execute() {
+LONG_PTR CUICmd_OpenDlg_TextOrOff::Execute() {
     if (!m_dialog) return 0;
-    m_backup.Execute();
-    LONG_PTR result = m_dialog->Open();
-    if (result == IDCANCEL) {
-        m_backup.Restore();
-        std::u16string address;
-        if (m_dataMgr->GetOptionW("EMailAddress", address) != S_OK || address.empty()) {
+    const LONG_PTR result = RunDialog();
+    if (result == IDCANCEL && m_dataMgr) {
+        std::u16string text;
+        if (m_dataMgr->GetOptionW(m_textFeature, text) != S_OK || text.empty()) {
             CFinalSolutionsInfo solutions;
-            if (m_dataMgr->ResolveWithLayoutRules(0, 0, "MailNotify", "Off", solutions)) {
-                for (const CstKindRecord& pair : solutions.GetSolutions()) {
-                    m_dataMgr->SetOptionString(pair.feature, pair.value);
+            if (m_dataMgr->ResolveWithLayoutRules(0, 0, m_switchFeature, "Off", solutions)) {
+                for (const CstKindRecord& record : solutions.GetSolutions()) {
+                    m_dataMgr->SetOptionString(record.feature, record.value);
                 }
             }
         }
     }
     m_backup.Release();
     return result;
+}
+
+INT_PTR OpenDialogByName(CCtrlBase* control, const std::string& dialogName) {
+    if (!control || dialogName.empty()) return 0;
+    CSystemUIInfo* uiInfo = control->GetUIInfo();
+    const int mayChange = uiInfo && uiInfo->CanChangeSettings() ? 1 : 0;
+    std::unique_ptr<CDspDlg> dialog(CDspCreator::CreateDlg(uiInfo, control->GetDataMgr(), mayChange, dialogName));
+    if (!dialog) return 0;
+    dialog->SetParentWindow(control->GetDlgHandle());
+    return CUICmd_OpenDlg(dialog.get(), control->GetDataMgr()).Execute();
 }
 
 LONG_PTR CUICmd_OpenPropSheet::Execute() {
@@ -251,17 +262,7 @@ void CUICmd_DefaultBase::ResetToDefaultChecked(const std::string& feature, bool 
     }
 }
 
-void CUICmd_DefaultBase::ResetSpecialPages() {
-    const int32_t key = 0;
-    CSP_ListViewDisplayInfo* list = GetSpecialPagesList(GetSpecialPagesRegistry(), &key);
-    if (!list) return;
-    if (!list->DeleteAllAndSync(m_dataMgr)) return;
-    const SPLastOperation allDeleted = SP_OP_DELETE_ALL;
-    list->SetLastOperation(&allDeleted);
-    DWORD size = 0;
-    const BYTE* block = list->Serialize(&size);
-    if (block) m_dataMgr->ApplyOptionUpdate("SpecialPagesSummary", block, size);
-}
+void CUICmd_DefaultBase::ResetSpecialPages() { ResetSpecialPagesToDefault(m_dataMgr); }
 
 void CUICmd_DefaultBase::ApplyDefaults(const FeatureList& features, bool constrained) {
     for (const std::string& feature : features) {

@@ -12,6 +12,7 @@
 
 namespace Kwpf {
 
+class CCtrlBase;
 class CDspDlg;
 class CDspPropSheet;
 class IDataMgr;
@@ -77,12 +78,31 @@ private:
     HWND m_owner;
 };
 
-// Cancelling the e-mail job confirmation without an address switches the mail notice off
-// through the rules.
-class CUICmd_OpenDlg_EmailJobConfirmation : public CUICmd_OpenDlg {
+// Cancelling a dialog that asks for the text a setting needs, with the text left empty,
+// switches that setting off through the rules.
+class CUICmd_OpenDlg_TextOrOff : public CUICmd_OpenDlg {
 public:
-    using CUICmd_OpenDlg::CUICmd_OpenDlg;
+    CUICmd_OpenDlg_TextOrOff(CDspDlg* dialog, IDataMgr* dataMgr, const char* textFeature, const char* switchFeature)
+        : CUICmd_OpenDlg(dialog, dataMgr), m_textFeature(textFeature), m_switchFeature(switchFeature) {}
     LONG_PTR Execute() override;
+
+private:
+    const char* m_textFeature;
+    const char* m_switchFeature;
+};
+
+// The e-mail job confirmation: without an address the mail notice goes off.
+class CUICmd_OpenDlg_EmailJobConfirmation : public CUICmd_OpenDlg_TextOrOff {
+public:
+    CUICmd_OpenDlg_EmailJobConfirmation(CDspDlg* dialog, IDataMgr* dataMgr)
+        : CUICmd_OpenDlg_TextOrOff(dialog, dataMgr, "EMailAddress", "MailNotify") {}
+};
+
+// The URL dialog: without a URL the web browser's launch goes off.
+class CUICmd_OpenDlg_SpecifyURL : public CUICmd_OpenDlg_TextOrOff {
+public:
+    CUICmd_OpenDlg_SpecifyURL(CDspDlg* dialog, IDataMgr* dataMgr)
+        : CUICmd_OpenDlg_TextOrOff(dialog, dataMgr, "SpecifyURL", "LaunchWebBrowser") {}
 };
 
 // Opens a property-sheet dialog; the layout item's "*Action:" may name the page shown first.
@@ -170,5 +190,10 @@ public:
     virtual void CollectFeatures(FeatureList& features);
     virtual void ApplyPreConfiguration();
 };
+
+// Runs the dialog of that layout name modally for the control (its UI information, data manager
+// and dialog window), restoring the settings when it is cancelled; 1 when it ended with OK, 0
+// when no dialog was run.
+INT_PTR OpenDialogByName(CCtrlBase* control, const std::string& dialogName);
 
 }  // namespace Kwpf

@@ -1,7 +1,7 @@
 // The document-event object of one printer handle: DEVMODE copy, settings set-up and the
 // document's start, pages and reset.
 #include "docevents/docevent.h"
-#include "featurepages/emailurl.h"
+#include "controls/addresscheck.h"
 #include "docevents/docmonjob.h"
 
 #include <cstring>
@@ -16,9 +16,9 @@
 #include "model/charcheck.h"
 #include "model/mgradapters.h"
 #include "model/settingrules.h"
-#include "propsheet/docpropfile.h"
 #include "settings/privatedm.h"
 #include "settings/secwatermark.h"
+#include "uihost/docpropfile.h"
 
 namespace Kwpf {
 
@@ -50,11 +50,6 @@ void PutField(WCHAR* field, size_t capacity, const WCHAR* text) {
 }
 
 }  // namespace
-
-bool IsDeviceAttributeTrue(IDeviceModelMgr* manager, const std::string& name) {
-    std::string value;
-    return manager && SUCCEEDED(manager->GetGlobalAttributeString("*" + name + ":", value)) && value == "True";
-}
 
 void FillAccountFromPrompt(JobInfoAccount& account, const JobInfoPromptArea& answers) {
     PutField(account.jobOwnerName, 33, answers.userId);

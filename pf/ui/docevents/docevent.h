@@ -16,6 +16,7 @@
 #include "model/devicemodelmgr.h"
 #include "outside/ddmsession.h"
 #include "pagecontent/headerfooter.h"
+#include "pagecontent/pagejob.h"
 
 namespace Kwpf {
 
@@ -34,33 +35,6 @@ constexpr BYTE kJobModeStarting = 1;     // between STARTDOCPRE and STARTDOCPOST
 constexpr BYTE kJobModeNoRenderer = 2;   // the renderer did not see this document's start
 constexpr BYTE kJobModeRenderer = 3;     // the renderer saw it: data goes to it directly
 
-// Escapes to the Unidrv rendering plug-in of the driver family (ExtEscape on the printer DC).
-enum PclPrivateEscape : DWORD {
-    PCLESC_PAGE_INFO = 0x5001,             // in: last-page flag; out: PclPageRecord
-    PCLESC_WATERMARK_BRACKET = 0x5003,     // in: 1 before, 0 after the watermark drawing; out: 4
-    PCLESC_WATERMARK_OFFSET = 0x5004,      // in: x, y of a placed watermark
-    PCLESC_READ_HEADER_FOOTER = 0x5006,    // out: the 768-byte header and footer block
-    PCLESC_WRITE_HEADER_FOOTER = 0x5007,   // in: the 768-byte header and footer block
-    PCLESC_HEADER_FOOTER_BRACKET = 0x5008, // in: 1 before, 0 after the header and footer; out: 4
-    PCLESC_PAGE_NUMBER = 0x500D,           // out: the current page number
-    PCLESC_DEVICE_STATE = 0x5028,          // out: 12-byte device state
-    PCLESC_QRZ_DEVICE_DATA = 0x502E,       // in: 16-bit 0 (size) or 1 (data); out: size or data
-    PCLESC_EXTRA_DEVICE_DATA = 0x5034,     // as 0x502E, further device data
-    PCLESC_JOB_ID = 0x5043,                // out: the spooler job id
-    PCLESC_ADDED_PAGE = 0x5044,            // in: 1 after StartPage of an added page, 0 after its EndPage
-};
-
-// The answer of PCLESC_PAGE_INFO.
-struct PclPageRecord {
-    LONG moreWatermark;  // a further drawing is wanted (at the document end on an added page)
-    LONG drawWatermark;  // draw the watermark on this page
-    LONG headerFooter;   // print header and footer
-    RECT first;          // device units
-    RECT second;
-};
-static_assert(sizeof(PclPageRecord) == 44, "page record");
-
-constexpr DWORD kHeaderFooterBlockSize = 768;
 constexpr DWORD kDeviceStateSize = 12;
 // The most bytes taken from one device-data answer of the rendering side.
 constexpr DWORD kMaxDeviceDataSize = 1u << 20;
@@ -73,9 +47,6 @@ constexpr size_t kDocumentNameMax = 260;
 constexpr BYTE kPrintHostUnknown = 0;
 constexpr BYTE kPrintHostNo = 1;
 constexpr BYTE kPrintHostYes = 2;
-
-// True when the description's global attribute "*<name>:" reads exactly "True".
-bool IsDeviceAttributeTrue(IDeviceModelMgr* manager, const std::string& name);
 
 // The account record's owner, account, domain and password from the outside authentication
 // prompt's answers (each cut to its field); the billing ID and its password emptied.
@@ -94,8 +65,6 @@ bool IsAccountPopupNeeded(IDeviceModelMgr* manager, const std::string& jobType);
 // Shows the user-details dialog over the data manager's settings; its result (1 OK, 2 Cancel;
 // 2 when it cannot be shown). Anything but OK shows message 76.
 int ShowEnterUserDetailsDialog(IDataMgr* dataMgr, HWND parent);
-// The minimum number of passcode digits (MinDigitPasscode, "0" to "12"); 0 when unreadable.
-int GetMinPasscodeDigits(IDataMgr* dataMgr);
 // The fax control lines of a one-time file: only lines beginning with "@PJL" made of printable
 // characters, each ended by a line feed.
 std::string FilterFaxControlLines(const std::string& text);

@@ -7,29 +7,30 @@
 #include <win/activewindow.h>
 
 #include "base/kwfile.h"
-#include "bindings/dfaxproxy.h"
-#include "bindings/printerdll.h"
 #include "base/localetext.h"
 #include "base/spoolinfo.h"
 #include "base/strutil.h"
+#include "bindings/dfaxproxy.h"
+#include "bindings/printerdll.h"
 #include "constraints/csthandler.h"
 #include "constraints/cstmessages.h"
+#include "controls/settingvalue.h"
 #include "description/description.h"
 #include "description/layoutindex.h"
 #include "description/preconfig.h"
 #include "description/resourceaccess.h"
+#include "dialogs/dspcreator.h"
+#include "dialogs/dspdlg.h"
+#include "dialogs/uicommands.h"
 #include "docevents/authprompt.h"
 #include "docevents/checkcontext.h"
 #include "docevents/docevent.h"
-#include "dialogs/uiinfo.h"
-#include "dialogs/dspclasses.h"
-#include "dialogs/dspcreator.h"
-#include "dialogs/uicommands.h"
 #include "model/accountingprobe.h"
 #include "model/customization.h"
 #include "model/datamgr.h"
 #include "model/mgradapters.h"
-#include "propsheet/callercontext.h"
+#include "uihost/callercontext.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 
@@ -139,16 +140,6 @@ int ShowEnterUserDetailsDialog(IDataMgr* dataMgr, HWND parent) {
         message.Show();
     }
     return result == IDOK ? IDOK : IDCANCEL;
-}
-
-int GetMinPasscodeDigits(IDataMgr* dataMgr) {
-    std::string digits;
-    if (!dataMgr || FAILED(dataMgr->GetOptionString("MinDigitPasscode", digits))) return 0;
-    // Only the values the setting offers count; anything else asks for no minimum.
-    for (int n = 1; n <= 12; ++n) {
-        if (digits == std::to_string(n)) return n;
-    }
-    return 0;
 }
 
 std::string FilterFaxControlLines(const std::string& text) {

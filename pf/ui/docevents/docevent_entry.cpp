@@ -3,7 +3,7 @@
 
 #include "base/globals.h"
 #include "docevents/docevent.h"
-#include "entry/classfactory.h"
+#include "uihost/plugmodule.h"
 
 namespace Kwpf {
 

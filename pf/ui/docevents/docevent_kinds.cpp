@@ -5,14 +5,14 @@
 #include <cstring>
 #include <memory>
 
-#include "bindings/qrzhandler.h"
 #include "constraints/cstmessages.h"
 #include "docevents/checkcontext.h"
 #include "docevents/docevent.h"
 #include "model/settingrules.h"
-#include "pagecontent/wmpagecontext.h"
+#include "outside/qrzhandler.h"
 #include "pagecontent/headerfooter.h"
 #include "pagecontent/wmoverlay.h"
+#include "pagecontent/wmpagecontext.h"
 #include "pagecontent/wmpsprogram.h"
 #include "settings/secwatermark.h"
 

@@ -7,6 +7,7 @@
 #include "base/strutil.h"
 #include "jobheader/jobinfo.h"
 #include "model/devicemodelmgr.h"
+#include "uihost/hosttime.h"
 
 namespace Kwpf {
 
@@ -119,14 +120,7 @@ namespace {
 time_t Now() {
     SYSTEMTIME utc{};
     GetSystemTime(&utc);
-    struct tm calendar {};
-    calendar.tm_year = utc.wYear - 1900;
-    calendar.tm_mon = utc.wMonth - 1;
-    calendar.tm_mday = utc.wDay;
-    calendar.tm_hour = utc.wHour;
-    calendar.tm_min = utc.wMinute;
-    calendar.tm_sec = utc.wSecond;
-    return timegm(&calendar);
+    return UtcSeconds(utc);
 }
 
 }  // namespace

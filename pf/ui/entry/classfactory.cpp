@@ -13,13 +13,7 @@
 
 namespace Kwpf {
 
-LONG g_ServerLockCount = 0;
-LONG g_LiveObjectCount = 0;
-LONG g_UnloadPinned = 0;
-
 namespace {
-
-HMODULE g_module = nullptr;
 
 // Whether the system is Windows 6.1 or later: decided on the first unload query and kept.
 struct VersionAnswer {
@@ -41,7 +35,7 @@ bool IsWindows7OrLater() {
 void PinForDelayedUnload() {
     if (InterlockedCompareExchange(&g_UnloadPinned, 0, 0) != 0) return;
     WCHAR path[MAX_PATH] = {};
-    if (GetModuleFileNameW(g_module, path, MAX_PATH - 1) == 0) return;
+    if (GetModuleFileNameW(GetPlugInModule(), path, MAX_PATH - 1) == 0) return;
     HMODULE self = LoadLibraryW(path);
     if (!self) return;
     InterlockedExchange(&g_UnloadPinned, 1);
@@ -57,12 +51,9 @@ void PinForDelayedUnload() {
 
 }  // namespace
 
-void SetPlugInModule(HMODULE module) { g_module = module; }
-HMODULE GetPlugInModule() { return g_module; }
-
 void OnProcessAttach(HMODULE module) {
     OutputDebugStringW(u"UI Process attach.\n");
-    g_module = module;
+    SetPlugInModule(module);
     std::setlocale(LC_CTYPE, "");
 }
 
@@ -73,7 +64,7 @@ void ResetUnloadVersionAnswer() { g_windows7 = VersionAnswer{}; }
 DWORD WINAPI UnloadDelayThreadProc(LPVOID) {
     Sleep(2000);
     InterlockedExchange(&g_UnloadPinned, 0);
-    FreeLibraryAndExitThread(g_module, 0);
+    FreeLibraryAndExitThread(GetPlugInModule(), 0);
 }
 
 HRESULT IOemUIClassFactory::QueryInterface(REFIID riid, void** ppvObject) {

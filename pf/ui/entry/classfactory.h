@@ -5,17 +5,9 @@
 #include <windows.h>
 #include <win/oemui.h>
 
+#include "uihost/plugmodule.h"
+
 namespace Kwpf {
-
-// Process-wide counts, changed only with interlocked operations.
-extern LONG g_ServerLockCount;
-extern LONG g_LiveObjectCount;
-extern LONG g_UnloadPinned;
-
-// The library's module handle, stored at load time (null when the library was not loaded
-// through the platform's module table).
-void SetPlugInModule(HMODULE module);
-HMODULE GetPlugInModule();
 
 // Library start and end: the debugger texts, the module handle and the user's C locale.
 void OnProcessAttach(HMODULE module);

@@ -24,9 +24,9 @@
 #include "model/devicemodel_plugin.h"
 #include "model/mgradapters.h"
 #include "devmode/devmodehandler.h"
+#include "propsheet/propsheet.h"
 #include "settings/privatedm.h"
 #include "settings/userregistry.h"
-#include "propsheet/propsheet.h"
 
 namespace Kwpf {
 
@@ -158,7 +158,6 @@ struct PrinterHandle {
 
 }  // namespace
 
-bool IsPostScriptCoreProcess() { return GetPpdModelValue() != 0; }
 bool IsCallTraceOn() { return Tracing(); }
 void ResetCallTraceDecision() { g_TraceCalls.store(-1); }
 

@@ -33,9 +33,6 @@ extern const char kOemUIVersionText[];           // "6.9.1.1"
 // Results a document event reports until the print-time handlers take them over.
 constexpr INT kDocumentEventUnsupported = 0;
 
-// The process-wide flag of the PostScript core (shared with the device model manager).
-bool IsPostScriptCoreProcess();
-
 // Whether calls are traced; decided when the first DEVMODE handler of the process is made.
 bool IsCallTraceOn();
 // Forgets the decision (tests run many cases in one process).

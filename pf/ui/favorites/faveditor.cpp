@@ -14,9 +14,8 @@
 #include "constraints/cstmessages.h"
 #include "model/cstresult.h"
 #include "controls/ctrtables.h"
+#include "controls/layoutread.h"
 #include "controls/tooltip.h"
-#include "dialogs/dspclasses.h"
-#include "featurepages/accounting.h"
 #include "favorites/favoritecache.h"
 #include "model/datamgr.h"
 #include "model/mgradapters.h"
@@ -458,6 +457,16 @@ bool CommitFavoriteEdits(IDataMgr* dataMgr, CFavoriteDataCache& cache) {
 }
 
 // ---- Dialog ------------------------------------------------------------------------------------
+
+CDlgEditSetting::CDlgEditSetting(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange)
+    : CDspDlg(uiInfo, dataMgr, name, mayChange) {
+    SetAttachedData(new (std::nothrow) CFavoriteDataCache(dataMgr));
+}
+
+CDlgEditSetting::~CDlgEditSetting() {
+    delete static_cast<CFavoriteDataCache*>(GetAttachedData());
+    SetAttachedData(nullptr);
+}
 
 void CDlgEditSetting::OnOK(CMsgInfo& msg) {
     if (!CanApply(msg)) return;

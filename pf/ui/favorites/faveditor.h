@@ -1,5 +1,5 @@
-// The saved-settings editor's controls: the list of saved settings, the name and comment of the
-// selected one, and the buttons that move and delete it. Every edit but a deletion goes to the
+// The saved-settings editor and its controls: the list of saved settings, the name and comment
+// of the selected one, and the buttons that move and delete it. Every edit but a deletion goes to the
 // editor's working copy and reaches the store when the editor closes with OK.
 #pragma once
 #include <windows.h>
@@ -13,6 +13,7 @@
 #include "controls/ctledit.h"
 #include "controls/ctllist.h"
 #include "controls/dspinfo.h"
+#include "dialogs/dspdlg.h"
 
 namespace Kwpf {
 
@@ -197,6 +198,19 @@ public:
 // renamed, every comment written and the order made that of the list. False when a write failed;
 // an entry that could not be written whole is removed again.
 bool CommitFavoriteEdits(IDataMgr* dataMgr, CFavoriteDataCache& cache);
+
+// The editor carries its working copy as attached data from its making to its end.
+class CDlgEditSetting : public CDspDlg {
+public:
+    CDlgEditSetting(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange);
+    ~CDlgEditSetting() override;
+    // Every control accepts its input: the working copy is committed when the window goes.
+    void OnOK(CMsgInfo& msg) override;
+    LRESULT OnDestroy(CMsgInfo& msg) override;
+
+private:
+    BYTE m_flag = 0;
+};
 
 CCtrlBase* MakeFavoriteList(const CtrlTableArgs& args);
 CCtrlBase* MakeFavoriteNameEdit(const CtrlTableArgs& args);

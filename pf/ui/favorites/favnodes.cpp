@@ -10,8 +10,8 @@
 
 #include "base/strutil.h"
 #include "controls/layoutread.h"
+#include "controls/unitformat.h"
 #include "favorites/favoritecache.h"
-#include "featurepages/unitformat.h"
 #include "finishing/mixedpartner.h"
 #include "finishing/trimlimit.h"
 #include "model/datamgr.h"
@@ -141,10 +141,7 @@ void CNodeItem_Favorite_PickOne::PickOneText(std::u16string& text, const std::st
     text.clear();
     std::u16string title;
     if (!GetFeatureTitle(feature, title)) return;
-    if (stored) {
-        text = kMark;
-        SetMarked(true);
-    }
+    MarkIf(stored, text);
     text = RemoveLineFeeds(text + Titled(title)) + kSeparator;
     std::u16string name;
     if (!m_dataMgr->GetOptionDisplayNameW(feature, option, name)) name.clear();
@@ -175,10 +172,7 @@ void CNodeItem_Favorite_Text::GetNodeText(std::u16string& text) {
     bool usedDefault = true;
     if (!m_cache || !m_cache->ReadValue(feature, value, usedDefault)) return;
     if (IsEncryptedFeature(feature)) value.assign(value.size(), u'*');
-    if (!usedDefault) {
-        text = kMark;
-        SetMarked(true);
-    }
+    MarkIf(!usedDefault, text);
     text += Titled(title) + kSeparator + value;
 }
 
@@ -193,10 +187,7 @@ void CNodeItem_Favorite_HFFont::GetNodeText(std::u16string& text) {
     std::u16string none;
     m_dataMgr->LoadString(kNoHeaderFooterFont, none);
     if (value.empty()) value = none;
-    if (!usedDefault && !value.empty() && value != none) {
-        text = kMark;
-        SetMarked(true);
-    }
+    MarkIf(!usedDefault && !value.empty() && value != none, text);
     text += Titled(title) + kSeparator + value;
 }
 
@@ -222,10 +213,7 @@ void CNodeItem_Favorite_Number::GetNodeText(std::u16string& text) {
     int value = 0;
     bool usedDefault = true;
     if (!m_cache || !m_cache->ReadValueInt(feature, value, usedDefault)) return;
-    if (!usedDefault) {
-        text = kMark;
-        SetMarked(true);
-    }
+    MarkIf(!usedDefault, text);
     text = RemoveLineFeeds(text + title) + kSeparator + FormatFavoriteNumber(m_dataMgr, feature, value);
 }
 
@@ -246,10 +234,7 @@ void CNodeItem_Favorite_Number_FinishingSizeLengthAndWidth::GetNodeText(std::u16
     const bool changed = SUCCEEDED(m_dataMgr->GetOptionString("FinishingSize", current)) &&
                          SUCCEEDED(m_dataMgr->GetFeatureAttributeList("FinishingSize", "DefaultOption", defaults)) &&
                          !defaults.empty() && current != defaults.front();
-    if (changed) {
-        text = kMark;
-        SetMarked(true);
-    }
+    MarkIf(changed, text);
     text = RemoveLineFeeds(text + title) + kSeparator + FormatLength(m_dataMgr, length, 1, 100, false);
 }
 
@@ -263,17 +248,19 @@ void CNodeItem_Favorite_Density::GetNodeText(std::u16string& text) {
     int value = 0;
     bool usedDefault = true;
     if (!m_cache || !m_cache->ReadValueInt(feature, value, usedDefault)) return;
-    if (!usedDefault) {
-        text = kMark;
-        SetMarked(true);
-    }
+    MarkIf(!usedDefault, text);
     text += Titled(title) + kSeparator + Utf8ToWString(IntToStringA(value));
 }
 
 // ---- Colour and font ---------------------------------------------------------------------------
 
-void CNodeItem_Favorite_Color::CreateChildren() {
-    if (m_part != 0) return;
+void CNodeItem_Favorite::MarkIf(bool changed, std::u16string& text) {
+    if (!changed) return;
+    text = kMark;
+    SetMarked(true);
+}
+
+void CNodeItem_Favorite::CreatePartChildren(std::initializer_list<int> parts) {
     FavoriteNodeRecord record;
     ReadLayout([&] {
         record.layoutType = static_cast<int>(m_dataMgr->GetLayoutTypeID(m_name));
@@ -282,7 +269,7 @@ void CNodeItem_Favorite_Color::CreateChildren() {
     record.name = m_name;
     record.feature = NodeFeature();
     CFavNodeCreator creator(m_uiInfo, m_dataMgr, m_cache);
-    for (const int part : {1, 2, 3}) {
+    for (const int part : parts) {
         CNodeItem_Favorite* child = creator.CreateNode(m_hDlg, record, m_treeWindow, &part);
         if (child && child->Initialize(nullptr)) {
             m_children.push_back(child);
@@ -292,12 +279,20 @@ void CNodeItem_Favorite_Color::CreateChildren() {
     }
 }
 
+void CNodeItem_Favorite::PartParentText(const std::string& feature, std::u16string& text) {
+    std::u16string name;
+    if (m_dataMgr->GetFeatureDisplayNameW(feature, name)) text = Titled(name);
+}
+
+void CNodeItem_Favorite_Color::CreateChildren() {
+    if (m_part == 0) CreatePartChildren({1, 2, 3});
+}
+
 void CNodeItem_Favorite_Color::GetNodeText(std::u16string& text) {
     text.clear();
     const std::string feature = NodeFeature();
     if (m_part == 0) {
-        std::u16string name;
-        if (m_dataMgr->GetFeatureDisplayNameW(feature, name)) text = Titled(name);
+        PartParentText(feature, text);
         return;
     }
     int value = 0;
@@ -306,10 +301,7 @@ void CNodeItem_Favorite_Color::GetNodeText(std::u16string& text) {
     const int defaultValue = static_cast<int>(std::strtol(WStringToUtf8(m_cache->GetStore().GetDefaultValue(feature)).c_str(), nullptr, 10));
     const int shift = 8 * (m_part - 1);
     const int byte = (value >> shift) & 255;
-    if (!usedDefault && byte != ((defaultValue >> shift) & 255)) {
-        text = kMark;
-        SetMarked(true);
-    }
+    MarkIf(!usedDefault && byte != ((defaultValue >> shift) & 255), text);
     static const char16_t* const kParts[] = {u"R", u"G", u"B"};
     text += kParts[m_part - 1];
     text += kSeparator + Utf8ToWString(IntToStringA(byte));
@@ -345,31 +337,14 @@ UINT StyleString(const LOGFONTW& font) {
 }  // namespace
 
 void CNodeItem_Favorite_Font::CreateChildren() {
-    if (m_part != 0) return;
-    FavoriteNodeRecord record;
-    ReadLayout([&] {
-        record.layoutType = static_cast<int>(m_dataMgr->GetLayoutTypeID(m_name));
-        return true;
-    });
-    record.name = m_name;
-    record.feature = NodeFeature();
-    CFavNodeCreator creator(m_uiInfo, m_dataMgr, m_cache);
-    for (const int part : {1, 3, 2}) {
-        CNodeItem_Favorite* child = creator.CreateNode(m_hDlg, record, m_treeWindow, &part);
-        if (child && child->Initialize(nullptr)) {
-            m_children.push_back(child);
-        } else {
-            delete child;
-        }
-    }
+    if (m_part == 0) CreatePartChildren({1, 3, 2});
 }
 
 void CNodeItem_Favorite_Font::GetNodeText(std::u16string& text) {
     text.clear();
     const std::string feature = NodeFeature();
     if (m_part == 0) {
-        std::u16string name;
-        if (m_dataMgr->GetFeatureDisplayNameW(feature, name)) text = Titled(name);
+        PartParentText(feature, text);
         return;
     }
     std::string value;
@@ -400,10 +375,7 @@ void CNodeItem_Favorite_Font::GetNodeText(std::u16string& text) {
             break;
     }
     (void)haveDefault;
-    if (differs) {
-        text = kMark;
-        SetMarked(true);
-    }
+    MarkIf(differs, text);
     text += title + kSeparator + shown;
 }
 
@@ -421,10 +393,7 @@ void CNodeItem_Favorite_SeparatorLocations::GetNodeText(std::u16string& text) {
         locations.push_back(name);
     }
     const std::u16string list = m_cache->JoinNonZeroValues(locations);
-    if (!list.empty()) {
-        text = kMark;
-        SetMarked(true);
-    }
+    MarkIf(!list.empty(), text);
     text += Titled(title) + kSeparator + list;
 }
 
@@ -436,10 +405,7 @@ void CNodeItem_Favorite_DelayedPrintTime::GetNodeText(std::u16string& text) {
     int value = 0;
     bool usedDefault = true;
     if (!m_cache->ReadValueInt(feature, value, usedDefault)) return;
-    if (!usedDefault) {
-        text = kMark;
-        SetMarked(true);
-    }
+    MarkIf(!usedDefault, text);
     text += Titled(title) + kSeparator + FormatDelayedPrintTime(value);
 }
 
@@ -509,10 +475,7 @@ void CNodeItem_Favorite_MixPageSize::GetNodeText(std::u16string& text) {
     } else {
         shown.clear();
     }
-    if (!usedDefault) {
-        text = kMark;
-        SetMarked(true);
-    }
+    MarkIf(!usedDefault, text);
     text += Titled(title) + kSeparator + shown;
 }
 
@@ -536,10 +499,7 @@ void CNodeItem_Favorite_MarginsEntry::GetNodeText(std::u16string& text) {
     if (!m_dataMgr->GetOptionDisplayNameW(feature, value, name)) name.clear();
     name = Titled(name);
     if (name == u"unknown") name.clear();
-    if (!usedDefault) {
-        text = kMark;
-        SetMarked(true);
-    }
+    MarkIf(!usedDefault, text);
     text += name;
 }
 
@@ -580,10 +540,7 @@ void CNodeItem_Favorite_ProfileName::GetNodeText(std::u16string& text) {
         if (!m_cache->ReadValueA(feature, option, usedDefault)) return;
         if (m_dataMgr->GetOptionDisplayNameW(feature, option, shown)) shown = Titled(shown);
     }
-    if (!usedDefault) {
-        text = kMark;
-        SetMarked(true);
-    }
+    MarkIf(!usedDefault, text);
     text += Titled(title) + kSeparator + shown;
 }
 
@@ -609,10 +566,7 @@ void CNodeItem_Favorite_ImageOrder::GetNodeText(std::u16string& text) {
     } else if (m_dataMgr->GetOptionDisplayNameW(feature, value, shown)) {
         shown = Titled(shown);
     }
-    if (!usedDefault) {
-        text = kMark;
-        SetMarked(true);
-    }
+    MarkIf(!usedDefault, text);
     text += Titled(title) + kSeparator + shown;
 }
 

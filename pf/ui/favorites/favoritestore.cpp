@@ -263,6 +263,15 @@ bool CUICmd_Favorite::ClearSettings(const std::u16string& name) {
     return all;
 }
 
+bool IsCheckedFavoriteKey(const std::string& feature) {
+    static const char* const kUnchecked[] = {"DocProp", "PrintPositionBitmap", "PJLOutputBin",
+                                              "OpenAdvancedPaperSelection", "PageLayout_Poster"};
+    for (const char* name : kUnchecked) {
+        if (feature == name) return false;
+    }
+    return true;
+}
+
 bool IsEncryptFeature(IDataMgr* dataMgr, const std::string& feature) {
     std::vector<std::string> security;
     return SUCCEEDED(dataMgr->GetFeatureAttributeList(feature, "*Security:", security)) && !security.empty() &&

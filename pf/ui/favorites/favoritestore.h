@@ -23,6 +23,10 @@ inline constexpr char16_t kFavoriteStoreVersion[] = u"6.9.1.1";
 // Features whose values are secrets ("*Security:" "Encrypt"): kept and exported scrambled only.
 bool IsEncryptFeature(IDataMgr* dataMgr, const std::string& feature);
 
+// False for the features whose value in a loaded saved setting is not checked against the
+// options they offer; true for every other feature.
+bool IsCheckedFavoriteKey(const std::string& feature);
+
 // One stored entry as the constraint messages see it.
 class IFavoriteInterfaceForCstMsg {
 public:

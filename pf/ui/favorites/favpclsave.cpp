@@ -8,12 +8,13 @@
 #include "constraints/cstmessage.h"
 #include "constraints/cstmessages.h"
 #include "controls/ctrtables.h"
+#include "controls/layoutread.h"
 #include "controls/tooltip.h"
-#include "dialogs/uiinfo.h"
 #include "favorites/favoritestore.h"
 #include "model/datamgr.h"
 #include "model/mgradapters.h"
 #include "model/settingrules.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 
@@ -25,12 +26,6 @@ constexpr const char* kCurrentSelName = "FavoriteCurrentSelName";
 // The message that a saved setting could not be written whole (caption, text with the name).
 constexpr UINT kSaveFailedCaption = 48010;
 constexpr UINT kSaveFailedText = 48011;
-
-std::u16string StringSection(IDataMgr* dataMgr) {
-    std::u16string section;
-    if (dataMgr) dataMgr->GetResourceSection("String", section);
-    return section;
-}
 
 std::u16string ReadWide(IDataMgr* dataMgr, const char* feature) {
     std::u16string value;
@@ -71,7 +66,7 @@ LRESULT CDlgFavoriteSaveSetting::OnDestroy(CMsgInfo& msg) {
         if (SaveEntry(name)) {
             m_dataMgr->SetOptionW(kCurrentSelName, name);
         } else {
-            CCstMessage_10 failed(m_dataMgr, StringSection(m_dataMgr), GetParent(m_hWnd), name);
+            CCstMessage_10 failed(m_dataMgr, StringSectionOf(m_dataMgr), GetParent(m_hWnd), name);
             failed.ShowFor(kSaveFailedCaption, kSaveFailedText);
         }
     }
@@ -91,9 +86,7 @@ bool CDspInfo_SaveSettings_EditComboBox::SetFeature(const std::string& feature) 
 bool CDspInfo_SaveSettings_EditComboBox::UpdateOptionStates() {
     std::vector<std::u16string> names;
     CUICmd_Favorite(m_dataMgr).EnumSavedNames(names);
-    bool same = names.size() == m_options.size();
-    for (size_t i = 0; same && i < names.size(); ++i) same = names[i] == m_options[i].title;
-    if (same) return false;
+    if (HasOptionTitles(names)) return false;
     ClearOptions();
     FillOptions();
     return true;
@@ -115,12 +108,7 @@ bool CEditComboBox_Favoriate_PCLZRN::Initialize(CToolTip* toolTip) {
     if (binding) binding->SetFeature(ReadLayoutFeature());
     m_dspInfo = binding;
     SetToolTip(toolTip);
-    if (toolTip) toolTip->AddTool(m_hWnd);
-    if (!IsFeatureSupported()) {
-        ShowByState(kStateHidden, nullptr);
-        return false;
-    }
-    return true;
+    return FinishInitialize(toolTip);
 }
 
 void CEditComboBox_Favoriate_PCLZRN::OnInitDialog(CMsgInfo& msg) {

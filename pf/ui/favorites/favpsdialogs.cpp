@@ -13,7 +13,7 @@
 #include "controls/ctrtables.h"
 #include "controls/dspinfo.h"
 #include "controls/layoutread.h"
-#include "featurepages/outputfavorites.h"
+#include "favorites/favoritestore.h"
 #include "model/customization.h"
 #include "model/datamgr.h"
 #include "model/mgradapters.h"
@@ -34,12 +34,6 @@ constexpr UINT kSaveFailedText = 48011;
 const std::string kFavoritesFeature = kFavorites;
 const std::string kSettingNameFeature = "SettingName";
 
-std::u16string StringSection(IDataMgr* dataMgr) {
-    std::u16string section;
-    if (dataMgr) dataMgr->GetResourceSection("String", section);
-    return section;
-}
-
 std::u16string ReadWide(IDataMgr* dataMgr, const char* feature) {
     std::u16string value;
     if (!dataMgr || FAILED(dataMgr->GetOptionW(feature, value))) value.clear();
@@ -58,10 +52,10 @@ int ResourceIdOf(IDataMgr* dataMgr, const std::string& control) {
 void ShowNameLengthMessage(IDataMgr* dataMgr, HWND parent) {
     const std::string feature = kSettingName;
     if (IsPjlUtf8Enabled(dataMgr)) {
-        CCstMessage_119 message(dataMgr, StringSection(dataMgr), parent, feature);
+        CCstMessage_119 message(dataMgr, StringSectionOf(dataMgr), parent, feature);
         message.Show();
     } else {
-        CCstMessage_24 message(dataMgr, StringSection(dataMgr), parent, feature);
+        CCstMessage_24 message(dataMgr, StringSectionOf(dataMgr), parent, feature);
         message.Show();
     }
 }
@@ -134,14 +128,14 @@ void CDlgSaveSetting::OnOK(CMsgInfo& msg) {
     DWORD index = 0;
     const std::string favorites = kFavorites;
     if (info->GetRegInfo()->FindIndex(name, index)) {
-        CCstMessage_30 overwrite(m_dataMgr, StringSection(m_dataMgr), m_hWnd, favorites, name);
+        CCstMessage_30 overwrite(m_dataMgr, StringSectionOf(m_dataMgr), m_hWnd, favorites, name);
         if (overwrite.Show() != IDOK) {
             FocusNameBox(m_hWnd, info);
             return;
         }
     } else if (static_cast<int>(info->GetRegInfo()->GetCount()) >= info->GetUIInfo()->GetMaxCount()) {
         // Also when the store already holds more than the list may show.
-        CCstMessage_29 full(m_dataMgr, StringSection(m_dataMgr), m_hWnd, favorites, info->GetUIInfo()->GetMaxCount());
+        CCstMessage_29 full(m_dataMgr, StringSectionOf(m_dataMgr), m_hWnd, favorites, info->GetUIInfo()->GetMaxCount());
         full.Show();
         FocusNameBox(m_hWnd, info);
         return;
@@ -151,7 +145,7 @@ void CDlgSaveSetting::OnOK(CMsgInfo& msg) {
         // A new entry that was not written whole would load as settings nobody saved.
         if (!existed) info->GetRegInfo()->Delete(name);
         info->GetUIInfo()->SetListStale(true);
-        CCstMessage_10 failed(m_dataMgr, StringSection(m_dataMgr), m_hWnd, name);
+        CCstMessage_10 failed(m_dataMgr, StringSectionOf(m_dataMgr), m_hWnd, name);
         failed.ShowFor(kSaveFailedCaption, kSaveFailedText);
         FocusNameBox(m_hWnd, info);
         return;
@@ -202,7 +196,7 @@ void CDlgLoadSetting::OnOK(CMsgInfo& msg) {
     m_dataMgr->LoadSettings(printer, kStoreSavedSetting, true, false);
     m_dataMgr->LoadSettings(printer, kStoreSavedSetting, true, false);
     if (ResetLockedFeatures()) {
-        CCstMessage_112 locked(m_dataMgr, StringSection(m_dataMgr), GetParent(m_hWnd));
+        CCstMessage_112 locked(m_dataMgr, StringSectionOf(m_dataMgr), GetParent(m_hWnd));
         locked.Show();
     }
     CFinalSolutionsInfo solutions;
@@ -221,7 +215,7 @@ void CDlgLoadSetting::OnOK(CMsgInfo& msg) {
     }
     m_dataMgr->SetOptionW(kSettingName, name);
     if (report) {
-        CCstMessage_59 confirm(m_dataMgr, StringSection(m_dataMgr), m_hWnd, kFavoritesFeature, name);
+        CCstMessage_59 confirm(m_dataMgr, StringSectionOf(m_dataMgr), m_hWnd, kFavoritesFeature, name);
         if (confirm.ConfirmSettings(solutions.GetSolutions())) m_dataMgr->SaveSettings(printer, kStoreSavedSetting);
     }
     EndDialog(m_hWnd, IDOK);
@@ -274,7 +268,7 @@ std::u16string CEditComboBox_Favorite_PS::GetSettingName() { return ReadWide(m_d
 
 void CEditComboBox_Favorite_PS::ChangeBoundOption(unsigned index) {
     if (!m_dspInfo || index >= m_dspInfo->GetOptionCount()) return;
-    CCstMessageCreator creator(m_dataMgr, StringSection(m_dataMgr), m_hDlg);
+    CCstMessageCreator creator(m_dataMgr, StringSectionOf(m_dataMgr), m_hDlg);
     m_dspInfo->ChangeOption(&creator, m_dspInfo->CountVisibleOptions(index));
 }
 
@@ -442,18 +436,13 @@ bool CButton_DeleteSetting::Initialize(CToolTip* toolTip) {
     }
     m_handler = new (std::nothrow) CCstHandler_DeleteSetting(m_dataMgr->GetCstHandler(), m_regInfo, m_dataMgr);
     m_dspInfo = CDspInfo::Create(m_dataMgr, ReadLayoutFeature(), m_handler);
-    if (toolTip) toolTip->AddTool(m_hWnd);
-    if (!IsFeatureSupported()) {
-        ShowByState(kStateHidden, nullptr);
-        return false;
-    }
-    return true;
+    return FinishInitialize(toolTip);
 }
 
 LRESULT CButton_DeleteSetting::OnCommand(CMsgInfo& msg) {
     if (msg.m_message != WM_COMMAND || HIWORD(msg.m_wParam) != BN_CLICKED) return CButton::OnCommand(msg);
     const std::u16string name = ReadWide(m_dataMgr, kSettingName);
-    CCstMessage_36 confirm(m_dataMgr, StringSection(m_dataMgr), m_hDlg, kSettingNameFeature);
+    CCstMessage_36 confirm(m_dataMgr, StringSectionOf(m_dataMgr), m_hDlg, kSettingNameFeature);
     if (confirm.ShowFor(name) != IDOK) return 1;
     if (m_regInfo && m_regInfo->Delete(name)) {
         if (m_favoriteUI) {

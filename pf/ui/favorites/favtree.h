@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "controls/ctllist.h"
@@ -54,6 +55,14 @@ protected:
     std::u16string Titled(const std::u16string& text);
     // The plain text of a group: its "*FavoriteName:" string, else its "*rcNameID:" string.
     void PlainText(std::u16string& text);
+    // A line whose value differs from the stored default starts with the mark, and the node is
+    // marked; `text` is then the mark alone.
+    void MarkIf(bool changed, std::u16string& text);
+    // The children of a setting shown in parts (colour, font): one node per part, in this order.
+    void CreatePartChildren(std::initializer_list<int> parts);
+    // The line of such a setting's parent: its display name through the title variants (empty
+    // when it has none).
+    void PartParentText(const std::string& feature, std::u16string& text);
 
     CFavoriteDataCache* m_cache;
     bool m_marked = false;

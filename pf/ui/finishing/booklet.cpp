@@ -135,12 +135,7 @@ bool CEditBox_SheetsPerSubsets::Initialize(CToolTip* toolTip) {
     auto* info = new (std::nothrow) CDspInfo_Value(m_dataMgr, nullptr);
     if (!info) return false;
     SetDspInfo(info);
-    if (toolTip) toolTip->AddTool(m_hWnd);
-    if (!IsFeatureSupported()) {
-        ShowByState(kStateHidden, nullptr);
-        return false;
-    }
-    return true;
+    return FinishInitialize(toolTip);
 }
 
 LRESULT CEditBox_SheetsPerSubsets::OnKillFocus(CMsgInfo& msg) {

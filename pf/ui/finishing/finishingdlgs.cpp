@@ -6,16 +6,11 @@
 
 #include "constraints/cstmessages.h"
 #include "controls/ctrlbase.h"
+#include "controls/layoutread.h"
 #include "model/datamgr.h"
 #include "model/paperinfo.h"
 
 namespace Kwpf {
-
-std::u16string FinishingStringSection(IDataMgr* dataMgr) {
-    std::u16string section;
-    if (dataMgr) dataMgr->GetResourceSection("String", section);
-    return section;
-}
 
 LRESULT CDlgFinishingOpenFlag::OnInitDialog(CMsgInfo& msg) {
     if (m_dataMgr) m_dataMgr->SetOptionString(m_flag, "True");
@@ -38,7 +33,7 @@ void CDlgSeparatorsCovers::OnOK(CMsgInfo& msg) {
         WCHAR text[257] = {};
         if (edit) GetWindowTextW(edit, text, 257);
         if (text[0] == 0) {
-            CCstMessage_68 message(m_dataMgr, FinishingStringSection(m_dataMgr), m_hWnd);
+            CCstMessage_68 message(m_dataMgr, StringSectionOf(m_dataMgr), m_hWnd);
             message.Show();
             if (edit) SetFocus(edit);
             return;
@@ -99,7 +94,7 @@ LRESULT CDlgMixedSizeSettings::OnInitDialog(CMsgInfo& msg) {
     if (m_dataMgr && m_dataMgr->GetOptionString("PDLKind", pdl) == S_OK && pdl == "ZRN" &&
         m_dataMgr->GetOptionString("StapleInMenu", staple) == S_OK && staple == "Staple4") {
         const std::vector<CstKindRecord> change = {{"StapleInMenu", "Off", 0}};
-        CCstMessage_16 message(m_dataMgr, FinishingStringSection(m_dataMgr), m_hWnd, change);
+        CCstMessage_16 message(m_dataMgr, StringSectionOf(m_dataMgr), m_hWnd, change);
         message.ShowFor(4127, 4128, change);
     }
     if (m_dataMgr) m_dataMgr->ChangeOptionDefault("IsOpenMixSizeDialog", "True", m_dataMgr->GetCstHandler(), m_hWnd);

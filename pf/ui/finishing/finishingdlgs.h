@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "dialogs/dspclasses.h"
+#include "dialogs/dspdlg.h"
 
 namespace Kwpf {
 
@@ -71,8 +71,5 @@ public:
 // ("SameAsPaperSize" for the current paper). False when a setting cannot be read or the paper
 // has no geometry.
 bool ReadBookletSheetLongEdge(IDataMgr* dataMgr, int& longEdge);
-
-// The string libraries the finishing messages load their texts from.
-std::u16string FinishingStringSection(IDataMgr* dataMgr);
 
 }  // namespace Kwpf

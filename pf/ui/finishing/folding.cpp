@@ -5,8 +5,8 @@
 
 #include "model/cstresult.h"
 #include "dialogs/uicommands.h"
-#include "dialogs/uiinfo.h"
 #include "model/datamgr.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "controls/settingvalue.h"
 #include "finishing/mixedpartner.h"
 #include "model/datamgr.h"
 
@@ -11,18 +12,12 @@ namespace Kwpf {
 
 namespace {
 
-std::string Read(IDataMgr* dataMgr, const char* feature) {
-    std::string value;
-    if (!dataMgr || dataMgr->GetOptionString(feature, value) != S_OK) value.clear();
-    return value;
-}
-
 // The choice of explanation for a paper class: with the rotation turning pages ("Portrait" or
 // "Landscape") the first text goes with the orientation pair P, otherwise the second.
 bool ChooseByOrientation(IDataMgr* dataMgr, const std::string& rotation, const char* orientation,
                          const char* mixOrientation) {
     const bool p = ReadPageOrientation(dataMgr, std::string()) == orientation &&
-                   Read(dataMgr, "MixPageOrientation") == mixOrientation;
+                   ReadSetting(dataMgr, "MixPageOrientation") == mixOrientation;
     const bool turning = rotation == "Portrait" || rotation == "Landscape";
     return turning ? !p : p;
 }
@@ -44,14 +39,14 @@ bool IsPaperInMacro(IDataMgr* dataMgr, const std::string& macro, const std::stri
 }
 
 bool IsPaperSizeInMacro(IDataMgr* dataMgr, const std::string& macro) {
-    return IsPaperInMacro(dataMgr, macro, Read(dataMgr, "PaperSize"));
+    return IsPaperInMacro(dataMgr, macro, ReadSetting(dataMgr, "PaperSize"));
 }
 
 bool ChooseMixSizeInfoB(IDataMgr* dataMgr) {
-    const std::string paper = Read(dataMgr, "PaperSize");
-    const std::string rotation = Read(dataMgr, "ImageRotation");
-    if (Read(dataMgr, "EnableMixSizePrint") == "False") return false;
-    if (Read(dataMgr, "pfsst_MixSizeSettingPattern") == "Second" && Read(dataMgr, "FitToOrientation") == "On") {
+    const std::string paper = ReadSetting(dataMgr, "PaperSize");
+    const std::string rotation = ReadSetting(dataMgr, "ImageRotation");
+    if (ReadSetting(dataMgr, "EnableMixSizePrint") == "False") return false;
+    if (ReadSetting(dataMgr, "pfsst_MixSizeSettingPattern") == "Second" && ReadSetting(dataMgr, "FitToOrientation") == "On") {
         return rotation != "Off";
     }
     if (!IsPaperInMacro(dataMgr, "@CM_PaperSize_Small", paper)) {
@@ -68,7 +63,7 @@ bool CStaticText_MixPageSize::Refresh(CMsgInfo&) {
     UpdateTitle();
     std::string partner;
     std::u16string text;
-    if (GetMixedSizePartner(Read(m_dataMgr, "PaperSize"), partner) &&
+    if (GetMixedSizePartner(ReadSetting(m_dataMgr, "PaperSize"), partner) &&
         !m_dataMgr->GetOptionDisplayNameW("PaperSize", partner, text)) {
         text.clear();
     }
@@ -111,10 +106,10 @@ bool CStaticText_MixPageInfo::ShowForBigPaper(const std::string& rotation) {
 
 bool CStaticText_MixPageInfo::Refresh(CMsgInfo&) {
     CheckChanges();
-    const std::string paper = Read(m_dataMgr, "PaperSize");
-    const std::string rotation = Read(m_dataMgr, "ImageRotation");
-    if (Read(m_dataMgr, "EnableMixSizePrint") == "False") return ShowInfo(false);
-    if (Read(m_dataMgr, "pfsst_MixSizeSettingPattern") == "Second" && Read(m_dataMgr, "FitToOrientation") == "On") {
+    const std::string paper = ReadSetting(m_dataMgr, "PaperSize");
+    const std::string rotation = ReadSetting(m_dataMgr, "ImageRotation");
+    if (ReadSetting(m_dataMgr, "EnableMixSizePrint") == "False") return ShowInfo(false);
+    if (ReadSetting(m_dataMgr, "pfsst_MixSizeSettingPattern") == "Second" && ReadSetting(m_dataMgr, "FitToOrientation") == "On") {
         return ShowInfo(rotation != "Off");
     }
     if (!IsSmallPaper(paper)) {

@@ -6,8 +6,9 @@
 #include <new>
 
 #include "constraints/cstmessages.h"
-#include "finishing/finishingdlgs.h"
+#include "controls/layoutread.h"
 #include "controls/tooltip.h"
+#include "finishing/finishingdlgs.h"
 #include "model/datamgr.h"
 
 namespace Kwpf {
@@ -72,10 +73,10 @@ void ShowSeparatorMessage(CCtrlBase* editBox, int code) {
     IDataMgr* dataMgr = editBox->GetDataMgr();
     HWND dialog = editBox->GetDlgHandle();
     if (code == kSeparatorsTooMany) {
-        CCstMessage_70 message(dataMgr, FinishingStringSection(dataMgr), dialog);
+        CCstMessage_70 message(dataMgr, StringSectionOf(dataMgr), dialog);
         message.Show();
     } else if (code >= kSeparatorsOnlyCommas && code <= kSeparatorsOutOfRange) {
-        CCstMessage_68 message(dataMgr, FinishingStringSection(dataMgr), dialog);
+        CCstMessage_68 message(dataMgr, StringSectionOf(dataMgr), dialog);
         message.Show();
     }
 }
@@ -107,12 +108,7 @@ bool CEditBox_SeparatorLocations::Initialize(CToolTip* toolTip) {
     auto* info = new (std::nothrow) CDspInfo_SeparatorLocations(m_dataMgr, this);
     if (!info) return false;
     SetDspInfo(info);
-    if (toolTip) toolTip->AddTool(m_hWnd);
-    if (!IsFeatureSupported()) {
-        ShowByState(kStateHidden, nullptr);
-        return false;
-    }
-    return true;
+    return FinishInitialize(toolTip);
 }
 
 bool CEditBox_SeparatorLocations::Check(const std::u16string& text) {

@@ -9,6 +9,7 @@
 #include "constraints/cstmessage.h"
 #include "constraints/cstmessages.h"
 #include "controls/ctledit.h"
+#include "controls/settingvalue.h"
 #include "controls/tooltip.h"
 #include "finishing/finishingdlgs.h"
 #include "finishing/trimlimit.h"
@@ -17,12 +18,6 @@
 namespace Kwpf {
 
 namespace {
-
-std::string Read(IDataMgr* dataMgr, const char* feature) {
-    std::string value;
-    if (!dataMgr || dataMgr->GetOptionString(feature, value) != S_OK) value.clear();
-    return value;
-}
 
 std::u16string DecimalSeparator(IDataMgr* dataMgr) {
     std::u16string separator;
@@ -124,23 +119,13 @@ bool CSpinEditBox_TrimWidth::Initialize(CToolTip* toolTip) {
 }
 
 void CSpinEditBox_TrimWidth::ShowInvalidInputMessage() {
-    int max = 0;
-    int min = 0;
-    GetDisplayRange(max, min);
-    std::u16string maxText;
-    std::u16string minText;
-    FormatNumber(max, maxText);
-    FormatNumber(min, minText);
     std::u16string title = StripAccelerators(SelectTitleVariant(GetFeatureTitle()));
     const size_t placeholder = title.find(u"%s");
     if (placeholder != std::u16string::npos) title.erase(placeholder);
     const size_t lineBreak = title.find_first_of(u"\r\n");
     if (lineBreak != std::u16string::npos) title.erase(lineBreak);
     while (!title.empty() && title.back() == u' ') title.pop_back();
-    std::u16string section;
-    m_dataMgr->GetResourceSection("String", section);
-    CCstMessage_01 message(m_dataMgr, section, m_hDlg);
-    message.ShowFor(title, minText, maxText);
+    ShowRangeMessage(title);
 }
 
 bool CStaticText_DisplayTrimWidth::Initialize(CToolTip* toolTip) {
@@ -151,7 +136,7 @@ bool CStaticText_DisplayTrimWidth::Refresh(CMsgInfo&) {
     CheckChanges();
     int min = m_dspInfo ? m_dspInfo->GetMinValue() : 0;
     int max = m_dspInfo ? m_dspInfo->GetMaxValue() : 0;
-    const bool inches = Read(m_dataMgr, "Units") == "Inches";
+    const bool inches = ReadSetting(m_dataMgr, "Units") == "Inches";
     if (inches) {
         min = TenthMillimetreToHundredthInch(min);
         max = TenthMillimetreToHundredthInch(max);
@@ -168,7 +153,7 @@ bool CStaticText_DisplayTrimWidth::Refresh(CMsgInfo&) {
 
 bool CStaticText_TrimmingSize::Refresh(CMsgInfo&) {
     CheckChanges();
-    const bool inches = Read(m_dataMgr, "Units") == "Inches";
+    const bool inches = ReadSetting(m_dataMgr, "Units") == "Inches";
     int width = 0;
     if (m_dataMgr) m_dataMgr->GetOptionInt("TrimWidth", width);
     const std::u16string number =

@@ -8,11 +8,12 @@
 #include "constraints/cstmessages.h"
 #include "model/cstresult.h"
 #include "controls/dspinfo.h"
+#include "controls/layoutread.h"
 #include "controls/tooltip.h"
-#include "dialogs/uiinfo.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 #include "paper/margins.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 
@@ -41,12 +42,6 @@ std::u16string LoadText(IDataMgr* dataMgr, UINT id) {
     std::u16string text;
     if (dataMgr) dataMgr->LoadString(id, text);
     return text;
-}
-
-std::u16string StringSection(IDataMgr* dataMgr) {
-    std::u16string section;
-    if (dataMgr) dataMgr->GetResourceSection("String", section);
-    return section;
 }
 
 const char* PaperTypeOption(DWORD type) {
@@ -136,7 +131,7 @@ bool CheckFormWidthAgainstLength(IDataMgr* dataMgr, HWND dialog) {
         return false;
     }
     if (length >= width) return true;
-    CCstMessage_87(dataMgr, StringSection(dataMgr), dialog).Show();
+    CCstMessage_87(dataMgr, StringSectionOf(dataMgr), dialog).Show();
     dataMgr->SetOptionInt("CustomFormWidth", length);
     dataMgr->SetOptionInt("CustomFormLength", width);
     return false;
@@ -413,19 +408,19 @@ bool CButton_SaveCustomForm::MarginsFit(const PaperSizeEntry& form) {
     const bool widthFits = left + right < form.width / 100;
     const bool lengthFits = top + bottom < form.length / 100;
     if (widthFits && lengthFits) return true;
-    CCstMessage_51(m_dataMgr, StringSection(m_dataMgr), m_hDlg).Show();
+    CCstMessage_51(m_dataMgr, StringSectionOf(m_dataMgr), m_hDlg).Show();
     SetFocus(GetDlgItem(m_hDlg, widthFits ? kLengthBoxId : kWidthBoxId));
     return false;
 }
 
 bool CButton_SaveCustomForm::Overwrite(PaperSizeEntry& form) {
     if (!m_forms->CanModifyForm(form, m_forms->GetFormDatabaseAccess())) {
-        CCstMessage_98(m_dataMgr, StringSection(m_dataMgr), m_hDlg).ShowFor(form.displayName);
+        CCstMessage_98(m_dataMgr, StringSectionOf(m_dataMgr), m_hDlg).ShowFor(form.displayName);
         SetFocus(GetDlgItem(m_hDlg, kNameBoxId));
         return false;
     }
     const int answer =
-        CCstMessage_97(m_dataMgr, StringSection(m_dataMgr), m_hDlg).ShowFor(4075, 4076, form.displayName);
+        CCstMessage_97(m_dataMgr, StringSectionOf(m_dataMgr), m_hDlg).ShowFor(4075, 4076, form.displayName);
     if (answer != IDYES || !MarginsFit(form)) return false;
     return m_forms->UpdateForm(form);
 }
@@ -487,12 +482,7 @@ bool CButton_DeleteCustomForm::Initialize(CToolTip* toolTip) {
     ICstHandler* base = m_dataMgr ? m_dataMgr->GetCstHandler() : nullptr;
     if (base && !m_handler) m_handler = new (std::nothrow) CCstHandler_DeleteCustomForm(base, m_dataMgr, m_forms);
     m_dspInfo = CDspInfo::Create(m_dataMgr, ReadLayoutFeature(), m_handler);
-    if (toolTip) toolTip->AddTool(m_hWnd);
-    if (!IsFeatureSupported()) {
-        ShowByState(kStateHidden, nullptr);
-        return false;
-    }
-    return true;
+    return FinishInitialize(toolTip);
 }
 
 LRESULT CButton_DeleteCustomForm::OnCommand(CMsgInfo& msg) {
@@ -500,7 +490,7 @@ LRESULT CButton_DeleteCustomForm::OnCommand(CMsgInfo& msg) {
     const std::string keyword = Read(m_dataMgr, "CustomFormListView");
     PaperSizeEntry form;
     if (keyword == "None" || !m_forms->FindFormByKeyword(keyword, form)) return 1;
-    const std::u16string section = StringSection(m_dataMgr);
+    const std::u16string section = StringSectionOf(m_dataMgr);
     if (CCstMessage_97(m_dataMgr, section, m_hDlg).ShowFor(4083, 4084, form.displayName) != IDYES) return 1;
     CCstMessageCreator creator(m_dataMgr, section, m_hDlg);
     m_dataMgr->ChangeOption(GetFeatureName(), std::string(), m_handler, &creator);
@@ -554,7 +544,7 @@ bool CCheckBox_AddCustomForm::Initialize(CToolTip* toolTip) {
 
 LRESULT CCheckBox_AddCustomForm::OnCommand(CMsgInfo& msg) {
     if (!m_dspInfo || !m_dataMgr) return 0;
-    CCstMessageCreator_AddCustomForm creator(m_dataMgr, StringSection(m_dataMgr), m_hDlg);
+    CCstMessageCreator_AddCustomForm creator(m_dataMgr, StringSectionOf(m_dataMgr), m_hDlg);
     const bool on = IsDlgButtonChecked(m_hDlg, m_id) == BST_CHECKED;
     const bool changed =
         m_dspInfo->ChangeOption(&creator, m_dspInfo->CountVisibleOptions(FindOnOffOption(on)));
@@ -593,7 +583,7 @@ bool CCheckBox_ShareCustomForm::Refresh(CMsgInfo& msg) {
 
 LRESULT CCheckBox_ShareCustomForm::OnCommand(CMsgInfo& msg) {
     if (!m_dspInfo || !m_dataMgr) return 0;
-    CCstMessageCreator_ShareCustomForm creator(m_dataMgr, StringSection(m_dataMgr), m_hDlg);
+    CCstMessageCreator_ShareCustomForm creator(m_dataMgr, StringSectionOf(m_dataMgr), m_hDlg);
     ChangeByCheck(*this, m_dspInfo, m_hDlg, m_id, creator);
     PostRefresh(msg);
     return 1;

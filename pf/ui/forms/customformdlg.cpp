@@ -1,17 +1,19 @@
-// The custom paper forms dialog's opening and its OK: the dialog starts from the job's paper
-// size and ends by making the selected form, or the size entered, the job's paper size.
+// The custom paper forms dialog's making, opening and OK: the dialog starts from the job's
+// paper size and ends by making the selected form, or the size entered, the job's paper size.
+#include "forms/customformdlg.h"
+
 #include <windows.h>
 
 #include <vector>
 
 #include "constraints/cstmessages.h"
-#include "dialogs/dspclasses.h"
-#include "dialogs/uiinfo.h"
 #include "forms/customform.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
+#include "paper/forms.h"
 #include "paper/papersizerecord.h"
 #include "paper/posterchecker.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 
@@ -23,6 +25,18 @@ constexpr int kDocumentSheet = 1;
 constexpr PaperSizeListFlags kFormOptions = kPaperListCommonForms | kPaperListLocalForms | kPaperListOtherCommonForms;
 
 }  // namespace
+
+CDlgCustomForm::CDlgCustomForm(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, const std::string& name, int mayChange)
+    : CDspDlg(uiInfo, dataMgr, name, mayChange) {
+    // The forms holder reads the printer's description: without a printer there is none to keep.
+    IDeviceModelMgr* manager = dataMgr ? dataMgr->GetDeviceModelMgr() : nullptr;
+    if (!manager || !manager->GetPrinterHandle()) return;
+    try {
+        m_forms = CForm::GetInstance(manager);
+    } catch (...) {
+        m_forms = nullptr;
+    }
+}
 
 LRESULT CDlgCustomForm::OnInitDialog(CMsgInfo& msg) {
     IDataMgr* data = m_dataMgr;

@@ -11,6 +11,7 @@
 #include "base/strutil.h"
 #include "constraints/cstmessages.h"
 #include "controls/dspinfo.h"
+#include "controls/layoutread.h"
 #include "controls/tooltip.h"
 #include "model/datamgr.h"
 #include "model/devicemodel.h"
@@ -28,12 +29,6 @@ std::string Read(IDataMgr* dataMgr, const char* feature) {
     std::string value;
     if (dataMgr) dataMgr->GetOptionString(feature, value);
     return value;
-}
-
-std::u16string Section(IDataMgr* dataMgr) {
-    std::u16string section;
-    if (dataMgr) dataMgr->GetResourceSection("String", section);
-    return section;
 }
 
 std::u16string Decimal(long long value) {
@@ -260,7 +255,7 @@ LRESULT CSpinEditBox_Decimal_CustomForm::OnKillFocus(CMsgInfo& msg) {
     std::u16string limitText;
     FormatNumber(limit, limitText);
     g_rangeMessageShown = true;
-    CCstMessage_86(m_dataMgr, Section(m_dataMgr), m_hDlg).ShowFor(GetFeatureName(), typed, limitText);
+    CCstMessage_86(m_dataMgr, StringSectionOf(m_dataMgr), m_hDlg).ShowFor(GetFeatureName(), typed, limitText);
     g_rangeMessageShown = false;
     WriteWindowText(limitText);
     m_lastShown = limitText;
@@ -344,7 +339,7 @@ LRESULT CComboBox_PaperType_CustomForm::OnSelEndOk(CMsgInfo& msg) {
     const LRESULT selected = SendMessageW(m_hWnd, CB_GETCURSEL, 0, 0);
     const unsigned position = selected < 0 ? 0 : static_cast<unsigned>(selected);
     if (m_dspInfo->VisibleToIndex(position) != m_dspInfo->GetCurrentIndex()) {
-        CCstMessageCreator creator(m_dataMgr, Section(m_dataMgr), m_hDlg);
+        CCstMessageCreator creator(m_dataMgr, StringSectionOf(m_dataMgr), m_hDlg);
         if (m_dspInfo->ChangeOption(&creator, position) && GetFocus() == m_hWnd) EnableSave(m_dataMgr);
     }
     PostRefresh(msg);

@@ -10,18 +10,18 @@
 #include <memory>
 #include <iterator>
 
-#include "base/spoolinfo.h"
 #include "autoconfig/adcinfocontrol.h"
+#include "base/spoolinfo.h"
 #include "base/strutil.h"
 #include "constraints/csthandler.h"
+#include "description/dxdloader.h"
 #include "description/layoutindex.h"
 #include "description/resourceaccess.h"
+#include "devcaps/devcaps.h"
 #include "model/datamgr.h"
 #include "model/mgradapters.h"
-#include "description/dxdloader.h"
-#include "devcaps/devcaps.h"
-#include "propsheet/docpropfile.h"
 #include "devmode/devmodehandler.h"
+#include "uihost/docpropfile.h"
 
 namespace Kwpf {
 

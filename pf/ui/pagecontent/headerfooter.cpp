@@ -9,11 +9,12 @@
 
 #include "base/localetext.h"
 #include "base/strutil.h"
-#include "docevents/docevent.h"
 #include "model/devicemodelmgr.h"
 #include "model/settingrules.h"
+#include "pagecontent/pagejob.h"
 #include "pagecontent/wmlayout.h"
 #include "paper/papersizes_shared.h"
+#include "uihost/hosttime.h"
 
 namespace Kwpf {
 
@@ -51,14 +52,7 @@ std::u16string TwoDigits(int value) {
 
 // A UTC moment in the host's local time (the moment itself when it cannot be converted).
 SYSTEMTIME UtcToLocal(const SYSTEMTIME& utc) {
-    std::tm broken{};
-    broken.tm_year = utc.wYear - 1900;
-    broken.tm_mon = utc.wMonth - 1;
-    broken.tm_mday = utc.wDay;
-    broken.tm_hour = utc.wHour;
-    broken.tm_min = utc.wMinute;
-    broken.tm_sec = utc.wSecond;
-    const time_t moment = timegm(&broken);
+    const time_t moment = UtcSeconds(utc);
     std::tm local{};
     if (moment == static_cast<time_t>(-1) || !localtime_r(&moment, &local)) return utc;
     SYSTEMTIME out = utc;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "docevents/docevent.h"
 #include "model/devicemodelmgr.h"
+#include "pagecontent/pagejob.h"
 
 namespace Kwpf {
 

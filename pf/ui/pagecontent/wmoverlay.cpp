@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "docevents/docevent.h"
 #include "model/devicemodelmgr.h"
+#include "pagecontent/pagejob.h"
 #include "watermark/wminfo.h"
 
 namespace Kwpf {

@@ -485,6 +485,20 @@ W* Wrap(CPrintSchemaDom* dom, HRESULT hr, IXMLDOMElement* element) {
     return wrapper;
 }
 
+// Removes from the parent the child a lookup found; the reference to the child is given up
+// either way. False when the lookup found none or the parent does not hold the child.
+bool RemoveFoundChild(CPrintSchemaDom* dom, IXMLDOMElement* parent, HRESULT found, IXMLDOMElement* child) {
+    if (found != S_OK || !child) {
+        if (child) child->Release();
+        return false;
+    }
+    if (FAILED(dom->RemoveChild(parent, child))) {
+        child->Release();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CPrintSchemaElement::~CPrintSchemaElement() { Release(element_); }
@@ -517,17 +531,10 @@ CPrintSchemaFeature* CPrintSchemaElement::FindFeatureBelow(PCWSTR uri, PCWSTR na
 bool CPrintSchemaElement::RemoveFeatureBelow(PCWSTR uri, PCWSTR name) {
     if (!dom_ || !element_) return false;
     IXMLDOMElement* feature = nullptr;
-    if (dom_->FindFeature(element_, uri, name, &feature) != S_OK || !feature) {
-        if (feature) feature->Release();
-        return false;
-    }
+    const HRESULT found = dom_->FindFeature(element_, uri, name, &feature);
     // A feature nested deeper than the wrapped element's own children is not its child: the
     // removal fails and the document stays as it is.
-    if (FAILED(dom_->RemoveChild(element_, feature))) {
-        feature->Release();
-        return false;
-    }
-    return true;
+    return RemoveFoundChild(dom_, element_, found, feature);
 }
 
 bool CPrintSchemaElement::AppendChildBelow(CPrintSchemaElement* child) {
@@ -608,28 +615,14 @@ CPrintSchemaOption* CPrintSchemaFeature::GetFirstOption() {
 
 bool CPrintSchemaFeature::RemoveOption(PCWSTR uri, PCWSTR name) {
     IXMLDOMElement* option = nullptr;
-    if (dom_->FindOption(element_, uri, name, &option) != S_OK || !option) {
-        if (option) option->Release();
-        return false;
-    }
-    if (FAILED(dom_->RemoveChild(element_, option))) {
-        option->Release();
-        return false;
-    }
-    return true;
+    const HRESULT found = dom_->FindOption(element_, uri, name, &option);
+    return RemoveFoundChild(dom_, element_, found, option);
 }
 
 bool CPrintSchemaFeature::RemoveFirstOption() {
     IXMLDOMElement* option = nullptr;
-    if (dom_->GetFirstOption(element_, &option) != S_OK || !option) {
-        if (option) option->Release();
-        return false;
-    }
-    if (FAILED(dom_->RemoveChild(element_, option))) {
-        option->Release();
-        return false;
-    }
-    return true;
+    const HRESULT found = dom_->GetFirstOption(element_, &option);
+    return RemoveFoundChild(dom_, element_, found, option);
 }
 
 CPrintSchemaProperty* CPrintSchemaOption::AddScoredProperty(PCWSTR uri, PCWSTR name) {
@@ -646,15 +639,8 @@ CPrintSchemaProperty* CPrintSchemaOption::FindScoredProperty(PCWSTR uri, PCWSTR 
 
 bool CPrintSchemaOption::RemoveScoredProperty(PCWSTR uri, PCWSTR name) {
     IXMLDOMElement* property = nullptr;
-    if (dom_->FindScoredProperty(element_, uri, name, &property) != S_OK || !property) {
-        if (property) property->Release();
-        return false;
-    }
-    if (FAILED(dom_->RemoveChild(element_, property))) {
-        property->Release();
-        return false;
-    }
-    return true;
+    const HRESULT found = dom_->FindScoredProperty(element_, uri, name, &property);
+    return RemoveFoundChild(dom_, element_, found, property);
 }
 
 bool CPrintSchemaOption::GetName(PWSTR buffer, DWORD* capacity) {
@@ -739,15 +725,8 @@ CPrintSchemaValue* CPrintSchemaProperty::GetValue() {
 
 bool CPrintSchemaProperty::RemoveValue() {
     IXMLDOMElement* value = nullptr;
-    if (dom_->GetFirstValue(element_, &value) != S_OK || !value) {
-        if (value) value->Release();
-        return false;
-    }
-    if (FAILED(dom_->RemoveChild(element_, value))) {
-        value->Release();
-        return false;
-    }
-    return true;
+    const HRESULT found = dom_->GetFirstValue(element_, &value);
+    return RemoveFoundChild(dom_, element_, found, value);
 }
 
 bool CPrintSchemaValue::GetText(PWSTR buffer, DWORD* capacity) {

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "entry/classfactory.h"
 #include "printticket/printschema.h"
+#include "uihost/plugmodule.h"
 
 namespace Kwpf {
 

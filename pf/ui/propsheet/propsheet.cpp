@@ -14,14 +14,14 @@
 #include "devcaps/devcaps.h"
 #include "dialogs/dspbase.h"
 #include "dialogs/dspcreator.h"
-#include "entry/oemui.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
-#include "propsheet/callercontext.h"
-#include "propsheet/docpropfile.h"
 #include "devmode/publicsync.h"
+#include "uihost/callercontext.h"
+#include "uihost/docpropfile.h"
 #include "settings/secwatermark.h"
 #include "settings/userregistry.h"
+#include "uihost/plugmodule.h"
 
 namespace Kwpf {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/uiinfo.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

@@ -6,13 +6,13 @@
 #include "constraints/cstmessages.h"
 #include "model/cstresult.h"
 #include "controls/layoutread.h"
-#include "dialogs/uiinfo.h"
 #include "model/datamgr.h"
 #include "specialpages/spelements.h"
 #include "specialpages/spevaluator.h"
 #include "specialpages/splistmodel.h"
 #include "specialpages/sppagelist.h"
 #include "specialpages/sppaperctl.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 
@@ -43,13 +43,33 @@ bool ReadDefault(IDataMgr* dataMgr, const std::string& feature, std::string& val
 
 bool IsSelected(const CSPElement* element) { return element && element->GetSelectState() != SP_SELECT_NONE; }
 
-std::u16string SectionOf(IDataMgr* dataMgr) {
-    std::u16string section;
-    if (dataMgr) dataMgr->GetResourceSection("String", section);
-    return section;
-}
-
 int SheetKindOf(CSystemUIInfo* uiInfo) { return uiInfo ? uiInfo->GetSheetKind() : 1; }
+
+// Whether the selected pages differ from the first in their paper: the size (a custom size by
+// its width and length), the colour and the type; for custom sizes that agree, the units.
+struct PaperDifferences {
+    bool size = false;
+    bool color = false;
+    bool type = false;
+    bool units = false;
+
+    void Compare(const CSPElement* first, const CSPElement* element) {
+        if (!size) {
+            if (element->GetPaperSize() != first->GetPaperSize()) {
+                size = true;
+            } else if (first->GetPaperSize() == "SpecifySize") {
+                if (element->GetCustomLength() != first->GetCustomLength() ||
+                    element->GetCustomWidth() != first->GetCustomWidth()) {
+                    size = true;
+                } else if (element->GetUnits() != first->GetUnits()) {
+                    units = true;
+                }
+            }
+        }
+        if (!color && element->GetPaperColor() != first->GetPaperColor()) color = true;
+        if (!type && element->GetPaperType() != first->GetPaperType()) type = true;
+    }
+};
 
 }  // namespace
 
@@ -89,6 +109,35 @@ void CDlgAddSPBase::StoreList(CSP_ListViewDisplayInfo* list) {
     DWORD size = 0;
     const BYTE* block = list->Serialize(&size);
     if (block) m_dataMgr->ApplyOptionUpdate("SpecialPagesSummary", block, size);
+}
+
+void CDlgAddSPBase::ResetToDefaults(std::initializer_list<const char*> noChangeFlags) {
+    CUICmd_Default_SP(m_dataMgr, SheetKindOf(m_uiInfo), m_name).Execute();
+    for (const char* flag : noChangeFlags) m_dataMgr->SetOptionString(flag, "Off");
+}
+
+bool CDlgAddSPBase::HasOneSelected(SPKind kind) {
+    CSP_ListViewDisplayInfo* list = GetPreferencesSpecialPages();
+    if (!list) return false;
+    if (list->GetDialogMode() == SP_DIALOG_EDIT) return true;
+    int count = 0;
+    return list->GetSelectionKind(&count) == kind && count == 1;
+}
+
+void CDlgAddSPBase::FinishEdit(CSP_ListViewDisplayInfo* list, int result, int tooMany, const char* pagesFeature) {
+    if (result == SP_EDIT_DONE) {
+        StoreList(list);
+        if (HWND parent = GetParentWindow()) PostMessageW(parent, WM_DSP_REFRESH, 0, 0);
+        EndDialog(m_hWnd, IDOK);
+    } else if (result == tooMany) {
+        const std::string feature = pagesFeature;
+        CCstMessage_90(m_dataMgr, StringSectionOf(m_dataMgr), m_hWnd, feature).ShowFor(kLimitCaption, kLimitText);
+    }
+}
+
+void CDlgAddSPBase::CancelAndClearMarker(CMsgInfo& msg, const char* marker) {
+    if (m_dataMgr) m_dataMgr->SetOptionString(marker, "False");
+    CDspDlg::OnCancel(msg);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -149,10 +198,7 @@ LRESULT CDlgAddCovers::OnInitDialog(CMsgInfo& msg) {
         if (HasSelectionToLoad()) {
             LoadFromSelection();
         } else {
-            CUICmd_Default_SP(m_dataMgr, SheetKindOf(m_uiInfo), m_name).Execute();
-            for (const char* flag : {"SPPaperSizeNoChange", "SPPaperColorNoChange", "SPPaperTypeNoChange"}) {
-                m_dataMgr->SetOptionString(flag, "Off");
-            }
+            ResetToDefaults({"SPPaperSizeNoChange", "SPPaperColorNoChange", "SPPaperTypeNoChange"});
         }
         if (IsEditMode()) SetTitleFromResource(kTitleEditCovers);
         if (HWND parent = GetParentWindow()) PostMessageW(parent, WM_DSP_REFRESH, 0, 0);
@@ -173,21 +219,12 @@ void CDlgAddCovers::OnOK(CMsgInfo& msg) {
     EndDialog(m_hWnd, IDOK);
 }
 
-void CDlgAddCovers::OnCancel(CMsgInfo& msg) {
-    if (m_dataMgr) m_dataMgr->SetOptionString("IsOpenAddCoversDialog", "False");
-    CDspDlg::OnCancel(msg);
-}
+void CDlgAddCovers::OnCancel(CMsgInfo& msg) { CancelAndClearMarker(msg, "IsOpenAddCoversDialog"); }
 
 // ---------------------------------------------------------------------------------------------
 // Add Inserts
 
-bool CDlgAddInserts::HasSelectionToLoad() {
-    CSP_ListViewDisplayInfo* list = GetPreferencesSpecialPages();
-    if (!list) return false;
-    if (list->GetDialogMode() == SP_DIALOG_EDIT) return true;
-    int count = 0;
-    return list->GetSelectionKind(&count) == SP_KIND_INSERT && count == 1;
-}
+bool CDlgAddInserts::HasSelectionToLoad() { return HasOneSelected(SP_KIND_INSERT); }
 
 void CDlgAddInserts::LoadFromSelection() {
     CSP_ListViewDisplayInfo* list = GetPreferencesSpecialPages();
@@ -197,7 +234,7 @@ void CDlgAddInserts::LoadFromSelection() {
     int tray8 = 0;
     int selected = 0;
     int quantity = 0;
-    bool sizeDiffers = false, colorDiffers = false, typeDiffers = false, unitsDiffer = false;
+    PaperDifferences paper;
     for (const auto& owned : list->GetElements()) {
         const CSPElement* element = owned.get();
         if (!IsSelected(element)) continue;
@@ -215,34 +252,21 @@ void CDlgAddInserts::LoadFromSelection() {
             if (!pages.empty()) pages += ", ";
             pages += std::to_string(element->GetInsertPage());
         }
-        if (!sizeDiffers) {
-            if (element->GetPaperSize() != first->GetPaperSize()) {
-                sizeDiffers = true;
-            } else if (first->GetPaperSize() == "SpecifySize") {
-                if (element->GetCustomLength() != first->GetCustomLength() ||
-                    element->GetCustomWidth() != first->GetCustomWidth()) {
-                    sizeDiffers = true;
-                } else if (element->GetUnits() != first->GetUnits()) {
-                    unitsDiffer = true;
-                }
-            }
-        }
-        if (!colorDiffers && element->GetPaperColor() != first->GetPaperColor()) colorDiffers = true;
-        if (!typeDiffers && element->GetPaperType() != first->GetPaperType()) typeDiffers = true;
+        paper.Compare(first, element);
         if (element->GetTray() == "On") ++tray8;
         if (quantity > 0 && element->GetQuantity() != quantity) quantity = -1;
     }
     if (!first) return;
     std::string size = first->GetPaperSize(), color = first->GetPaperColor(), type = first->GetPaperType();
-    if (sizeDiffers) ReadDefault(m_dataMgr, "SPPaperSize", size);
-    if (colorDiffers) ReadDefault(m_dataMgr, "SPPaperColor", color);
-    if (typeDiffers) ReadDefault(m_dataMgr, "SPPaperType", type);
+    if (paper.size) ReadDefault(m_dataMgr, "SPPaperSize", size);
+    if (paper.color) ReadDefault(m_dataMgr, "SPPaperColor", color);
+    if (paper.type) ReadDefault(m_dataMgr, "SPPaperType", type);
     ResolveAndSet("SPPaperSize", size);
     ResolveAndSet("SPPaperColor", color);
     ResolveAndSet("SPPaperType", type);
-    ResolveAndSet("SPPaperSizeNoChange", sizeDiffers ? "On" : "Off");
-    ResolveAndSet("SPPaperColorNoChange", colorDiffers ? "On" : "Off");
-    ResolveAndSet("SPPaperTypeNoChange", typeDiffers ? "On" : "Off");
+    ResolveAndSet("SPPaperSizeNoChange", paper.size ? "On" : "Off");
+    ResolveAndSet("SPPaperColorNoChange", paper.color ? "On" : "Off");
+    ResolveAndSet("SPPaperTypeNoChange", paper.type ? "On" : "Off");
     ResolveAndSet("SPTray8Inserter", tray8 == selected ? "On" : "Off");
     if (quantity == -1) {
         std::string fallback;
@@ -251,7 +275,7 @@ void CDlgAddInserts::LoadFromSelection() {
         ResolveAndSetInt("InsertQuantity", quantity);
     }
     ResolveAndSet("InsertOptions", pages.empty() ? "Before" : "After");
-    ResolveAndSet("Units", unitsDiffer ? "Inches" : first->GetUnits());
+    ResolveAndSet("Units", paper.units ? "Inches" : first->GetUnits());
     ResolveAndSet("InsertPages", pages);
     ResolveAndSetInt("SPCustomPageWidth", first->GetCustomWidth());
     ResolveAndSetInt("SPCustomPageLength", first->GetCustomLength());
@@ -264,10 +288,7 @@ LRESULT CDlgAddInserts::OnInitDialog(CMsgInfo& msg) {
         if (HasSelectionToLoad()) {
             LoadFromSelection();
         } else {
-            CUICmd_Default_SP(m_dataMgr, SheetKindOf(m_uiInfo), m_name).Execute();
-            for (const char* flag : {"SPPaperSizeNoChange", "SPPaperColorNoChange", "SPPaperTypeNoChange"}) {
-                m_dataMgr->SetOptionString(flag, "Off");
-            }
+            ResetToDefaults({"SPPaperSizeNoChange", "SPPaperColorNoChange", "SPPaperTypeNoChange"});
         }
         if (IsEditMode()) SetTitleFromResource(kTitleEditInserts);
     }
@@ -280,38 +301,23 @@ void CDlgAddInserts::OnOK(CMsgInfo& msg) {
     CSP_ListViewDisplayInfo* list = GetPreferencesSpecialPages();
     if (!list) return;
     const int result = list->GetDialogMode() == SP_DIALOG_EDIT ? list->EditInserts(m_dataMgr) : list->AddInserts(m_dataMgr);
-    if (result == SP_EDIT_DONE) {
-        StoreList(list);
-        if (HWND parent = GetParentWindow()) PostMessageW(parent, WM_DSP_REFRESH, 0, 0);
-        EndDialog(m_hWnd, IDOK);
-    } else if (result == SP_EDIT_TOO_MANY_INSERTS) {
-        const std::string feature = "InsertPages";
-        CCstMessage_90(m_dataMgr, SectionOf(m_dataMgr), m_hWnd, feature).ShowFor(kLimitCaption, kLimitText);
-    }
+    FinishEdit(list, result, SP_EDIT_TOO_MANY_INSERTS, "InsertPages");
 }
 
-void CDlgAddInserts::OnCancel(CMsgInfo& msg) {
-    if (m_dataMgr) m_dataMgr->SetOptionString("IsOpenAddInsertsDialog", "False");
-    CDspDlg::OnCancel(msg);
-}
+void CDlgAddInserts::OnCancel(CMsgInfo& msg) { CancelAndClearMarker(msg, "IsOpenAddInsertsDialog"); }
 
 // ---------------------------------------------------------------------------------------------
 // Add Exceptions
 
-bool CDlgAddExceptions::HasSelectionToLoad() {
-    CSP_ListViewDisplayInfo* list = GetPreferencesSpecialPages();
-    if (!list) return false;
-    if (list->GetDialogMode() == SP_DIALOG_EDIT) return true;
-    int count = 0;
-    return list->GetSelectionKind(&count) == SP_KIND_EXCEPTION && count == 1;
-}
+bool CDlgAddExceptions::HasSelectionToLoad() { return HasOneSelected(SP_KIND_EXCEPTION); }
 
 void CDlgAddExceptions::LoadFromSelection() {
     CSP_ListViewDisplayInfo* list = GetPreferencesSpecialPages();
     if (!list) return;
     const CSPElement* first = nullptr;
     std::string ranges;
-    bool sizeDiffers = false, colorDiffers = false, typeDiffers = false, duplexDiffers = false, unitsDiffer = false;
+    PaperDifferences paper;
+    bool duplexDiffers = false;
     for (const auto& owned : list->GetElements()) {
         const CSPElement* element = owned.get();
         if (!IsSelected(element)) continue;
@@ -327,38 +333,25 @@ void CDlgAddExceptions::LoadFromSelection() {
             if (!ranges.empty()) ranges += ", ";
             ranges += text;
         }
-        if (!sizeDiffers) {
-            if (element->GetPaperSize() != first->GetPaperSize()) {
-                sizeDiffers = true;
-            } else if (first->GetPaperSize() == "SpecifySize") {
-                if (element->GetCustomLength() != first->GetCustomLength() ||
-                    element->GetCustomWidth() != first->GetCustomWidth()) {
-                    sizeDiffers = true;
-                } else if (element->GetUnits() != first->GetUnits()) {
-                    unitsDiffer = true;
-                }
-            }
-        }
-        if (!colorDiffers && element->GetPaperColor() != first->GetPaperColor()) colorDiffers = true;
-        if (!typeDiffers && element->GetPaperType() != first->GetPaperType()) typeDiffers = true;
+        paper.Compare(first, element);
         if (!duplexDiffers && element->GetExceptionDuplex() != first->GetExceptionDuplex()) duplexDiffers = true;
     }
     if (!first) return;
     std::string size = first->GetPaperSize(), color = first->GetPaperColor(), type = first->GetPaperType();
     std::string duplex = first->GetExceptionDuplex();
-    if (sizeDiffers) ReadDefault(m_dataMgr, "SPPaperSize", size);
-    if (colorDiffers) ReadDefault(m_dataMgr, "SPPaperColor", color);
-    if (typeDiffers) ReadDefault(m_dataMgr, "SPPaperType", type);
+    if (paper.size) ReadDefault(m_dataMgr, "SPPaperSize", size);
+    if (paper.color) ReadDefault(m_dataMgr, "SPPaperColor", color);
+    if (paper.type) ReadDefault(m_dataMgr, "SPPaperType", type);
     if (duplexDiffers) ReadDefault(m_dataMgr, "ExceptionDuplex", duplex);
     ResolveAndSet("SPPaperSize", size);
     ResolveAndSet("SPPaperColor", color);
     ResolveAndSet("SPPaperType", type);
     ResolveAndSet("ExceptionDuplex", duplex);
-    ResolveAndSet("SPPaperSizeNoChange", sizeDiffers ? "On" : "Off");
-    ResolveAndSet("SPPaperColorNoChange", colorDiffers ? "On" : "Off");
-    ResolveAndSet("SPPaperTypeNoChange", typeDiffers ? "On" : "Off");
+    ResolveAndSet("SPPaperSizeNoChange", paper.size ? "On" : "Off");
+    ResolveAndSet("SPPaperColorNoChange", paper.color ? "On" : "Off");
+    ResolveAndSet("SPPaperTypeNoChange", paper.type ? "On" : "Off");
     ResolveAndSet("ExceptionDuplexNoChange", duplexDiffers ? "On" : "Off");
-    ResolveAndSet("Units", unitsDiffer ? "Inches" : first->GetUnits());
+    ResolveAndSet("Units", paper.units ? "Inches" : first->GetUnits());
     if (list->GetDialogMode() == SP_DIALOG_ADD_EXCEPTIONS) {
         // A selected exception only models the new one's paper: its pages start from the default.
         std::string pagesDefault;
@@ -379,11 +372,8 @@ LRESULT CDlgAddExceptions::OnInitDialog(CMsgInfo& msg) {
         if (HasSelectionToLoad()) {
             LoadFromSelection();
         } else {
-            CUICmd_Default_SP(m_dataMgr, SheetKindOf(m_uiInfo), m_name).Execute();
-            for (const char* flag :
-                 {"SPPaperSizeNoChange", "SPPaperColorNoChange", "SPPaperTypeNoChange", "ExceptionDuplexNoChange"}) {
-                m_dataMgr->SetOptionString(flag, "Off");
-            }
+            ResetToDefaults(
+                {"SPPaperSizeNoChange", "SPPaperColorNoChange", "SPPaperTypeNoChange", "ExceptionDuplexNoChange"});
         }
         if (IsEditMode()) SetTitleFromResource(kTitleEditExceptions);
     }
@@ -397,20 +387,10 @@ void CDlgAddExceptions::OnOK(CMsgInfo& msg) {
     if (!list) return;
     const int result =
         list->GetDialogMode() == SP_DIALOG_EDIT ? list->EditExceptions(m_dataMgr) : list->AddExceptions(m_dataMgr);
-    if (result == SP_EDIT_DONE) {
-        StoreList(list);
-        if (HWND parent = GetParentWindow()) PostMessageW(parent, WM_DSP_REFRESH, 0, 0);
-        EndDialog(m_hWnd, IDOK);
-    } else if (result == SP_EDIT_TOO_MANY_EXCEPTIONS) {
-        const std::string feature = "ExceptionPages";
-        CCstMessage_90(m_dataMgr, SectionOf(m_dataMgr), m_hWnd, feature).ShowFor(kLimitCaption, kLimitText);
-    }
+    FinishEdit(list, result, SP_EDIT_TOO_MANY_EXCEPTIONS, "ExceptionPages");
 }
 
-void CDlgAddExceptions::OnCancel(CMsgInfo& msg) {
-    if (m_dataMgr) m_dataMgr->SetOptionString("IsOpenAddExceptionsDialog", "False");
-    CDspDlg::OnCancel(msg);
-}
+void CDlgAddExceptions::OnCancel(CMsgInfo& msg) { CancelAndClearMarker(msg, "IsOpenAddExceptionsDialog"); }
 
 // ---------------------------------------------------------------------------------------------
 // Size dialogs and the special pages dialog
@@ -421,7 +401,7 @@ bool CorrectWidthAndLength(IDataMgr* dataMgr, HWND parent, const char* width, co
     dataMgr->GetOptionInt(width, w);
     dataMgr->GetOptionInt(length, l);
     if (w <= l) return false;
-    CCstMessage_87(dataMgr, SectionOf(dataMgr), parent).Show();
+    CCstMessage_87(dataMgr, StringSectionOf(dataMgr), parent).Show();
     dataMgr->SetOptionInt(width, l);
     dataMgr->SetOptionInt(length, w);
     return true;
@@ -583,7 +563,7 @@ void CEditBox_Pages::ShowPageListMessage(int code) {
     UINT text = 0;
     if (!GetPageListMessage(code, caption, text)) return;
     const std::string feature = GetFeatureName();
-    CCstMessage_90(m_dataMgr, SectionOf(m_dataMgr), m_hDlg, feature).ShowFor(caption, text);
+    CCstMessage_90(m_dataMgr, StringSectionOf(m_dataMgr), m_hDlg, feature).ShowFor(caption, text);
 }
 
 LRESULT CEditBox_Pages::StoreWindowText(CMsgInfo&) {

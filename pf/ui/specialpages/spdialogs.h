@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "constraints/cstdecorator.h"
@@ -15,6 +16,7 @@
 #include "controls/ctledit.h"
 #include "controls/dspinfo.h"
 #include "dialogs/dspdlg.h"
+#include "specialpages/spelements.h"
 
 namespace Kwpf {
 
@@ -42,6 +44,15 @@ protected:
     void ApplyOpenRules();
     // Stores the list's block as "SpecialPagesSummary".
     void StoreList(CSP_ListViewDisplayInfo* list);
+    // The dialog's settings back to their defaults, with its "no change" flags off.
+    void ResetToDefaults(std::initializer_list<const char*> noChangeFlags);
+    // Editing, or exactly one page of the kind selected.
+    bool HasOneSelected(SPKind kind);
+    // The end of OK after the list ran the edit: the list stored and the dialog closed when it
+    // was done, or the message that the pages setting holds too many pages.
+    void FinishEdit(CSP_ListViewDisplayInfo* list, int result, int tooMany, const char* pagesFeature);
+    // Cancel with the dialog's open marker set back to "False".
+    void CancelAndClearMarker(CMsgInfo& msg, const char* marker);
 };
 
 class CDlgAddCovers : public CDlgAddSPBase {

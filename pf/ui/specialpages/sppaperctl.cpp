@@ -11,10 +11,10 @@
 #include "constraints/cstmessage.h"
 #include "controls/layoutread.h"
 #include "controls/tooltip.h"
-#include "dialogs/uiinfo.h"
 #include "model/datamgr.h"
 #include "specialpages/spelements.h"
 #include "specialpages/splistmodel.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 
@@ -237,11 +237,7 @@ bool CMenuItems_SPPaperInDevice::MatchesCurrentPaper(const TrayPaper& record) {
     for (const char* flag : {"SPPaperSizeNoChange", "SPPaperTypeNoChange", "SPPaperColorNoChange"}) {
         if (Is(m_dataMgr, flag, "On")) return false;
     }
-    std::string size, type, color;
-    m_dataMgr->GetOptionString(m_sizeFeature, size);
-    m_dataMgr->GetOptionString(m_typeFeature, type);
-    m_dataMgr->GetOptionString(m_colorFeature, color);
-    if (size != record.size || type != record.type || color != record.color) return false;
+    if (!MatchesCurrentPaperNames(record)) return false;
     if (record.size != "SpecifySize") return true;
     // The special page's own custom size, in tenths of a millimetre.
     const std::string suffix = IsSecondPaperFeature(m_sizeFeature) ? "2nd" : "";
@@ -519,12 +515,7 @@ bool CSelectOptionBitmap_NoChange::Initialize(CToolTip* toolTip) {
     } else {
         SetDspInfo(CDspInfo::Create(m_dataMgr, ReadLayoutFeature(), nullptr));
     }
-    if (toolTip) toolTip->AddTool(m_hWnd);
-    if (!IsFeatureSupported()) {
-        ShowByState(kStateHidden, nullptr);
-        return false;
-    }
-    return true;
+    return FinishInitialize(toolTip);
 }
 
 int CSelectOptionBitmap_NoChange::GetBitmapId() {

@@ -7,8 +7,8 @@
 #include "base/localetext.h"
 #include "controls/menu.h"
 #include "controls/msginfo.h"
-#include "dialogs/uiinfo.h"
 #include "model/datamgr.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

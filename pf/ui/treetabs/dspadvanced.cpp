@@ -8,12 +8,12 @@
 #include "base/spoolinfo.h"
 #include "base/strutil.h"
 #include "bindings/docmon.h"
-#include "bindings/qrzhandler.h"
 #include "constraints/cstdecorator.h"
-#include "dialogs/uiinfo.h"
+#include "dialogs/featurehooks.h"
 #include "fonts/fontsubst.h"
 #include "model/datamgr.h"
 #include "settings/dmemulation.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 
@@ -176,8 +176,9 @@ LONG CDspAdvanced::OnSetActive(PCPSUICBPARAM param) {
 void CDspAdvanced::CheckVelmoraOnActivate() {
     std::string value;
     if (m_dataMgr->GetOptionString("Velmora", value) != S_OK || value != "On") return;
-    CQrzHandler bridge(m_uiInfo ? m_uiInfo->GetPrinter() : nullptr, m_dataMgr->GetDeviceModelMgr());
-    if (!bridge.IsInteractionEnabled()) m_dataMgr->SetOptionString("Velmora", "Off");
+    if (!IsSecurityWatermarkEnabled(m_uiInfo ? m_uiInfo->GetPrinter() : nullptr, m_dataMgr->GetDeviceModelMgr())) {
+        m_dataMgr->SetOptionString("Velmora", "Off");
+    }
 }
 
 CTreeTabSubClass* CDspAdvanced::CreatePageSubclass(HWND page) {

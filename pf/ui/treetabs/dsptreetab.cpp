@@ -5,20 +5,18 @@
 
 #include "base/localetext.h"
 #include "base/strutil.h"
-#include "base/strutil.h"
+#include "base/winversion.h"
 #include "constraints/csthandler.h"
 #include "model/cstresult.h"
 #include "controls/menu.h"
 #include "dialogs/dspcreator.h"
 #include "dialogs/dspdlg.h"
 #include "dialogs/uicommands.h"
-#include "featurepages/emailurl.h"
-#include "dialogs/uiinfo.h"
-#include "entry/classfactory.h"
 #include "model/customization.h"
 #include "model/datamgr.h"
 #include "model/settingrules.h"
-#include "base/winversion.h"
+#include "uihost/plugmodule.h"
+#include "uihost/uiinfo.h"
 
 namespace Kwpf {
 

@@ -11,6 +11,7 @@
 
 #include "base/strutil.h"
 #include "model/devicemodelmgr.h"
+#include "uihost/hosttime.h"
 
 namespace Kwpf {
 
@@ -74,14 +75,7 @@ bool FormatWatermarkTime(const char* pattern, WCHAR* text, size_t capacity) {
     // The platform's clock, taken to the host's local time with its zone name.
     SYSTEMTIME utc{};
     GetSystemTime(&utc);
-    std::tm broken{};
-    broken.tm_year = utc.wYear - 1900;
-    broken.tm_mon = utc.wMonth - 1;
-    broken.tm_mday = utc.wDay;
-    broken.tm_hour = utc.wHour;
-    broken.tm_min = utc.wMinute;
-    broken.tm_sec = utc.wSecond;
-    const time_t moment = timegm(&broken);
+    const time_t moment = UtcSeconds(utc);
     std::tm local{};
     if (!localtime_r(&moment, &local)) return false;
 
