@@ -15,7 +15,7 @@ import os
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^/"]+)/[^"]+"')
+INCLUDE = re.compile(r'^\s*#\s*include\s+"(([^/"]+)/[^"]+)"')
 
 
 def read_layers(root):
@@ -48,9 +48,11 @@ def check(root):
                 with open(path, encoding="utf-8", errors="replace") as f:
                     for number, line in enumerate(f, 1):
                         m = INCLUDE.match(line)
-                        if not m or m.group(1) not in folders or m.group(1) == folder:
+                        # A header of another library's folder of the same name is no include here.
+                        if (not m or m.group(2) not in folders or m.group(2) == folder or
+                                not os.path.isfile(os.path.join(root, m.group(1)))):
                             continue
-                        target = m.group(1)
+                        target = m.group(2)
                         edges.add((folder, target))
                         if folder in level and target in level and level[target] > level[folder]:
                             problems.append(f"{path}:{number}: {folder} (layer {level[folder] + 1}) includes "
