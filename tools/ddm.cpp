@@ -2,6 +2,7 @@
 // number, as such programs do: it creates its presence mutex, opens a device context on the
 // printer and sends request blocks with ExtEscape 4608. The stand-in spooler hands each escape to
 // the configuration plug-in as a document event, which this host, as GDI, forwards.
+#include <kwplat/control.h>
 #include <kwplat/printdc.h>
 #include <win/printerdefaults.h>
 
@@ -45,8 +46,9 @@ struct HelperRelease {
     void operator()(IPrintCoreHelper* helper) const { helper->Release(); }
 };
 
-// A printer without a global default DEVMODE gets the driver's default, as the spooler stores it
-// when the printer is installed.
+// A printer without a stored global default DEVMODE has the driver's default, as a spooler has it
+// from the driver: the host hands it to the stand-in spooler for this run, and stores nothing, so
+// that a run that only reads leaves the printer as it was.
 void EnsureGlobalDefault(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle) {
     DWORD needed = 0;
     GetPrinterW(handle, 8, nullptr, 0, &needed);
@@ -56,14 +58,9 @@ void EnsureGlobalDefault(PluginLibrary& library, const PrinterInfo& printer, HAN
         return;
     }
     DevmodeBuffer devmode = MakeDevmode(library, printer, handle, DevmodeRequest{});
-    std::u16string name = printer.name;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    HANDLE admin = nullptr;
-    if (!OpenPrinterW(name.data(), &admin, &all)) throw HostError{"cannot open the printer to administer it"};
-    PRINTER_INFO_8W record{devmode.dm()};
-    const bool stored = SetPrinterW(admin, 8, reinterpret_cast<BYTE*>(&record), 0) != FALSE;
-    ClosePrinter(admin);
-    if (!stored) throw HostError{"cannot store the printer's default DEVMODE"};
+    if (!KwPlat::SetDriverDefaultDevmode(printer.name, devmode.dm())) {
+        throw HostError{"the spooler does not take the driver's default DEVMODE"};
+    }
 }
 
 // The outside program's side of one device context.

@@ -73,31 +73,41 @@ int Connect(Device& device, const std::string& host) {
     return KwAdcProto::kOk;
 }
 
+// Ends the conversation after an answer that did not come, came cut off or cannot be read: a late
+// answer would be taken for the next question's, so every later question fails at once (not
+// reached) instead of waiting out its timeout again.
+int Drop(Device& device, int code) {
+    if (device.socket >= 0) close(device.socket);
+    device.socket = -1;
+    device.pending.clear();
+    return code;
+}
+
 // One request and its answer line: the code, and the value after it.
 int Ask(Device& device, const std::string& request, std::string& value) {
     value.clear();
     if (device.socket < 0) return KwAdcProto::kNotReached;
     const std::string line = request + "\n";
     if (send(device.socket, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
-        return KwAdcProto::kNotReached;
+        return Drop(device, KwAdcProto::kNotReached);
     }
     size_t end;
     while ((end = device.pending.find('\n')) == std::string::npos) {
         pollfd wait{device.socket, POLLIN, 0};
         const int ready = poll(&wait, 1, TimeoutMs(device));
-        if (ready == 0) return KwAdcProto::kTimeout;
+        if (ready == 0) return Drop(device, KwAdcProto::kTimeout);
         char chunk[512];
         const ssize_t n = ready < 0 ? -1 : recv(device.socket, chunk, sizeof chunk, 0);
-        if (n <= 0) return KwAdcProto::kCut;
+        if (n <= 0) return Drop(device, KwAdcProto::kCut);
         device.pending.append(chunk, static_cast<size_t>(n));
-        if (device.pending.size() > 4096) return KwAdcProto::kMalformed;
+        if (device.pending.size() > 4096) return Drop(device, KwAdcProto::kMalformed);
     }
     std::string answer = device.pending.substr(0, end);
     device.pending.erase(0, end + 1);
     const size_t space = answer.find(' ');
     const std::string head = answer.substr(0, space);
     if (head.empty() || head.size() > 3 || head.find_first_not_of("0123456789") != std::string::npos) {
-        return KwAdcProto::kMalformed;
+        return Drop(device, KwAdcProto::kMalformed);
     }
     if (space != std::string::npos) value = answer.substr(space + 1);
     return std::atoi(head.c_str());

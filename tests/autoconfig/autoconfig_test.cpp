@@ -209,14 +209,50 @@ TEST_F(AutoConfigTest, DeviceFaultsEndWithAFailureAndWriteNothing) {
     }
 }
 
-TEST_F(AutoConfigTest, FaultAfterTheSelectionKeepsTheTrayPapersOut) {
-    // The tray record reads fail: the options are written, no tray paper is.
-    SimulatedDevice device(kProfile, "malformed", 36);
+TEST_F(AutoConfigTest, ATrayRecordTheDeviceDoesNotHaveKeepsTheTrayPapersOut) {
+    // The count says three trays, the device has no record of the second: the options are
+    // written, no tray paper is, and the run succeeds.
+    std::string profile = kProfile;
+    profile.erase(profile.find("T 1 "), profile.find("T 2 ") - profile.find("T 1 "));
+    profile.erase(profile.find("T 3 "));
+    SimulatedDevice device(profile);
     std::string address;
     EXPECT_EQ(Run(Kwpf::kAdcModeReport, address), 0);
     EXPECT_EQ(Get("HardDisk"), "False");
     EXPECT_EQ(Get("PaperSize_Tray1"), "");
     EXPECT_EQ(GetW("Custom03_CustomName"), u"");
+}
+
+// A device that stops answering, or answers nonsense, after the first questions: the run fails
+// with the code it would have had from the first question, writes none of the device's answers,
+// and takes one timeout at most, not one for every question left.
+TEST_F(AutoConfigTest, ALinkThatFailsAfterTheSelectionFailsTheRunAndWritesNothing) {
+    const struct {
+        const char* fault;
+        int after;  // requests answered before the fault
+        uint16_t mode;
+        int32_t result;
+    } cases[] = {{"silent", 3, Kwpf::kAdcModeQuiet, 5},     {"malformed", 3, Kwpf::kAdcModeQuiet, 6},
+                 {"cut", 3, Kwpf::kAdcModeQuiet, 7},        {"silent", 2, Kwpf::kAdcModeReport, 5},
+                 {"malformed", 30, Kwpf::kAdcModeReport, 6}, {"cut", 36, Kwpf::kAdcModeReport, 7}};
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.fault) + " after " + std::to_string(c.after);
+        ASSERT_EQ(dm_.SetOptionString("HardDisk", "True"), S_OK);
+        // A report run keeps the community the device used: each case starts from the one the
+        // device accepts.
+        ASSERT_EQ(dm_.SetOptionString("CommunityName", "public"), S_OK);
+        SimulatedDevice device(kProfile, c.fault, c.after);
+        ASSERT_TRUE(device.started()) << what;
+        const auto start = std::chrono::steady_clock::now();
+        std::string address;
+        EXPECT_EQ(Run(c.mode, address), c.result) << what;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << what;
+        EXPECT_EQ(Get("HardDisk"), "True") << what;
+        EXPECT_EQ(Get("PaperSize_Tray1"), "") << what;
+        EXPECT_EQ(Get("CapsOtherChanged"), "Off") << what;
+        EXPECT_EQ(Count(KwAdcTest::CallLog(), "KWZADC_CloseDevice"), 1u) << what;
+        KwAdcTest::ClearCallLog();
+    }
 }
 
 TEST_F(AutoConfigTest, WarningSelectionReadsTheAddressButAppliesNothing) {

@@ -3,7 +3,9 @@
 # root, compared with a reviewed listing.
 #   host_autoconfig.sh KWHOST DEVICE LIBRARY PROFILE FAULT ROOT EXPECTED_RC EXPECTED_FILE STREAM COMMAND...
 # STREAM is stdout or stderr (which output the expected file holds); COMMAND is the kwhost
-# command line after the machine root, with @PRINTER@ for the sample PostScript printer.
+# command line after the machine root, with @PRINTER@ for the sample PostScript printer. FAULT is
+# the simulated device's fault, from its first request, or KIND@N: after N requests answered. A run
+# that fails stores nothing: the printer's settings are as they were before it.
 set -u
 kwhost=$1 device=$2 library=$3 profile=$4 fault=$5 root=$6 expected_rc=$7 expected=$8 stream=$9
 shift 9
@@ -12,7 +14,15 @@ rm -rf "$root" && mkdir -p "$root" || exit 1
 drivers=$(dirname "$(find "$root" -name kwmf4500.dxd | head -n 1)")
 cp "$library" "$drivers/kwzadc64.dll" || exit 1
 
-"$device" --profile "$profile" --fault "$fault" --lifetime 30 >"$root/device.port" &
+after=0
+if [[ "$fault" == *@* ]]; then
+  after=${fault#*@}
+  fault=${fault%@*}
+fi
+settings() { "$kwhost" --machine-root "$root" devmode "KW-MF4500 PS"; }
+before=$(settings)
+
+"$device" --profile "$profile" --fault "$fault" --fault-after "$after" --lifetime 30 >"$root/device.port" &
 device_pid=$!
 trap 'kill $device_pid 2>/dev/null; wait $device_pid 2>/dev/null' EXIT
 for _ in $(seq 50); do
@@ -37,6 +47,11 @@ if [ "$rc" != "$expected_rc" ]; then
   echo "kwhost exited with $rc, not $expected_rc"; cat "$root/out.txt" "$root/err.txt"; exit 1
 fi
 if [ "$elapsed" -gt 45 ]; then echo "kwhost took $elapsed s"; exit 1; fi
+# A device that stops answering on the way costs one timeout, not one for every question left.
+if [ "$after" -gt 0 ] && [ "$elapsed" -gt 10 ]; then echo "kwhost took $elapsed s"; exit 1; fi
+if [ "$rc" != 0 ] && [ "$(settings)" != "$before" ]; then
+  echo "a failed run changed the printer's settings:"; diff <(echo "$before") <(settings); exit 1
+fi
 actual="$root/out.txt"
 [ "$stream" = stderr ] && actual="$root/err.txt"
 if [ -n "${KWHOST_UPDATE_EXPECTED:-}" ] && ! cmp -s "$expected" "$actual"; then

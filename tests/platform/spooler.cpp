@@ -212,6 +212,45 @@ TEST_F(SpoolerTest, GlobalAndPerUserDefaultDevmodes) {
     EXPECT_TRUE(ClosePrinter(admin));
 }
 
+// The driver's default a spooler has for every printer: handed out as the global default while
+// none is stored, never written, and a stored one comes first.
+TEST_F(SpoolerTest, TheDriversDefaultDevmodeStandsInForAGlobalOneAndIsNeverStored) {
+    std::vector<BYTE> driver = SampleDevmode(1200, 8);
+    ASSERT_TRUE(KwPlat::SetDriverDefaultDevmode(u"KW COLOR 500", reinterpret_cast<DEVMODEW*>(driver.data())));
+    EXPECT_EQ(RecordDevmode(printer_, 8), driver);
+    EXPECT_EQ(RecordDevmode(printer_, 2), driver);
+    EXPECT_TRUE(RecordDevmode(printer_, 9).empty());
+
+    std::vector<BYTE> global = SampleDevmode(600, 12);
+    PRINTER_INFO_8W record{reinterpret_cast<DEVMODEW*>(global.data())};
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE admin = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name_.data(), &admin, &all));
+    ASSERT_TRUE(SetPrinterW(admin, 8, reinterpret_cast<BYTE*>(&record), 0));
+    EXPECT_TRUE(ClosePrinter(admin));
+    EXPECT_EQ(RecordDevmode(printer_, 8), global);
+
+    // Forgotten, with no global one stored before: nothing was kept.
+    ASSERT_TRUE(KwPlat::SetDriverDefaultDevmode(u"Kw Color 500", nullptr));
+    EXPECT_EQ(RecordDevmode(printer_, 8), global);
+    KwPlat::PrinterDefinition other;
+    other.name = u"Kw Other";
+    other.driverName = u"Kw Color Driver";
+    ASSERT_TRUE(KwPlat::AddPrinter(other));
+    std::u16string otherName = other.name;
+    HANDLE second = nullptr;
+    ASSERT_TRUE(OpenPrinterW(otherName.data(), &second, nullptr));
+    ASSERT_TRUE(KwPlat::SetDriverDefaultDevmode(otherName, reinterpret_cast<DEVMODEW*>(driver.data())));
+    ASSERT_TRUE(KwPlat::SetDriverDefaultDevmode(otherName, nullptr));
+    EXPECT_TRUE(RecordDevmode(second, 8).empty());
+    EXPECT_TRUE(ClosePrinter(second));
+
+    // Too short to be a DEVMODE.
+    std::vector<BYTE> broken = SampleDevmode(1, 0);
+    reinterpret_cast<DEVMODEW*>(broken.data())->dmSize = 10;
+    EXPECT_FALSE(KwPlat::SetDriverDefaultDevmode(otherName, reinterpret_cast<DEVMODEW*>(broken.data())));
+}
+
 TEST_F(SpoolerTest, PrinterAndJobInfoAfterSizeQuery) {
     for (DWORD level : {1u, 2u, 4u, 5u}) {
         SCOPED_TRACE(level);

@@ -38,4 +38,10 @@ int32_t KwzadcGetInputTrayInfoEx(AdcHandle device, uint16_t index, void* record)
 // Success as the callers count it: 0, or 8 (success with a warning).
 inline bool AdcSucceeded(int32_t code) { return code == 0 || code == 8; }
 
+// The library's failures that say the device could not be asked at all: not reached (3),
+// community refused (4), no answer in time (5), an answer that cannot be read (6) or that was cut
+// off (7). The others (1: no library or entry point, 2: the device has no such attribute or tray)
+// concern one question only.
+inline bool AdcLinkFailed(int32_t code) { return code >= 3 && code <= 7; }
+
 }  // namespace Kwpf

@@ -225,6 +225,7 @@ CADCInfomationControl::CADCInfomationControl(HWND parent, IDataMgr* dataMgr) : d
 
 int32_t CADCInfomationControl::Execute(uint16_t mode, std::string& networkAddress) {
     mode_ = mode;
+    linkFailure_ = 0;
     int32_t result = 1;
     if (PrepareConnection()) {
         result = OpenConnection();
@@ -233,8 +234,12 @@ int32_t CADCInfomationControl::Execute(uint16_t mode, std::string& networkAddres
     if (stored) {
         networkAddress = networkAddress_;
         if (result == 0 && mode_ != kAdcModeAddress && !ApplyDeviceInformation()) {
-            result = 1;
+            // A device that stopped answering after the selection fails as it would have failed
+            // from the first question, not as a run that succeeded with nothing read.
+            result = linkFailure_ != 0 ? linkFailure_ : 1;
         }
+    } else if (linkFailure_ != 0) {
+        result = linkFailure_;  // the device stopped answering while it was asked for its address
     } else if (mode_ == kAdcModeAddress && result == 0) {
         result = 1;  // no address that can be linked to
     }
@@ -340,13 +345,13 @@ bool CADCInfomationControl::StoreConnectionSettings(int32_t result) {
     if (mode_ == kAdcModeAddress && !connected) return false;
     if (connected) {
         char buffer[kTextValueSize] = {};
-        if (!AdcSucceeded(KwzadcGetValueString(device_, "_KWZADC_NetworkAddress", 0, buffer))) return false;
+        if (!AdcSucceeded(Asked(KwzadcGetValueString(device_, "_KWZADC_NetworkAddress", 0, buffer)))) return false;
         address = FieldText(reinterpret_cast<const BYTE*>(buffer), sizeof buffer);
         // Only a host name or an IP literal is kept or linked to.
         if (!address.empty() && !IsHostNameOrIpLiteral(address)) return false;
         if (mode_ == kAdcModeReport) {
             char community[kTextValueSize] = {};
-            if (!AdcSucceeded(KwzadcGetValueString(device_, "_KWZADC_CommunityName", 0, community))) return false;
+            if (!AdcSucceeded(Asked(KwzadcGetValueString(device_, "_KWZADC_CommunityName", 0, community)))) return false;
             const std::string text = FieldText(reinterpret_cast<const BYTE*>(community), sizeof community);
             if (text != communityName_) {
                 communityName_ = text;
@@ -361,16 +366,21 @@ bool CADCInfomationControl::StoreConnectionSettings(int32_t result) {
 
 // ---- Reading the device ----
 
+int32_t CADCInfomationControl::Asked(int32_t code) {
+    if (linkFailure_ == 0 && AdcLinkFailed(code)) linkFailure_ = code;
+    return code;
+}
+
 bool CADCInfomationControl::ReadBool(const char* attribute, std::string& value, uint16_t index) {
     uint16_t flag = 0;
-    if (!AdcSucceeded(KwzadcGetValueBoolean(device_, attribute, index, &flag))) return false;
+    if (!AdcSucceeded(Asked(KwzadcGetValueBoolean(device_, attribute, index, &flag)))) return false;
     value = TrueFalse(flag != 0);
     return true;
 }
 
 bool CADCInfomationControl::ReadInt(const char* attribute, int32_t& value, uint16_t index) {
     int32_t number = 0;
-    if (!AdcSucceeded(KwzadcGetValueInteger(device_, attribute, index, &number))) return false;
+    if (!AdcSucceeded(Asked(KwzadcGetValueInteger(device_, attribute, index, &number)))) return false;
     value = number;
     return true;
 }
@@ -400,10 +410,10 @@ bool CADCInfomationControl::ApplyDeviceInformation() {
     patternB_ = SUCCEEDED(dataMgr_->GetOptionString("pfsst_ADCInputTrayPattern", pattern)) && pattern == "PatternB";
 
     uint32_t count = 0;
-    trayCountExResult_ = KwzadcGetNumberOfInputTrayInfoEx(device_, &count);
+    trayCountExResult_ = Asked(KwzadcGetNumberOfInputTrayInfoEx(device_, &count));
     if (!AdcSucceeded(trayCountExResult_)) {
         count = 0;
-        trayCountResult_ = KwzadcGetNumberOfInputTrayInfo(device_, &count);
+        trayCountResult_ = Asked(KwzadcGetNumberOfInputTrayInfo(device_, &count));
     }
     inputTrayCount_ = static_cast<uint16_t>(count & 0xFFFF);
 
@@ -412,6 +422,11 @@ bool CADCInfomationControl::ApplyDeviceInformation() {
     for (const auto& pair : kDiffusionValues) {
         int32_t value = 0;
         if (ReadInt(pair.attribute, value)) options_[pair.feature] = Digits(value == -1 ? 0 : value, 2);
+    }
+    FetchTrayRecords();
+    if (linkFailure_ != 0) {
+        options_.clear();
+        return false;
     }
 
     // A device answer the administrator locked to another option stops the run untouched.
@@ -497,7 +512,7 @@ void CADCInfomationControl::ReadInstallableOptions(const std::list<std::string>&
             if (type == 9) {
                 for (int32_t i = 0; i < trays && i <= 0xFFFF; ++i) {
                     char name[kTextValueSize] = {};
-                    if (!AdcSucceeded(KwzadcGetValueString(device_, "OutputTrayName", static_cast<uint16_t>(i), name)) ||
+                    if (!AdcSucceeded(Asked(KwzadcGetValueString(device_, "OutputTrayName", static_cast<uint16_t>(i), name))) ||
                         FieldText(reinterpret_cast<const BYTE*>(name), sizeof name) != "Right Top Tray") {
                         continue;
                     }
@@ -716,6 +731,24 @@ void CADCInfomationControl::ReadLimitedColorPrint() {
 
 // ---- Tray papers ----
 
+// The records are asked for with the device's other answers, before anything is written, so that a
+// device that stops answering on the way leaves every setting as it was.
+void CADCInfomationControl::FetchTrayRecords() {
+    trayRecords_.clear();
+    const bool extended = AdcSucceeded(trayCountExResult_);
+    if (!extended && !AdcSucceeded(trayCountResult_)) return;
+    std::vector<std::vector<BYTE>> records(inputTrayCount_);
+    for (int i = 0; i < inputTrayCount_; ++i) {
+        if (i == 4) continue;
+        std::vector<BYTE>& record = records[static_cast<size_t>(i)];
+        record.assign(kTrayRecordSize, 0);
+        const int32_t code = Asked(extended ? KwzadcGetInputTrayInfoEx(device_, static_cast<uint16_t>(i), record.data())
+                                            : KwzadcGetInputTrayInfo(device_, static_cast<uint16_t>(i), record.data()));
+        if (!AdcSucceeded(code)) return;
+    }
+    trayRecords_ = std::move(records);
+}
+
 HRESULT CADCInfomationControl::ReadTrayPapers(std::map<std::string, std::string>& papers) {
     for (int i = 1; i <= 5; ++i) {
         char name[40];
@@ -732,15 +765,13 @@ HRESULT CADCInfomationControl::ReadTrayPapers(std::map<std::string, std::string>
 
     const bool extended = AdcSucceeded(trayCountExResult_);
     if (!extended && !AdcSucceeded(trayCountResult_)) return E_FAIL;
+    if (trayRecords_.size() != inputTrayCount_) {
+        papers.clear();
+        return E_FAIL;
+    }
     for (int i = 0; i < inputTrayCount_; ++i) {
         if (i == 4) continue;
-        BYTE record[kTrayRecordSize] = {};
-        const int32_t code = extended ? KwzadcGetInputTrayInfoEx(device_, static_cast<uint16_t>(i), record)
-                                      : KwzadcGetInputTrayInfo(device_, static_cast<uint16_t>(i), record);
-        if (!AdcSucceeded(code)) {
-            papers.clear();
-            return E_FAIL;
-        }
+        const BYTE* record = trayRecords_[static_cast<size_t>(i)].data();
         int tray;
         if (i <= 3) tray = (fourTray && i >= 2) ? i + 3 : i + 1;
         else tray = i + 2;

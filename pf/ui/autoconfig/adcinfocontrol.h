@@ -8,6 +8,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "autoconfig/adcbinding.h"
 
@@ -49,6 +50,8 @@ private:
     int32_t OpenConnection();
     void CloseConnection();
 
+    // Every question to the device goes through Asked, which keeps the first failure of the link.
+    int32_t Asked(int32_t code);
     bool ReadBool(const char* attribute, std::string& value, uint16_t index = 0);
     bool ReadInt(const char* attribute, int32_t& value, uint16_t index = 0);
     std::string FirstDefault(const std::string& feature);
@@ -62,6 +65,7 @@ private:
     void ReadTrayComposition();
     void ReadCreepSize(const std::string& feature, const char* attribute);
     void ReadLimitedColorPrint();
+    void FetchTrayRecords();
     HRESULT ReadTrayPapers(std::map<std::string, std::string>& papers);
     std::string FindPaperSizeOption(int32_t width, int32_t length, int32_t mediumCode);
     std::string MapPaperTypeName(const std::string& name);
@@ -87,6 +91,12 @@ private:
     int32_t trayCountResult_ = 1;
     uint16_t inputTrayCount_ = 0;
     int32_t patternB_ = 0;
+    // The device's input tray records, asked before anything is written, by device index; empty
+    // when one of them could not be read.
+    std::vector<std::vector<BYTE>> trayRecords_;
+    // The first failure of the link while the device was asked (0: none): the device stopped
+    // answering after the selection, and the run fails with that code, writing nothing.
+    int32_t linkFailure_ = 0;
 };
 
 }  // namespace Kwpf

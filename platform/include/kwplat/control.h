@@ -79,6 +79,16 @@ void SetUserName(const std::u16string& name);
 }  // namespace KwPlat
 
 struct _SYSTEMTIME;
+struct _devicemodeW;
+
+namespace KwPlat {
+
+// The driver's default DEVMODE of a printer, which a spooler has from the driver: GetPrinterW
+// hands it out as the printer's global default (levels 2 and 8) while none is stored. Kept by
+// this process only, never written; null forgets it. False for a DEVMODE too short to be one.
+bool SetDriverDefaultDevmode(const std::u16string& printerName, const _devicemodeW* devmode);
+
+}  // namespace KwPlat
 
 namespace KwPlat {
 

@@ -267,8 +267,34 @@ bool ReadStoredDevmode(HKEY root, const std::u16string& path, const std::u16stri
     return found && type == REG_BINARY && IsWholeDevmode(bytes);
 }
 
+// The driver's default DEVMODE of each printer, as a spooler has it from the driver: the
+// printer's global default until one is stored. Held by this process only, never written.
+std::mutex& DriverDefaultsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::u16string, std::string>& DriverDefaults() {
+    static std::map<std::u16string, std::string> defaults;
+    return defaults;
+}
+
+// A printer's name as the key of its driver default: names are compared without letter case.
+std::u16string DriverDefaultKey(const std::u16string& printer) {
+    std::u16string key = KeyName(printer);
+    for (char16_t& c : key) {
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    }
+    return key;
+}
+
 bool ReadGlobalDevmode(const std::u16string& printer, std::string& bytes) {
-    return ReadStoredDevmode(HKEY_LOCAL_MACHINE, kPrintersKey + KeyName(printer), kGlobalDevmodeValue, bytes);
+    if (ReadStoredDevmode(HKEY_LOCAL_MACHINE, kPrintersKey + KeyName(printer), kGlobalDevmodeValue, bytes)) return true;
+    std::lock_guard<std::mutex> lock(DriverDefaultsMutex());
+    auto it = DriverDefaults().find(DriverDefaultKey(printer));
+    if (it == DriverDefaults().end()) return false;
+    bytes = it->second;
+    return true;
 }
 
 bool ReadUserDevmode(const std::u16string& printer, std::string& bytes) {
@@ -354,6 +380,18 @@ bool AddPrinter(const PrinterDefinition& printer) {
                         static_cast<DWORD>(multi.size() * sizeof(WCHAR))) == ERROR_SUCCESS;
     RegCloseKey(key);
     return ok;
+}
+
+bool SetDriverDefaultDevmode(const std::u16string& printerName, const DEVMODEW* devmode) {
+    std::lock_guard<std::mutex> lock(DriverDefaultsMutex());
+    if (!devmode) {
+        DriverDefaults().erase(DriverDefaultKey(printerName));
+        return true;
+    }
+    std::string bytes;
+    if (!DevmodeBytes(devmode, bytes)) return false;
+    DriverDefaults()[DriverDefaultKey(printerName)] = std::move(bytes);
+    return true;
 }
 
 bool DeletePrinter(const std::u16string& name) {
