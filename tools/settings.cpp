@@ -108,7 +108,14 @@ void CheckChange(Kwpf::CDeviceModelMgr& manager, const SettingChange& change) {
     std::vector<std::string> options;
     manager.EnumOptions(change.feature, options, 0);
     if (options.empty()) {
-        return;  // a value feature (number or text): the engine and the feature judge the value
+        // A value feature (number or text): the engine and the feature judge the value, but a
+        // control character (an ESC, a line end) is no text a setting may hold.
+        for (unsigned char c : change.option) {
+            if (c < 0x20 || c == 0x7F) {
+                throw HostError{"the value of " + change.feature + " holds a control character"};
+            }
+        }
+        return;
     }
     std::string valid;
     for (const std::string& option : options) {

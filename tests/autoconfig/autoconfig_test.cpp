@@ -209,6 +209,20 @@ TEST_F(AutoConfigTest, DeviceFaultsEndWithAFailureAndWriteNothing) {
     }
 }
 
+// What a device answers is stored without control characters: an ESC, a line end or a bell in
+// its community name or a tray's custom paper name never reaches the printer's settings.
+TEST_F(AutoConfigTest, DeviceTextsAreStoredWithoutControlCharacters) {
+    std::string profile = kProfile;
+    profile.replace(profile.find("0 office"), 8, "0 of\x1b[2Jfi\rce\a");
+    profile.replace(profile.find("(Glossy Photo)"), 14, "(Glo\x1bssy\x7f Photo\a)");
+    SimulatedDevice device(profile);
+    std::string address;
+    Kwpf::CADCInfomationControl control(nullptr, &dm_);
+    control.ExecuteAndReport(address);
+    EXPECT_EQ(Get("CommunityName"), "of[2Jfice");
+    EXPECT_EQ(GetW("Custom_PaperType01_CustomName"), u"Glossy Photo");
+}
+
 TEST_F(AutoConfigTest, ATrayRecordTheDeviceDoesNotHaveKeepsTheTrayPapersOut) {
     // The count says three trays, the device has no record of the second: the options are
     // written, no tray paper is, and the run succeeds.

@@ -10,6 +10,7 @@
 
 #include "base/strutil.h"
 #include "constraints/cstmessages.h"
+#include "jobheader/jobheader.h"
 #include "model/cstresult.h"
 #include "model/customization.h"
 #include "model/datamgr.h"
@@ -352,7 +353,10 @@ bool CADCInfomationControl::StoreConnectionSettings(int32_t result) {
         if (mode_ == kAdcModeReport) {
             char community[kTextValueSize] = {};
             if (!AdcSucceeded(Asked(KwzadcGetValueString(device_, "_KWZADC_CommunityName", 0, community)))) return false;
-            const std::string text = FieldText(reinterpret_cast<const BYTE*>(community), sizeof community);
+            // What the device answers is stored as a job's values are written: no control
+            // character (an ESC, a line end) reaches the printer's settings.
+            const std::string text =
+                SanitizePjlValue(FieldText(reinterpret_cast<const BYTE*>(community), sizeof community));
             if (text != communityName_) {
                 communityName_ = text;
                 dataMgr_->SetOptionString("CommunityName", AnsiToUtf8(text));
@@ -824,7 +828,7 @@ std::string CADCInfomationControl::FindPaperSizeOption(int32_t width, int32_t le
 void CADCInfomationControl::SetCustomName(const std::string& option, const std::string& customName) {
     if (customName.empty()) return;
     const UINT codePage = GetDeviceCodePage(dataMgr_);
-    dataMgr_->SetOptionW(option + "_CustomName", MultiByteToWString(customName, codePage));
+    dataMgr_->SetOptionW(option + "_CustomName", SanitizePjlValueW(MultiByteToWString(customName, codePage)));
 }
 
 std::string CADCInfomationControl::MapPaperTypeName(const std::string& deviceName) {
