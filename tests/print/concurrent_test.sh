@@ -3,7 +3,8 @@
 #  - 8 setting changes of different settings (several in one store) all keep their change;
 #  - a print through the rendering plug-in leaves the user's stores as they were, byte for byte
 #    (a set community name and an installed hard disk among them);
-#  - 8 prints all succeed, each job with an id and a spool file of its own.
+#  - 8 prints all succeed, each job with an id and a spool file of its own;
+#  - 4 prints on the PCL printer (drawn through GDI) each get a job id of their own too.
 # Usage: concurrent_test.sh <kwhost> <work folder>
 set -u
 kwhost=$1
@@ -65,4 +66,16 @@ ids=$(cat "$root"/print?.out | grep '^job=' | sort -u | wc -l)
 [ "$ids" -eq 8 ] || fail "8 prints got $ids different job ids"
 spooled=$(ls "$root/c/Windows/System32/spool/PRINTERS" | wc -l)
 [ "$spooled" -eq 9 ] || fail "9 jobs left $spooled spool files"
+
+# Four PCL prints at once: one job id each, and none that a PostScript job had.
+pids=()
+for i in 1 2 3 4; do
+    run print "KW-MF4500 PCL" >"$root/pcl$i.out" 2>&1 &
+    pids+=($!)
+done
+for i in 1 2 3 4; do
+    wait "${pids[$((i - 1))]}" || fail "PCL print $i failed: $(cat "$root/pcl$i.out")"
+done
+ids=$(cat "$root"/print?.out "$root"/single.out "$root"/pcl?.out | grep '^job=' | sort -u | wc -l)
+[ "$ids" -eq 13 ] || fail "13 prints got $ids different job ids"
 echo "ok"

@@ -254,10 +254,10 @@ int StartDocW(HDC hdc, const DOCINFOW* lpdi) {
     job.document = lpdi->lpszDocName ? lpdi->lpszDocName : u"";
     job.datatype = lpdi->lpszDatatype ? lpdi->lpszDatatype : u"RAW";
     SetJobOwner(job);
+    // Job ids are the machine's, as the spooler hands them out: a job printed at the same time
+    // by another process gets another id.
     bool added = EditPrinterJobs(printer, [&](std::vector<KwPlat::JobDefinition>& jobs) {
-        unsigned next = 1;
-        for (const auto& j : jobs) next = std::max(next, j.jobId + 1);
-        job.jobId = next;
+        job.jobId = NewJobId(jobs);
         jobs.push_back(job);
     });
     if (!added) {
