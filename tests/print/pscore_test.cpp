@@ -385,6 +385,10 @@ TEST_F(PSCoreTest, SpoolerJobDataCalls) {
     EXPECT_EQ(written, 3u);
     ASSERT_TRUE(EndDocPrinter(printer));
     EXPECT_EQ(SpoolFile(first), "abc");
+    // A job holds its owner's secrets (a secure print's passcode): only its owner may read it.
+    const auto permissions =
+        std::filesystem::status(KwPlat::MapPath(KwPlat::GetSpoolFilePath(kPrinter, first))).permissions();
+    EXPECT_EQ(permissions & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     // An aborted document leaves no file and no job; a document for a file goes to that file.
     const DWORD second = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
     ASSERT_TRUE(WritePrinter(printer, data, 3, &written));

@@ -200,7 +200,11 @@ BOOL EndDocPrinter(HANDLE hPrinter) {
     if (!TakeDocument(hPrinter, document)) return Fail(ERROR_SPL_NO_STARTDOC);
     const std::u16string path =
         document.outputFile.empty() ? KwPlat::GetSpoolFilePath(document.printer, document.jobId) : document.outputFile;
-    if (!WriteHostFileWhole(KwPlat::MapPath(path), document.bytes.Take())) return Fail(ERROR_WRITE_FAULT);
+    // A spooled job holds its owner's secrets (a secure print's passcode, the owner's password in
+    // the form the device reads them): readable by its owner only, as the registry's hives are.
+    // A file the application chose stays as files the user writes are.
+    const mode_t mode = document.outputFile.empty() ? 0600 : 0644;
+    if (!WriteHostFileWhole(KwPlat::MapPath(path), document.bytes.Take(), mode)) return Fail(ERROR_WRITE_FAULT);
     return TRUE;
 }
 
