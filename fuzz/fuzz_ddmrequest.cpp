@@ -21,55 +21,14 @@
 #include <vector>
 
 #include "entry/oemui.h"
+#include "fuzzddm.h"
 #include "fuzzprinter.h"
 #include "outside/ddmsession.h"
 
 namespace {
 
-constexpr char16_t kPrinterName[] = u"KW Fuzz Ddm";
 HANDLE g_printer = nullptr;
 IPrintCoreHelperPS* g_helper = nullptr;
-
-// The sample model's files in the driver folder and a PostScript printer over them.
-bool InstallPrinter() {
-    return KwFuzz::InstallSamplePrinter(kPrinterName, g_printer, {}, u"kwmf4500.ppd") &&
-           KwPlat::CreatePSCoreHelper(KwPlat::GetDriverFolder() + u"kwmf4500.ppd", nullptr, &g_helper) == S_OK;
-}
-
-// The driver's default DEVMODE becomes the printer's global default, as at installation.
-bool StoreDefaultDevmode() {
-    Kwpf::IOemUI* ui = new Kwpf::IOemUI();
-    bool stored = false;
-    if (ui->PublishDriverInterface(g_helper) == S_OK) {
-        OEMDMPARAM request{};
-        request.cbSize = sizeof request;
-        request.hPrinter = g_printer;
-        if (ui->DevMode(OEMDM_SIZE, &request) == S_OK) {
-            const DWORD privateSize = request.cbBufSize;
-            const DWORD coreEnd = sizeof(DEVMODEW) + KwPlat::kPSCoreDevmodeExtra;
-            std::vector<BYTE> devmode(coreEnd + privateSize, 0);
-            auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
-            if (KwPlat::InitCoreDevmode(g_helper, dm, coreEnd, kPrinterName)) {
-                request.pOEMDMOut = devmode.data() + coreEnd;
-                request.cbBufSize = privateSize;
-                request.pPublicDMIn = dm;
-                if (ui->DevMode(OEMDM_DEFAULT, &request) == S_OK) {
-                    dm->dmDriverExtra = static_cast<WORD>(KwPlat::kPSCoreDevmodeExtra + privateSize);
-                    std::u16string name = kPrinterName;
-                    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-                    HANDLE admin = nullptr;
-                    if (OpenPrinterW(name.data(), &admin, &all)) {
-                        PRINTER_INFO_8W record{dm};
-                        stored = SetPrinterW(admin, 8, reinterpret_cast<BYTE*>(&record), 0) != FALSE;
-                        ClosePrinter(admin);
-                    }
-                }
-            }
-        }
-    }
-    ui->Release();
-    return stored;
-}
 
 template <typename T>
 bool Take(const uint8_t*& data, size_t& size, T& value) {
@@ -83,10 +42,8 @@ bool Take(const uint8_t*& data, size_t& size, T& value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string root = (std::filesystem::temp_directory_path() / "kwpf-fuzz-ddm-XXXXXX").string();
-    if (!mkdtemp(root.data())) std::abort();
-    KwPlat::SetMachineRoot(root);
-    if (!InstallPrinter() || !StoreDefaultDevmode()) std::abort();
+    KwFuzz::UseFreshMachine("ddm", false);
+    if (!KwFuzz::InstallPrinterWithDefault(u"KW Fuzz Ddm", g_printer, g_helper)) std::abort();
     return 0;
 }
 

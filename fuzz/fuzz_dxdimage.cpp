@@ -11,6 +11,8 @@
 #include "description/dxdimage.h"
 #include "description/dxdtree.h"
 
+#include "fuzzprinter.h"
+
 namespace {
 
 void WriteHost(const std::u16string& path, const uint8_t* data, size_t size) {
@@ -23,11 +25,7 @@ void WriteHost(const std::u16string& path, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string root = (std::filesystem::temp_directory_path() / "kwpf-fuzz-dxdimage-XXXXXX").string();
-    if (!mkdtemp(root.data())) {
-        std::abort();
-    }
-    KwPlat::SetMachineRoot(root);
+    KwFuzz::UseFreshMachine("dxdimage", false);
     static const char kEmpty[] = "";
     WriteHost(u"C:\\fuzz\\base.dxd", reinterpret_cast<const uint8_t*>(kEmpty), 0);
     return 0;

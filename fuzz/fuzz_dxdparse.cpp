@@ -11,6 +11,8 @@
 #include "description/dxdimage.h"
 #include "description/dxdtree.h"
 
+#include "fuzzprinter.h"
+
 namespace {
 
 void WriteHost(const std::u16string& path, const uint8_t* data, size_t size) {
@@ -23,11 +25,7 @@ void WriteHost(const std::u16string& path, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string root = (std::filesystem::temp_directory_path() / "kwpf-fuzz-dxdparse-XXXXXX").string();
-    if (!mkdtemp(root.data())) {
-        std::abort();
-    }
-    KwPlat::SetMachineRoot(root);
+    KwFuzz::UseFreshMachine("dxdparse", false);
     // An include target that exists, so that include chains run too.
     static const char kIncluded[] = "*Feature: Inc\n{\n*Option: A\n}\n";
     WriteHost(u"C:\\fuzz\\inc.dxd", reinterpret_cast<const uint8_t*>(kIncluded), sizeof kIncluded - 1);

@@ -23,9 +23,21 @@ inline std::u16string Widen(const std::string& text) { return std::u16string(tex
 // path; aborts when it cannot. With `registryInMemory` the registry writes of the run stay in
 // memory (one registry change that never ends): a target is not slowed down by writing hive
 // files it never reads back from disk.
+// The machine root goes when the run ends (a crash leaves it, to look at beside the input).
 inline std::string UseFreshMachine(const char* name, bool registryInMemory = true) {
+    static std::string made;
     std::string root = (std::filesystem::temp_directory_path() / (std::string("kwpf-fuzz-") + name + "-XXXXXX")).string();
     if (!mkdtemp(root.data())) std::abort();
+    if (made.empty()) {
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(made, ec);
+        });
+    } else {
+        std::error_code ec;
+        std::filesystem::remove_all(made, ec);
+    }
+    made = root;
     KwPlat::SetMachineRoot(root);
     if (registryInMemory) KwPlat::BeginRegistryChange();
     return root;
