@@ -77,6 +77,13 @@ public:
         auto median = medians_.find(name);
         return median == medians_.end() ? 0 : static_cast<long>(median->second.repetitions);
     }
+    // The most repetitions any benchmark ran.
+    long MostRepetitions() const {
+        long most = 0;
+        for (const auto& [name, samples] : repetitions_) most = std::max(most, static_cast<long>(samples.size()));
+        for (const auto& [name, sample] : medians_) most = std::max(most, static_cast<long>(sample.repetitions));
+        return most;
+    }
     // The lowest and highest CPU seconds of the repetitions seen one by one; both negative when
     // the repetitions were not reported (only their aggregates).
     std::pair<double, double> CpuSpread(const std::string& name) const {

@@ -534,6 +534,51 @@ void BM_HostCallsOfACacheLoad(benchmark::State& state) {
     state.counters["cache_bytes"] = static_cast<double>(cacheBytes);
 }
 BENCHMARK(BM_HostCallsOfACacheLoad)->Unit(benchmark::kMicrosecond);
+
+// The platform's calls alone that a load from the cache makes, as the loader makes them, with no
+// work of the loader's own: the driver's record (the list of its files), the folder's listing of
+// the overlays and a look at each other input, and the cache opened, read and closed. A loader
+// on this platform cannot take less.
+void BM_PlatformCallsOfACacheLoad(benchmark::State& state) {
+    SamplePrinter& sample = Sample();
+    Kwpf::CDxdFileInfo files(sample.handle());
+    Kwpf::CDXDSingleton().GetDescription(sample.handle());  // the cache is there
+    std::vector<std::u16string> singles;
+    for (DWORD i = 0; i < files.GetFileCount(); ++i) {
+        const std::u16string name = files.GetFileName(i);
+        if (name.size() < 5 || name.compare(name.size() - 5, 5, u".dxdt") != 0) singles.push_back(name);
+    }
+    if (!files.GetConfigFile().empty()) singles.push_back(files.GetConfigFile());
+    const std::u16string overlays = files.GetFolder() + u"*.dxdt";
+    const std::u16string cache = files.GetCacheFilePath(0);
+    std::vector<BYTE> record(64 * 1024);
+    std::vector<char> buffer(Kwpf::CDxdImage::kLoadBlock);
+    for (auto _ : state) {
+        DWORD needed = 0;
+        benchmark::DoNotOptimize(
+            GetPrinterDriverW(sample.handle(), nullptr, 3, record.data(), static_cast<DWORD>(record.size()), &needed));
+        WIN32_FIND_DATAW data;
+        HANDLE search = FindFirstFileW(reinterpret_cast<LPCWSTR>(overlays.c_str()), &data);
+        if (search != INVALID_HANDLE_VALUE) {
+            while (FindNextFileW(search, &data)) {
+            }
+            FindClose(search);
+        }
+        for (const std::u16string& single : singles) {
+            HANDLE one = FindFirstFileW(reinterpret_cast<LPCWSTR>(single.c_str()), &data);
+            if (one != INVALID_HANDLE_VALUE) FindClose(one);
+        }
+        Kwpf::CKwFile file;
+        if (!file.Open(cache.c_str(), Kwpf::CKwFile::ModeRead)) {
+            state.SkipWithError("cannot open the cache");
+            break;
+        }
+        benchmark::DoNotOptimize(file.GetSize());
+        while (file.Read(buffer.data(), static_cast<DWORD>(buffer.size())) > 0) {
+        }
+    }
+}
+BENCHMARK(BM_PlatformCallsOfACacheLoad)->Unit(benchmark::kMicrosecond);
 #endif
 
 void Setup() {
@@ -554,7 +599,7 @@ std::string Kb(size_t bytes) { return std::to_string((bytes + 512) / 1024) + " K
 void Summary(const KwBench::RatioReporter& r) {
     const auto wall = [&r](const std::string& name) { return r.Seconds(name); };
     const auto cpu = [&r](const std::string& name) { return r.CpuSeconds(name); };
-    long repetitions = r.Repetitions("BM_ParseAndCompile/1");
+    const long repetitions = r.MostRepetitions();
     if (repetitions > 1) std::printf("(medians of %ld repetitions)\n", repetitions);
     KwBench::PrintGoalHeading();
 
@@ -640,6 +685,12 @@ void Summary(const KwBench::RatioReporter& r) {
         std::printf("  a look at each input of the sample printer and one read of its cache: %.0f us, %.0f%% of the "
                     "100 us the cache goal leaves\n",
                     looks * 1e6, 100.0 * looks / 100e-6);
+    }
+    const double platform = cpu("BM_PlatformCallsOfACacheLoad");
+    if (platform > 0) {
+        std::printf("  the same through the platform, as the loader calls it (the driver's record too): %.0f us, "
+                    "%.0f%% of those 100 us\n",
+                    platform * 1e6, 100.0 * platform / 100e-6);
     }
 }
 

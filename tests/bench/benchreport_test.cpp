@@ -76,6 +76,7 @@ TEST_F(RatioReporterTest, WithAggregatesOnlyTakesTheReportedMedian) {
     EXPECT_NEAR(reporter.Seconds("BM_Parse/8"), 2.0e-3, 1e-12);
     EXPECT_NEAR(reporter.CpuSeconds("BM_Parse/8"), 1.5e-3, 1e-12);
     EXPECT_EQ(reporter.Repetitions("BM_Parse/8"), 5);
+    EXPECT_EQ(reporter.MostRepetitions(), 5);
     EXPECT_LT(reporter.CpuSpread("BM_Parse/8").first, 0);
 }
 

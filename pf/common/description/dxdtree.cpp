@@ -159,7 +159,8 @@ CDxdTree::~CDxdTree() { CloseSource(); }
 
 CParseNode* CDxdTree::NewNode() {
     if (nodesInBlock_ == kNodesPerBlock) {
-        nodeBlocks_.push_back(std::make_unique<NodeBlock>());
+        // Not cleared: every node is constructed in place before it is used.
+        nodeBlocks_.push_back(std::make_unique_for_overwrite<NodeBlock>());
         nodesInBlock_ = 0;
     }
     void* place = nodeBlocks_.back()->bytes + sizeof(CParseNode) * nodesInBlock_++;
@@ -652,7 +653,7 @@ bool CDxdTree::ReadStatement() {
     }
     for (;;) {
         const RunResult run = TakeRun(state);
-        if (run == RunLineEnd || (run == RunTook && AtEnd())) {
+        if (run == RunLineEnd || run == RunDone || (run == RunTook && AtEnd())) {
             break;
         }
         int c = GetChar();
@@ -681,10 +682,11 @@ bool CDxdTree::ReadStatement() {
 
 // Takes, in one go, the bytes of the read-ahead block whose handling needs no look beyond the
 // block: blanks, ordinary characters of plain, parenthesised and quoted tokens, the changes of
-// state between them, a "*" or "/" that does not open a comment, and the line end that ends the
-// statement. Each byte is handled exactly as the character handlers would handle it. Whatever
-// needs more (comments, braces, NUL, escapes, the block's last byte after a "*" or "/", a
-// pushed-back character) is left to the character-by-character path.
+// state between them, a "*" or "/" that does not open a comment, a comment whose line and the
+// byte after it are in the block, a brace that ends the statement, and the line end that ends
+// it. Each byte is handled exactly as the character handlers would handle it. Whatever needs more
+// (NUL, escapes, a comment or a "*" or "/" at the block's end, a pushed-back character) is left
+// to the character-by-character path.
 CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
     if (pushedBack_ >= 0 || source_.pos >= source_.len) {
         return RunNone;
@@ -693,14 +695,38 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
     const unsigned char* const end = source_.buffer.get() + source_.len;
     const unsigned char* p = begin;
     RunResult result = RunNone;
+    // The byte that follows a skipped comment is taken without a test for a comment opener.
+    const unsigned char* raw = nullptr;
     // A "*" or "/" outside quotes is an ordinary character when the next byte does not complete
     // a comment opener; the next byte is then examined on its own.
     const auto ordinarySlash = [&](const unsigned char* at) {
+        if (at == raw) {
+            return true;
+        }
         if (at + 1 >= end) {
             return false;
         }
         return !((at[0] == '*' && at[1] == '%') || (at[0] == '/' && at[1] == '/'));
     };
+    // A comment opener at `at`: the byte after the opener is taken unseen, the line is skipped up
+    // to and with its line end, and the statement goes on with the next byte. Done here when all
+    // of that is in the block; `at` is then the next byte.
+    const auto skipComment = [&](const unsigned char*& at) {
+        if (end - at < 4) {
+            return false;
+        }
+        const unsigned char* q = at + 3;
+        while (q < end && *q != '\r' && *q != '\n') {
+            ++q;
+        }
+        if (end - q < 2) {
+            return false;
+        }
+        at = q + 1;
+        raw = at;
+        return true;
+    };
+    const auto isBrace = [](unsigned char c) { return c == '{' || c == '}'; };
     while (p < end) {
         if (tokenIndex_ >= 3) {
             // Characters after the third token are dropped; line ends and comments still count.
@@ -718,6 +744,9 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
                 break;
             }
             if (!ordinarySlash(p)) {
+                if (skipComment(p)) {
+                    continue;
+                }
                 break;
             }
             ++p;
@@ -755,7 +784,22 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
                 ++p;
                 continue;
             }
-            goto done;  // a brace, NUL or a comment opener
+            if (isBrace(b)) {
+                // The first token alone, else kept for the next statement.
+                if (tokenIndex_ == 0) {
+                    token += static_cast<char>(b);
+                } else {
+                    pushedBack_ = b;
+                }
+                ++p;
+                state = StateDone;
+                result = RunDone;
+                break;
+            }
+            if ((b == '*' || b == '/') && skipComment(p)) {
+                continue;
+            }
+            goto done;  // NUL, or a comment that the block does not hold
         }
         case StateToken: {
             kPlainRun.AppendRun(token, p, end);
@@ -792,6 +836,20 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
             if ((c == '*' || c == '/') && ordinarySlash(p)) {
                 token += static_cast<char>(c);
                 ++p;
+                continue;
+            }
+            if (isBrace(c)) {
+                if (tokenIndex_ == 0 && tokens_[0].empty()) {
+                    token += static_cast<char>(c);
+                } else {
+                    pushedBack_ = c;
+                }
+                ++p;
+                state = StateDone;
+                result = RunDone;
+                break;
+            }
+            if ((c == '*' || c == '/') && skipComment(p)) {
                 continue;
             }
             goto done;
@@ -832,6 +890,9 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
                 ++p;
                 continue;
             }
+            if ((c == '*' || c == '/') && skipComment(p)) {
+                continue;
+            }
             goto done;
         }
         case StateQuoted: {
@@ -854,8 +915,8 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
     }
 done:
     source_.pos += static_cast<size_t>(p - begin);
-    if (result == RunLineEnd) {
-        return RunLineEnd;
+    if (result != RunNone) {
+        return result;
     }
     return p != begin ? RunTook : RunNone;
 }

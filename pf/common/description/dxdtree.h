@@ -144,7 +144,7 @@ private:
         size_t len = 0;
         bool eof = false;
     };
-    enum RunResult { RunNone, RunTook, RunLineEnd };
+    enum RunResult { RunNone, RunTook, RunLineEnd, RunDone };
     bool Refill();
     bool SourceIsBinary();
     void ParseOpenSource(const std::u16string& name);
