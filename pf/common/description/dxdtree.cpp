@@ -727,6 +727,17 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
         return true;
     };
     const auto isBrace = [](unsigned char c) { return c == '{' || c == '}'; };
+    // A brace ends the statement: as its first token when `first`, else kept for the next one.
+    const auto endAtBrace = [&](std::string& token, bool first) {
+        if (first) {
+            token += static_cast<char>(*p);
+        } else {
+            pushedBack_ = *p;
+        }
+        ++p;
+        state = StateDone;
+        result = RunDone;
+    };
     while (p < end) {
         if (tokenIndex_ >= 3) {
             // Characters after the third token are dropped; line ends and comments still count.
@@ -785,15 +796,7 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
                 continue;
             }
             if (isBrace(b)) {
-                // The first token alone, else kept for the next statement.
-                if (tokenIndex_ == 0) {
-                    token += static_cast<char>(b);
-                } else {
-                    pushedBack_ = b;
-                }
-                ++p;
-                state = StateDone;
-                result = RunDone;
+                endAtBrace(token, tokenIndex_ == 0);
                 break;
             }
             if ((b == '*' || b == '/') && skipComment(p)) {
@@ -839,14 +842,7 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
                 continue;
             }
             if (isBrace(c)) {
-                if (tokenIndex_ == 0 && tokens_[0].empty()) {
-                    token += static_cast<char>(c);
-                } else {
-                    pushedBack_ = c;
-                }
-                ++p;
-                state = StateDone;
-                result = RunDone;
+                endAtBrace(token, tokenIndex_ == 0 && tokens_[0].empty());
                 break;
             }
             if ((c == '*' || c == '/') && skipComment(p)) {
