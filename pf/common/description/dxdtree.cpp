@@ -189,8 +189,17 @@ uint32_t CDxdTree::HashText(std::string_view text) {
         n -= 8;
     }
     if (n) {
-        uint64_t w = 0;
-        std::memcpy(&w, p, n);
+        // The last bytes without a copy of variable length: two overlapping words, or the first,
+        // middle and last byte (the length is in the hash already).
+        uint64_t w;
+        if (n >= 4) {
+            uint32_t first, last;
+            std::memcpy(&first, p, 4);
+            std::memcpy(&last, p + n - 4, 4);
+            w = (uint64_t(first) << 32) | last;
+        } else {
+            w = uint64_t(p[0]) | uint64_t(p[n / 2]) << 8 | uint64_t(p[n - 1]) << 16;
+        }
         h = (h ^ w) * kMul;
         h ^= h >> 32;
     }
