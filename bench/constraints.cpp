@@ -1,7 +1,8 @@
 // The cost of one resolve of the constraint handler over the sample model's rules, and over the
 // same rules with 10 and 100 times as many rules: rules that do not touch the changed feature,
-// and rules that do (each one is evaluated for the change; the "resolved" counter tells whether
-// the change could be made).
+// and rules that do (each one is evaluated for the change). Every row must come to what the
+// sample's rules alone give (the change made, with the same solutions), so that the rows differ
+// only in the rules looked at; a row that does not fails, and the program exits with status 2.
 #include <benchmark/benchmark.h>
 #include <kwplat/control.h>
 
@@ -214,7 +215,10 @@ int CountRules(const std::string& text) {
 
 // Rules in arrays of four entries like the sample's, over features of their own (defined too,
 // so that the engine finds their current options). Touching rules begin with the change itself,
-// so that every one of them takes part in resolving it.
+// so that every one of them is evaluated for it; each array also holds a condition that the
+// settings do not meet (another feature at an option other than its current one), so that none
+// of them acts and the change resolves as with the sample's rules alone: every row does the same
+// work, and only the number of rules to look at grows.
 std::string MakeExtraRules(int count, bool touching) {
     std::string t;
     for (int f = 0; f < 13; ++f) {
@@ -224,11 +228,16 @@ std::string MakeExtraRules(int count, bool touching) {
     }
     for (int i = 0; i < count; ++i) {
         if (i % 4 == 0) t += "*ConstraintsArray: BenchExtra" + std::to_string(i / 4) + "\n{\n";
-        const std::string first = touching ? std::string(kFeature) + "." + kOption
-                                           : "BenchFeature" + std::to_string(i % 97) + ".Option" + std::to_string(i % 5);
-        const char* action = i % 4 == 0 ? "NORMAL" : i % 4 == 1 ? "SILENTCHANGE" : i % 4 == 2 ? "DIMOUT" : "CHANGE";
-        t += "    *Constraint: LIST(" + first + ", " + action + ", BenchOther" + std::to_string(i % 13) + ".Option" +
-             std::to_string(1 + i % 4) + ")\n";
+        const std::string other = "BenchOther" + std::to_string(i / 4 % 13);
+        if (touching && i % 4 == 0) {
+            t += "    *Constraint: LIST(" + other + ".Option" + std::to_string(1 + i / 4 % 4) + ", NORMAL, NONE)\n";
+        } else {
+            const std::string first = touching ? std::string(kFeature) + "." + kOption
+                                               : "BenchFeature" + std::to_string(i % 97) + ".Option" + std::to_string(i % 5);
+            const char* action = i % 4 == 0 ? "NORMAL" : i % 4 == 1 ? "SILENTCHANGE" : i % 4 == 2 ? "DIMOUT" : "CHANGE";
+            t += "    *Constraint: LIST(" + first + ", " + action + ", " + other + ".Option" + std::to_string(1 + i % 4) +
+                 ")\n";
+        }
         if (i % 4 == 3 || i + 1 == count) t += "}\n";
     }
     return t;
@@ -268,30 +277,68 @@ std::unique_ptr<CDeviceDescription_PlugIn> LoadSample(int extra, bool touching) 
     return std::make_unique<CDeviceDescription_PlugIn_bin>(image);
 }
 
+// What one resolve of the change gives: whether it could be made, and its solutions.
+struct Outcome {
+    bool resolved = false;
+    std::vector<std::pair<std::string, std::string>> solutions;
+    bool operator==(const Outcome&) const = default;
+};
+
+struct Resolver {
+    std::unique_ptr<CDeviceDescription_PlugIn> description;
+    std::unique_ptr<DescriptionModel> model;
+    std::unique_ptr<CCstHandler> handler;
+
+    Resolver(int extra, bool touching) : description(LoadSample(extra, touching)) {
+        model = std::make_unique<DescriptionModel>(description.get());
+        for (const auto& [feature, value] : kStart) model->Set(feature, value);
+        handler.reset(CCstHandler::Create(description.get(), model.get()));
+    }
+    Outcome Resolve() {
+        Outcome outcome;
+        CFinalSolutionsInfo final;
+        outcome.resolved = handler->Resolve(0, 0, kFeature, kOption, final);
+        for (const auto& record : final.GetSolutions()) outcome.solutions.emplace_back(record.feature, record.value);
+        return outcome;
+    }
+};
+
+// The change resolved over the sample's rules alone: what every row must come to.
+const Outcome& SampleOutcome() {
+    static const Outcome outcome = [] {
+        Resolver resolver(0, false);
+        return resolver.handler ? resolver.Resolve() : Outcome();
+    }();
+    return outcome;
+}
+
+bool g_failed = false;
+
 // range(0): how many times the sample's rule count the description holds (1, 10, 100);
 // range(1): 1 when the added rules touch the changed feature.
 void BM_Resolve(benchmark::State& state) {
-    LoadSample(0, false);
+    const Outcome& expected = SampleOutcome();
     const int extra = g_sampleRules * static_cast<int>(state.range(0) - 1);
-    std::unique_ptr<CDeviceDescription_PlugIn> description = LoadSample(extra, state.range(1) == 1);
-    DescriptionModel model(description.get());
-    for (const auto& [feature, value] : kStart) model.Set(feature, value);
-    std::unique_ptr<CCstHandler> handler(CCstHandler::Create(description.get(), &model));
-    if (!handler) {
-        state.SkipWithError("no handler");
+    Resolver resolver(extra, state.range(1) == 1);
+    if (!resolver.handler || !expected.resolved) {
+        state.SkipWithError(resolver.handler ? "the change does not resolve over the sample's rules" : "no handler");
+        g_failed = true;
         return;
     }
-    bool resolved = false;
-    size_t solutions = 0;
+    Outcome outcome;
     for (auto _ : state) {
         CFinalSolutionsInfo final;
-        resolved = handler->Resolve(0, 0, kFeature, kOption, final);
-        solutions = final.GetSolutions().size();
-        benchmark::DoNotOptimize(solutions);
+        benchmark::DoNotOptimize(resolver.handler->Resolve(0, 0, kFeature, kOption, final));
+    }
+    // The added rules only add work: the change comes to what the sample's rules alone give.
+    outcome = resolver.Resolve();
+    if (!(outcome == expected)) {
+        state.SkipWithError("the change does not resolve as over the sample's rules alone");
+        g_failed = true;
     }
     state.counters["rules"] = g_sampleRules + extra;
-    state.counters["resolved"] = resolved ? 1 : 0;
-    state.counters["solutions"] = static_cast<double>(solutions);
+    state.counters["resolved"] = outcome.resolved ? 1 : 0;
+    state.counters["solutions"] = static_cast<double>(outcome.solutions.size());
 }
 BENCHMARK(BM_Resolve)->ArgsProduct({{1, 10, 100}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
@@ -311,5 +358,5 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::error_code ec;
     std::filesystem::remove_all(g_root, ec);
-    return 0;
+    return g_failed ? 2 : 0;
 }

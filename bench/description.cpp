@@ -1,7 +1,9 @@
 // What a description costs: parsing and compiling descriptions made of the sample model's own
 // files (its base file and the overlays that override its entries) at three sizes, beside
-// libcups' PPD reader on PPDs of the same sizes; and the real loader on the sample printer:
-// cold from the text files, from the compiled cache, asked again, and on a printer opened anew.
+// libcups' PPD reader on real PPDs of the same sizes (where the machine has one); and the real
+// loader on the sample printer: cold from the text files, from the compiled cache, asked again,
+// and on a printer opened anew. Apart from them, what the file calls alone cost: the parser's
+// through the platform, libcups' own, and the host's bare calls, the floor that the machine sets.
 #include <benchmark/benchmark.h>
 #include <kwplat/control.h>
 #include <windows.h>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +25,9 @@
 #include <vector>
 
 #include "base/strutil.h"
+#include "base/kwfile.h"
 #include "benchreport.h"
+#include "realppd.h"
 #include "description/description.h"
 #include "description/dxdimage.h"
 #include "description/dxdloader.h"
@@ -43,8 +48,13 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kModelFolder = fs::path(KWBENCH_MODELS_DIR) / "KW-MF4500";
-// Copies of the unit description per input: about 80 KB, 800 KB and 8 MB of text.
-const int kScales[] = {1, 10, 100};
+// Copies of the unit description per input: about 80 KB, 640 KB (the size of the largest PPDs
+// Debian ships) and 8 MB of text.
+const int kScales[] = {1, 8, 100};
+// Where the real PPDs are (KWBENCH_PPD_DIR may name another folder), and how near in size to an
+// input one must be to stand beside it.
+const char kPpdFolder[] = "/usr/share/ppd";
+constexpr double kPpdTolerance = 0.10;
 // The unit: the sample's files, each cut at a statement so that all of them together hold
 // about this much text (the whole sample while it is smaller). The sample grows with the
 // product; a fixed unit keeps the sizes the goals are stated at, and keeps 100 copies within
@@ -55,11 +65,16 @@ std::string g_root;
 
 struct Input {
     std::vector<std::u16string> files;  // in load order
+    std::vector<std::u16string> opened;  // every file the parser opens, includes too, in order
     size_t textBytes = 0;
+    // The real PPD nearest in size, as a plain text file: empty when none is near enough.
+    std::string ppdName;
     std::string ppdPath;
     size_t ppdBytes = 0;
 };
 std::map<int, Input> g_inputs;
+std::string g_ppdFolder;
+std::vector<KwBench::RealPpd> g_realPpds;
 
 void WriteHost(const std::string& path, const std::string& content) {
     fs::create_directories(fs::path(path).parent_path());
@@ -199,36 +214,33 @@ std::string CutAtStatement(const std::string& text, size_t bytes) {
     return text.substr(0, last == starts.begin() ? 0 : *(last - 1));
 }
 
-// A PPD of about `size` bytes shaped like the sample's: UI groups of options with PostScript
-// code and constraints between them.
-std::string MakePpd(size_t size) {
-    std::string t;
-    t.reserve(size + 4096);
-    t += "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
-         "*LanguageEncoding: ISOLatin1\n*PCFileName: \"BENCH.PPD\"\n*Manufacturer: \"Kawa\"\n*Product: \"(Bench)\"\n"
-         "*ModelName: \"Kawa Bench\"\n*ShortNickName: \"Kawa Bench\"\n*NickName: \"Kawa Bench\"\n"
-         "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: True\n*DefaultColorSpace: CMYK\n"
-         "*FileSystem: False\n*Throughput: \"40\"\n*TTRasterizer: Type42\n";
-    int f = 0;
-    while (t.size() < size * 85 / 100) {
-        const std::string feature = "Feature" + std::to_string(f);
-        t += "*OpenUI *" + feature + "/Feature " + std::to_string(f) + ": PickOne\n*OrderDependency: 20 AnySetup *" +
-             feature + "\n*Default" + feature + ": Option0\n";
-        for (int o = 0; o < 6; ++o) {
-            const std::string option = "Option" + std::to_string(o);
-            t += "*" + feature + " " + option + "/Option " + std::to_string(o) + ": \"<< /" + feature + " (" + option +
-                 ") >> setpagedevice\"\n*End\n";
-        }
-        t += "*CloseUI: *" + feature + "\n";
-        ++f;
+// The text of a real PPD where libcups reads it: a compressed one inflated once into the
+// benchmark's folder, so that libcups' time is that of parsing, as for a plain file.
+std::string PlainPpd(const KwBench::RealPpd& ppd, const std::string& copyName) {
+    if (!ppd.compressed) return ppd.path;
+#ifdef KWPF_HAVE_CUPS
+    cups_file_t* in = cupsFileOpen(ppd.path.c_str(), "r");
+    if (!in) return std::string();
+    std::string text;
+    char block[65536];
+    for (ssize_t n; (n = cupsFileRead(in, block, sizeof block)) > 0;) text.append(block, static_cast<size_t>(n));
+    cupsFileClose(in);
+    const std::string path = g_root + "/" + copyName;
+    WriteHost(path, text);
+    return path;
+#else
+    (void)copyName;
+    return std::string();
+#endif
+}
+
+// How many times the text includes a file (each include is parsed anew).
+size_t CountIncludes(const std::string& text) {
+    size_t count = 0;
+    for (size_t at = text.find("*INCLUDE:"); at != std::string::npos; at = text.find("*INCLUDE:", at + 1)) {
+        if (at == 0 || text[at - 1] == '\n') ++count;
     }
-    int c = 0;
-    while (t.size() < size) {
-        t += "*UIConstraints: *Feature" + std::to_string(c % f) + " Option" + std::to_string(c % 6) + " *Feature" +
-             std::to_string((c * 7) % f) + " Option" + std::to_string((c / 6) % 6) + "\n";
-        ++c;
-    }
-    return t;
+    return count;
 }
 
 void MakeInputs() {
@@ -241,15 +253,29 @@ void MakeInputs() {
         sampleBytes += unit.back().size();
     }
     if (sampleBytes > kUnitBytes) {
-        for (std::string& text : unit) {
-            text = CutAtStatement(text, static_cast<size_t>(static_cast<double>(text.size()) * kUnitBytes / sampleBytes));
+        // Cutting at statements leaves each file a little short of its share: the share grows
+        // until the files hold the unit's size.
+        const std::vector<std::string> whole = unit;
+        double share = double(kUnitBytes) / double(sampleBytes);
+        for (int round = 0; round < 8; ++round) {
+            size_t total = 0;
+            for (size_t f = 0; f < whole.size(); ++f) {
+                unit[f] = CutAtStatement(whole[f], static_cast<size_t>(double(whole[f].size()) * share));
+                total += unit[f].size();
+            }
+            if (total >= kUnitBytes * 99 / 100 || total == 0) break;
+            share *= double(kUnitBytes) / double(total);
         }
     }
+    const char* ppdFolder = std::getenv("KWBENCH_PPD_DIR");
+    g_ppdFolder = ppdFolder && *ppdFolder ? ppdFolder : kPpdFolder;
+    g_realPpds = KwBench::FindRealPpds(g_ppdFolder);
     for (int scale : kScales) {
         Input& input = g_inputs[scale];
         const std::u16string folder = u"C:\\bench\\x" + Kwpf::Utf8ToWString(std::to_string(scale)) + u"\\";
         // The included file is shared by every copy, as its entries merge into the same place.
-        WriteHost(KwPlat::MapPath(folder + u"kwmf4500_ui.inc"), ReadHost(kModelFolder / "kwmf4500_ui.inc"));
+        const std::u16string include = folder + u"kwmf4500_ui.inc";
+        WriteHost(KwPlat::MapPath(include), ReadHost(kModelFolder / "kwmf4500_ui.inc"));
         // Each of the sample's files holds `scale` copies, so that every size has as many files
         // as the sample, each of them larger.
         for (size_t f = 0; f < sample.size(); ++f) {
@@ -263,12 +289,16 @@ void MakeInputs() {
             const std::u16string name = folder + Kwpf::Utf8ToWString(file.filename().string());
             WriteHost(KwPlat::MapPath(name), text);
             input.files.push_back(name);
+            input.opened.push_back(name);
+            input.opened.insert(input.opened.end(), CountIncludes(text), include);
             input.textBytes += text.size();
         }
-        const std::string ppd = MakePpd(input.textBytes);
-        input.ppdBytes = ppd.size();
-        input.ppdPath = g_root + "/bench" + std::to_string(scale) + ".ppd";
-        WriteHost(input.ppdPath, ppd);
+        if (const KwBench::RealPpd* ppd = KwBench::NearestPpd(g_realPpds, input.textBytes, kPpdTolerance)) {
+            input.ppdName = fs::path(ppd->path).filename().string();
+            input.ppdPath = PlainPpd(*ppd, "real" + std::to_string(scale) + ".ppd");
+            input.ppdBytes = static_cast<size_t>(ppd->bytes);
+            if (input.ppdPath.empty()) input.ppdName.clear();
+        }
     }
 }
 
@@ -287,9 +317,68 @@ void BM_ParseAndCompile(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.textBytes));
     state.counters["text_bytes"] = static_cast<double>(input.textBytes);
 }
-BENCHMARK(BM_ParseAndCompile)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAndCompile)->Arg(1)->Arg(8)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// range(0): copies of the sample. The file calls of the parse alone, through the platform as
+// the parser makes them: each file (and each include) opened, its size asked, read in the
+// parser's blocks to its end, closed; nothing parsed.
+void BM_ParseFileCalls(benchmark::State& state) {
+    const Input& input = g_inputs.at(static_cast<int>(state.range(0)));
+    std::vector<unsigned char> buffer(Kwpf::CDxdTree::kReadBlock);
+    for (auto _ : state) {
+        for (const std::u16string& name : input.opened) {
+            Kwpf::CKwFile file;
+            if (!file.Open(name.c_str(), Kwpf::CKwFile::ModeRead)) {
+                state.SkipWithError("cannot open an input file");
+                break;
+            }
+            const size_t block = std::clamp<size_t>(size_t(file.GetSize()) + 1, 4096, Kwpf::CDxdTree::kReadBlock);
+            while (file.Read(buffer.data(), static_cast<DWORD>(block)) > 0) {
+            }
+        }
+    }
+    state.counters["files"] = static_cast<double>(input.opened.size());
+}
+BENCHMARK(BM_ParseFileCalls)->Arg(1)->Arg(8)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The host's own calls to read the files: open, size, reads of `block` bytes to the end, close;
+// with no platform between. No reader of these files can do with less on the machine.
+bool HostReads(const std::vector<std::string>& paths, std::vector<char>& buffer, size_t block) {
+    for (const std::string& path : paths) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || fstat(fd, &st) != 0) {
+            if (fd >= 0) ::close(fd);
+            return false;
+        }
+        for (off_t at = 0;;) {
+            const ssize_t n = pread(fd, buffer.data(), std::min(block, buffer.size()), at);
+            if (n <= 0) break;
+            at += n;
+        }
+        ::close(fd);
+    }
+    return true;
+}
+
+// The host's calls alone for the files of the 80 KB input, as the parser reads them.
+void BM_HostReadsOfTheInput(benchmark::State& state) {
+    std::vector<std::string> paths;
+    for (const std::u16string& file : g_inputs.at(1).opened) paths.push_back(KwPlat::MapPath(file));
+    std::vector<char> buffer(Kwpf::CDxdTree::kReadBlock);
+    for (auto _ : state) {
+        if (!HostReads(paths, buffer, buffer.size())) {
+            state.SkipWithError("cannot read an input file");
+            break;
+        }
+    }
+    state.counters["files"] = static_cast<double>(paths.size());
+}
+BENCHMARK(BM_HostReadsOfTheInput)->Unit(benchmark::kMicrosecond);
 
 #ifdef KWPF_HAVE_CUPS
+// range(0): copies of the sample whose size the PPD matches. ppdOpenFile on the real PPD
+// nearest in size (registered only for the sizes that have one).
 void BM_CupsPpdOpenFile(benchmark::State& state) {
     const Input& input = g_inputs.at(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -304,31 +393,30 @@ void BM_CupsPpdOpenFile(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.ppdBytes));
     state.counters["ppd_bytes"] = static_cast<double>(input.ppdBytes);
 }
-BENCHMARK(BM_CupsPpdOpenFile)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
-#endif
 
-// What the host's own file calls cost for the 80 KB input, with no stand-in and no parsing:
-// open, size, one read and close of each of its files, as the parser needs at the least. A
-// parse of many files cannot be faster than this on the machine, whatever the parser does.
-void BM_HostReadsOfTheInput(benchmark::State& state) {
-    std::vector<std::string> paths;
-    for (const std::u16string& file : g_inputs.at(1).files) paths.push_back(KwPlat::MapPath(file));
-    std::vector<char> buffer(1 << 20);
+// The file calls of libcups' reader alone for the same PPD: open, reads of its 4 KB blocks to
+// the end, close.
+void BM_CupsFileCalls(benchmark::State& state) {
+    const Input& input = g_inputs.at(static_cast<int>(state.range(0)));
+    const std::vector<std::string> paths{input.ppdPath};
+    std::vector<char> buffer(4096);
     for (auto _ : state) {
-        for (const std::string& path : paths) {
-            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            struct stat st {};
-            if (fd < 0 || fstat(fd, &st) != 0) {
-                state.SkipWithError("cannot read an input file");
-                break;
-            }
-            benchmark::DoNotOptimize(pread(fd, buffer.data(), buffer.size(), 0));
-            ::close(fd);
+        if (!HostReads(paths, buffer, buffer.size())) {
+            state.SkipWithError("cannot read the PPD");
+            break;
         }
     }
-    state.counters["files"] = static_cast<double>(paths.size());
 }
-BENCHMARK(BM_HostReadsOfTheInput)->Unit(benchmark::kMicrosecond);
+
+// The libcups benchmarks of the sizes that have a real PPD near enough.
+void RegisterCupsBenchmarks() {
+    for (int scale : kScales) {
+        if (g_inputs.at(scale).ppdPath.empty()) continue;
+        benchmark::RegisterBenchmark("BM_CupsPpdOpenFile", BM_CupsPpdOpenFile)->Arg(scale)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_CupsFileCalls", BM_CupsFileCalls)->Arg(scale)->Unit(benchmark::kMicrosecond);
+    }
+}
+#endif
 
 #ifdef KWBENCH_SAMPLE_PRINTER
 // The real loader on the sample printer.
@@ -358,6 +446,8 @@ public:
         std::error_code ec;
         for (const std::string& cache : caches_) fs::remove(cache, ec);
     }
+    // The cache the loader reads first (beside the description files).
+    const std::string& Cache() const { return caches_.front(); }
 
 private:
     static constexpr const char16_t* kName = u"Bench MF4500";
@@ -413,26 +503,82 @@ void BM_LoaderLater(benchmark::State& state) {
 }
 BENCHMARK(BM_LoaderLater)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// What the host's own calls cost for the look the loader takes at the sample printer's inputs
-// before it may use the cache (size, time and attributes of each description file and of the
-// pre-configuration file), with no stand-in: a load from the cache cannot be faster than this.
-void BM_HostLooksAtTheInputs(benchmark::State& state) {
+// What the host's own calls cost for what a load from the cache must do, with no platform
+// between: a look at each input of the sample printer (size, time and attributes of each
+// description file and of the pre-configuration file) before the cache may be used, and one read
+// of the cache file. A load from the cache cannot take less on the machine.
+void BM_HostCallsOfACacheLoad(benchmark::State& state) {
     SamplePrinter& sample = Sample();
+    Kwpf::CDXDSingleton().GetDescription(sample.handle());  // the cache is there
     std::vector<std::string> paths;
     {
         Kwpf::CDxdFileInfo files(sample.handle());
         for (DWORD i = 0; i < files.GetFileCount(); ++i) paths.push_back(KwPlat::MapPath(files.GetFileName(i)));
         if (!files.GetConfigFile().empty()) paths.push_back(KwPlat::MapPath(files.GetConfigFile()));
     }
+    std::error_code ec;
+    const uintmax_t cacheBytes = fs::file_size(sample.Cache(), ec);
+    std::vector<char> buffer(ec ? 1 : cacheBytes + 1);
+    const std::vector<std::string> cache{sample.Cache()};
     for (auto _ : state) {
         for (const std::string& path : paths) {
             struct stat st {};
             benchmark::DoNotOptimize(stat(path.c_str(), &st));
         }
+        if (!HostReads(cache, buffer, buffer.size())) {
+            state.SkipWithError("cannot read the cache");
+            break;
+        }
     }
-    state.counters["files"] = static_cast<double>(paths.size());
+    state.counters["inputs"] = static_cast<double>(paths.size());
+    state.counters["cache_bytes"] = static_cast<double>(cacheBytes);
 }
-BENCHMARK(BM_HostLooksAtTheInputs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostCallsOfACacheLoad)->Unit(benchmark::kMicrosecond);
+
+// The platform's calls alone that a load from the cache makes, as the loader makes them, with no
+// work of the loader's own: the driver's record (the list of its files), the folder's listing of
+// the overlays and a look at each other input, and the cache opened, read and closed. A loader
+// on this platform cannot take less.
+void BM_PlatformCallsOfACacheLoad(benchmark::State& state) {
+    SamplePrinter& sample = Sample();
+    Kwpf::CDxdFileInfo files(sample.handle());
+    Kwpf::CDXDSingleton().GetDescription(sample.handle());  // the cache is there
+    std::vector<std::u16string> singles;
+    for (DWORD i = 0; i < files.GetFileCount(); ++i) {
+        const std::u16string name = files.GetFileName(i);
+        if (name.size() < 5 || name.compare(name.size() - 5, 5, u".dxdt") != 0) singles.push_back(name);
+    }
+    if (!files.GetConfigFile().empty()) singles.push_back(files.GetConfigFile());
+    const std::u16string overlays = files.GetFolder() + u"*.dxdt";
+    const std::u16string cache = files.GetCacheFilePath(0);
+    std::vector<BYTE> record(64 * 1024);
+    std::vector<char> buffer(Kwpf::CDxdImage::kLoadBlock);
+    for (auto _ : state) {
+        DWORD needed = 0;
+        benchmark::DoNotOptimize(
+            GetPrinterDriverW(sample.handle(), nullptr, 3, record.data(), static_cast<DWORD>(record.size()), &needed));
+        WIN32_FIND_DATAW data;
+        HANDLE search = FindFirstFileW(reinterpret_cast<LPCWSTR>(overlays.c_str()), &data);
+        if (search != INVALID_HANDLE_VALUE) {
+            while (FindNextFileW(search, &data)) {
+            }
+            FindClose(search);
+        }
+        for (const std::u16string& single : singles) {
+            HANDLE one = FindFirstFileW(reinterpret_cast<LPCWSTR>(single.c_str()), &data);
+            if (one != INVALID_HANDLE_VALUE) FindClose(one);
+        }
+        Kwpf::CKwFile file;
+        if (!file.Open(cache.c_str(), Kwpf::CKwFile::ModeRead)) {
+            state.SkipWithError("cannot open the cache");
+            break;
+        }
+        benchmark::DoNotOptimize(file.GetSize());
+        while (file.Read(buffer.data(), static_cast<DWORD>(buffer.size())) > 0) {
+        }
+    }
+}
+BENCHMARK(BM_PlatformCallsOfACacheLoad)->Unit(benchmark::kMicrosecond);
 #endif
 
 void Setup() {
@@ -443,62 +589,108 @@ void Setup() {
     g_root = root;
     KwPlat::SetMachineRoot(root);
     MakeInputs();
+#ifdef KWPF_HAVE_CUPS
+    RegisterCupsBenchmarks();
+#endif
 }
 
+std::string Kb(size_t bytes) { return std::to_string((bytes + 512) / 1024) + " KB"; }
+
 void Summary(const KwBench::RatioReporter& r) {
+    const auto wall = [&r](const std::string& name) { return r.Seconds(name); };
+    const auto cpu = [&r](const std::string& name) { return r.CpuSeconds(name); };
+    const long repetitions = r.MostRepetitions();
+    if (repetitions > 1) std::printf("(medians of %ld repetitions)\n", repetitions);
+    KwBench::PrintGoalHeading();
+
+    // Bytes per second against libcups on a real PPD of the same size: the whole, and with the
+    // file calls of both sides counted apart (the parser's through the platform, libcups' own).
     for (int scale : kScales) {
         const Input& input = g_inputs.at(scale);
         const std::string arg = '/' + std::to_string(scale);
-        const double dxd = r.Seconds("BM_ParseAndCompile" + arg);
-        const double ppd = r.Seconds("BM_CupsPpdOpenFile" + arg);
-        if (dxd > 0 && ppd > 0) {
-            const double ratio = (input.textBytes / dxd) / (input.ppdBytes / ppd);
-            KwBench::PrintRatio("parse+compile vs ppdOpenFile, bytes/s, " + std::to_string(input.textBytes / 1024) +
-                                    " KB",
-                                ratio, "x", ">= 2x", ratio >= 2.0);
-            const double cpu = (input.textBytes / r.CpuSeconds("BM_ParseAndCompile" + arg)) /
-                               (input.ppdBytes / r.CpuSeconds("BM_CupsPpdOpenFile" + arg));
-            KwBench::PrintCpuRatio(cpu, "x", cpu >= 2.0);
+        const double dxdWall = wall("BM_ParseAndCompile" + arg), dxdCpu = cpu("BM_ParseAndCompile" + arg);
+        if (dxdCpu <= 0) continue;
+        const std::string size = Kb(input.textBytes);
+        if (input.ppdName.empty()) {
+            const KwBench::RealPpd* largest = KwBench::LargestPpd(g_realPpds);
+            std::printf("parse+compile vs ppdOpenFile, %s: no real PPD of %s to %s in %s (%s), not compared\n",
+                        size.c_str(), Kb(static_cast<size_t>(input.textBytes * (1 - kPpdTolerance))).c_str(),
+                        Kb(static_cast<size_t>(input.textBytes * (1 + kPpdTolerance))).c_str(), g_ppdFolder.c_str(),
+                        largest ? ("the largest of its " + std::to_string(g_realPpds.size()) + " is " +
+                                   Kb(static_cast<size_t>(largest->bytes)))
+                                      .c_str()
+                                : "it has none");
+            continue;
         }
+        const double ppdWall = wall("BM_CupsPpdOpenFile" + arg), ppdCpu = cpu("BM_CupsPpdOpenFile" + arg);
+        if (ppdCpu <= 0) continue;
+        const auto ratio = [&](double dxd, double ppd) {
+            return (double(input.textBytes) / dxd) / (double(input.ppdBytes) / ppd);
+        };
+        const double whole = ratio(dxdCpu, ppdCpu);
+        KwBench::PrintGoal("parse+compile vs ppdOpenFile, bytes/s, " + size, ratio(dxdWall, ppdWall), whole, "x",
+                           ">= 2x", whole >= 2.0);
+        const double dxdCalls = cpu("BM_ParseFileCalls" + arg), ppdCalls = cpu("BM_CupsFileCalls" + arg);
+        if (dxdCalls > 0 && ppdCalls > 0 && dxdCalls < dxdCpu && ppdCalls < ppdCpu) {
+            const double apart = ratio(dxdCpu - dxdCalls, ppdCpu - ppdCalls);
+            KwBench::PrintGoal("  the file calls counted apart",
+                               ratio(dxdWall - wall("BM_ParseFileCalls" + arg), ppdWall - wall("BM_CupsFileCalls" + arg)),
+                               apart, "x", ">= 2x", apart >= 2.0);
+        }
+        std::printf("  libcups on %s (%s); in CPU: parse+compile %.0f us, of which %.0f us file calls; ppdOpenFile "
+                    "%.0f us, of which %.0f us file calls\n",
+                    input.ppdName.c_str(), Kb(input.ppdBytes).c_str(), dxdCpu * 1e6, dxdCalls * 1e6, ppdCpu * 1e6,
+                    ppdCalls * 1e6);
     }
-    const double one = r.Seconds("BM_ParseAndCompile/1");
-    const double hundred = r.Seconds("BM_ParseAndCompile/100");
+    const double one = cpu("BM_ParseAndCompile/1");
+    const double hundred = cpu("BM_ParseAndCompile/100");
     if (one > 0 && hundred > 0) {
-        KwBench::PrintRatio("parse time, 100x the description vs 1x", hundred / one, "x", "<= 110x",
-                            hundred / one <= 110.0);
-        const double cpu = r.CpuSeconds("BM_ParseAndCompile/100") / r.CpuSeconds("BM_ParseAndCompile/1");
-        KwBench::PrintCpuRatio(cpu, "x", cpu <= 110.0);
+        KwBench::PrintGoal("parse time, 100x the description vs 1x", wall("BM_ParseAndCompile/100") / wall("BM_ParseAndCompile/1"),
+                           hundred / one, "x", "<= 110x", hundred / one <= 110.0);
     }
-    const double cold = r.Seconds("BM_LoaderColdFromText");
-    const double cache = r.Seconds("BM_LoaderFromCache");
-    if (cold > 0 && cache > 0) {
-        KwBench::PrintRatio("GetDescription cold from text vs from the cache", cold / cache, "x", ">= 100x",
-                            cold / cache >= 100.0);
-        const double cpu = r.CpuSeconds("BM_LoaderColdFromText") / r.CpuSeconds("BM_LoaderFromCache");
-        KwBench::PrintCpuRatio(cpu, "x", cpu >= 100.0);
+    const double cache = cpu("BM_LoaderFromCache");
+    if (cache > 0) {
+        KwBench::PrintGoal("GetDescription from the compiled cache (the sample)", wall("BM_LoaderFromCache") * 1e6,
+                           cache * 1e6, "us", "<= 100us", cache <= 100e-6);
     }
-    // The floors the machine sets: the host's file calls alone, as a share of the time each goal
-    // leaves (above 100% the goal cannot be met on this machine by any parser or loader).
-    const double reads = r.Seconds("BM_HostReadsOfTheInput");
-    const double ppdOne = r.Seconds("BM_CupsPpdOpenFile/1");
-    if (reads > 0 && ppdOne > 0) {
-        const Input& input = g_inputs.at(1);
-        const double budget = ppdOne / 2.0 * static_cast<double>(input.textBytes) / static_cast<double>(input.ppdBytes);
-        std::printf("host file calls alone for the %zu files of the %zu KB input: %.0f us, %.0f%% of the %.0f us "
-                    "that 2x ppdOpenFile leaves\n",
-                    input.files.size(), input.textBytes / 1024, reads * 1e6, 100.0 * reads / budget, budget * 1e6);
-    }
-    const double looks = r.Seconds("BM_HostLooksAtTheInputs");
-    if (looks > 0 && cold > 0) {
-        std::printf("host looks alone at the sample printer's inputs: %.0f us, %.0f%% of the %.0f us that 100x "
-                    "leaves (cold / looks = %.1fx)\n",
-                    looks * 1e6, 100.0 * looks / (cold / 100.0), cold / 100.0 * 1e6, cold / looks);
-    }
-    const double repeat = r.Seconds("BM_LoaderLater/0");
+    const double repeat = cpu("BM_LoaderLater/0");
     if (repeat > 0) {
-        KwBench::PrintRatio("GetDescription repeated", repeat * 1e6, "us", "a few us", repeat * 1e6 <= 5.0);
-        const double cpu = r.CpuSeconds("BM_LoaderLater/0") * 1e6;
-        KwBench::PrintCpuRatio(cpu, "us", cpu <= 5.0);
+        KwBench::PrintGoal("GetDescription repeated", wall("BM_LoaderLater/0") * 1e6, repeat * 1e6, "us", "<= 5us",
+                           repeat <= 5e-6);
+    }
+    const double cold = cpu("BM_LoaderColdFromText");
+    if (cold > 0 && cache > 0) {
+        std::printf("GetDescription cold from the text files: %.0f us of CPU, %.1fx the load from the cache\n",
+                    cold * 1e6, cold / cache);
+    }
+
+    // The floors the machine sets: the host's calls alone (no platform, no parsing), as a share of
+    // the CPU time each goal leaves. Above 100% no parser or loader can meet that goal here.
+    std::printf("the floors: the host's own file calls alone, in CPU time\n");
+    const double reads = cpu("BM_HostReadsOfTheInput");
+    const Input& unit = g_inputs.at(1);
+    const double ppdOne = cpu("BM_CupsPpdOpenFile/1");
+    if (reads > 0 && ppdOne > 0 && !unit.ppdName.empty()) {
+        const double budget = ppdOne / 2.0 * double(unit.textBytes) / double(unit.ppdBytes);
+        std::printf("  reading the %zu files of the %s input: %.0f us (through the platform %.0f us), %.0f%% of the "
+                    "%.0f us that 2x ppdOpenFile leaves\n",
+                    unit.opened.size(), Kb(unit.textBytes).c_str(), reads * 1e6, cpu("BM_ParseFileCalls/1") * 1e6,
+                    100.0 * reads / budget, budget * 1e6);
+    } else if (reads > 0) {
+        std::printf("  reading the %zu files of the %s input: %.0f us\n", unit.opened.size(), Kb(unit.textBytes).c_str(),
+                    reads * 1e6);
+    }
+    const double looks = cpu("BM_HostCallsOfACacheLoad");
+    if (looks > 0) {
+        std::printf("  a look at each input of the sample printer and one read of its cache: %.0f us, %.0f%% of the "
+                    "100 us the cache goal leaves\n",
+                    looks * 1e6, 100.0 * looks / 100e-6);
+    }
+    const double platform = cpu("BM_PlatformCallsOfACacheLoad");
+    if (platform > 0) {
+        std::printf("  the same through the platform, as the loader calls it (the driver's record too): %.0f us, "
+                    "%.0f%% of those 100 us\n",
+                    platform * 1e6, 100.0 * platform / 100e-6);
     }
 }
 

@@ -72,16 +72,14 @@ bool CKwFile::IsEnd() {
     return true;
 }
 
+// The end position is the file's size: asked for directly, the current position is never moved
+// (one call instead of three).
 DWORD CKwFile::GetSize() {
     if (!handle_) {
         return 0;
     }
-    LONG hereHigh = 0;
-    DWORD here = SetFilePointer(handle_, 0, &hereHigh, FILE_CURRENT);
-    LONG endHigh = 0;
-    DWORD end = SetFilePointer(handle_, 0, &endHigh, FILE_END);
-    SetFilePointer(handle_, static_cast<LONG>(here), &hereHigh, FILE_BEGIN);
-    return end;
+    DWORD high = 0;
+    return GetFileSize(handle_, &high);
 }
 
 }  // namespace Kwpf

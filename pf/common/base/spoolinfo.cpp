@@ -8,10 +8,11 @@ namespace {
 
 // The size-then-data pattern of the spooler's Get functions: null when the record cannot be
 // had. Most records fit a small buffer, so the first call already asks for the data and only a
-// larger record takes a second call.
+// larger record takes a second call. The first buffer is not cleared (a driver's is 64 KB): only
+// a record the call filled is kept.
 template <typename Call>
 BYTE* FetchRecord(Call call, DWORD kFirstSize = 4096) {
-    BYTE* buffer = static_cast<BYTE*>(std::calloc(kFirstSize, 1));
+    BYTE* buffer = static_cast<BYTE*>(std::malloc(kFirstSize));
     if (!buffer) {
         return nullptr;
     }

@@ -190,7 +190,8 @@ void CDxdImage::BuildFromTree(const CDxdTree& tree) {
         sorted.push_back(KeyOf(t));
         poolSize += t->text.size() + 1;
     }
-    std::sort(sorted.begin(), sorted.end(), KeyLess);
+    // Through a lambda, so that the comparison is inlined into the sort.
+    std::sort(sorted.begin(), sorted.end(), [](const SortKey& a, const SortKey& b) { return KeyLess(a, b); });
     const uint32_t slots = static_cast<uint32_t>(sorted.size()) + 1;
     const uint64_t total = kDxdHeaderSize + count * kDxdNodeSize + uint64_t(slots) * 4 + poolSize;
     if (total > UINT32_MAX) {

@@ -159,7 +159,8 @@ CDxdTree::~CDxdTree() { CloseSource(); }
 
 CParseNode* CDxdTree::NewNode() {
     if (nodesInBlock_ == kNodesPerBlock) {
-        nodeBlocks_.push_back(std::make_unique<NodeBlock>());
+        // Not cleared: every node is constructed in place before it is used.
+        nodeBlocks_.push_back(std::make_unique_for_overwrite<NodeBlock>());
         nodesInBlock_ = 0;
     }
     void* place = nodeBlocks_.back()->bytes + sizeof(CParseNode) * nodesInBlock_++;
@@ -188,8 +189,17 @@ uint32_t CDxdTree::HashText(std::string_view text) {
         n -= 8;
     }
     if (n) {
-        uint64_t w = 0;
-        std::memcpy(&w, p, n);
+        // The last bytes without a copy of variable length: two overlapping words, or the first,
+        // middle and last byte (the length is in the hash already).
+        uint64_t w;
+        if (n >= 4) {
+            uint32_t first, last;
+            std::memcpy(&first, p, 4);
+            std::memcpy(&last, p + n - 4, 4);
+            w = (uint64_t(first) << 32) | last;
+        } else {
+            w = uint64_t(p[0]) | uint64_t(p[n / 2]) << 8 | uint64_t(p[n - 1]) << 16;
+        }
         h = (h ^ w) * kMul;
         h ^= h >> 32;
     }
@@ -317,7 +327,6 @@ void CDxdTree::MergeEntry(const DxdText* keyword, const DxdText* value) {
         }
         if (FindEntryText(keyword, value)) {
             if (current_->firstChild_) {
-                ForgetBlock(current_->firstChild_);
                 delete current_->firstChild_;  // clears the link
             }
             return;
@@ -387,44 +396,119 @@ void CDxdTree::SetTexts(const DxdText* keyword, const DxdText* value) {
     if (current_->keyword_ == keyword && current_->value_ == value) {
         return;
     }
-    UnindexEntry(current_);
+    // The keyword's chain keeps the node when only the value changes.
+    const bool keywordChanges = current_->keyword_ != keyword;
+    if (IsIndexed(current_) && current_->prev_) {
+        UnindexEntry(current_, keywordChanges);
+        current_->keyword_ = keyword;
+        current_->value_ = value;
+        if (keywordChanges) {
+            Link(current_);
+        } else {
+            Insert(MakeChain(current_->list_, keyword->id, value->id), current_, &CParseNode::nextSameEntry_);
+        }
+        return;
+    }
     current_->keyword_ = keyword;
     current_->value_ = value;
     IndexEntry(current_);
 }
 
-CDxdTree::ListIndex* CDxdTree::IndexOf(const CParseNode* node) {
-    if (!node || node->list_->listSize_ < kIndexedListSize) {
+namespace {
+
+size_t ChainHash(const CParseNode* list, uint32_t keyword, uint32_t value) {
+    uint64_t h = reinterpret_cast<uintptr_t>(list) * 0x9E3779B97F4A7C15ull;
+    h ^= (uint64_t(keyword) << 32 | value) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 29;
+    return static_cast<size_t>(h);
+}
+
+}  // namespace
+
+CDxdTree::Chain* CDxdTree::FindChain(const CParseNode* list, uint32_t keyword, uint32_t value) {
+    if (chains_.empty()) {
         return nullptr;
     }
-    auto it = indexes_.find(node->list_);
-    return it == indexes_.end() ? nullptr : &it->second;
-}
-
-void CDxdTree::AddInOrder(Nodes& nodes, CParseNode* node) {
-    // Entries are appended in list order, so this is almost always the end.
-    auto at = nodes.end();
-    while (at != nodes.begin() && (*(at - 1))->order_ > node->order_) {
-        --at;
-    }
-    nodes.insert(at, node);
-}
-
-void CDxdTree::RemoveFrom(Nodes& nodes, const CParseNode* node) {
-    auto at = std::lower_bound(nodes.begin(), nodes.end(), node->order_,
-                               [](const CParseNode* n, uint32_t order) { return n->order_ < order; });
-    if (at != nodes.end() && *at == node) {
-        nodes.erase(at);
+    const size_t mask = chains_.size() - 1;
+    for (size_t i = ChainHash(list, keyword, value) & mask;; i = (i + 1) & mask) {
+        Chain& c = chains_[i];
+        if (!c.list) {
+            return nullptr;
+        }
+        if (c.list == list && c.keyword == keyword && c.value == value) {
+            return &c;
+        }
     }
 }
 
-CParseNode* CDxdTree::Nearest(const Nodes& nodes, const CParseNode* from) {
-    auto after = std::upper_bound(nodes.begin(), nodes.end(), from->order_,
-                                  [](uint32_t order, const CParseNode* n) { return order < n->order_; });
-    if (after != nodes.begin()) {
-        return *(after - 1);
+void CDxdTree::GrowChains() {
+    std::vector<Chain> old = std::move(chains_);
+    chains_.assign(old.empty() ? 1024 : old.size() * 2, Chain());
+    const size_t mask = chains_.size() - 1;
+    for (const Chain& c : old) {
+        if (!c.list) continue;
+        size_t i = ChainHash(c.list, c.keyword, c.value) & mask;
+        while (chains_[i].list) i = (i + 1) & mask;
+        chains_[i] = c;
     }
-    return after != nodes.end() ? *after : nullptr;
+}
+
+CDxdTree::Chain& CDxdTree::MakeChain(const CParseNode* list, uint32_t keyword, uint32_t value) {
+    if ((chainCount_ + 1) * 2 > chains_.size()) {
+        GrowChains();
+    }
+    const size_t mask = chains_.size() - 1;
+    size_t i = ChainHash(list, keyword, value) & mask;
+    for (; chains_[i].list; i = (i + 1) & mask) {
+        Chain& c = chains_[i];
+        if (c.list == list && c.keyword == keyword && c.value == value) {
+            return c;
+        }
+    }
+    ++chainCount_;
+    chains_[i] = Chain{list, keyword, value, nullptr, nullptr};
+    return chains_[i];
+}
+
+// Puts the node into the chain through `next`, in list order. Entries are appended in list
+// order, so a node almost always goes at the end.
+void CDxdTree::Insert(Chain& chain, CParseNode* node, CParseNode* CParseNode::*next) {
+    node->*next = nullptr;
+    if (!chain.head) {
+        chain.head = chain.tail = node;
+    } else if (chain.tail->order_ < node->order_) {
+        chain.tail->*next = node;
+        chain.tail = node;
+    } else if (node->order_ < chain.head->order_) {
+        node->*next = chain.head;
+        chain.head = node;
+    } else {
+        CParseNode* at = chain.head;
+        while (at->*next && (at->*next)->order_ < node->order_) at = at->*next;
+        node->*next = at->*next;
+        at->*next = node;
+    }
+}
+
+void CDxdTree::Link(CParseNode* node) {
+    Insert(MakeChain(node->list_, node->keyword_->id, node->value_->id), node, &CParseNode::nextSameEntry_);
+    Insert(MakeChain(node->list_, node->keyword_->id, kAnyValue), node, &CParseNode::nextSameKeyword_);
+}
+
+CParseNode* CDxdTree::Nearest(Chain* chain, const CParseNode* from, bool byKeyword) {
+    if (!chain || !chain->head) {
+        return nullptr;
+    }
+    if (chain->tail->order_ <= from->order_) {
+        return chain->tail;
+    }
+    CParseNode* CParseNode::*next = byKeyword ? &CParseNode::nextSameKeyword_ : &CParseNode::nextSameEntry_;
+    CParseNode* before = chain->cursor && chain->cursor->order_ <= from->order_ ? chain->cursor : nullptr;
+    for (CParseNode* n = before ? before->*next : chain->head; n && n->order_ <= from->order_; n = n->*next) {
+        before = n;
+    }
+    chain->cursor = before;
+    return before ? before : chain->head;
 }
 
 // Called for every entry appended to a list; the list gets its index when it grows long.
@@ -434,56 +518,42 @@ void CDxdTree::IndexEntry(CParseNode* node) {
         return;
     }
     CParseNode* head = node->list_;
+    if (head->indexed_) {
+        Link(node);
+        return;
+    }
     if (head->listSize_ < kIndexedListSize) {
         return;
     }
-    auto [it, made] = indexes_.try_emplace(head);
-    ListIndex& index = it->second;
-    if (made) {
-        index.entries.reserve(head->listSize_ * 2);
-        for (CParseNode* n = head->next_; n; n = n->next_) {
-            index.entries[EntryKey(n->keyword_, n->value_)].push_back(n);
-            index.keywords[n->keyword_->id].push_back(n);
-        }
-    } else {
-        AddInOrder(index.entries[EntryKey(node->keyword_, node->value_)], node);
-        AddInOrder(index.keywords[node->keyword_->id], node);
+    head->indexed_ = true;
+    for (CParseNode* n = head->next_; n; n = n->next_) {
+        Link(n);
     }
 }
 
-void CDxdTree::UnindexEntry(CParseNode* node) {
-    ListIndex* index = node && node->prev_ ? IndexOf(node) : nullptr;
-    if (!index) {
+// Takes the node out of its entry chain, and out of its keyword chain when `keywordToo`.
+void CDxdTree::UnindexEntry(CParseNode* node, bool keywordToo) {
+    if (!node || !node->prev_ || !IsIndexed(node)) {
         return;
     }
-    auto entry = index->entries.find(EntryKey(node->keyword_, node->value_));
-    if (entry != index->entries.end()) {
-        RemoveFrom(entry->second, node);
-    }
-    auto keyword = index->keywords.find(node->keyword_->id);
-    if (keyword != index->keywords.end()) {
-        RemoveFrom(keyword->second, node);
-    }
-}
-
-// Before a block is destroyed: drops the indexes of its lists and of the lists below it.
-void CDxdTree::ForgetBlock(CParseNode* head) {
-    if (indexes_.empty()) {
-        return;
-    }
-    std::vector<CParseNode*> lists;
-    lists.push_back(head);
-    while (!lists.empty()) {
-        CParseNode* node = lists.back();
-        lists.pop_back();
-        if (node->listSize_ >= kIndexedListSize) {
-            indexes_.erase(node);
+    const auto remove = [node](Chain* chain, CParseNode* CParseNode::*next) {
+        if (!chain) return;
+        if (chain->cursor == node) chain->cursor = nullptr;
+        if (chain->head == node) {
+            chain->head = node->*next;
+            if (chain->tail == node) chain->tail = nullptr;
+        } else {
+            CParseNode* at = chain->head;
+            while (at && at->*next != node) at = at->*next;
+            if (!at) return;
+            at->*next = node->*next;
+            if (chain->tail == node) chain->tail = at;
         }
-        for (; node; node = node->next_) {
-            if (node->firstChild_) {
-                lists.push_back(node->firstChild_);
-            }
-        }
+        node->*next = nullptr;
+    };
+    remove(FindChain(node->list_, node->keyword_->id, node->value_->id), &CParseNode::nextSameEntry_);
+    if (keywordToo) {
+        remove(FindChain(node->list_, node->keyword_->id, kAnyValue), &CParseNode::nextSameKeyword_);
     }
 }
 
@@ -504,9 +574,8 @@ bool CDxdTree::FindKeyword(const std::string& keyword) {
 // it to the end. The sentinel at the head is not an entry and never matches. A long list answers
 // from its index, which finds the same entry.
 bool CDxdTree::FindEntryText(const DxdText* keyword, const DxdText* value) {
-    if (ListIndex* index = IndexOf(current_)) {
-        auto found = index->entries.find(EntryKey(keyword, value));
-        CParseNode* match = found == index->entries.end() ? nullptr : Nearest(found->second, current_);
+    if (IsIndexed(current_)) {
+        CParseNode* match = Nearest(FindChain(current_->list_, keyword->id, value->id), current_, false);
         if (match) {
             current_ = match;
         }
@@ -528,9 +597,8 @@ bool CDxdTree::FindEntryText(const DxdText* keyword, const DxdText* value) {
 }
 
 bool CDxdTree::FindKeywordText(const DxdText* keyword) {
-    if (ListIndex* index = IndexOf(current_)) {
-        auto found = index->keywords.find(keyword->id);
-        CParseNode* match = found == index->keywords.end() ? nullptr : Nearest(found->second, current_);
+    if (IsIndexed(current_)) {
+        CParseNode* match = Nearest(FindChain(current_->list_, keyword->id, kAnyValue), current_, true);
         if (match) {
             current_ = match;
         }
@@ -652,7 +720,7 @@ bool CDxdTree::ReadStatement() {
     }
     for (;;) {
         const RunResult run = TakeRun(state);
-        if (run == RunLineEnd || (run == RunTook && AtEnd())) {
+        if (run == RunLineEnd || run == RunDone || (run == RunTook && AtEnd())) {
             break;
         }
         int c = GetChar();
@@ -681,10 +749,11 @@ bool CDxdTree::ReadStatement() {
 
 // Takes, in one go, the bytes of the read-ahead block whose handling needs no look beyond the
 // block: blanks, ordinary characters of plain, parenthesised and quoted tokens, the changes of
-// state between them, a "*" or "/" that does not open a comment, and the line end that ends the
-// statement. Each byte is handled exactly as the character handlers would handle it. Whatever
-// needs more (comments, braces, NUL, escapes, the block's last byte after a "*" or "/", a
-// pushed-back character) is left to the character-by-character path.
+// state between them, a "*" or "/" that does not open a comment, a comment whose line and the
+// byte after it are in the block, a brace that ends the statement, and the line end that ends
+// it. Each byte is handled exactly as the character handlers would handle it. Whatever needs more
+// (NUL, escapes, a comment or a "*" or "/" at the block's end, a pushed-back character) is left
+// to the character-by-character path.
 CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
     if (pushedBack_ >= 0 || source_.pos >= source_.len) {
         return RunNone;
@@ -693,13 +762,50 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
     const unsigned char* const end = source_.buffer.get() + source_.len;
     const unsigned char* p = begin;
     RunResult result = RunNone;
+    // The byte that follows a skipped comment is taken without a test for a comment opener.
+    const unsigned char* raw = nullptr;
     // A "*" or "/" outside quotes is an ordinary character when the next byte does not complete
     // a comment opener; the next byte is then examined on its own.
     const auto ordinarySlash = [&](const unsigned char* at) {
+        if (at == raw) {
+            return true;
+        }
         if (at + 1 >= end) {
             return false;
         }
         return !((at[0] == '*' && at[1] == '%') || (at[0] == '/' && at[1] == '/'));
+    };
+    // A comment opener at `at`: the byte after the opener is taken unseen, the line is skipped up
+    // to and with its line end, and the statement goes on with the next byte. Done here when all
+    // of that is in the block; `at` is then the next byte.
+    const auto skipComment = [&](const unsigned char*& at) {
+        if (end - at < 4) {
+            return false;
+        }
+        // The line end: the first line feed, or a carriage return before it.
+        const unsigned char* q = at + 3;
+        const void* feed = std::memchr(q, '\n', static_cast<size_t>(end - q));
+        const unsigned char* stop = feed ? static_cast<const unsigned char*>(feed) : end;
+        const void* carriage = std::memchr(q, '\r', static_cast<size_t>(stop - q));
+        q = carriage ? static_cast<const unsigned char*>(carriage) : stop;
+        if (end - q < 2) {
+            return false;
+        }
+        at = q + 1;
+        raw = at;
+        return true;
+    };
+    const auto isBrace = [](unsigned char c) { return c == '{' || c == '}'; };
+    // A brace ends the statement: as its first token when `first`, else kept for the next one.
+    const auto endAtBrace = [&](std::string& token, bool first) {
+        if (first) {
+            token += static_cast<char>(*p);
+        } else {
+            pushedBack_ = *p;
+        }
+        ++p;
+        state = StateDone;
+        result = RunDone;
     };
     while (p < end) {
         if (tokenIndex_ >= 3) {
@@ -718,6 +824,9 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
                 break;
             }
             if (!ordinarySlash(p)) {
+                if (skipComment(p)) {
+                    continue;
+                }
                 break;
             }
             ++p;
@@ -755,7 +864,14 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
                 ++p;
                 continue;
             }
-            goto done;  // a brace, NUL or a comment opener
+            if (isBrace(b)) {
+                endAtBrace(token, tokenIndex_ == 0);
+                break;
+            }
+            if ((b == '*' || b == '/') && skipComment(p)) {
+                continue;
+            }
+            goto done;  // NUL, or a comment that the block does not hold
         }
         case StateToken: {
             kPlainRun.AppendRun(token, p, end);
@@ -792,6 +908,13 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
             if ((c == '*' || c == '/') && ordinarySlash(p)) {
                 token += static_cast<char>(c);
                 ++p;
+                continue;
+            }
+            if (isBrace(c)) {
+                endAtBrace(token, tokenIndex_ == 0 && tokens_[0].empty());
+                break;
+            }
+            if ((c == '*' || c == '/') && skipComment(p)) {
                 continue;
             }
             goto done;
@@ -832,6 +955,9 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
                 ++p;
                 continue;
             }
+            if ((c == '*' || c == '/') && skipComment(p)) {
+                continue;
+            }
             goto done;
         }
         case StateQuoted: {
@@ -854,8 +980,8 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
     }
 done:
     source_.pos += static_cast<size_t>(p - begin);
-    if (result == RunLineEnd) {
-        return RunLineEnd;
+    if (result != RunNone) {
+        return result;
     }
     return p != begin ? RunTook : RunNone;
 }

@@ -62,6 +62,9 @@ private:
     const DxdText* keyword_;
     uint32_t listSize_ = 0;  // on a sentinel: the number of entries after it
     uint32_t order_ = 0;     // creation order in its tree: grows along every list
+    CParseNode* nextSameEntry_ = nullptr;    // in an indexed list: the next with keyword and value
+    CParseNode* nextSameKeyword_ = nullptr;  // in an indexed list: the next with the keyword
+    bool indexed_ = false;                   // on a sentinel: its list has an index
     bool pooled_ = false;    // storage belongs to a tree's node blocks
 };
 
@@ -144,7 +147,7 @@ private:
         size_t len = 0;
         bool eof = false;
     };
-    enum RunResult { RunNone, RunTook, RunLineEnd };
+    enum RunResult { RunNone, RunTook, RunLineEnd, RunDone };
     bool Refill();
     bool SourceIsBinary();
     void ParseOpenSource(const std::u16string& name);
@@ -170,26 +173,35 @@ private:
 
     // Long lists (the top level of a large description, big constraint arrays) keep an index of
     // their entries by keyword and value and by keyword, so that merging into them need not scan
-    // the list. Each index entry lists its nodes in list order, so that a search finds the same
-    // node as a walk from the current entry would.
-    using Nodes = std::vector<CParseNode*>;
-    struct ListIndex {
-        std::unordered_map<uint64_t, Nodes> entries;  // by EntryKey
-        std::unordered_map<uint32_t, Nodes> keywords;  // by keyword id
+    // the list. The index is one open-addressing table for the whole tree: each key (a list and
+    // a keyword, with or without a value) heads a chain of the list's nodes with that key, linked
+    // through the nodes in list order, so that a search finds the same node as a walk from the
+    // current entry would. The chains of a discarded block stay in the table unreached: its
+    // sentinel is never made again, as node storage is not reused.
+    struct Chain {
+        const CParseNode* list = nullptr;  // null: a free slot
+        uint32_t keyword = 0;
+        uint32_t value = 0;  // kAnyValue for a chain by keyword alone
+        CParseNode* head = nullptr;
+        CParseNode* tail = nullptr;
+        // Where the last search stopped: searches mostly move forward in a list, so the next
+        // one starts here rather than at the head.
+        CParseNode* cursor = nullptr;
     };
+    static constexpr uint32_t kAnyValue = UINT32_MAX;
     static constexpr uint32_t kIndexedListSize = 48;
-    static uint64_t EntryKey(const DxdText* keyword, const DxdText* value) {
-        return (uint64_t(keyword->id) << 32) | value->id;
-    }
-    static void AddInOrder(Nodes& nodes, CParseNode* node);
-    static void RemoveFrom(Nodes& nodes, const CParseNode* node);
-    // Of nodes (in list order), the one that a search from `from` meets first: the nearest at or
-    // before it, else the first after it; null when there is none.
-    static CParseNode* Nearest(const Nodes& nodes, const CParseNode* from);
-    ListIndex* IndexOf(const CParseNode* node);
+    Chain* FindChain(const CParseNode* list, uint32_t keyword, uint32_t value);
+    Chain& MakeChain(const CParseNode* list, uint32_t keyword, uint32_t value);
+    void GrowChains();
+    // Links the node into the chains of its key (entry and keyword), in list order.
+    void Link(CParseNode* node);
+    static void Insert(Chain& chain, CParseNode* node, CParseNode* CParseNode::*next);
+    // Of a chain, the node that a search from `from` meets first: the nearest at or before it,
+    // else the first after it; null when the chain is empty or missing.
+    static CParseNode* Nearest(Chain* chain, const CParseNode* from, bool byKeyword);
+    static bool IsIndexed(const CParseNode* node) { return node && node->list_->indexed_; }
     void IndexEntry(CParseNode* node);
-    void UnindexEntry(CParseNode* node);
-    void ForgetBlock(CParseNode* head);
+    void UnindexEntry(CParseNode* node, bool keywordToo);
 
     // Nodes are carved from blocks owned by the tree and released with it.
     static constexpr size_t kNodesPerBlock = 1024;
@@ -215,7 +227,8 @@ private:
     CParseNode* current_ = nullptr;
     bool escape_ = false;
     std::vector<std::u16string> openFiles_;  // files being parsed, outermost first
-    std::unordered_map<const CParseNode*, ListIndex> indexes_;  // by the list's sentinel
+    std::vector<Chain> chains_;  // power-of-two size
+    size_t chainCount_ = 0;
 };
 
 }  // namespace Kwpf

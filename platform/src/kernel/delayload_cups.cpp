@@ -15,8 +15,13 @@
 
 namespace {
 
+// Bound lazily: libcups itself is linked to bind at load whatever the mode, and every function
+// the platform calls is found with dlsym, which binds at once; the mode only leaves the
+// functions its own libraries (Kerberos, GMP and the like, not linked so) call among themselves
+// unbound until they are first called, some 1,700 of them, a seventh of the time the load takes.
+// Those libraries come with libcups from one distribution, so no name is missing at a later call.
 void* Cups() {
-    static void* const library = dlopen(KWPF_CUPS_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    static void* const library = dlopen(KWPF_CUPS_LIBRARY, RTLD_LAZY | RTLD_LOCAL);
     return library;
 }
 
