@@ -428,11 +428,6 @@ int RunSet(const Options& options) {
     NeedArguments(options, options.publicChoices.Any() ? 1 : 2, static_cast<size_t>(-1));
     const std::vector<SettingChange> changes = ParseChanges(options, 1);
     const PrinterInfo printer = FindPrinter(Widen(options.arguments[0]));
-    if (printer.core == CoreKind::Unidrv && !options.job.empty()) {
-        // A PCL job is drawn through GDI on the printer's device context: there is no spooled
-        // stream to copy, only its pages' pictures.
-        throw UsageError{"-j copies a PostScript job's spooled stream; a PCL or ZRN job has none (its pages: --png)"};
-    }
     PrinterHandle handle(printer.name);
     PluginLibrary library(PluginPath(options));
     std::string out;
