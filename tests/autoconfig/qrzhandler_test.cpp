@@ -182,14 +182,19 @@ TEST_F(QrzHandlerTest, RecordsAreFilledThroughTheBridgesAdapters) {
         const char* paper;
         std::vector<int32_t> values;
     };
-    // An unreadable item gives 0 for its own record; the others are still read.
+    // An unreadable item gives 0 for its own record, and a debugger is told its number; the
+    // others are still read.
     const Case cases[] = {{"A5", {15, 267, 0}}, {"Legal", {0, 267, 0}}};
+    KwPlat::CaptureDebugOutput(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.paper);
         Set("PaperSize", c.paper);
         const Kwpf::QrzHandle handle = bridge.CreateHandle();
         ASSERT_NE(handle, 0u);
+        KwPlat::TakeDebugOutput();
         EXPECT_TRUE(bridge.FillDriverSettings(handle));
+        EXPECT_EQ(KwPlat::TakeDebugOutput(),
+                  c.values[0] == 0 ? u"Fail to access Vrex Devmode from QRZ. a_wFuncID = 0008\n" : u"");
         const auto& records = bridge.GetDriverSettings();
         ASSERT_EQ(records.size(), 3u);
         for (size_t i = 0; i < records.size(); ++i) {
@@ -199,6 +204,7 @@ TEST_F(QrzHandlerTest, RecordsAreFilledThroughTheBridgesAdapters) {
         }
         Kwpf::KwqrzReleaseHandle(handle);
     }
+    KwPlat::CaptureDebugOutput(false);
     const size_t adapters = bridge.BuildAdapterList();
     EXPECT_EQ(bridge.BuildAdapterList(), adapters) << "built once";
     EXPECT_NE(dynamic_cast<CDdmAdpt_PaperSizeForQRZ*>(bridge.GetAdapters().at(0)), nullptr);

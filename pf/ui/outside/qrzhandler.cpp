@@ -1,9 +1,6 @@
 #include "outside/qrzhandler.h"
 
-#include <win/thread.h>
-
-#include <cstdio>
-
+#include "base/debugtrace.h"
 #include "base/spoolinfo.h"
 #include "base/strutil.h"
 #include "description/description.h"
@@ -42,9 +39,7 @@ private:
 };
 
 void TraceUnreadableItem(uint16_t functionId) {
-    char line[64];
-    std::snprintf(line, sizeof line, "Fail to access Vrex Devmode from QRZ. a_wFuncID = %04x\n", functionId);
-    OutputDebugStringW(AnsiToWString(line).c_str());
+    DebugTraceW(u"Fail to access Vrex Devmode from QRZ. a_wFuncID = %04x\n", functionId);
 }
 
 }  // namespace
