@@ -112,13 +112,13 @@ bool AppendNumber(std::u16string& out, const Conversion& conversion, const char*
     // Widths beyond the bound are cut to it: the text would be cut there.
     const int width = std::min<int>(conversion.width, static_cast<int>(kDebugTraceMaxChars) + 1);
     const int precision = std::min<int>(conversion.precision, static_cast<int>(kDebugTraceMaxChars) + 1);
-    std::string spec = "%" + conversion.flags;
-    if (width >= 0) spec += std::to_string(width);
-    if (precision >= 0) spec += "." + std::to_string(precision);
-    spec += size;
-    spec += static_cast<char>(conversion.kind);
+    std::string pattern = "%" + conversion.flags;
+    if (width >= 0) pattern += std::to_string(width);
+    if (precision >= 0) pattern += "." + std::to_string(precision);
+    pattern += size;
+    pattern += static_cast<char>(conversion.kind);
     char text[kDebugTraceMaxChars * 2 + 64];
-    const int written = std::snprintf(text, sizeof text, spec.c_str(), value);
+    const int written = std::snprintf(text, sizeof text, pattern.c_str(), value);
     if (written < 0) return false;
     const size_t length = std::min(static_cast<size_t>(written), sizeof text - 1);
     out.append(text, text + length);
