@@ -7,12 +7,16 @@
 
 #include <fstream>
 #include <iterator>
+#include <list>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/strutil.h"
 #include "mgrfixture.h"
 #include "model/settingrules.h"
+#include "outside/devicemodelmgrddm.h"
 #include "outside/qrzadapters.h"
 #include "outside/qrzhandler.h"
 #include "settings/secwatermark.h"
@@ -174,24 +178,33 @@ TEST_F(QrzHandlerTest, RecordsAreFilledThroughTheBridgesAdapters) {
     Install();
     Set("PDLKind", "ZRN");
     Set("OutputPaperSize", "SameAsPaperSize");
-    const uint16_t ids[] = {8, 262, 0x7FF0};  // the last has no item
-    setIds_(ids, 3);
+    Set("ProColorTemperature", "9300K");
+    Set("ProGammaCorrection", "Dark");
+    // The output paper, the paper, the colour temperature and gamma, the model number, and a
+    // number with no item.
+    const uint16_t ids[] = {262, 8, 287, 288, 1041, 0x7FF0};
+    setIds_(ids, 6);
     Kwpf::CQrzHandler bridge(printer_, &manager_);
     ASSERT_TRUE(bridge.IsInteractionEnabled());
     struct Case {
         const char* paper;
         std::vector<int32_t> values;
+        std::u16string trace;  // what a debugger is told
     };
-    // An unreadable item gives 0 for its own record; the others are still read.
-    const Case cases[] = {{"A5", {15, 267, 0}}, {"Legal", {0, 267, 0}}};
+    // An unreadable item ends the description: it and every setting after it go as 0.
+    const Case cases[] = {{"A5", {267, 15, 2, 3, 0x7C3, 0}, u""},
+                          {"Legal", {267, 0, 0, 0, 0, 0}, u"Fail to access Vrex Devmode from QRZ. a_wFuncID = 0008\n"}};
+    KwPlat::CaptureDebugOutput(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.paper);
         Set("PaperSize", c.paper);
         const Kwpf::QrzHandle handle = bridge.CreateHandle();
         ASSERT_NE(handle, 0u);
+        KwPlat::TakeDebugOutput();
         EXPECT_TRUE(bridge.FillDriverSettings(handle));
+        EXPECT_EQ(KwPlat::TakeDebugOutput(), c.trace);
         const auto& records = bridge.GetDriverSettings();
-        ASSERT_EQ(records.size(), 3u);
+        ASSERT_EQ(records.size(), 6u);
         for (size_t i = 0; i < records.size(); ++i) {
             EXPECT_EQ(records[i].size, 12u);
             EXPECT_EQ(records[i].functionId, ids[i]);
@@ -199,6 +212,7 @@ TEST_F(QrzHandlerTest, RecordsAreFilledThroughTheBridgesAdapters) {
         }
         Kwpf::KwqrzReleaseHandle(handle);
     }
+    KwPlat::CaptureDebugOutput(false);
     const size_t adapters = bridge.BuildAdapterList();
     EXPECT_EQ(bridge.BuildAdapterList(), adapters) << "built once";
     EXPECT_NE(dynamic_cast<CDdmAdpt_PaperSizeForQRZ*>(bridge.GetAdapters().at(0)), nullptr);
@@ -208,7 +222,7 @@ TEST_F(QrzHandlerTest, RecordsAreFilledThroughTheBridgesAdapters) {
     set_("KWQRZ_GetIDList", 0);
     Kwpf::QrzHandle handle = bridge.CreateHandle();
     EXPECT_TRUE(bridge.FillDriverSettings(handle));
-    ASSERT_EQ(bridge.GetDriverSettings().size(), 3u);
+    ASSERT_EQ(bridge.GetDriverSettings().size(), 6u);
     EXPECT_EQ(bridge.GetDriverSettings()[0].functionId, 0);
     EXPECT_EQ(bridge.GetDriverSettings()[0].value, 0);
     for (int32_t count : {0, -1, 0x7FFFFFFF}) {
@@ -342,5 +356,134 @@ TEST_F(QrzHandlerTest, AFailingDialogWarnsAndChangesNothing) {
     EXPECT_EQ(manager_.GetQrzInfo()->GetData(), (std::vector<BYTE>{'O', 'L', 'D'}));
     EXPECT_EQ(Kwpf::KwqrzOpenHandles(), 0);
 }
+
+// ---- The bridge's items beside the settings manager's ------------------------------------------
+
+// A sample printer kind as the driver host installs it: the description files its driver adds to
+// the model's (and text of its own), and the core it runs on.
+struct PrinterKind {
+    const char* label;
+    const char16_t* printer;  // the last character keeps the kinds' drivers apart
+    std::vector<std::string> variants;
+    std::string extra;
+    bool postScript;
+};
+
+void PrintTo(const PrinterKind& kind, std::ostream* out) { *out << kind.label; }
+
+class QrzBridgeItemsTest : public KwMgrTest::ManagerFixture, public ::testing::WithParamInterface<PrinterKind> {
+protected:
+    HRESULT Init(Kwpf::CDeviceModelMgr& manager, HANDLE printer, DEVMODEW* shown) {
+        return GetParam().postScript ? InitPS(manager, printer, shown) : InitUni(manager, printer, shown);
+    }
+};
+
+// The adapter that serves each item in the bridge's list: the first that lists it.
+std::map<Kwpf::DdmItemId, Kwpf::CDdmAdapter*> ServedItems(const Kwpf::CQrzHandler& bridge) {
+    std::map<Kwpf::DdmItemId, Kwpf::CDdmAdapter*> served;
+    for (Kwpf::CDdmAdapter* adapter : bridge.GetAdapters()) {
+        std::list<Kwpf::DdmItemId> ids;
+        adapter->GetItemIds(ids);
+        for (Kwpf::DdmItemId id : ids) {
+            if (id != 0) served.emplace(id, adapter);
+        }
+    }
+    return served;
+}
+
+// The product reads through the bridge every setting an outside program reads through the
+// settings manager, with the same answer, the bridge's own readings of the paper and output paper
+// aside.
+TEST_P(QrzBridgeItemsTest, TheBridgeAnswersEveryItemTheManagerAnswers) {
+    std::string overlay = GetParam().extra;
+    for (const std::string& variant : GetParam().variants) {
+        overlay += KwTest::ReadHostFile(KwTest::ModelPath("variants/" + variant)) + "\n";
+    }
+    HANDLE printer = InstallCustomizedPrinter(GetParam().printer, overlay);
+    ASSERT_NE(printer, nullptr);
+    // The bridge works over the property sheet's manager, which answers no items itself; the
+    // settings manager of outside programs works over the same printer and the same settings.
+    DEVMODEW shown{};
+    shown.dmSize = sizeof shown;
+    shown.dmFields = DM_ORIENTATION | DM_COPIES | DM_PRINTQUALITY | DM_YRESOLUTION | DM_COLLATE;
+    shown.dmOrientation = DMORIENT_LANDSCAPE;
+    shown.dmCopies = 3;
+    shown.dmPrintQuality = 600;
+    shown.dmYResolution = 600;
+    shown.dmCollate = DMCOLLATE_TRUE;
+    DEVMODEW shownToOutside = shown;
+    Kwpf::CDeviceModelMgr page;
+    Kwpf::CDeviceModelMgrDdm outside;
+    ASSERT_EQ(Init(page, printer, &shown), S_OK);
+    ASSERT_EQ(Init(outside, printer, &shownToOutside), S_OK);
+    // The settings as a property sheet loads them, with some changed from their defaults (a
+    // change the kind's rules refuse is refused by both).
+    page.LoadSettings(printer, 4, true, false);
+    outside.LoadSettings(printer, 4, true, false);
+    const std::pair<const char*, const char*> changes[] = {
+        {"ProColorTemperature", "9300K"},  {"RGBGammaCorrection", "Dark"},  {"ProGammaCorrection", "Light"},
+        {"MixPageOrientation", "Landscape"}, {"GradationCorrection", "On"}, {"FoldingType", "CTriFoldSingleInside"},
+        {"PunchHoleInMenu", "2Hole"},        {"TrayComposition", "4TrayHC"},
+    };
+    for (const auto& [feature, option] : changes) {
+        EXPECT_EQ(page.SetOptionString(feature, option), outside.SetOptionString(feature, option)) << feature;
+    }
+    Kwpf::CQrzHandler bridge(printer, &page);
+    bridge.BuildAdapterList();
+    const std::map<Kwpf::DdmItemId, Kwpf::CDdmAdapter*> served = ServedItems(bridge);
+
+    std::list<DWORD> listed;
+    outside.DdmEnumItemIds(listed);
+    const std::set<DWORD> items(listed.begin(), listed.end());
+    std::set<DWORD> answered;
+    for (DWORD item : items) {
+        auto found = served.find(static_cast<Kwpf::DdmItemId>(item));
+        if (found == served.end()) {
+            ADD_FAILURE() << "item " << item << " is not served by the bridge";
+            continue;
+        }
+        if (item == 8 || item == 262) continue;  // the product's own readings
+        LONG expected = -12345;
+        const HRESULT expectedResult = outside.DdmGetItemNumber(nullptr, 0, item, &expected);
+        int32_t value = -12345;
+        EXPECT_EQ(found->second->GetItemNumber(nullptr, 0, static_cast<Kwpf::DdmItemId>(item), &value),
+                  expectedResult)
+            << "item " << item;
+        if (SUCCEEDED(expectedResult)) {
+            EXPECT_EQ(value, expected) << "item " << item;
+            answered.insert(item);
+        }
+    }
+    // Both lists serve the same items.
+    for (const auto& [item, adapter] : served) {
+        if (item == 8 || item == 262) continue;
+        EXPECT_EQ(items.count(item), 1u) << "item " << item << " only in the bridge";
+    }
+    // Among them the colour temperature and gamma, toner saving, the tray module and the first
+    // tray's paper, which the product once got as 0.
+    for (DWORD item : {287u, 288u, 1320u, 4357u, 6145u}) {
+        EXPECT_EQ(answered.count(item), 1u) << "item " << item;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SamplePrinters, QrzBridgeItemsTest,
+    ::testing::Values(PrinterKind{"PS", u"KW Qrz Items S", {"kwmf4500_ps.dxdt"}, "", true},
+                      PrinterKind{"PCL", u"KW Qrz Items P", {"kwmf4500_pcl.dxdt"}, "", false},
+                      PrinterKind{"ZRN", u"KW Qrz Items Z", {"kwmf4500_pcl.dxdt", "kwmf4500_zrn.dxdt"}, "", false},
+                      PrinterKind{"ZRNFit",
+                                  u"KW Qrz Items F",
+                                  {"kwmf4500_pcl.dxdt", "kwmf4500_zrn.dxdt", "kwmf4500_zrn_second.dxdt"},
+                                  "",
+                                  false},
+                      PrinterKind{"PCLLocked",
+                                  u"KW Qrz Items L",
+                                  {"kwmf4500_pcl.dxdt", "kwmf4500_customised.dxdt", "kwmf4500_locked.dxdt"},
+                                  "",
+                                  false},
+                      PrinterKind{"Mono", u"KW Qrz Items M", {"kwmf4500_ps.dxdt", "kwmf4500_mono.dxdt"}, "", true},
+                      // Another model family: the other tray-module adapter, the plain codes.
+                      PrinterKind{"OtherFamily", u"KW Qrz Items O", {"kwmf4500_pcl.dxdt"}, "*ModelID: 0x803\n", false}),
+    [](const ::testing::TestParamInfo<PrinterKind>& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "outside/devicemodelmgrddm.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
+#include "valueowner.h"
 
 namespace {
 
@@ -1045,4 +1047,135 @@ TEST_F(DdmMonoItemsTest, NegativeImageAndTheBidirectionalSwitch) {
     ASSERT_EQ(SetNumber(5199, 0), S_OK);
     EXPECT_EQ(Option("BiDirectionalCommunication"), "Off");
     EXPECT_EQ(Option("GetTrayInfomation"), "On");
+}
+
+// ---- The generic adapter's fonts, integers and paper numbers -----------------------------------
+
+// A variant with a font item of the generic adapter kept in the DEVMODE, and the paper size as an
+// item of its own whose options carry numbers of their own.
+class DdmGenericItemsTest : public DdmSampleItemsTest {
+protected:
+    std::string Variant() const override {
+        return R"(
+*Feature: DdmNoteFont
+{
+    *OEMDataType: OEMDM_MUST
+    *InputType: Logfont
+    *DataType: BYTE(92)
+    *DdmMap: 0x7E02
+    *DefaultOption: ""
+}
+
+*Feature: PaperSize
+{
+    *DdmMap: 0x7E01
+    *Option: A4
+    {
+        *DdmMap: 7001
+    }
+    *Option: Letter
+    {
+        *DdmMap: 7002
+    }
+}
+)";
+    }
+    static constexpr DWORD kFontItem = 0x7E02;
+    static constexpr DWORD kPaperItem = 0x7E01;
+};
+
+TEST_F(DdmGenericItemsTest, AFontItemKeepsItsRecordInBothForms) {
+    Open();
+    // 60 bytes of the font class to outside programs.
+    DWORD valueClass = 99;
+    EXPECT_EQ(manager_->DdmGetItemType(kFontItem, &valueClass), 60u);
+    EXPECT_EQ(valueClass, 2u);
+
+    LOGFONTW font{};
+    font.lfHeight = -24;
+    font.lfWeight = 700;
+    font.lfItalic = 1;
+    font.lfCharSet = 128;
+    font.lfPitchAndFamily = 0x31;
+    const std::u16string arial = u"Arial";
+    std::memcpy(font.lfFaceName, arial.c_str(), (arial.size() + 1) * sizeof(char16_t));
+    ASSERT_EQ(manager_->DdmSetItemRecord(kFontItem, font), S_OK);
+    LOGFONTW back;
+    std::memset(&back, 0x5A, sizeof back);
+    ASSERT_EQ(manager_->DdmGetItemRecord(kFontItem, &back), S_OK);
+    EXPECT_EQ(std::memcmp(&back, &font, sizeof font), 0);
+    LOGFONTA shortForm;
+    std::memset(&shortForm, 0x5A, sizeof shortForm);
+    ASSERT_EQ(manager_->DdmGetItemShortRecord(kFontItem, &shortForm), S_OK);
+    EXPECT_EQ(shortForm.lfHeight, -24);
+    EXPECT_EQ(shortForm.lfWeight, 700);
+    EXPECT_EQ(shortForm.lfItalic, 1);
+    EXPECT_EQ(shortForm.lfCharSet, 128);
+    EXPECT_EQ(shortForm.lfPitchAndFamily, 0x31);
+    EXPECT_STREQ(shortForm.lfFaceName, "Arial");
+
+    // The short form in: the full record holds the same font.
+    LOGFONTA courier{};
+    courier.lfHeight = -10;
+    courier.lfWeight = 400;
+    std::strcpy(courier.lfFaceName, "Courier New");
+    ASSERT_EQ(manager_->DdmSetItemShortRecord(kFontItem, courier), S_OK);
+    ASSERT_EQ(manager_->DdmGetItemRecord(kFontItem, &back), S_OK);
+    EXPECT_EQ(back.lfHeight, -10);
+    EXPECT_EQ(back.lfWeight, 400);
+    EXPECT_EQ(back.lfItalic, 0);
+    EXPECT_EQ(std::u16string(back.lfFaceName), u"Courier New");
+    // A name with no end inside its field is refused, and the font stays.
+    std::memset(courier.lfFaceName, 'A', sizeof courier.lfFaceName);
+    EXPECT_EQ(manager_->DdmSetItemShortRecord(kFontItem, courier), E_FAIL);
+    ASSERT_EQ(manager_->DdmGetItemRecord(kFontItem, &back), S_OK);
+    EXPECT_EQ(std::u16string(back.lfFaceName), u"Courier New");
+
+    // A font is no number, and a number item takes no font.
+    LONG number = 5;
+    EXPECT_EQ(manager_->DdmGetItemNumber(Held(), HeldSize(), kFontItem, &number), E_FAIL);
+    EXPECT_EQ(number, 5);
+    EXPECT_EQ(manager_->DdmSetItemRecord(260, font), E_FAIL);
+    EXPECT_EQ(manager_->DdmGetItemRecord(260, &back), E_FAIL);
+}
+
+TEST_F(DdmGenericItemsTest, PaperSizesAreNumberedByTheirFormNumbers) {
+    Open();
+    // Outside programs see the forms' numbers, not the description's option numbers.
+    ASSERT_EQ(manager_->SetOptionInDevmode(Held(), HeldSize(), "PaperSize", "A4"), S_OK);
+    EXPECT_EQ(Number(kPaperItem), DMPAPER_A4);
+    ASSERT_EQ(SetNumber(kPaperItem, DMPAPER_LETTER), S_OK);
+    EXPECT_EQ(Option("PaperSize"), "Letter");
+    EXPECT_EQ(Number(kPaperItem), DMPAPER_LETTER);
+    EXPECT_EQ(SetNumber(kPaperItem, 7001), E_FAIL);
+    EXPECT_EQ(Option("PaperSize"), "Letter");
+    std::list<std::string> values;
+    ASSERT_TRUE(manager_->DdmEnumItemValues(kPaperItem, values));
+    EXPECT_NE(std::find(values.begin(), values.end(), std::to_string(DMPAPER_A4)), values.end());
+    EXPECT_NE(std::find(values.begin(), values.end(), std::to_string(DMPAPER_LETTER)), values.end());
+    EXPECT_EQ(std::find(values.begin(), values.end(), "7001"), values.end());
+    EXPECT_EQ(std::find(values.begin(), values.end(), "7002"), values.end());
+}
+
+TEST_F(DdmSampleItemsTest, AnIntegerItemReadsTheNumberAtTheStartOfItsText) {
+    Open();
+    // The copies item (260) of the test's description read from texts the test sets.
+    KwTest::ValueOwner owner;
+    owner.SetDeviceDescription(manager_->GetDeviceDescription());
+    Kwpf::CDdmFeature items(&owner);
+    Kwpf::CDdmAdapter_SimpleMap adapter(&owner, &items);
+    const struct {
+        const char* text;
+        int32_t value;
+    } cases[] = {{"12abc", 12}, {"abc", 0}, {"  -7 pages", -7}, {"+40", 40}, {"", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        owner.values["DdmCopies"] = c.text;
+        int32_t value = -1;
+        EXPECT_EQ(adapter.GetItemNumber(nullptr, 0, 260, &value), S_OK);
+        EXPECT_EQ(value, c.value);
+    }
+    // A number in is written as its decimal text.
+    ASSERT_EQ(adapter.SetItemNumber(nullptr, 0, 260, -35), S_OK);
+    EXPECT_EQ(owner.values["DdmCopies"], "-35");
 }

@@ -167,21 +167,25 @@ CDeviceModelMgr* ItemOwner(IDeviceModelMgr* owner) { return dynamic_cast<CDevice
 }  // namespace
 
 HRESULT CDdmAdapter::OwnerGetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId id, LONG* value) {
+    if (route_) return route_->RouteGetItemNumber(devmode, size, id, value);
     CDeviceModelMgr* manager = ItemOwner(owner_);
     return manager ? manager->DdmGetItemNumber(devmode, size, id, value) : E_FAIL;
 }
 
 HRESULT CDdmAdapter::OwnerSetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId id, LONG value) {
+    if (route_) return route_->RouteSetItemNumber(devmode, size, id, value);
     CDeviceModelMgr* manager = ItemOwner(owner_);
     return manager ? manager->DdmSetItemNumber(devmode, size, id, value) : E_FAIL;
 }
 
 HRESULT CDdmAdapter::OwnerGetItemTextRef(DEVMODEW* devmode, DWORD size, DdmItemId id, PCWSTR* text) {
+    if (route_) return route_->RouteGetItemTextRef(devmode, size, id, text);
     CDeviceModelMgr* manager = ItemOwner(owner_);
     return manager ? manager->DdmGetItemTextRef(devmode, size, id, text) : E_FAIL;
 }
 
 HRESULT CDdmAdapter::OwnerSetItemText(DEVMODEW* devmode, DWORD size, DdmItemId id, PCSTR text, DWORD length) {
+    if (route_) return route_->RouteSetItemText(devmode, size, id, text, length);
     CDeviceModelMgr* manager = ItemOwner(owner_);
     return manager ? manager->DdmSetItemText(devmode, size, id, text, length) : E_FAIL;
 }

@@ -52,6 +52,21 @@ int32_t DdmDecimal(const char* text);
 // Whether an option read is the named one (false for none).
 inline bool IsOptionName(PCSTR option, const char* name) { return option && name && std::strcmp(option, name) == 0; }
 
+// The other items an adapter's answers depend on (a fold side on the fold kind, a colour item on
+// the model identifier). An adapter asks its owner's item operations for them unless it has been
+// given a route: a list built beside the settings manager, as the security-watermark bridge's,
+// gives its adapters a route through its own index, the owner then being a manager without items.
+class IDdmItemRoute {
+public:
+    virtual HRESULT RouteGetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId id, LONG* value) = 0;
+    virtual HRESULT RouteSetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId id, LONG value) = 0;
+    virtual HRESULT RouteGetItemTextRef(DEVMODEW* devmode, DWORD size, DdmItemId id, PCWSTR* text) = 0;
+    virtual HRESULT RouteSetItemText(DEVMODEW* devmode, DWORD size, DdmItemId id, PCSTR text, DWORD length) = 0;
+
+protected:
+    ~IDdmItemRoute() = default;
+};
+
 // Base of the adapters. The DEVMODE pair (devmode, size) is the DEVMODE an item is read from or
 // written to and its total size (dmSize + dmDriverExtra).
 class CDdmAdapter {
@@ -80,9 +95,12 @@ public:
     virtual bool IsOptionListed(const std::string& feature, const std::string& option);                // 17
 
     IDeviceModelMgr* GetOwner() const { return owner_; }
+    // Other items go through the route from now on (null: through the owner again).
+    void SetItemRoute(IDdmItemRoute* route) { route_ = route; }
 
 protected:
-    // Other items, reached through the owner's item operations (E_FAIL when the owner has none).
+    // Other items, reached through the route when there is one, else through the owner's item
+    // operations (E_FAIL when the owner has none).
     HRESULT OwnerGetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId id, LONG* value);
     HRESULT OwnerSetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId id, LONG value);
     HRESULT OwnerGetItemTextRef(DEVMODEW* devmode, DWORD size, DdmItemId id, PCWSTR* text);
@@ -96,6 +114,7 @@ protected:
     int32_t kind_;
     uint32_t size_;
     int32_t class_;
+    IDdmItemRoute* route_ = nullptr;
 };
 
 // The ids an option-table adapter serves: its feature and up to three items (0: none).

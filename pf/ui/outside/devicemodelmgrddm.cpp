@@ -35,101 +35,113 @@ void CDeviceModelMgrDdm::DdmInitAdapters() {
     adaptersBuilt_ = true;
 }
 
-uint16_t CDeviceModelMgrDdm::GetModelFamily() {
+uint16_t ReadDdmModelFamily(IDeviceModelMgr* owner) {
     std::string model;
-    if (FAILED(GetGlobalAttributeString("*ModelID:", model))) return 0;
+    if (!owner || FAILED(owner->GetGlobalAttributeString("*ModelID:", model))) return 0;
     return static_cast<uint16_t>(StringToLongA(model) & 0xFFF0);
 }
 
-void CDeviceModelMgrDdm::DdmBuildAdapters() {
+uint16_t CDeviceModelMgrDdm::GetModelFamily() { return ReadDdmModelFamily(this); }
+
+void MakeDdmAdapters(IDeviceModelMgr* owner, CDdmFeature* items, DdmAdapterList list,
+                     const std::function<void(CDdmAdapter*)>& add) {
+    const bool bridge = list == DdmAdapterList::Bridge;
     // The generic adapter comes first, so an item a "*DdmMap:" feature claims is served by it.
-    // The specialised adapters follow in their fixed order; the page language chooses among the
-    // last ones.
-    DdmAddAdapter(new CDdmAdapter_SimpleMap(this, items_));
-    DdmAddAdapter(new CDdmAdpt_OffsetCatch(this));
-    DdmAddAdapter(new CDdmAdpt_WatermarkOptions(this));
-    DdmAddAdapter(new CDdmAdpt_EnableJBA(this));
-    DdmAddAdapter(new CDdmAdpt_NupType(this));
-    DdmAddAdapter(new CDdmAdpt_DMFields(this));
-    DdmAddAdapter(new CDdmAdpt_FormName(this));
-    DdmAddAdapter(new CDdmAdpt_PunchHoleSetting(this));
-    DdmAddAdapter(new CDdmAdpt_FoldingType(this));
-    DdmAddAdapter(new CDdmAdpt_ResolutionPQYR(this));
-    DdmAddAdapter(new CDdmAdpt_PrintQuality(this));
-    DdmAddAdapter(new CDdmAdpt_PaperWidthLength(this));
-    DdmAddAdapter(new CDdmAdpt_DriverVersion(this));
-    DdmAddAdapter(new CDdmAdpt_DMDriverVersion(this));
-    DdmAddAdapter(new CDdmAdpt_DMStructVersion(this));
-    DdmAddAdapter(new CDdmAdpt_ModelName(this));
-    DdmAddAdapter(new CDdmAdpt_StampNameList(this));
-    DdmAddAdapter(new CDdmAdpt_StampColor(this));
-    DdmAddAdapter(new CDdmAdpt_MixStaple(this));
-    DdmAddAdapter(new CDdmAdpt_MixPunch(this));
-    DdmAddAdapter(new CDdmAdpt_Password(this));
-    DdmAddAdapter(new CDdmAdpt_NetworkAddress(this));
-    DdmAddAdapter(new CDdmAdpt_ModelID(this));
-    DdmAddAdapter(new CDdmAdpt_DelayedPrintTime(this));
-    DdmAddAdapter(new CDdmAdpt_UseTabCoatPaper(this));
-    DdmAddAdapter(new CDdmAdpt_DeviceName(this));
-    DdmAddAdapter(new CDdmAdpt_SpecVersion(this));
-    DdmAddAdapter(new CDdmAdpt_PunchEdge(this));
-    DdmAddAdapter(new CDdmAdpt_StapleEdge(this));
-    DdmAddAdapter(new CDdmAdpt_MarginEdge(this));
-    DdmAddAdapter(new CDdmAdpt_CellarboxNo(this));
-    DdmAddAdapter(new CDdmAdpt_PasswordWithEncrypting(this));
-    DdmAddAdapter(new CDdmAdpt_ConfigEnableBidi(this));
-    DdmAddAdapter(new CDdmAdpt_TonerSave(this));
-    DdmAddAdapter(new CDdmAdpt_ColorTemperature(this));
-    DdmAddAdapter(new CDdmAdpt_GammaCorrection(this));
+    add(new CDdmAdapter_SimpleMap(owner, items));
+    add(new CDdmAdpt_OffsetCatch(owner));
+    add(new CDdmAdpt_WatermarkOptions(owner));
+    add(new CDdmAdpt_EnableJBA(owner));
+    add(new CDdmAdpt_NupType(owner));
+    CDdmAdapter* const fields = new CDdmAdpt_DMFields(owner);
+    CDdmAdapter* const formName = new CDdmAdpt_FormName(owner);
+    add(bridge ? formName : fields);
+    add(bridge ? fields : formName);
+    add(new CDdmAdpt_PunchHoleSetting(owner));
+    add(new CDdmAdpt_FoldingType(owner));
+    add(new CDdmAdpt_ResolutionPQYR(owner));
+    CDdmAdapter* const quality = new CDdmAdpt_PrintQuality(owner);
+    CDdmAdapter* const widthLength = new CDdmAdpt_PaperWidthLength(owner);
+    add(bridge ? widthLength : quality);
+    add(bridge ? quality : widthLength);
+    CDdmAdapter* const driverVersion = new CDdmAdpt_DriverVersion(owner);
+    CDdmAdapter* const devmodeVersion = new CDdmAdpt_DMDriverVersion(owner);
+    add(bridge ? devmodeVersion : driverVersion);
+    add(bridge ? driverVersion : devmodeVersion);
+    add(new CDdmAdpt_DMStructVersion(owner));
+    add(new CDdmAdpt_ModelName(owner));
+    add(new CDdmAdpt_StampNameList(owner));
+    add(new CDdmAdpt_StampColor(owner));
+    add(new CDdmAdpt_MixStaple(owner));
+    add(new CDdmAdpt_MixPunch(owner));
+    add(new CDdmAdpt_Password(owner));
+    add(new CDdmAdpt_NetworkAddress(owner));
+    add(new CDdmAdpt_ModelID(owner));
+    add(new CDdmAdpt_DelayedPrintTime(owner));
+    add(new CDdmAdpt_UseTabCoatPaper(owner));
+    add(new CDdmAdpt_DeviceName(owner));
+    add(new CDdmAdpt_SpecVersion(owner));
+    add(new CDdmAdpt_PunchEdge(owner));
+    add(new CDdmAdpt_StapleEdge(owner));
+    add(new CDdmAdpt_MarginEdge(owner));
+    add(new CDdmAdpt_CellarboxNo(owner));
+    add(new CDdmAdpt_PasswordWithEncrypting(owner));
+    add(new CDdmAdpt_ConfigEnableBidi(owner));
+    add(new CDdmAdpt_TonerSave(owner));
+    add(new CDdmAdpt_ColorTemperature(owner));
+    add(new CDdmAdpt_GammaCorrection(owner));
     // The families that know only the four-tray modules code the module their own way.
-    const uint16_t family = GetModelFamily();
+    const uint16_t family = ReadDdmModelFamily(owner);
     if (family == 0x7B0 || family == 0x7C0 || family == 0x7D0 || family == 0x860) {
-        DdmAddAdapter(new CDdmAdpt_TrayModuleSelect_Kisyu(this));
+        add(new CDdmAdpt_TrayModuleSelect_Kisyu(owner));
     } else {
-        DdmAddAdapter(new CDdmAdpt_TrayModuleSelect(this));
+        add(new CDdmAdpt_TrayModuleSelect(owner));
     }
-    DdmAddAdapter(new CDdmAdpt_PaperInDevice(this));
-    DdmAddAdapter(new CDdmAdpt_FixedQuality(this));
-    DdmAddAdapter(new CDdmAdpt_CustomPaperSize(this));
-    DdmAddAdapter(new CDdmAdpt_CustomPaperName(this));
-    DdmAddAdapter(new CDdmAdpt_StampScale(this));
-    DdmAddAdapter(new CDdmAdpt_PageComposeType(this));
-    DdmAddAdapter(new CDdmAdpt_MixPageOrientation(this));
-    DdmAddAdapter(new CDdmAdpt_PaperSize_PerfectBinding(this));
+    add(new CDdmAdpt_PaperInDevice(owner));
+    add(new CDdmAdpt_FixedQuality(owner));
+    add(new CDdmAdpt_CustomPaperSize(owner));
+    add(new CDdmAdpt_CustomPaperName(owner));
+    add(new CDdmAdpt_StampScale(owner));
+    add(new CDdmAdpt_PageComposeType(owner));
+    add(new CDdmAdpt_MixPageOrientation(owner));
+    add(new CDdmAdpt_PaperSize_PerfectBinding(owner));
 
     // An unreadable page language counts as one other than PostScript.
     std::string language;
-    if (FAILED(GetOptionString("PDLKind", language))) language.clear();
+    if (FAILED(owner->GetOptionString("PDLKind", language))) language.clear();
     const bool postScript = language == "PS";
     if (!postScript) {
-        DdmAddAdapter(new CDdmAdpt_OutputPaperSize(this));
-        DdmAddAdapter(new CDdmAdpt_ProfileInputImage(this));
-        DdmAddAdapter(new CDdmAdpt_FewColorPrint(this));
-        DdmAddAdapter(new CDdmAdpt_PrintType(this));
-        DdmAddAdapter(new CDdmAdpt_AdjustObject(this));
-        DdmAddAdapter(new CDdmAdpt_DefaultFontSize(this));
-        DdmAddAdapter(new CDdmAdpt_HeaderLFHeight(this));
-        DdmAddAdapter(new CDdmAdpt_MemorySelect(this));
-        DdmAddAdapter(new CDdmAdpt_GradationEnhance(this));
+        if (!bridge) add(new CDdmAdpt_OutputPaperSize(owner));
+        add(new CDdmAdpt_ProfileInputImage(owner));
+        add(new CDdmAdpt_FewColorPrint(owner));
+        add(new CDdmAdpt_PrintType(owner));
+        add(new CDdmAdpt_AdjustObject(owner));
+        add(new CDdmAdpt_DefaultFontSize(owner));
+        add(new CDdmAdpt_HeaderLFHeight(owner));
+        add(new CDdmAdpt_MemorySelect(owner));
+        add(new CDdmAdpt_GradationEnhance(owner));
     }
     if (postScript || language == "PCL") {
-        DdmAddAdapter(new CDdmAdpt_SeparatorOptions(this));
-        DdmAddAdapter(new CDdmAdpt_CenterMargin(this));
+        add(new CDdmAdpt_SeparatorOptions(owner));
+        add(new CDdmAdpt_CenterMargin(owner));
     }
     if (postScript) {
-        DdmAddAdapter(new CDdmAdpt_OutputPaperSize_PS(this));
-        DdmAddAdapter(new CDdmAdpt_NegativeImage(this));
+        add(new CDdmAdpt_OutputPaperSize_PS(owner));
+        add(new CDdmAdpt_NegativeImage(owner));
     }
-    if (language == "ZRN") DdmAddAdapter(new CDdmAdpt_ICMMode(this));
+    if (language == "ZRN") add(new CDdmAdpt_ICMMode(owner));
     if (!postScript) {
         // Kept only where the device leaves one of its items unanswered.
-        auto* requisite = new CDdmAdpt_RequisiteFeatures(this);
+        auto* requisite = new CDdmAdpt_RequisiteFeatures(owner);
         if (requisite->HasItemIds()) {
-            DdmAddAdapter(requisite);
+            add(requisite);
         } else {
             delete requisite;
         }
     }
+}
+
+void CDeviceModelMgrDdm::DdmBuildAdapters() {
+    MakeDdmAdapters(this, items_, DdmAdapterList::Manager, [this](CDdmAdapter* adapter) { DdmAddAdapter(adapter); });
 }
 
 void CDeviceModelMgrDdm::DdmAddAdapter(CDdmAdapter* adapter) {

@@ -2,6 +2,7 @@
 // settings exchange loaded, plus the item operations, which it routes to the adapter serving the
 // item. It owns the item table and the adapters.
 #pragma once
+#include <functional>
 #include <list>
 #include <memory>
 #include <unordered_map>
@@ -11,6 +12,20 @@
 #include "outside/ddmadapter.h"
 
 namespace Kwpf {
+
+// The model family: "*ModelID:" with its low four bits cleared (0 when it cannot be read).
+uint16_t ReadDdmModelFamily(IDeviceModelMgr* owner);
+
+// Whose adapter list is built: the settings manager's, or the security-watermark bridge's, which
+// orders three pairs of the first adapters its own way and reads the output paper size of the
+// page languages other than PostScript itself (so it has no adapter for it here).
+enum class DdmAdapterList { Manager, Bridge };
+
+// Makes the adapter list over the item table: the generic adapter, the specialised adapters in
+// their fixed order (with the tray-module adapter the model family chooses) and the groups the
+// page language chooses. Each adapter made goes to `add`, which owns it from then on.
+void MakeDdmAdapters(IDeviceModelMgr* owner, CDdmFeature* items, DdmAdapterList list,
+                     const std::function<void(CDdmAdapter*)>& add);
 
 class CDeviceModelMgrDdm : public CDeviceModelMgr {
 public:

@@ -1,19 +1,13 @@
 #include "outside/qrzhandler.h"
 
-#include <win/thread.h>
-
-#include <cstdio>
-
+#include "base/debugtrace.h"
 #include "base/spoolinfo.h"
 #include "base/strutil.h"
 #include "description/description.h"
 #include "description/resourceaccess.h"
 #include "model/devicemodelmgr.h"
-#include "outside/ddmfinishadapters.h"
-#include "outside/ddmidentadapters.h"
-#include "outside/ddmlayoutadapters.h"
-#include "outside/ddmpairadapters.h"
 #include "outside/ddmsession.h"
+#include "outside/devicemodelmgrddm.h"
 #include "outside/qrzadapters.h"
 #include "settings/secwatermark.h"
 
@@ -40,12 +34,6 @@ public:
 private:
     QrzHandle handle_;
 };
-
-void TraceUnreadableItem(uint16_t functionId) {
-    char line[64];
-    std::snprintf(line, sizeof line, "Fail to access Vrex Devmode from QRZ. a_wFuncID = %04x\n", functionId);
-    OutputDebugStringW(AnsiToWString(line).c_str());
-}
 
 }  // namespace
 
@@ -112,14 +100,14 @@ bool CQrzHandler::FillDriverSettings(QrzHandle handle) {
     BuildAdapterList();
     for (QrzDriverSetting& record : records_) {
         const DdmItemId item = CDdmEscapeSession::PublicNumberToItemId(record.functionId);
-        auto found = item == 0 ? index_.end() : index_.find(item);
-        if (found == index_.end()) continue;
+        CDdmAdapter* adapter = FindAdapter(item);
+        if (!adapter) continue;
         int32_t value = 0;
-        if (FAILED(found->second->GetItemNumber(nullptr, 0, item, &value))) {
-            // One unreadable setting tells the product nothing of it; the others still go.
-            TraceUnreadableItem(record.functionId);
+        if (FAILED(adapter->GetItemNumber(nullptr, 0, item, &value))) {
+            // An unreadable setting ends the description: it and the settings after it go as 0.
+            DebugTraceW(u"Fail to access Vrex Devmode from QRZ. a_wFuncID = %04x\n", record.functionId);
             record.value = 0;
-            continue;
+            break;
         }
         record.value = value;
     }
@@ -133,67 +121,52 @@ size_t CQrzHandler::BuildAdapterList() {
     // The product's own readings of items 8 and 262 come first, so they win those ids.
     AddAdapter(new CDdmAdpt_PaperSizeForQRZ(owner));
     AddAdapter(new CDdmAdpt_OutputPaperSizeForQRZ(owner));
-    AddAdapter(new CDdmAdapter_SimpleMap(owner, items_));
-    AddAdapter(new CDdmAdpt_OffsetCatch(owner));
-    AddAdapter(new CDdmAdpt_WatermarkOptions(owner));
-    AddAdapter(new CDdmAdpt_EnableJBA(owner));
-    AddAdapter(new CDdmAdpt_NupType(owner));
-    AddAdapter(new CDdmAdpt_FormName(owner));
-    AddAdapter(new CDdmAdpt_DMFields(owner));
-    AddAdapter(new CDdmAdpt_PunchHoleSetting(owner));
-    AddAdapter(new CDdmAdpt_FoldingType(owner));
-    AddAdapter(new CDdmAdpt_ResolutionPQYR(owner));
-    AddAdapter(new CDdmAdpt_PaperWidthLength(owner));
-    AddAdapter(new CDdmAdpt_PrintQuality(owner));
-    AddAdapter(new CDdmAdpt_DMDriverVersion(owner));
-    AddAdapter(new CDdmAdpt_DriverVersion(owner));
-    AddAdapter(new CDdmAdpt_DMStructVersion(owner));
-    AddAdapter(new CDdmAdpt_ModelName(owner));
-    AddAdapter(new CDdmAdpt_StampNameList(owner));
-    AddAdapter(new CDdmAdpt_StampColor(owner));
-    AddAdapter(new CDdmAdpt_MixStaple(owner));
-    AddAdapter(new CDdmAdpt_MixPunch(owner));
-    AddAdapter(new CDdmAdpt_Password(owner));
-    AddAdapter(new CDdmAdpt_NetworkAddress(owner));
-    AddAdapter(new CDdmAdpt_ModelID(owner));
-    AddAdapter(new CDdmAdpt_DelayedPrintTime(owner));
-    AddAdapter(new CDdmAdpt_UseTabCoatPaper(owner));
-    AddAdapter(new CDdmAdpt_DeviceName(owner));
-    AddAdapter(new CDdmAdpt_SpecVersion(owner));
-    AddAdapter(new CDdmAdpt_PunchEdge(owner));
-    AddAdapter(new CDdmAdpt_StapleEdge(owner));
-    AddAdapter(new CDdmAdpt_MarginEdge(owner));
-    AddAdapter(new CDdmAdpt_CellarboxNo(owner));
-    AddAdapter(new CDdmAdpt_PaperSize_PerfectBinding(owner));
-
-    // An unreadable page language counts as one other than PostScript. Item 262 stays with the
-    // product's own reading, so the general output paper size adapter is left out.
-    std::string language;
-    if (FAILED(manager_->GetOptionString("PDLKind", language))) language.clear();
-    const bool postScript = language == "PS";
-    if (!postScript) {
-        AddAdapter(new CDdmAdpt_ProfileInputImage(owner));
-        AddAdapter(new CDdmAdpt_FewColorPrint(owner));
-        AddAdapter(new CDdmAdpt_PrintType(owner));
-        AddAdapter(new CDdmAdpt_AdjustObject(owner));
-        AddAdapter(new CDdmAdpt_DefaultFontSize(owner));
-        AddAdapter(new CDdmAdpt_HeaderLFHeight(owner));
-    }
-    if (postScript || language == "PCL") {
-        AddAdapter(new CDdmAdpt_SeparatorOptions(owner));
-        AddAdapter(new CDdmAdpt_CenterMargin(owner));
-    }
+    // Then the settings manager's list, but item 262 of the page languages other than PostScript
+    // stays with the product's own reading.
+    MakeDdmAdapters(owner, items_, DdmAdapterList::Bridge, [this](CDdmAdapter* adapter) { AddAdapter(adapter); });
     return adapters_.size();
 }
 
 void CQrzHandler::AddAdapter(CDdmAdapter* adapter) {
     if (!adapter) return;
     adapters_.push_back(adapter);
+    adapter->SetItemRoute(&route_);
     std::list<DdmItemId> ids;
     adapter->GetItemIds(ids);
     for (DdmItemId id : ids) {
         if (id != 0) index_.emplace(id, adapter);  // the earlier adapter keeps an id
     }
+}
+
+CDdmAdapter* CQrzHandler::FindAdapter(DdmItemId item) const {
+    if (item == 0) return nullptr;
+    auto found = index_.find(item);
+    return found == index_.end() ? nullptr : found->second;
+}
+
+HRESULT CQrzHandler::ItemRoute::RouteGetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId id, LONG* value) {
+    CDdmAdapter* adapter = bridge_.FindAdapter(id);
+    if (!adapter || !value) return E_FAIL;
+    int32_t number = *value;
+    const HRESULT hr = adapter->GetItemNumber(devmode, size, id, &number);
+    if (SUCCEEDED(hr)) *value = number;
+    return hr;
+}
+
+HRESULT CQrzHandler::ItemRoute::RouteSetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId id, LONG value) {
+    CDdmAdapter* adapter = bridge_.FindAdapter(id);
+    return adapter ? adapter->SetItemNumber(devmode, size, id, value) : E_FAIL;
+}
+
+HRESULT CQrzHandler::ItemRoute::RouteGetItemTextRef(DEVMODEW* devmode, DWORD size, DdmItemId id, PCWSTR* text) {
+    CDdmAdapter* adapter = bridge_.FindAdapter(id);
+    return adapter ? adapter->GetItemTextRef(devmode, size, id, text) : E_FAIL;
+}
+
+HRESULT CQrzHandler::ItemRoute::RouteSetItemText(DEVMODEW* devmode, DWORD size, DdmItemId id, PCSTR text,
+                                                 DWORD length) {
+    CDdmAdapter* adapter = bridge_.FindAdapter(id);
+    return adapter ? adapter->SetItemText(devmode, size, id, text, length) : E_FAIL;
 }
 
 int32_t CQrzHandler::ShowSettingsDialog(HWND parent) {

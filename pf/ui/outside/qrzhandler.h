@@ -44,11 +44,27 @@ public:
     bool FillDriverSettings(QrzHandle handle);
     size_t BuildAdapterList();
     void AddAdapter(CDdmAdapter* adapter);
+    // The adapter that serves the item in the bridge's list (null: none, or no list yet).
+    CDdmAdapter* FindAdapter(DdmItemId item) const;
 
     const std::vector<QrzDriverSetting>& GetDriverSettings() const { return records_; }
     const std::vector<CDdmAdapter*>& GetAdapters() const { return adapters_; }
 
 private:
+    // The bridge's adapters reach the items they depend on through the bridge's own index: the
+    // manager the bridge works over answers no items.
+    class ItemRoute : public IDdmItemRoute {
+    public:
+        explicit ItemRoute(const CQrzHandler& bridge) : bridge_(bridge) {}
+        HRESULT RouteGetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId id, LONG* value) override;
+        HRESULT RouteSetItemNumber(DEVMODEW* devmode, DWORD size, DdmItemId id, LONG value) override;
+        HRESULT RouteGetItemTextRef(DEVMODEW* devmode, DWORD size, DdmItemId id, PCWSTR* text) override;
+        HRESULT RouteSetItemText(DEVMODEW* devmode, DWORD size, DdmItemId id, PCSTR text, DWORD length) override;
+
+    private:
+        const CQrzHandler& bridge_;
+    };
+
     HANDLE printer_;
     std::vector<QrzDriverSetting> records_;
     IDeviceModelMgr* manager_;
@@ -57,6 +73,7 @@ private:
     CDdmFeature* items_ = nullptr;
     std::string driverName_;
     std::string printerName_;
+    ItemRoute route_{*this};
 };
 
 }  // namespace Kwpf

@@ -212,6 +212,18 @@ void UnregisterComClass(const _GUID& clsid);
 
 }  // namespace KwPlat
 
+// --- Debugger output (comrt.cpp) ---
+namespace KwPlat {
+
+// While on, what OutputDebugStringW writes is kept, in order, as a debugger would show it (off
+// when the process starts: no debugger is attached).
+void CaptureDebugOutput(bool on);
+// The texts written since the capture began or since the last take, one after the other; the
+// kept texts are forgotten.
+std::u16string TakeDebugOutput();
+
+}  // namespace KwPlat
+
 // --- Resource libraries (resource.cpp) ---
 namespace KwPlat {
 

@@ -12,7 +12,8 @@ HANDLE CreateThread(LPVOID lpThreadAttributes, SIZE_T dwStackSize, LPTHREAD_STAR
                     LPVOID lpParameter, DWORD dwCreationFlags, LPDWORD lpThreadId);
 // Releases one reference of the module and ends the calling thread; never returns.
 [[noreturn]] void FreeLibraryAndExitThread(HMODULE hLibModule, DWORD dwExitCode);
-// Text for an attached debugger; none is ever attached here, so the text goes nowhere.
+// Text for an attached debugger; none is attached here, so the text goes nowhere unless a test
+// captures it (KwPlat::CaptureDebugOutput).
 void OutputDebugStringW(LPCWSTR lpOutputString);
 // The system time (the clock that GetSystemTime reads) in 100-nanosecond units since 1601.
 void GetSystemTimeAsFileTime(LPFILETIME lpSystemTimeAsFileTime);

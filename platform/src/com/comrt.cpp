@@ -246,7 +246,41 @@ void FreeLibraryAndExitThread(HMODULE hLibModule, DWORD) {
     pthread_exit(nullptr);
 }
 
-void OutputDebugStringW(LPCWSTR) {}
+namespace {
+
+struct DebugOutput {
+    std::mutex mutex;
+    bool capturing = false;
+    std::u16string text;
+};
+
+DebugOutput& TheDebugOutput() {
+    static DebugOutput output;
+    return output;
+}
+
+}  // namespace
+
+void OutputDebugStringW(LPCWSTR lpOutputString) {
+    if (!lpOutputString) return;
+    DebugOutput& output = TheDebugOutput();
+    std::lock_guard<std::mutex> lock(output.mutex);
+    if (output.capturing) output.text += lpOutputString;
+}
+
+void KwPlat::CaptureDebugOutput(bool on) {
+    DebugOutput& output = TheDebugOutput();
+    std::lock_guard<std::mutex> lock(output.mutex);
+    output.capturing = on;
+}
+
+std::u16string KwPlat::TakeDebugOutput() {
+    DebugOutput& output = TheDebugOutput();
+    std::lock_guard<std::mutex> lock(output.mutex);
+    std::u16string text;
+    text.swap(output.text);
+    return text;
+}
 
 void GetSystemTimeAsFileTime(LPFILETIME lpSystemTimeAsFileTime) {
     if (!lpSystemTimeAsFileTime) return;
