@@ -205,30 +205,47 @@ bool ShowsOptionNames(const std::string& control) {
     return control != "LST_D071_MarginsEntryList";
 }
 
-// The tabs of both sheets and the dialogs, trees and menus they open, with every control in them:
-// each option of a setting that a control lists is shown by a display name of its own.
+// The tabs of both sheets and the dialogs, trees and menus they open (through their children or
+// through the settings that open a dialog, such as the Advanced tab's entry of the header and
+// footer), with every control in them: each option of a setting that a control lists is shown by
+// a display name of its own.
 TEST_F(SampleTexts, EveryOptionTheSheetsShowHasADisplayName) {
     std::vector<std::string> unnamed;
     std::set<std::string> seen, checked;
     for (const char* root : {"DOCPROP", "DEVPROP"}) {
         std::list<std::string> work;
         ASSERT_TRUE(layout_.EnumTopLevels(root, work)) << root;
+        auto reach = [&](const std::string& name) {
+            if (seen.insert(name).second) work.push_back(name);
+        };
+        // A dialog that a setting or one of its options opens: "*Action:" gives the kind and the
+        // dialog's name.
+        auto reachOpened = [&](const std::vector<std::string>& action) {
+            if (action.size() >= 2 && action[1].rfind("DLG_", 0) == 0) reach(action[1]);
+        };
         // The list grows at its end while it is walked.
         for (auto it = work.begin(); it != work.end(); ++it) {
             std::list<std::string> children;
             layout_.EnumLayout(*it, children, true);
-            for (const std::string& child : children) {
-                if (seen.insert(child).second) work.push_back(child);
-            }
+            for (const std::string& child : children) reach(child);
             std::vector<std::string> features;
-            if (!ShowsOptionNames(*it) || !layout_.GetFeatures(*it, features)) continue;
+            if (!layout_.GetFeatures(*it, features)) continue;
+            for (const std::string& feature : features) {
+                std::vector<std::string> action;
+                if (dm_.GetFeatureAttributeList(feature, "*Action:", action) == S_OK) reachOpened(action);
+            }
+            if (!ShowsOptionNames(*it)) continue;
             for (const std::string& feature : features) {
                 if (!checked.insert(feature).second) continue;
                 std::vector<std::string> options;
                 if (dm_.EnumOptions(feature, options, 0) != S_OK) continue;
                 for (const std::string& option : options) {
-                    // The user watermarks' slots are shown by the names stored in them.
+                    std::vector<std::string> action;
+                    if (dm_.GetOptionAttributeList(feature, option, "*Action:", action) == S_OK) reachOpened(action);
+                    // The user watermarks' slots and those of the saved settings after the
+                    // new-name entry are shown by the names stored in them.
                     if (feature == "Watermark" && option.rfind("User", 0) == 0) continue;
+                    if (feature == "SettingNameSelect" && option != options.front()) continue;
                     std::u16string name;
                     if (!dm_.GetOptionDisplayNameW(feature, option, name) || name.empty() || name == u"unknown") {
                         unnamed.push_back(*it + ": " + feature + "." + option);
@@ -238,6 +255,7 @@ TEST_F(SampleTexts, EveryOptionTheSheetsShowHasADisplayName) {
         }
     }
     EXPECT_GT(checked.size(), 50u);  // the walk reached the sheets' controls
+    EXPECT_EQ(seen.count("DLG_D056_HeaderFooter"), 1u);  // and the dialogs the tree's entries open
     std::string list;
     for (const std::string& entry : unnamed) list += entry + "\n";
     EXPECT_TRUE(unnamed.empty()) << list;
