@@ -871,6 +871,20 @@ TEST_F(JobChecksTest, FormJobOnASharedNetworkQueue) {
     }
 }
 
+// The job information names where the job goes; for a mailbox job the mailbox's name and its
+// number, as the user reads them in the document monitor and on the printer.
+TEST_F(JobChecksTest, AMailboxJobGoesToTheMailboxNamedWithItsNumber) {
+    SetJobType("SaveToMailBox");
+    SetW("MailboxNumber", u"12");
+    DWORD jobId = 0;
+    INT result = 0;
+    ASSERT_EQ(ui_->DocumentEvent(printer_, dc_, DOCUMENTEVENT_STARTDOCPOST, 0, &jobId, 0, nullptr, &result), S_OK);
+    EXPECT_EQ(result, 1);
+    WCHAR destination[64] = {};
+    ASSERT_TRUE(event_->GetJobInfo().GetStringW(Kwpf::JI_DESTINATION, destination, sizeof destination));
+    EXPECT_EQ(std::u16string(destination), u"Mailbox Number: 12");
+}
+
 class EnforcedJobTypeTest : public JobChecksTest {
 protected:
     void SetUp() override { Install(u"kwmf4500_jobtype.cfg"); }
