@@ -21,10 +21,10 @@ TEST_F(CstMessageTest, SelectionQuestionOnOlderSystemsEndsWithTwoLineFeeds) {
     KwPlat::SetWindowsVersion(10, 0, 19045);
     auto boxes = KwPlat::GetMessageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, u"Setting Staple to Dual Left requires changing these settings:\n"
-                             u"The following settings will be changed:\n\n\n");
+    EXPECT_EQ(boxes[0].text, u"Setting Staple to Dual Left conflicts with these settings:\n"
+                             u"Change the following settings?\n\n\n");
     EXPECT_EQ(boxes[1].caption, u"Perfect Binding");
-    EXPECT_EQ(boxes[1].text, u"Perfect binding changes these settings:\n    2-Sided: 1-Sided\n\n\n\n");
+    EXPECT_EQ(boxes[1].text, u"Perfect binding needs the following settings. Change them?\n    2-Sided: 1-Sided\n\n\n\n");
     EXPECT_TRUE(boxes[1].withCheck);
     EXPECT_EQ(boxes[1].style, 68u);
 }

@@ -404,17 +404,23 @@ protected:
 };
 
 // Texts of the messages in the sample's message library.
-const std::u16string kMsg55 = u"Value Out of Range";
-const std::u16string kMsg75 = u"The account information is incomplete.";
-const std::u16string kMsg76 = u"The job could not be prepared.";
-const std::u16string kMsg78 = u"Continue printing?";
-const std::u16string kMsg79 = u"The job information could not be sent.";
-const std::u16string kMsg104 = u"The printer is offline.";
-const std::u16string kMsg44 = u"Open the document monitor?";
-const std::u16string kMsg107 = u"The header and footer could not be printed.";
-const std::u16string kMsg108 = u"The cover sheet could not be printed.";
-const std::u16string kMsg109 = u"The form could not be registered.";
-const std::u16string kMsg110 = u"The job was cancelled.";
+const std::u16string kMsg55 = u"Entry Too Short";
+const std::u16string kMsg75 = u"Enter a job owner name: the job cannot be printed without one.";
+const std::u16string kMsg76 = u"The user details were not entered. The job is cancelled.";
+const std::u16string kMsg78 =
+    u"The passcode is shorter than Secure Print requires. Print the document as a normal job instead?";
+const std::u16string kMsg79 = u"The passcode is shorter than Secure Print requires. The job is cancelled.";
+const std::u16string kMsg104 =
+    u"A form cannot be registered through this shared network printer. The job is cancelled.";
+const std::u16string kMsg44 =
+    u"This printer is shared on the network: the form is registered on the printer for all its users. Continue?";
+const std::u16string kMsg107 =
+    u"Secure Print and Sample Print need a user ID. Enter one and print again. The job is cancelled.";
+const std::u16string kMsg108 =
+    u"Mailbox number 0 cannot be used. Enter another mailbox number and print again. The job is cancelled.";
+const std::u16string kMsg109 =
+    u"Enter the name under which the document is stored in the mailbox and print again. The job is cancelled.";
+const std::u16string kMsg110 = u"Enter a form name and print again. The job is cancelled.";
 
 TEST_F(JobChecksTest, JobTypeKeptOnlyWhenTheDeviceHasWhatItNeeds) {
     struct Case {
@@ -551,7 +557,7 @@ TEST_F(JobChecksTest, JobSettingsCheckMailboxFormOwnerAndBilling) {
         {"billing password too short", "NormalPrint",
          with({{"JobOwnerName_User", u"ann"}, {"AccountIDSelection", u"BillingID"}, {"BillingID_User", u"b1"},
                {"BillingIDPassword_User", u"12"}, {"MinDigitPasscode", u"4"}}),
-         -1, {u"(4)"}},
+         -1, {u"at least 4 characters"}},
         {"billing password long enough", "NormalPrint",
          with({{"JobOwnerName_User", u"ann"}, {"AccountIDSelection", u"BillingID"}, {"BillingID_User", u"b1"},
                {"BillingIDPassword_User", u"1234"}, {"MinDigitPasscode", u"4"}}),
@@ -863,6 +869,20 @@ TEST_F(JobChecksTest, FormJobOnASharedNetworkQueue) {
         // The next document starts from the beginning again.
         ASSERT_EQ(StartDocPre(), DOCUMENTEVENT_SUCCESS);
     }
+}
+
+// The job information names where the job goes; for a mailbox job the mailbox's name and its
+// number, as the user reads them in the document monitor and on the printer.
+TEST_F(JobChecksTest, AMailboxJobGoesToTheMailboxNamedWithItsNumber) {
+    SetJobType("SaveToMailBox");
+    SetW("MailboxNumber", u"12");
+    DWORD jobId = 0;
+    INT result = 0;
+    ASSERT_EQ(ui_->DocumentEvent(printer_, dc_, DOCUMENTEVENT_STARTDOCPOST, 0, &jobId, 0, nullptr, &result), S_OK);
+    EXPECT_EQ(result, 1);
+    WCHAR destination[64] = {};
+    ASSERT_TRUE(event_->GetJobInfo().GetStringW(Kwpf::JI_DESTINATION, destination, sizeof destination));
+    EXPECT_EQ(std::u16string(destination), u"Mailbox Number: 12");
 }
 
 class EnforcedJobTypeTest : public JobChecksTest {

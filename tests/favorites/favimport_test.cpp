@@ -329,7 +329,7 @@ TEST_F(FavoriteImportRules, RuleChangesAreReportedAndTakenIntoTheEntry) {
     const auto boxes = KwPlat::GetMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, u"Saved Settings");
-    EXPECT_EQ(boxes[0].text.substr(0, 30), u"Saved Settings \"Trip\" was chan");
+    EXPECT_EQ(boxes[0].text.substr(0, 43), u"The imported Saved Settings \"Trip\" was chan");
     EXPECT_EQ(Stored(u"Trip", "ColorBalance"), u"Cool");
 }
 

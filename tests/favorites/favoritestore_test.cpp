@@ -327,12 +327,12 @@ public:
 TEST_F(FavoriteStore, HeaderFooterCheckListsWhatTheLoadCouldNotKeep) {
     Kwpf::CUICmd_Favorite store(&dm_);
     StoredEntry entry;
-    entry.values = {{"HFUserNameToPrint", u"On"},   {"HFUserNamePosition", u"TopLeft"},  // switch differs
-                    {"HFDateToPrint", u"Off"},      {"HFDatePosition", u"TopRight"},     // position differs
+    entry.values = {{"HFUserNameToPrint", u"On"},   {"HFUserNamePosition", u"LeftTop"},  // switch differs
+                    {"HFDateToPrint", u"Off"},      {"HFDatePosition", u"RightTop"},     // position differs
                     {"HFTimeToPrint", u"Off"},                                           // position not stored
-                    {"HFDocNameToPrint", u"Off"},   {"HFDocNamePosition", u"BottomRight"},  // all equal
+                    {"HFDocNameToPrint", u"Off"},   {"HFDocNamePosition", u"RightBottom"},  // all equal
                     {"HFFontSize", u"12"},          {"HFFontBold", u"Off"}};
-    ASSERT_EQ(dm_.SetOptionString("HFTimePosition", "TopLeft"), S_OK);
+    ASSERT_EQ(dm_.SetOptionString("HFTimePosition", "LeftTop"), S_OK);
     Kwpf::CFinalSolutionsInfo solutions;
     std::vector<std::string> removed;
     bool changed = false;
@@ -347,8 +347,8 @@ TEST_F(FavoriteStore, HeaderFooterCheckListsWhatTheLoadCouldNotKeep) {
     std::vector<std::pair<std::string, std::string>> got;
     for (const auto& record : solutions.GetSolutions()) got.emplace_back(record.feature, record.value);
     EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{{"HFUserNamePosition", ""},
-                                                                      {"HFDatePosition", "BottomRight"},
-                                                                      {"HFTimePosition", "TopLeft"},
+                                                                      {"HFDatePosition", "RightBottom"},
+                                                                      {"HFTimePosition", "LeftTop"},
                                                                       {"HFFontSize", "10"}}));
 }
 

@@ -154,11 +154,11 @@ TEST_F(AccountingDialog, OkChecksTheOwnerNameThenTheFieldsThenThePasswordLength)
         INT_PTR result;
     };
     const Case cases[] = {
-        {"empty owner name", "User", u"", u"", u"", "4", {u"Account"}, IDCANCEL},
+        {"empty owner name", "User", u"", u"", u"", "4", {u"Job Owner"}, IDCANCEL},
         {"blank owner name", "User", u"   ", u"", u"", "4", {u"Invalid Text Length"}, IDCANCEL},
-        {"short billing password", "User", u"ann", u"B1", u"123", "4", {u"Value Out of Range"}, IDCANCEL},
+        {"short billing password", "User", u"ann", u"B1", u"123", "4", {u"Entry Too Short"}, IDCANCEL},
         {"short billing password, administrator", "Administrator", u"ann", u"B1", u"123", "4",
-         {u"Value Out of Range"}, IDCANCEL},
+         {u"Entry Too Short"}, IDCANCEL},
         {"password long enough", "User", u"ann", u"B1", u"1234", "4", {}, IDOK},
         {"no minimum", "User", u"ann", u"", u"", "0", {}, IDOK},
     };
@@ -193,7 +193,7 @@ TEST_F(AccountingDialog, OkChecksTheOwnerNameThenTheFieldsThenThePasswordLength)
             EXPECT_EQ(captions.front(), c.captions.front());
         }
         EXPECT_EQ(result, c.result);
-        if (!c.captions.empty() && c.captions.front() == u"Value Out of Range") {
+        if (!c.captions.empty() && c.captions.front() == u"Entry Too Short") {
             const auto boxes = KwPlat::GetMessageBoxes();
             const std::u16string name = u"Billing ID Password";
             EXPECT_NE(boxes.front().text.find(name), std::u16string::npos) << "the password of the mode in force";

@@ -136,8 +136,8 @@ TEST_F(FavoriteListTest, RuleChangesOfALoadAreConfirmedAndWrittenBack) {
         const char16_t* caption;     // the box's caption
         const char16_t* storedPaper; // "PaperSize" of "Mine" afterwards
     } cases[] = {
-        {"user entry, OK", {{"PaperSize", "A5"}}, IDOK, u"Apply Saved Settings", u"A5"},
-        {"user entry, Cancel", {{"PaperSize", "A5"}}, IDCANCEL, u"Apply Saved Settings", u"<default>"},
+        {"user entry, OK", {{"PaperSize", "A5"}}, IDOK, u"Saved Settings Changed", u"A5"},
+        {"user entry, Cancel", {{"PaperSize", "A5"}}, IDCANCEL, u"Saved Settings Changed", u"<default>"},
         {"unchecked only", {{"PrintPositionBitmap", "1"}, {"DocProp", "OPEN"}}, 0, nullptr, u"<default>"},
     };
     for (const Case& c : cases) {

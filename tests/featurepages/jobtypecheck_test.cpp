@@ -45,7 +45,7 @@ TEST_F(JobTypeCheck, EachMissingEntryWarnsAndOpensItsDialogAtTheField) {
          0},
         {"secure print without user", "SecurePrint", "1", "Auto", u"", u"", u"1234", u"", false, u"Setting Not Allowed",
          u"Secure Print", 4231},
-        {"passcode one digit short", "SecurePrint", "1", "Auto", u"", u"ann", u"123", u"", false, u"Value Out of Range",
+        {"passcode one digit short", "SecurePrint", "1", "Auto", u"", u"ann", u"123", u"", false, u"Entry Too Short",
          u"Secure Print", 4233},
         {"passcode of the minimum length", "SecurePrint", "1", "Auto", u"", u"ann", u"1234", u"", true, nullptr, nullptr,
          0},

@@ -262,8 +262,8 @@ TEST_F(JobTypeDialogs, MailboxPasswordWarningNamesTheMinimumDigits) {
         KwPlat::PressCancel(dlg);
     }});
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, u"Value Out of Range");
-    EXPECT_NE(boxes[0].text.find(u"Mailbox Password (8)"), std::u16string::npos) << std::string(boxes[0].text.begin(), boxes[0].text.end());
+    EXPECT_EQ(boxes[0].caption, u"Entry Too Short");
+    EXPECT_NE(boxes[0].text.find(u"Mailbox Password must have at least 8 characters"), std::u16string::npos) << std::string(boxes[0].text.begin(), boxes[0].text.end());
 }
 
 TEST_F(JobTypeDialogs, DialogsRunByNameRestoreTheSettingsOnCancel) {

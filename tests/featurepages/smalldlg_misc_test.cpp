@@ -267,7 +267,7 @@ TEST_F(HeaderFooterDialogTest, DoubleClickTogglesWhatIsPrinted) {
 TEST_F(HeaderFooterDialogTest, ControlsShowFaceSizeStylesAndNoPositionTexts) {
     ASSERT_EQ(data_.SetOptionW("HFFont", u""), S_OK);
     RunDialog("DLG_D056_HeaderFooter", {[&](HWND dialog) {
-                  for (int id : {4572, 4573, 4574, 4575}) EXPECT_EQ(Text(dialog, id), u"") << id;
+                  for (int id : {4572, 4573, 4574, 4575, 4576, 4577}) EXPECT_EQ(Text(dialog, id), u"") << id;
                   for (int id : {4567, 4568}) {
                       HFONT font = reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(dialog, id), WM_GETFONT, 0, 0));
                       ASSERT_NE(font, nullptr);

@@ -176,11 +176,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SeparatorPages,
     ::testing::Values(PagesCase{"Sorted", u"25,3,10", u"25,3,10", {}, "3"},
                       PagesCase{"EmptyItems", u"3,,5,", u"3,,5,", {}, "3"},
-                      PagesCase{"Space", u"3, 10", u"8", {u"Booklet"}, "8"},
-                      PagesCase{"CommasOnly", u",,", u"8", {u"Booklet"}, "8"},
-                      PagesCase{"PageOne", u"1", u"8", {u"Booklet"}, "8"},
+                      PagesCase{"Space", u"3, 10", u"8", {u"Separator Pages"}, "8"},
+                      PagesCase{"CommasOnly", u",,", u"8", {u"Separator Pages"}, "8"},
+                      PagesCase{"PageOne", u"1", u"8", {u"Separator Pages"}, "8"},
                       PagesCase{"TwentyOne", u"2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22", u"8",
-                                {u"Booklet"}, "8"}),
+                                {u"Separator Pages"}, "8"}),
     [](const ::testing::TestParamInfo<PagesCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FinishingDialogs, SeparatorsOnWithoutPagesKeepTheDialogOpen) {
@@ -194,7 +194,7 @@ TEST_F(FinishingDialogs, SeparatorsOnWithoutPagesKeepTheDialogOpen) {
                                                                    }});
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(open, "True");
-    EXPECT_EQ(Captions(), std::vector<std::u16string>{u"Booklet"});
+    EXPECT_EQ(Captions(), std::vector<std::u16string>{u"Separator Pages"});
     EXPECT_EQ(Setting("SeparatorLocation01"), "4");
     EXPECT_EQ(Setting("SeparatorLocation02"), "4");
     EXPECT_EQ(Setting("SeparatorLocation03"), "0");

@@ -22,7 +22,7 @@ constexpr int kSave = 20472, kDelete = 20485;
 // Captions of the messages (kwmf4500msg.dll).
 std::u16string Caption(int id) {
     switch (id) {
-    case 4047: return u"Paper";
+    case 4047: return u"Custom Paper Size";
     default: return std::u16string();
     }
 }

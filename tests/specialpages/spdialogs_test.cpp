@@ -567,11 +567,14 @@ TEST_F(SPDialogs, PageListBoxRefusesWithItsMessage) {
     struct Row {
         const char16_t* text;
         bool accepted;
-        const char16_t* caption;
+        const char16_t* message;  // how the message begins: the list's name and what is wrong
     };
     const Row rows[] = {
-        {u"2, 4", true, nullptr}, {u"0", false, u"Exception Pages"}, {u"7-5", false, u"Pages"},
-        {u"-5 10-", false, u"Pages"}, {u"1-3-5", false, u"Exception Pages"},
+        {u"2, 4", true, nullptr},
+        {u"0", false, u"Insert Pages: the page list is not valid."},
+        {u"7-5", false, u"Insert Pages: a page range cannot end before it starts"},
+        {u"-5 10-", false, u"Insert Pages: each entry between commas may hold only one open range"},
+        {u"1-3-5", false, u"Insert Pages: the page list is not valid."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.text, row.text + std::char_traits<char16_t>::length(row.text)).c_str());
@@ -597,7 +600,8 @@ TEST_F(SPDialogs, PageListBoxRefusesWithItsMessage) {
                                                    {Kwpf::SP_KIND_INSERT, size, "Plain", 4, 0}}));
         } else {
             ASSERT_FALSE(KwPlat::GetMessageBoxes().empty());
-            EXPECT_EQ(KwPlat::GetMessageBoxes().front().caption, row.caption);
+            EXPECT_EQ(KwPlat::GetMessageBoxes().front().caption, u"Page List");
+            EXPECT_EQ(KwPlat::GetMessageBoxes().front().text.rfind(row.message, 0), 0u);
             if (result == IDCANCEL) { EXPECT_EQ(shownAfter, u"") << "the stored list is shown again"; }
             for (const Seen& seen : Stored()) EXPECT_NE(seen.first, 7) << "no refused page is stored";
         }
@@ -736,7 +740,8 @@ TEST_F(SPDialogs, TooManyInsertsShowTheLimitMessage) {
                                  },
                                  [&](HWND dlg) { KwPlat::PressCancel(dlg); }});
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(Captions(), (std::vector<std::u16string>{u"Insert Pages"}));
+    EXPECT_EQ(Captions(), (std::vector<std::u16string>{u"Special Pages"}));
+    EXPECT_EQ(KwPlat::GetMessageBoxes().front().text.rfind(u"Insert Pages", 0), 0u) << "the list's own name is shown";
     EXPECT_EQ(Stored().size(), 250u);
 }
 
@@ -794,7 +799,7 @@ TEST_F(SPDialogs, TooManyExceptionsShowTheLimitMessage) {
                                  },
                                  [&](HWND dlg) { KwPlat::PressCancel(dlg); }});
     EXPECT_EQ(result, IDCANCEL);
-    ASSERT_EQ(Captions(), (std::vector<std::u16string>{u"Insert Pages"})) << "the limit caption inserts use too";
+    ASSERT_EQ(Captions(), (std::vector<std::u16string>{u"Special Pages"})) << "the limit caption inserts use too";
     EXPECT_EQ(KwPlat::GetMessageBoxes().front().text.rfind(u"Exception Pages", 0), 0u) << "the list's own name is shown";
     EXPECT_EQ(Stored().size(), seeded) << "the refused exception is not stored";
 }
