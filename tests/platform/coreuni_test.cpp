@@ -265,8 +265,9 @@ TEST_F(UniCoreTest, PublicFieldsAnApplicationSetChooseTheOptions) {
         {"GPD keyword as form name", DM_FORMNAME, 0, u"LEGAL", 0, 0, "LEGAL", "PORTRAIT", "NONE", DMPAPER_LEGAL,
          u"Legal"},
         {"paper number", DM_PAPERSIZE, DMPAPER_A3, u"", 0, 0, "A3", "PORTRAIT", "NONE", DMPAPER_A3, u"A3"},
-        {"form name before number", DM_PAPERSIZE | DM_FORMNAME, DMPAPER_A3, u"A5", 0, 0, "A5", "PORTRAIT", "NONE",
-         DMPAPER_A5, u"A5"},
+        // An application that picks a paper by number leaves the old form name behind.
+        {"paper number before an old form name", DM_PAPERSIZE | DM_FORMNAME, DMPAPER_A3, u"A5", 0, 0, "A3",
+         "PORTRAIT", "NONE", DMPAPER_A3, u"A3"},
         {"unknown form, number stands", DM_PAPERSIZE | DM_FORMNAME, DMPAPER_LETTER, u"B9", 0, 0, "LETTER",
          "PORTRAIT", "NONE", DMPAPER_LETTER, u"Letter"},
         {"paper the GPD lacks, on the custom size", DM_PAPERSIZE, DMPAPER_B4, u"", 0, 0, "CUSTOMSIZE", "PORTRAIT",
@@ -337,7 +338,9 @@ TEST_F(UniCoreTest, PaperSizesAnApplicationNamesPrintAtTheirSize) {
     } cases[] = {
         {"form by number", DM_PAPERSIZE, DMPAPER_B4, u"", 0, 0, "CUSTOMSIZE", DMPAPER_B4, u"B4 (JIS)", 2570, 3640},
         {"form by name", DM_FORMNAME, 0, u"b5 (jis)", 0, 0, "CUSTOMSIZE", DMPAPER_B5, u"B5 (JIS)", 1820, 2570},
-        {"form by name before number", DM_PAPERSIZE | DM_FORMNAME, DMPAPER_LETTER, u"Executive", 0, 0, "CUSTOMSIZE",
+        {"form by number before an old name", DM_PAPERSIZE | DM_FORMNAME, DMPAPER_EXECUTIVE, u"Letter", 0, 0,
+         "CUSTOMSIZE", DMPAPER_EXECUTIVE, u"Executive", 1842, 2667},
+        {"form by name, number unknown", DM_PAPERSIZE | DM_FORMNAME, 300, u"Executive", 0, 0, "CUSTOMSIZE",
          DMPAPER_EXECUTIVE, u"Executive", 1842, 2667},
         {"form of a GPD paper's size", DM_PAPERSIZE, DMPAPER_A4SMALL, u"", 0, 0, "A4", DMPAPER_A4SMALL, u"A4 Small",
          2100, 2970},

@@ -1,19 +1,17 @@
 # Prints the test page on every paper a sample printer offers, one job a paper chosen with the
 # PaperSize setting, and checks that each job prints on that paper: a PostScript job's sheets as
-# Ghostscript sets them up, a PCL job's page pictures (drawn with GDI at 300 dpi, the paper less
-# the printer's 5 mm margin all round).
+# Ghostscript sets them up, a PCL job's page pictures (jobpaper.cmake).
 #   -DKWHOST=<program> -DROOT=<machine root, emptied first> -DPRINTER=<sample printer>
 #   -DGHOSTSCRIPT=<gs, for a PostScript printer; empty for a PCL one> -DSHARD=<k> -DSHARDS=<n>: the
 #   papers k, k+n, k+2n ... of the list
 #   -DSETTINGS=<FEATURE=OPTION changes each job needs besides its paper, |-separated, or empty>
 # The papers offered are the PaperSize setting's options (the list kwhost names when it refuses an
 # unknown one); their sizes are those the printer gives applications for the same papers
-# (DeviceCapabilities: DC_PAPERNAMES and DC_PAPERSIZE, which list them in the same order). A
-# paper is on its sheet when no side differs by a point or more.
+# (DeviceCapabilities: DC_PAPERNAMES and DC_PAPERSIZE, which list them in the same order).
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${ROOT}")
 file(MAKE_DIRECTORY "${ROOT}")
-include("${CMAKE_CURRENT_LIST_DIR}/jobdocument.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/jobpaper.cmake")
 string(REPLACE "|" ";" settings "${SETTINGS}")
 
 execute_process(COMMAND "${KWHOST}" --machine-root "${ROOT}/machine" caps "${PRINTER}" papernames papersize
@@ -73,51 +71,9 @@ foreach(index RANGE ${SHARD} ${last} ${SHARDS})
     string(APPEND failures "\n${paper}: the selected form is ${selected}, applications see ${name} in its place")
     continue()
   endif()
-  if(GHOSTSCRIPT)
-    # Sizes in points.
-    math(EXPR wanted1 "(${widthTenths} * 72 + 127) / 254")
-    math(EXPR wanted2 "(${lengthTenths} * 72 + 127) / 254")
-    file(READ "${machine}/job.prn" job)
-    kwpf_write_job_document("${job}" "${machine}/document.ps")
-    execute_process(COMMAND "${GHOSTSCRIPT}" -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage
-                            -c "<</EndPage {exch pop 2 ne dup {(Sheet: ) print currentpagedevice /PageSize get {cvi =only ( ) print} forall () =} if}>> setpagedevice"
-                            -f "${machine}/document.ps"
-                    OUTPUT_VARIABLE gsOut ERROR_VARIABLE gsErr RESULT_VARIABLE gsRc)
-    if(NOT gsRc STREQUAL "0" OR NOT gsOut MATCHES "^Sheet: ([0-9]+) ([0-9]+)")
-      string(APPEND failures "\n${paper} (${name}): Ghostscript failed (${gsRc}):\n${gsOut}\n${gsErr}")
-      continue()
-    endif()
-    set(what "sheet")
-    set(unit "points")
-  else()
-    set(picture "${machine}/pages/page-1.png")
-    if(NOT EXISTS "${picture}")
-      string(APPEND failures "\n${paper} (${name}): no page picture")
-      continue()
-    endif()
-    # Pixels at 300 dpi, a point being about four of them.
-    math(EXPR wanted1 "(${widthTenths} - 100) * 300 / 254")
-    math(EXPR wanted2 "(${lengthTenths} - 100) * 300 / 254")
-    # The picture's width and height: the first two numbers of its header chunk.
-    file(READ "${picture}" header OFFSET 16 LIMIT 8 HEX)
-    string(SUBSTRING "${header}" 0 8 hexWidth)
-    string(SUBSTRING "${header}" 8 8 hexHeight)
-    math(EXPR pictureWidth "0x${hexWidth}")
-    math(EXPR pictureHeight "0x${hexHeight}")
-    set(CMAKE_MATCH_1 ${pictureWidth})
-    set(CMAKE_MATCH_2 ${pictureHeight})
-    set(what "page picture")
-    set(unit "pixels")
-  endif()
-  set(tolerance 1)
-  if(NOT GHOSTSCRIPT)
-    set(tolerance 4)
-  endif()
-  math(EXPR off1 "${CMAKE_MATCH_1} - ${wanted1}")
-  math(EXPR off2 "${CMAKE_MATCH_2} - ${wanted2}")
-  if(off1 GREATER tolerance OR off1 LESS -${tolerance} OR off2 GREATER tolerance OR off2 LESS -${tolerance})
-    string(APPEND failures "\n${paper} (${name}, ${widthTenths} x ${lengthTenths} tenths of a millimetre): the "
-                           "${what} is ${CMAKE_MATCH_1} x ${CMAKE_MATCH_2} ${unit}, not ${wanted1} x ${wanted2}")
+  kwpf_check_job_paper("${machine}" "${GHOSTSCRIPT}" ${widthTenths} ${lengthTenths} wrong)
+  if(wrong)
+    string(APPEND failures "\n${paper} (${name}, ${widthTenths} x ${lengthTenths} tenths of a millimetre): ${wrong}")
   endif()
 endforeach()
 if(failures)

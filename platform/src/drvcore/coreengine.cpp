@@ -272,15 +272,27 @@ void CoreEngine::WantPaper(const DEVMODEW* dm, DWORD cbSize, const std::string& 
     const bool byName = (dm->dmFields & DM_FORMNAME) != 0 && !name.empty();
     const bool numbered = (dm->dmFields & DM_PAPERSIZE) != 0 && dm->dmPaperSize != 0;
     const bool ownNumber = !numbered || dm->dmPaperSize == DMPAPER_USER || dm->dmPaperSize == customNumber;
+    // A form's number names the paper before its name; a number that neither an option nor the
+    // database knows leaves the name to tell.
+    const bool formNumbered = numbered && !ownNumber;
     DatabaseForm form;
-    const bool namedForm = byForm.empty() && byName && FindDatabaseForm(0, name, form);
-    if (!byForm.empty() || (!namedForm && !byNumber.empty())) {
+    const bool numberedForm =
+        formNumbered && byNumber.empty() && FindDatabaseForm(static_cast<DWORD>(dm->dmPaperSize), u"", form);
+    const bool byNumberFirst = formNumbered && (!byNumber.empty() || numberedForm);
+    const bool namedForm = !byNumberFirst && byForm.empty() && byName && FindDatabaseForm(0, name, form);
+    std::string option;
+    if (formNumbered && !byNumber.empty()) {
+        option = byNumber;
+    } else if (!byNumberFirst) {
+        option = byForm;
+    }
+    if (!option.empty()) {
         request.kind = PaperRequest::Kind::Option;
-        wanted.emplace_back(feature, !byForm.empty() ? byForm : byNumber);
+        wanted.emplace_back(feature, option);
         return;
     }
     bool sized = false;
-    if (namedForm || (numbered && !ownNumber && FindDatabaseForm(static_cast<DWORD>(dm->dmPaperSize), u"", form))) {
+    if (numberedForm || namedForm) {
         request.formNumber = form.number;
         request.formName = form.name;
         request.width = form.width;

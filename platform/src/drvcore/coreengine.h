@@ -140,10 +140,13 @@ protected:
         short paperSize = 0, paperWidth = 0, paperLength = 0;
         WCHAR formNameField[CCHFORMNAME] = {};
     };
-    // The paper the public fields name, in the order the core looks for it: the option of the
-    // paper feature found by form name (byForm), a database form of that name, the option found
-    // by paper number (byNumber), the database form of that number, the size the application
-    // gives (dmPaperWidth and dmPaperLength with a user or custom paper number, or none). A size
+    // The paper the public fields name, in the order the core looks for it: a paper number of a
+    // form (not the user or custom number) first, as the configuration plug-in reads the paper of
+    // a DEVMODE by its number and an application that picks a paper by number may leave an old
+    // form name behind: the option found by that number (byNumber), else the database form of
+    // that number; then the option found by form name (byForm), a database form of that name;
+    // then the size the application gives (dmPaperWidth and dmPaperLength with a user or custom
+    // paper number, or none). A size
     // is printed by the current option when that has the size, else by the first option of that
     // size, else by the custom size when it lies within the custom range. Adds what it needs to
     // the wanted options.
