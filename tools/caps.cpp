@@ -2,6 +2,7 @@
 // answer in readable form.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "host.h"
 
@@ -139,53 +140,99 @@ WORD ParseCapabilityIndex(const std::string& text) {
     return 0;
 }
 
+namespace {
+
+struct HelperRelease {
+    void operator()(IPrintCoreHelper* helper) const { helper->Release(); }
+};
+
+// One index asked as the core asks it: the count first (hr and count), then, for an index that
+// answers an array, the array (second and filled; one spare element, so that a plug-in that
+// writes one too many is caught, not overrun).
+struct CapabilityAnswer {
+    HRESULT hr = E_FAIL, second = S_OK;
+    DWORD count = 0, filled = 0;
+    std::vector<BYTE> output;
+};
+CapabilityAnswer AskCapability(PluginSession& session, const PrinterInfo& printer, HANDLE handle,
+                               DevmodeBuffer& devmode, WORD index) {
+    CapabilityAnswer answer;
+    BYTE* part = devmode.PluginPart(printer.core);
+    answer.hr = session.DeviceCapabilities(handle, printer.name, index, nullptr, devmode.dm(), part, 0, &answer.count);
+    const ElementInfo element = ElementOf(index);
+    if (SUCCEEDED(answer.hr) && element.kind != Element::None && answer.count != static_cast<DWORD>(-1) &&
+        answer.count > 0) {
+        answer.output.assign(static_cast<size_t>(answer.count + 1) * element.bytes, 0);
+        answer.second = session.DeviceCapabilities(handle, printer.name, index, answer.output.data(), devmode.dm(),
+                                                   part, answer.count, &answer.filled);
+    }
+    return answer;
+}
+
+}  // namespace
+
 void PrintCapability(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
                      WORD index, std::string& out) {
-    IPrintCoreHelper* helper = CreateCoreHelper(printer, devmode.dm());
-    std::string line = std::string(CapabilityName(index)) + " (" + std::to_string(index) + "): ";
-    try {
-        PluginSession session(library, helper);
-        BYTE* part = devmode.PluginPart(printer.core);
-        DWORD count = 0;
-        const HRESULT hr =
-            session.DeviceCapabilities(handle, printer.name, index, nullptr, devmode.dm(), part, 0, &count);
-        if (hr == E_NOTIMPL) {
-            out += line + "E_NOTIMPL (not answered by the plug-in; the core's own answer stands)\n";
-        } else if (FAILED(hr)) {
-            out += line + "failed " + ResultCodeText(hr) + "\n";
-        } else {
-            const ElementInfo element = ElementOf(index);
-            if (element.kind == Element::None || count == static_cast<DWORD>(-1)) {
-                out += line + ResultCodeText(hr) + " " +
-                       (count == static_cast<DWORD>(-1) ? std::string("-1") : ValueText(index, count)) + "\n";
-            } else {
-                out += line + ResultCodeText(hr) + " count=" + std::to_string(count) + "\n";
-                if (count > 0) {
-                    // One spare element: a plug-in that writes one too many is caught, not overrun.
-                    std::vector<BYTE> output(static_cast<size_t>(count + 1) * element.bytes, 0);
-                    DWORD filled = 0;
-                    const HRESULT second = session.DeviceCapabilities(handle, printer.name, index, output.data(),
-                                                                      devmode.dm(), part, count, &filled);
-                    if (FAILED(second)) {
-                        out += "  the array query failed " + ResultCodeText(second) + "\n";
-                    } else {
-                        if (filled != count) {
-                            out += "  the array query answered count=" + std::to_string(filled) + "\n";
-                        }
-                        const DWORD shown = std::min(filled, count);
-                        for (DWORD i = 0; i < shown; ++i) {
-                            out += "  " + ElementText(element, output.data() + static_cast<size_t>(i) * element.bytes) +
-                                   "\n";
-                        }
-                    }
-                }
-            }
+    std::unique_ptr<IPrintCoreHelper, HelperRelease> helper(CreateCoreHelper(printer, devmode.dm()));
+    PluginSession session(library, helper.get());
+    const std::string line = std::string(CapabilityName(index)) + " (" + std::to_string(index) + "): ";
+    const CapabilityAnswer answer = AskCapability(session, printer, handle, devmode, index);
+    const HRESULT hr = answer.hr;
+    const DWORD count = answer.count;
+    const ElementInfo element = ElementOf(index);
+    if (hr == E_NOTIMPL) {
+        out += line + "E_NOTIMPL (not answered by the plug-in; the core's own answer stands)\n";
+    } else if (FAILED(hr)) {
+        out += line + "failed " + ResultCodeText(hr) + "\n";
+    } else if (element.kind == Element::None || count == static_cast<DWORD>(-1)) {
+        out += line + ResultCodeText(hr) + " " +
+               (count == static_cast<DWORD>(-1) ? std::string("-1") : ValueText(index, count)) + "\n";
+    } else {
+        out += line + ResultCodeText(hr) + " count=" + std::to_string(count) + "\n";
+        if (count == 0) return;
+        if (FAILED(answer.second)) {
+            out += "  the array query failed " + ResultCodeText(answer.second) + "\n";
+            return;
         }
-    } catch (...) {
-        helper->Release();
-        throw;
+        if (answer.filled != count) {
+            out += "  the array query answered count=" + std::to_string(answer.filled) + "\n";
+        }
+        const DWORD shown = std::min(answer.filled, count);
+        for (DWORD i = 0; i < shown; ++i) {
+            out += "  " + ElementText(element, answer.output.data() + static_cast<size_t>(i) * element.bytes) + "\n";
+        }
     }
-    helper->Release();
+}
+
+std::vector<OfferedPaper> OfferedPapers(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
+                                        DevmodeBuffer& devmode) {
+    std::unique_ptr<IPrintCoreHelper, HelperRelease> helper(CreateCoreHelper(printer, devmode.dm()));
+    PluginSession session(library, helper.get());
+    const CapabilityAnswer names = AskCapability(session, printer, handle, devmode, DC_PAPERNAMES);
+    const CapabilityAnswer numbers = AskCapability(session, printer, handle, devmode, DC_PAPERS);
+    const CapabilityAnswer sizes = AskCapability(session, printer, handle, devmode, DC_PAPERSIZE);
+    std::vector<OfferedPaper> papers;
+    for (const CapabilityAnswer* answer : {&names, &numbers, &sizes}) {
+        if (FAILED(answer->hr) || FAILED(answer->second) || answer->filled != names.filled) return papers;
+    }
+    const ElementInfo name = ElementOf(DC_PAPERNAMES);
+    for (DWORD i = 0; i < names.filled; ++i) {
+        OfferedPaper paper;
+        const BYTE* text = names.output.data() + static_cast<size_t>(i) * name.bytes;
+        for (DWORD at = 0; at + 1 < name.bytes; at += sizeof(WCHAR)) {
+            WCHAR c = 0;
+            std::memcpy(&c, text + at, sizeof c);
+            if (!c) break;
+            paper.name += c;
+        }
+        std::memcpy(&paper.number, numbers.output.data() + static_cast<size_t>(i) * sizeof(WORD), sizeof(WORD));
+        LONG size[2] = {};
+        std::memcpy(size, sizes.output.data() + static_cast<size_t>(i) * sizeof size, sizeof size);
+        paper.width = size[0];
+        paper.length = size[1];
+        papers.push_back(std::move(paper));
+    }
+    return papers;
 }
 
 }  // namespace KwHost

@@ -173,7 +173,7 @@ struct PublicChoices {
     std::string collate;      // on, off
     std::string duplex;       // none, long, short
     std::string color;        // color, mono
-    std::string paper;        // a paper of the printer's data file (A4, Letter ...)
+    std::string paper;        // a paper the printer offers applications (A4, B4 (JIS) ...)
     bool Any() const {
         return !orientation.empty() || !copies.empty() || !collate.empty() || !duplex.empty() || !color.empty() ||
                !paper.empty();
@@ -182,8 +182,8 @@ struct PublicChoices {
 // Sets the chosen fields as an application does, then lets the core validate them (its options
 // that stand for the fields follow). A value that is not valid ends the command with a message
 // that lists the valid ones. Reports each field set.
-void ApplyPublicChoices(const PrinterInfo& printer, DevmodeBuffer& devmode, const PublicChoices& choices,
-                        std::string& out);
+void ApplyPublicChoices(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
+                        const PublicChoices& choices, std::string& out);
 
 // ---- Settings through the device model (settings.cpp) -----------------------------------
 
@@ -262,6 +262,16 @@ const char* CapabilityName(WORD index);
 // the answer.
 void PrintCapability(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
                      WORD index, std::string& out);
+// The papers the printer offers applications, as a print dialog lists them: the plug-in's
+// DC_PAPERNAMES with the paper numbers (DC_PAPERS) and sizes (DC_PAPERSIZE, tenths of a
+// millimetre) at the same places; empty when the plug-in does not answer them.
+struct OfferedPaper {
+    std::u16string name;
+    WORD number = 0;
+    LONG width = 0, length = 0;
+};
+std::vector<OfferedPaper> OfferedPapers(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
+                                        DevmodeBuffer& devmode);
 
 // ---- The outside authentication prompt (prompt.cpp) ----------------------------------------
 

@@ -85,7 +85,8 @@ constexpr const char* kUsage =
     "      --collate on|off\n"
     "      --duplex none|long|short\n"
     "      --color color|mono\n"
-    "      --paper NAME       (a paper of the printer's PPD or GPD)\n"
+    "      --paper NAME       (a paper the printer offers applications: a name of its\n"
+    "                         DC_PAPERNAMES)\n"
     "                         set, print: the print dialog's choices kept in the public DEVMODE,\n"
     "                         set before the FEATURE=OPTION changes; an unknown value is refused\n"
     "                         with the list of valid ones\n"
@@ -420,7 +421,7 @@ std::vector<SettingChange> ParseChanges(const Options& options, size_t first) {
 DevmodeBuffer DialogDevmode(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, const Options& options,
                             std::string& out) {
     DevmodeBuffer devmode = PrinterDevmode(library, printer, handle, options, true);
-    ApplyPublicChoices(printer, devmode, options.publicChoices, out);
+    ApplyPublicChoices(library, printer, handle, devmode, options.publicChoices, out);
     return devmode;
 }
 

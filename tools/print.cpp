@@ -186,23 +186,17 @@ std::string Failure(const std::string& what, HRESULT hr) { return what + " (" + 
 
 namespace {
 
-// A PCL page's size in tenths of a millimetre, from the DEVMODE's paper.
-void PclPaperTenths(const DEVMODEW& dm, long& width, long& length) {
-    struct Paper {
-        short code;
-        long width, length;
-    };
-    static const Paper kPapers[] = {{DMPAPER_A4, 2100, 2970}, {DMPAPER_LETTER, 2159, 2794}, {8, 2970, 4200},
-                                    {5, 2159, 3556},          {11, 1480, 2100}};
-    width = 2100;
-    length = 2970;
-    for (const Paper& paper : kPapers) {
-        if (paper.code == dm.dmPaperSize) width = paper.width, length = paper.length;
-    }
-    if ((dm.dmFields & DM_PAPERWIDTH) && (dm.dmFields & DM_PAPERLENGTH) && dm.dmPaperWidth > 0 && dm.dmPaperLength > 0) {
-        width = dm.dmPaperWidth;
-        length = dm.dmPaperLength;
-    }
+// A PCL page's size in tenths of a millimetre: the paper the Unidrv core prints on once it has
+// validated the DEVMODE (A4 when it names none), turned for a landscape page.
+void PclPaperTenths(IPrintCoreHelper* helper, DEVMODEW& dm, DWORD size, long& width, long& length) {
+    KwPlat::ApplyCorePublicFields(helper, &dm, size);
+    IPrintCoreHelperUni* uni = nullptr;
+    LONG w = 0, l = 0;
+    const bool known = SUCCEEDED(helper->QueryInterface(IID_IPrintCoreHelperUni, reinterpret_cast<void**>(&uni))) &&
+                       KwPlat::GetUniJobPaper(uni, &dm, size, w, l);
+    if (uni != nullptr) uni->Release();
+    width = known ? w : 2100;
+    length = known ? l : 2970;
     if (dm.dmOrientation == DMORIENT_LANDSCAPE) std::swap(width, length);
 }
 
@@ -212,13 +206,18 @@ void PclPaperTenths(const DEVMODEW& dm, long& width, long& length) {
 // the plug-in's escapes.
 void PrintJobPcl(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
                  const PrintRequest& request, std::string& out) {
-    const std::string text = request.textFile.empty() ? TestPage(printer, *devmode.dm()) : ReadText(request.textFile);
+    const std::string fileText = request.textFile.empty() ? std::string() : ReadText(request.textFile);
     const std::u16string documentName =
         request.textFile.empty() ? u"Test page" : Widen(std::filesystem::path(request.textFile).filename().string());
+    PrintSession plugin(library, printer, handle, devmode.dm());
+    DocumentEvents& documentEvents = plugin.documentEvents;
     const DEVMODEW& dm = *devmode.dm();
-    const int dpi = dm.dmPrintQuality > 0 ? dm.dmPrintQuality : 300;
     long widthTenths = 0, lengthTenths = 0;
-    PclPaperTenths(dm, widthTenths, lengthTenths);
+    PclPaperTenths(plugin.helper.get(), *devmode.dm(), static_cast<DWORD>(devmode.bytes.size()), widthTenths,
+                   lengthTenths);
+    // The test page names the paper the core prints on.
+    const std::string text = request.textFile.empty() ? TestPage(printer, dm) : fileText;
+    const int dpi = dm.dmPrintQuality > 0 ? dm.dmPrintQuality : 300;
     // The printable area: a 5 mm margin all round, as the sample's printer has.
     const int pageWidth = static_cast<int>((widthTenths - 100) * dpi / 254);
     const int pageHeight = static_cast<int>((lengthTenths - 100) * dpi / 254);
@@ -226,8 +225,6 @@ void PrintJobPcl(PluginLibrary& library, const PrinterInfo& printer, HANDLE hand
     KwPlat::UniRenderSide renderSide(printer.name);
     renderSide.SetPageArea(pageWidth, pageHeight);
     renderSide.SetDevmode(devmode.bytes.data(), devmode.bytes.size());
-    PrintSession plugin(library, printer, handle, devmode.dm());
-    DocumentEvents& documentEvents = plugin.documentEvents;
 
     DEVMODEW* replaced = nullptr;
     HDC hdc = documentEvents.CreateDC(printer, devmode.dm(), replaced);

@@ -37,10 +37,39 @@ size_t Pick(const char* field, const std::string& value, const std::vector<std::
     throw HostError{"unknown " + std::string(field) + " '" + value + "'; valid: " + Joined(names)};
 }
 
+// The PostScript core's paper number of its custom page size.
+constexpr WORD kPostScriptCustomSize = 32767;
+
+// The papers of the printer's data file, each with its Windows paper number (a GPD gives it;
+// the others go by their name).
+std::vector<OfferedPaper> CorePapers(const PrinterInfo& printer, IPrintCoreHelper* helper) {
+    const char* feature = printer.core == CoreKind::PostScript ? "PageSize" : "PaperSize";
+    PCSTR* list = nullptr;
+    DWORD count = 0;
+    std::vector<OfferedPaper> papers;
+    if (FAILED(helper->EnumOptions(feature, &list, &count))) return papers;
+    IPrintCoreHelperUni* uni = nullptr;
+    if (printer.core != CoreKind::PostScript) {
+        helper->QueryInterface(IID_IPrintCoreHelperUni, reinterpret_cast<void**>(&uni));
+    }
+    for (DWORD i = 0; i < count; ++i) {
+        OfferedPaper paper;
+        paper.name = Widen(list[i]);
+        KwPlat::GpdPaperInfo info;
+        if (uni != nullptr && KwPlat::GetGpdPaperInfo(uni, list[i], info) && info.dmPaperSize > 0 &&
+            info.dmPaperSize < DMPAPER_USER) {
+            paper.number = static_cast<WORD>(info.dmPaperSize);
+        }
+        papers.push_back(std::move(paper));
+    }
+    if (uni != nullptr) uni->Release();
+    return papers;
+}
+
 }  // namespace
 
-void ApplyPublicChoices(const PrinterInfo& printer, DevmodeBuffer& devmode, const PublicChoices& choices,
-                        std::string& out) {
+void ApplyPublicChoices(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
+                        const PublicChoices& choices, std::string& out) {
     if (!choices.Any()) return;
     DEVMODEW* dm = devmode.dm();
     std::unique_ptr<IPrintCoreHelper, HelperRelease> helper(CreateCoreHelper(printer, dm));
@@ -79,34 +108,35 @@ void ApplyPublicChoices(const PrinterInfo& printer, DevmodeBuffer& devmode, cons
         out += "public dmColor=" + std::to_string(dm->dmColor) + "\n";
     }
     if (!choices.paper.empty()) {
-        // The papers are the core's: those of the printer's data file.
-        const char* feature = printer.core == CoreKind::PostScript ? "PageSize" : "PaperSize";
-        PCSTR* list = nullptr;
-        DWORD count = 0;
-        std::vector<std::string> papers;
-        if (SUCCEEDED(helper->EnumOptions(feature, &list, &count))) papers.assign(list, list + count);
-        const std::string& paper = papers[Pick("paper", choices.paper, papers)];
-        // A GPD names its papers by keywords of its own ("LETTER"); an application picks such a
-        // paper by its Windows paper number (DC_PAPERS), which the GPD gives. A paper without
-        // one, and a PPD's paper, go by form name.
-        KwPlat::GpdPaperInfo info;
-        IPrintCoreHelperUni* uni = nullptr;
-        const bool numbered = printer.core != CoreKind::PostScript &&
-                              SUCCEEDED(helper->QueryInterface(IID_IPrintCoreHelperUni, reinterpret_cast<void**>(&uni))) &&
-                              KwPlat::GetGpdPaperInfo(uni, paper, info) && info.dmPaperSize > 0 &&
-                              info.dmPaperSize < DMPAPER_USER;
-        if (uni != nullptr) uni->Release();
-        if (numbered) {
-            dm->dmPaperSize = static_cast<short>(info.dmPaperSize);
-            dm->dmFields = (dm->dmFields | DM_PAPERSIZE) & ~static_cast<DWORD>(DM_FORMNAME);
+        // The papers are those the printer offers applications (the plug-in's DeviceCapabilities
+        // answers); without them, those of the printer's data file.
+        std::vector<OfferedPaper> offered = OfferedPapers(library, printer, handle, devmode);
+        if (offered.empty()) offered = CorePapers(printer, helper.get());
+        std::vector<std::string> names;
+        for (const OfferedPaper& paper : offered) names.push_back(Narrow(paper.name));
+        const OfferedPaper& paper = offered[Pick("paper", choices.paper, names)];
+        // As an application sets a paper it took from the lists: its number and its name, and for
+        // a size of its own (the user size, the PostScript custom size) that size.
+        const bool ownSize = paper.number == DMPAPER_USER || paper.number == kPostScriptCustomSize;
+        dm->dmPaperSize = static_cast<short>(paper.number);
+        if (paper.number != 0) {
+            dm->dmFields |= DM_PAPERSIZE;
             out += "public dmPaperSize=" + std::to_string(dm->dmPaperSize) + "\n";
         } else {
-            const std::u16string form = Widen(paper).substr(0, CCHFORMNAME - 1);
-            std::fill(std::begin(dm->dmFormName), std::end(dm->dmFormName), 0);
+            dm->dmFields &= ~static_cast<DWORD>(DM_PAPERSIZE);
+        }
+        std::fill(std::begin(dm->dmFormName), std::end(dm->dmFormName), 0);
+        if (ownSize) {
+            dm->dmPaperWidth = static_cast<short>(paper.width);
+            dm->dmPaperLength = static_cast<short>(paper.length);
+            dm->dmFields = (dm->dmFields | DM_PAPERWIDTH | DM_PAPERLENGTH) & ~static_cast<DWORD>(DM_FORMNAME);
+            out += "public dmPaperWidth=" + std::to_string(dm->dmPaperWidth) +
+                   " dmPaperLength=" + std::to_string(dm->dmPaperLength) + "\n";
+        } else {
+            const std::u16string form = paper.name.substr(0, CCHFORMNAME - 1);
             std::copy(form.begin(), form.end(), dm->dmFormName);
-            dm->dmPaperSize = 0;
-            dm->dmFields = (dm->dmFields | DM_FORMNAME) & ~static_cast<DWORD>(DM_PAPERSIZE);
-            out += "public dmFormName=" + paper + "\n";
+            dm->dmFields = (dm->dmFields | DM_FORMNAME) & ~static_cast<DWORD>(DM_PAPERWIDTH | DM_PAPERLENGTH);
+            out += "public dmFormName=" + Narrow(form) + "\n";
         }
     }
     // The core validates what the application set.

@@ -312,6 +312,74 @@ TEST_F(PSCoreTest, CustomPageSizeText) {
     EXPECT_EQ(Option("%CustomPageSize"), "612 1008 0 0 LongEdge");
 }
 
+// A paper the PPD has no page size for prints at its size: a form of the forms database (by
+// number or name) or the application's own size is printed with the page size of that size, else
+// with the custom page size (216 to 842 by 360 to 1191 points); what neither can take leaves the
+// page size as it was and the public fields say so.
+TEST_F(PSCoreTest, PaperSizesAnApplicationNamesPrintAtTheirSize) {
+    const struct {
+        const char* how;
+        DWORD fields;
+        short paper;
+        std::u16string form;
+        short width, length;  // tenths of a millimetre
+        std::string pageSize, customSize;
+        short paperAfter;
+        std::u16string formAfter;
+    } cases[] = {
+        {"form by number", DM_PAPERSIZE, DMPAPER_B4, u"", 0, 0, "CustomPageSize", "729 1032 0 0 ShortEdge",
+         DMPAPER_B4, u"B4 (JIS)"},
+        {"form by name", DM_FORMNAME, 0, u"Envelope DL", 0, 0, "CustomPageSize", "312 624 0 0 ShortEdge",
+         DMPAPER_ENV_DL, u"Envelope DL"},
+        {"landscape form", DM_PAPERSIZE, 77 /* A4 Rotated */, u"", 0, 0, "CustomPageSize", "842 595 0 0 ShortEdge",
+         77, u"A4 Rotated"},
+        {"form by number before an old name", DM_PAPERSIZE | DM_FORMNAME, DMPAPER_B4, u"Letter", 0, 0,
+         "CustomPageSize", "729 1032 0 0 ShortEdge", DMPAPER_B4, u"B4 (JIS)"},
+        {"page size by number before an old name", DM_PAPERSIZE | DM_FORMNAME, DMPAPER_A4, u"Letter", 0, 0, "A4", "",
+         DMPAPER_A4, u"A4"},
+        {"form of a page size's size", DM_FORMNAME, 0, u"A4 Small", 0, 0, "A4", "", DMPAPER_A4SMALL, u"A4 Small"},
+        {"own size", DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH, DMPAPER_USER, u"", 1500, 2000, "CustomPageSize",
+         "425 567 0 0 ShortEdge", DMPAPER_USER, u""},
+        {"own size of a page size", DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH, DMPAPER_USER, u"", 2159, 3556,
+         "Legal", "", DMPAPER_USER, u""},
+        {"the core's custom paper number", DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH, 32767, u"", 1000, 1480,
+         "CustomPageSize", "283 420 0 0 ShortEdge", 32767, u""},
+        {"form beyond the custom size", DM_PAPERSIZE, DMPAPER_LEDGER, u"", 0, 0, "A4", "", DMPAPER_A4, u"A4"},
+        {"own size beyond the custom size", DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH, DMPAPER_USER, u"", 700,
+         2000, "A4", "", DMPAPER_A4, u"A4"},
+    };
+    for (const auto& c : cases) {
+        Devmode dm = NewDevmode();
+        DEVMODEW* d = dm.get();
+        KwTest::SetPublicPaper(d, c.fields, c.paper, c.form, c.width, c.length);
+        ASSERT_TRUE(KwPlat::ApplyCorePublicFields(helper_, d, dm.size())) << c.how;
+        EXPECT_EQ(Option("PageSize", d, dm.size()), c.pageSize) << c.how;
+        if (!c.customSize.empty()) {
+            EXPECT_EQ(Option("%CustomPageSize", d, dm.size()), c.customSize) << c.how;
+        }
+        EXPECT_EQ(d->dmPaperSize, c.paperAfter) << c.how;
+        EXPECT_EQ(std::u16string(d->dmFormName), c.formAfter) << c.how;
+    }
+    // The custom page size chosen among the core's options: the public fields name it with its
+    // size; a page size of the file chosen afterwards has a size of its own.
+    Devmode dm = NewDevmode();
+    DWORD result = 0;
+    ASSERT_EQ(Set({{"PageSize", "CustomPageSize"}, {"%CustomPageSize", "425 567 0 0 ShortEdge"}}, TRUE, &result,
+                  dm.get(), dm.size()),
+              S_OK);
+    EXPECT_EQ(dm.get()->dmPaperSize, 32767);
+    EXPECT_EQ(std::u16string(dm.get()->dmFormName), u"Custom");
+    EXPECT_EQ(dm.get()->dmFields & (DM_PAPERWIDTH | DM_PAPERLENGTH), static_cast<DWORD>(DM_PAPERWIDTH | DM_PAPERLENGTH));
+    EXPECT_EQ(dm.get()->dmPaperWidth, 1499);
+    EXPECT_EQ(dm.get()->dmPaperLength, 2000);
+    ASSERT_TRUE(KwPlat::ApplyCorePublicFields(helper_, dm.get(), dm.size()));
+    EXPECT_EQ(Option("%CustomPageSize", dm.get(), dm.size()), "425 567 0 0 ShortEdge");
+    ASSERT_EQ(Set({{"PageSize", "A5"}}, TRUE, &result, dm.get(), dm.size()), S_OK);
+    EXPECT_EQ(dm.get()->dmFields & (DM_PAPERWIDTH | DM_PAPERLENGTH), 0u);
+    ASSERT_TRUE(KwPlat::ApplyCorePublicFields(helper_, dm.get(), dm.size()));
+    EXPECT_EQ(Option("PageSize", dm.get(), dm.size()), "A5");
+}
+
 // Checks type, size and bytes of an attribute answer.
 void ExpectAttribute(HRESULT hr, DWORD type, PBYTE data, DWORD size, DWORD wantType, const void* want,
                      DWORD wantSize, const std::string& what) {

@@ -265,11 +265,13 @@ TEST_F(UniCoreTest, PublicFieldsAnApplicationSetChooseTheOptions) {
         {"GPD keyword as form name", DM_FORMNAME, 0, u"LEGAL", 0, 0, "LEGAL", "PORTRAIT", "NONE", DMPAPER_LEGAL,
          u"Legal"},
         {"paper number", DM_PAPERSIZE, DMPAPER_A3, u"", 0, 0, "A3", "PORTRAIT", "NONE", DMPAPER_A3, u"A3"},
-        {"form name before number", DM_PAPERSIZE | DM_FORMNAME, DMPAPER_A3, u"A5", 0, 0, "A5", "PORTRAIT", "NONE",
-         DMPAPER_A5, u"A5"},
+        // An application that picks a paper by number leaves the old form name behind.
+        {"paper number before an old form name", DM_PAPERSIZE | DM_FORMNAME, DMPAPER_A3, u"A5", 0, 0, "A3",
+         "PORTRAIT", "NONE", DMPAPER_A3, u"A3"},
         {"unknown form, number stands", DM_PAPERSIZE | DM_FORMNAME, DMPAPER_LETTER, u"B9", 0, 0, "LETTER",
          "PORTRAIT", "NONE", DMPAPER_LETTER, u"Letter"},
-        {"paper the GPD lacks", DM_PAPERSIZE, DMPAPER_B4, u"", 0, 0, "A4", "PORTRAIT", "NONE", DMPAPER_B4, u""},
+        {"paper the GPD lacks, on the custom size", DM_PAPERSIZE, DMPAPER_B4, u"", 0, 0, "CUSTOMSIZE", "PORTRAIT",
+         "NONE", DMPAPER_B4, u"B4 (JIS)"},
         {"user size is no paper number", DM_PAPERSIZE, DMPAPER_USER, u"", 0, 0, "A4", "PORTRAIT", "NONE",
          DMPAPER_USER, u""},
         {"fields not marked", 0, DMPAPER_A3, u"A5", DMORIENT_LANDSCAPE, DMDUP_VERTICAL, "A4", "PORTRAIT", "NONE",
@@ -282,10 +284,7 @@ TEST_F(UniCoreTest, PublicFieldsAnApplicationSetChooseTheOptions) {
         Devmode dm;
         ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, dm.get(), dm.size(), u"KW PCL"));
         DEVMODEW* d = dm.get();
-        d->dmFields = c.fields;
-        d->dmPaperSize = c.paper;
-        std::fill(std::begin(d->dmFormName), std::end(d->dmFormName), 0);
-        std::copy(c.form.begin(), c.form.end(), d->dmFormName);
+        KwTest::SetPublicPaper(d, c.fields, c.paper, c.form);
         d->dmOrientation = c.orientation;
         d->dmDuplex = c.duplex;
         ASSERT_TRUE(KwPlat::ApplyCorePublicFields(helper_, d, dm.size())) << c.how;
@@ -312,6 +311,75 @@ TEST_F(UniCoreTest, PublicFieldsAnApplicationSetChooseTheOptions) {
     bare.get()->dmFields = DM_PAPERSIZE;
     bare.get()->dmPaperSize = DMPAPER_A3;
     EXPECT_FALSE(KwPlat::ApplyCorePublicFields(helper_, bare.get(), bare.size()));
+}
+
+// A paper the GPD has no option for prints at its size: a form of the forms database (by number
+// or name) or the application's own size is printed with the paper option of that size, else with
+// the custom size (76.2 to 297 by 127 to 420 mm); what neither can take leaves the paper as it was
+// and the public fields say so. The job's paper is the one the fields then name.
+TEST_F(UniCoreTest, PaperSizesAnApplicationNamesPrintAtTheirSize) {
+    // A form a user added, the first after the 118 predefined ones.
+    std::u16string printerName = u"KW PCL", formName = u"Shared";
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(printerName.data(), &printer, nullptr));
+    FORM_INFO_1W added{FORM_USER, formName.data(), {150000, 200000}, {0, 0, 150000, 200000}};
+    ASSERT_TRUE(AddFormW(printer, 1, reinterpret_cast<LPBYTE>(&added)));
+    ClosePrinter(printer);
+    const struct {
+        const char* how;
+        DWORD fields;
+        short paper;
+        std::u16string form;
+        short width, length;  // tenths of a millimetre
+        std::string option;
+        short paperAfter;
+        std::u16string formAfter;
+        LONG jobWidth, jobLength;
+    } cases[] = {
+        {"form by number", DM_PAPERSIZE, DMPAPER_B4, u"", 0, 0, "CUSTOMSIZE", DMPAPER_B4, u"B4 (JIS)", 2570, 3640},
+        {"form by name", DM_FORMNAME, 0, u"b5 (jis)", 0, 0, "CUSTOMSIZE", DMPAPER_B5, u"B5 (JIS)", 1820, 2570},
+        {"form by number before an old name", DM_PAPERSIZE | DM_FORMNAME, DMPAPER_EXECUTIVE, u"Letter", 0, 0,
+         "CUSTOMSIZE", DMPAPER_EXECUTIVE, u"Executive", 1842, 2667},
+        {"form by name, number unknown", DM_PAPERSIZE | DM_FORMNAME, 300, u"Executive", 0, 0, "CUSTOMSIZE",
+         DMPAPER_EXECUTIVE, u"Executive", 1842, 2667},
+        {"form of a GPD paper's size", DM_PAPERSIZE, DMPAPER_A4SMALL, u"", 0, 0, "A4", DMPAPER_A4SMALL, u"A4 Small",
+         2100, 2970},
+        {"form a user added", DM_PAPERSIZE, 119, u"", 0, 0, "CUSTOMSIZE", 119, u"Shared", 1500, 2000},
+        {"own size", DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH, DMPAPER_USER, u"", 1500, 2000, "CUSTOMSIZE",
+         DMPAPER_USER, u"", 1500, 2000},
+        {"own size of a GPD paper", DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH, DMPAPER_USER, u"", 2159, 3556,
+         "LEGAL", DMPAPER_USER, u"", 2159, 3556},
+        {"own size without a number", DM_PAPERWIDTH | DM_PAPERLENGTH, 0, u"", 1000, 1480, "CUSTOMSIZE", 0, u"", 1000,
+         1480},
+        {"form beyond the custom size", DM_PAPERSIZE, DMPAPER_LEDGER, u"", 0, 0, "A4", DMPAPER_A4, u"A4", 2100, 2970},
+        {"own size beyond the custom size", DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH, DMPAPER_USER, u"", 2970,
+         4400, "A4", DMPAPER_A4, u"A4", 2100, 2970},
+    };
+    for (const auto& c : cases) {
+        Devmode dm;
+        ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, dm.get(), dm.size(), u"KW PCL"));
+        DEVMODEW* d = dm.get();
+        KwTest::SetPublicPaper(d, c.fields, c.paper, c.form, c.width, c.length);
+        ASSERT_TRUE(KwPlat::ApplyCorePublicFields(helper_, d, dm.size())) << c.how;
+        EXPECT_EQ(Option("PaperSize", d, dm.size()), c.option) << c.how;
+        EXPECT_EQ(d->dmPaperSize, c.paperAfter) << c.how;
+        EXPECT_EQ(FormName(d), c.formAfter) << c.how;
+        LONG width = 0, length = 0;
+        EXPECT_TRUE(KwPlat::GetUniJobPaper(helper_, d, dm.size(), width, length)) << c.how;
+        EXPECT_EQ(width, c.jobWidth) << c.how;
+        EXPECT_EQ(length, c.jobLength) << c.how;
+    }
+    // A paper option chosen afterwards is no longer overridden by the custom size's fields.
+    Devmode dm;
+    ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, dm.get(), dm.size(), u"KW PCL"));
+    dm.get()->dmFields = DM_PAPERSIZE;
+    dm.get()->dmPaperSize = DMPAPER_B4;
+    ASSERT_TRUE(KwPlat::ApplyCorePublicFields(helper_, dm.get(), dm.size()));
+    DWORD result = 0;
+    ASSERT_EQ(Set({{"PaperSize", "A5"}}, TRUE, &result, dm.get(), dm.size()), S_OK);
+    EXPECT_EQ(dm.get()->dmFields & (DM_PAPERWIDTH | DM_PAPERLENGTH), 0u);
+    ASSERT_TRUE(KwPlat::ApplyCorePublicFields(helper_, dm.get(), dm.size()));
+    EXPECT_EQ(Option("PaperSize", dm.get(), dm.size()), "A5");
 }
 
 // GPD texts: each must either be read with the listed features or fail to load (never crash).

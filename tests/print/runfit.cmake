@@ -2,6 +2,7 @@
 #   -DKWHOST=<program> -DROOT=<machine root, emptied first> -DGHOSTSCRIPT=<gs>
 #   -DARGS=<arguments of "kwhost print", |-separated>
 #   -DSHEET=<the output paper's width and length in points, |-separated>
+#   -DORIGIN=<the document's paper's width and length in points, |-separated, or empty>
 #   -DADDFORM=<kwaddform> -DFORM=<name|width|length in micrometres of a user form to add first, or empty>
 # The job must call FitToPageInit with the output paper's size and with margins that leave a
 # positive printable size on both the document's page and the output paper (so a positive
@@ -55,6 +56,14 @@ foreach(margin IN ITEMS ${CMAKE_MATCH_5} ${CMAKE_MATCH_6} ${CMAKE_MATCH_7} ${CMA
     message(FATAL_ERROR "a negative margin in FitToPageInit: ${operands}")
   endif()
 endforeach()
+if(ORIGIN)
+  string(REPLACE "|" ";" origin "${ORIGIN}")
+  list(GET origin 0 originWidth)
+  list(GET origin 1 originLength)
+  if(NOT origX EQUAL originWidth OR NOT origY EQUAL originLength)
+    message(FATAL_ERROR "FitToPageInit starts from a ${origX} x ${origY} page, not the document's ${originWidth} x ${originLength}: ${operands}")
+  endif()
+endif()
 if(NOT newX EQUAL sheetWidth OR NOT newY EQUAL sheetLength)
   message(FATAL_ERROR "FitToPageInit asks for a ${newX} x ${newY} sheet, not ${sheetWidth} x ${sheetLength}: ${operands}")
 endif()

@@ -2,6 +2,7 @@
 
 #include <kwplat/control.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -49,6 +50,16 @@ bool InstallSamplePSPrinter(const std::u16string& printerName) {
 
 bool InstallSamplePCLPrinter(const std::u16string& printerName) {
     return InstallCorePrinter(printerName, Widen(kCoreSampleModel) + u" PCL", SampleGPDPath(), "kwmf4500_pcl.dxdt");
+}
+
+void SetPublicPaper(DEVMODEW* devmode, DWORD fields, short paper, const std::u16string& form, short width,
+                    short length) {
+    devmode->dmFields = fields;
+    devmode->dmPaperSize = paper;
+    devmode->dmPaperWidth = width;
+    devmode->dmPaperLength = length;
+    std::fill(std::begin(devmode->dmFormName), std::end(devmode->dmFormName), 0);
+    std::copy_n(form.begin(), std::min<size_t>(form.size(), CCHFORMNAME - 1), devmode->dmFormName);
 }
 
 }  // namespace KwTest

@@ -1,6 +1,8 @@
 // Installs the two sample printers of the KW-MF4500 model that run on the driver cores: a
 // PostScript printer over its PPD and a PCL printer over its GPD.
 #pragma once
+#include <windows.h>
+
 #include <string>
 
 namespace KwTest {
@@ -18,5 +20,11 @@ std::u16string SampleGPDPath();
 bool InstallSamplePSPrinter(const std::u16string& printerName);
 // The same with the driver "KW-MF4500 PCL" and the GPD as its data file.
 bool InstallSamplePCLPrinter(const std::u16string& printerName);
+
+// The paper fields of a DEVMODE's public part as an application sets them: dmFields becomes
+// `fields`, then the paper number, the form name, and the width and length (tenths of a
+// millimetre).
+void SetPublicPaper(DEVMODEW* devmode, DWORD fields, short paper, const std::u16string& form, short width = 0,
+                    short length = 0);
 
 }  // namespace KwTest

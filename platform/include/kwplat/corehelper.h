@@ -103,4 +103,11 @@ struct GpdPaperInfo {
 // False for an unknown option or an object that is not the Unidrv stand-in.
 bool GetGpdPaperInfo(IPrintCoreHelperUni* helper, const std::string& paperOption, GpdPaperInfo& info);
 
+// The paper a job prints on, as the Unidrv core reads a DEVMODE it has validated
+// (ApplyCorePublicFields): the size of its paper option, or for the custom size the size the
+// public fields give (dmPaperWidth and dmPaperLength); tenths of a millimetre. False for a
+// DEVMODE without the core's part, a paper without a size or an object that is not the Unidrv
+// stand-in.
+bool GetUniJobPaper(IPrintCoreHelperUni* helper, const DEVMODEW* devmode, DWORD size, LONG& width, LONG& length);
+
 }  // namespace KwPlat

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -234,6 +235,124 @@ bool CoreEngine::SetWantedOptions(DEVMODEW* devmode, DWORD cbSize, const WantedO
     DWORD written = 0, result = 0;
     return SUCCEEDED(SetOptions(devmode, cbSize, TRUE, pairs.data(), static_cast<DWORD>(pairs.size()), &written,
                                 &result));
+}
+
+bool CoreEngine::SameSize(LONG width1, LONG length1, LONG width2, LONG length2) {
+    // A point is 25400 / 72 micrometres.
+    auto near = [](LONG a, LONG b) { return std::llabs(static_cast<long long>(a) - b) * 72 < 25400; };
+    return near(width1, width2) && near(length1, length2);
+}
+
+bool CoreEngine::WithinRange(LONG value, LONG minimum, LONG maximum) {
+    return (static_cast<long long>(minimum) - value) * 72 < 25400 && (static_cast<long long>(value) - maximum) * 72 < 25400;
+}
+
+void CoreEngine::SetPaperDimensions(DEVMODEW* dm, LONG width, LONG length) {
+    auto tenths = [](LONG micrometres) {
+        return static_cast<short>(std::min<long long>((static_cast<long long>(micrometres) + 50) / 100, 0x7FFF));
+    };
+    dm->dmPaperWidth = tenths(width);
+    dm->dmPaperLength = tenths(length);
+    dm->dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
+}
+
+void CoreEngine::WantPaper(const DEVMODEW* dm, DWORD cbSize, const std::string& byForm, const std::string& byNumber,
+                           short customNumber, PaperRequest& request, WantedOptions& wanted) const {
+    request = PaperRequest();
+    request.fields = dm->dmFields;
+    request.paperSize = dm->dmPaperSize;
+    request.paperWidth = dm->dmPaperWidth;
+    request.paperLength = dm->dmPaperLength;
+    std::copy(std::begin(dm->dmFormName), std::end(dm->dmFormName), request.formNameField);
+    const char* feature = PaperFeature();
+    if (feature == nullptr || FindFeature(feature) < 0) {
+        return;
+    }
+    const std::u16string name(dm->dmFormName, std::find(std::begin(dm->dmFormName), std::end(dm->dmFormName), 0));
+    const bool byName = (dm->dmFields & DM_FORMNAME) != 0 && !name.empty();
+    const bool numbered = (dm->dmFields & DM_PAPERSIZE) != 0 && dm->dmPaperSize != 0;
+    const bool ownNumber = !numbered || dm->dmPaperSize == DMPAPER_USER || dm->dmPaperSize == customNumber;
+    // A form's number names the paper before its name; a number that neither an option nor the
+    // database knows leaves the name to tell.
+    const bool formNumbered = numbered && !ownNumber;
+    DatabaseForm form;
+    const bool numberedForm =
+        formNumbered && byNumber.empty() && FindDatabaseForm(static_cast<DWORD>(dm->dmPaperSize), u"", form);
+    const bool byNumberFirst = formNumbered && (!byNumber.empty() || numberedForm);
+    const bool namedForm = !byNumberFirst && byForm.empty() && byName && FindDatabaseForm(0, name, form);
+    std::string option;
+    if (formNumbered && !byNumber.empty()) {
+        option = byNumber;
+    } else if (!byNumberFirst) {
+        option = byForm;
+    }
+    if (!option.empty()) {
+        request.kind = PaperRequest::Kind::Option;
+        wanted.emplace_back(feature, option);
+        return;
+    }
+    bool sized = false;
+    if (numberedForm || namedForm) {
+        request.formNumber = form.number;
+        request.formName = form.name;
+        request.width = form.width;
+        request.length = form.length;
+        sized = true;
+    } else if (ownNumber && (dm->dmFields & (DM_PAPERWIDTH | DM_PAPERLENGTH)) == (DM_PAPERWIDTH | DM_PAPERLENGTH) &&
+               dm->dmPaperWidth > 0 && dm->dmPaperLength > 0) {
+        request.width = dm->dmPaperWidth * 100L;
+        request.length = dm->dmPaperLength * 100L;
+        sized = true;
+    }
+    if (!sized) {
+        return;
+    }
+    request.kind = PaperRequest::Kind::Size;
+    const int paper = FindFeature(feature);
+    const BYTE* part = PartOf(dm, cbSize);
+    LONG width = 0, length = 0;
+    if (part != nullptr && OptionIndex(part, static_cast<size_t>(paper)) != kNoOption &&
+        PrintsSize(part, request.width, request.length)) {
+        request.custom = !PaperOptionSize(OptionName(part, static_cast<size_t>(paper)), width, length);
+        return;
+    }
+    for (const std::string& option : features_[static_cast<size_t>(paper)].options) {
+        if (PaperOptionSize(option, width, length) && SameSize(width, length, request.width, request.length)) {
+            wanted.emplace_back(feature, option);
+            return;
+        }
+    }
+    request.custom = WantCustomSize(request.width, request.length, wanted);
+    request.unprintable = !request.custom;
+}
+
+void CoreEngine::NamePaper(DEVMODEW* dm, DWORD cbSize, const PaperRequest& request) const {
+    const BYTE* part = PartOf(dm, cbSize);
+    const int paper = PaperFeature() != nullptr ? FindFeature(PaperFeature()) : -1;
+    if (request.kind != PaperRequest::Kind::Size || part == nullptr || paper < 0) {
+        return;
+    }
+    constexpr DWORD kPaperBits = DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_FORMNAME;
+    if (request.unprintable) {
+        SetPaperFields(dm, part, OptionName(part, static_cast<size_t>(paper)));
+        return;
+    }
+    if (request.formNumber == 0) {
+        // The application's own size stays as it gave it.
+        dm->dmFields = (dm->dmFields & ~kPaperBits) | (request.fields & kPaperBits);
+        dm->dmPaperSize = request.paperSize;
+        dm->dmPaperWidth = request.paperWidth;
+        dm->dmPaperLength = request.paperLength;
+        std::copy(std::begin(request.formNameField), std::end(request.formNameField), dm->dmFormName);
+        return;
+    }
+    dm->dmPaperSize = static_cast<short>(request.formNumber);
+    std::fill(std::begin(dm->dmFormName), std::end(dm->dmFormName), 0);
+    std::copy_n(request.formName.begin(), std::min<size_t>(request.formName.size(), CCHFORMNAME - 1), dm->dmFormName);
+    dm->dmFields = (dm->dmFields & ~static_cast<DWORD>(DM_PAPERWIDTH | DM_PAPERLENGTH)) | DM_PAPERSIZE | DM_FORMNAME;
+    if (request.custom) {
+        SetPaperDimensions(dm, request.width, request.length);
+    }
 }
 
 std::vector<WORD> CoreEngine::Selection(const BYTE* part) const {

@@ -122,6 +122,57 @@ protected:
                     WantedOptions& wanted) const;
     // Sets the wanted options as SetOptions does with conflicts resolved; true when none is wanted.
     bool SetWantedOptions(DEVMODEW* devmode, DWORD cbSize, const WantedOptions& wanted);
+
+    // The paper an application's public fields name, as the core takes it at validation.
+    struct PaperRequest {
+        enum class Kind { None, Option, Size } kind = Kind::None;
+        // A size: a form of the spooler's forms database (its number and name), or the
+        // application's own size (number 0); micrometres.
+        DWORD formNumber = 0;
+        std::u16string formName;
+        LONG width = 0, length = 0;
+        // How the core prints the size: with its custom size, or not at all (no option of the
+        // file has that size and the custom size cannot take it).
+        bool custom = false;
+        bool unprintable = false;
+        // The paper fields as the application gave them.
+        DWORD fields = 0;
+        short paperSize = 0, paperWidth = 0, paperLength = 0;
+        WCHAR formNameField[CCHFORMNAME] = {};
+    };
+    // The paper the public fields name, in the order the core looks for it: a paper number of a
+    // form (not the user or custom number) first, as the configuration plug-in reads the paper of
+    // a DEVMODE by its number and an application that picks a paper by number may leave an old
+    // form name behind: the option found by that number (byNumber), else the database form of
+    // that number; then the option found by form name (byForm), a database form of that name;
+    // then the size the application gives (dmPaperWidth and dmPaperLength with a user or custom
+    // paper number, or none). A size
+    // is printed by the current option when that has the size, else by the first option of that
+    // size, else by the custom size when it lies within the custom range. Adds what it needs to
+    // the wanted options.
+    void WantPaper(const DEVMODEW* devmode, DWORD cbSize, const std::string& byForm, const std::string& byNumber,
+                   short customNumber, PaperRequest& request, WantedOptions& wanted) const;
+    // After the wanted options are set: the paper fields name what prints (the database form with
+    // its number and name, the application's own size as it gave it; the custom size's width and
+    // length in tenths of a millimetre when it prints the paper); for a paper nothing can print,
+    // the current option's fields, so that the DEVMODE says what will print.
+    void NamePaper(DEVMODEW* devmode, DWORD cbSize, const PaperRequest& request) const;
+    // Two sizes are the same paper when no side differs by a point or more; a side lies within a
+    // range when it lies within a point of it.
+    static bool SameSize(LONG width1, LONG length1, LONG width2, LONG length2);
+    static bool WithinRange(LONG value, LONG minimum, LONG maximum);
+    // The paper fields' width and length for a size in micrometres, marked in dmFields.
+    static void SetPaperDimensions(DEVMODEW* devmode, LONG width, LONG length);
+
+    // What the paper validation asks of each core: the name of its paper feature; the size of a
+    // paper option (micrometres; false for one without a fixed size); whether the current options
+    // of a part print a size; the custom size's options for a size (false when the file has no
+    // custom size or the size lies beyond its range); the paper fields that stand for an option.
+    virtual const char* PaperFeature() const { return nullptr; }
+    virtual bool PaperOptionSize(const std::string& option, LONG& width, LONG& length) const { return false; }
+    virtual bool PrintsSize(const BYTE* part, LONG width, LONG length) const { return false; }
+    virtual bool WantCustomSize(LONG width, LONG length, WantedOptions& wanted) const { return false; }
+    virtual void SetPaperFields(DEVMODEW* devmode, const BYTE* part, const std::string& option) const {}
     // The option keyword a feature has in a part ("" for a text-valued feature, "Unknown" for
     // one without a marked option).
     const std::string& OptionName(const BYTE* part, size_t feature) const;

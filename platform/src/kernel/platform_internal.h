@@ -140,6 +140,15 @@ public:
 // The spooler's name of a built-in form by its DMPAPER number ("Letter" for 1); empty for a
 // number that is no built-in form.
 std::u16string BuiltinFormName(short paper);
+// A form of the spooler's forms database, as the driver cores look one up for a DEVMODE: by its
+// name (without regard to case) when name is not empty, else by its number (its 1-based place
+// in the database). False when there is none.
+struct DatabaseForm {
+    DWORD number = 0;
+    std::u16string name;
+    LONG width = 0, length = 0;  // micrometres
+};
+bool FindDatabaseForm(DWORD number, const std::u16string& name, DatabaseForm& form);
 
 // FILETIME from Unix seconds and nanoseconds.
 FILETIME FileTimeFromUnix(int64_t seconds, int64_t nanoseconds);

@@ -33,6 +33,8 @@ constexpr unsigned kCustomSizeOffset = 8;
 constexpr const char* kCustomFeature = "%CustomPageSize";
 constexpr const char* kCustomOption = "CustomPageSize";
 const char* const kFeedDirections[] = {"ShortEdge", "LongEdge", "ShortEdgeFlip", "LongEdgeFlip"};
+// The paper number of the custom page size in the public fields.
+constexpr short kCustomPaperNumber = 32767;
 
 LONG PointsToMicrons(double points) { return static_cast<LONG>(std::lround(points * 25400.0 / 72.0)); }
 
@@ -168,7 +170,13 @@ protected:
     void DefaultPublicFields(DEVMODEW* devmode) const override;
     void SyncPublicFields(DEVMODEW* devmode, const BYTE* part, const std::vector<bool>& changed) const override;
     bool ApplyPublicFields(DEVMODEW* devmode, DWORD cbSize) override;
-    static void SetPaperFields(DEVMODEW* devmode, const std::string& paper);
+    const char* PaperFeature() const override { return "PageSize"; }
+    bool PaperOptionSize(const std::string& option, LONG& width, LONG& length) const override;
+    bool PrintsSize(const BYTE* part, LONG width, LONG length) const override;
+    bool WantCustomSize(LONG width, LONG length, WantedOptions& wanted) const override;
+    // dmPaperSize and dmFormName of a page size (the custom page size: the core's custom paper
+    // number, "Custom", and its width and length from the part, when there is one).
+    void SetPaperFields(DEVMODEW* devmode, const BYTE* part, const std::string& paper) const override;
     static short DuplexField(const std::string& option);
 
 private:
@@ -189,6 +197,8 @@ private:
     // The custom-size limits in points: [param][min/max], params in the order width, height,
     // width offset, height offset, orientation.
     bool CustomLimits(double limits[5][2], LONG orders[5]) const;
+    // The width and height (points) of the custom page size a part holds; false without one.
+    bool CustomSizeOf(const BYTE* part, DWORD& width, DWORD& height) const;
 
     ppd_file_t* ppd_ = nullptr;
     bool customSize_ = false;
@@ -454,7 +464,7 @@ void PSEngine::DefaultTextValues(BYTE* part) const {
 void PSEngine::DefaultPublicFields(DEVMODEW* dm) const {
     const int pageSize = FindFeature("PageSize");
     if (pageSize >= 0 && features_[pageSize].defaultOption != kNoOption) {
-        SetPaperFields(dm, features_[pageSize].options[features_[pageSize].defaultOption]);
+        SetPaperFields(dm, nullptr, features_[pageSize].options[features_[pageSize].defaultOption]);
     }
     dm->dmColor = ppd_->color_device ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
     const int resolution = FindFeature("Resolution");
@@ -471,13 +481,80 @@ void PSEngine::DefaultPublicFields(DEVMODEW* dm) const {
     }
 }
 
-void PSEngine::SetPaperFields(DEVMODEW* dm, const std::string& name) {
-    const short number = PaperNumberOfName(name);
+void PSEngine::SetPaperFields(DEVMODEW* dm, const BYTE* part, const std::string& name) const {
+    const bool custom = name == kCustomOption;
+    const short number = custom ? kCustomPaperNumber : PaperNumberOfName(name);
     dm->dmPaperSize = number != 0 ? number : DMPAPER_USER;
-    const std::u16string form = Utf8ToUtf16(name == kCustomOption ? std::string("Custom") : name).substr(0, CCHFORMNAME - 1);
+    const std::u16string form = Utf8ToUtf16(custom ? std::string("Custom") : name).substr(0, CCHFORMNAME - 1);
     std::fill(std::begin(dm->dmFormName), std::end(dm->dmFormName), 0);
     std::copy(form.begin(), form.end(), dm->dmFormName);
     dm->dmFields |= DM_PAPERSIZE | DM_FORMNAME;
+    // The width and length name the custom page size only: a page size of the file has its own.
+    dm->dmFields &= ~static_cast<DWORD>(DM_PAPERWIDTH | DM_PAPERLENGTH);
+    DWORD width = 0, height = 0;
+    if (custom && CustomSizeOf(part, width, height)) {
+        SetPaperDimensions(dm, PointsToMicrons(width), PointsToMicrons(height));
+    }
+}
+
+bool PSEngine::CustomSizeOf(const BYTE* part, DWORD& width, DWORD& height) const {
+    if (part == nullptr || !customSize_) {
+        return false;
+    }
+    width = ReadDword(part + kCustomSizeOffset);
+    height = ReadDword(part + kCustomSizeOffset + 4);
+    return width != 0 && height != 0;
+}
+
+bool PSEngine::PaperOptionSize(const std::string& option, LONG& width, LONG& length) const {
+    if (option == kCustomOption) {
+        return false;
+    }
+    ppd_size_t* size = ppdPageSize(ppd_, option.c_str());
+    if (size == nullptr || size->width <= 0 || size->length <= 0) {
+        return false;
+    }
+    width = PointsToMicrons(size->width);
+    length = PointsToMicrons(size->length);
+    return true;
+}
+
+bool PSEngine::PrintsSize(const BYTE* part, LONG width, LONG length) const {
+    const int pageSize = FindFeature("PageSize");
+    const std::string& current = OptionName(part, static_cast<size_t>(pageSize));
+    LONG w = 0, l = 0;
+    DWORD customWidth = 0, customHeight = 0;
+    if (current == kCustomOption) {
+        return CustomSizeOf(part, customWidth, customHeight) &&
+               SameSize(PointsToMicrons(customWidth), PointsToMicrons(customHeight), width, length);
+    }
+    return PaperOptionSize(current, w, l) && SameSize(w, l, width, length);
+}
+
+bool PSEngine::WantCustomSize(LONG width, LONG length, WantedOptions& wanted) const {
+    double limits[5][2];
+    LONG orders[5];
+    if (!customSize_ || !CustomLimits(limits, orders)) {
+        return false;
+    }
+    const LONG sides[2] = {width, length};
+    DWORD points[2];
+    for (int i = 0; i < 2; ++i) {
+        const LONG low = PointsToMicrons(limits[i][0]), high = PointsToMicrons(limits[i][1]);
+        if (!WithinRange(sides[i], low, high)) {
+            return false;
+        }
+        // Whole points, within the file's range.
+        const double p = std::round(sides[i] * 72.0 / 25400.0);
+        points[i] = static_cast<DWORD>(std::min(std::max(p, std::ceil(limits[i][0])), std::floor(limits[i][1])));
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "%u %u %u %u %s", points[0], points[1],
+                  static_cast<DWORD>(std::ceil(std::max(0.0, limits[2][0]))),
+                  static_cast<DWORD>(std::ceil(std::max(0.0, limits[3][0]))), kFeedDirections[0]);
+    wanted.emplace_back("PageSize", kCustomOption);
+    wanted.emplace_back(kCustomFeature, text);
+    return true;
 }
 
 short PSEngine::DuplexField(const std::string& option) {
@@ -488,6 +565,15 @@ void PSEngine::SyncPublicFields(DEVMODEW* dm, const BYTE* part, const std::vecto
     if (dm == nullptr || dm->dmSize < offsetof(DEVMODEW, dmFormName) + sizeof(dm->dmFormName)) {
         return;
     }
+    // A new custom size is a new paper while the custom page size is chosen.
+    const int pageSize = FindFeature("PageSize");
+    const int custom = FindFeature(kCustomFeature);
+    if (pageSize >= 0 && OptionIndex(part, static_cast<size_t>(pageSize)) != kNoOption &&
+        (changed[static_cast<size_t>(pageSize)] ||
+         (custom >= 0 && changed[static_cast<size_t>(custom)] &&
+          OptionName(part, static_cast<size_t>(pageSize)) == kCustomOption))) {
+        SetPaperFields(dm, part, OptionName(part, static_cast<size_t>(pageSize)));
+    }
     for (size_t f = 0; f < features_.size(); ++f) {
         if (!changed[f] || features_[f].textValue || OptionIndex(part, f) == kNoOption) {
             continue;
@@ -495,7 +581,7 @@ void PSEngine::SyncPublicFields(DEVMODEW* dm, const BYTE* part, const std::vecto
         const std::string& name = features_[f].name;
         const std::string& option = OptionName(part, f);
         if (name == "PageSize") {
-            SetPaperFields(dm, option);
+            continue;
         } else if (name == "Duplex") {
             dm->dmDuplex = DuplexField(option);
             dm->dmFields |= DM_DUPLEX;
@@ -520,8 +606,9 @@ bool PSEngine::ApplyPublicFields(DEVMODEW* dm, DWORD cbSize) {
         return false;
     }
     WantedOptions wanted;
+    PaperRequest paper;
     const int pageSize = FindFeature("PageSize");
-    if (pageSize >= 0 && (dm->dmFields & (DM_FORMNAME | DM_PAPERSIZE)) != 0) {
+    if (pageSize >= 0) {
         const std::u16string form(dm->dmFormName, std::find(std::begin(dm->dmFormName), std::end(dm->dmFormName), 0));
         std::string byForm, byNumber;
         for (const std::string& option : features_[pageSize].options) {
@@ -533,9 +620,7 @@ bool PSEngine::ApplyPublicFields(DEVMODEW* dm, DWORD cbSize) {
                 byNumber = option;
             }
         }
-        if (!byForm.empty() || !byNumber.empty()) {
-            wanted.emplace_back("PageSize", !byForm.empty() ? byForm : byNumber);
-        }
+        WantPaper(dm, cbSize, byForm, byNumber, kCustomPaperNumber, paper, wanted);
     }
     WantDuplex(dm, "None", "DuplexNoTumble", "DuplexTumble", wanted);
     const int collate = FindFeature("Collate");
@@ -555,7 +640,9 @@ bool PSEngine::ApplyPublicFields(DEVMODEW* dm, DWORD cbSize) {
             wanted.emplace_back("%Orientation", landscape ? "Landscape" : "Portrait");
         }
     }
-    return SetWantedOptions(dm, cbSize, wanted);
+    const bool set = SetWantedOptions(dm, cbSize, wanted);
+    NamePaper(dm, cbSize, paper);
+    return set;
 }
 
 HRESULT PSEngine::Answer(const std::string& key, DWORD type, const void* bytes, size_t count, DWORD* typeOut,

@@ -427,6 +427,26 @@ std::u16string BuiltinFormName(short paper) {
                                                              : std::u16string();
 }
 
+bool FindDatabaseForm(DWORD number, const std::u16string& name, DatabaseForm& form) {
+    std::vector<Form> forms;
+    {
+        std::lock_guard<std::mutex> lock(FormsMutex());
+        if (!ReadAllForms(forms)) return false;
+    }
+    const Form* found = nullptr;
+    if (!name.empty()) {
+        found = FindForm(forms, name);
+    } else if (number >= 1 && number <= forms.size()) {
+        found = &forms[number - 1];
+    }
+    if (!found) return false;
+    form.number = static_cast<DWORD>(found - forms.data()) + 1;
+    form.name = found->name;
+    form.width = found->size.cx;
+    form.length = found->size.cy;
+    return true;
+}
+
 }  // namespace KwPlatInternal
 
 namespace KwPlat {

@@ -22,6 +22,8 @@ constexpr DWORD kUniSignature = 0x4455574B;  // "KWUD"
 constexpr CorePartLayout kUniLayout = {kUniSignature, KwPlat::kUniCoreDevmodeExtra, KwPlat::kUniCoreSizeOffset, 12};
 // GPD files larger than this are not printer descriptions.
 constexpr size_t kMaxGpdBytes = 16 * 1024 * 1024;
+// The paper option of the custom size.
+constexpr const char* kCustomOption = "CUSTOMSIZE";
 
 class UniEngine : public CoreEngine {
 public:
@@ -29,20 +31,31 @@ public:
 
     HRESULT Load(const std::string& text, DEVMODEW* current);
     bool PaperInfo(const std::string& option, KwPlat::GpdPaperInfo& info) const;
+    bool JobPaper(const DEVMODEW* devmode, DWORD size, LONG& width, LONG& length) const;
 
 protected:
     void DefaultPublicFields(DEVMODEW* devmode) const override;
     void SyncPublicFields(DEVMODEW* devmode, const BYTE* part, const std::vector<bool>& changed) const override;
     bool ApplyPublicFields(DEVMODEW* devmode, DWORD cbSize) override;
+    const char* PaperFeature() const override { return "PaperSize"; }
+    bool PaperOptionSize(const std::string& option, LONG& width, LONG& length) const override;
+    bool PrintsSize(const BYTE* part, LONG width, LONG length) const override;
+    bool WantCustomSize(LONG width, LONG length, WantedOptions& wanted) const override;
+    // dmPaperSize and dmFormName of a paper option: its number and the spooler's name of that
+    // form, as applications find them in the forms database (the option's own keyword for a
+    // paper the database does not hold). The width and length stay only for the custom size,
+    // whose size they are.
+    void SetPaperFields(DEVMODEW* devmode, const BYTE* part, const std::string& option) const override;
 
 private:
     const GpdEntry* OptionEntry(const std::string& feature, const std::string& option) const;
     // The Windows paper number of a paper option (DMPAPER_USER for one the system has no number for).
     short PaperNumber(const std::string& option) const;
-    // dmPaperSize and dmFormName of a paper option: its number and the spooler's name of that
-    // form, as applications find them in the forms database (the option's own keyword for a
-    // paper the database does not hold).
-    void SetPaperFields(DEVMODEW* devmode, const std::string& option) const;
+    // The custom size's range (micrometres) from its *MinSize: and *MaxSize:; false when the
+    // file has no custom size.
+    bool CustomRange(LONG& minWidth, LONG& minLength, LONG& maxWidth, LONG& maxLength) const;
+    LONG MicronsX(long units) const { return static_cast<LONG>(units * 25400L / masterX_); }
+    LONG MicronsY(long units) const { return static_cast<LONG>(units * 25400L / masterY_); }
     bool SetResolutionFields(DEVMODEW* devmode, const std::string& option) const;
     static short DuplexField(const std::string& option);
 
@@ -173,6 +186,28 @@ bool UniEngine::PaperInfo(const std::string& option, KwPlat::GpdPaperInfo& info)
     return true;
 }
 
+bool UniEngine::JobPaper(const DEVMODEW* dm, DWORD size, LONG& width, LONG& length) const {
+    const BYTE* part = PartOf(dm, size);
+    const int paper = FindFeature("PaperSize");
+    if (part == nullptr || paper < 0 || OptionIndex(part, static_cast<size_t>(paper)) == kNoOption) {
+        return false;
+    }
+    const std::string& option = OptionName(part, static_cast<size_t>(paper));
+    LONG w = 0, l = 0;
+    if (PaperOptionSize(option, w, l)) {
+        width = (w + 50) / 100;
+        length = (l + 50) / 100;
+        return true;
+    }
+    const DWORD both = DM_PAPERWIDTH | DM_PAPERLENGTH;
+    if (option != kCustomOption || (dm->dmFields & both) != both || dm->dmPaperWidth <= 0 || dm->dmPaperLength <= 0) {
+        return false;
+    }
+    width = dm->dmPaperWidth;
+    length = dm->dmPaperLength;
+    return true;
+}
+
 short UniEngine::PaperNumber(const std::string& option) const {
     KwPlat::GpdPaperInfo info;
     return PaperInfo(option, info) && info.dmPaperSize > 0 && info.dmPaperSize < 0x8000
@@ -180,7 +215,10 @@ short UniEngine::PaperNumber(const std::string& option) const {
                : static_cast<short>(DMPAPER_USER);
 }
 
-void UniEngine::SetPaperFields(DEVMODEW* dm, const std::string& option) const {
+void UniEngine::SetPaperFields(DEVMODEW* dm, const BYTE*, const std::string& option) const {
+    if (option != kCustomOption) {
+        dm->dmFields &= ~static_cast<DWORD>(DM_PAPERWIDTH | DM_PAPERLENGTH);
+    }
     const short number = PaperNumber(option);
     std::u16string form = number != DMPAPER_USER ? BuiltinFormName(number) : std::u16string();
     if (form.empty()) {
@@ -212,7 +250,7 @@ short UniEngine::DuplexField(const std::string& option) {
 void UniEngine::DefaultPublicFields(DEVMODEW* dm) const {
     const int paper = FindFeature("PaperSize");
     if (paper >= 0) {
-        SetPaperFields(dm, features_[paper].options[features_[paper].defaultOption]);
+        SetPaperFields(dm, nullptr, features_[paper].options[features_[paper].defaultOption]);
     }
     const int resolution = FindFeature("Resolution");
     if (resolution >= 0) {
@@ -247,7 +285,7 @@ void UniEngine::SyncPublicFields(DEVMODEW* dm, const BYTE* part, const std::vect
         const std::string& name = features_[f].name;
         const std::string& option = OptionName(part, f);
         if (name == "PaperSize") {
-            SetPaperFields(dm, option);
+            SetPaperFields(dm, part, option);
         } else if (name == "Duplex") {
             dm->dmDuplex = DuplexField(option);
             dm->dmFields |= DM_DUPLEX;
@@ -268,8 +306,9 @@ bool UniEngine::ApplyPublicFields(DEVMODEW* dm, DWORD cbSize) {
         return false;
     }
     WantedOptions wanted;
+    PaperRequest request;
     const int paper = FindFeature("PaperSize");
-    if (paper >= 0 && (dm->dmFields & (DM_FORMNAME | DM_PAPERSIZE)) != 0) {
+    if (paper >= 0) {
         const std::u16string form(dm->dmFormName, std::find(std::begin(dm->dmFormName), std::end(dm->dmFormName), 0));
         std::string byForm, byNumber;
         for (const std::string& option : features_[paper].options) {
@@ -284,9 +323,7 @@ bool UniEngine::ApplyPublicFields(DEVMODEW* dm, DWORD cbSize) {
                 byNumber = option;
             }
         }
-        if (!byForm.empty() || !byNumber.empty()) {
-            wanted.emplace_back("PaperSize", !byForm.empty() ? byForm : byNumber);
-        }
+        WantPaper(dm, cbSize, byForm, byNumber, DMPAPER_USER, request, wanted);
     }
     WantDuplex(dm, "NONE", "VERTICAL", "HORIZONTAL", wanted);
     const int orientation = FindFeature("Orientation");
@@ -307,7 +344,55 @@ bool UniEngine::ApplyPublicFields(DEVMODEW* dm, DWORD cbSize) {
             }
         }
     }
-    return SetWantedOptions(dm, cbSize, wanted);
+    const bool set = SetWantedOptions(dm, cbSize, wanted);
+    NamePaper(dm, cbSize, request);
+    return set;
+}
+
+bool UniEngine::CustomRange(LONG& minWidth, LONG& minLength, LONG& maxWidth, LONG& maxLength) const {
+    const GpdEntry* entry = OptionEntry("PaperSize", kCustomOption);
+    const GpdEntry* low = entry != nullptr ? entry->Find("MinSize") : nullptr;
+    const GpdEntry* high = entry != nullptr ? entry->Find("MaxSize") : nullptr;
+    long a = 0, b = 0, c = 0, d = 0;
+    if (low == nullptr || high == nullptr || !GpdPair(low->value, a, b) || !GpdPair(high->value, c, d)) {
+        return false;
+    }
+    minWidth = MicronsX(a);
+    minLength = MicronsY(b);
+    maxWidth = MicronsX(c);
+    maxLength = MicronsY(d);
+    return true;
+}
+
+bool UniEngine::PaperOptionSize(const std::string& option, LONG& width, LONG& length) const {
+    KwPlat::GpdPaperInfo info;
+    if (option == kCustomOption || !PaperInfo(option, info) || info.pageWidth <= 0 || info.pageHeight <= 0) {
+        return false;
+    }
+    width = MicronsX(info.pageWidth);
+    length = MicronsY(info.pageHeight);
+    return true;
+}
+
+bool UniEngine::PrintsSize(const BYTE* part, LONG width, LONG length) const {
+    const std::string& current = OptionName(part, static_cast<size_t>(FindFeature("PaperSize")));
+    LONG w = 0, l = 0, minWidth = 0, minLength = 0, maxWidth = 0, maxLength = 0;
+    if (current == kCustomOption) {
+        // The custom size takes its size from the public fields.
+        return CustomRange(minWidth, minLength, maxWidth, maxLength) && WithinRange(width, minWidth, maxWidth) &&
+               WithinRange(length, minLength, maxLength);
+    }
+    return PaperOptionSize(current, w, l) && SameSize(w, l, width, length);
+}
+
+bool UniEngine::WantCustomSize(LONG width, LONG length, WantedOptions& wanted) const {
+    LONG minWidth = 0, minLength = 0, maxWidth = 0, maxLength = 0;
+    if (!CustomRange(minWidth, minLength, maxWidth, maxLength) || !WithinRange(width, minWidth, maxWidth) ||
+        !WithinRange(length, minLength, maxLength)) {
+        return false;
+    }
+    wanted.emplace_back("PaperSize", kCustomOption);
+    return true;
 }
 
 class UniCoreHelper final : public CoreHelperObject<IPrintCoreHelperUni, UniEngine> {
@@ -365,6 +450,11 @@ HRESULT CreateUniCoreHelper(const std::u16string& gpdWindowsPath, DEVMODEW* curr
 bool GetGpdPaperInfo(IPrintCoreHelperUni* helper, const std::string& paperOption, GpdPaperInfo& info) {
     auto* engine = dynamic_cast<KwPlatInternal::UniEngine*>(KwPlatInternal::FindCoreEngine(helper));
     return engine != nullptr && engine->PaperInfo(paperOption, info);
+}
+
+bool GetUniJobPaper(IPrintCoreHelperUni* helper, const DEVMODEW* devmode, DWORD size, LONG& width, LONG& length) {
+    auto* engine = dynamic_cast<KwPlatInternal::UniEngine*>(KwPlatInternal::FindCoreEngine(helper));
+    return engine != nullptr && devmode != nullptr && engine->JobPaper(devmode, size, width, length);
 }
 
 }  // namespace KwPlat
