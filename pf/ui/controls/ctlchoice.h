@@ -57,6 +57,14 @@ public:
         : CRadioButtons(uiInfo, dataMgr, dialog, name, 0) {}
 };
 
+// The step of the groups in which one option's button runs something of its own when it is
+// chosen; only its derived groups are made.
+class CRadioButtons_Option : public CRadioButtons {
+protected:
+    CRadioButtons_Option(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name)
+        : CRadioButtons(uiInfo, dataMgr, dialog, name, 3) {}
+};
+
 // The units group: every dialog build starts on the feature's default unit.
 class CRadioButtons_Units : public CRadioButtons {
 public:
