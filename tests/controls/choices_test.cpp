@@ -144,6 +144,44 @@ TEST_F(ChoiceDialogs, CheckBoxesMatchOnAndTrue) {
     for (size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(stored[i], steps[i].stored) << i;
 }
 
+// A check box is titled by its own text: the setting's name, not the template's caption, in the
+// normal weight.
+TEST_F(ChoiceDialogs, CheckBoxesShowTheirSettingsName) {
+    std::u16string duplex;
+    bool duplexBold = true;
+    RunDialog(kChoices, {[&](HWND dlg) {
+                  duplex = Text(dlg, kDuplex);
+                  duplexBold = SendMessageW(GetDlgItem(dlg, kDuplex), WM_GETFONT, 0, 0) ==
+                               reinterpret_cast<LRESULT>(Kwpf::CCtrlBase::SharedBoldFont());
+                  KwPlat::PressCancel(dlg);
+              }});
+    EXPECT_EQ(duplex, u"Print on &both sides");
+    EXPECT_FALSE(duplexBold);
+}
+
+// A static text whose layout item also names a title window still writes the setting's name
+// into its own window: a dialog on the choice samples' template with that one text.
+class ChoiceDialogsTitled : public ChoiceDialogs {
+protected:
+    ChoiceDialogsTitled() {
+        descriptionOverlay_ = "*Dialog: DLG_D990_TitledText\n{\n    *Resource: RESDLL.LayoutRes.36103\n"
+                              "    *StaticText: TXT_D990_Plain\n    {\n        *Feature: CtlPaperKind\n"
+                              "        *Resource: RESDLL.LayoutRes.3730\n        *Title: RESDLL.LayoutRes.3732\n"
+                              "    }\n}\n";
+    }
+};
+
+TEST_F(ChoiceDialogsTitled, AStaticTextIsItsOwnTitle) {
+    std::u16string plain, title;
+    RunDialog("DLG_D990_TitledText", {[&](HWND dlg) {
+                  plain = Text(dlg, kPlainText);
+                  title = Text(dlg, kTitleText);
+                  KwPlat::PressCancel(dlg);
+              }});
+    EXPECT_EQ(plain, u"&Paper Kind");
+    EXPECT_NE(title, u"&Paper Kind") << "the window the item names as its title keeps its own text";
+}
+
 TEST_F(ChoiceDialogs, StaticTextKindsAndDescriptions) {
     std::u16string plain, group, title, plainDescription, thick, glossy, label;
     bool titleBold = false, plainBold = true;

@@ -1,6 +1,6 @@
-// The per-dialog control tables: every name they list gets the class its row records when that
-// class is built, else the generic class of its layout keyword; the order of the chain, the
-// saved-settings rows that need attached data, and the construction details of built rows.
+// The per-dialog control tables: every name they list gets the class its row records; the order
+// of the chain, the saved-settings rows that need attached data, and the construction details of
+// the rows.
 #include <cxxabi.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "controls/button.h"
+#include "controls/ctlchoice.h"
 #include "controls/ctrcreator.h"
 #include "controls/ctrtables.h"
 #include "tabledatamgr.h"
@@ -28,22 +29,17 @@ std::string ClassOf(Kwpf::CCtrlBase* control) {
     return text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text;
 }
 
-// The layout keyword a name's prefix stands for, and the class that keyword gives; "" for the
-// generic class of the bitmaps, whose family is not built yet.
+// The layout keyword a name's prefix stands for and the feature its item binds.
 struct Keyword {
     const char* prefix;
     DWORD type;
     const char* feature;
-    const char* keywordClass;
 };
 const Keyword kKeywords[] = {
-    {"BTN_", 14, "Duplex", "CButton"},       {"CMB_", 9, "Duplex", "CComboBox"},
-    {"EDT_", 12, "Comment", "CEditBox"},     {"TXT_", 5, "Duplex", "CStaticText"},
-    {"ST_", 5, "Duplex", "CStaticText"},     {"CHK_", 18, "Duplex", "CCheckBox"},
-    {"RBN_", 15, "Duplex", "CRadioButtons"}, {"SPN_", 19, "Copies", "CSpinEditBox"},
-    {"BMP_", 20, "Duplex", ""},              {"LST_", 11, "Duplex", "CListBox"},
-    {"TV_", 29, "Duplex", "CTreeView"},      {"CLI_", 23, "Duplex", "CClickIconCtrl"},
-    {"SLD_", 25, "Duplex", "CSliderCtrl"},
+    {"BTN_", 14, "Duplex"}, {"CMB_", 9, "Duplex"},  {"EDT_", 12, "Comment"}, {"TXT_", 5, "Duplex"},
+    {"ST_", 5, "Duplex"},   {"CHK_", 18, "Duplex"}, {"RBN_", 15, "Duplex"},  {"SPN_", 19, "Copies"},
+    {"BMP_", 20, "Duplex"}, {"LST_", 11, "Duplex"}, {"TV_", 29, "Duplex"},   {"CLI_", 23, "Duplex"},
+    {"SLD_", 25, "Duplex"},
 };
 
 const Keyword* KeywordOf(const std::string& name) {
@@ -70,14 +66,12 @@ protected:
     int attached = 1;
 };
 
-TEST_F(ControlTables, EachNameGetsItsRowsClassWhenBuiltElseItsKeywordsClass) {
+TEST_F(ControlTables, EachNameGetsTheClassItsRowNames) {
     Kwpf::CCtrCreator creator(nullptr, &dm);
     size_t count = 0;
     const Kwpf::CtrlTable* tables = Kwpf::GetCtrlTables(count);
     ASSERT_EQ(count, 57u);
     std::set<std::string> seen;
-    int built = 0;
-    int fellBack = 0;
     for (size_t t = 0; t < count; ++t) {
         EXPECT_EQ(tables[t].order, static_cast<int>(t) + 1) << "the chain runs in table order";
         for (size_t r = 0; r < tables[t].count; ++r) {
@@ -90,27 +84,13 @@ TEST_F(ControlTables, EachNameGetsItsRowsClassWhenBuiltElseItsKeywordsClass) {
             EXPECT_EQ(order, tables[t].order);
             std::unique_ptr<Kwpf::CCtrlBase> own(creator.CreateDialogControl(row.name, nullptr, "DLG_D999_Asking", &attached));
             std::unique_ptr<Kwpf::CCtrlBase> control(creator.CreateControl(row.name, nullptr, "DLG_D999_Asking", &attached));
+            ASSERT_NE(own, nullptr) << "every row makes the class it names";
             ASSERT_NE(control, nullptr);
-            if (row.make) {
-                ++built;
-                ASSERT_NE(own, nullptr);
-                EXPECT_EQ(ClassOf(own.get()), row.className);
-                EXPECT_EQ(ClassOf(control.get()), row.className);
-            } else {
-                ++fellBack;
-                EXPECT_EQ(own, nullptr) << "a class not built yet leaves the name to its keyword";
-                const std::string keywordClass = KeywordOf(row.name)->keywordClass;
-                if (!keywordClass.empty()) {
-                    EXPECT_EQ(ClassOf(control.get()), keywordClass);
-                } else {
-                    EXPECT_EQ(ClassOf(control.get()).find("CButton"), std::string::npos);
-                }
-            }
+            EXPECT_EQ(ClassOf(own.get()), row.className);
+            EXPECT_EQ(ClassOf(control.get()), row.className);
         }
     }
     EXPECT_EQ(seen.size(), 405u) << "every name of the fifty-seven tables, and the number-sample dialog's creep box";
-    EXPECT_GE(built, 57) << "the buttons, and the edit, number, choice and icon classes of the field families";
-    EXPECT_GT(fellBack, 0) << "rows of classes not built yet remain";
 }
 
 TEST_F(ControlTables, EdgeCasesOfTheChain) {
@@ -144,6 +124,16 @@ TEST_F(ControlTables, EdgeCasesOfTheChain) {
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(order, 50);
     EXPECT_STREQ(row->className, "CComboBox_InputBinAndPaperInfo");
+}
+
+// The bidirectional-communication group is made on the abstract step of the option groups.
+TEST_F(ControlTables, TheBidirectionalGroupIsAnOptionGroup) {
+    Kwpf::CCtrCreator creator(nullptr, &dm);
+    Declare("RBN_D038_BiDirectionalCommunication");
+    std::unique_ptr<Kwpf::CCtrlBase> control(
+        creator.CreateControl("RBN_D038_BiDirectionalCommunication", nullptr, "DLG_D038_Asking", nullptr));
+    ASSERT_NE(control, nullptr);
+    EXPECT_NE(dynamic_cast<Kwpf::CRadioButtons_Option*>(control.get()), nullptr);
 }
 
 TEST_F(ControlTables, SummaryAndOpenButtonsGetTheirDisplays) {

@@ -1,10 +1,12 @@
 // The double-byte text box and the summary box, which the tables make only as the boxes derived
 // from them: boxes of the test's own, in a dialog of one text, used through the scripted user,
 // in the device code pages 1252 and 932. The single-byte box is set over the same document name,
-// whose ranges take double-byte characters, to show that it still refuses them.
+// whose ranges take double-byte characters, to show that it still refuses them. The form folder
+// boxes of the sample's form dialogs are double-byte boxes of their own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,23 +55,29 @@ protected:
     // refused one shows one warning, the last accepted text and keeps the focus.
     template <size_t N, class Dialog = DocNameDialog>
     void ExpectTyped(const Typed (&rows)[N]) {
-        std::u16string last = u"Report";
+        ExpectTypedIn(rows, kDocName, "CtlDocName", u"Report",
+                      [&](const std::function<void(HWND)>& step) { RunDocName<Dialog>({step}); });
+    }
+    // The same for the box of that id and setting in the dialog that `run` opens with the step.
+    template <size_t N>
+    void ExpectTypedIn(const Typed (&rows)[N], int box, const std::string& feature, std::u16string last,
+                       const std::function<void(const std::function<void(HWND)>&)>& run) {
         for (const Typed& row : rows) {
             SCOPED_TRACE(&row - rows);
             KwPlat::ClearMessageBoxes();
             std::u16string shown;
             bool focusKept = false;
-            RunDocName<Dialog>({[&](HWND dlg) {
-                KwPlat::TypeText(GetDlgItem(dlg, kDocName), row.typed);
+            run([&](HWND dlg) {
+                KwPlat::TypeText(GetDlgItem(dlg, box), row.typed);
                 KwPlat::PressOk(dlg);  // leaving for OK checks the text, and OK validates it again
                 if (!IsWindow(dlg)) return;
-                shown = Text(dlg, kDocName);
-                focusKept = GetFocus() == GetDlgItem(dlg, kDocName);
+                shown = Text(dlg, box);
+                focusKept = GetFocus() == GetDlgItem(dlg, box);
                 KwPlat::PressCancel(dlg);
-            }});
+            });
             if (row.stored) last = row.stored;
             std::u16string stored;
-            data_.GetOptionW("CtlDocName", stored);
+            data_.GetOptionW(feature, stored);
             EXPECT_EQ(stored, last);
             EXPECT_EQ(KwPlat::GetMessageBoxes().size(), row.stored ? 0u : 1u);
             if (!row.stored) {
@@ -195,6 +203,36 @@ std::vector<KwPlat::MenuRecord> EnterSummary(ControlFixture& fixture, Kwpf::CSys
     std::vector<KwPlat::MenuRecord> menus = KwPlat::GetMenus();
     menus.erase(menus.begin(), menus.begin() + static_cast<std::ptrdiff_t>(std::min(before, menus.size())));
     return menus;
+}
+
+// The form folder boxes of the sample's form dialogs, on a device that takes folders of
+// printable ASCII without double quotes.
+class FormFolderBoxes : public DerivedControls {
+protected:
+    FormFolderBoxes() {
+        descriptionOverlay_ = "*Feature: FormFolder\n{\n    *CodeRange:\n    {\n        *MinMaxSb: 0x20,0x7E\n"
+                              "        *InhibitCharsSb: 0x22\n    }\n}\n";
+    }
+};
+
+TEST_F(FormFolderBoxes, RefuseWhatTheDeviceCannotTake) {
+    const struct {
+        const char* dialog;
+        int folder;
+    } dialogs[] = {{"DLG_D047_CreateBackgroundForm", 4263}, {"DLG_D053_FormOverlay", 4611}};
+    const Typed rows[] = {
+        {u"C:\\Forms\\Invoices\\", u"C:\\Forms\\Invoices\\"},
+        {u"C:\\\u6f22\u5b57\\", nullptr},  // no bytes for kanji in the device's code page 1252
+        {u"C:\\Caf\u00e9\\", nullptr},      // outside the device's range
+        {u"C:\\\"Forms\"\\", nullptr},     // an inhibited character
+        {u"C:\\Forms 2024\\", u"C:\\Forms 2024\\"},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.dialog);
+        ASSERT_EQ(data_.SetOptionW("FormFolder", u"C:\\Forms\\"), S_OK);
+        ExpectTypedIn(rows, d.folder, "FormFolder", u"C:\\Forms\\",
+                      [&](const std::function<void(HWND)>& step) { RunDialog(d.dialog, {step}); });
+    }
 }
 
 TEST_F(DerivedControls, EnteringASummaryOpensItsMenuAndMovesTheFocusOn) {

@@ -183,10 +183,12 @@ TEST_F(ControlDialogs, OptionMenuIdsSeparatorsAndChoices) {
                           [&](HWND dlg) { KwPlat::PressOk(dlg); }});
     auto menus = KwPlat::GetMenus();
     ASSERT_EQ(menus.size(), 2u);
-    // No leading, doubled or trailing separator; the hidden option, item and submenu are absent.
-    // The menu's own item took id 1, so its entries count on from 2.
-    EXPECT_EQ(menus[0].items, std::vector<std::string>({"&Standard #2 checked", "&Vivid #3", "Soft #4", "----",
-                                                        "Details... #6"}));
+    // No leading, doubled or trailing separator: the separator before the hidden submenu goes
+    // too, since nothing follows it. The hidden option, item and submenu are absent. The menu's
+    // own item took id 1, so its entries count on from 2; the submenu keeps its access key.
+    EXPECT_EQ(menus[0].items,
+              std::vector<std::string>({"&Standard #2 checked", "&Vivid #3", "Soft #4", "----", "Details... #6", "----",
+                                        "Image &Tone", "  &Standard #9 checked", "  &Vivid #10", "  Soft #11"}));
     EXPECT_EQ(menus[1].items[1], "&Vivid #3 checked");
     EXPECT_EQ(subResult, 1);
     EXPECT_EQ(toneInDetails, "Soft");

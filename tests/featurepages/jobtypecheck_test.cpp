@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "controls/ctrlbase.h"
+#include "controls/tooltip.h"
 #include "favorites/favoritestore.h"
 #include "paperoutfixture.h"
 #include "papertab/papertab.h"
@@ -154,13 +156,33 @@ TEST_F(JobTypeCheck, LayoutOffsetOnlyWithoutFinisherOrCoilPunch) {
     }
 }
 
+// A control that notes whether its display handed it the tooltip.
+class TipTaker : public Kwpf::CCtrlBase {
+public:
+    TipTaker(Kwpf::IDataMgr* data, Kwpf::CToolTip*& given) : CCtrlBase(nullptr, data, nullptr, "TXT_T013_Tip", 0), m_given(given) {}
+    bool Initialize(Kwpf::CToolTip* toolTip) override {
+        m_given = toolTip;
+        return true;
+    }
+
+private:
+    Kwpf::CToolTip*& m_given;
+};
+
 TEST_F(JobTypeCheck, BasicTabAlwaysShowsTooltips) {
     Kwpf::CTabBasic basic(host_.get(), &data_, "TAB_T013_Basic", 1);
     Kwpf::CTabPaperOutput paper(host_.get(), &data_, "TAB_T003_PaperOutput", 1);
-    if (data_.SetOptionString("pfsst_UseToolTip", "Off") == S_OK) {
-        EXPECT_FALSE(paper.IsToolTipEnabled());
-    }
+    ASSERT_EQ(data_.SetOptionString("pfsst_UseToolTip", "Off"), S_OK);
+    EXPECT_FALSE(paper.IsToolTipEnabled());
     EXPECT_TRUE(basic.IsToolTipEnabled());
+    // With the setting off the Basic tab's controls still get its tooltip; the Paper/Output tab's
+    // do not.
+    Kwpf::CToolTip* basicTip = nullptr;
+    basic.AddControl(new TipTaker(&data_, basicTip));
+    EXPECT_EQ(basicTip, &basic.GetToolTip());
+    Kwpf::CToolTip* paperTip = &paper.GetToolTip();
+    paper.AddControl(new TipTaker(&data_, paperTip));
+    EXPECT_EQ(paperTip, nullptr);
 }
 
 TEST_F(JobTypeCheck, AppliedSettingsBecomePreviousExceptOnPostScript) {

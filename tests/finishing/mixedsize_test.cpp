@@ -14,7 +14,7 @@
 namespace KwFinTest {
 namespace {
 
-constexpr int kPartner = 4983, kInfo = 4984;
+constexpr int kPartnerTitle = 4982, kPartner = 4983, kInfo = 4984;
 const std::u16string kTextA = u"Pages of both sizes come out in the same orientation.";
 const std::u16string kTextB = u"The pages of the other size are turned to match.";
 
@@ -92,12 +92,14 @@ TEST_F(MixedSize, PartnerSize) {
         if (*c.partner) {
             ASSERT_TRUE(data_.GetOptionDisplayNameW("PaperSize", c.partner, expected));
         }
-        std::u16string shown = u"?";
+        std::u16string shown = u"?", title;
         RunDialog("DLG_D010_MixedSizeSettings", {[&](HWND dlg) {
                       shown = Text(dlg, kPartner);
+                      title = Text(dlg, kPartnerTitle);
                       KwPlat::PressCancel(dlg);
                   }});
         EXPECT_TRUE(shown == expected) << c.paper;
+        EXPECT_EQ(title, u"Partner Size:") << "the label beside the size names the setting";
     }
 }
 

@@ -148,7 +148,7 @@ void CompareWithExpected(const std::string& name, const std::string& actual) {
 // their own: they read as the defaults a new DEVMODE holds.
 const std::map<std::string, std::string> kDevmodeDefaults = {
     {"StapleInMenu", "Off"}, {"1Staple", "P_TL_L_TL"}, {"2Staple", "P_L_L_T"}, {"FoldingType", "Off"},
-    {"ImageOrder", "Regular_Horz"}, {"PageLayout", "None"},
+    {"ImageOrder", "Regular_Horz"}, {"PageLayout", "None"}, {"TonerSave", "Off"},
 };
 
 // The rich settings: every item of the header has something to write.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <tuple>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/printerdata.h"
@@ -103,19 +104,22 @@ TEST_F(LightAccessTest, LayoutFromTheDescriptionFollowsTheDMOrderText) {
     ASSERT_GE(records.size(), 3u);
     // Byte-wise: "10" before "9" before "99" (the thirty-six print-time page content settings a
     // job carries) before "999" (the finishing and N-up order settings outside programs set, in
-    // description order); features without the line first, in description order.
-    const std::vector<std::string> kFinishing = {"StapleInMenu", "1Staple", "2Staple", "FoldingType", "ImageOrder"};
+    // description order) before "9999" (toner saving); features without the line first, in
+    // description order.
+    const std::vector<std::pair<std::string, std::string>> kLatest = {
+        {"StapleInMenu", "999"}, {"1Staple", "999"},    {"2Staple", "999"},
+        {"FoldingType", "999"},  {"ImageOrder", "999"}, {"TonerSave", "9999"}};
     constexpr size_t kPageContent = 36;
-    const size_t kLast = kPageContent + kFinishing.size();
+    const size_t kLast = kPageContent + kLatest.size();
     ASSERT_GE(records.size(), kLast + 3);
     EXPECT_EQ(records[records.size() - kLast - 2].name, "BindingMargin");
     EXPECT_EQ(records[records.size() - kLast - 1].name, "BindingOrder");
-    for (size_t i = records.size() - kLast; i < records.size() - kFinishing.size(); ++i)
+    for (size_t i = records.size() - kLast; i < records.size() - kLatest.size(); ++i)
         EXPECT_EQ(records[i].dmOrder, "99") << records[i].name;
-    for (size_t i = 0; i < kFinishing.size(); ++i) {
-        const auto& record = records[records.size() - kFinishing.size() + i];
-        EXPECT_EQ(record.name, kFinishing[i]);
-        EXPECT_EQ(record.dmOrder, "999") << record.name;
+    for (size_t i = 0; i < kLatest.size(); ++i) {
+        const auto& record = records[records.size() - kLatest.size() + i];
+        EXPECT_EQ(record.name, kLatest[i].first);
+        EXPECT_EQ(record.dmOrder, kLatest[i].second) << record.name;
     }
     for (size_t i = 0; i + kLast + 2 < records.size(); ++i) EXPECT_TRUE(records[i].dmOrder.empty()) << records[i].name;
     ASSERT_NE(Record(*light, "DocPropFileName"), nullptr);

@@ -61,8 +61,10 @@ TEST_F(StoreBaseTest, DevmodeLayoutIsSortedByDMOrderAndPacked) {
     // Entries without "*DMOrder:" come first, then "10" before "9" before "99" (the thirty-six
     // print-time page content settings, seventeen of them the header and footer, behind
     // everything a DEVMODE made before them holds) before "999" (the finishing and N-up order
-    // settings outside programs set, behind those); each starts where the previous one ends.
-    const std::vector<std::string> finishing = {"StapleInMenu", "1Staple", "2Staple", "FoldingType", "ImageOrder"};
+    // settings outside programs set, behind those) before "9999" (toner saving, behind all of
+    // them); each starts where the previous one ends.
+    const std::vector<std::string> finishing = {"StapleInMenu", "1Staple", "2Staple", "FoldingType", "ImageOrder",
+                                                "TonerSave"};
     constexpr size_t kPageContent = 36;
     const size_t last = kPageContent + finishing.size();
     ASSERT_GE(entries.size(), last + 2);

@@ -454,9 +454,10 @@ TEST_F(SPDialogs, SelectPaperMenus) {
         std::string dialog;
         std::vector<std::string> firstItems;
     };
+    // The submenus keep their titles' access keys.
     const Row rows[] = {
-        {"one insert", false, kInsertButton, "DLG_D036_AddInserts", {"Paper Size", "Paper Color", "Paper Type"}},
-        {"three inserts", true, kInsertButton, "DLG_D036_AddInserts", {"No Change", "----", "Paper Size"}},
+        {"one insert", false, kInsertButton, "DLG_D036_AddInserts", {"Paper Si&ze", "Paper &Color", "Paper &Type"}},
+        {"three inserts", true, kInsertButton, "DLG_D036_AddInserts", {"No Change", "----", "Paper Si&ze"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "accounting/userdetailsdlg.h"
 #include "basictab/basictab.h"
 #include "configtab/configtab.h"
 #include "controls/button.h"
@@ -140,6 +141,12 @@ public:
     }
     bool GetFeatures(const std::string& name, std::vector<std::string>& features) override {
         features = bound[name];
+        return true;
+    }
+    bool GetFeature(const std::string& name, std::string& feature) override {
+        auto it = bound.find(name);
+        if (it == bound.end() || it->second.empty()) return false;
+        feature = it->second.front();
         return true;
     }
     // Dialog names are dialogs (the factory makes a display only for a name of a dialog type).
@@ -569,6 +576,22 @@ TEST_F(DisplayFactory, ConfigurationApplyWithoutAccountDisplayChangeLeavesUserDe
     EXPECT_EQ(std::count_if(dm.writes.begin(), dm.writes.end(),
                             [](const std::string& w) { return w.rfind("set JobOwnerName", 0) == 0; }),
               0);
+}
+
+TEST_F(DisplayFactory, UserDetailsOpeningResetsEveryFeatureOfAnEntryWithOneDefault) {
+    dm.settings = {{"AccountMode", "User"}, {"DisplayPreviousAccountSettings_User", "False"}};
+    dm.children["DLG_D030_EnterUserDetails"] = {"EDT_D030_Owner", "EDT_D030_Account"};
+    dm.bound["EDT_D030_Owner"] = {"JobOwnerName_Popup", "JobOwnerNamePassword_Popup"};
+    dm.bound["EDT_D030_Account"] = {"AccountID_Popup", "BillingID_Popup"};
+    dm.Feature("JobOwnerName_Popup", "", "kim");
+    dm.Feature("JobOwnerNamePassword_Popup", "", "secret");
+    dm.Feature("AccountID_Popup", "0", "4711");
+    dm.Feature("BillingID_Popup", "0|1", "88");  // two defaults: kept
+    Kwpf::PrepareEnterUserDetails(&dm, "DLG_D030_EnterUserDetails");
+    EXPECT_EQ(dm.settings["JobOwnerName_Popup"], "");
+    EXPECT_EQ(dm.settings["JobOwnerNamePassword_Popup"], "") << "the entry's second feature is reset too";
+    EXPECT_EQ(dm.settings["AccountID_Popup"], "0");
+    EXPECT_EQ(dm.settings["BillingID_Popup"], "88");
 }
 
 TEST_F(DisplayFactory, SingleCopySamplePrintQueuesTheJobTypeMessageWithoutChangingIt) {

@@ -44,11 +44,14 @@ void PrepareEnterUserDetails(IDataMgr* data, const std::string& dialogName) {
             std::list<std::string> entries;
             ReadLayout([&] { return data->EnumLayout(dialogName, entries, false); });
             for (const std::string& entry : entries) {
-                std::string feature;
-                if (!ReadLayout([&] { return data->GetFeature(entry, feature); }) || feature.empty()) continue;
-                std::vector<std::string> defaults;
-                if (data->GetFeatureAttributeList(feature, "DefaultOption", defaults) == S_OK && defaults.size() == 1) {
-                    data->SetOptionString(feature, defaults.front());
+                std::vector<std::string> features;
+                if (!ReadLayout([&] { return data->GetFeatures(entry, features); })) continue;
+                for (const std::string& feature : features) {
+                    std::vector<std::string> defaults;
+                    if (!feature.empty() && data->GetFeatureAttributeList(feature, "DefaultOption", defaults) == S_OK &&
+                        defaults.size() == 1) {
+                        data->SetOptionString(feature, defaults.front());
+                    }
                 }
             }
         }

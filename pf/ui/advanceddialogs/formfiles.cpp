@@ -183,6 +183,12 @@ bool CButton_BrowseForm::CheckLengths(const std::u16string& folder, const std::u
     return checker.Check(name, true);
 }
 
+LRESULT CEditBox_FormFolder::StoreWindowText(CMsgInfo& msg) {
+    std::u16string text = ReadWindowText();
+    if (TruncateToLimit(text)) WriteWindowText(text);
+    return CEditBox::StoreWindowText(msg);
+}
+
 bool CEditBox_FormName::IsTextAcceptable(const std::u16string& text) {
     if (!text.empty()) return CEditBoxSBCS::IsTextAcceptable(text);
     // A form must have a name on a printer that stores forms by name only.

@@ -69,6 +69,14 @@ public:
     std::string GetNameFeature();
 };
 
+// The folder of the form files: a text of the device's double-byte ranges, cut to the box's limit
+// while it is typed.
+class CEditBox_FormFolder : public CEditBoxMBCS {
+public:
+    using CEditBoxMBCS::CEditBoxMBCS;
+    LRESULT StoreWindowText(CMsgInfo& msg) override;
+};
+
 class CEditBox_FormName : public CEditBoxSBCS {
 public:
     using CEditBoxSBCS::CEditBoxSBCS;

@@ -86,9 +86,11 @@ public:
     int LimitStateWithoutPermission(int state) override;
 };
 
-class CRadioButtons_BiDirectionalCommunication : public CRadioButtons {
+class CRadioButtons_BiDirectionalCommunication : public CRadioButtons_Option {
 public:
-    using CRadioButtons::CRadioButtons;
+    CRadioButtons_BiDirectionalCommunication(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog,
+                                             const std::string& name)
+        : CRadioButtons_Option(uiInfo, dataMgr, dialog, name) {}
     LRESULT OnCommand(CMsgInfo& msg) override;
     // Whether the button of that layout name is checked.
     virtual bool IsOptionButtonChecked(const std::string& buttonName);

@@ -217,6 +217,11 @@ void CRadioButtons_Units::ApplyChanges(int mask, bool) {
 
 void CCheckBox::OnInitDialog(CMsgInfo& msg) { Refresh(msg); }
 
+// The box's own text is its title.
+int CCheckBox::GetTitleId() { return GetId(); }
+void CCheckBox::ApplyTitleFont() {}
+HWND CCheckBox::GetSubclassWindow() { return GetHandle(); }
+
 unsigned CCheckBox::FindOnOffOption(bool on) {
     if (!m_dspInfo) return 0;
     for (unsigned i = 0; i < m_dspInfo->GetOptionCount(); ++i) {
@@ -256,10 +261,11 @@ bool CStaticText::Refresh(CMsgInfo&) {
 }
 
 // The text is the control's own window.
-int CStaticText::GetTitleId() { return m_titleId != 0 ? m_titleId : m_id; }
-bool CStaticText::UseBoldTitle() { return false; }
-bool CStaticTextWithGroup::UseBoldTitle() { return CCtrlBase::UseBoldTitle(); }
-bool CStaticTextTitle::UseBoldTitle() { return CCtrlBase::UseBoldTitle(); }
+int CStaticText::GetTitleId() { return GetId(); }
+void CStaticText::ApplyTitleFont() {}
+HWND CStaticText::GetSubclassWindow() { return GetHandle(); }
+void CStaticTextWithGroup::ApplyTitleFont() { CCtrlBase::ApplyTitleFont(); }
+void CStaticTextTitle::ApplyTitleFont() { CCtrlBase::ApplyTitleFont(); }
 
 int CStaticTextDescription::CheckChanges() {
     int mask = CCtrlBase::CheckChanges();

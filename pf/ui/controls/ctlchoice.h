@@ -57,6 +57,14 @@ public:
         : CRadioButtons(uiInfo, dataMgr, dialog, name, 0) {}
 };
 
+// The step of the groups in which one option's button runs something of its own when it is
+// chosen; only its derived groups are made.
+class CRadioButtons_Option : public CRadioButtons {
+protected:
+    CRadioButtons_Option(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name)
+        : CRadioButtons(uiInfo, dataMgr, dialog, name, 3) {}
+};
+
 // The units group: every dialog build starts on the feature's default unit.
 class CRadioButtons_Units : public CRadioButtons {
 public:
@@ -65,6 +73,8 @@ public:
     void ApplyChanges(int mask, bool valueChanged) override;
 };
 
+// A check box over an on/off setting. Its title is its own text: the setting's name, in the
+// normal weight.
 class CCheckBox : public CCtrlBase {
 public:
     CCheckBox(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name)
@@ -72,11 +82,17 @@ public:
     void OnInitDialog(CMsgInfo& msg) override;
     LRESULT OnCommand(CMsgInfo& msg) override;
     void ShowValue() override;
+    int GetTitleId() override;
+    void ApplyTitleFont() override;
+
+    // The window a derived box subclasses: the box itself.
+    virtual HWND GetSubclassWindow();
 
     // The first option named "On" or "True" (on) or "Off" or "False" (off); 0 when none is.
-    virtual unsigned FindOnOffOption(bool on);
+    unsigned FindOnOffOption(bool on);
 };
 
+// A static text: its title is its own text, in the normal weight.
 class CStaticText : public CCtrlBase {
 public:
     CStaticText(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
@@ -85,7 +101,10 @@ public:
     void OnInitDialog(CMsgInfo& msg) override;
     bool Refresh(CMsgInfo& msg) override;
     int GetTitleId() override;
-    bool UseBoldTitle() override;
+    void ApplyTitleFont() override;
+
+    // The window a derived text subclasses: the text itself.
+    virtual HWND GetSubclassWindow();
 
     const std::string& GetDialogName() const { return m_dialogName; }
 
@@ -93,18 +112,20 @@ protected:
     std::string m_dialogName;
 };
 
+// The name over a group of controls, in the bold title font.
 class CStaticTextWithGroup : public CStaticText {
 public:
     using CStaticText::CStaticText;
-    bool UseBoldTitle() override;
+    void ApplyTitleFont() override;
 };
 
+// A title: the name with suffix 3, in the bold title font.
 class CStaticTextTitle : public CStaticText {
 public:
     CStaticTextTitle(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
                      const std::string& dialogName)
         : CStaticText(uiInfo, dataMgr, dialog, name, dialogName, 3) {}
-    bool UseBoldTitle() override;
+    void ApplyTitleFont() override;
 };
 
 class CStaticTextDescription : public CStaticText {

@@ -5,6 +5,7 @@
 #include <win/metrics.h>
 
 #include <cstdio>
+#include <iterator>
 
 #include "base/strutil.h"
 #include "constraints/cstmessage.h"
@@ -105,13 +106,14 @@ void CMenu::AddMenuItems() {
 }
 
 std::u16string CMenu::GetMenuTitle() {
-    if (!GetFeatureName().empty()) return StripAccelerators(SelectTitleVariant(GetFeatureTitle()));
+    // The title keeps its access key: the submenu's item opens by it like any other item.
+    if (!GetFeatureName().empty()) return SelectTitleVariant(GetFeatureTitle());
     std::u16string libraries;
     DWORD id = 0;
     std::u16string title;
     if (m_dataMgr && ReadLayout([&] { return m_dataMgr->GetResource(m_name, "Name", libraries, id); }) &&
         m_dataMgr->LoadStringFromDlls(libraries, static_cast<UINT>(id), title)) {
-        return StripAccelerators(SelectTitleVariant(title));
+        return SelectTitleVariant(title);
     }
     return std::u16string();
 }
@@ -137,8 +139,9 @@ void CMenu::CreateChildren() {
     if (!m_dataMgr || !ReadLayout([&] { return m_dataMgr->EnumLayout(m_name, names, true); })) return;
     CCtrCreator creator(m_uiInfo, m_dataMgr);
     bool itemSinceSeparator = false;
+    // The last separator created while no item has followed it, and the next id before it.
+    auto trailingSeparator = m_children.end();
     WORD beforeSeparator = m_nextId;
-    bool lastIsSeparator = false;
     for (const std::string& name : names) {
         const DWORD type = m_dataMgr->GetLayoutTypeID(name);
         if (type == 28 && !itemSinceSeparator) continue;  // no leading or doubled separator
@@ -149,16 +152,16 @@ void CMenu::CreateChildren() {
         m_nextId = child->GetNextId();
         if (type == 28) {
             itemSinceSeparator = false;
-            lastIsSeparator = true;
+            trailingSeparator = std::prev(m_children.end());
             beforeSeparator = before;
         } else if (child->ItemCount() > 0) {
             itemSinceSeparator = true;
-            lastIsSeparator = false;
+            trailingSeparator = m_children.end();
         }
     }
-    if (lastIsSeparator) {
-        // No trailing separator; its id is free again.
-        m_children.pop_back();
+    if (trailingSeparator != m_children.end()) {
+        // No trailing separator: the entries after it added no item, so its id is free again.
+        m_children.erase(trailingSeparator);
         m_nextId = beforeSeparator;
     }
 }

@@ -88,7 +88,10 @@ void CDspBasic::SetAttachedData(void* data) { m_attachedData = data; }
 void CDspBasic::AddControl(CCtrlBase* control) {
     if (!control) return;
     std::unique_ptr<CCtrlBase> owned(control);
-    CToolTip* tip = control->IsToolTipEnabled() ? &m_toolTip : nullptr;
+    // A display that shows tooltips where the setting would not (the Basic tab) gives every
+    // control its tooltip; otherwise each control decides.
+    const bool displayKeepsTips = IsToolTipEnabled() && !CDspBase::IsToolTipEnabled();
+    CToolTip* tip = (displayKeepsTips || control->IsToolTipEnabled()) ? &m_toolTip : nullptr;
     if (control->Initialize(tip)) m_controls.push_back(std::move(owned));
 }
 

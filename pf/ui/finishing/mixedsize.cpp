@@ -58,6 +58,9 @@ bool ChooseMixSizeInfoB(IDataMgr* dataMgr) {
     return ChooseByOrientation(dataMgr, rotation, "Portrait", "Landscape");
 }
 
+int CStaticText_MixPageSize::GetTitleId() { return CCtrlBase::GetTitleId(); }
+void CStaticText_MixPageSize::ApplyTitleFont() { CCtrlBase::ApplyTitleFont(); }
+
 bool CStaticText_MixPageSize::Refresh(CMsgInfo&) {
     CheckChanges();
     UpdateTitle();

@@ -29,6 +29,9 @@ public:
         : CStaticText(uiInfo, dataMgr, dialog, name, dialogName, 3) {}
     // The display name of the current paper's partner; empty without one.
     bool Refresh(CMsgInfo& msg) override;
+    // The setting's name goes to the label beside the size, in the bold title font.
+    int GetTitleId() override;
+    void ApplyTitleFont() override;
 };
 
 class CStaticText_MixPageInfo : public CStaticText {

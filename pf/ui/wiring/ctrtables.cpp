@@ -517,8 +517,8 @@ const CtrlTableRow kTable33_D045[] = {
 const CtrlTableRow kTable34_D047_D053[] = {
     {"BTN_D047_Browse", "CButton_BrowseForm", MakeBrowseFormButton},
     {"BTN_D053_Browse", "CButton_BrowseForm", MakeBrowseFormButton},
-    {"EDT_D047_Folder", "CEditBox_FormFolder", nullptr},
-    {"EDT_D053_Folder", "CEditBox_FormFolder", nullptr},
+    {"EDT_D047_Folder", "CEditBox_FormFolder", MakePlain<CEditBox_FormFolder>},
+    {"EDT_D053_Folder", "CEditBox_FormFolder", MakePlain<CEditBox_FormFolder>},
     {"EDT_D047_FormName", "CEditBox_FormName", MakeFormNameEdit},
     {"EDT_D053_FormOverlayName", "CEditBox_FormOverlayName", MakeFormOverlayNameEdit},
 };
@@ -681,16 +681,16 @@ const CtrlTableRow kTable48_T017[] = {
 const CtrlTableRow kTable49_D061[] = {
     {"BMP_D061_FinishingBitmap", "CFinishingBitmap", MakeFinishingBitmap},
     {"CMB_D061_PosterMode", "CIconicComboBox_PosterMode", MakeIconicComboBoxPosterMode},
-    {"RBN_D061_Divide", "CRadioButtons_Divide", nullptr},
+    {"RBN_D061_Divide", "CRadioButtons_Divide", MakeDivideButtons},
     {"RBN_D061_PageLayout", "CRadioButtons_PageLayoutZRN", MakeRadioButtonsPageLayoutZRN},
     {"RBN_D061_Units", "CRadioButtons_Units", MakeRadioButtonsUnits},
     {"SPN_D061_CenterMarginWidth", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
     {"SPN_D061_SheetsPerSubsets", "CSpinEditBox_SheetsPerSubsets", MakeSpinEditBoxSheetsPerSubsets},
-    {"SPN_D061_TrimWidth", "CSpinEditBox_TrimWidth", nullptr},
+    {"SPN_D061_TrimWidth", "CSpinEditBox_TrimWidth", MakeTrimWidth},
     {"TXT_D061_CenterMarginInfo", "CStaticText_CenterMarginInfo", MakeStaticTextCenterMarginInfo},
     {"TXT_D061_CenterMarginsUnit", "CStaticText_Units", MakeStaticTextUnits},
     {"TXT_D061_UnitTrimWidth", "CStaticText_Units", MakeStaticTextUnits},
-    {"TXT_D061_TrimmingSize", "CStaticText_TrimmingSize", nullptr},
+    {"TXT_D061_TrimmingSize", "CStaticText_TrimmingSize", MakeTrimmingSize},
 };
 // D009, D060
 const CtrlTableRow kTable50_D009_D060[] = {
@@ -744,7 +744,7 @@ const CtrlTableRow kTable55_D061_D078[] = {
 };
 // C010, C011, C012, C013, C014, C015, T018
 const CtrlTableRow kTable56_C010_C011_C012_C013_C014_C015_T018[] = {
-    {"BMP_T018_FinishingBitmap", "CFinishingBitmap", nullptr},
+    {"BMP_T018_FinishingBitmap", "CFinishingBitmap", MakeFinishingBitmap},
     {"CHK_T018_EnablePerfectBinding", "CCheckBox_PerfectBinding", MakeCheckBoxPerfectBinding},
     {"LST_C010_PerfectBindingSettingSummary", "CListBox_PB_Summary", MakeListBoxPBSummary},
     {"SPN_C011_FinishingSizeShift_Fore", "CSpinEditBox_PerfectBinding", MakeSpinEditBoxPerfectBinding},
