@@ -52,6 +52,7 @@ public:
     LRESULT OnCommand(CMsgInfo& msg) override;
     LRESULT OnDeltaPos(CMsgInfo& msg) override;
     LRESULT OnKillFocus(CMsgInfo& msg) override;
+    LRESULT WindowProc(CMsgInfo& msg) override;
     void GetDisplayRange(int& max, int& min) override;
     int GetStoredMin() override;
     int GetStoredMax() override;
