@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "controlfixture.h"
 #include "forms/customform.h"
@@ -263,39 +264,70 @@ TEST_F(CustomFormValuesTest, TheSizeTextShowsTheSelectedFormOnly) {
     EXPECT_EQ(picked, expected);
 }
 
+// What the preview shows of the form: the outline's width across a row and its height down a
+// column through the form (first to last black pixel), and the preview's client size.
+struct PreviewOutline {
+    int width = 0, height = 0;
+    RECT client{};
+    int Side() const { return std::max(client.right - client.left, client.bottom - client.top); }
+};
+
+class CustomFormPreviewTest : public CustomFormValuesTest {
+protected:
+    PreviewOutline Outline(int width, int length) {
+        data_.SetOptionInt("CustomPageWidth", width);
+        data_.SetOptionInt("CustomPageLength", length);
+        KwPlat::WindowPicture shown;
+        PreviewOutline outline;
+        RunDialog(kDialog, {[&](HWND d) {
+                                HWND preview = GetDlgItem(d, kPreview);
+                                KwPlat::DrainMessages();
+                                GetClientRect(preview, &outline.client);
+                                EXPECT_TRUE(KwPlat::RenderWindow(preview, shown));
+                                KwPlat::PressCancel(d);
+                            }});
+        const auto black = [&](int x, int y) {
+            return (shown.pixels[static_cast<size_t>(y * shown.width + x)] & 0xFFFFFF) == 0;
+        };
+        const auto span = [](int count, const std::function<bool(int)>& on) {
+            int first = -1, last = -1;
+            for (int i = 0; i < count; ++i) {
+                if (!on(i)) continue;
+                if (first < 0) first = i;
+                last = i;
+            }
+            return first < 0 ? 0 : last - first + 1;
+        };
+        if (shown.width <= 0 || shown.height <= 0) return outline;
+        outline.width = span(shown.width, [&](int x) { return black(x, shown.height / 4); });
+        outline.height = span(shown.height, [&](int y) { return black(std::min(4, shown.width - 1), y); });
+        return outline;
+    }
+};
+
 // The preview draws the form in proportion to the largest form allowed. Under a maximum with a
 // fraction (297.05 mm) a form of 297.0 mm lies within it and is drawn at the scale of the
 // maximum, not shrunk as a form beyond it would be.
-class CustomFormPreviewTest : public CustomFormValuesTest {
+class CustomFormFractionalPreviewTest : public CustomFormPreviewTest {
 protected:
-    CustomFormPreviewTest() { descriptionOverlay_ = "*Feature: CustomFormWidth\n{\n    *MaxValue: 2970.5\n}\n"; }
+    CustomFormFractionalPreviewTest() { descriptionOverlay_ = "*Feature: CustomFormWidth\n{\n    *MaxValue: 2970.5\n}\n"; }
 };
 
-TEST_F(CustomFormPreviewTest, AFormWithinAFractionalMaximumIsNotShrunk) {
-    data_.SetOptionInt("CustomPageWidth", 2970);
-    data_.SetOptionInt("CustomPageLength", 2970);
-    KwPlat::WindowPicture shown;
-    RECT client{};
-    RunDialog(kDialog, {[&](HWND d) {
-                            HWND preview = GetDlgItem(d, kPreview);
-                            KwPlat::DrainMessages();
-                            GetClientRect(preview, &client);
-                            EXPECT_TRUE(KwPlat::RenderWindow(preview, shown));
-                            KwPlat::PressCancel(d);
-                        }});
-    ASSERT_GT(shown.width, 0);
-    // The outline's width on a row through the form: its first to its last black pixel.
-    const int row = shown.height / 4;
-    int first = -1, last = -1;
-    for (int x = 0; x < shown.width; ++x) {
-        if ((shown.pixels[static_cast<size_t>(row * shown.width + x)] & 0xFFFFFF) != 0) continue;
-        if (first < 0) first = x;
-        last = x;
-    }
-    ASSERT_GE(first, 0);
+TEST_F(CustomFormFractionalPreviewTest, AFormWithinAFractionalMaximumIsNotShrunk) {
+    const PreviewOutline outline = Outline(2970, 2970);
+    ASSERT_GT(outline.width, 0);
     // 297.0 mm of the longer maximum, 432.0 mm, across the preview's longer side.
-    const int side = std::max(client.right - client.left, client.bottom - client.top);
-    EXPECT_EQ(last - first + 1, static_cast<int>(2970.0 / 4320.0 * side));
+    EXPECT_EQ(outline.width, static_cast<int>(2970.0 / 4320.0 * outline.Side()));
+}
+
+// A long narrow form within the limits is drawn whole: the preview's longer side stands for the
+// longest form, so the outline's length fits into the preview and keeps the form's proportions.
+TEST_F(CustomFormPreviewTest, ALongFormIsDrawnWhole) {
+    const PreviewOutline outline = Outline(1500, 4200);
+    ASSERT_GT(outline.width, 0);
+    EXPECT_EQ(outline.width, static_cast<int>(1500.0 / 4320.0 * outline.Side()));
+    EXPECT_EQ(outline.height, static_cast<int>(4200.0 / 4320.0 * outline.Side())) << "cut off by the preview's edge";
+    EXPECT_LE(outline.height, outline.client.bottom - outline.client.top);
 }
 
 }  // namespace
