@@ -97,7 +97,8 @@ public:
     bool Refresh(CMsgInfo& msg) override;
 
 private:
-    CForm* m_forms;
+    // The dialog's forms; the text itself comes from the setting the dialog fills.
+    [[maybe_unused]] CForm* m_forms;
 };
 
 // The allowed width and length in the unit shown.
