@@ -196,6 +196,40 @@ TEST_F(FieldDialogs, SpinStepsStopAtTheEndsAndThousandsSeparatorsDisappear) {
     EXPECT_EQ(creep, "24");
 }
 
+// A minus sign is typed only into a box whose setting can be negative: the shift box (0 to
+// 124 mm) refuses "-0" like any other text it cannot take, the width box (from -100.0 mm)
+// takes it as 0.
+TEST_F(FieldDialogs, AMinusSignOnlyWhereTheSettingCanBeNegative) {
+    const struct {
+        int box;
+        const char* feature;
+        const char16_t* typed;
+        const char* stored;  // nullptr: refused
+    } cases[] = {
+        {kShift, "CtlShift", u"-0", nullptr},
+        {kShift, "CtlShift", u"-0.0", nullptr},
+        {kShift, "CtlShift", u"12", "120"},
+        {kWidth, "CtlWidth", u"-0.0", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.feature) + " " + std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed)));
+        KwPlat::ClearMessageBoxes();
+        std::string before, after;
+        bool focusKept = false;
+        RunDialog(kNumbers, {[&](HWND dlg) {
+                      Choose(dlg, kMillimetres);
+                      before = Setting(c.feature);
+                      TypeAndLeave(dlg, c.box, c.typed);
+                      after = Setting(c.feature);
+                      focusKept = GetFocus() == Item(dlg, c.box);
+                      KwPlat::PressCancel(dlg);
+                  }});
+        EXPECT_EQ(after, c.stored ? c.stored : before);
+        EXPECT_EQ(Warnings(), c.stored ? 0u : 1u);
+        EXPECT_EQ(focusKept, c.stored == nullptr);
+    }
+}
+
 // The number samples under a feature set that a test can choose, so the device code page too.
 using CodePageFields = UnderCodePageOverlay<FieldDialogs>;
 

@@ -2,7 +2,9 @@
 // buttons by the selected entry, renames and their clashes, moves, a deletion that survives
 // Cancel, and the commit into the store with OK.
 #include <gtest/gtest.h>
+#include <win/metrics.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,51 @@ TEST_F(FavoriteEditor, TheSelectedEntryDecidesWhatCanBeChanged) {
     // Draft: the last entry.
     EXPECT_TRUE(states[3].up);
     EXPECT_FALSE(states[3].down);
+}
+
+// Every line of the list starts with an icon: a predefined entry the one its description names
+// (each of the sample's three its own), a user's entry the icon of users' entries.
+TEST_F(FavoriteEditor, EveryEntryIsListedWithItsIcon) {
+    UserEntry(u"Weekly", u"every week");
+    UserEntry(u"Draft", u"drafts");
+    std::vector<std::vector<uint32_t>> cells;
+    std::vector<bool> drawn;
+    RunDialog(kDialog, {[&](HWND dlg) {
+                  HWND list = GetDlgItem(dlg, kList);
+                  Select(dlg, 4);  // the lines compared below are drawn alike but for their icons
+                  KwPlat::WindowPicture shown;
+                  ASSERT_TRUE(KwPlat::RenderWindow(list, shown));
+                  RECT client{}, window{};
+                  GetClientRect(list, &client);
+                  GetWindowRect(list, &window);
+                  const int border = ((window.right - window.left) - (client.right - client.left)) / 2;
+                  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+                  for (LRESULT i = 0; i < count; ++i) {
+                      // The lines from the top, none scrolled away.
+                      const int height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+                      const RECT item{0, static_cast<int>(i) * height, client.right, static_cast<int>(i + 1) * height};
+                      const auto at = [&](int x, int y) {
+                          return shown.pixels[static_cast<size_t>((y + border) * shown.width + x + border)] & 0xFFFFFF;
+                      };
+                      const uint32_t background = at(item.right - 2, item.bottom - 1);
+                      std::vector<uint32_t> cell;
+                      bool any = false;
+                      for (int y = item.top; y < item.bottom; ++y) {
+                          for (int x = item.left; x < item.left + GetSystemMetrics(SM_CXSMICON); ++x) {
+                              cell.push_back(at(x, y));
+                              any = any || at(x, y) != background;
+                          }
+                      }
+                      cells.push_back(cell);
+                      drawn.push_back(any);
+                  }
+                  KwPlat::PressCancel(dlg);
+              }});
+    ASSERT_EQ(cells.size(), 5u);
+    EXPECT_EQ(drawn, (std::vector<bool>{true, true, true, true, true}));
+    EXPECT_NE(cells[0], cells[1]) << "Standard and Previous Settings have icons of their own";
+    EXPECT_NE(cells[1], cells[2]);
+    EXPECT_NE(cells[2], cells[3]) << "a predefined entry's icon is not a user's";
 }
 
 TEST_F(FavoriteEditor, RenamesAreCheckedWhenTheBoxIsLeft) {

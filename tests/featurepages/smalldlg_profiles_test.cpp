@@ -187,6 +187,105 @@ TEST_F(ProfileTest, ChoosingFileNameInTheListChecksThatFile) {
     EXPECT_EQ(Text("InputImageICCSetting"), u"");
 }
 
+// Choosing "FileName" in the list brings the file into use: it is checked whatever was selected
+// before (while the choice is resolved the setting still holds the old selection).
+TEST_F(ProfileTest, ChoosingFileNameChecksTheFileWhateverWasSelected) {
+    const std::u16string bad = Write(u"printer.icm", Header("prtr", "RGB ", "XYZ ", "acsp"));
+    const std::u16string good = Write(u"monitor.icm", Header("mntr", "RGB ", "XYZ ", "acsp"));
+    for (const char* before : {"None", "Monitor"}) {
+        SCOPED_TRACE(before);
+        ASSERT_EQ(data_.SetOptionString("ProfileInputImage", before), S_OK);
+        Kwpf::CCstHandler_ProFile_ComboBox handler(data_.GetCstHandler(), &data_, nullptr);
+        ASSERT_EQ(data_.SetOptionW("InputImageICCSetting", bad), S_OK);
+        EXPECT_EQ(handler.CheckInputImageProfile("ProfileInputImage", "FileName"), -6);
+        ASSERT_EQ(data_.SetOptionW("InputImageICCSetting", good), S_OK);
+        EXPECT_EQ(handler.CheckInputImageProfile("ProfileInputImage", "FileName"), 0);
+        ASSERT_EQ(data_.SetOptionW("InputImageICCSetting", u""), S_OK);
+        EXPECT_EQ(handler.CheckInputImageProfile("ProfileInputImage", "FileName"), 0) << "no file, nothing to check";
+    }
+}
+
+// The monitor profile list of the profile sheet as a person uses it: it lists the options and
+// the chosen file's name, selects the entry of the current option, and choosing an entry keeps
+// no refused file and never turns the file's own entry into "None".
+TEST_F(ProfileTest, TheProfileListChoosesAsShown) {
+    constexpr int kMonitorProfile = 4654;
+    const std::u16string bad = Write(u"printer.icm", Header("prtr", "RGB ", "XYZ ", "acsp"));
+    const std::u16string good = Write(u"monitor.icm", Header("mntr", "RGB ", "XYZ ", "acsp"));
+    const struct {
+        const char* name;
+        const char* selection;
+        std::u16string file;
+        int shownRow;  // selected when the page opens
+        int pickedRow;
+        const char* selectionAfter;
+        std::u16string fileAfter;
+        size_t messages;
+    } cases[] = {
+        {"refused file chosen", "None", bad, 0, 1, "None", u"", 1},
+        {"accepted file chosen", "None", good, 0, 1, "FileName", good, 0},
+        {"the file's own entry", "FileName", good, 1, 2, "FileName", good, 0},
+        {"back to none", "FileName", good, 1, 0, "None", good, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KwPlat::ClearMessageBoxes();
+        std::vector<std::u16string> entries;
+        LRESULT shown = -1;
+        std::string selectionAfter;
+        std::u16string fileAfter;
+        // The sheet loads the printer's settings when it opens: the case's settings come after.
+        RunDialog("DLG_D080_ColorProfiles", {[&](HWND sheet) {
+                                                 data_.SetOptionString("ProFileSettings", "ICCFile");
+                                                 data_.SetOptionString("ProfileMonitor", c.selection);
+                                                 data_.SetOptionW("MonitorICCSetting", c.file);
+                                                 HWND list = KwPlat::FindControl(sheet, kMonitorProfile);
+                                                 ASSERT_NE(list, nullptr);
+                                                 PostMessageW(GetParent(list), Kwpf::WM_DSP_REFRESH, 0, 0);
+                                             },
+                                             [&](HWND sheet) {
+                                                 HWND list = KwPlat::FindControl(sheet, kMonitorProfile);
+                                                 entries = KwCtlTest::ComboEntries(list);
+                                                 shown = SendMessageW(list, CB_GETCURSEL, 0, 0);
+                                                 KwPlat::Pick(list, c.pickedRow);
+                                                 KwPlat::DrainMessages();
+                                                 selectionAfter = Setting("ProfileMonitor");
+                                                 fileAfter = Text("MonitorICCSetting");
+                                                 KwPlat::PressCancel(sheet);
+                                             }});
+        EXPECT_EQ(entries, (std::vector<std::u16string>{u"None", u"Profile File", c.file.substr(c.file.rfind(u'\\') + 1)}));
+        EXPECT_EQ(shown, c.shownRow);
+        EXPECT_EQ(selectionAfter, c.selectionAfter);
+        EXPECT_EQ(fileAfter, c.fileAfter);
+        EXPECT_EQ(KwPlat::GetMessageBoxes().size(), c.messages);
+    }
+}
+
+// Defaults empties the files: the list no longer offers a file, also where its selection was
+// "None" already and so stays as it was.
+TEST_F(ProfileTest, DefaultsTakesTheFileOutOfTheList) {
+    constexpr int kMonitorProfile = 4654, kDefaults = 4659;
+    const std::u16string good = Write(u"monitor.icm", Header("mntr", "RGB ", "XYZ ", "acsp"));
+    std::vector<std::u16string> before, after;
+    RunDialog("DLG_D080_ColorProfiles", {[&](HWND sheet) {
+                                             data_.SetOptionString("ProFileSettings", "ICCFile");
+                                             data_.SetOptionString("ProfileMonitor", "None");
+                                             data_.SetOptionW("MonitorICCSetting", good);
+                                             HWND list = KwPlat::FindControl(sheet, kMonitorProfile);
+                                             ASSERT_NE(list, nullptr);
+                                             PostMessageW(GetParent(list), Kwpf::WM_DSP_REFRESH, 0, 0);
+                                         },
+                                         [&](HWND sheet) {
+                                             before = KwCtlTest::ComboEntries(KwPlat::FindControl(sheet, kMonitorProfile));
+                                             KwPlat::Click(KwPlat::FindControl(sheet, kDefaults));
+                                             KwPlat::DrainMessages();
+                                             after = KwCtlTest::ComboEntries(KwPlat::FindControl(sheet, kMonitorProfile));
+                                             KwPlat::PressCancel(sheet);
+                                         }});
+    EXPECT_EQ(before, (std::vector<std::u16string>{u"None", u"Profile File", u"monitor.icm"}));
+    EXPECT_EQ(after, (std::vector<std::u16string>{u"None", u"Profile File"}));
+}
+
 TEST_F(ProfileTest, ActivationFallsBackFromRefusedFiles) {
     const std::u16string bad = Write(u"cmyk.icm", Header("mntr", "CMYK", "XYZ ", "acsp"));
     const std::u16string good = Write(u"good.icm", Header("mntr", "RGB ", "XYZ ", "acsp"));

@@ -2,6 +2,9 @@
 // rule, the width box's range checks and arrows, and a form that may not be resized.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "controlfixture.h"
 #include "forms/customform.h"
 #include "forms/customformvalues.h"
@@ -13,6 +16,7 @@ using KwCtlTest::ControlFixture;
 
 const std::string kDialog = "DLG_D052_CustomForm";
 constexpr int kList = 20484, kName = 20491, kWidth = 20464, kWidthSpin = 20465, kLength = 20466, kRange = 20475;
+constexpr int kSizeInfo = 20474, kPreview = 20478;
 
 class CustomFormValuesTest : public ControlFixture {
 protected:
@@ -39,6 +43,18 @@ protected:
         int value = 0;
         data_.GetOptionInt(feature, value);
         return value;
+    }
+
+    // Stores a form of 120 x 180 mm.
+    bool AddForm(const std::u16string& name, Kwpf::PaperSizeKind kind) {
+        Kwpf::PaperSizeEntry form;
+        form.displayName = name;
+        form.width = 120000;
+        form.length = 180000;
+        form.imageableArea[1] = form.length;
+        form.imageableArea[2] = form.width;
+        form.kind = kind;
+        return Kwpf::CForm::GetInstance(&manager_)->AddForm(form);
     }
 };
 
@@ -174,14 +190,7 @@ TEST_F(CustomFormValuesTest, ArrowsChangeTheBoxButNotTheSetting) {
 
 TEST_F(CustomFormValuesTest, ASharedFormThatMayNotBeChangedShowsItsSizeDimmed) {
     Kwpf::CForm* forms = Kwpf::CForm::GetInstance(&manager_);
-    Kwpf::PaperSizeEntry form;
-    form.displayName = u"Shared";
-    form.width = 120000;
-    form.length = 180000;
-    form.imageableArea[1] = form.length;
-    form.imageableArea[2] = form.width;
-    form.kind = Kwpf::PaperSizeKind::Common;
-    ASSERT_TRUE(forms->AddForm(form));
+    ASSERT_TRUE(AddForm(u"Shared", Kwpf::PaperSizeKind::Common));
     // Forms may be added to the database but not changed.
     KwPlat::SetFormsAccess(true, false, true);
     ASSERT_TRUE(forms->ReloadForms());
@@ -197,6 +206,128 @@ TEST_F(CustomFormValuesTest, ASharedFormThatMayNotBeChangedShowsItsSizeDimmed) {
                         }});
     EXPECT_TRUE(before);
     EXPECT_FALSE(after);
+}
+
+// Alt+D, the Delete of the dialog, is refused while the width box holds a text it cannot take:
+// the box says why and keeps the focus, and the press is not taken as the Delete or Cancel one.
+TEST_F(CustomFormValuesTest, AltDIsRefusedWhileTheWidthIsInvalid) {
+    const struct {
+        const char16_t* typed;
+        const char* pressRecorded;
+        size_t messages;
+    } cases[] = {
+        {u"abc", "False", 1},
+        {u"500.0", "False", 1},
+        {u"150.0", "True", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed)));
+        KwPlat::ClearMessageBoxes();
+        data_.SetOptionString("IsDefultCancelBtnDown", "False");
+        std::string press;
+        bool focusKept = false;
+        RunDialog(kDialog, {[&](HWND d) { Millimetres(d); },
+                            [&](HWND d) {
+                                HWND width = GetDlgItem(d, kWidth);
+                                SetFocus(width);
+                                KwPlat::TypeText(width, c.typed);
+                                KwPlat::HoldAltKey(width, 'D', true);
+                                KwPlat::DrainMessages();
+                                data_.GetOptionString("IsDefultCancelBtnDown", press);
+                                focusKept = GetFocus() == width;
+                                KwPlat::HoldAltKey(width, 'D', false);
+                                KwPlat::PressCancel(d);
+                            }});
+        EXPECT_EQ(press, c.pressRecorded);
+        EXPECT_EQ(KwPlat::GetMessageBoxes().size(), c.messages);
+        EXPECT_TRUE(focusKept);
+    }
+}
+
+// The size text shows the selected form's size, and nothing for a new form: never the title of
+// its setting.
+TEST_F(CustomFormValuesTest, TheSizeTextShowsTheSelectedFormOnly) {
+    ASSERT_TRUE(AddForm(u"Memo", Kwpf::PaperSizeKind::Local));
+    ASSERT_TRUE(Kwpf::CForm::GetInstance(&manager_)->ReloadForms());
+    std::u16string opened, picked, expected;
+    RunDialog(kDialog, {[&](HWND d) {
+                            opened = Text(d, kSizeInfo);
+                            KwPlat::Pick(GetDlgItem(d, kList), 0);
+                        },
+                        [&](HWND d) {
+                            picked = Text(d, kSizeInfo);
+                            data_.GetOptionW("CustomFormSizeInfo", expected);
+                            KwPlat::PressCancel(d);
+                        }});
+    EXPECT_EQ(opened, u"") << "a new form has no size to show yet";
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(picked, expected);
+}
+
+// What the preview shows of the form: the outline's width across a row and its height down a
+// column through the form (first to last black pixel), and the preview's client size.
+struct PreviewOutline {
+    int width = 0, height = 0;
+    RECT client{};
+    int Side() const { return std::max(client.right - client.left, client.bottom - client.top); }
+};
+
+class CustomFormPreviewTest : public CustomFormValuesTest {
+protected:
+    PreviewOutline Outline(int width, int length) {
+        data_.SetOptionInt("CustomPageWidth", width);
+        data_.SetOptionInt("CustomPageLength", length);
+        KwPlat::WindowPicture shown;
+        PreviewOutline outline;
+        RunDialog(kDialog, {[&](HWND d) {
+                                HWND preview = GetDlgItem(d, kPreview);
+                                KwPlat::DrainMessages();
+                                GetClientRect(preview, &outline.client);
+                                EXPECT_TRUE(KwPlat::RenderWindow(preview, shown));
+                                KwPlat::PressCancel(d);
+                            }});
+        const auto black = [&](int x, int y) {
+            return (shown.pixels[static_cast<size_t>(y * shown.width + x)] & 0xFFFFFF) == 0;
+        };
+        const auto span = [](int count, const std::function<bool(int)>& on) {
+            int first = -1, last = -1;
+            for (int i = 0; i < count; ++i) {
+                if (!on(i)) continue;
+                if (first < 0) first = i;
+                last = i;
+            }
+            return first < 0 ? 0 : last - first + 1;
+        };
+        if (shown.width <= 0 || shown.height <= 0) return outline;
+        outline.width = span(shown.width, [&](int x) { return black(x, shown.height / 4); });
+        outline.height = span(shown.height, [&](int y) { return black(std::min(4, shown.width - 1), y); });
+        return outline;
+    }
+};
+
+// The preview draws the form in proportion to the largest form allowed. Under a maximum with a
+// fraction (297.05 mm) a form of 297.0 mm lies within it and is drawn at the scale of the
+// maximum, not shrunk as a form beyond it would be.
+class CustomFormFractionalPreviewTest : public CustomFormPreviewTest {
+protected:
+    CustomFormFractionalPreviewTest() { descriptionOverlay_ = "*Feature: CustomFormWidth\n{\n    *MaxValue: 2970.5\n}\n"; }
+};
+
+TEST_F(CustomFormFractionalPreviewTest, AFormWithinAFractionalMaximumIsNotShrunk) {
+    const PreviewOutline outline = Outline(2970, 2970);
+    ASSERT_GT(outline.width, 0);
+    // 297.0 mm of the longer maximum, 432.0 mm, across the preview's longer side.
+    EXPECT_EQ(outline.width, static_cast<int>(2970.0 / 4320.0 * outline.Side()));
+}
+
+// A long narrow form within the limits is drawn whole: the preview's longer side stands for the
+// longest form, so the outline's length fits into the preview and keeps the form's proportions.
+TEST_F(CustomFormPreviewTest, ALongFormIsDrawnWhole) {
+    const PreviewOutline outline = Outline(1500, 4200);
+    ASSERT_GT(outline.width, 0);
+    EXPECT_EQ(outline.width, static_cast<int>(1500.0 / 4320.0 * outline.Side()));
+    EXPECT_EQ(outline.height, static_cast<int>(4200.0 / 4320.0 * outline.Side())) << "cut off by the preview's edge";
+    EXPECT_LE(outline.height, outline.client.bottom - outline.client.top);
 }
 
 }  // namespace

@@ -47,10 +47,14 @@ struct ProfilePair {
 constexpr ProfilePair kMonitor{"ProfileMonitor", "MonitorICCSetting", "None"};
 constexpr ProfilePair kInputImage{"ProfileInputImage", "InputImageICCSetting", "Monitor"};
 
-// The check of one pair when the change being resolved brings its file into use.
-int CheckPairFor(IDataMgr* dataMgr, const ProfilePair& pair, bool changeUsesFiles) {
-    if (!changeUsesFiles) return 0;
-    return CheckSelectedProfile(dataMgr, pair.selection, pair.fileSetting);
+// The check of a profile file setting: 0 when it is empty or the file is accepted, else the
+// check's (negative) result.
+int CheckProfileFile(IDataMgr* dataMgr, const char* fileSetting) {
+    if (!dataMgr) return 0;
+    const std::u16string path = ReadText(dataMgr, fileSetting);
+    if (path.empty()) return 0;
+    CCommCheckICCProFile check(fileSetting, path, dataMgr->GetDeviceModelMgr());
+    return check.Check() ? 0 : check.GetResult();
 }
 
 }  // namespace
@@ -122,29 +126,33 @@ void ShowProfileCheckMessage(IDataMgr* dataMgr, HWND parent, const std::u16strin
 
 int CheckSelectedProfile(IDataMgr* dataMgr, const char* selection, const char* fileSetting) {
     if (ReadSetting(dataMgr, selection) != "FileName") return 0;
-    const std::u16string path = ReadText(dataMgr, fileSetting);
-    if (path.empty()) return 0;
-    CCommCheckICCProFile check(fileSetting, path, dataMgr->GetDeviceModelMgr());
-    return check.Check() ? 0 : check.GetResult();
+    return CheckProfileFile(dataMgr, fileSetting);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Handlers
 
+// Switching to profile files brings in the files whose selection is "FileName" already.
 int CCstHandler_ProFile_RadioButtons::CheckMonitorProfile(const std::string& feature, const std::string& value) {
-    return CheckPairFor(m_dataMgr, kMonitor, feature == "ProFileSettings" && value == "ICCFile");
+    if (feature != "ProFileSettings" || value != "ICCFile") return 0;
+    return CheckSelectedProfile(m_dataMgr, kMonitor.selection, kMonitor.fileSetting);
 }
 
 int CCstHandler_ProFile_RadioButtons::CheckInputImageProfile(const std::string& feature, const std::string& value) {
-    return CheckPairFor(m_dataMgr, kInputImage, feature == "ProFileSettings" && value == "ICCFile");
+    if (feature != "ProFileSettings" || value != "ICCFile") return 0;
+    return CheckSelectedProfile(m_dataMgr, kInputImage.selection, kInputImage.fileSetting);
 }
 
+// Choosing "FileName" brings in the file whatever was selected before: while the change is
+// resolved the setting still holds the old selection.
 int CCstHandler_ProFile_ComboBox::CheckMonitorProfile(const std::string& feature, const std::string& value) {
-    return CheckPairFor(m_dataMgr, kMonitor, feature == kMonitor.selection && value == "FileName");
+    if (feature != kMonitor.selection || value != "FileName") return 0;
+    return CheckProfileFile(m_dataMgr, kMonitor.fileSetting);
 }
 
 int CCstHandler_ProFile_ComboBox::CheckInputImageProfile(const std::string& feature, const std::string& value) {
-    return CheckPairFor(m_dataMgr, kInputImage, feature == kInputImage.selection && value == "FileName");
+    if (feature != kInputImage.selection || value != "FileName") return 0;
+    return CheckProfileFile(m_dataMgr, kInputImage.fileSetting);
 }
 
 bool CCstHandler_ProFile_RadioButtons::GetWhyConstrainedEx(ULONG_PTR context, DWORD context2,
@@ -212,37 +220,77 @@ void CComboBox_ProFile::ApplyChanges(int mask, bool valueChanged) {
         CComboBox::ApplyChanges(mask, valueChanged);
         return;
     }
+    // The file's entry follows the file setting, whatever is selected (Defaults empties the
+    // file and may leave the selection as it was).
     const std::u16string fileName = GetProfileFileName();
-    const bool fileChosen = m_dspInfo->GetOptionName(m_dspInfo->GetCurrentIndex()) == "FileName";
-    if (fileChosen) {
-        const LRESULT selection = SendMessageW(m_hWnd, CB_GETCURSEL, 0, 0);
+    const LRESULT options = static_cast<LRESULT>(RowOfOption(m_dspInfo->GetOptionCount()));
+    const LRESULT count = SendMessageW(m_hWnd, CB_GETCOUNT, 0, 0);
+    if (count != options + (fileName.empty() ? 0 : 1)) {
+        mask |= kChangeOptionStates;
+    } else if (!fileName.empty()) {
         WCHAR text[kFileDialogBuffer] = {};
-        const LRESULT length = selection >= 0 ? SendMessageW(m_hWnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(selection), 0) : -1;
+        const LRESULT length = SendMessageW(m_hWnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(options), 0);
         if (length >= 0 && length < static_cast<LRESULT>(kFileDialogBuffer)) {
-            SendMessageW(m_hWnd, CB_GETLBTEXT, static_cast<WPARAM>(selection), reinterpret_cast<LPARAM>(text));
+            SendMessageW(m_hWnd, CB_GETLBTEXT, static_cast<WPARAM>(options), reinterpret_cast<LPARAM>(text));
         }
         if (fileName != text) mask |= kChangeOptionStates;
     }
     if (mask != 0 || valueChanged) {
         SendMessageW(m_hWnd, CB_RESETCONTENT, 0, 0);
         for (unsigned i = 0; i < m_dspInfo->GetOptionCount(); ++i) {
-            if (m_dspInfo->GetOptionState(i) == kStateHidden) continue;
+            if (!IsListed(i)) continue;
             const std::u16string title = SelectTitleVariant(m_dspInfo->GetOptionTitle(i));
-            if (title.empty()) continue;
             SendMessageW(m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.c_str()));
         }
         if (!fileName.empty()) {
             SendMessageW(m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(fileName.c_str()));
             if (IsSettingOn("pfsst_UseComboBoxExtension")) ComputeDroppedWidth(MeasureText(fileName));
         }
-        // The file's own entry stands for "FileName" when there is one.
-        const LRESULT count = SendMessageW(m_hWnd, CB_GETCOUNT, 0, 0);
-        WPARAM entry = m_dspInfo->CountVisibleOptions(m_dspInfo->GetCurrentIndex());
-        if (fileChosen && !fileName.empty() && count > 0) entry = static_cast<WPARAM>(count - 1);
-        SendMessageW(m_hWnd, CB_SETCURSEL, entry, 0);
+        SendMessageW(m_hWnd, CB_SETCURSEL, RowOfOption(m_dspInfo->GetCurrentIndex()), 0);
         UpdateDisplay();
         UpdateToolTip();
     }
+}
+
+// The file's own entry, after the options, stands for "FileName": choosing it chooses that
+// option (read as a visible position it lies past the options, which the binding takes for the
+// first option).
+LRESULT CComboBox_ProFile::OnSelEndOk(CMsgInfo& msg) {
+    if (!m_dspInfo) return CComboBox::OnSelEndOk(msg);
+    const LRESULT row = SendMessageW(m_hWnd, CB_GETCURSEL, 0, 0);
+    const unsigned option = OptionOfRow(row);
+    // The base reads the choice as the option's visible position.
+    SendMessageW(m_hWnd, CB_SETCURSEL, m_dspInfo->CountVisibleOptions(option), 0);
+    const LRESULT result = CComboBox::OnSelEndOk(msg);
+    SendMessageW(m_hWnd, CB_SETCURSEL, RowOfOption(m_dspInfo->GetCurrentIndex()), 0);
+    return result;
+}
+
+bool CComboBox_ProFile::IsListed(unsigned option) {
+    return m_dspInfo->GetOptionState(option) != kStateHidden &&
+           !SelectTitleVariant(m_dspInfo->GetOptionTitle(option)).empty();
+}
+
+WPARAM CComboBox_ProFile::RowOfOption(unsigned option) {
+    WPARAM row = 0;
+    for (unsigned i = 0; i < option && i < m_dspInfo->GetOptionCount(); ++i) {
+        if (IsListed(i)) ++row;
+    }
+    return row;
+}
+
+unsigned CComboBox_ProFile::OptionOfRow(LRESULT row) {
+    const unsigned current = m_dspInfo->GetCurrentIndex();
+    if (row < 0) return current;
+    LRESULT listed = 0;
+    unsigned fileName = current;
+    for (unsigned i = 0; i < m_dspInfo->GetOptionCount(); ++i) {
+        if (!IsListed(i)) continue;
+        if (listed++ == row) return i;
+        if (m_dspInfo->GetOptionName(i) == "FileName") fileName = i;
+    }
+    // Past the options: the file's entry, which stands for "FileName" when that is offered.
+    return fileName;
 }
 
 bool CComboBox_ProFile::GetCurrentOptionTitle(std::u16string& title) {

@@ -112,9 +112,15 @@ public:
     bool Initialize(CToolTip* toolTip) override;
     void ApplyChanges(int mask, bool valueChanged) override;
     bool GetCurrentOptionTitle(std::u16string& title) override;
+    LRESULT OnSelEndOk(CMsgInfo& msg) override;
     std::u16string GetProfileFileName();
 
 private:
+    // The list holds the options that are not hidden and have a title, then the file's name.
+    bool IsListed(unsigned option);
+    WPARAM RowOfOption(unsigned option);
+    unsigned OptionOfRow(LRESULT row);
+
     std::unique_ptr<ICstHandler> m_handler;
 };
 

@@ -487,6 +487,8 @@ void CEditBox_Decimal::RefuseText() {
 
 bool CEditBox_Decimal::CheckValueText(std::u16string& text) {
     if (text.empty() || text == u"-") return true;
+    // A minus sign only where the setting can be negative ("-0" is no width of a sheet).
+    if (text[0] == u'-' && !(m_dspInfo && m_dspInfo->GetMinValue() < 0)) return true;
     std::u16string rest = text[0] == u'-' ? text.substr(1) : text;
     if (!m_separator.empty()) {
         for (size_t at = rest.find(m_separator); at != std::u16string::npos; at = rest.find(m_separator, at)) {

@@ -57,6 +57,13 @@ size_t FirstWithName(CFavoriteDataCache* cache, const std::u16string& name) {
     return entries.size();
 }
 
+// The icon an entry's "*Bitmap:" names: a plain number, or a reference into a resource library,
+// which the data manager gives as the library and then the number. Not for an empty list.
+UINT IconIdOf(const std::vector<std::string>& values) {
+    const std::string& number = values.size() >= 2 ? values[1] : values.front();
+    return static_cast<UINT>(std::strtoul(number.c_str(), nullptr, 10));
+}
+
 CFavoriteDataCache* CacheOf(const CtrlTableArgs& a) { return static_cast<CFavoriteDataCache*>(a.attachedData); }
 
 }  // namespace
@@ -207,7 +214,7 @@ void CListBox_FavoriteList::DrawItemIcon(DRAWITEMSTRUCT* item) {
         std::vector<std::string> bitmap;
         if (SUCCEEDED(m_dataMgr->GetOptionAttributeList("FavoriteDefaultList", option, "*Bitmap:", bitmap)) &&
             !bitmap.empty()) {
-            iconId = static_cast<UINT>(std::strtoul(bitmap.front().c_str(), nullptr, 10));
+            iconId = IconIdOf(bitmap);
         }
     }
     std::u16string layout;

@@ -123,9 +123,9 @@ struct Row {
     int kind;
 };
 
-// A group whose rows are numbered by rule: row i shows picture first + i mod 4 (the pictures of
-// a group differ by the sheet's turn and a small shift of the pages) at one place, for which
-// every picture of the group is drawn.
+// A group whose rows are numbered by rule: row i shows picture first + i at one place, the page
+// area, for which every picture of the group is drawn (each row its own look: the sheet's turn,
+// the pages' order and turn, the bound side).
 struct RuleGroup {
     int first;
     int count;
@@ -137,7 +137,6 @@ struct RuleGroup {
 // The page area every page-image picture is drawn for: it holds both sheet orientations.
 constexpr int kPageX = 79;
 constexpr int kPageY = 7;
-constexpr int kRulePictures = 4;
 
 constexpr RuleGroup kPages1 = {24300, 4, kPageX, kPageY, 1};
 constexpr RuleGroup kPages2 = {24310, 16, kPageX, kPageY, 1};
@@ -174,24 +173,46 @@ constexpr Row kPerfectBinding[] = {{28415, 95, 15, 1}, {28700, 95, 15, 1}, {2841
 // The booklet layers of 2-, 4- and 8-up on ZRN move by these entries: x by P B, y by 4 + P B.
 constexpr int kBookletShift[] = {35, -35, 29, 29, 29, 29, 35, -35};
 
-// Staple marks: 26 rows of 18 pictures, rows 19, 20, 23 and 24 empty; punch marks: 24 rows of
-// 12 pictures. Both are drawn for the page area.
-Row StapleRow(int index) {
-    if (index < 0 || index >= 26 || index == 19 || index == 20 || index == 23 || index == 24) return Row{0, 0, 0, 0};
-    int number = index;
-    if (index > 20) number -= 2;
-    if (index > 24) number -= 2;
-    return Row{23804 + number, kPageX, kPageY, 3};
-}
+// Staple marks, by staple position (0 to 12) and sheet (portrait 0, landscape 1): a mark picture
+// at its place on the portrait sheet (95,15, 48 x 66) or the landscape one (87,27, 66 x 48).
+// Pictures: 23804 one staple "\" (top right, bottom left), 23806 one staple "/" (top left,
+// bottom right), 23805 and 23808 two staples along a long and a short side edge, 23807 and
+// 23809 two along a long and a short top or bottom edge, 23810 and 23811 four staples along a
+// long side edge and a long top or bottom edge. Four staples go along a long edge only: the rows
+// of the other sheet are empty.
+constexpr Row kStaple[] = {
+    {23805, 98, 27, 3},  {23808, 90, 36, 3},  // two, left
+    {23806, 98, 18, 3},  {23806, 90, 30, 3},  // one, top left
+    {23809, 104, 18, 3}, {23807, 99, 30, 3},  // two, top
+    {23804, 134, 18, 3}, {23804, 144, 30, 3}, // one, top right
+    {23805, 138, 27, 3}, {23808, 148, 36, 3}, // two, right
+    {23806, 134, 72, 3}, {23806, 144, 66, 3}, // one, bottom right
+    {23809, 104, 76, 3}, {23807, 99, 70, 3},  // two, bottom
+    {23804, 98, 72, 3},  {23804, 90, 66, 3},  // one, bottom left
+    {23809, 104, 47, 3}, {23808, 119, 36, 3}, // on the fold of a booklet
+    {23810, 98, 19, 3},  {0, 0, 0, 0},        // four, left
+    {0, 0, 0, 0},        {23811, 91, 30, 3},  // four, top
+    {23810, 138, 19, 3}, {0, 0, 0, 0},        // four, right
+    {0, 0, 0, 0},        {23811, 91, 70, 3},  // four, bottom
+};
 
-Row PunchRow(int index) {
-    if (index < 0 || index >= 24) return Row{0, 0, 0, 0};
-    return Row{23822 + index / 2, kPageX, kPageY, 3};
-}
+// Punch marks, by punch position (left, top, right, bottom), holes (2, 4, 3) and sheet: pictures
+// 23822 + 2 x holes of holes down a side edge (+1 on a long one), 23828 + 2 x holes along a top
+// or bottom edge (+1 on a short one).
+constexpr Row kPunch[] = {
+    {23823, 99, 27, 3},  {23822, 91, 36, 3},  {23825, 99, 27, 3},  {23824, 91, 36, 3},  // left
+    {23827, 99, 27, 3},  {23826, 91, 36, 3},
+    {23829, 104, 19, 3}, {23828, 99, 31, 3},  {23831, 104, 19, 3}, {23830, 99, 31, 3},  // top
+    {23833, 104, 19, 3}, {23832, 99, 31, 3},
+    {23823, 135, 27, 3}, {23822, 145, 36, 3}, {23825, 135, 27, 3}, {23824, 145, 36, 3}, // right
+    {23827, 135, 27, 3}, {23826, 145, 36, 3},
+    {23829, 104, 73, 3}, {23828, 99, 67, 3},  {23831, 104, 73, 3}, {23830, 99, 67, 3},  // bottom
+    {23833, 104, 73, 3}, {23832, 99, 67, 3},
+};
 
 Row RuleRow(const RuleGroup& group, int index) {
     if (index < 0 || index >= group.count) return Row{0, 0, 0, 0};
-    return Row{group.first + index % kRulePictures, group.x, group.y, group.kind};
+    return Row{group.first + index, group.x, group.y, group.kind};
 }
 
 template <size_t N>
@@ -374,7 +395,7 @@ private:
         else if (code >= 3 && code <= 8) mapped = code - 1;
         else if (code >= 11 && code <= 15) mapped = code - 3;
         const Index index = Index().Add(mapped, 13).Add(S(), 2);
-        return Add(index, StapleRow(index.Value()));
+        return Add(index, TableRow(kStaple, index.Value()));
     }
     bool Punch() {
         const int code = s.punchCode;
@@ -383,7 +404,7 @@ private:
         if (code == 1 || code == 5) mapped = 0;
         else if (code >= 2 && code <= 4) mapped = code - 1;
         const Index index = Index().Add(mapped, 4).Add(s.punchHoles, 3).Add(S(), 2);
-        return Add(index, PunchRow(index.Value()));
+        return Add(index, TableRow(kPunch, index.Value()));
     }
 
     // ---- poster ----

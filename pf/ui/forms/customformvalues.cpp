@@ -58,6 +58,17 @@ bool ReadNumberAttribute(IDataMgr* dataMgr, const char* feature, const char* att
     return true;
 }
 
+// The first value of the attribute as a floating-point number; 0 when it cannot be read or is
+// no size (negative, or too large for the sizes the preview computes with).
+double ReadFloatAttribute(IDataMgr* dataMgr, const char* feature, const char* attribute) {
+    std::vector<std::string> values;
+    if (!dataMgr || dataMgr->GetFeatureAttributeList(feature, attribute, values) != S_OK || values.empty()) {
+        return 0;
+    }
+    const double value = std::strtod(values.front().c_str(), nullptr);
+    return value >= 0 && value <= std::numeric_limits<int>::max() ? value : 0;
+}
+
 }  // namespace
 
 bool AreFormPostScriptLimitsInForce(IDataMgr* dataMgr) {
@@ -277,6 +288,14 @@ bool CSpinEditBox_Decimal_CustomForm::Validate() {
 
 bool CSpinEditBox_Decimal_CustomForm::CanHandleShortcut() { return CSpinEditBox_Decimal::Validate(); }
 
+// Alt+D (Delete of the dialog) is refused while the box holds a size it cannot take.
+LRESULT CSpinEditBox_Decimal_CustomForm::WindowProc(CMsgInfo& msg) {
+    CHotKeyEvent_DeleteAction hotKey(msg, m_dataMgr, this, m_hWnd, m_hDlg);
+    if (hotKey.Handle()) return 0;
+    if (!m_savedProc) return E_FAIL;
+    return CallWindowProcW(m_savedProc, m_hWnd, msg.m_message, msg.m_wParam, msg.m_lParam);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Name
 
@@ -351,10 +370,12 @@ LRESULT CComboBox_PaperType_CustomForm::OnSelEndOk(CMsgInfo& msg) {
 // Size and range texts
 
 bool CStaticText_FormSizeInfo::Refresh(CMsgInfo& msg) {
+    // The base shows the title first; the size replaces it.
+    const bool result = CStaticText::Refresh(msg);
     std::u16string text;
     if (m_dataMgr) m_dataMgr->GetOptionW("CustomFormSizeInfo", text);
     SetWindowTextW(m_hWnd, text.c_str());
-    return CStaticText::Refresh(msg);
+    return result;
 }
 
 bool CStaticText_FormInfo::LoadLimits() {
@@ -430,11 +451,8 @@ void CBitmapCtrl_CustomFormPreview::OnInitDialog(CMsgInfo& msg) {
             SendMessageW(m_hDlg, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(m_hWnd)));
         ReleaseDC(m_hWnd, dc);
     }
-    int maxWidth = 0, maxLength = 0;
-    ReadNumberAttribute(m_dataMgr, "CustomFormWidth", "*MaxValue:", maxWidth);
-    ReadNumberAttribute(m_dataMgr, "CustomFormLength", "*MaxValue:", maxLength);
-    m_maxWidth = maxWidth;
-    m_maxLength = maxLength;
+    m_maxWidth = ReadFloatAttribute(m_dataMgr, "CustomFormWidth", "*MaxValue:");
+    m_maxLength = ReadFloatAttribute(m_dataMgr, "CustomFormLength", "*MaxValue:");
     if (m_hWnd) {
         // A nearly square window: the variants narrow, widen, lower or raise the client
         // rectangle one pixel at a time while that brings its sides closer.

@@ -52,6 +52,7 @@ public:
     LRESULT OnCommand(CMsgInfo& msg) override;
     LRESULT OnDeltaPos(CMsgInfo& msg) override;
     LRESULT OnKillFocus(CMsgInfo& msg) override;
+    LRESULT WindowProc(CMsgInfo& msg) override;
     void GetDisplayRange(int& max, int& min) override;
     int GetStoredMin() override;
     int GetStoredMax() override;
@@ -96,7 +97,8 @@ public:
     bool Refresh(CMsgInfo& msg) override;
 
 private:
-    CForm* m_forms;
+    // The dialog's forms; the text itself comes from the setting the dialog fills.
+    [[maybe_unused]] CForm* m_forms;
 };
 
 // The allowed width and length in the unit shown.
