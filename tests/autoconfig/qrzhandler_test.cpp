@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/strutil.h"
+#include "devmode/devmodehandler.h"
 #include "mgrfixture.h"
 #include "model/settingrules.h"
 #include "outside/devicemodelmgrddm.h"
@@ -373,8 +374,9 @@ void PrintTo(const PrinterKind& kind, std::ostream* out) { *out << kind.label; }
 
 class QrzBridgeItemsTest : public KwMgrTest::ManagerFixture, public ::testing::WithParamInterface<PrinterKind> {
 protected:
-    HRESULT Init(Kwpf::CDeviceModelMgr& manager, HANDLE printer, DEVMODEW* shown) {
-        return GetParam().postScript ? InitPS(manager, printer, shown) : InitUni(manager, printer, shown);
+    HRESULT Init(Kwpf::CDeviceModelMgr& manager, HANDLE printer, DEVMODEW* shown, void* privatePart = nullptr) {
+        return GetParam().postScript ? InitPS(manager, printer, shown, std::u16string(), privatePart)
+                                     : InitUni(manager, printer, shown, privatePart);
     }
 };
 
@@ -414,8 +416,22 @@ TEST_P(QrzBridgeItemsTest, TheBridgeAnswersEveryItemTheManagerAnswers) {
     DEVMODEW shownToOutside = shown;
     Kwpf::CDeviceModelMgr page;
     Kwpf::CDeviceModelMgrDdm outside;
-    ASSERT_EQ(Init(page, printer, &shown), S_OK);
-    ASSERT_EQ(Init(outside, printer, &shownToOutside), S_OK);
+    // Each over a private part of its own, as a sheet's DEVMODE has one: the settings kept in it
+    // (toner saving among them) are read from there.
+    Kwpf::CDeviceModelMgr probe;  // only makes the default part
+    ASSERT_EQ(Init(probe, printer, &shown), S_OK);
+    Kwpf::CDevmodeHandler handler(printer, Kwpf::kHandlerSideConfiguration);
+    std::vector<BYTE> pagePrivate(handler.GetPrivateDevmodeSize(), 0);
+    OEMDMPARAM request{};
+    request.cbSize = sizeof request;
+    request.hPrinter = printer;
+    request.pPublicDMIn = &shown;
+    request.pOEMDMOut = pagePrivate.data();
+    request.cbBufSize = static_cast<DWORD>(pagePrivate.size());
+    ASSERT_EQ(handler.BuildDefault(&request, &probe), S_OK);
+    std::vector<BYTE> outsidePrivate = pagePrivate;
+    ASSERT_EQ(Init(page, printer, &shown, pagePrivate.data()), S_OK);
+    ASSERT_EQ(Init(outside, printer, &shownToOutside, outsidePrivate.data()), S_OK);
     // The settings as a property sheet loads them, with some changed from their defaults (a
     // change the kind's rules refuse is refused by both).
     page.LoadSettings(printer, 4, true, false);

@@ -92,24 +92,25 @@ protected:
 
     // Binds the manager as the configuration plug-in does and initialises it.
     HRESULT InitPS(Kwpf::CDeviceModelMgr& manager, HANDLE printer = nullptr, DEVMODEW* publicDevmode = nullptr,
-                   const std::u16string& ppd = std::u16string()) {
+                   const std::u16string& ppd = std::u16string(), void* privateDevmode = nullptr) {
         IPrintCoreHelperPS* helper = NewPSHelper(ppd);
         if (!helper) {
             return E_UNEXPECTED;
         }
-        return InitWith(manager, printer, publicDevmode, helper, nullptr);
+        return InitWith(manager, printer, publicDevmode, helper, nullptr, privateDevmode);
     }
 
-    HRESULT InitUni(Kwpf::CDeviceModelMgr& manager, HANDLE printer = nullptr, DEVMODEW* publicDevmode = nullptr) {
+    HRESULT InitUni(Kwpf::CDeviceModelMgr& manager, HANDLE printer = nullptr, DEVMODEW* publicDevmode = nullptr,
+                    void* privateDevmode = nullptr) {
         IPrintCoreHelperUni* helper = NewUniHelper();
         if (!helper) {
             return E_UNEXPECTED;
         }
-        return InitWith(manager, printer, publicDevmode, nullptr, helper);
+        return InitWith(manager, printer, publicDevmode, nullptr, helper, privateDevmode);
     }
 
     HRESULT InitWith(Kwpf::CDeviceModelMgr& manager, HANDLE printer, DEVMODEW* publicDevmode,
-                     IPrintCoreHelperPS* ps, IPrintCoreHelperUni* uni) {
+                     IPrintCoreHelperPS* ps, IPrintCoreHelperUni* uni, void* privateDevmode = nullptr) {
         printer = printer ? printer : printer_;
         Kwpf::CDeviceDescription_PlugIn* description = Kwpf::CDXDSingleton::GetInstance()->GetDescription(printer);
         if (ps) {
@@ -120,7 +121,7 @@ protected:
         }
         manager.SetPublicDevmode(publicDevmode);
         manager.SetPrinterHandle(printer);
-        manager.SetOemDevmode(nullptr);
+        manager.SetOemDevmode(privateDevmode);
         manager.SetDeviceDescription(description);
         return manager.Init(Kwpf::kInitModeNormal);
     }
