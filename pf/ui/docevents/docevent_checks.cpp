@@ -142,6 +142,28 @@ int ShowEnterUserDetailsDialog(IDataMgr* dataMgr, HWND parent) {
     return result == IDOK ? IDOK : IDCANCEL;
 }
 
+namespace {
+
+// A fax job's lines set its own attributes ("@PJL SET ...") or say something to whoever reads
+// the job ("@PJL COMMENT ..."). Every other command is refused: a language switch (ENTER) or a
+// job boundary (JOB, EOJ) in the header would end or replace the job the driver makes, and the
+// rest change the printer's defaults, files or display.
+bool IsFaxJobCommand(const std::string& line) {
+    static const char* const kAllowed[] = {"SET", "COMMENT"};
+    if (line.compare(0, 5, "@PJL ") != 0) return false;
+    const size_t start = line.find_first_not_of(' ', 5);
+    if (start == std::string::npos) return false;
+    size_t end = line.find(' ', start);
+    if (end == std::string::npos) end = line.size();
+    const std::string word = ToUpperAsciiA(line.substr(start, end - start));
+    for (const char* allowed : kAllowed) {
+        if (word == allowed) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string FilterFaxControlLines(const std::string& text) {
     std::string out;
     size_t at = 0;
@@ -151,7 +173,7 @@ std::string FilterFaxControlLines(const std::string& text) {
         std::string line = text.substr(at, end - at);
         at = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.compare(0, 4, "@PJL") != 0) continue;
+        if (!IsFaxJobCommand(line)) continue;
         bool printable = true;
         for (unsigned char c : line) {
             // Control characters (an escape, a carriage return, a NUL) could end the job
