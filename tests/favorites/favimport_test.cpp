@@ -214,6 +214,49 @@ TEST_F(FavoriteImportExport, AClashingNameIsSelectedAndOkWaitsForARename) {
     EXPECT_EQ(Stored(u"Trip 2", "ColorBalance"), u"Warm");
 }
 
+TEST_F(FavoriteImportExport, AFileHoldingMoreThanASavedSettingCanIsRefusedAndSaysSo) {
+    // A 5 MB header text (the setting holds 64 characters) would be stored as a 10 MB entry of
+    // the user's hive: the file is refused whole, by its size or by its value's length, and the
+    // message says why. A header text of its setting's length is taken.
+    struct Case {
+        const char* what;
+        size_t length;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"5 MB header text", 5u << 20, false},
+        {"header text beyond what its setting holds", 5000, false},
+        {"header text of its setting's length", 64, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& name : All()) Kwpf::CUICmd_Favorite(&data_).Delete(name);
+        KwPlat::ClearMessageBoxes();
+        KwPlat::ClearAnswers();
+        ExportFile(Path(u"huge.qsv"), u"Huge", {{"HeaderText", std::u16string(c.length, u'H')}});
+        KwPlat::AnswerFileDialog(Path(u"huge.qsv"));
+        KwPlat::CancelFileDialog();  // after a refusal the dialog comes again: cancelled
+        Names lines;
+        RunDialog(kDialog, {[&](HWND dlg) {
+                      Select(dlg, 0);
+                      Press(dlg, kImport);
+                      lines = ListLines(dlg);
+                      KwPlat::PressOk(dlg);
+                  }});
+        const auto boxes = KwPlat::GetMessageBoxes();
+        if (c.taken) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(Stored(u"Huge", "HeaderText"), std::u16string(64, u'H'));
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, u"Saved Settings");
+        EXPECT_EQ(boxes[0].text, u"\"huge.qsv\" was not imported: it holds more than a saved setting can.");
+        EXPECT_EQ(lines.size(), 3u);
+        EXPECT_EQ(All().size(), 3u) << "nothing stored";
+    }
+}
+
 // The tree's lines, depth first.
 void CollectTree(HWND tree, HTREEITEM item, std::vector<std::u16string>& lines) {
     for (; item; item = reinterpret_cast<HTREEITEM>(

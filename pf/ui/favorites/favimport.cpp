@@ -32,6 +32,9 @@ constexpr UINT kWrongFileCaption = 4093;
 constexpr UINT kWrongFileText = 4094;
 constexpr UINT kExportFailedCaption = 48010;
 constexpr UINT kExportFailedText = 61500;
+// A file too large to be a saved setting (caption, text with the file name).
+constexpr UINT kTooLargeCaption = 48010;
+constexpr UINT kTooLargeText = 61506;
 constexpr UINT kTitleSuffixFileButton = 4;
 const char kForbiddenInFileName[] = "\\/:,;*?\"<>|";
 const char16_t kExportExtension[] = u"qsv";
@@ -171,10 +174,13 @@ bool CButton_FavoriteFileRead::ImportFile() {
         const std::u16string path = !chosenFolder.empty() && !chosenName.empty() ? chosenFolder + chosenName : u"";
         CFavoriteINIFileInfo file(path, m_dataMgr);
         auto* entry = new (std::nothrow) FavoriteCacheEntry;
-        // A file of another model, or one that cannot be read whole, adds nothing.
+        // A file of another model, or one that cannot be read whole, adds nothing; nor does one
+        // larger than a saved setting can be, which says so.
         if (!entry || path.empty() || !file.IsFileForThisModel() || !file.Read(*entry)) {
             delete entry;
-            CCstMessage_10(m_dataMgr, section, m_hDlg, chosenName).ShowFor(kWrongFileCaption, kWrongFileText);
+            const bool tooLarge = file.IsTooLarge();
+            CCstMessage_10(m_dataMgr, section, m_hDlg, chosenName)
+                .ShowFor(tooLarge ? kTooLargeCaption : kWrongFileCaption, tooLarge ? kTooLargeText : kWrongFileText);
             continue;
         }
         const bool clash = m_cache->Contains(entry->displayName);
