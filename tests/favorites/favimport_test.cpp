@@ -257,6 +257,43 @@ TEST_F(FavoriteImportExport, AFileHoldingMoreThanASavedSettingCanIsRefusedAndSay
     }
 }
 
+TEST_F(FavoriteImportExport, AWatermarkPictureOffThisComputersDrivesIsLeftOutAndSaid) {
+    // On a server the picture would be fetched with the user's logon at every print; a relative
+    // path leads wherever the driver stands. The entry is taken without it, and the user is told.
+    struct Case {
+        const char16_t* path;
+        bool kept;
+    };
+    const Case cases[] = {
+        {u"\\\\server\\share\\x.bmp", false},
+        {u"..\\..\\..\\..\\etc\\passwd", false},
+        {u"C:\\Users\\User\\Pictures\\logo.bmp", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Kwpf::WStringToUtf8(c.path));
+        for (const auto& name : All()) Kwpf::CUICmd_Favorite(&data_).Delete(name);
+        KwPlat::ClearMessageBoxes();
+        KwPlat::ClearAnswers();
+        ExportFile(Path(u"mark.qsv"), u"Marked", {{"wmBitmap", c.path}, {"ColorBalance", u"Warm"}});
+        KwPlat::AnswerFileDialog(Path(u"mark.qsv"));
+        RunDialog(kDialog, {[&](HWND dlg) {
+                      Press(dlg, kImport);
+                      KwPlat::PressOk(dlg);
+                  }});
+        const auto boxes = KwPlat::GetMessageBoxes();
+        EXPECT_EQ(Stored(u"Marked", "ColorBalance"), u"Warm");
+        EXPECT_EQ(Stored(u"Marked", "wmBitmap"), c.kept ? std::u16string(c.path) : u"<default>");
+        if (c.kept) {
+            EXPECT_TRUE(boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, u"Saved Settings");
+        EXPECT_EQ(boxes[0].text,
+                  u"The watermark picture of \"Marked\" is not a file on this computer's drives and was left out.");
+    }
+}
+
 // The tree's lines, depth first.
 void CollectTree(HWND tree, HTREEITEM item, std::vector<std::u16string>& lines) {
     for (; item; item = reinterpret_cast<HTREEITEM>(

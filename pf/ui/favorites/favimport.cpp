@@ -19,6 +19,7 @@
 #include "model/defaultfolder.h"
 #include "model/devicemodelmgr.h"
 #include "model/settingrules.h"
+#include "watermark/wminfo.h"
 
 namespace Kwpf {
 
@@ -35,6 +36,9 @@ constexpr UINT kExportFailedText = 61500;
 // A file too large to be a saved setting (caption, text with the file name).
 constexpr UINT kTooLargeCaption = 48010;
 constexpr UINT kTooLargeText = 61506;
+// A watermark picture that is not a file of this computer's drives (caption, text with the name).
+constexpr UINT kBitmapRefusedCaption = 48010;
+constexpr UINT kBitmapRefusedText = 61507;
 constexpr UINT kTitleSuffixFileButton = 4;
 const char kForbiddenInFileName[] = "\\/:,;*?\"<>|";
 const char16_t kExportExtension[] = u"qsv";
@@ -81,6 +85,18 @@ bool CFavoriteFromFile::DeleteEntry(const std::string& feature) {
 
 ImportCheckResult CheckImportedFavorite(IDataMgr* dataMgr, HWND parent, FavoriteCacheEntry& entry) {
     ImportCheckResult result;
+    // The file may come from anywhere: a watermark picture it names on another computer, or by
+    // a path relative to wherever the driver happens to stand, is not taken.
+    auto bitmap = entry.values.find("wmBitmap");
+    if (bitmap != entry.values.end() && !bitmap->second.empty() && !IsWatermarkBitmapPathAllowed(bitmap->second)) {
+        LogRefusedWatermarkBitmap(bitmap->second, "imported saved setting");
+        entry.values.erase(bitmap);
+        result.bitmapRefused = true;
+        if (parent) {
+            CCstMessage_10(dataMgr, StringSectionOf(dataMgr), parent, entry.displayName)
+                .ShowFor(kBitmapRefusedCaption, kBitmapRefusedText);
+        }
+    }
     CUICmd_Favorite store(dataMgr);
     FeatureList features = store.GetSharedState();
     store.FilterHeaderFooterFeatures(features);
