@@ -294,6 +294,29 @@ TEST_F(FavoriteImportExport, AWatermarkPictureOffThisComputersDrivesIsLeftOutAnd
     }
 }
 
+TEST_F(FavoriteImportExport, AFileBearingABuiltInEntrysNameIsRefusedAndSaysWhy) {
+    // With Standard selected the user imports a file whose saved setting is called Standard: a
+    // copy of that name could be neither renamed (the name box is dimmed for a built-in name)
+    // nor stored, and OK would lose it. The import says why it does not take the file.
+    ExportFile(Path(u"standard.qsv"), u"Standard", {{"ColorBalance", u"Warm"}});
+    KwPlat::AnswerFileDialog(Path(u"standard.qsv"));
+    KwPlat::CancelFileDialog();  // the dialog comes again: cancelled
+    Names lines;
+    RunDialog(kDialog, {[&](HWND dlg) {
+                  Select(dlg, 0);
+                  Press(dlg, kImport);
+                  lines = ListLines(dlg);
+                  KwPlat::PressOk(dlg);
+              }});
+    const auto boxes = KwPlat::GetMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, u"Saved Settings");
+    EXPECT_EQ(boxes[0].text, u"\"Standard\" is the name of a built-in saved setting: the file's setting was not imported.");
+    EXPECT_EQ(KwPlat::GetFileDialogs().size(), 2u);
+    EXPECT_EQ(lines, (Names{u"Standard", u"Previous Settings", u"Cool Draft"}));
+    EXPECT_EQ(All(), (Names{u"Standard", u"Previous Settings", u"Cool Draft"}));
+}
+
 // The tree's lines, depth first.
 void CollectTree(HWND tree, HTREEITEM item, std::vector<std::u16string>& lines) {
     for (; item; item = reinterpret_cast<HTREEITEM>(

@@ -36,6 +36,9 @@ constexpr UINT kExportFailedText = 61500;
 // A file too large to be a saved setting (caption, text with the file name).
 constexpr UINT kTooLargeCaption = 48010;
 constexpr UINT kTooLargeText = 61506;
+// A file whose saved setting bears a built-in entry's name (caption, text with the name).
+constexpr UINT kBuiltInNameCaption = 48010;
+constexpr UINT kBuiltInNameText = 61508;
 // A watermark picture that is not a file of this computer's drives (caption, text with the name).
 constexpr UINT kBitmapRefusedCaption = 48010;
 constexpr UINT kBitmapRefusedText = 61507;
@@ -197,6 +200,14 @@ bool CButton_FavoriteFileRead::ImportFile() {
             const bool tooLarge = file.IsTooLarge();
             CCstMessage_10(m_dataMgr, section, m_hDlg, chosenName)
                 .ShowFor(tooLarge ? kTooLargeCaption : kWrongFileCaption, tooLarge ? kTooLargeText : kWrongFileText);
+            continue;
+        }
+        // A built-in entry's name could neither be changed in the editor nor stored: the copy
+        // would be lost at OK. The file is refused, and the user told why.
+        if (m_cache->GetStore().IsDefaultName(entry->displayName)) {
+            const std::u16string name = entry->displayName;
+            delete entry;
+            CCstMessage_10(m_dataMgr, section, m_hDlg, name).ShowFor(kBuiltInNameCaption, kBuiltInNameText);
             continue;
         }
         const bool clash = m_cache->Contains(entry->displayName);
