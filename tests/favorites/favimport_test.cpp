@@ -179,7 +179,8 @@ TEST_F(FavoriteImportExport, FilesThatCannotBeTakenAddNothing) {
                       KwPlat::PressOk(dlg);
                   }});
         ASSERT_EQ(Captions().size(), 1u);
-        EXPECT_NE(KwPlat::GetMessageBoxes()[0].text.find(file), std::u16string::npos);
+        EXPECT_EQ(Captions()[0], u"File Not Valid");
+        EXPECT_EQ(KwPlat::GetMessageBoxes()[0].text, u"\"" + std::u16string(file) + u"\" is not a file this printer can use.");
         EXPECT_EQ(KwPlat::GetFileDialogs().size(), 2u);
         EXPECT_EQ(lines.size(), 3u);
         EXPECT_EQ(All().size(), 3u);
