@@ -24,7 +24,9 @@
 #include "bindings/dfaxproxy.h"
 #include "coreprinters.h"
 #include "doceventprinter.h"
+#include "description/dxdloader.h"
 #include "docevents/authprompt.h"
+#include "docevents/checkcontext.h"
 #include "docevents/docevent.h"
 #include "entry/oemui.h"
 #include "jobheader/jobheader.h"
@@ -415,6 +417,18 @@ const std::u16string kMsg107 = u"The header and footer could not be printed.";
 const std::u16string kMsg108 = u"The cover sheet could not be printed.";
 const std::u16string kMsg109 = u"The form could not be registered.";
 const std::u16string kMsg110 = u"The job was cancelled.";
+
+TEST_F(JobChecksTest, AChecksLayoutIsIndexedOnlyWhenAMessageOrDialogNeedsIt) {
+    // The checks of an ordinary job read settings only: indexing the description's layout for
+    // each of them made the start of every document slow.
+    Kwpf::CCheckContext context(event_->GetManager(), Kwpf::CDXDSingleton::GetInstance()->GetDescription(printer_));
+    std::string type;
+    EXPECT_EQ(context.Data().GetOptionString("JobType", type), S_OK);
+    EXPECT_EQ(context.Section(), u"kwmf4500res.dll, kwmf4500res2.dll, kwmf4500msg.dll") << "the messages' strings";
+    EXPECT_FALSE(context.Layout().IsIndexed());
+    EXPECT_NE(context.Data().GetLayoutTypeID("DLG_D030_EnterUserDetails"), 0u) << "the user-details dialog";
+    EXPECT_TRUE(context.Layout().IsIndexed());
+}
 
 TEST_F(JobChecksTest, JobTypeKeptOnlyWhenTheDeviceHasWhatItNeeds) {
     struct Case {

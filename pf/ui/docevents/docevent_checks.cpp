@@ -91,16 +91,81 @@ std::u16string StringSection(IDataMgr* dataMgr) {
     return section;
 }
 
+bool CLazyLayoutHandler::Init(CDeviceDescription_PlugIn* description, ICurrentOptionSource* settings) {
+    description_ = description;
+    settings_ = settings;
+    layout_.reset();
+    root_.reset();
+    access_.reset();
+    return true;
+}
+
+CRootInterpreter& CLazyLayoutHandler::Root() {
+    if (!root_) {
+        access_ = std::make_unique<CDXDLayoutAccess>(description_);
+        root_ = std::make_unique<CRootInterpreter>(access_.get(), settings_);
+    }
+    return *root_;
+}
+
+ILayoutHandler& CLazyLayoutHandler::Layout() {
+    if (!layout_) {
+        auto layout = std::make_unique<CLayoutHandler>();
+        layout->Init(description_, settings_);
+        layout_ = std::move(layout);
+    }
+    return *layout_;
+}
+
+bool CLazyLayoutHandler::EnumResourceDlls(std::list<std::string>& names) { return Root().EnumResourceDlls(names); }
+bool CLazyLayoutHandler::GetDefaultResourceDll(const std::string& kind, std::u16string& dllList) {
+    return Root().GetDefaultResourceDll(kind, dllList);
+}
+bool CLazyLayoutHandler::EnumTopLevels(const std::string& root, std::list<std::string>& names) {
+    return Layout().EnumTopLevels(root, names);
+}
+bool CLazyLayoutHandler::EnumTabs(const std::string& root, std::list<std::string>& names) {
+    return Layout().EnumTabs(root, names);
+}
+bool CLazyLayoutHandler::EnumLayoutUnique(const std::string& name, std::list<std::string>& names, bool unique) {
+    return Layout().EnumLayoutUnique(name, names, unique);
+}
+bool CLazyLayoutHandler::EnumLayout(const std::string& name, std::list<std::string>& names, bool ordered) {
+    return Layout().EnumLayout(name, names, ordered);
+}
+bool CLazyLayoutHandler::GetResource(const std::string& name, const std::string& attribute, std::u16string& library,
+                                     DWORD& number) {
+    return Layout().GetResource(name, attribute, library, number);
+}
+bool CLazyLayoutHandler::GetFeature(const std::string& name, std::string& feature) {
+    return Layout().GetFeature(name, feature);
+}
+bool CLazyLayoutHandler::GetFeatures(const std::string& name, std::vector<std::string>& features) {
+    return Layout().GetFeatures(name, features);
+}
+DWORD CLazyLayoutHandler::GetLayoutTypeID(const std::string& name) { return Layout().GetLayoutTypeID(name); }
+std::string CLazyLayoutHandler::GetLayoutAttrID(const std::string& keyword, const std::string& name) {
+    return Layout().GetLayoutAttrID(keyword, name);
+}
+DWORD CLazyLayoutHandler::GetLayoutLevel(const std::string& name) { return Layout().GetLayoutLevel(name); }
+
 CCheckContext::CCheckContext(CDeviceModelMgr& manager, CDeviceDescription_PlugIn* description)
-    : options_(&manager), parent_(GetActiveWindow()) {
+    : options_(&manager), layout_(description, &options_), parent_(GetActiveWindow()) {
     data_.SetDeviceModelMgr(&manager);
     if (description) {
-        if (layout_.Init(description, &options_)) data_.SetLayoutHandler(&layout_);
+        data_.SetLayoutHandler(&layout_);
         resources_ = std::make_unique<CResourceHandler>(description->GetBaseFolder());
         data_.SetResourceHandler(resources_.get());
         data_.SetDeviceDescription(description);
-        section_ = StringSection(&data_);
     }
+}
+
+const std::u16string& CCheckContext::Section() {
+    if (!sectionRead_) {
+        section_ = data_.GetLayoutHandler() ? StringSection(&data_) : std::u16string();
+        sectionRead_ = true;
+    }
+    return section_;
 }
 
 // ---- Shared helpers ------------------------------------------------------------------------------
