@@ -70,20 +70,22 @@ std::set<char16_t*> g_faxBlocks;
 // The most the driver reads of a text or list the library hands over (its dialog buffer's size).
 constexpr size_t kFaxTextUnits = kFaxBufferSize / 2;
 
-// A text the library allocates: absent, ended by a zero in a block of its length, or without a
-// zero in a block the library filled at least as far as the driver may read (the driver cannot
-// know a shorter block's end: a library that hands one over breaks the driver's every reader).
-char16_t* FaxText() {
+// A text (or, with `list`, a list of texts) the library allocates: absent, ended by its zero (a
+// list by an empty text) in a block of its length, or unended in a block the library filled at
+// least as far as the driver may read. The driver cannot know where a shorter unended block
+// ends: a library that hands one over breaks any reader.
+char16_t* FaxText(bool list) {
     const uint8_t how = Byte() % 4;
     if (how == 0) return nullptr;
+    const size_t ending = list ? 2 : 1;
     const size_t units = std::min<size_t>(U16() % 14000, Left() / 2);
-    const bool ended = how == 1 && units > 0;
+    const bool ended = how == 1 && units >= ending;
     const size_t block = ended ? units : std::max(units, kFaxTextUnits);
     char16_t* text = new char16_t[block];
     std::fill(text, text + block, u'9');
     if (units) std::memcpy(text, g_input->data + g_input->at, units * 2);
     if (g_input) g_input->at += units * 2;
-    if (ended) text[units - 1] = 0;
+    if (ended) std::fill(text + units - ending, text + units, u'\0');
     g_faxBlocks.insert(text);
     return text;
 }
@@ -147,8 +149,8 @@ KW_EXPORT int32_t StartDocFaxEx(int32_t, HWND__*, unsigned char* buffer, uint32_
         record->flag1 = Byte();
         record->flag2 = Byte();
         record->flag3 = Byte();
-        record->numbers = FaxText();
-        for (char16_t*& text : record->texts) text = FaxText();
+        record->numbers = FaxText(true);
+        for (char16_t*& text : record->texts) text = FaxText(false);
     }
     return result;
 }
