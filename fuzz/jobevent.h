@@ -104,11 +104,29 @@ inline bool AreFaxJobLines(const std::string& lines) {
     return true;
 }
 
-// How many places of a job header switch the language, begin or end a job, or leave PJL.
+// How many places of a job header switch the language, begin or end a job, or leave PJL: the
+// commands that begin a line (after a carriage return or a line feed, or the escape that leaves
+// the language), and every escape. The same words inside a quoted value are only text.
 inline size_t CountJobBoundaries(const std::string& header) {
     size_t count = 0;
-    for (const char* mark : {"@PJL ENTER", "@PJL JOB", "@PJL EOJ", "\x1b"}) {
-        for (size_t at = header.find(mark); at != std::string::npos; at = header.find(mark, at + 1)) ++count;
+    for (char c : header) {
+        if (c == '\x1b') ++count;
+    }
+    static const char kLeave[] = "\x1b%-12345X";
+    for (size_t at = 0; at <= header.size();) {
+        size_t end = header.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = header.size();
+        std::string line = header.substr(at, end - at);
+        at = end + 1;
+        while (line.compare(0, sizeof kLeave - 1, kLeave) == 0) line.erase(0, sizeof kLeave - 1);
+        if (line.size() < 4) continue;
+        std::string upper;
+        for (char c : line) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
+        if (upper.compare(0, 4, "@PJL") != 0) continue;
+        const size_t start = upper.find_first_not_of(" \t", 4);
+        if (start == std::string::npos || start == 4) continue;
+        const std::string word = upper.substr(start, upper.find_first_of(" \t", start) - start);
+        if (word == "ENTER" || word == "JOB" || word == "EOJ") ++count;
     }
     return count;
 }
