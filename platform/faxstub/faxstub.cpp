@@ -28,6 +28,7 @@ std::string g_destination = "@PJL SET JOBATTR=\"@DESE=0123\"\n";
 std::vector<std::u16string> g_numbers = {u"0123", u"4567"};
 std::map<std::string, int32_t> g_answers;
 int g_live = 0;  // allocations handed out and not yet freed
+bool g_unended = false;  // the list and the cover note come without their closing zeros
 
 int32_t Answer(const char* entry, int32_t fallback) {
     auto it = g_answers.find(entry);
@@ -45,6 +46,17 @@ char16_t* Copy(const std::u16string& text) {
     char16_t* copy = new char16_t[text.size() + 1];
     std::memcpy(copy, text.c_str(), (text.size() + 1) * sizeof(char16_t));
     return copy;
+}
+
+// A block of as many bytes as the dialog's buffer, filled with `text` over and over and ended by
+// no zero at all: the most a reader may take, with nothing after it that belongs to the block.
+char16_t* Unended(const std::u16string& text) {
+    ++g_live;
+    const size_t units = kBufferSize / sizeof(char16_t);
+    char16_t* block = new char16_t[units];
+    for (size_t i = 0; i < units; ++i) block[i] = text[i % text.size()];
+    block[units - 1] = u'9';
+    return block;
 }
 
 // The dialog: the buffer holds the phone book's key on entry and the destination on success.
@@ -88,11 +100,15 @@ KW_EXPORT int32_t StartDocFaxEx(int32_t, HWND__*, unsigned char* buffer, uint32_
         std::u16string list;
         for (const std::u16string& number : g_numbers) list += number + u'\0';
         list += u'\0';
-        ++g_live;
-        record->numbers = new char16_t[list.size()];
-        std::memcpy(record->numbers, list.data(), list.size() * sizeof(char16_t));
+        if (g_unended) {
+            record->numbers = Unended(std::u16string(u"0123\0", 5));
+        } else {
+            ++g_live;
+            record->numbers = new char16_t[list.size()];
+            std::memcpy(record->numbers, list.data(), list.size() * sizeof(char16_t));
+        }
         record->texts[0] = Copy(u"Recipient");
-        record->texts[3] = Copy(u"Cover note");
+        record->texts[3] = g_unended ? Unended(u"Cover note ") : Copy(u"Cover note");
     }
     return result;
 }
@@ -114,15 +130,18 @@ KW_EXPORT void FreeAllocatedMemory_Fax(void* address) {
 KW_EXPORT const char* KwFaxStub_Calls() { return g_calls.c_str(); }
 KW_EXPORT void KwFaxStub_ClearCalls() { g_calls.clear(); }
 KW_EXPORT int KwFaxStub_Live() { return g_live; }
-// An entry's answer; a null name puts every answer back.
+// An entry's answer; a null name puts every answer back (and the records' closing zeros).
 KW_EXPORT void KwFaxStub_Set(const char* entry, int32_t answer) {
     if (!entry) {
         g_answers.clear();
+        g_unended = false;
         return;
     }
     g_answers[entry] = answer;
 }
 KW_EXPORT void KwFaxStub_SetDestination(const char* text) { g_destination = text ? text : ""; }
+// Non-zero: the list of numbers and the cover note come back without their closing zeros.
+KW_EXPORT void KwFaxStub_SetUnended(int on) { g_unended = on != 0; }
 // The recipients' numbers, separated by ";".
 KW_EXPORT void KwFaxStub_SetNumbers(const char* list) {
     g_numbers.clear();

@@ -55,7 +55,8 @@ protected:
         live_ = reinterpret_cast<int (*)()>(reinterpret_cast<void*>(GetProcAddress(library_, "KwFaxStub_Live")));
         destination_ = reinterpret_cast<void (*)(const char*)>(
             reinterpret_cast<void*>(GetProcAddress(library_, "KwFaxStub_SetDestination")));
-        ASSERT_TRUE(set_ && calls_ && clear_ && live_ && destination_);
+        unended_ = reinterpret_cast<void (*)(int)>(reinterpret_cast<void*>(GetProcAddress(library_, "KwFaxStub_SetUnended")));
+        ASSERT_TRUE(set_ && calls_ && clear_ && live_ && destination_ && unended_);
         clear_();
     }
     void Set(const char* feature, const char* option) {
@@ -73,6 +74,7 @@ protected:
     void (*clear_)() = nullptr;
     int (*live_)() = nullptr;
     void (*destination_)(const char*) = nullptr;
+    void (*unended_)(int) = nullptr;
 };
 
 TEST_F(DFaxProxyTest, TheLibraryIsLoadedOnlyFromTheDriverFolderByItsPlainName) {
@@ -258,6 +260,43 @@ TEST_F(DFaxProxyTest, RecipientsAreCopiedIntoOneBlock) {
     Kwpf::FaxRecipientBlock none{block.data(), static_cast<DWORD>(block.size())};
     EXPECT_FALSE(Kwpf::SplitFaxRecipientList(&none, numbers));
     EXPECT_TRUE(numbers.empty());
+}
+
+TEST_F(DFaxProxyTest, TextsTheLibraryLeavesUnendedAreNotReadPastTheirEnd) {
+    // The list of numbers and the cover note come without their closing zeros, each filling as
+    // much as the driver may read: the copy leaves them out (no recipients, no note) and keeps
+    // the rest; the destination text is still taken.
+    InstallLibrary();
+    unended_(1);
+    HelpUIInfo ui(printer_, u"C:\\help.chm");
+    Kwpf::CDFaxHandlerProxy fax(&ui, &dm_);
+    std::string text;
+    Kwpf::FaxRecipientBlock holder;
+    ASSERT_EQ(fax.StartDocFaxEx(nullptr, text, &holder, nullptr), 1);
+    EXPECT_EQ(text, "@PJL SET JOBATTR=\"@DESE=0123\"\n");
+    ASSERT_NE(holder.block, nullptr);
+    EXPECT_EQ(holder.size, 72u + 10 * 2) << "the header and \"Recipient\" only";
+    const auto* header = reinterpret_cast<const Kwpf::FaxRecipientInfo*>(holder.block);
+    EXPECT_EQ(header->kind, 2u);
+    EXPECT_EQ(header->numbers, nullptr);
+    EXPECT_EQ(std::u16string(header->texts[0]), u"Recipient");
+    EXPECT_EQ(header->texts[3], nullptr);
+    std::vector<std::u16string> numbers;
+    EXPECT_FALSE(Kwpf::SplitFaxRecipientList(&holder, numbers));
+    EXPECT_TRUE(numbers.empty());
+    Kwpf::FreeFaxRecipientBlock(&holder);
+    EXPECT_EQ(live_(), 0) << "what the library gave is given back";
+
+    // A list whose closing zero is the last character the driver may read is whole; one a
+    // character longer is not read.
+    const size_t most = Kwpf::kMaxFaxTextBytes / 2;
+    for (const size_t units : {most, most + 1}) {
+        std::u16string list(units, u'7');
+        for (size_t i = 5; i < units; i += 6) list[i] = 0;
+        list[units - 2] = 0;
+        list[units - 1] = 0;
+        EXPECT_EQ(Kwpf::GetMultiSzSizeW(list.c_str()), units == most ? Kwpf::kMaxFaxTextBytes : 0u) << units;
+    }
 }
 
 }  // namespace

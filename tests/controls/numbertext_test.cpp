@@ -35,6 +35,14 @@ TEST(DecimalText, ParsesOrRefuses) {
         {u"1.5", 100, 2, u".", false, true, 150},   // padded to the digits of the scale
         {u"214748364.8", 10, 1, u".", false, false, 0},  // beyond int: refused, not wrapped
         {u"99999999999999999999", 1, 0, u".", false, false, 0},
+        // Seventeen digits times the scale go beyond 64 bits: refused, never wrapped to a small
+        // number (18446744073709552 x 1000 wraps to 384).
+        {u"18446744073709552", 1000, 3, u".", false, false, 0},
+        {u"-18446744073709552", 1000, 3, u".", false, false, 0},
+        {u"18446744073709552.001", 1000, 3, u".", false, false, 0},
+        {u"100000000000000000", 100, 2, u".", false, false, 0},
+        {u"2147483648", 1, 0, u".", false, false, 0},      // one above int
+        {u"-2147483648", 1, 0, u".", false, true, INT_MIN},  // int's own end is a number
         {u"1a", 10, 1, u".", false, false, 0},
     };
     for (const Row& row : rows) {

@@ -22,6 +22,9 @@
 #include "entry/oemui.h"
 #include "base/scramble.h"
 #include "outside/ddmsession.h"
+#include "outside/qrzhandler.h"
+#include "model/mgradapters.h"
+#include "settings/secwatermark.h"
 #include "watermark/wmuserdef.h"
 #include "outside/ddmdeviceadapters.h"
 #include "outside/devicemodelmgrddm.h"
@@ -656,6 +659,26 @@ TEST_F(DdmExchangeTest, ListItems) {
     EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAutoConfig, 0, address).result, -28);
     address[0] = '1';
     EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemAutoConfig, 0, address).result, -27);
+}
+
+TEST_F(DdmExchangeTest, SecurityWatermarkSettingsLargerThanTheProductGivesAreRefused) {
+    // An outside program's 16 MB block would go into the user's hive: refused, and what the
+    // exchange held stays; the largest block the product's own dialog may give is taken.
+    Connect();
+    ASSERT_EQ(Control(Kwpf::kDdmItemOpen).result, 1);
+    ASSERT_EQ(Control(Kwpf::kDdmItemLoad).result, 1);
+    std::vector<BYTE> largest(Kwpf::kQrzMaxSettingsSize, 'q');
+    ASSERT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemSecurityWatermark, 0, largest).result, 1);
+    std::vector<BYTE> huge(16u << 20, 'x');
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemSecurityWatermark, 0, huge).result, -10);
+    std::vector<BYTE> over(Kwpf::kQrzMaxSettingsSize + 1, 'x');
+    EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemSecurityWatermark, 0, over).result, -10);
+    EXPECT_EQ(SizeOf(Kwpf::kDdmItemSecurityWatermark), Kwpf::kQrzMaxSettingsSize);
+    ASSERT_EQ(Control(Kwpf::kDdmItemStore).result, 1);
+    Kwpf::CMgrQrzSettingSource source(Session()->GetManager());
+    Kwpf::CQrzInfo stored(&source);
+    ASSERT_TRUE(stored.Load(printer_, 2));
+    EXPECT_EQ(stored.GetData(), largest);
 }
 
 // The same exchange on the model's PCL printer.

@@ -24,7 +24,9 @@
 #include "bindings/dfaxproxy.h"
 #include "coreprinters.h"
 #include "doceventprinter.h"
+#include "description/dxdloader.h"
 #include "docevents/authprompt.h"
+#include "docevents/checkcontext.h"
 #include "docevents/docevent.h"
 #include "entry/oemui.h"
 #include "jobheader/jobheader.h"
@@ -422,6 +424,18 @@ const std::u16string kMsg109 =
     u"Enter the name under which the document is stored in the mailbox and print again. The job is cancelled.";
 const std::u16string kMsg110 = u"Enter a form name and print again. The job is cancelled.";
 
+TEST_F(JobChecksTest, AChecksLayoutIsIndexedOnlyWhenAMessageOrDialogNeedsIt) {
+    // The checks of an ordinary job read settings only: indexing the description's layout for
+    // each of them made the start of every document slow.
+    Kwpf::CCheckContext context(event_->GetManager(), Kwpf::CDXDSingleton::GetInstance()->GetDescription(printer_));
+    std::string type;
+    EXPECT_EQ(context.Data().GetOptionString("JobType", type), S_OK);
+    EXPECT_EQ(context.Section(), u"kwmf4500res.dll, kwmf4500res2.dll, kwmf4500msg.dll") << "the messages' strings";
+    EXPECT_FALSE(context.Layout().IsIndexed());
+    EXPECT_NE(context.Data().GetLayoutTypeID("DLG_D030_EnterUserDetails"), 0u) << "the user-details dialog";
+    EXPECT_TRUE(context.Layout().IsIndexed());
+}
+
 TEST_F(JobChecksTest, JobTypeKeptOnlyWhenTheDeviceHasWhatItNeeds) {
     struct Case {
         const char* type;
@@ -753,6 +767,43 @@ TEST_F(JobChecksTest, OneTimeFaxFileIsTakenOnlyFromTheTemporaryFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(KwPlat::MapPath(temp + u"faxdir")));
 }
 
+TEST(FaxControlLines, OnlyTheFaxJobsOwnSettingsAndCommentsAreKept) {
+    struct Row {
+        const char* line;
+        bool kept;
+    };
+    const Row rows[] = {
+        {"@PJL SET JOBATTR=\"@DESE=0123\"", true},
+        {"@PJL SET FAXNUMBER=\"0123\"", true},
+        {"@PJL  set  RESOLUTION=200", true},  // command words in any case, blanks between
+        {"@PJL COMMENT sent by the phone book", true},
+        {"@PJL SET NAME=\"@PJL ENTER LANGUAGE=PCL\"", true},  // a value, not a command
+        {"@PJL ENTER LANGUAGE=PCL", false},  // a language switch
+        {"@PJL enter language=pcl", false},
+        {"@PJL JOB NAME=\"x\"", false},  // job boundaries
+        {"@PJL EOJ", false},
+        {"@PJL EOJ NAME=\"x\"", false},
+        {"@PJL DEFAULT COPIES=99", false},  // the printer's own defaults and state
+        {"@PJL INITIALIZE", false},
+        {"@PJL RESET", false},
+        {"@PJL FSDELETE NAME=\"0:\\x\"", false},
+        {"@PJL RDYMSG DISPLAY=\"x\"", false},
+        {"@PJL SETX=1", false},  // no command of that name
+        {"@PJLSET X=1", false},
+        {"@PJL", false},
+        {"@pjl SET X=1", false},  // the prefix is upper case
+        {"@PJL SET X=\"\x1b%-12345X\"", false},  // an escape ends the header
+        {"SET X=1", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        const std::string line = row.line;
+        EXPECT_EQ(Kwpf::FilterFaxControlLines(line + "\r\n"), row.kept ? line + "\n" : "");
+    }
+    EXPECT_EQ(Kwpf::FilterFaxControlLines("@PJL SET A=1\n@PJL ENTER LANGUAGE=PCL\n@PJL SET B=2"),
+              "@PJL SET A=1\n@PJL SET B=2\n");
+}
+
 // ---- The fax library's dialog ----------------------------------------------------------------------
 
 // The sample device (with the fax cover sheet and the document monitor), a driver with a help
@@ -800,6 +851,12 @@ TEST_F(FaxDialogTest, TheDialogGivesTheMonitorLinesTheJobLinesAndTheRecipients) 
         {"accepted", "Ann Smith\n0123-4567\n@PJL SET JOBATTR=\"@DESE=0123\"\n\x1b%-12345X\n", 1, 1, 0, "Ann Smith",
          "0123-4567", "@PJL SET JOBATTR=\"@DESE=0123\"\n"},
         {"only one line", "Ann Smith", 1, 1, 0, "Ann Smith", "", ""},
+        // The library's text may switch the printer's language or end the job: only the fax
+        // job's own settings reach the PostScript job's header.
+        {"a language switch and job boundaries",
+         "Ann Smith\n0123-4567\n@PJL ENTER LANGUAGE=PCL\n@PJL SET JOBATTR=\"@DESE=0123\"\n@PJL EOJ\n"
+         "@PJL JOB NAME=\"x\"\n",
+         1, 1, 0, "Ann Smith", "0123-4567", "@PJL SET JOBATTR=\"@DESE=0123\"\n"},
         {"cancelled", "x\ny\n", 0, -1, ERROR_PRINT_CANCELLED, "", "", ""},
         {"failed", "x\ny\n", 5, -1, 0, "", "", ""},
     };

@@ -179,7 +179,10 @@ TEST_F(FavoriteImportExport, FilesThatCannotBeTakenAddNothing) {
                       KwPlat::PressOk(dlg);
                   }});
         ASSERT_EQ(Captions().size(), 1u);
-        EXPECT_NE(KwPlat::GetMessageBoxes()[0].text.find(file), std::u16string::npos);
+        EXPECT_EQ(Captions()[0], u"File Not Usable");
+        EXPECT_EQ(KwPlat::GetMessageBoxes()[0].text,
+                  u"The file \"" + std::u16string(file) +
+                      u"\" cannot be used: it is not of the required kind or not made for this printer.");
         EXPECT_EQ(KwPlat::GetFileDialogs().size(), 2u);
         EXPECT_EQ(lines.size(), 3u);
         EXPECT_EQ(All().size(), 3u);
@@ -212,6 +215,109 @@ TEST_F(FavoriteImportExport, AClashingNameIsSelectedAndOkWaitsForARename) {
     EXPECT_EQ(All(), (Names{u"Standard", u"Previous Settings", u"Cool Draft", u"Trip", u"Trip 2"}));
     EXPECT_EQ(Stored(u"Trip", "ColorBalance"), u"Cool");
     EXPECT_EQ(Stored(u"Trip 2", "ColorBalance"), u"Warm");
+}
+
+TEST_F(FavoriteImportExport, AFileHoldingMoreThanASavedSettingCanIsRefusedAndSaysSo) {
+    // A 5 MB header text (the setting holds 64 characters) would be stored as a 10 MB entry of
+    // the user's hive: the file is refused whole, by its size or by its value's length, and the
+    // message says why. A header text of its setting's length is taken.
+    struct Case {
+        const char* what;
+        size_t length;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"5 MB header text", 5u << 20, false},
+        {"header text beyond what its setting holds", 5000, false},
+        {"header text of its setting's length", 64, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& name : All()) Kwpf::CUICmd_Favorite(&data_).Delete(name);
+        KwPlat::ClearMessageBoxes();
+        KwPlat::ClearAnswers();
+        ExportFile(Path(u"huge.qsv"), u"Huge", {{"HeaderText", std::u16string(c.length, u'H')}});
+        KwPlat::AnswerFileDialog(Path(u"huge.qsv"));
+        KwPlat::CancelFileDialog();  // after a refusal the dialog comes again: cancelled
+        Names lines;
+        RunDialog(kDialog, {[&](HWND dlg) {
+                      Select(dlg, 0);
+                      Press(dlg, kImport);
+                      lines = ListLines(dlg);
+                      KwPlat::PressOk(dlg);
+                  }});
+        const auto boxes = KwPlat::GetMessageBoxes();
+        if (c.taken) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(Stored(u"Huge", "HeaderText"), std::u16string(64, u'H'));
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, u"Saved Settings");
+        EXPECT_EQ(boxes[0].text, u"\"huge.qsv\" was not imported: it holds more than a saved setting can.");
+        EXPECT_EQ(lines.size(), 3u);
+        EXPECT_EQ(All().size(), 3u) << "nothing stored";
+    }
+}
+
+TEST_F(FavoriteImportExport, AWatermarkPictureOffThisComputersDrivesIsLeftOutAndSaid) {
+    // On a server the picture would be fetched with the user's logon at every print; a relative
+    // path leads wherever the driver stands. The entry is taken without it, and the user is told.
+    struct Case {
+        const char16_t* path;
+        bool kept;
+    };
+    const Case cases[] = {
+        {u"\\\\server\\share\\x.bmp", false},
+        {u"..\\..\\..\\..\\etc\\passwd", false},
+        {u"C:\\Users\\User\\Pictures\\logo.bmp", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Kwpf::WStringToUtf8(c.path));
+        for (const auto& name : All()) Kwpf::CUICmd_Favorite(&data_).Delete(name);
+        KwPlat::ClearMessageBoxes();
+        KwPlat::ClearAnswers();
+        ExportFile(Path(u"mark.qsv"), u"Marked", {{"wmBitmap", c.path}, {"ColorBalance", u"Warm"}});
+        KwPlat::AnswerFileDialog(Path(u"mark.qsv"));
+        RunDialog(kDialog, {[&](HWND dlg) {
+                      Press(dlg, kImport);
+                      KwPlat::PressOk(dlg);
+                  }});
+        const auto boxes = KwPlat::GetMessageBoxes();
+        EXPECT_EQ(Stored(u"Marked", "ColorBalance"), u"Warm");
+        EXPECT_EQ(Stored(u"Marked", "wmBitmap"), c.kept ? std::u16string(c.path) : u"<default>");
+        if (c.kept) {
+            EXPECT_TRUE(boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, u"Saved Settings");
+        EXPECT_EQ(boxes[0].text,
+                  u"The watermark picture of \"Marked\" is not a file on this computer's drives and was left out.");
+    }
+}
+
+TEST_F(FavoriteImportExport, AFileBearingABuiltInEntrysNameIsRefusedAndSaysWhy) {
+    // With Standard selected the user imports a file whose saved setting is called Standard: a
+    // copy of that name could be neither renamed (the name box is dimmed for a built-in name)
+    // nor stored, and OK would lose it. The import says why it does not take the file.
+    ExportFile(Path(u"standard.qsv"), u"Standard", {{"ColorBalance", u"Warm"}});
+    KwPlat::AnswerFileDialog(Path(u"standard.qsv"));
+    KwPlat::CancelFileDialog();  // the dialog comes again: cancelled
+    Names lines;
+    RunDialog(kDialog, {[&](HWND dlg) {
+                  Select(dlg, 0);
+                  Press(dlg, kImport);
+                  lines = ListLines(dlg);
+                  KwPlat::PressOk(dlg);
+              }});
+    const auto boxes = KwPlat::GetMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, u"Saved Settings");
+    EXPECT_EQ(boxes[0].text, u"\"Standard\" is the name of a built-in saved setting: the file's setting was not imported.");
+    EXPECT_EQ(KwPlat::GetFileDialogs().size(), 2u);
+    EXPECT_EQ(lines, (Names{u"Standard", u"Previous Settings", u"Cool Draft"}));
+    EXPECT_EQ(All(), (Names{u"Standard", u"Previous Settings", u"Cool Draft"}));
 }
 
 // The tree's lines, depth first.

@@ -10,10 +10,12 @@
 #include <cstring>
 #include <vector>
 
+#include "base/strutil.h"
 #include "bmpfixture.h"
 #include "docevents/docevent.h"
 #include "pagecontent/wmlayout.h"
 #include "pagecontent/wmoverlay.h"
+#include "watermark/wminfo.h"
 #include "pagefake.h"
 #include "testmachine.h"
 
@@ -216,6 +218,35 @@ TEST_F(RecordedDC, BitmapTilesColumnByColumn) {
     KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\wm\\tile.bmp"), KwPageTest::MakeBmp(spec));
     EXPECT_TRUE(layout.DrawBitmapItems(hdc_, Page(1000, 500), 300, 0, u"C:\\wm\\tile.bmp", false, 100, 0, false, 100));
     EXPECT_TRUE(escapes_.empty());
+}
+
+TEST_F(RecordedDC, ABitmapNamedByANetworkOrRelativePathIsNotOpened) {
+    // An application's DEVMODE names the bitmap: on a server, the file would be fetched with the
+    // user's logon; relative, it is looked for wherever the process stands. Neither is drawn,
+    // and the page goes on; the same picture on the computer's drive is drawn.
+    KwPageTest::BmpSpec spec;
+    spec.width = 96;
+    spec.height = 96;
+    spec.pixels.assign(96 * 96 * 3, '\x40');
+    const std::string bmp = KwPageTest::MakeBmp(spec);
+    const std::u16string paths[] = {u"\\\\server\\share\\tile.bmp", u"wm\\..\\wm\\tile.bmp", u"C:\\wm\\tile.bmp"};
+    KwTest::WriteHostFile(KwPlat::MapPath(paths[0]), bmp);
+    KwTest::WriteHostFile(KwPlat::MapPath(paths[2]), bmp);
+    SetCurrentDirectoryW(u"C:\\");
+    PageMgr settings;
+    settings.values["wmScale"] = "100";
+    settings.devmodeValues["ColorMode"] = "Color";
+    CWatermarkOverlay overlay(&settings, nullptr, hdc_);
+    CWatermarkLayout layout(&settings, nullptr, 0);
+    WatermarkDesc desc{};
+    desc.density = 100;
+    for (const std::u16string& path : paths) {
+        SCOPED_TRACE(WStringToUtf8(path));
+        settings.values["wmBitmap"] = WStringToUtf8(path);
+        escapes_.clear();
+        EXPECT_TRUE(overlay.DrawBitmapMark(layout, Page(1000, 500), 300, desc, 0, 0));
+        EXPECT_EQ(escapes_.size(), path == paths[2] ? 8u : 0u) << "copies placed";
+    }
 }
 
 }  // namespace

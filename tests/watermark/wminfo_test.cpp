@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "base/strutil.h"
 #include "testmachine.h"
 #include "watermark/wminfo.h"
 #include "wmfakemgr.h"
@@ -199,6 +200,47 @@ TEST_F(WatermarkInfoTest, StoringWritesWhatItCanAndReportsAnyWrite) {
     EXPECT_FALSE(CWatermarkInfo(nullptr).StoreToSettings());
     WatermarkDesc desc;
     EXPECT_FALSE(CWatermarkInfo(nullptr).GetDesc(desc));
+}
+
+TEST_F(WatermarkInfoTest, OnlyFullPathsOnTheComputersDrivesNameABitmapThatIsOpened) {
+    // Existing things for the cases that look at the path's target.
+    KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Users\\User\\Pictures\\logo.bmp"), "BM");
+    KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Users\\User\\Pictures\\Folder.bmp\\x"), "BM");
+    struct Row {
+        const char16_t* path;
+        bool allowed;
+    };
+    const Row rows[] = {
+        {u"C:\\Users\\User\\Pictures\\logo.bmp", true},
+        {u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kwmf4500_logo.bmp", true},
+        {u"d:/art/logo 2.bmp", true},  // not there: the path is fine, the read fails later
+        {u"\\\\server\\share\\x.bmp", false},  // a network path hands over the user's logon
+        {u"//server/share/x.bmp", false},
+        {u"\\\\?\\C:\\x.bmp", false},
+        {u"\\\\.\\C:\\x.bmp", false},
+        {u"\\\\?\\UNC\\server\\share\\x.bmp", false},
+        {u"..\\..\\..\\..\\etc\\passwd", false},  // relative: wherever the process stands
+        {u"logo.bmp", false},
+        {u"\\logo.bmp", false},
+        {u"C:logo.bmp", false},
+        {u"C:\\Users\\..\\..\\x.bmp", false},
+        {u"C:\\Users\\.\\x.bmp", false},
+        {u"C:\\Users\\.. \\x.bmp", false},  // Windows reads ".. " as ".."
+        {u"C:\\Users\\\\x.bmp", false},
+        {u"C:\\x.bmp:stream", false},
+        {u"C:\\x\\CON", false},  // a device, in every folder
+        {u"C:\\x\\lpt1.bmp", false},
+        {u"C:\\x\\*.bmp", false},
+        {u"C:\\Users\\User\\Pictures\\Folder.bmp", false},  // a folder
+        {u"C:\\Users\\User\\Pictures\\", false},
+        {u"", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(WStringToUtf8(row.path));
+        EXPECT_EQ(IsWatermarkBitmapPathAllowed(row.path), row.allowed);
+    }
+    EXPECT_FALSE(IsWatermarkBitmapPathAllowed(u"C:\\" + std::u16string(258, u'a'))) << "longer than the record";
+    EXPECT_TRUE(IsWatermarkBitmapPathAllowed(u"C:\\" + std::u16string(257, u'a'))) << "260 characters";
 }
 
 }  // namespace

@@ -26,8 +26,15 @@ Fn Resolve(HMODULE module, const char* name) {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
+// The library hands its texts over as bare addresses: a text or list is read only as far as the
+// most it may take, and one not ended within that is not read at all (0 bytes).
+constexpr size_t kMaxFaxTextUnits = kMaxFaxTextBytes / sizeof(char16_t);
+
 DWORD TextBytes(const char16_t* text) {
-    return static_cast<DWORD>((std::char_traits<char16_t>::length(text) + 1) * sizeof(char16_t));
+    for (size_t i = 0; i < kMaxFaxTextUnits; ++i) {
+        if (text[i] == 0) return static_cast<DWORD>((i + 1) * sizeof(char16_t));
+    }
+    return 0;
 }
 
 // The texts of the record in field order (the list first).
@@ -180,22 +187,31 @@ uint32_t CDFaxHandlerProxy::GetStartDocFaxExFlags() {
 
 DWORD GetMultiSzSizeW(const char16_t* list) {
     if (!list) return 0;
-    DWORD bytes = 0;
-    while (*list) {
-        const DWORD text = TextBytes(list);
-        bytes += text;
-        list += text / sizeof(char16_t);
+    // The list ends at the first empty text, that is at two zeros in a row (or a zero first).
+    for (size_t i = 0; i < kMaxFaxTextUnits; ++i) {
+        if (list[i] == 0 && (i == 0 || list[i - 1] == 0)) {
+            return static_cast<DWORD>((i == 0 ? 1 : i + 1) * sizeof(char16_t));
+        }
     }
-    return bytes + sizeof(char16_t);
+    return 0;
 }
+
+namespace {
+
+// The bytes of the record's field `index` (the list first), 0 when it is absent or not ended.
+DWORD FieldBytes(const char16_t* const fields[8], int index) {
+    if (!fields[index]) return 0;
+    return index == 0 ? GetMultiSzSizeW(fields[index]) : TextBytes(fields[index]);
+}
+
+}  // namespace
 
 DWORD GetFaxRecipientInfoSize(const FaxRecipientInfo* record) {
     if (!record) return 0;
+    const char16_t* fields[8];
+    Fields(record, fields);
     DWORD size = sizeof(FaxRecipientInfo);
-    if (record->numbers) size += GetMultiSzSizeW(record->numbers);
-    for (const char16_t* text : record->texts) {
-        if (text) size += TextBytes(text);
-    }
+    for (int i = 0; i < 8; ++i) size += FieldBytes(fields, i);
     return size;
 }
 
@@ -213,8 +229,9 @@ bool CopyFaxRecipientInfo(const FaxRecipientInfo* record, BYTE* block, DWORD siz
     DWORD offset = sizeof(FaxRecipientInfo);
     bool fits = true;
     for (int i = 0; i < 8 && fits; ++i) {
-        if (!fields[i]) continue;
-        const DWORD bytes = i == 0 ? GetMultiSzSizeW(fields[i]) : TextBytes(fields[i]);
+        // A field that is not ended stays null in the copy: it counts as absent.
+        const DWORD bytes = FieldBytes(fields, i);
+        if (bytes == 0) continue;
         if (bytes > size - offset) {
             fits = false;
             break;

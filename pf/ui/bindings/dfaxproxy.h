@@ -17,6 +17,9 @@ class IDeviceModelMgr;
 
 // The buffer the dialog writes the destination text into; on entry it holds the phone book's key.
 constexpr DWORD kFaxDialogBufferSize = 25712;
+// The most bytes a text or the list of numbers of the recipient record may take, its ending
+// zeros included: no more than the library's dialog exchanges with the driver.
+constexpr DWORD kMaxFaxTextBytes = kFaxDialogBufferSize;
 
 // The recipient record as the library fills it (72 bytes): four header fields, the list of
 // numbers (texts each ended by a zero, the list by an empty text) and seven texts.
@@ -81,9 +84,12 @@ private:
     DFaxLibrary* library_;
 };
 
+// A text or list of the record that does not end within kMaxFaxTextBytes is left out of the copy
+// (its field null), as if the library had given none.
 bool CopyFaxRecipientInfo(const FaxRecipientInfo* record, BYTE* block, DWORD size);
 DWORD GetFaxRecipientInfoSize(const FaxRecipientInfo* record);
-// Bytes of a list of texts: each text with its zero, then the final zero.
+// Bytes of a list of texts: each text with its zero, then the final zero; 0 for a null list or
+// one that does not end within kMaxFaxTextBytes.
 DWORD GetMultiSzSizeW(const char16_t* list);
 bool SplitFaxRecipientList(const FaxRecipientBlock* holder, std::vector<std::u16string>& numbers);
 // Moves a holder's block into a byte vector, its texts' addresses pointing into the vector's

@@ -81,4 +81,10 @@ bool LoadPrinterDll() {
 
 HMODULE GetPrinterDllModule() { return g_plugIn; }
 
+void UnloadPrinterDll() {
+    if (g_plugIn) FreeLibrary(g_plugIn);
+    g_plugIn = nullptr;
+    g_entry = nullptr;
+}
+
 }  // namespace Kwpf

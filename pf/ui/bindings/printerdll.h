@@ -25,5 +25,8 @@ int BuildPrinterDllPath(std::u16string& path, const std::u16string& name);
 bool LoadPrinterDll();
 // The loaded plug-in (its resources), or null.
 HMODULE GetPrinterDllModule();
+// Frees the plug-in, so that the next LoadPrinterDll loads it afresh (a fuzz target reads each
+// input's file this way).
+void UnloadPrinterDll();
 
 }  // namespace Kwpf

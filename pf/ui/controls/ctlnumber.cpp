@@ -103,6 +103,9 @@ bool ParseIntegerText(const std::u16string& text, int& value) {
 bool ParseDecimalText(const std::u16string& text, int& value, int scale, int decimals, const std::u16string& separator,
                       bool acceptExtraDecimals) {
     if (scale <= 0 || text.empty()) return false;
+    // A whole part beyond any int is out of range whatever the scale; refused before it is
+    // multiplied, the product of the rest stays within 64 bits (2^31 times an int scale).
+    constexpr long long kMaxWhole = static_cast<long long>(INT_MAX) + 1;
     const size_t sep = separator.empty() ? std::u16string::npos : text.find(separator);
     if (sep != std::u16string::npos && !acceptExtraDecimals &&
         static_cast<long long>(text.size() - sep - separator.size()) > decimals) {
@@ -112,7 +115,7 @@ bool ParseDecimalText(const std::u16string& text, int& value, int scale, int dec
     long long result = 0;
     if (sep == std::u16string::npos) {
         long long n = 0;
-        if (!ParseDigits(negative ? text.substr(1) : text, n)) return false;
+        if (!ParseDigits(negative ? text.substr(1) : text, n) || n > kMaxWhole) return false;
         result = n * scale;
     } else {
         if (sep == 0) return false;
@@ -120,7 +123,7 @@ bool ParseDecimalText(const std::u16string& text, int& value, int scale, int dec
         std::u16string whole = text.substr(0, sep);
         if (negative) whole.erase(0, 1);
         long long n = 0;
-        if (!whole.empty() && !ParseDigits(whole, n)) return false;
+        if (!whole.empty() && (!ParseDigits(whole, n) || n > kMaxWhole)) return false;
         std::u16string fraction = text.substr(sep + separator.size());
         for (char16_t c : fraction) {
             if (c < u'0' || c > u'9') return false;

@@ -65,8 +65,8 @@ bool IsAccountPopupNeeded(IDeviceModelMgr* manager, const std::string& jobType);
 // Shows the user-details dialog over the data manager's settings; its result (1 OK, 2 Cancel;
 // 2 when it cannot be shown). Anything but OK shows message 76.
 int ShowEnterUserDetailsDialog(IDataMgr* dataMgr, HWND parent);
-// The fax control lines of a one-time file: only lines beginning with "@PJL" made of printable
-// characters, each ended by a line feed.
+// The fax control lines of the fax library's text or a one-time file: only the "@PJL SET" and
+// "@PJL COMMENT" lines made of printable characters, each ended by a line feed.
 std::string FilterFaxControlLines(const std::string& text);
 // Whether a one-time fax file path names a plain file directly inside the temporary folder.
 bool IsOneTimeFaxFilePath(const std::u16string& path, const std::u16string& tempFolder);

@@ -91,16 +91,81 @@ std::u16string StringSection(IDataMgr* dataMgr) {
     return section;
 }
 
+bool CLazyLayoutHandler::Init(CDeviceDescription_PlugIn* description, ICurrentOptionSource* settings) {
+    description_ = description;
+    settings_ = settings;
+    layout_.reset();
+    root_.reset();
+    access_.reset();
+    return true;
+}
+
+CRootInterpreter& CLazyLayoutHandler::Root() {
+    if (!root_) {
+        access_ = std::make_unique<CDXDLayoutAccess>(description_);
+        root_ = std::make_unique<CRootInterpreter>(access_.get(), settings_);
+    }
+    return *root_;
+}
+
+ILayoutHandler& CLazyLayoutHandler::Layout() {
+    if (!layout_) {
+        auto layout = std::make_unique<CLayoutHandler>();
+        layout->Init(description_, settings_);
+        layout_ = std::move(layout);
+    }
+    return *layout_;
+}
+
+bool CLazyLayoutHandler::EnumResourceDlls(std::list<std::string>& names) { return Root().EnumResourceDlls(names); }
+bool CLazyLayoutHandler::GetDefaultResourceDll(const std::string& kind, std::u16string& dllList) {
+    return Root().GetDefaultResourceDll(kind, dllList);
+}
+bool CLazyLayoutHandler::EnumTopLevels(const std::string& root, std::list<std::string>& names) {
+    return Layout().EnumTopLevels(root, names);
+}
+bool CLazyLayoutHandler::EnumTabs(const std::string& root, std::list<std::string>& names) {
+    return Layout().EnumTabs(root, names);
+}
+bool CLazyLayoutHandler::EnumLayoutUnique(const std::string& name, std::list<std::string>& names, bool unique) {
+    return Layout().EnumLayoutUnique(name, names, unique);
+}
+bool CLazyLayoutHandler::EnumLayout(const std::string& name, std::list<std::string>& names, bool ordered) {
+    return Layout().EnumLayout(name, names, ordered);
+}
+bool CLazyLayoutHandler::GetResource(const std::string& name, const std::string& attribute, std::u16string& library,
+                                     DWORD& number) {
+    return Layout().GetResource(name, attribute, library, number);
+}
+bool CLazyLayoutHandler::GetFeature(const std::string& name, std::string& feature) {
+    return Layout().GetFeature(name, feature);
+}
+bool CLazyLayoutHandler::GetFeatures(const std::string& name, std::vector<std::string>& features) {
+    return Layout().GetFeatures(name, features);
+}
+DWORD CLazyLayoutHandler::GetLayoutTypeID(const std::string& name) { return Layout().GetLayoutTypeID(name); }
+std::string CLazyLayoutHandler::GetLayoutAttrID(const std::string& keyword, const std::string& name) {
+    return Layout().GetLayoutAttrID(keyword, name);
+}
+DWORD CLazyLayoutHandler::GetLayoutLevel(const std::string& name) { return Layout().GetLayoutLevel(name); }
+
 CCheckContext::CCheckContext(CDeviceModelMgr& manager, CDeviceDescription_PlugIn* description)
-    : options_(&manager), parent_(GetActiveWindow()) {
+    : options_(&manager), layout_(description, &options_), parent_(GetActiveWindow()) {
     data_.SetDeviceModelMgr(&manager);
     if (description) {
-        if (layout_.Init(description, &options_)) data_.SetLayoutHandler(&layout_);
+        data_.SetLayoutHandler(&layout_);
         resources_ = std::make_unique<CResourceHandler>(description->GetBaseFolder());
         data_.SetResourceHandler(resources_.get());
         data_.SetDeviceDescription(description);
-        section_ = StringSection(&data_);
     }
+}
+
+const std::u16string& CCheckContext::Section() {
+    if (!sectionRead_) {
+        section_ = data_.GetLayoutHandler() ? StringSection(&data_) : std::u16string();
+        sectionRead_ = true;
+    }
+    return section_;
 }
 
 // ---- Shared helpers ------------------------------------------------------------------------------
@@ -142,6 +207,28 @@ int ShowEnterUserDetailsDialog(IDataMgr* dataMgr, HWND parent) {
     return result == IDOK ? IDOK : IDCANCEL;
 }
 
+namespace {
+
+// A fax job's lines set its own attributes ("@PJL SET ...") or say something to whoever reads
+// the job ("@PJL COMMENT ..."). Every other command is refused: a language switch (ENTER) or a
+// job boundary (JOB, EOJ) in the header would end or replace the job the driver makes, and the
+// rest change the printer's defaults, files or display.
+bool IsFaxJobCommand(const std::string& line) {
+    static const char* const kAllowed[] = {"SET", "COMMENT"};
+    if (line.compare(0, 5, "@PJL ") != 0) return false;
+    const size_t start = line.find_first_not_of(' ', 5);
+    if (start == std::string::npos) return false;
+    size_t end = line.find(' ', start);
+    if (end == std::string::npos) end = line.size();
+    const std::string word = ToUpperAsciiA(line.substr(start, end - start));
+    for (const char* allowed : kAllowed) {
+        if (word == allowed) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string FilterFaxControlLines(const std::string& text) {
     std::string out;
     size_t at = 0;
@@ -151,7 +238,7 @@ std::string FilterFaxControlLines(const std::string& text) {
         std::string line = text.substr(at, end - at);
         at = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.compare(0, 4, "@PJL") != 0) continue;
+        if (!IsFaxJobCommand(line)) continue;
         bool printable = true;
         for (unsigned char c : line) {
             // Control characters (an escape, a carriage return, a NUL) could end the job

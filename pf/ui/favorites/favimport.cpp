@@ -19,6 +19,7 @@
 #include "model/defaultfolder.h"
 #include "model/devicemodelmgr.h"
 #include "model/settingrules.h"
+#include "watermark/wminfo.h"
 
 namespace Kwpf {
 
@@ -32,6 +33,15 @@ constexpr UINT kWrongFileCaption = 4093;
 constexpr UINT kWrongFileText = 4094;
 constexpr UINT kExportFailedCaption = 48010;
 constexpr UINT kExportFailedText = 61500;
+// A file too large to be a saved setting (caption, text with the file name).
+constexpr UINT kTooLargeCaption = 48010;
+constexpr UINT kTooLargeText = 61506;
+// A file whose saved setting bears a built-in entry's name (caption, text with the name).
+constexpr UINT kBuiltInNameCaption = 48010;
+constexpr UINT kBuiltInNameText = 61508;
+// A watermark picture that is not a file of this computer's drives (caption, text with the name).
+constexpr UINT kBitmapRefusedCaption = 48010;
+constexpr UINT kBitmapRefusedText = 61507;
 constexpr UINT kTitleSuffixFileButton = 4;
 const char kForbiddenInFileName[] = "\\/:,;*?\"<>|";
 const char16_t kExportExtension[] = u"qsv";
@@ -78,6 +88,18 @@ bool CFavoriteFromFile::DeleteEntry(const std::string& feature) {
 
 ImportCheckResult CheckImportedFavorite(IDataMgr* dataMgr, HWND parent, FavoriteCacheEntry& entry) {
     ImportCheckResult result;
+    // The file may come from anywhere: a watermark picture it names on another computer, or by
+    // a path relative to wherever the driver happens to stand, is not taken.
+    auto bitmap = entry.values.find("wmBitmap");
+    if (bitmap != entry.values.end() && !bitmap->second.empty() && !IsWatermarkBitmapPathAllowed(bitmap->second)) {
+        LogRefusedWatermarkBitmap(bitmap->second, "imported saved setting");
+        entry.values.erase(bitmap);
+        result.bitmapRefused = true;
+        if (parent) {
+            CCstMessage_10(dataMgr, StringSectionOf(dataMgr), parent, entry.displayName)
+                .ShowFor(kBitmapRefusedCaption, kBitmapRefusedText);
+        }
+    }
     CUICmd_Favorite store(dataMgr);
     FeatureList features = store.GetSharedState();
     store.FilterHeaderFooterFeatures(features);
@@ -171,10 +193,21 @@ bool CButton_FavoriteFileRead::ImportFile() {
         const std::u16string path = !chosenFolder.empty() && !chosenName.empty() ? chosenFolder + chosenName : u"";
         CFavoriteINIFileInfo file(path, m_dataMgr);
         auto* entry = new (std::nothrow) FavoriteCacheEntry;
-        // A file of another model, or one that cannot be read whole, adds nothing.
+        // A file of another model, or one that cannot be read whole, adds nothing; nor does one
+        // larger than a saved setting can be, which says so.
         if (!entry || path.empty() || !file.IsFileForThisModel() || !file.Read(*entry)) {
             delete entry;
-            CCstMessage_10(m_dataMgr, section, m_hDlg, chosenName).ShowFor(kWrongFileCaption, kWrongFileText);
+            const bool tooLarge = file.IsTooLarge();
+            CCstMessage_10(m_dataMgr, section, m_hDlg, chosenName)
+                .ShowFor(tooLarge ? kTooLargeCaption : kWrongFileCaption, tooLarge ? kTooLargeText : kWrongFileText);
+            continue;
+        }
+        // A built-in entry's name could neither be changed in the editor nor stored: the copy
+        // would be lost at OK. The file is refused, and the user told why.
+        if (m_cache->GetStore().IsDefaultName(entry->displayName)) {
+            const std::u16string name = entry->displayName;
+            delete entry;
+            CCstMessage_10(m_dataMgr, section, m_hDlg, name).ShowFor(kBuiltInNameCaption, kBuiltInNameText);
             continue;
         }
         const bool clash = m_cache->Contains(entry->displayName);

@@ -10,6 +10,7 @@
 #include "base/spoolinfo.h"
 #include "base/strutil.h"
 #include "model/datamgr.h"
+#include "model/lightsettings.h"
 #include "model/settingrules.h"
 
 namespace Kwpf {
@@ -157,7 +158,18 @@ void CFavoriteINIFileInfo::ParseSectionPairs(const std::u16string& section,
     }
 }
 
+size_t CFavoriteINIFileInfo::ValueLimit(const std::string& feature) {
+    std::vector<std::string> type;
+    if (FAILED(dataMgr_->GetFeatureAttributeList(feature, "*DataType:", type)) || type.empty()) {
+        return kMinFavoriteValueChars;
+    }
+    // A block is written as two hexadecimal digits a byte; a text takes at most a character a byte.
+    return std::max<size_t>(kMinFavoriteValueChars, 2 * size_t{CDMLiteAccess::DataTypeSize(type.front())});
+}
+
 bool CFavoriteINIFileInfo::Read(FavoriteCacheEntry& entry) {
+    tooLarge_ = GetFileSizeByName(path_.c_str()) > kMaxFavoriteFileBytes;
+    if (tooLarge_) return false;
     std::vector<std::string> maxLength;
     unsigned limit = 0;
     if (SUCCEEDED(dataMgr_->GetFeatureAttributeList("FavoriteNameEdit", "*MaxLength:", maxLength)) &&
@@ -192,12 +204,16 @@ bool CFavoriteINIFileInfo::Read(FavoriteCacheEntry& entry) {
                 if (i > 0) entry.comment += kLineBreak;
                 entry.comment += HexDecodeWide(pairs[i].second);
             }
+            tooLarge_ = entry.comment.size() > ValueLimit("FavoriteCommentEdit");
+            if (tooLarge_) return false;
             continue;
         }
         if (pairs.empty()) continue;
         const std::string feature = WStringToUtf8(section);
         std::u16string value = pairs.front().second;
         if (IsEncryptFeature(dataMgr_, feature)) value = Utf8ToWString(UnscrambleFromBase64(WStringToUtf8(value)));
+        tooLarge_ = value.size() > ValueLimit(feature);
+        if (tooLarge_) return false;
         entry.values[feature] = value;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "model/datamgr.h"
 #include "model/settingrules.h"
 #include "outside/ddmsession.h"
+#include "outside/qrzhandler.h"
 #include "settings/secwatermark.h"
 #include "watermark/wmpredef.h"
 #include "watermark/wmuserdef.h"
@@ -137,7 +138,8 @@ int32_t CDdmEscapeSession::SecurityWatermarkItem(const Request& request) {
     if (request.head->kind != kDdmRequestSet) {
         return AnswerBytes(request.head, request.data, request.size, securityWatermark_);
     }
-    if (request.size == 0) return kDdmFailed;
+    // No more than the product itself may hand over: the block goes into the user's hive.
+    if (request.size == 0 || request.size > kQrzMaxSettingsSize) return kDdmFailed;
     securityWatermark_.assign(request.data, request.data + request.size);
     return kDdmOk;
 }

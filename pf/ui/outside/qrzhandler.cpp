@@ -18,8 +18,6 @@ namespace {
 constexpr uint32_t kRecordSize = sizeof(QrzDriverSetting);
 // Public numbers are 16-bit: no list holds more records.
 constexpr int32_t kQrzMaxRecords = 0x10000;
-// The largest settings block taken from the product.
-constexpr int32_t kQrzMaxSettingsSize = 1 << 20;
 
 // Releases the product handle of one operation on every path.
 class HandleScope {
@@ -184,7 +182,7 @@ int32_t CQrzHandler::ShowSettingsDialog(HWND parent) {
     }
     // The buffer's size comes from the product: checked before anything is allocated.
     const int32_t size = KwqrzGetSizeOfSettings(handle);
-    if (size < 0 || size > kQrzMaxSettingsSize) return kQrzDialogNotShown;
+    if (size < 0 || static_cast<uint32_t>(size) > kQrzMaxSettingsSize) return kQrzDialogNotShown;
     std::vector<BYTE> buffer(static_cast<size_t>(size), 0);
     int32_t inUse = 0;
     const int32_t result = KwqrzDisplayUI(handle, parent, buffer.empty() ? nullptr : buffer.data(), size, &inUse);

@@ -19,6 +19,9 @@ class IDeviceModelMgr;
 
 // The product's dialog was not shown.
 constexpr int32_t kQrzDialogNotShown = 2;
+// The largest settings block the driver keeps for the product, however it comes (the product's
+// dialog, an outside program's exchange).
+constexpr uint32_t kQrzMaxSettingsSize = 1u << 20;
 // The string of the description's strings that holds the product's language number.
 constexpr UINT kQrzLanguageIdString = 8308;
 

@@ -77,6 +77,11 @@ bool CWatermarkOverlay::DrawBitmapMark(CWatermarkLayout& layout, const PclPageRe
     std::u16string file;
     if (FAILED(settings_->GetOptionW("wmBitmap", file))) return false;
     if (file.empty()) return true;
+    // Drawn as a file that cannot be read: nothing, and the page goes on.
+    if (!IsWatermarkBitmapPathAllowed(file)) {
+        LogRefusedWatermarkBitmap(file, "printed watermark");
+        return true;
+    }
     int scale = 0;
     std::string options;
     if (FAILED(settings_->GetOptionInt("wmScale", scale)) || FAILED(settings_->GetOptionString("WatermarkOptions", options))) {

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <locale.h>
 
+#include "base/debuglog.h"
 #include "base/strutil.h"
 #include "model/devicemodelmgr.h"
 #include "uihost/hosttime.h"
@@ -117,6 +118,61 @@ bool CWatermarkInfo::FormatTimeStamp(WCHAR* text, size_t capacity) {
     const int number = WatermarkTimeFormatFromName(name);
     if (number < 0) return false;
     return FormatWatermarkTime(WatermarkTimeFormatPattern(number), text, capacity);
+}
+
+namespace {
+
+constexpr DWORD kAttributeReparsePoint = 0x400;
+
+// The names Windows keeps for devices in every folder ("CON", "LPT1.bmp" ...).
+bool IsDeviceName(const std::u16string& part) {
+    std::string base;
+    for (char16_t c : part.substr(0, part.find(u'.'))) {
+        if (c > 0x7F) return false;
+        base += static_cast<char>(c >= u'a' && c <= u'z' ? c - 0x20 : c);
+    }
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    static const char* const kNames[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (const char* name : kNames) {
+        if (base == name) return true;
+    }
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+           base[3] >= '0' && base[3] <= '9';
+}
+
+}  // namespace
+
+bool IsWatermarkBitmapPathAllowed(const std::u16string& path) {
+    if (path.size() < 4 || path.size() >= static_cast<size_t>(kWmBitmapUnits)) return false;
+    const char16_t drive = path[0];
+    if (!((drive >= u'A' && drive <= u'Z') || (drive >= u'a' && drive <= u'z')) || path[1] != u':' ||
+        (path[2] != u'\\' && path[2] != u'/')) {
+        return false;
+    }
+    size_t start = 3;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of(u"\\/", start);
+        if (end == std::u16string::npos) end = path.size();
+        const std::u16string part = path.substr(start, end - start);
+        // Empty parts ("C:\\x" or a trailing separator) and parts of dots and blanks, which
+        // Windows reads as "." or "..".
+        if (part.find_first_not_of(u". ") == std::u16string::npos) return false;
+        for (char16_t c : part) {
+            if (c < 0x20 || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' || c == u'|') {
+                return false;
+            }
+        }
+        if (IsDeviceName(part)) return false;
+        start = end + 1;
+    }
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES ||
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | kAttributeReparsePoint)) == 0;
+}
+
+void LogRefusedWatermarkBitmap(const std::u16string& path, const char* from) {
+    CLog() << "The watermark bitmap \"" << WStringToUtf8(path) << "\" (" << from
+           << ") is not a file of this computer's drives: it is not opened.\n";
 }
 
 bool CWatermarkInfo::LoadFromSettings() {

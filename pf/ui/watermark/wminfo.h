@@ -46,6 +46,15 @@ const char* WatermarkPositionName(int position);
 int WatermarkBorderFromName(const std::string& name);
 const char* WatermarkBorderName(int border);
 
+// Whether the bitmap file a watermark names may be opened: a full path on a drive of this
+// computer, at most 260 characters, without "." or ".." parts, without a stream, wildcard or
+// device name, and not a link. The path comes from the settings, which an application's DEVMODE
+// or an imported file may have filled: a network path ("\\server\share\...") would hand the
+// user's logon to that server, and a relative path leads wherever the process stands.
+bool IsWatermarkBitmapPathAllowed(const std::u16string& path);
+// Writes to the diagnostic log that the watermark's bitmap path was refused, and where (`from`).
+void LogRefusedWatermarkBitmap(const std::u16string& path, const char* from);
+
 // The moment, formatted by a time-format pattern in the user's locale, at most `capacity`
 // units with the NUL. Only this call sees that locale: the process's C locale is left alone.
 bool FormatWatermarkTime(const char* pattern, WCHAR* text, size_t capacity);

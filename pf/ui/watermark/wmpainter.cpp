@@ -240,8 +240,16 @@ void CWatermarkPainter::GetBitmapSize(const CBitmap& bitmap, int32_t& bw, int32_
     bh = Trunc(bitmap.Height() / yr * 1000 * kInchesPerMillimetre * screen_->m_dpiY * desc_.scale / 100 + 0.5);
 }
 
+bool CWatermarkPainter::ReadBitmapFile(CBitmap& bitmap) const {
+    if (!IsWatermarkBitmapPathAllowed(desc_.bitmap)) {
+        LogRefusedWatermarkBitmap(desc_.bitmap, "watermark picture");
+        return false;
+    }
+    return bitmap.Load();
+}
+
 bool CWatermarkPainter::LoadBitmap(CBitmap& bitmap) const {
-    if (!bitmap.Load()) return false;
+    if (!ReadBitmapFile(bitmap)) return false;
     bitmap.Lighten(static_cast<uint16_t>(desc_.density));
     if (!colour_) bitmap.ToGrey();
     return true;
@@ -355,7 +363,7 @@ bool CWatermarkPainter::GetMarkSize(RECT* rect) {
         return true;
     }
     CBitmap bitmap(desc_.bitmap);
-    if (!bitmap.Load()) return false;
+    if (!ReadBitmapFile(bitmap)) return false;
     int32_t bw = 0, bh = 0;
     GetBitmapSize(bitmap, bw, bh);
     *rect = RECT{0, 0, bw, bh};

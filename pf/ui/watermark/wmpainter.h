@@ -74,6 +74,8 @@ private:
     void DrawTextTiles(int32_t bw, int32_t bh);
     bool DrawBitmapTiles(CBitmap& bitmap, int32_t bw, int32_t bh);
     void DrawDragText(const RECT& box);
+    // Reads the record's bitmap file, only from a path that may be opened.
+    bool ReadBitmapFile(CBitmap& bitmap) const;
     bool LoadBitmap(CBitmap& bitmap) const;
 
     CGraphics* graphics_;
