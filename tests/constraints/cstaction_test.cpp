@@ -482,7 +482,8 @@ TEST(CstMessageCreatorTest, MakesTheMessageOfEachKindAndName) {
     std::unique_ptr<CCstMessage> other(creator.CreateByName("WARNING_999"));
     EXPECT_NE(dynamic_cast<CCstMessage_113*>(m113.get()), nullptr);
     EXPECT_NE(dynamic_cast<CCstMessage_115*>(m115.get()), nullptr);
-    EXPECT_EQ(typeid(*other), typeid(CCstMessage));
+    const CCstMessage& made = *other;
+    EXPECT_EQ(typeid(made), typeid(CCstMessage));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 namespace KwCtlTest {
 namespace {
 
-constexpr int kFrame = 3700, kPlain = 3702, kThick = 3703, kLabel = 3704, kGlossy = 3705, kMatte = 3711,
+constexpr int kFrame = 3700, kPlain = 3702, kThick = 3703, kLabel = 3704, kGlossy = 3705,
               kShowLabel = 3720, kDuplex = 3721, kPlainText = 3730, kGroupText = 3731, kTitleText = 3732,
               kDescription = 3733, kTrays = 3740, kFinishes = 3741, kTree = 3750, kClickIcon = 3761, kZoom = 3770,
               kTime = 3780;

@@ -41,7 +41,8 @@ TEST_F(Bindings, TheDescriptionSelectsTheKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.feature);
         auto info = Bind(c.feature);
-        EXPECT_EQ(typeid(*info), c.kind);
+        const auto& made = *info;
+        EXPECT_EQ(typeid(made), c.kind);
         EXPECT_EQ(info->GetMaxLength(), c.maxLength);
         EXPECT_EQ(info->GetMinLength(), c.minLength);
         EXPECT_EQ(info->GetMaxValue(), c.maxValue);

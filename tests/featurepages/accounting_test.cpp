@@ -14,7 +14,7 @@
 namespace KwPaperOut {
 namespace {
 
-constexpr int kSystem = 4211, kOwnerMode = 4213, kOwner = 4215, kOwnerPassword = 4217, kBilling = 4219,
+constexpr int kSystem = 4211, kOwnerMode = 4213, kOwner = 4215, kBilling = 4219,
               kBillingPasswordTitle = 4220, kBillingPassword = 4221, kDefaults = 4222;
 const std::string kAccounting = "DLG_D001_Accounting";
 

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kSummary = 4460, kZoom = 4461, kSlider = 4463, kTonerCheck = 4464, kTonerLabel = 4465,
               kRgbList = 4467, kCmykList = 4468, kDefaults = 4469, kImageTypes = 4470, kHues = 4472;
-constexpr int kRgbCombo = 4401, kRgbTitle = 4402, kCmykCombo = 4403, kTarget = 4410, kIndicator = 4421;
+constexpr int kRgbCombo = 4401, kRgbTitle = 4402, kCmykCombo = 4403, kIndicator = 4421;
 const std::string kSamples = "DLG_D944_GraphicsSamples";
 const std::string kCorrection = "DLG_D022_ColorAdjustment";
 const std::string kDensity = "DLG_D023_TonerDensity";

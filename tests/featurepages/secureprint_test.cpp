@@ -16,7 +16,7 @@
 namespace KwPaperOut {
 namespace {
 
-constexpr int kUser = 4231, kPasscodeTitle = 4232, kPasscode = 4233, kDocName = 4235;
+constexpr int kUser = 4231, kPasscodeTitle = 4232, kPasscode = 4233;
 constexpr int kSampleUser = 4241;
 constexpr int kMailbox = 4251, kMailboxPassword = 4253, kMailboxDocName = 4255;
 const std::string kSecure = "DLG_D002_SecurePrint";

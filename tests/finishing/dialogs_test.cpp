@@ -17,11 +17,10 @@ namespace {
 
 using Settings = std::map<std::string, std::string>;
 
-constexpr int kNoSubsets = 4906, kAutoSubsets = 4907, kCustomSubsets = 4908;
-constexpr int kFinishingOff = 4912, kFold = 4913, kFoldAndStaple = 4914;
+constexpr int kCustomSubsets = 4908;
+constexpr int kFoldAndStaple = 4914;
 constexpr int kSheets = 4910, kMarginEdit = 4917, kMarginUnit = 4919, kMillimetres = 4902, kInches = 4903;
 constexpr int kInsertSeparators = 4931, kSeparatorPages = 4933;
-constexpr int kPreview = 4941, kTransparency = 4942, kCollate = 4943;
 
 class FinishingDialogs : public KwCtlTest::ControlFixture {
 protected:

@@ -17,7 +17,7 @@
 namespace KwFinTest {
 namespace {
 
-constexpr int kPreview = 4941, kTransparency = 4942, kCollate = 4943;
+constexpr int kPreview = 4941, kCollate = 4943;
 const std::string kDialog = "DLG_D060_TransparencySeparators";
 
 class PreviewDialog : public KwCtlTest::ControlFixture {

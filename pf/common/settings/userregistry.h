@@ -14,7 +14,7 @@ namespace Kwpf {
 // Access to one key below HKEY_CURRENT_USER. Every operation opens the key afresh and closes it
 // before returning. Writes create missing keys along the path; reads never create anything.
 // Failures are false results (or empty outputs), never exceptions.
-class CCurrentUserRegAccess {
+class CCurrentUserRegAccess final {
 public:
     explicit CCurrentUserRegAccess(const std::u16string& keyPath) : keyPath_(keyPath) {}
     // Short-lived objects built for one path; never deleted through a base pointer.

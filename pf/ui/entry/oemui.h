@@ -110,7 +110,6 @@ private:
     CDeviceModelMgr manager_;
     std::unique_ptr<CDevmodeHandler> devmodeHandler_;
     CDeviceDescription_PlugIn* description_ = nullptr;
-    bool descriptionTried_ = false;
     std::unique_ptr<CLayoutHandler> layout_;
     std::unique_ptr<CCstHandler> constraints_;
     std::unique_ptr<CResourceHandler> resources_;

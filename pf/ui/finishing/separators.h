@@ -46,7 +46,7 @@ public:
 
 private:
     std::vector<std::string> m_settings;
-    CEditBox_SeparatorLocations* m_editBox;
+    [[maybe_unused]] CEditBox_SeparatorLocations* m_editBox;
 };
 
 class CEditBox_SeparatorLocations : public CEditBoxSBCS {

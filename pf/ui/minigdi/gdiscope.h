@@ -114,7 +114,7 @@ public:
     const DrawTarget& Target() const { return m_target; }
 
 private:
-    CDC* m_dc;
+    [[maybe_unused]] CDC* m_dc;
     IXDriver* m_driver;
     DrawTarget m_target;
     BrushDesc m_stroke{0, 0, -1};

@@ -84,7 +84,7 @@ private:
     bool RefreshPageNumber(HDC hdc);
 
     CDeviceModelMgr* manager_;
-    CDeviceDescription_PlugIn* description_;
+    [[maybe_unused]] CDeviceDescription_PlugIn* description_;
     DEVMODEW* devmode_;
     std::vector<BYTE>* block_;
     HANDLE printer_;

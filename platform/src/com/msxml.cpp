@@ -305,7 +305,12 @@ public:
             ppv);
     }
 
-    // Element operations.
+    // Element operations. They override only where the node is an element (or an attribute),
+    // so clang's check that every override is marked cannot hold for all of the template's uses.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
     STDMETHODIMP get_tagName(BSTR* name) { return this->get_nodeName(name); }
     STDMETHODIMP get_name(BSTR* name) { return this->get_nodeName(name); }
     STDMETHODIMP getAttributeNode(BSTR name, IXMLDOMAttribute** out) {
@@ -357,6 +362,9 @@ public:
         return S_OK;
     }
     STDMETHODIMP getElementsByTagName(BSTR tagName, IXMLDOMNodeList** result);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 private:
     ~XmlChild() override = default;
