@@ -1,7 +1,8 @@
 // The cost of one resolve of the constraint handler over the sample model's rules, and over the
 // same rules with 10 and 100 times as many rules: rules that do not touch the changed feature,
 // and rules that do (each one is evaluated for the change; the "resolved" counter tells whether
-// the change could be made).
+// the change could be made, and every row makes it, so that the rows compare the same work;
+// "per_rule" is the CPU time of a resolve over the count of rules).
 #include <benchmark/benchmark.h>
 #include <kwplat/control.h>
 
@@ -226,9 +227,15 @@ std::string MakeExtraRules(int count, bool touching) {
         if (i % 4 == 0) t += "*ConstraintsArray: BenchExtra" + std::to_string(i / 4) + "\n{\n";
         const std::string first = touching ? std::string(kFeature) + "." + kOption
                                            : "BenchFeature" + std::to_string(i % 97) + ".Option" + std::to_string(i % 5);
-        const char* action = i % 4 == 0 ? "NORMAL" : i % 4 == 1 ? "SILENTCHANGE" : i % 4 == 2 ? "DIMOUT" : "CHANGE";
+        // Touching rules that all can be followed (no refusing kind, each feature always to the
+        // same option): every row resolves the change, so the rows compare the same work.
+        const char* action = i % 4 == 0 ? "NORMAL"
+                             : i % 4 == 1 ? "SILENTCHANGE"
+                             : i % 4 == 2 ? (touching ? "MARKED" : "DIMOUT")
+                                          : "CHANGE";
+        const int option = touching ? 1 + i % 13 % 4 : 1 + i % 4;
         t += "    *Constraint: LIST(" + first + ", " + action + ", BenchOther" + std::to_string(i % 13) + ".Option" +
-             std::to_string(1 + i % 4) + ")\n";
+             std::to_string(option) + ")\n";
         if (i % 4 == 3 || i + 1 == count) t += "}\n";
     }
     return t;
@@ -290,6 +297,11 @@ void BM_Resolve(benchmark::State& state) {
         benchmark::DoNotOptimize(solutions);
     }
     state.counters["rules"] = g_sampleRules + extra;
+    // CPU time of a resolve shared out over the rules: the same in each row when the resolve is
+    // linear in them.
+    state.counters["per_rule"] = benchmark::Counter(g_sampleRules + extra,
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
     state.counters["resolved"] = resolved ? 1 : 0;
     state.counters["solutions"] = static_cast<double>(solutions);
 }
