@@ -3,6 +3,7 @@
 // and rules that do (each one is evaluated for the change). Every row must come to what the
 // sample's rules alone give (the change made, with the same solutions), so that the rows differ
 // only in the rules looked at; a row that does not fails, and the program exits with status 2.
+// "per_rule" is the CPU time of a resolve over the count of rules.
 #include <benchmark/benchmark.h>
 #include <kwplat/control.h>
 
@@ -337,6 +338,11 @@ void BM_Resolve(benchmark::State& state) {
         g_failed = true;
     }
     state.counters["rules"] = g_sampleRules + extra;
+    // CPU time of a resolve shared out over the rules: the same in each row when the resolve is
+    // linear in them.
+    state.counters["per_rule"] = benchmark::Counter(g_sampleRules + extra,
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
     state.counters["resolved"] = outcome.resolved ? 1 : 0;
     state.counters["solutions"] = static_cast<double>(outcome.solutions.size());
 }

@@ -10,7 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <memory>
 #include <map>
 #include <sstream>
 
@@ -63,20 +63,27 @@ std::string TestPage(const PrinterInfo& printer, const DEVMODEW& dm) {
     return text;
 }
 
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw HostError{"cannot open the text file " + path};
+// The document's text, read page by page as the job is printed: the built-in test page, or a
+// text file, opened before the job begins.
+class DocumentText {
+public:
+    DocumentText(const PrintRequest& request, const PrinterInfo& printer, const DEVMODEW& dm) {
+        if (request.textFile.empty()) {
+            stream_ = std::make_unique<std::istringstream>(TestPage(printer, dm));
+        } else {
+            auto file = std::make_unique<std::ifstream>(request.textFile, std::ios::binary);
+            if (!*file) throw HostError{"cannot open the text file " + request.textFile};
+            stream_ = std::move(file);
+        }
+        paginator_ = std::make_unique<KwPlat::TextPaginator>(*stream_, kLinesPerPage);
     }
-    // In one piece, not character by character: a long text is read once per job.
-    std::ostringstream whole;
-    whole << file.rdbuf();
-    std::string text = std::move(whole).str();
-    if (file.bad()) {
-        throw HostError{"cannot read the text file " + path};
-    }
-    return text;
-}
+    bool NextPage(std::vector<std::string>& page) { return paginator_->Next(page); }
+    bool ReadFailed() const { return paginator_->ReadFailed(); }
+
+private:
+    std::unique_ptr<std::istream> stream_;
+    std::unique_ptr<KwPlat::TextPaginator> paginator_;
+};
 
 // The rendering plug-in goes into the driver folder of the machine, where the core loads it.
 std::u16string InstallRenderPlugin(const std::string& hostPath) {
@@ -206,7 +213,6 @@ void PclPaperTenths(IPrintCoreHelper* helper, DEVMODEW& dm, DWORD size, long& wi
 // the plug-in's escapes.
 void PrintJobPcl(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
                  const PrintRequest& request, std::string& out) {
-    const std::string fileText = request.textFile.empty() ? std::string() : ReadText(request.textFile);
     const std::u16string documentName =
         request.textFile.empty() ? u"Test page" : Widen(std::filesystem::path(request.textFile).filename().string());
     PrintSession plugin(library, printer, handle, devmode.dm());
@@ -216,7 +222,7 @@ void PrintJobPcl(PluginLibrary& library, const PrinterInfo& printer, HANDLE hand
     PclPaperTenths(plugin.helper.get(), *devmode.dm(), static_cast<DWORD>(devmode.bytes.size()), widthTenths,
                    lengthTenths);
     // The test page names the paper the core prints on.
-    const std::string text = request.textFile.empty() ? TestPage(printer, dm) : fileText;
+    DocumentText text(request, printer, dm);
     const int dpi = dm.dmPrintQuality > 0 ? dm.dmPrintQuality : 300;
     // The printable area: a 5 mm margin all round, as the sample's printer has.
     const int pageWidth = static_cast<int>((widthTenths - 100) * dpi / 254);
@@ -256,7 +262,8 @@ void PrintJobPcl(PluginLibrary& library, const PrinterInfo& printer, HANDLE hand
             const int lineHeight = pageHeight / 64;
             HFONT font = CreateFontW(-MulDiv(10, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0,
                                      0, 0, FIXED_PITCH, u"Courier New");
-            for (const auto& page : KwPlat::PaginateText(text, kLinesPerPage)) {
+            std::vector<std::string> page;
+            while (text.NextPage(page)) {
                 ++pages;
                 renderSide.SetPageNumber(pages);
                 documentEvents.Send(hdc, DOCUMENTEVENT_STARTPAGE);
@@ -285,6 +292,7 @@ void PrintJobPcl(PluginLibrary& library, const PrinterInfo& printer, HANDLE hand
                 EndPage(hdc);
             }
             DeleteObject(font);
+            if (text.ReadFailed()) failure = "cannot read the text file " + request.textFile;
             documentEvents.Send(hdc, DOCUMENTEVENT_ENDDOCPRE);
             EndDoc(hdc);
             documentEvents.Send(hdc, DOCUMENTEVENT_ENDDOCPOST);
@@ -308,14 +316,10 @@ void PrintJobPcl(PluginLibrary& library, const PrinterInfo& printer, HANDLE hand
 // The job header's attributes by name, as the device reads them: the job-attribute lines
 // ("@PJL SET JOBATTR="@NAME=VALUE"") and the PJL SET lines ("@PJL SET NAME=VALUE") before the
 // language switch, the first of each name.
-std::string ReportHeaderItems(const std::string& job, const std::vector<std::string>& names) {
+std::string ReportHeaderItems(std::istream& job, const std::vector<std::string>& names) {
     std::vector<std::string> header;
-    size_t at = 0;
-    while (at < job.size()) {
-        size_t end = job.find('\n', at);
-        if (end == std::string::npos) end = job.size();
-        std::string line = job.substr(at, end - at);
-        at = end + 1;
+    std::string line;
+    while (std::getline(job, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.compare(0, 19, "@PJL ENTER LANGUAGE") == 0) break;
         header.push_back(line);
@@ -342,6 +346,15 @@ std::string ReportHeaderItems(const std::string& job, const std::vector<std::str
     return out;
 }
 
+// Copies what is left of `from` into `to`; false when a read or a write fails.
+bool CopyStream(std::istream& from, std::ostream& to) {
+    std::vector<char> block(64 * 1024);
+    while (from.read(block.data(), static_cast<std::streamsize>(block.size())) || from.gcount() > 0) {
+        if (!to.write(block.data(), from.gcount())) return false;
+    }
+    return !from.bad();
+}
+
 }  // namespace
 
 void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
@@ -350,7 +363,7 @@ void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
         PrintJobPcl(library, printer, handle, devmode, request, out);
         return;
     }
-    const std::string text = request.textFile.empty() ? TestPage(printer, *devmode.dm()) : ReadText(request.textFile);
+    DocumentText text(request, printer, *devmode.dm());
     const std::u16string documentName =
         request.textFile.empty() ? u"Test page" : Widen(std::filesystem::path(request.textFile).filename().string());
 
@@ -393,7 +406,8 @@ void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
     } else {
         DWORD jobId = context->JobId();
         documentEvents.Send(hdc, DOCUMENTEVENT_STARTDOCPOST, sizeof jobId, &jobId);
-        for (const auto& page : KwPlat::PaginateText(text, kLinesPerPage)) {
+        std::vector<std::string> page;
+        while (text.NextPage(page)) {
             documentEvents.Send(hdc, DOCUMENTEVENT_STARTPAGE);
             context->StartPage();
             context->DrawText(page);
@@ -409,19 +423,19 @@ void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
         out += "spool file=" + Narrow(KwPlat::GetSpoolFilePath(printer.name, jobId)) + "\n";
         if (SUCCEEDED(hr) && !request.headerItems.empty()) {
             std::ifstream spool(KwPlat::MapPath(KwPlat::GetSpoolFilePath(printer.name, jobId)), std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(spool)), std::istreambuf_iterator<char>());
-            out += ReportHeaderItems(bytes, request.headerItems);
+            out += ReportHeaderItems(spool, request.headerItems);
         }
         if (FAILED(hr)) {
             failure = Failure("the job was not written whole", hr);
+        } else if (text.ReadFailed()) {
+            failure = "cannot read the text file " + request.textFile;
         } else if (!request.jobFile.empty()) {
-            // Whole or not at all: a temporary file beside it, renamed over it.
+            // Whole or not at all: a temporary file beside it, renamed over it; copied a block
+            // at a time, as long jobs are large.
             std::ifstream spool(KwPlat::MapPath(KwPlat::GetSpoolFilePath(printer.name, jobId)), std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(spool)), std::istreambuf_iterator<char>());
             const std::string temporary = request.jobFile + ".part";
             std::ofstream job(temporary, std::ios::binary | std::ios::trunc);
-            const bool written = spool && job.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) &&
-                                 job.flush();
+            const bool written = spool && job && CopyStream(spool, job) && job.flush();
             job.close();
             std::error_code ec;
             if (!written || (std::filesystem::rename(temporary, request.jobFile, ec), ec)) {

@@ -268,7 +268,11 @@ TEST_F(RegistryTest, HiveFilesAreReadableByTheOwnerOnly) {
     }
     EXPECT_EQ(hives, 4u) << "one file per hive";
 
-    const fs::path user = folder / "HKEY_CURRENT_USER.kwreg";
+    // A hive left readable by others (written before hives were kept private), found by a
+    // process that has not read it yet: the same registry under a machine root of its own.
+    KwTest::ScopedMachine older;
+    fs::copy(folder, fs::path(older.Root()) / "registry");
+    const fs::path user = fs::path(older.Root()) / "registry" / "HKEY_CURRENT_USER.kwreg";
     fs::permissions(user, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                               fs::perms::others_read);
     HKEY key = nullptr;

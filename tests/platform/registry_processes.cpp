@@ -239,3 +239,41 @@ TEST_F(RegistryProcessesTest, PrintersAndDriversChangedByAnotherProcessAreSeenNe
 }
 
 }  // namespace
+
+namespace {
+
+// Reads do not look at the hive's file again and again: a run of reads (opening the key too)
+// costs no look while nothing writes, and a value another process writes in between is in the
+// next answer.
+TEST_F(RegistryProcessesTest, ReadsLookAtTheHiveOnlyWhenAnotherWriterChangedIt) {
+    HKEY key = CreateKey();
+    ASSERT_NE(key, nullptr);
+    ASSERT_TRUE(SetDword(key, u"A", 1));
+    const unsigned long before = KwPlat::GetRegistryFileLooks();
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(GetDword(key, u"A"), 1u);
+        HKEY opened = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKeyPath, 0, KEY_READ, &opened), ERROR_SUCCESS);
+        RegCloseKey(opened);
+        DWORD values = 0;
+        ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                                   nullptr, nullptr, nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(values, 1u);
+    }
+    EXPECT_EQ(KwPlat::GetRegistryFileLooks(), before) << "no look while nothing changed";
+
+    const pid_t child = Spawn([] {
+        HKEY other = CreateKey();
+        const bool set = other && SetDword(other, u"A", 2) && SetDword(other, u"B", 3);
+        if (other) RegCloseKey(other);
+        return set;
+    });
+    ASSERT_EQ(WaitFor(child), 0);
+    EXPECT_EQ(GetDword(key, u"A"), 2u);
+    EXPECT_EQ(GetDword(key, u"B"), 3u);
+    EXPECT_EQ(KwPlat::GetRegistryFileLooks(), before + 1) << "one look for the other process's writes";
+    RegCloseKey(key);
+}
+
+}  // namespace

@@ -6,9 +6,15 @@
 #include <kwplat/pscore.h>
 #include <windows.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <tuple>
 
 #include "coreprinters.h"
@@ -359,11 +365,77 @@ TEST(PaginateTextTest, LinesPagesTabsAndFormFeeds) {
         {"a\n\f", 3, {{"a"}}},
         {"\tx\ty", 3, {{"        x       y"}}},
         {"\n\n", 3, {{"", ""}}},
+        // A form feed right after a full page's next line: that line's page, and no empty one.
+        {"a\nb\nc\f", 2, {{"a", "b"}, {"c"}}},
+        {"a\nb\n\fc", 2, {{"a", "b"}, {"c"}}},
+        {"a\f\fb", 3, {{"a"}, {}, {"b"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(KwPlat::PaginateText(c.text, c.perPage), c.pages);
     }
+}
+
+// A text read page by page gives the pages the whole text gives, across the reader's blocks.
+TEST(PaginateTextTest, AStreamGivesThePagesOfTheWholeText) {
+    std::string text;
+    for (int line = 0; line < 5000; ++line) {
+        text += std::string(static_cast<size_t>(line % 97), static_cast<char>('a' + line % 26));
+        text += line % 301 == 0 ? "\f" : line % 7 == 0 ? "\tx\r\n" : "\n";
+    }
+    std::istringstream stream(text);
+    KwPlat::TextPaginator paginator(stream, 60);
+    std::vector<std::vector<std::string>> pages;
+    std::vector<std::string> page;
+    while (paginator.Next(page)) pages.push_back(page);
+    EXPECT_FALSE(paginator.ReadFailed());
+    EXPECT_EQ(pages, KwPlat::PaginateText(text, 60));
+    EXPECT_GT(pages.size(), 80u);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KWTEST_MEMORY_SAYS_NOTHING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KWTEST_MEMORY_SAYS_NOTHING 1
+#endif
+#endif
+
+// A long job costs no more memory than a short one: the core holds no page of a single copy,
+// and the spooler writes the job's bytes out as they come. Measured as the peak memory of a
+// process that prints the job alone.
+TEST_F(PSCoreTest, ALongJobTakesNoMoreMemoryThanAShortOne) {
+#ifdef KWTEST_MEMORY_SAYS_NOTHING
+    GTEST_SKIP() << "the sanitizers hold freed memory back: a process's peak says nothing here";
+#endif
+    std::vector<std::string> lines;
+    for (int i = 0; i < 60; ++i) lines.push_back("Line " + std::to_string(i) + std::string(70, 'x'));
+    const auto peakKilobytes = [&](unsigned pages) -> long {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t child = fork();
+        if (child == 0) {
+            std::unique_ptr<KwPlat::PSCoreContext> context;
+            bool ok = KwPlat::PSCoreContext::Create(setup_, context) == S_OK && context->StartDoc(u"Long") == S_OK;
+            for (unsigned i = 0; ok && i < pages; ++i) {
+                ok = context->StartPage() == S_OK && context->DrawText(lines) == S_OK && context->EndPage() == S_OK;
+            }
+            ok = ok && context->EndDoc() == S_OK && context->PagesPrinted() == pages;
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        struct rusage usage {};
+        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            return -1;
+        }
+        return usage.ru_maxrss;
+    };
+    const long shortJob = peakKilobytes(10);
+    const long longJob = peakKilobytes(3000);
+    ASSERT_GT(shortJob, 0);
+    ASSERT_GT(longJob, 0);
+    // 3,000 pages of this text make about 15 MB of PostScript.
+    EXPECT_LT(longJob - shortJob, 4 * 1024) << "10 pages: " << shortJob << " KB, 3,000 pages: " << longJob << " KB";
 }
 
 TEST_F(PSCoreTest, SpoolerJobDataCalls) {

@@ -71,6 +71,9 @@ bool AddJob(const std::u16string& printerName, const JobDefinition& job);
 // atomically. Calls nest; End is false when a changed hive could not be written.
 void BeginRegistryChange();
 bool EndRegistryChange();
+// How many times this process has looked at a hive file (for the tests: a read looks only when
+// a writer may have changed the hive since).
+unsigned long GetRegistryFileLooks();
 
 // The name GetUserNameW reports. Until set: the host's USER environment variable, else "User".
 // An empty name goes back to that default.

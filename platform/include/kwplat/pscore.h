@@ -32,6 +32,7 @@
 #pragma once
 #include <windows.h>
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,5 +124,37 @@ HRESULT PrintTextJob(const PSCoreSetup& setup, const std::u16string& documentNam
 // Breaks a text into pages of linesPerPage lines: lines end at LF (a CR before it is dropped),
 // a form feed (0x0C) starts a new page, tabs become spaces up to the next multiple of 8.
 std::vector<std::vector<std::string>> PaginateText(const std::string& text, unsigned linesPerPage);
+
+// The same pages one at a time, read from a stream as they are wanted: a long text costs one
+// page, not the whole text, and the lines' strings go round between the reader and the caller.
+class TextPaginator {
+public:
+    TextPaginator(std::istream& text, unsigned linesPerPage);
+    // The next page's lines into `page`; false when the text has no more pages (a text has at
+    // least one).
+    bool Next(std::vector<std::string>& page);
+    // True when the stream failed to read (not at its end).
+    bool ReadFailed() const { return readFailed_; }
+
+private:
+    void Take(char c);
+    void EndLine();
+    void BreakPage();
+
+    std::istream& text_;
+    unsigned linesPerPage_;
+    std::vector<char> buffer_;
+    size_t at_ = 0, end_ = 0;
+    std::string line_;
+    bool lineOpen_ = false;
+    char last_ = 0;
+    std::vector<std::string> lines_;  // the page being filled, its first count_ entries
+    size_t count_ = 0;
+    std::vector<std::string> finished_;  // the page broken off, its first finishedCount_ entries
+    size_t finishedCount_ = 0;
+    bool hasFinished_ = false;
+    bool breakPending_ = false;  // a form feed that ends a page just broken off by a full page
+    bool ended_ = false, lastPageDone_ = false, readFailed_ = false;
+};
 
 }  // namespace KwPlat

@@ -176,34 +176,77 @@ bool MakeHostFolders(const std::string& folder) {
     return mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
-bool WriteHostFileWhole(const std::string& hostPath, const std::string& bytes, mode_t mode) {
-    auto slash = hostPath.find_last_of('/');
-    std::string folder = slash == std::string::npos ? std::string(".") : hostPath.substr(0, slash);
+HostFileWriter::HostFileWriter(HostFileWriter&& other) noexcept
+    : path_(std::move(other.path_)), temporary_(std::move(other.temporary_)), fd_(other.fd_) {
+    other.fd_ = -1;
+}
+
+HostFileWriter& HostFileWriter::operator=(HostFileWriter&& other) noexcept {
+    if (this != &other) {
+        Abandon();
+        path_ = std::move(other.path_);
+        temporary_ = std::move(other.temporary_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool HostFileWriter::Open() {
+    if (fd_ >= 0) return true;
+    auto slash = path_.find_last_of('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : path_.substr(0, slash);
     if (!MakeHostFolders(folder)) return false;
-    std::string tmp = hostPath + ".XXXXXX";
+    temporary_ = path_ + ".XXXXXX";
     // mkstemp makes the file readable by its owner only: a narrower mode holds from the first
     // byte, and a wider one that cannot be set leaves the file narrower, never wider.
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) return false;
+    fd_ = mkstemp(temporary_.data());
+    return fd_ >= 0;
+}
+
+bool HostFileWriter::Write(const char* bytes, size_t size) {
+    if (!Open()) return false;
     size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        ssize_t n = write(fd_, bytes + done, size - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ok = false;
-            break;
+            const int error = errno;
+            Abandon();
+            errno = error;
+            return false;
         }
         done += static_cast<size_t>(n);
     }
-    if (ok && fsync(fd) != 0) ok = false;
-    if (close(fd) != 0) ok = false;
+    return true;
+}
+
+bool HostFileWriter::Commit(mode_t mode) {
+    if (!Open()) return false;
+    bool ok = fsync(fd_) == 0;
+    if (close(fd_) != 0) ok = false;
+    fd_ = -1;
     if (ok) {
-        fchmodat(AT_FDCWD, tmp.c_str(), mode, 0);
-        ok = rename(tmp.c_str(), hostPath.c_str()) == 0;
+        fchmodat(AT_FDCWD, temporary_.c_str(), mode, 0);
+        ok = rename(temporary_.c_str(), path_.c_str()) == 0;
     }
-    if (!ok) unlink(tmp.c_str());
+    if (!ok) unlink(temporary_.c_str());
+    temporary_.clear();
     return ok;
+}
+
+void HostFileWriter::Abandon() {
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+        unlink(temporary_.c_str());
+    }
+    temporary_.clear();
+}
+
+bool WriteHostFileWhole(const std::string& hostPath, const std::string& bytes, mode_t mode) {
+    HostFileWriter file(hostPath);
+    return file.Write(bytes.data(), bytes.size()) && file.Commit(mode);
 }
 
 bool ReadHostFileWhole(const std::string& hostPath, std::string& bytes) {

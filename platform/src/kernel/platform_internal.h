@@ -79,6 +79,31 @@ std::string MachineRoot();
 // same folder, flushed, then renamed over the target. Creates missing folders. The file gets
 // `mode` whatever the umask; files holding a user's settings pass 0600.
 bool WriteHostFileWhole(const std::string& hostPath, const std::string& bytes, mode_t mode = 0644);
+// The same, written piece by piece: the bytes go into a temporary file beside `hostPath` (made,
+// with the missing folders, at the first write), and Commit renames it over the target. A file
+// that is not committed is removed, so the target is wholly old or wholly new.
+class HostFileWriter {
+public:
+    explicit HostFileWriter(std::string hostPath = std::string()) : path_(std::move(hostPath)) {}
+    ~HostFileWriter() { Abandon(); }
+    HostFileWriter(HostFileWriter&& other) noexcept;
+    HostFileWriter& operator=(HostFileWriter&& other) noexcept;
+    HostFileWriter(const HostFileWriter&) = delete;
+    HostFileWriter& operator=(const HostFileWriter&) = delete;
+
+    // False when the bytes cannot be written (errno tells why); the file is then abandoned.
+    bool Write(const char* bytes, size_t size);
+    // Flushes the file, gives it `mode` whatever the umask and renames it over the target.
+    bool Commit(mode_t mode);
+    // Removes the temporary file.
+    void Abandon();
+
+private:
+    bool Open();
+    std::string path_;
+    std::string temporary_;
+    int fd_ = -1;
+};
 // Reads a whole host file; false when it cannot be read.
 bool ReadHostFileWhole(const std::string& hostPath, std::string& bytes);
 // Makes a host folder and its missing parents.

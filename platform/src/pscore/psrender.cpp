@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <istream>
+#include <sstream>
 
 #include "kernel/platform_internal.h"
 #include "pscore/psrender_internal.h"
@@ -107,11 +109,13 @@ struct PSCoreContext::Impl {
     // still has its own graphics state open.
     unsigned onSheet = 0;
     bool cellOpen = false;
-    // The document's logical pages as drawn, for the copies; while they are drawn again
-    // nothing more is recorded.
+    // The document's logical pages as drawn, for what draws them again: a booklet and collated
+    // copies the whole document, copies not collated the page in hand; a single copy keeps
+    // none. While they are drawn again nothing more is recorded.
     using Drawing = std::vector<std::vector<std::string>>;  // a page's DrawText calls
     std::vector<Drawing> recorded;
     bool replaying = false;
+    bool Records() const { return !replaying && (booklet || copies > 1); }
     // The PPD's job-control trailer, written after the document.
     std::string jclTrailer;
     std::u16string documentName;
@@ -850,7 +854,10 @@ HRESULT PSCoreContext::StartPage() {
     Impl& d = *impl_;
     if (!d.inDocument || d.inPage) return E_UNEXPECTED;
     d.inPage = true;
-    if (!d.replaying) d.recorded.emplace_back();
+    if (d.Records()) {
+        if (!d.booklet && !d.collate) d.recorded.clear();
+        d.recorded.emplace_back();
+    }
     // A booklet's pages wait for the end of the document.
     if (d.booklet) return d.failure;
     StartPagePrinter(d.printer);
@@ -865,7 +872,7 @@ HRESULT PSCoreContext::StartPage() {
 HRESULT PSCoreContext::DrawText(const std::vector<std::string>& lines) {
     Impl& d = *impl_;
     if (!d.inPage) return E_UNEXPECTED;
-    if (!d.replaying) d.recorded.back().push_back(lines);
+    if (d.Records()) d.recorded.back().push_back(lines);
     if (d.booklet) return d.failure;
     return d.DrawLines(lines);
 }
@@ -902,7 +909,7 @@ HRESULT PSCoreContext::EndPage() {
     EndPagePrinter(d.printer);
     if (!ok) d.Fail(E_FAIL);
     // Copies not collated: the page again, right after itself.
-    if (!d.replaying && !d.collate && d.copies > 1) {
+    if (d.Records() && !d.collate) {
         d.replaying = true;
         for (unsigned copy = 1; copy < d.copies; ++copy) d.DrawRecordedPage(d.recorded.back());
         d.replaying = false;
@@ -1058,36 +1065,81 @@ HRESULT PrintTextJob(const PSCoreSetup& setup, const std::u16string& documentNam
     return S_OK;
 }
 
-std::vector<std::vector<std::string>> PaginateText(const std::string& text, unsigned linesPerPage) {
-    if (linesPerPage == 0) linesPerPage = 1;
-    std::vector<std::vector<std::string>> pages(1);
-    std::string line;
-    bool lineOpen = false;
-    auto endLine = [&]() {
-        if (pages.back().size() >= linesPerPage) pages.emplace_back();
-        pages.back().push_back(line);
-        line.clear();
-        lineOpen = false;
-    };
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\n') {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            endLine();
-        } else if (c == '\f') {
-            if (lineOpen || !line.empty()) endLine();
-            pages.emplace_back();
-        } else if (c == '\t') {
-            line.append(8 - line.size() % 8, ' ');
-            lineOpen = true;
+TextPaginator::TextPaginator(std::istream& text, unsigned linesPerPage)
+    : text_(text), linesPerPage_(linesPerPage == 0 ? 1 : linesPerPage), buffer_(64 * 1024) {}
+
+bool TextPaginator::Next(std::vector<std::string>& page) {
+    while (!hasFinished_) {
+        if (breakPending_) {
+            breakPending_ = false;
+            BreakPage();
+        } else if (ended_) {
+            if (lastPageDone_) return false;
+            lastPageDone_ = true;
+            // A form feed that ends the text starts no page of its own.
+            if (last_ != '\f') BreakPage();
+        } else if (at_ < end_) {
+            Take(buffer_[at_++]);
         } else {
-            line += c;
-            lineOpen = true;
+            text_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+            at_ = 0;
+            end_ = static_cast<size_t>(text_.gcount());
+            if (end_ == 0) {
+                readFailed_ = text_.bad();
+                ended_ = true;
+                if (lineOpen_ || !line_.empty()) EndLine();
+            }
         }
     }
-    if (lineOpen || !line.empty()) endLine();
-    // A form feed that ends the text starts no page of its own.
-    if (pages.size() > 1 && pages.back().empty() && !text.empty() && text.back() == '\f') pages.pop_back();
+    hasFinished_ = false;
+    page.resize(finishedCount_);
+    for (size_t i = 0; i < finishedCount_; ++i) page[i].swap(finished_[i]);
+    return true;
+}
+
+void TextPaginator::Take(char c) {
+    last_ = c;
+    if (c == '\n') {
+        if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+        EndLine();
+    } else if (c == '\f') {
+        if (lineOpen_ || !line_.empty()) EndLine();
+        if (hasFinished_) {
+            breakPending_ = true;
+        } else {
+            BreakPage();
+        }
+    } else if (c == '\t') {
+        line_.append(8 - line_.size() % 8, ' ');
+        lineOpen_ = true;
+    } else {
+        line_ += c;
+        lineOpen_ = true;
+    }
+}
+
+void TextPaginator::EndLine() {
+    if (count_ >= linesPerPage_) BreakPage();
+    if (lines_.size() <= count_) lines_.emplace_back();
+    lines_[count_].swap(line_);
+    ++count_;
+    line_.clear();
+    lineOpen_ = false;
+}
+
+void TextPaginator::BreakPage() {
+    finished_.swap(lines_);
+    finishedCount_ = count_;
+    count_ = 0;
+    hasFinished_ = true;
+}
+
+std::vector<std::vector<std::string>> PaginateText(const std::string& text, unsigned linesPerPage) {
+    std::istringstream stream(text);
+    TextPaginator paginator(stream, linesPerPage);
+    std::vector<std::vector<std::string>> pages;
+    std::vector<std::string> page;
+    while (paginator.Next(page)) pages.push_back(page);
     return pages;
 }
 

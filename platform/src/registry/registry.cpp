@@ -6,6 +6,13 @@
 // its file is unchanged (same inode, size and time), which is how a fresh process would see it
 // as well.
 //
+// Looking at a hive file costs a system call, and a program reads many values: a change looks
+// at the file, a read only when the hive may have changed. Every writer, in any process, counts
+// its writes of a hive in the first bytes of the hive's lock file, which each process maps; a
+// read whose count is the one of its last look takes the hive it holds. A hive file replaced by
+// other means than this registry is seen at the next write of its hive; where the lock file
+// cannot be made (a registry folder that cannot be written) every read looks.
+//
 // A registry change (KwPlat::BeginRegistryChange .. EndRegistryChange) holds every hive's lock
 // throughout and keeps its writes in memory: each changed hive is written once, at the end, so
 // one logical change is one atomic write and other writers wait for it.
@@ -13,9 +20,13 @@
 
 #include <kwplat/control.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -219,6 +230,9 @@ struct CachedHive {
     int64_t mtimeNs = 0;
     bool present = false;
     std::unique_ptr<RegKey> root;
+    // The hive's count of writes at the last look (when its counter could be mapped).
+    bool counted = false;
+    uint64_t writes = 0;
 };
 
 struct KeyHandle {
@@ -230,6 +244,10 @@ struct KeyHandle {
 struct Registry {
     std::mutex mutex;
     std::map<std::string, CachedHive> cache;
+    // Each hive's count of writes, mapped from its lock file (shared by every process).
+    std::map<std::string, uint64_t*> writeCounts;
+    // Looks at hive files, for the tests.
+    unsigned long looks = 0;
     std::map<uintptr_t, KeyHandle> handles;
     uintptr_t next = 0x40000;
     // The hive files whose lock this process holds now (by a write, or by a registry change).
@@ -258,10 +276,32 @@ constexpr Hive kAllHives[] = {Hive::ClassesRoot, Hive::CurrentUser, Hive::LocalM
 std::string HivePath(Hive hive) { return MachineRoot() + "/registry/" + HiveFile(hive); }
 std::string LockPath(const std::string& hivePath) { return hivePath + ".lock"; }
 
+// The hive's count of writes, shared by the processes through its lock file; null when the lock
+// file cannot be made (a registry folder that cannot be written: tried again after a write).
+uint64_t* WriteCount(Registry& r, const std::string& path) {
+    auto found = r.writeCounts.find(path);
+    if (found != r.writeCounts.end()) return found->second;
+    uint64_t*& count = r.writeCounts[path];
+    const int fd = open(LockPath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    void* mapped = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && (st.st_size >= static_cast<off_t>(sizeof(uint64_t)) ||
+                                ftruncate(fd, sizeof(uint64_t)) == 0)) {
+        mapped = mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    }
+    close(fd);
+    if (mapped != MAP_FAILED) count = static_cast<uint64_t*>(mapped);
+    return count;
+}
+
+uint64_t ReadCount(uint64_t* count) { return std::atomic_ref<uint64_t>(*count).load(std::memory_order_acquire); }
+
 // The hive as it is on disk now, with what a registry change of this process holds in memory;
 // null when its file is damaged. Reading a file afresh also sweeps the temporary files of
 // writers that died before their rename, when no live writer holds the lock.
 RegKey* LoadHiveFile(Registry& r, const std::string& path, CachedHive& c) {
+    ++r.looks;
     struct stat st {};
     bool present = stat(path.c_str(), &st) == 0;
     if (present && (st.st_mode & 077) != 0) {
@@ -301,7 +341,8 @@ RegKey* LoadHiveFile(Registry& r, const std::string& path, CachedHive& c) {
 thread_local int g_readScopeDepth = 0;
 thread_local std::vector<std::string> g_readScopeChecked;  // hive files looked at in the scope
 
-RegKey* LoadHive(Registry& r, Hive hive) {
+// With `look`, the file is looked at whatever its count of writes says.
+RegKey* LoadHive(Registry& r, Hive hive, bool look) {
     std::string path = HivePath(hive);
     auto& c = r.cache[path];
     if (c.root && r.dirty.count(path)) return c.root.get();
@@ -310,7 +351,14 @@ RegKey* LoadHive(Registry& r, Hive hive) {
         std::find(g_readScopeChecked.begin(), g_readScopeChecked.end(), path) != g_readScopeChecked.end()) {
         return c.root.get();
     }
+    // The count is read before the look: a write after it is seen at the next read. A hive
+    // without a file has no lock file to map before its first write.
+    uint64_t* count = c.root && c.present ? WriteCount(r, path) : nullptr;
+    const uint64_t writes = count ? ReadCount(count) : 0;
+    if (!look && c.root && count && c.counted && c.writes == writes) return c.root.get();
     RegKey* root = LoadHiveFile(r, path, c);
+    c.counted = root && count;
+    c.writes = writes;
     if (inScope && root) g_readScopeChecked.push_back(path);
     return root;
 }
@@ -325,6 +373,15 @@ LSTATUS WriteHive(Registry& r, const std::string& path) {
     if (!WriteHostFileWhole(path, bytes, kHiveFileMode)) {
         r.cache.erase(path);  // reread whatever is on disk next time
         return ERROR_CANTWRITE;
+    }
+    // Counted under the hive's lock, which every writer holds: the hive held here is the one
+    // of the new count.
+    if (auto unmapped = r.writeCounts.find(path); unmapped != r.writeCounts.end() && !unmapped->second) {
+        r.writeCounts.erase(unmapped);
+    }
+    if (uint64_t* count = WriteCount(r, path)) {
+        c.writes = std::atomic_ref<uint64_t>(*count).fetch_add(1, std::memory_order_acq_rel) + 1;
+        c.counted = true;
     }
     struct stat st {};
     if (stat(path.c_str(), &st) == 0) {
@@ -439,6 +496,8 @@ struct Target {
     std::unique_ptr<HiveWriteLock> lock;  // for a change: held from the load to the write
 };
 
+// A change looks at the hive's file (under the hive's lock); a read looks only when the hive
+// may have changed since the last look.
 LSTATUS Locate(Registry& r, HKEY hKey, Target& t, bool forWrite = false) {
     LSTATUS s = ResolveHandle(r, hKey, t.handle);
     if (s != ERROR_SUCCESS) return s;
@@ -446,7 +505,7 @@ LSTATUS Locate(Registry& r, HKEY hKey, Target& t, bool forWrite = false) {
         t.lock = std::make_unique<HiveWriteLock>(r, t.handle.hive);
         if (!t.lock->Held()) return ERROR_CANTWRITE;
     }
-    t.hiveRoot = LoadHive(r, t.handle.hive);
+    t.hiveRoot = LoadHive(r, t.handle.hive, forWrite);
     if (!t.hiveRoot) return ERROR_BADKEY;
     t.key = Walk(t.hiveRoot, t.handle.path);
     return t.key ? ERROR_SUCCESS : ERROR_KEY_DELETED;
@@ -848,6 +907,12 @@ bool EndRegistryChange() {
     r.changePaths.clear();
     r.changeLocks.clear();
     return ok;
+}
+
+unsigned long GetRegistryFileLooks() {
+    auto& r = Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.looks;
 }
 
 }  // namespace KwPlat

@@ -1,4 +1,4 @@
-// The spooler's job data: documents started on a printer handle, their bytes kept per handle
+// The spooler's job data: documents started on a printer handle, their bytes written per handle
 // while the document is open and stored as the job's spool file when it ends.
 #include <kwplat/pscore.h>
 #include <windows.h>
@@ -17,37 +17,33 @@ using namespace KwPlatInternal;
 
 namespace {
 
-// A job's bytes in blocks that are filled and never moved: writing a large job does not copy
-// what it holds each time it grows.
+// A job's bytes on their way to its spool file: held until a block is full, then written to the
+// file's temporary beside it, which the end of the document renames over the spool file. A long
+// job costs the block, not its pages.
 class JobBytes {
 public:
-    void Append(const char* data, size_t size) {
-        while (size > 0) {
-            if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
-                blocks_.emplace_back();
-                blocks_.back().reserve(std::max(kBlock, size));
-            }
-            std::string& block = blocks_.back();
-            const size_t room = std::min(size, block.capacity() - block.size());
-            block.append(data, room);
-            data += room;
-            size -= room;
-        }
+    explicit JobBytes(const std::string& hostPath = std::string()) : file_(hostPath) {}
+
+    // False when the file cannot take the bytes; the document is then lost.
+    bool Append(const char* data, size_t size) {
+        if (failed_) return false;
+        pending_.append(data, size);
+        if (pending_.size() < kBlock) return true;
+        failed_ = !file_.Write(pending_.data(), pending_.size());
+        pending_.clear();
+        return !failed_;
     }
-    // The whole job, joined once.
-    std::string Take() {
-        if (blocks_.size() == 1) return std::move(blocks_.front());
-        size_t total = 0;
-        for (const std::string& block : blocks_) total += block.size();
-        std::string all;
-        all.reserve(total);
-        for (const std::string& block : blocks_) all += block;
-        return all;
+    bool Commit(mode_t mode) {
+        if (failed_ || !file_.Write(pending_.data(), pending_.size())) return false;
+        pending_.clear();
+        return file_.Commit(mode);
     }
 
 private:
     static constexpr size_t kBlock = 256 * 1024;
-    std::vector<std::string> blocks_;
+    HostFileWriter file_;
+    std::string pending_;
+    bool failed_ = false;
 };
 
 struct SpoolDocument {
@@ -147,6 +143,9 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     document.printer = printer;
     document.outputFile = WideOrEmpty(info->pOutputFile);
     document.jobId = job.jobId;
+    document.bytes = JobBytes(KwPlat::MapPath(document.outputFile.empty()
+                                                  ? KwPlat::GetSpoolFilePath(printer, job.jobId)
+                                                  : document.outputFile));
     std::lock_guard<std::mutex> guard(State().lock);
     State().documents[hPrinter] = std::move(document);
     return job.jobId;
@@ -175,7 +174,7 @@ BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) 
     auto it = State().documents.find(hPrinter);
     if (it == State().documents.end()) return Fail(ERROR_SPL_NO_STARTDOC);
     if (State().writeFailure) return Fail(ERROR_DISK_FULL);
-    it->second.bytes.Append(static_cast<const char*>(pBuf), cbBuf);
+    if (!it->second.bytes.Append(static_cast<const char*>(pBuf), cbBuf)) return Fail(ERROR_WRITE_FAULT);
     *pcWritten = cbBuf;
     return TRUE;
 }
@@ -198,13 +197,11 @@ bool TakeDocument(HANDLE hPrinter, SpoolDocument& document) {
 BOOL EndDocPrinter(HANDLE hPrinter) {
     SpoolDocument document;
     if (!TakeDocument(hPrinter, document)) return Fail(ERROR_SPL_NO_STARTDOC);
-    const std::u16string path =
-        document.outputFile.empty() ? KwPlat::GetSpoolFilePath(document.printer, document.jobId) : document.outputFile;
     // A spooled job holds its owner's secrets (a secure print's passcode, the owner's password in
     // the form the device reads them): readable by its owner only, as the registry's hives are.
     // A file the application chose stays as files the user writes are.
     const mode_t mode = document.outputFile.empty() ? 0600 : 0644;
-    if (!WriteHostFileWhole(KwPlat::MapPath(path), document.bytes.Take(), mode)) return Fail(ERROR_WRITE_FAULT);
+    if (!document.bytes.Commit(mode)) return Fail(ERROR_WRITE_FAULT);
     return TRUE;
 }
 
