@@ -194,4 +194,69 @@ TEST_F(SheetTest, TheConfigurationTreeFillsItsPageWithEqualMargins) {
     EXPECT_TRUE(looked);
 }
 
+// The labels of a tree view's items, top to bottom.
+std::vector<std::u16string> TreeLabels(HWND tree) {
+    std::vector<std::u16string> labels;
+    std::vector<HTREEITEM> stack;
+    if (auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0))) stack.push_back(root);
+    while (!stack.empty()) {
+        HTREEITEM item = stack.back();
+        stack.pop_back();
+        WCHAR text[256] = {};
+        TVITEMW record{};
+        record.mask = TVIF_TEXT;
+        record.hItem = item;
+        record.pszText = text;
+        record.cchTextMax = 256;
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&record));
+        labels.push_back(text);
+        if (auto next = reinterpret_cast<HTREEITEM>(
+                SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+            stack.push_back(next);
+        }
+        if (auto child = reinterpret_cast<HTREEITEM>(
+                SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)))) {
+            stack.push_back(child);
+        }
+    }
+    return labels;
+}
+
+// The label of the tree page's item whose name comes first.
+std::u16string TreeLabel(HWND page, const std::u16string& name) {
+    for (const std::u16string& label : TreeLabels(KwPlat::FindControl(page, KwPlat::kTreePageTree))) {
+        if (label.rfind(name, 0) == 0) return label;
+    }
+    return u"(no item " + name + u")";
+}
+
+// The Advanced tab's Defaults button: the settings go back to their defaults and the tree shows
+// them at once, without the tab being shown again.
+TEST_F(SheetTest, TheAdvancedTabsDefaultsShowsTheDefaultsAtOnce) {
+    Install(true);
+    std::u16string before, after;
+    std::string setting;
+    KwPlat::CoreSheetResult result =
+        Run(true, DM_USER_DEFAULT,
+            {[] { ShowTab(u"Advanced"); },
+             [] {
+                 SelectTreeItem(1);  // OutputColor: Color, Black and White
+                 PickTreeOption(0);
+             },
+             [] { EXPECT_TRUE(KwPlat::Click(GetDlgItem(KwPlat::TopWindow(), IDC_PSAPPLYNOW))); },
+             [&] {
+                 before = TreeLabel(Page(), u"Output Color");
+                 EXPECT_TRUE(KwPlat::Click(KwPlat::FindControlByText(Page(), u"Defaults")));
+             },
+             [&] {
+                 after = TreeLabel(Page(), u"Output Color");
+                 setting = Setting("OutputColor");
+             },
+             PressOk});
+    EXPECT_EQ(result.sheet, 1);
+    EXPECT_EQ(before, u"Output Color: Color");
+    EXPECT_EQ(setting, "Gray");
+    EXPECT_EQ(after, u"Output Color: Black and White");
+}
+
 }  // namespace
