@@ -332,10 +332,16 @@ void DeleteTreeItems(HWND hwnd, HTREEITEM h) {
 }
 
 bool ExpandTreeItem(HWND hwnd, HTREEITEM h, UINT how, bool notify) {
-    TreeState copy = Trees().Copy(hwnd);
-    auto it = copy.nodes.find(h);
-    if (it == copy.nodes.end()) return false;
-    bool expanded = (it->second.state & TVIS_EXPANDED) != 0;
+    // Read in place: a copy of a large tree for every item expanded makes filling it quadratic.
+    UINT state = 0;
+    const bool known = Trees().With(hwnd, [&](TreeState& s) {
+        auto it = s.nodes.find(h);
+        if (it == s.nodes.end()) return false;
+        state = it->second.state;
+        return true;
+    });
+    if (!known) return false;
+    bool expanded = (state & TVIS_EXPANDED) != 0;
     bool want = how == TVE_TOGGLE ? !expanded : (how & TVE_EXPAND) != 0;
     if (want == expanded) return true;
     NMTREEVIEWW nm{};
