@@ -25,6 +25,9 @@ public:
         UpdateHost(this, &param_, &Callback);
     }
 
+    // Stands in for the classification of the program that opened the sheet (3: an
+    // application's document properties, 1: the user's own preferences).
+    void KeepOpenContext(int context) { m_openContext = context; }
     // A page added with CPSFUNC_ADD_PROPSHEETPAGEW, as the record was then.
     struct AddedPage {
         DWORD flags = 0;

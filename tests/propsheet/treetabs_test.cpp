@@ -558,6 +558,77 @@ TEST_F(LockedColourTreeTest, TheColourAdjustmentBecomesAnItemOfItsOwn) {
     EXPECT_EQ(adjustment, colour + 1);
 }
 
+// A printer whose tray the application may choose: the method, the tray the form asks for, and
+// a bin of two choices.
+class TraySelectionTreeTest : public TreeTabTest {
+protected:
+    TraySelectionTreeTest() {
+        descriptionOverlay_ = R"(*Feature: PaperTraySelectionMethod
+{
+    *OEMDataType: TEMPORARY
+    *InputType: PickOne
+    *Option: Driver
+    *Option: Application
+    *DefaultOption: Driver
+}
+*Feature: DefaultSource
+{
+    *OEMDataType: TEMPORARY
+    *InputType: PickOne
+    *Option: TraySource
+    *Option: FormSource
+    *DefaultOption: TraySource
+}
+*Feature: InputBin
+{
+    *OEMDataType: TEMPORARY
+    *InputType: PickOne
+    *Option: Auto
+    *Option: Tray1
+    *DefaultOption: Tray1
+}
+)";
+    }
+};
+
+// Letting the application choose the tray, in an application's document properties of a printer
+// that does not speak PostScript, while the form's tray is asked for (the core's default source):
+// the input bin goes to automatic. In the user's own preferences, on PostScript, or when the
+// driver is to choose the tray, the bin stays as it was.
+TEST_F(TraySelectionTreeTest, TheApplicationsTrayChoicePutsTheBinOnAutomatic) {
+    struct Row {
+        const char* what;
+        int context;
+        const char* pdl;
+        const char* method;  // chosen from the other one
+        const char* binAfter;
+    };
+    const Row rows[] = {{"an application's document properties", 3, "PCL", "Application", "Auto"},
+                        {"the user's own preferences", 1, "PCL", "Application", "Tray1"},
+                        {"a PostScript printer", 3, "PS", "Application", "Tray1"},
+                        {"the driver choosing", 3, "PCL", "Driver", "Tray1"}};
+    HWND page = CreateWindowExW(0, u"Static", u"page", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        MakeTab("TAB_T007_Advanced", 1, true);
+        treeHost_->KeepOpenContext(row.context);
+        OPTITEM* item = Item("PaperTraySelectionMethod");
+        ASSERT_NE(item, nullptr) << "listed under the other settings";
+        Set("PDLKind", row.pdl);
+        Set("DefaultSource", "FormSource");
+        Set("InputBin", "Tray1");
+        Set("PaperTraySelectionMethod", std::string(row.method) == "Driver" ? "Application" : "Driver");
+        tab_->UpdateItems();
+        const LONG before = item->Sel;
+        item->Sel = IndexOf("PaperTraySelectionMethod", row.method);
+        EXPECT_EQ(Callback(CPSUICB_REASON_SEL_CHANGED, item, before, page), CPSUICB_ACTION_REINIT_ITEMS);
+        EXPECT_EQ(Setting("PaperTraySelectionMethod"), row.method);
+        EXPECT_EQ(Setting("InputBin"), row.binAfter);
+        EXPECT_EQ(treeHost_->GetHostWindow(), std::string(row.pdl) == "PS" ? nullptr : page);
+    }
+    DestroyWindow(page);
+}
+
 // The security-watermark setting on when the Advanced tab is first shown, on a printer the
 // product does not serve: it is turned off. Later showings leave it alone.
 TEST_F(SheetTest, TheSecurityWatermarkIsTurnedOffWhereTheProductCannotTakePart) {
