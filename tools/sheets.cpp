@@ -36,7 +36,8 @@ const char* const kScriptHelp =
     "                          click an item of a list view with Ctrl held: it joins the\n"
     "                          selection (or leaves it when it was selected)\n"
     "  doubleclick CONTROL [ITEM|#N]\n"
-    "                          double-click a control (on that item of a list box)\n"
+    "                          double-click a control (on that item of a list box; on a tree\n"
+    "                          page's item, as select names it, which opens or closes it)\n"
     "  select ITEM|#N          select the item of a tree page (its name, before ': ', or the\n"
     "                          Nth item from the top)\n"
     "  set ITEM|#N VALUE|#N    select the tree item and give it the value (an option of its\n"
@@ -443,6 +444,14 @@ private:
     // the click lands on its row, as a person's would.
     bool DoubleClickItem(HWND control, const std::string& item) {
         if (item.empty()) return KwPlat::DoubleClick(control);
+        if (ClassName(control) == u"SysTreeView32") {
+            // The item chosen and scrolled to the top of the tree, where the click lands: it
+            // opens or closes.
+            if (!SelectTreeItem(control, Widen(item))) return false;
+            const LRESULT chosen = SendMessageW(control, TVM_GETNEXTITEM, TVGN_CARET, 0);
+            return chosen && SendMessageW(control, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, chosen) &&
+                   KwPlat::DoubleClick(control);
+        }
         if (ClassName(control) != u"ListBox" || !PickItem(control, item)) return false;
         const LRESULT index = SendMessageW(control, LB_GETCURSEL, 0, 0);
         const LRESULT top = SendMessageW(control, LB_GETTOPINDEX, 0, 0);

@@ -700,10 +700,10 @@ TEST_F(DdmExchangePclTest, FontSubstitutionsStartFromTheDevicesTable) {
         out.push_back(0);
         return out;
     };
-    EXPECT_EQ(Get(Kwpf::kDdmItemFontSubstitution), bytes({"DejaVu Sans Mono", "Paper Source"}));
+    EXPECT_EQ(Get(Kwpf::kDdmItemFontSubstitution), bytes({"DejaVu Sans Mono", "KW Mincho"}));
     std::vector<BYTE> pair = bytes({"Arial", "Helv"});
     EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemFontSubstitution, 0, pair).result, 1);
-    EXPECT_EQ(Get(Kwpf::kDdmItemFontSubstitution), bytes({"Arial", "Helv", "DejaVu Sans Mono", "Paper Source"}));
+    EXPECT_EQ(Get(Kwpf::kDdmItemFontSubstitution), bytes({"Arial", "Helv", "DejaVu Sans Mono", "KW Mincho"}));
 }
 
 // Margins entries: claimed, written, selected and deleted by paper number; the record turns with

@@ -268,7 +268,8 @@ TEST_F(SampleLayoutTest, HierarchyWalks) {
     ASSERT_TRUE(handler_.EnumTopLevels("DOCPROP", top));
     EXPECT_EQ((Names{"DLG_D001_Accounting", "DLG_D002_SecurePrint", "DLG_D022_ColorAdjustment",
                      "DLG_D023_TonerDensity", "DLG_D026_EditWatermark", "DLG_D034_SpecifyPaperSize",
-                     "DLG_D035_AddCovers", "DLG_D036_AddInserts", "DLG_D045_SpecialPages", "DLG_D049_ImageSettings",
+                     "DLG_D035_AddCovers", "DLG_D036_AddInserts", "DLG_D043_SpecifyPage", "DLG_D044_SpecifyCollate",
+                     "DLG_D045_SpecialPages", "DLG_D049_ImageSettings",
                      "DLG_D052_CustomForm", "DLG_D066_AdvancedTraySelection", "DLG_D067_PerfectBindingSettings",
                      "DLG_D071_PrintMargins", "MNU_T003_Staple", "MN_SelectWatermark",
                      "TAB_T003_PaperOutput", "TAB_T005_Graphics", "TAB_T006_LayoutWatermark", "TAB_T007_Advanced",

@@ -313,7 +313,7 @@ TEST_F(PlugInModelTest, KeywordViewsAndDeviceFonts) {
     Answer a;
     a.hr = model_->GetDeviceFontAttribute("KWMincho", "DisplayName", &a.type, &a.data, &a.size);
     ASSERT_EQ(a.hr, S_OK);
-    EXPECT_EQ(a.Wide(), u"Paper Source");
+    EXPECT_EQ(a.Wide(), u"KW Mincho");
     a.hr = model_->GetDeviceFontAttribute("KWGothic", "DisplayName", &a.type, &a.data, &a.size);
     ASSERT_EQ(a.hr, S_OK);
     EXPECT_EQ(a.Wide(), u"unknown");

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -345,6 +346,57 @@ TEST_F(CommonControlsTest, ListsTreesAndTabsTellTheirParentWhatWasPicked) {
     };
     ASSERT_GE(g_heard.size(), expected.size());
     EXPECT_EQ(Lines(g_heard.begin(), g_heard.begin() + static_cast<long>(expected.size())), expected);
+}
+
+// An item's rectangle is its row as the tree shows it (none inside a collapsed branch); an item
+// scrolled out of sight is brought back as the last or first row shown.
+TEST_F(CommonControlsTest, ATreeItemsRectangleIsItsRowAndEnsureVisibleScrollsToIt) {
+    Session([](HWND dlg) {
+        HWND tree = GetDlgItem(dlg, kTree);
+        auto next = [&](UINT flag, HTREEITEM from) {
+            const LRESULT found = SendMessageW(tree, TVM_GETNEXTITEM, flag, reinterpret_cast<LPARAM>(from));
+            return reinterpret_cast<HTREEITEM>(found);
+        };
+        auto rectOf = [&](HTREEITEM item, bool textOnly, RECT& r) {
+            std::memcpy(&r, &item, sizeof item);
+            return SendMessageW(tree, TVM_GETITEMRECT, textOnly, reinterpret_cast<LPARAM>(&r)) != 0;
+        };
+        HTREEITEM paper = next(TVGN_ROOT, nullptr);
+        HTREEITEM finishing = next(TVGN_NEXT, paper);
+        HTREEITEM last = finishing;
+        for (int i = 0; i < 10; ++i) {
+            TVINSERTSTRUCTW ins{};
+            ins.hParent = TVI_ROOT;
+            ins.hInsertAfter = TVI_LAST;
+            ins.item.mask = TVIF_TEXT;
+            ins.item.pszText = const_cast<LPWSTR>(u"More");
+            last = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+        }
+        RECT client{};
+        GetClientRect(tree, &client);
+        RECT row{};
+        RECT text{};
+        ASSERT_TRUE(rectOf(finishing, false, row));
+        ASSERT_TRUE(rectOf(finishing, true, text));
+        EXPECT_EQ(row.bottom - row.top, 16);
+        EXPECT_EQ(row.top, 2 + 16) << "the second row, under the border";
+        EXPECT_EQ(row.right, client.right);
+        EXPECT_TRUE(text.left > 0 && text.right > text.left && text.right < client.right && text.top == row.top);
+        EXPECT_FALSE(rectOf(next(TVGN_CHILD, paper), false, row)) << "inside a collapsed branch";
+
+        ASSERT_TRUE(rectOf(last, false, row));
+        ASSERT_GT(row.bottom, client.bottom) << "the tree is too high for the test";
+        EXPECT_TRUE(SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(last)));
+        ASSERT_TRUE(rectOf(last, false, row));
+        EXPECT_TRUE(row.bottom <= client.bottom - 2 && row.bottom + 16 > client.bottom - 2)
+            << "the last whole row above the border";
+        EXPECT_FALSE(SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(last))) << "already shown";
+        ASSERT_TRUE(rectOf(paper, false, row));
+        EXPECT_LT(row.top, 0);
+        EXPECT_TRUE(SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(paper)));
+        ASSERT_TRUE(rectOf(paper, false, row));
+        EXPECT_EQ(row.top, 2) << "the first row shown";
+    });
 }
 
 TEST_F(CommonControlsTest, TheTreeDumpShowsWhatEachControlHolds) {

@@ -1,5 +1,6 @@
-// The security-watermark product's conflict check when printing preferences are applied: a
-// conflict, or a check that cannot run, keeps the sheet open; printer properties never check.
+// The security-watermark product's conflict check when printing preferences are applied: only a
+// conflict it finds keeps the sheet open; a check that cannot run (the product fails, or has no
+// handle for the printer) lets the apply go on. Printer properties never check.
 // The product serves the printers whose page language it knows (PCL here, not PostScript).
 #include <kwplat/control.h>
 
@@ -51,17 +52,27 @@ protected:
     }
 };
 
-TEST_F(QrzApplyTest, ACheckThatCannotRunRefusesTheApplyWithTheProductsWarning) {
+// Whether the core was told of the accepted settings.
+bool ReportedOk(const KwPlat::CoreSheetResult& result) {
+    for (const std::string& line : result.log) {
+        const std::string ok = " result 1";
+        if (line.rfind("SET_RESULT page", 0) == 0 && line.size() > ok.size() &&
+            line.compare(line.size() - ok.size(), ok.size(), ok) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(QrzApplyTest, ACheckThatCannotRunShowsTheProductsWarningAndTheApplyGoesOn) {
     Prepare(KWTEST_QRZ_FAILING_LIBRARY, false);
     KwPlat::ClearMessageBoxes();
-    bool stayed = false;
-    KwPlat::CoreSheetResult result = Run(true, DM_USER_DEFAULT, {PressOk, [&] { stayed = Tabs() != nullptr; }, PressCancel});
-    EXPECT_TRUE(stayed);
-    EXPECT_EQ(result.sheet, 0);
+    KwPlat::CoreSheetResult result = Run(true, DM_USER_DEFAULT, {PressOk});
+    EXPECT_EQ(result.sheet, 1);
+    EXPECT_TRUE(ReportedOk(result));
     const auto boxes = KwPlat::GetMessageBoxes();
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.front().style, static_cast<unsigned>(MB_OK | MB_ICONWARNING));
-    for (const std::string& line : result.log) EXPECT_NE(line.rfind("SET_RESULT", 0), 0u) << line;
 }
 
 TEST_F(QrzApplyTest, AConflictKeepsTheSheetOnThePage) {
@@ -70,17 +81,16 @@ TEST_F(QrzApplyTest, AConflictKeepsTheSheetOnThePage) {
     KwPlat::CoreSheetResult result = Run(true, DM_USER_DEFAULT, {PressOk, [&] { stayed = Tabs() != nullptr; }, PressCancel});
     EXPECT_TRUE(stayed);
     EXPECT_EQ(result.sheet, 0);
+    EXPECT_FALSE(ReportedOk(result));
 }
 
-// The product has no handle for a PostScript printer: the check cannot run, so the apply is
-// refused all the same.
-TEST_F(QrzApplyTest, ACheckWithoutAProductHandleRefusesTheApply) {
+// The product has no handle for a PostScript printer: the check cannot run, and a PostScript
+// printer registered with the product applies its settings as any other.
+TEST_F(QrzApplyTest, APrinterTheProductHasNoHandleForAppliesItsSettings) {
     Prepare(KWTEST_QRZ_LIBRARY, true);
-    bool stayed = false;
-    KwPlat::CoreSheetResult result = Run(true, DM_USER_DEFAULT, {PressOk, [&] { stayed = Tabs() != nullptr; }, PressCancel});
-    EXPECT_TRUE(stayed);
-    EXPECT_EQ(result.sheet, 0);
-    for (const std::string& line : result.log) EXPECT_NE(line.rfind("SET_RESULT", 0), 0u) << line;
+    KwPlat::CoreSheetResult result = Run(true, DM_USER_DEFAULT, {PressOk});
+    EXPECT_EQ(result.sheet, 1);
+    EXPECT_TRUE(ReportedOk(result));
 }
 
 TEST_F(QrzApplyTest, PrinterPropertiesAreNotChecked) {

@@ -3,6 +3,9 @@
 // keeps.
 #include <kwplat/control.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "base/strutil.h"
 #include "controls/ctrlbase.h"
 #include "propsheet/propsheet.h"
@@ -185,6 +188,65 @@ TEST_F(SheetTest, AdvancedTabHasItsRowOfButtons) {
                           },
                           PressCancel});
     }
+}
+
+// The Advanced tab's tree fills the page down to its row of buttons, leaving no room under it:
+// the selected item's controls edit it in place, on its row right of its text, inside the tree
+// and clear of every other control of the page (the output colour's button among them).
+TEST_F(SheetTest, AdvancedTreeItemIsEditedOnItsOwnRow) {
+    Install(true);
+    struct Case {
+        const char16_t* item;  // the tree item's text
+        std::vector<int> controls;
+    };
+    const std::vector<Case> cases = {
+        {u"Output Color: Black and White", {KwPlat::kTreePageCombo, KwPlat::kTreePageExtPush}},
+        {u"Margin Shift (Side 1): 0", {KwPlat::kTreePageEdit, KwPlat::kTreePageUpDown}},
+        {u"Booklet Creation...", {KwPlat::kTreePagePush}},
+    };
+    auto place = [](HWND window) {
+        RECT r{};
+        GetWindowRect(window, &r);
+        return r;
+    };
+    std::vector<std::function<void()>> actions = {[] { ShowTab(u"Advanced"); }};
+    for (const Case& c : cases) {
+        actions.push_back([&] {
+            SCOPED_TRACE(Kwpf::WStringToUtf8(c.item));
+            HWND tree = KwPlat::FindControl(Page(), KwPlat::kTreePageTree);
+            ASSERT_TRUE(KwPlat::PickText(tree, c.item));
+            RECT row{};
+            const auto selected = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+            std::memcpy(&row, &selected, sizeof selected);
+            ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&row)));
+            MapWindowPoints(tree, nullptr, reinterpret_cast<POINT*>(&row), 2);
+            const RECT inTree = place(tree);
+            for (int id : c.controls) {
+                HWND control = KwPlat::FindControl(Page(), id);
+                ASSERT_TRUE(control && IsWindowVisible(control)) << id;
+                const RECT r = place(control);
+                EXPECT_TRUE(r.left >= inTree.left && r.right <= inTree.right && r.top >= inTree.top &&
+                            r.bottom <= inTree.bottom)
+                    << id << " lies outside the tree";
+                if (id != KwPlat::kTreePageExtPush) {  // (beside the item's control, or on the next row)
+                    EXPECT_GE(r.left, row.right) << id << " covers the item's text";
+                    EXPECT_TRUE(r.top < row.bottom && r.bottom > row.top) << id << " is not on the item's row";
+                }
+                for (HWND other = GetWindow(Page(), GW_CHILD); other; other = GetWindow(other, GW_HWNDNEXT)) {
+                    const int otherId = GetDlgCtrlID(other);
+                    if (other == tree || !IsWindowVisible(other) ||
+                        std::find(c.controls.begin(), c.controls.end(), otherId) != c.controls.end()) {
+                        continue;
+                    }
+                    RECT common{};
+                    const RECT o = place(other);
+                    EXPECT_FALSE(IntersectRect(&common, &r, &o)) << id << " overlaps control " << otherId;
+                }
+            }
+        });
+    }
+    actions.push_back(PressCancel);
+    Run(true, DM_USER_DEFAULT, actions);
 }
 
 TEST_F(SheetTest, ReadOnlyPropertiesDisableTheTreeItems) {

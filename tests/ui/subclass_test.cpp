@@ -125,6 +125,17 @@ TEST_F(SubclassTest, WithoutTheSubclassARightClickReachesTheParent) {
     EXPECT_EQ(g_heard, (std::vector<std::string>{"notify " + std::to_string(NM_RCLICK), "page context menu"}));
 }
 
+// How wide the text is on the button's own font, as the button draws it.
+int MeasuredWidth(HWND button, const std::u16string& text) {
+    HDC dc = GetDC(button);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0)));
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE);
+    SelectObject(dc, old);
+    ReleaseDC(button, dc);
+    return r.right - r.left;
+}
+
 TEST_F(SubclassTest, TheButtonShowsTheSubclassTextAndGrowsToFitItWhenShown) {
     Kwpf::CButtonSubClass button;
     ASSERT_TRUE(button.Attach(button_));
@@ -138,13 +149,57 @@ TEST_F(SubclassTest, TheButtonShowsTheSubclassTextAndGrowsToFitItWhenShown) {
     EXPECT_EQ(KwPlat::DumpWindowTree(button_), "Button #1201 \"&Restore All Printing Defaults\" (11,315 150x23)\n")
         << "not shown: the size stays";
     SetWindowPos(button_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
-    // 29 characters and a margin each side at 6 pixels; in its place, at its height.
-    EXPECT_EQ(KwPlat::DumpWindowTree(button_), "Button #1201 \"&Restore All Printing Defaults\" (11,315 186x23)\n");
+    // In its place, at its height, and wide enough for the text as the button draws it.
+    RECT r{};
+    GetWindowRect(button_, &r);
+    EXPECT_EQ(KwPlat::DumpWindowTree(button_).rfind("Button #1201 \"&Restore All Printing Defaults\" (11,315 ", 0), 0u);
+    EXPECT_EQ(r.bottom - r.top, 23);
+    EXPECT_GE(r.right - r.left, MeasuredWidth(button_, u"&Restore All Printing Defaults"));
 
     ASSERT_TRUE(KwPlat::Click(button_));
     EXPECT_EQ(g_heard, std::vector<std::string>{"command"}) << "clicks pass through to the button";
     DestroyWindow(button_);
     EXPECT_EQ(button.GetText(), u"");
+}
+
+// The text is measured on the button's own font: wide letters, and a font larger than the
+// page's, still fit; a button already wide enough keeps its width.
+TEST_F(SubclassTest, TheWidenedButtonFitsItsTextOnItsOwnFont) {
+    HFONT large = CreateFontW(-24, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, u"MS Shell Dlg");
+    ASSERT_NE(large, nullptr);
+    const WPARAM pageFont = static_cast<WPARAM>(SendMessageW(page_, WM_GETFONT, 0, 0));
+    struct Row {
+        const char* what;
+        HFONT font;  // null: the page's
+        std::u16string text;
+        bool grows;
+    };
+    const Row rows[] = {{"wide letters on the page's font", nullptr, u"WWWWWWWWWWWWWWWWWWWW", true},
+                        {"a larger font than the page's", large, u"&Settings for Mixed Sizes", true},
+                        {"a short text", nullptr, u"&Setup...", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        MoveWindow(button_, 11, 315, 150, 23, FALSE);
+        SendMessageW(button_, WM_SETFONT, row.font ? reinterpret_cast<WPARAM>(row.font) : pageFont, FALSE);
+        Kwpf::CButtonSubClass button;
+        button.SetText(row.text);
+        ASSERT_TRUE(button.Attach(button_));
+        SetWindowPos(button_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+        RECT r{};
+        GetWindowRect(button_, &r);
+        const int text = MeasuredWidth(button_, row.text);
+        if (row.grows) {
+            ASSERT_GT(text, 150) << "the row needs a text wider than the button";
+            EXPECT_GE(r.right - r.left, text);
+        } else {
+            EXPECT_EQ(r.right - r.left, 150);
+        }
+        EXPECT_EQ(r.bottom - r.top, 23);
+        button.DetachFrom(button_);
+    }
+    SendMessageW(button_, WM_SETFONT, pageFont, FALSE);
+    DeleteObject(large);
 }
 
 // A page subclass that answers for one button of the page.

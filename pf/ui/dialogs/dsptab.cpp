@@ -81,9 +81,10 @@ void CDspTab::FillPageRecord(PROPSHEETPAGEW& page) {
 int CDspTab::Create() {
     PROPSHEETPAGEW page;
     FillPageRecord(page);
-    if (m_actCtx == INVALID_HANDLE_VALUE) {
-        m_actCtx = CreatePlugInActivationContext();
-    } else {
+    // The page runs in the plug-in's own activation context from its first showing on; one that
+    // could not be made is tried again the next time.
+    if (m_actCtx == INVALID_HANDLE_VALUE) m_actCtx = CreatePlugInActivationContext();
+    if (m_actCtx != INVALID_HANDLE_VALUE) {
         page.dwFlags |= PSP_USEFUSIONCONTEXT;
         page.hActCtx = m_actCtx;
     }

@@ -13,8 +13,9 @@ class IDeviceModelMgr;
 // Whether the security-watermark product takes part for the printer.
 bool IsSecurityWatermarkEnabled(HANDLE printer, IDeviceModelMgr* manager);
 
-// Before a tab applies: true when the security-watermark product does not take part or agrees
-// with the driver's settings. A check that could not run does not let the apply through.
+// Before a tab applies: false only when the security-watermark product takes part and its
+// check finds the driver's settings in conflict with its own; a check that could not run lets
+// the apply through.
 bool SecurityWatermarkAllowsApply(HANDLE printer, IDeviceModelMgr* manager, HWND page);
 
 // As a tab has opened: false when an entry that the selected job type needs is missing; the

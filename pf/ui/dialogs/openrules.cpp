@@ -156,10 +156,11 @@ void CDspBase::RunOpenRules(HWND parent) {
     if (!resolved && solutions.IsWarningRequired()) {
         bool traced = false;
         CCustomizeInfo customize(m_dataMgr->GetDeviceModelMgr());
+        // Every locked feature of the solution is asked until one leads to a printer property.
         for (const CstKindRecord& record : solutions.GetSolutions()) {
             if (!customize.IsLocked(record.feature.c_str())) continue;
             traced = IsTracedToPrinterProperty(record.feature, Read(m_dataMgr, record.feature.c_str()));
-            break;
+            if (traced) break;
         }
         if (!traced) traced = IsTracedToPrinterProperty("DocProp", "OPEN");
         if (traced) {

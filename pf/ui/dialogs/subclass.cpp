@@ -91,18 +91,20 @@ void CTreeViewSubClass::SetContextMenu(CMenu* menu) {
 
 namespace {
 
-// How wide the text is on the button's font: the average character width of the dialog the
-// button is on (four horizontal dialog units), a character at a time, and one character of
-// margin each side. A mnemonic's '&' takes no room.
+// How wide the button must be for the text on its own font, as the button draws it (a
+// mnemonic's '&' takes no room), with an average character of margin each side so that the
+// text clears the frame; 0 when it cannot be measured.
 int TextWidth(HWND button, const std::u16string& text) {
-    RECT unit{0, 0, 4, 8};
-    int average = MapDialogRect(GetParent(button), &unit) && unit.right > 0 ? unit.right : 6;
-    int characters = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size()) ++i;
-        ++characters;
-    }
-    return (characters + 2) * average;
+    HDC dc = GetDC(button);
+    if (!dc) return 0;
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0)));
+    RECT r{0, 0, 0, 0};
+    const int measured = DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE);
+    TEXTMETRICW metrics{};
+    const int margin = GetTextMetricsW(dc, &metrics) ? metrics.tmAveCharWidth : 0;
+    SelectObject(dc, old);
+    ReleaseDC(button, dc);
+    return measured ? r.right - r.left + 2 * margin : 0;
 }
 
 }  // namespace

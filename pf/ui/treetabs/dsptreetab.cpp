@@ -28,6 +28,7 @@ constexpr DWORD kLayoutSubNode = 31;
 constexpr ULONG_PTR kIconHeader = 64077;
 constexpr ULONG_PTR kIconOption = 64072;
 constexpr ULONG_PTR kIconNotAllow = 64002;
+constexpr UINT kIconMarked = 28709;  // of the "Layout" resource library
 
 template <typename F>
 bool Try(F f) {
@@ -393,8 +394,7 @@ void CDspTreeTab::PlaceTreeView(HWND page, HWND tree, int bottomReserve) {
     GetClientRect(page, &c);
     const int x = r.left - p.left;
     const int y = r.top - p.top;
-    const int height = bottomReserve < 0 ? r.bottom - r.top : c.bottom - 2 * y - bottomReserve;
-    MoveWindow(tree, x, y, c.right - 2 * x, height, TRUE);
+    MoveWindow(tree, x, y, c.right - 2 * x, c.bottom - 2 * y - bottomReserve, TRUE);
 }
 
 HWND CDspTreeTab::FindTreeView(HWND page) {
@@ -432,7 +432,7 @@ LONG CDspTreeTab::OnSetActive(PCPSUICBPARAM param) {
     HWND tree = FindTreeView(page);
     if (tree) {
         SetupTreeView(tree);
-        PlaceTreeView(page, tree, -1);
+        PlaceTreeView(page, tree, 0);
     }
     return UpdateItems() ? CPSUICB_ACTION_OPTIF_CHANGED : CPSUICB_ACTION_NONE;
 }
@@ -703,7 +703,11 @@ void CDspTreeTab::UpdateOptionMarks(OPTITEM& item) {
                 }
                 break;
             case 4: SetWarningIcon(option); marked = true; break;
-            case 5: option.Flags |= OPTPF_ICONID_AS_HICON; marked = true; break;
+            case 5:
+                option.Flags |= OPTPF_ICONID_AS_HICON;
+                option.IconID = LoadLayoutIcon(kIconMarked);
+                marked = true;
+                break;
             case 6: option.IconID = kIconNotAllow; marked = true; break;
             case 9: option.Flags |= OPTPF_DISABLED; marked = true; break;
             case 10: option.Flags |= OPTPF_HIDE; marked = true; break;
@@ -714,14 +718,18 @@ void CDspTreeTab::UpdateOptionMarks(OPTITEM& item) {
     }
 }
 
-void CDspTreeTab::SetWarningIcon(OPTPARAM& param) {
-    param.Flags |= OPTPF_ICONID_AS_HICON;
+ULONG_PTR CDspTreeTab::LoadLayoutIcon(UINT id) {
     std::u16string libraries;
-    if (!m_dataMgr->GetResourceSection("Layout", libraries)) return;
-    const UINT id = IsWindowsVersionOrLater(6, 0) ? 7018 : 7019;
+    if (!m_dataMgr->GetResourceSection("Layout", libraries)) return 0;
     HMODULE module = m_dataMgr->FindResourceModule(libraries, id, MAKEINTRESOURCEW(14));
-    param.IconID = reinterpret_cast<ULONG_PTR>(
+    return reinterpret_cast<ULONG_PTR>(
         LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
+}
+
+void CDspTreeTab::SetWarningIcon(OPTPARAM& param) {
+    // Marked as an icon handle, the option never keeps the library's icon number.
+    param.Flags |= OPTPF_ICONID_AS_HICON;
+    param.IconID = LoadLayoutIcon(IsWindowsVersionOrLater(6, 0) ? 7018 : 7019);
 }
 
 bool CDspTreeTab::RestoreDefaults() {

@@ -89,9 +89,12 @@ protected:
     // The tree view of the page window; null when there is none.
     static HWND FindTreeView(HWND page);
     // Keeps the tree's left and top margins inside the page and makes the right margin equal to
-    // the left one; with bottomReserve >= 0 the bottom margin equals the top one plus that many
-    // pixels, else the height stays.
+    // the left one and the bottom margin the top one plus bottomReserve pixels (room for what
+    // the tab shows below the tree).
     static void PlaceTreeView(HWND page, HWND tree, int bottomReserve);
+    // An icon of the "Layout" resource library (shared, never destroyed); 0 when it cannot be
+    // loaded.
+    ULONG_PTR LoadLayoutIcon(UINT id);
     // The dialog an option or feature's "*Action:" opens ("OpenDialog", name); empty for none.
     std::string DialogOfAction(const std::vector<std::string>& action);
     void FreeItem(OPTITEM& item);

@@ -15,9 +15,9 @@ bool IsSecurityWatermarkEnabled(HANDLE printer, IDeviceModelMgr* manager) {
 bool SecurityWatermarkAllowsApply(HANDLE printer, IDeviceModelMgr* manager, HWND page) {
     CQrzHandler bridge(printer, manager);
     if (!bridge.IsInteractionEnabled()) return true;
-    // A check that could not run (-1) does not let the apply through either: the settings are
-    // not known to be free of conflict, and the binding has told the user.
-    return bridge.CheckConflict(page) > 0;
+    // Only a conflict found (0) keeps the page: a check that could not run (-1, the binding has
+    // told the user) or found no stored settings (1) lets the apply go on.
+    return bridge.CheckConflict(page) != 0;
 }
 
 bool CheckJobTypeEntriesOnOpen(IDataMgr* dataMgr, CSystemUIInfo* uiInfo, HWND* parent) {

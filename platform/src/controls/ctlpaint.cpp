@@ -479,9 +479,13 @@ void PaintTreeView(HWND hwnd, HDC hdc, const RECT& client) {
         for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) stack.push_back({*it, depth});
     };
     push(reinterpret_cast<HTREEITEM>(SendMessageW(hwnd, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0);
+    // The rows above the first one shown (the tree scrolled) take no room.
+    const auto first = reinterpret_cast<HTREEITEM>(SendMessageW(hwnd, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+    bool shown = false;
     while (!stack.empty() && client.top + 2 + row * kRowHeight < client.bottom) {
         auto [item, depth] = stack.back();
         stack.pop_back();
+        shown = shown || item == first;
         WCHAR text[260] = {};
         TVITEMW info{};
         info.mask = TVIF_TEXT | TVIF_STATE;
@@ -490,10 +494,12 @@ void PaintTreeView(HWND hwnd, HDC hdc, const RECT& client) {
         info.cchTextMax = 260;
         info.stateMask = TVIS_EXPANDED;
         SendMessageW(hwnd, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
-        const int y = client.top + 2 + row * kRowHeight;
-        RECT cell{client.left + 4 + 16 * depth, y, client.right - 2, y + kRowHeight};
-        Text(hdc, text, cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-        ++row;
+        if (shown) {
+            const int y = client.top + 2 + row * kRowHeight;
+            RECT cell{client.left + 4 + 16 * depth, y, client.right - 2, y + kRowHeight};
+            Text(hdc, text, cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            ++row;
+        }
         if (info.state & TVIS_EXPANDED) {
             push(reinterpret_cast<HTREEITEM>(SendMessageW(hwnd, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))),
                  depth + 1);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -332,10 +333,16 @@ void DeleteTreeItems(HWND hwnd, HTREEITEM h) {
 }
 
 bool ExpandTreeItem(HWND hwnd, HTREEITEM h, UINT how, bool notify) {
-    TreeState copy = Trees().Copy(hwnd);
-    auto it = copy.nodes.find(h);
-    if (it == copy.nodes.end()) return false;
-    bool expanded = (it->second.state & TVIS_EXPANDED) != 0;
+    // Read in place: a copy of a large tree for every item expanded makes filling it quadratic.
+    UINT state = 0;
+    const bool known = Trees().With(hwnd, [&](TreeState& s) {
+        auto it = s.nodes.find(h);
+        if (it == s.nodes.end()) return false;
+        state = it->second.state;
+        return true;
+    });
+    if (!known) return false;
+    bool expanded = (state & TVIS_EXPANDED) != 0;
     bool want = how == TVE_TOGGLE ? !expanded : (how & TVE_EXPAND) != 0;
     if (want == expanded) return true;
     NMTREEVIEWW nm{};
@@ -359,6 +366,71 @@ bool ExpandTreeItem(HWND hwnd, HTREEITEM h, UINT how, bool notify) {
         NotifyParent(hwnd, done.hdr, TVN_ITEMEXPANDEDW);
     }
     return true;
+}
+
+// Where an item's row is, counted from the first row shown (negative above it), and how deep the
+// item sits; false when an ancestor is collapsed.
+bool TreeRowOf(const TreeState& s, HTREEITEM h, int& row, int& depth) {
+    std::vector<HTREEITEM> all;
+    VisibleItems(s, s.roots, all);
+    auto at = std::find(all.begin(), all.end(), h);
+    if (at == all.end()) return false;
+    auto first = std::find(all.begin(), all.end(), s.firstVisible);
+    row = static_cast<int>(at - all.begin()) - (first == all.end() ? 0 : static_cast<int>(first - all.begin()));
+    depth = 0;
+    for (HTREEITEM p = s.nodes.at(h).parent; p; p = s.nodes.at(p).parent) ++depth;
+    return true;
+}
+
+// The rows the client area shows whole, under the border.
+int WholeRows(HWND hwnd) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    return std::max(0, static_cast<int>(client.bottom - client.top - 4) / kRowHeight);
+}
+
+// TVM_GETITEMRECT: the item's row (or, with textOnly, its text) in client coordinates, as the
+// tree paints it: rows from 2 pixels under the top, the text 16 pixels in for each level.
+bool TreeItemRect(HWND hwnd, RECT& rect, bool textOnly) {
+    HTREEITEM h = nullptr;  // the caller puts the item where the rectangle goes
+    std::memcpy(&h, &rect, sizeof h);
+    TreeState copy = Trees().Copy(hwnd);
+    int row = 0;
+    int depth = 0;
+    if (!copy.nodes.count(h) || !TreeRowOf(copy, h, row, depth)) return false;
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    rect = RECT{client.left, client.top + 2 + row * kRowHeight, client.right, client.top + 2 + (row + 1) * kRowHeight};
+    if (!textOnly) return true;
+    const std::u16string& text = copy.nodes.at(h).text;
+    HDC dc = GetDC(hwnd);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    if (!font || GetObjectType(font) != OBJ_FONT) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    rect.left = client.left + 4 + 16 * depth;
+    rect.right = rect.left + size.cx;
+    return true;
+}
+
+// TVM_ENSUREVISIBLE: an item above or below the rows shown becomes the first or last row shown;
+// true when the tree scrolled.
+bool EnsureTreeItemVisible(HWND hwnd, HTREEITEM h) {
+    const int rows = std::max(1, WholeRows(hwnd));
+    return Trees().With(hwnd, [&](TreeState& s) {
+        int row = 0;
+        int depth = 0;
+        if (!s.nodes.count(h) || !TreeRowOf(s, h, row, depth)) return false;
+        if (row >= 0 && row < rows) return false;
+        std::vector<HTREEITEM> all;
+        VisibleItems(s, s.roots, all);
+        const auto at = std::find(all.begin(), all.end(), h) - all.begin();
+        s.firstVisible = all[static_cast<size_t>(row < 0 ? at : std::max<std::ptrdiff_t>(0, at - rows + 1))];
+        return true;
+    });
 }
 
 HTREEITEM HitTree(HWND hwnd, POINT pt) {
@@ -779,6 +851,12 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return wParam == TVGN_DROPHILITE ? TRUE : FALSE;
     }
+    case TVM_GETITEMRECT:
+        return lParam && TreeItemRect(hwnd, *reinterpret_cast<RECT*>(lParam), wParam != 0) ? TRUE : FALSE;
+    case TVM_ENSUREVISIBLE:
+        if (!EnsureTreeItemVisible(hwnd, reinterpret_cast<HTREEITEM>(lParam))) return FALSE;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
     case TVM_EXPAND:
         // The program's own expanding notifies nothing, as on Windows.
         return ExpandTreeItem(hwnd, reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam) & 3, false) ? TRUE

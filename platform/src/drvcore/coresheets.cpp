@@ -163,6 +163,136 @@ void Show(HWND control, bool shown, bool enabled = true) {
     EnableWindow(control, enabled ? TRUE : FALSE);
 }
 
+// A control's place as the page's template gives it, in the page's pixels.
+RECT PlaceInPage(TreePage& page, HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, page.window, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// (A drop-down list's window is its selection field: the height given in the template is the
+// list's, so the window keeps the height it has.)
+RECT TemplatePlace(TreePage& page, int id) {
+    RECT r{};
+    for (const DialogItemTemplate& item : TreePageTemplate().items) {
+        if (item.id != static_cast<DWORD>(id)) continue;
+        r = RECT{item.x, item.y, item.x + item.cx, item.y + item.cy};
+        MapDialogRect(page.window, &r);
+    }
+    if (id == KwPlat::kTreePageCombo) {
+        const RECT now = PlaceInPage(page, Control(page, id));
+        r.bottom = r.top + (now.bottom - now.top);
+    }
+    return r;
+}
+
+void Move(HWND control, const RECT& r) {
+    SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int TextWidth(HWND control, const std::u16string& text) {
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size.cx;
+}
+
+// Where the selected item's controls go. Under the tree while the tree keeps the template's
+// height; a plug-in that makes the tree fill the page leaves no room there, so the controls edit
+// the item in place: on its row, right of its text, within the tree and above it.
+void PlaceSelected(TreePage& page) {
+    static const int kControls[] = {KwPlat::kTreePageLabel, KwPlat::kTreePageCombo,    KwPlat::kTreePageEdit,
+                                    KwPlat::kTreePageUpDown, KwPlat::kTreePagePush,     KwPlat::kTreePageExtCheck,
+                                    KwPlat::kTreePageExtPush};
+    HWND tree = Control(page, KwPlat::kTreePageTree);
+    HWND label = Control(page, KwPlat::kTreePageLabel);
+    if (!tree || !label) return;
+    const RECT treePlace = PlaceInPage(page, tree);
+    if (treePlace.bottom <= TemplatePlace(page, KwPlat::kTreePageLabel).top) {
+        for (int id : kControls) {
+            const RECT wanted = TemplatePlace(page, id);
+            const RECT now = PlaceInPage(page, Control(page, id));
+            if (std::memcmp(&wanted, &now, sizeof wanted) != 0) Move(Control(page, id), wanted);
+        }
+        ShowWindow(label, SW_SHOW);
+        return;
+    }
+    ShowWindow(label, SW_HIDE);
+    // The tree goes under the item's controls (they come after it in the template).
+    SetWindowPos(tree, Control(page, KwPlat::kTreePageExtPush), 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    RECT client{};
+    GetClientRect(tree, &client);
+    RECT text{};
+    auto rowOf = [&] {
+        std::memcpy(&text, &item, sizeof item);
+        return item && SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text)) != 0;
+    };
+    bool known = rowOf();
+    if (known && (text.top < client.top || text.bottom > client.bottom)) {
+        SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+        known = rowOf();
+    }
+    if (!known) {
+        for (int id : kControls) ShowWindow(Control(page, id), SW_HIDE);
+        return;
+    }
+    MapWindowPoints(tree, page.window, reinterpret_cast<POINT*>(&text), 2);
+    MapWindowPoints(tree, page.window, reinterpret_cast<POINT*>(&client), 2);
+    const int gap = 4;
+    const int right = client.right - 2;
+    RECT least{0, 0, 60, 0};
+    MapDialogRect(page.window, &least);
+    const int minimum = least.right;
+    // Each control right of what went before on its row, no wider than the tree leaves (but
+    // at least 60 units, over the end of a long text).
+    auto place = [&](int id, int x, int width, int top) {
+        x = std::max(static_cast<int>(client.left) + 2, std::min(x, right - std::min(width, minimum)));
+        RECT r{x, top, std::min(x + width, right), top + static_cast<int>(text.bottom - text.top)};
+        if (id == KwPlat::kTreePageCombo) {
+            // The field, a little higher than the row, centred on it.
+            const RECT kept = TemplatePlace(page, id);
+            r.top -= (kept.bottom - kept.top - (r.bottom - r.top)) / 2;
+            r.bottom = r.top + (kept.bottom - kept.top);
+        }
+        Move(Control(page, id), r);
+        return static_cast<int>(r.right);
+    };
+    auto width = [&](int id) { return static_cast<int>(TemplatePlace(page, id).right - TemplatePlace(page, id).left); };
+    // The item's own control, then its extension beside it if the row has room, else under it.
+    const int x = text.right + gap;
+    int end = text.right;
+    auto shown = [&](int id) { return (GetWindowLongPtrW(Control(page, id), GWL_STYLE) & WS_VISIBLE) != 0; };
+    auto after = [&](int id, int right) {
+        if (shown(id)) end = std::max(end, right);
+    };
+    after(KwPlat::kTreePageCombo, place(KwPlat::kTreePageCombo, x, width(KwPlat::kTreePageCombo), text.top));
+    const int editEnd = place(KwPlat::kTreePageEdit, x, width(KwPlat::kTreePageEdit), text.top);
+    after(KwPlat::kTreePageEdit, editEnd);
+    after(KwPlat::kTreePageUpDown, place(KwPlat::kTreePageUpDown, editEnd, width(KwPlat::kTreePageUpDown), text.top));
+    HWND push = Control(page, KwPlat::kTreePagePush);
+    WCHAR pushText[256] = {};
+    GetWindowTextW(push, pushText, 256);
+    const int pushWidth = std::max(width(KwPlat::kTreePagePush), TextWidth(push, pushText) + 16);
+    after(KwPlat::kTreePagePush, place(KwPlat::kTreePagePush, x, pushWidth, text.top));
+    for (int id : {KwPlat::kTreePageExtCheck, KwPlat::kTreePageExtPush}) {
+        HWND control = Control(page, id);
+        WCHAR title[256] = {};
+        GetWindowTextW(control, title, 256);
+        const int wanted = std::min(width(id), TextWidth(control, title) + (id == KwPlat::kTreePageExtCheck ? 20 : 16));
+        if (end + gap + wanted <= right) {
+            place(id, end + gap, wanted, text.top);
+        } else {
+            place(id, text.left, wanted, text.bottom);
+        }
+    }
+}
+
 // Puts the selected item's controls on the page.
 void ShowSelected(TreePage& page) {
     OPTITEM* item = Item(page, page.selected);
@@ -217,6 +347,7 @@ void ShowSelected(TreePage& page) {
     if (extPush) SetWindowTextW(extButton, Text(item->pExtPush->pTitle).c_str());
     Show(check, extension && !extPush, extEnabled);
     Show(extButton, extPush, extEnabled);
+    PlaceSelected(page);
 }
 
 // Fills the tree from the items, keeping the selection.
@@ -361,10 +492,17 @@ INT_PTR CALLBACK TreePageProc(HWND window, UINT message, WPARAM wParam, LPARAM l
             ShowSelected(*page);
             return TRUE;
         }
+        if (hdr->idFrom == static_cast<UINT_PTR>(KwPlat::kTreePageTree) &&
+            hdr->code == static_cast<UINT>(TVN_ITEMEXPANDEDW)) {
+            PlaceSelected(*page);  // the rows under the item moved
+            return FALSE;
+        }
         LRESULT answer = 0;
         switch (hdr->code) {
         case PSN_SETACTIVE:
             Callback(*page, CPSUICB_REASON_SETACTIVE, page->selected, 0);
+            // The plug-in may have moved or sized the tree.
+            PlaceSelected(*page);
             break;
         case PSN_KILLACTIVE:
             CommitEdit(*page);

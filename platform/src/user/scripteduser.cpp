@@ -331,6 +331,8 @@ bool PickText(HWND control, const std::u16string& text) {
     if (cls == u"SysTreeView32") {
         auto root = reinterpret_cast<HTREEITEM>(SendMessageW(control, TVM_GETNEXTITEM, TVGN_ROOT, 0));
         HTREEITEM item = FindTreeItem(control, root, wanted);
+        // Scrolled to, as a person would.
+        if (item) SendMessageW(control, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
         int row = item ? KwPlatInternal::TreeViewRowOf(control, item) : -1;
         if (row < 0) return false;  // not there, or inside a collapsed branch
         return ClickAt(control, 8, row * KwPlatInternal::kRowHeight + KwPlatInternal::kRowHeight / 2);
