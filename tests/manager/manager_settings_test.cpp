@@ -106,15 +106,15 @@ TEST_F(ManagerFixture, PrinterEventsResetTheirFixedFeatures) {
         // None of these has an entry in the store a driver upgrade asks about, so both kinds
         // reset them to their "DefaultOption". The font's default is a 92-byte font record; the
         // reset sets it as bytes, so the setting reads as the whole record in hexadecimal (not
-        // as the record's text up to its first zero byte). The sample's resources name no
-        // folder below the common documents folder.
+        // as the record's text up to its first zero byte). The folder is the forms folder below
+        // the driver's own in the common documents folder, as the sample's resources name them.
         DWORD type = 0;
         const BYTE* record = nullptr;
         DWORD recordSize = 0;
         ASSERT_EQ(manager.GetFeatureAttribute("wmLogfont", "DefaultOption", &type, &record, &recordSize), S_OK);
         ASSERT_EQ(recordSize, 92u);
         EXPECT_EQ(Option(manager, "wmLogfont"), Kwpf::BytesToHexA(record, recordSize)) << kind;
-        EXPECT_EQ(Option(manager, "FormFolder"), "C:\\Users\\Public\\Documents") << kind;
+        EXPECT_EQ(Option(manager, "FormFolder"), "C:\\Users\\Public\\Documents\\Kawa Print\\Forms") << kind;
         // The paper regions' defaults follow the user's country ("Inch" and "Taiwan" for the
         // United States); the sample offers neither, so the reset cannot set them and printer
         // initialisation keeps the values. A driver upgrade's load gives the temporary values

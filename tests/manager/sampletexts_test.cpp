@@ -7,6 +7,8 @@
 #include <kwplat/control.h>
 #include <windows.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <list>
 #include <set>
@@ -16,6 +18,7 @@
 #include "base/strutil.h"
 #include "constraints/cstmessages.h"
 #include "datamgrfixture.h"
+#include "model/defaultfolder.h"
 #include "specialpages/spelements.h"
 #include "watermarktab/ctlformreg.h"
 
@@ -269,6 +272,63 @@ TEST_F(SampleTexts, TheSpecialPagesListNamesACoverInTheSamplesWords) {
     EXPECT_EQ(front.GetPositionText(&dm_), u"Front");
     EXPECT_EQ(front.GetKindText(&dm_), u"Cover");
     EXPECT_EQ(front.GetSettingsText(&dm_), u"Blank; A4, Custom: Custom Color 3, Plain");
+}
+
+// The strings the driver reads for its defaults, folders and forms: the character set (a number
+// a font record can hold) and face (one that fits the record) of the font a watermark gets when it
+// has none, as the watermark font's default record holds them; the folders below the common
+// documents folder for form files, exported saved settings and the fax phone book, each a name a
+// folder can have; the separator between a tree item's value and its extra box; the twenty names
+// of the printer forms that are the driver's own, each a form name of its own.
+TEST_F(SampleTexts, TheStringsOfTheDefaultsFoldersAndFormsAreThere) {
+    auto load = [&](UINT id) {
+        std::u16string text;
+        EXPECT_TRUE(dm_.LoadString(id, text) && !text.empty()) << id;
+        return text;
+    };
+    const std::string charSet = Kwpf::WStringToUtf8(load(21090));
+    ASSERT_FALSE(charSet.empty());
+    EXPECT_EQ(charSet.find_first_not_of("0123456789"), std::string::npos) << charSet;
+    EXPECT_LE(std::strtoul(charSet.c_str(), nullptr, 10), 255u);
+    const std::u16string face = load(50109);
+    EXPECT_LT(face.size(), size_t(LF_FACESIZE));
+    DWORD type = 0, length = 0;
+    const BYTE* value = nullptr;
+    ASSERT_EQ(manager_.GetFeatureAttribute("wmLogfont", "DefaultOption", &type, &value, &length), S_OK);
+    ASSERT_EQ(length, sizeof(LOGFONTW));
+    LOGFONTW font;
+    std::memcpy(&font, value, sizeof(font));
+    EXPECT_EQ(font.lfCharSet, std::strtoul(charSet.c_str(), nullptr, 10));
+    EXPECT_EQ(std::u16string(font.lfFaceName), face);
+
+    auto isFolderName = [](const std::u16string& name) {
+        return !name.empty() && name.find_first_of(u"\\/:*?\"<>|") == std::u16string::npos && name.back() != u' ' &&
+               name.back() != u'.';
+    };
+    const std::u16string driverFolder = load(20836);
+    EXPECT_TRUE(isFolderName(driverFolder)) << Kwpf::WStringToUtf8(driverFolder);
+    for (UINT folderString : {kFolderStringForms, kFolderStringSavedSettings, kFolderStringPhoneBook}) {
+        const std::u16string name = load(folderString);
+        EXPECT_TRUE(isFolderName(name)) << folderString << " " << Kwpf::WStringToUtf8(name);
+        const std::u16string path = CDefaultFolder(description_, folderString).GetFolderPath();
+        const std::u16string end = u"\\" + driverFolder + u"\\" + name;
+        EXPECT_TRUE(path.size() > end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0)
+            << Kwpf::WStringToUtf8(path);
+    }
+
+    EXPECT_FALSE(load(64710).empty());
+
+    std::set<std::u16string> reserved;
+    for (UINT id = 20110; id <= 20129; ++id) {
+        std::u16string name = load(id);
+        EXPECT_LT(name.size(), size_t(32)) << id;  // a form name's limit
+        // Not a form the spooler has of its own.
+        BYTE buffer[512] = {};
+        DWORD needed = 0;
+        EXPECT_FALSE(GetFormW(printer_, name.data(), 1, buffer, sizeof buffer, &needed)) << id;
+        reserved.insert(name);
+    }
+    EXPECT_EQ(reserved.size(), 20u);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "../manager/mgrfixture.h"
 #include "base/strutil.h"
+#include "description/description.h"
+#include "description/resourceaccess.h"
 #include "devmode/publicsync.h"
 #include "model/devicemodelmgr.h"
 #include "paper/forms.h"
@@ -233,6 +235,32 @@ TEST_F(FormsTest, WhoMayChangeACommonForm) {
     }
     Kwpf::PaperSizeEntry local = MakeForm(u"Mine", Kwpf::PaperSizeKind::Local, 100000, 150000);
     EXPECT_TRUE(Forms().CanModifyForm(local, Kwpf::kFormAccessNone));
+}
+
+// A printer form bears one of the names the sample's library reserves for the driver's own forms
+// (its first and last): it is listed with the user's common forms and may be changed like them;
+// another driver's printer form is not.
+TEST_F(FormsTest, PrinterFormsOfTheDriversReservedNamesAreListedAndChangeable) {
+    Kwpf::CResourceHandler resources(manager_.GetDeviceDescription()->GetBaseFolder());
+    std::u16string first, last;
+    ASSERT_TRUE(resources.LoadDefaultString(manager_.GetDeviceDescription(), 20110, first) && !first.empty());
+    ASSERT_TRUE(resources.LoadDefaultString(manager_.GetDeviceDescription(), 20129, last) && !last.empty());
+    for (const std::u16string& name : {first, std::u16string(u"Tray Card"), last}) {
+        Kwpf::PaperSizeEntry form = MakeForm(name, Kwpf::PaperSizeKind::Common, 100000, 150000);
+        form.formFlags = FORM_PRINTER;
+        ASSERT_TRUE(Forms().AddForm(form)) << Kwpf::WStringToUtf8(name);
+    }
+    const auto common = List(Kwpf::kFormBitsCommon);
+    ASSERT_EQ(common.size(), 2u);
+    EXPECT_EQ(common[0].displayName, first);
+    EXPECT_EQ(common[0].keyword, "KWC_119");
+    EXPECT_EQ(common[1].displayName, last);
+    EXPECT_EQ(common[1].keyword, "KWC_121");
+    EXPECT_EQ(List(Kwpf::kFormBitsCommon, 1).back().displayName, u"Tray Card");
+    EXPECT_TRUE(Forms().CanModifyForm(common[0], Kwpf::kFormAccessAddChange));
+    Kwpf::PaperSizeEntry foreign = MakeForm(u"Tray Card", Kwpf::PaperSizeKind::Common, 100000, 150000);
+    foreign.formFlags = FORM_PRINTER;
+    EXPECT_FALSE(Forms().CanModifyForm(foreign, Kwpf::kFormAccessAddChange));
 }
 
 TEST_F(FormsTest, FormNumbersGiveTheDatabaseSizesUnlessASourceIsInstalled) {
