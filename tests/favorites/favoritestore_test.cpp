@@ -95,6 +95,20 @@ TEST_F(FavoriteStore, UserEntryKeepsOnlyValuesThatDifferFromTheDefault) {
     EXPECT_FALSE(usedDefault);
 }
 
+// The watermark font's default is a binary record; it is given in the hexadecimal form in which
+// the font is read, so a font left at its default matches it and is not kept in an entry.
+TEST_F(FavoriteStore, BinaryDefaultHasTheFormOfTheCurrentValue) {
+    Kwpf::CUICmd_Favorite store(&dm_);
+    std::u16string current;
+    ASSERT_EQ(dm_.GetOptionW("wmLogfont", current), S_OK);
+    EXPECT_EQ(current.size(), 184u);
+    EXPECT_EQ(store.GetDefaultValue("wmLogfont"), current);
+    EXPECT_TRUE(store.IsDefaultValue("wmLogfont", current));
+    SaveUserEntry(store, u"Mine", u"my comment");
+    ASSERT_TRUE(store.WriteSetting(u"Mine", "wmLogfont", current));
+    EXPECT_EQ(ReadEntryValue(u"Mine", u"wmLogfont"), u"<absent>");
+}
+
 TEST_F(FavoriteStore, PaperSizeIsWrittenWithTheSelectedForm) {
     ASSERT_EQ(dm_.SetOptionW("SelectedFormType", u"User"), S_OK);
     Kwpf::CUICmd_Favorite store(&dm_);

@@ -59,7 +59,8 @@ protected:
     }
 };
 
-// Standard stores nothing: every line shows a default, nothing is marked or expanded. The tab of
+// Standard stores nothing: every line shows a default (the watermark font is the description's
+// Arial, regular, 72), nothing is marked or expanded. The tab of
 // unsaved settings and pictures is gone, the second control of a setting and the second button
 // of a dialog give no line, the save dialog's button and (without a watermark) the watermark
 // menu give none.
@@ -68,8 +69,8 @@ TEST_F(FavoriteTreeShown, DefaultsShowACollapsedTreeWithoutMarks) {
     ASSERT_EQ(trees.size(), 1u);
     EXPECT_EQ(trees[0], (Lines{"Values", "  Tone : Soft", "  Count : 1", "  Shift of Side 1 : 0.0", "  Access Code : ",
                                "  Details", "    Separator Pages : ", "    Scale : 100", "Watermark", "  Color",
-                               "    R : 128", "    G : 128", "    B : 128", "  Font", "    Font : ",
-                               "    Style : Regular", "    Size : 0"}));
+                               "    R : 128", "    G : 128", "    B : 128", "  Font", "    Font : Arial",
+                               "    Style : Regular", "    Size : 72"}));
 }
 
 TEST_F(FavoriteTreeShown, StoredValuesAreMarkedAndTheirParentsExpanded) {
@@ -89,8 +90,8 @@ TEST_F(FavoriteTreeShown, StoredValuesAreMarkedAndTheirParentsExpanded) {
     const Lines weekly{"+Values",      "  *Tone : Vivid",  "  Count : 1",         "  Shift of Side 1 : 0.0",
                        "  *Access Code : ********",        "  +Details",          "    *Separator Pages : 3,7",
                        "    *Scale : 250", "+Watermark",   "  +Color",            "    R : 128",
-                       "    *G : 102",  "    *B : 51",      "  Font",              "    Font : ",
-                       "    Style : Regular", "    Size : 0"};
+                       "    *G : 102",  "    *B : 51",      "  Font",              "    Font : Arial",
+                       "    Style : Regular", "    Size : 72"};
     EXPECT_EQ(trees[0], weekly);
     // Another entry rebuilds the tree; going back shows the first again.
     EXPECT_EQ(trees[1].front(), "Values");
@@ -107,7 +108,7 @@ TEST_F(FavoriteTreeShown, AWatermarkBringsItsMenuGroupBackOnlyWhenTheMenuShowsSo
     ASSERT_EQ(trees.size(), 1u);
     // The menu is not part of this layout: its group has nothing under it and disappears.
     EXPECT_EQ(std::count(trees[0].begin(), trees[0].end(), "  Watermark Menu"), 0);
-    EXPECT_EQ(trees[0].back(), "    Size : 0");
+    EXPECT_EQ(trees[0].back(), "    Size : 72");
 }
 
 // The watermark font's lines: face, style and size, each marked when it differs from the
@@ -122,18 +123,21 @@ std::u16string LogFontHex(const char16_t* face, LONG height, LONG weight, BYTE i
 }
 
 TEST_F(FavoriteTreeShown, FontPartsAreMarkedWhereTheyDifferFromTheDefault) {
+    // The description's default font: Arial, regular, 72.
     UserEntry(u"Bold", {{"wmLogfont", LogFontHex(u"Courier", -20, 700, 1)}});
     UserEntry(u"Broken", {{"wmLogfont", u"zz41"}});
-    const auto trees = TreesFor({3, 4});
-    ASSERT_EQ(trees.size(), 2u);
+    UserEntry(u"Larger", {{"wmLogfont", LogFontHex(u"Arial", 96, 400, 0)}});
+    const auto trees = TreesFor({3, 4, 5});
+    ASSERT_EQ(trees.size(), 3u);
     auto fontLines = [](const Lines& tree) {
-        const auto at = std::find(tree.begin(), tree.end(), "    Font : ");
-        const auto bold = std::find(tree.begin(), tree.end(), "    *Font : Courier");
-        const auto from = bold != tree.end() ? bold : at;
+        const auto from = std::find_if(tree.begin(), tree.end(), [](const std::string& line) {
+            return line.rfind("    Font : ", 0) == 0 || line.rfind("    *Font : ", 0) == 0;
+        });
         return from == tree.end() ? Lines{} : Lines(from, std::min(from + 3, tree.end()));
     };
     EXPECT_EQ(fontLines(trees[0]), (Lines{"    *Font : Courier", "    *Style : Bold Italic", "    *Size : -20"}));
-    EXPECT_EQ(fontLines(trees[1]), (Lines{"    Font : ", "    Style : Regular", "    Size : 0"}));
+    EXPECT_EQ(fontLines(trees[1]), (Lines{"    Font : Arial", "    Style : Regular", "    Size : 72"}));
+    EXPECT_EQ(fontLines(trees[2]), (Lines{"    Font : Arial", "    Style : Regular", "    *Size : 96"}));
 }
 
 class FavoriteNumbers : public FavoriteTree {};

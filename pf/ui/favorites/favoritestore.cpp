@@ -1,6 +1,7 @@
 #include "favorites/favoritestore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "base/scramble.h"
@@ -389,8 +390,18 @@ bool CUICmd_Favorite::EnumStoredFeatures(const std::u16string& name, std::vector
 }
 
 // The description's default. A BYTE-valued feature's default comes back from the data manager
-// as two hexadecimal digits per byte, the form in which its current value is read too.
+// as two hexadecimal digits per byte, the form in which its current value is read too. A setting
+// held as a binary record (the watermark font) answers its default as the record itself, which
+// holds zero bytes and is no text: it is written out as hexadecimal too, the form in which the
+// setting's value is read, or the record would be cut at its first zero byte.
 std::u16string CUICmd_Favorite::GetDefaultValue(const std::string& feature) {
+    DWORD type = 0;
+    const BYTE* data = nullptr;
+    DWORD size = 0;
+    if (SUCCEEDED(m_dataMgr->GetFeatureAttribute(feature.c_str(), "DefaultOption", &type, &data, &size)) && data &&
+        size > 1 && std::memchr(data, 0, size - 1)) {
+        return Utf8ToWString(BytesToHexA(data, size));
+    }
     std::vector<std::string> items;
     if (FAILED(m_dataMgr->GetFeatureAttributeList(feature, "DefaultOption", items)) || items.empty()) {
         return std::u16string();
