@@ -5,7 +5,8 @@
 #   devplug32_test.sh <path of devplug32.sh>
 set -uo pipefail
 script=$1
-work=$(mktemp -d)
+# Without its own folder the recorders below would be written over the machine's commands.
+work=$(mktemp -d) && [ -n "$work" ] || { echo "cannot make a temporary folder" >&2; exit 1; }
 trap 'rm -rf "$work"' EXIT
 failures=0
 
