@@ -74,6 +74,10 @@ foreach(index RANGE ${SHARD} ${last} ${SHARDS})
   kwpf_check_job_paper("${machine}" "${GHOSTSCRIPT}" ${widthTenths} ${lengthTenths} wrong)
   if(wrong)
     string(APPEND failures "\n${paper} (${name}, ${widthTenths} x ${lengthTenths} tenths of a millimetre): ${wrong}")
+  else()
+    # Each job's machine holds its own copy of the printer (some 13 MB); only a failure's is kept
+    # to be looked at, or the sweep would leave gigabytes in the build folder.
+    file(REMOVE_RECURSE "${machine}")
   endif()
 endforeach()
 if(failures)
