@@ -35,9 +35,10 @@ constexpr const char* kUsage =
     "commands:\n"
     "  printers                        list the printers (the sample PostScript, PCL and ZRN\n"
     "                                  printers are installed into an empty machine root)\n"
-    "  devmode PRINTER                 make the printer's DEVMODE (with -i/--convert: merge or\n"
-    "                                  convert a DEVMODE file into it) and print its public fields\n"
-    "                                  and the plug-in's settings as feature=option lines\n"
+    "  devmode PRINTER                 make the printer's DEVMODE as an application gets it (with\n"
+    "                                  -i/--convert: merge or convert a DEVMODE file into it) and\n"
+    "                                  print its public fields and the plug-in's settings as\n"
+    "                                  feature=option lines\n"
     "  set PRINTER FEATURE=OPTION...   change settings as printing preferences would, with the\n"
     "                                  constraint engine's resolution, and report what changed\n"
     "                                  (exit status 3 when a change was refused or not kept)\n"
@@ -396,7 +397,10 @@ int RunDevmode(const Options& options) {
     const PrinterInfo printer = FindPrinter(Widen(options.arguments[0]));
     PrinterHandle handle(printer.name);
     PluginLibrary library(PluginPath(options));
-    DevmodeBuffer devmode = PrinterDevmode(library, printer, handle.get(), options);
+    // What an application gets from DocumentProperties: merged, so that the plug-in's first-use
+    // step has run. A file written from the unmerged default would still carry that step and
+    // come back with the locale's paper in place of the one it names.
+    DevmodeBuffer devmode = PrinterDevmode(library, printer, handle.get(), options, true);
     std::string out;
     ReportDevmode(options, printer, handle.get(), devmode, out);
     return 0;
