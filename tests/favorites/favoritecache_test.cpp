@@ -96,6 +96,35 @@ TEST_F(FavoriteCache, ValuesOfStoredAndImportedEntries) {
     EXPECT_FALSE(cache.LoadEntryValues(values));
 }
 
+// While the editor is open another window or program may change the store: the selected entry
+// answers what the store holds at the time of the question.
+TEST_F(FavoriteCache, SelectedEntryAnswersWhatTheStoreHoldsNow) {
+    Kwpf::CFavoriteDataCache cache(&dm_);
+    cache.SetSelection(cache.IndexOf(u"Mine"));
+    ASSERT_EQ(SelectedValue(cache, "ColorBalance"), u"Warm");
+    ASSERT_TRUE(Kwpf::CUICmd_Favorite(&dm_).WriteSetting(u"Mine", "ColorBalance", u"Cool"));
+    EXPECT_EQ(SelectedValue(cache, "ColorBalance"), u"Cool");
+    ASSERT_TRUE(Kwpf::CCurrentUserRegAccess(EntryPath(u"Mine")).DeleteValue(u"ColorBalance"));
+    EXPECT_EQ(SelectedValue(cache, "ColorBalance"), u"Neutral (default)");
+    std::map<std::string, std::u16string> values;
+    ASSERT_TRUE(cache.LoadEntryValues(values));
+    EXPECT_TRUE(values.empty());
+
+    // An imported entry of a name that another window has since stored answers from the store.
+    cache.AddEntry(Imported(u"Later", {{"ColorBalance", u"Cool"}}));
+    cache.SetSelection(cache.GetEntries().size() - 1);
+    EXPECT_EQ(SelectedValue(cache, "ColorBalance"), u"Cool");
+    Kwpf::CUICmd_Favorite other(&dm_);
+    ASSERT_TRUE(other.SetOrderLast(u"Later"));
+    ASSERT_TRUE(other.WriteComment(u"Later", u""));
+    EXPECT_EQ(SelectedValue(cache, "ColorBalance"), u"Neutral (default)");
+    ASSERT_TRUE(other.WriteSetting(u"Later", "ColorBalance", u"Warm"));
+    EXPECT_EQ(SelectedValue(cache, "ColorBalance"), u"Warm");
+    // Deleted by the other window, it answers from its own values again.
+    ASSERT_TRUE(other.Delete(u"Later"));
+    EXPECT_EQ(SelectedValue(cache, "ColorBalance"), u"Cool");
+}
+
 TEST_F(FavoriteCache, NumbersAreJoinedWithoutZeros) {
     Kwpf::CFavoriteDataCache cache(&dm_);
     cache.AddEntry(Imported(u"Numbers", {{"StartPage", u"0"}, {"PassCount", u"3"}, {"JobSerial", u"0xC"}}));

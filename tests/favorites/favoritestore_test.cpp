@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "base/scramble.h"
 #include "favoritefixture.h"
@@ -323,6 +324,66 @@ TEST_F(FavoriteStore, RegistryListKeepsRegistryOrderAndDeletes) {
     EXPECT_EQ(info.GetCount(), 3u);
     EXPECT_FALSE(info.FindIndex(u"Mine", index));
     EXPECT_FALSE(store.Exists(u"Mine"));
+}
+
+// The editor keeps one store object while it is open; another window, another process or a
+// program writing the registry may change the store meanwhile. After each change the kept object
+// answers as a fresh one would: which entries exist and what they hold.
+TEST_F(FavoriteStore, KeptStoreSeesEveryChangeWhoeverMadeIt) {
+    Kwpf::CUICmd_Favorite kept(&dm_);
+    Kwpf::CUICmd_Favorite other(&dm_);
+    SaveUserEntry(kept, u"Mine", u"");
+    ASSERT_TRUE(kept.WriteSetting(u"Mine", "ColorBalance", u"Warm"));
+    // What the kept object answers for each name: "-" when the entry does not exist, else its
+    // colour balance ("default" when it stores none). "mine" differs from "Mine" in letter case
+    // only, and is another entry.
+    auto seen = [&] {
+        std::u16string all;
+        for (const char16_t* name : {u"Mine", u"mine", u"Added", u"Theirs", u"Renamed", u"Outside"}) {
+            std::u16string value;
+            bool usedDefault = false;
+            all += std::u16string(name) + u"=";
+            if (!kept.Exists(name)) {
+                all += u"- ";
+            } else {
+                all += kept.ReadSetting(name, "ColorBalance", value, usedDefault) ? value + u" " : u"default ";
+            }
+        }
+        return all;
+    };
+    struct Step {
+        const char* change;
+        std::function<bool()> make;
+        const char16_t* seen;
+    };
+    const Step steps[] = {
+        {"added by the kept object", [&] { return kept.SetOrderLast(u"Added"); },
+         u"Mine=Warm mine=- Added=default Theirs=- Renamed=- Outside=- "},
+        {"added by another object", [&] {
+             return other.SetOrderLast(u"Theirs") && other.WriteComment(u"Theirs", u"") &&
+                    other.WriteSetting(u"Theirs", "ColorBalance", u"Cool");
+         }, u"Mine=Warm mine=- Added=default Theirs=Cool Renamed=- Outside=- "},
+        {"renamed by another object", [&] { return other.Rename(u"Mine", u"Renamed"); },
+         u"Mine=- mine=- Added=default Theirs=Cool Renamed=Warm Outside=- "},
+        {"changed by another object", [&] { return other.WriteSetting(u"Renamed", "ColorBalance", u"Cool"); },
+         u"Mine=- mine=- Added=default Theirs=Cool Renamed=Cool Outside=- "},
+        {"deleted by the kept object", [&] { return kept.Delete(u"Theirs"); },
+         u"Mine=- mine=- Added=default Theirs=- Renamed=Cool Outside=- "},
+        {"deleted by another object", [&] { return other.Delete(u"Added"); },
+         u"Mine=- mine=- Added=- Theirs=- Renamed=Cool Outside=- "},
+        {"written into the registry", [&] {
+             return Kwpf::CCurrentUserRegAccess(EntryPath(u"Outside")).WriteString(u"ColorBalance", u"Warm") &&
+                    Kwpf::CCurrentUserRegAccess(EntryPath(u"Renamed")).WriteString(u"ColorBalance", u"Warm");
+         }, u"Mine=- mine=- Added=- Theirs=- Renamed=Warm Outside=Warm "},
+        {"removed from the registry", [&] {
+             return Kwpf::CCurrentUserRegAccess(StorePath()).DeleteSubKey(Kwpf::HexEncodeWide(u"Renamed"));
+         }, u"Mine=- mine=- Added=- Theirs=- Renamed=- Outside=Warm "},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        ASSERT_TRUE(step.make());
+        EXPECT_EQ(Kwpf::WStringToUtf8(seen()), Kwpf::WStringToUtf8(step.seen));
+    }
 }
 
 // An entry of the test: the values it stores.

@@ -80,9 +80,13 @@ int CCstHandler_EditSetting::GetFeatureState(const std::string& feature) {
         return store.IsDefaultName(SelectedName(m_cache)) ? CAK_DIMOUT : CAK_NORMAL;
     }
     if (feature == "OpenFavoriteFileRead") {
+        // The predefined names are asked for once, not once an entry: a refresh of a long list
+        // would otherwise ask the description for them a thousand times.
+        std::vector<std::u16string> defaults;
+        store.EnumDefaultNames(defaults);
         size_t users = 0;
         for (const FavoriteCacheEntry* entry : m_cache->GetEntries()) {
-            if (!store.IsDefaultName(entry->displayName)) ++users;
+            if (std::find(defaults.begin(), defaults.end(), entry->displayName) == defaults.end()) ++users;
         }
         std::vector<std::string> options;
         if (FAILED(m_dataMgr->EnumOptions("SelectFavoriteName", options, 0))) options.clear();

@@ -74,11 +74,13 @@ bool CUICmd_Favorite::WriteOrder(const std::u16string& name, DWORD order) {
     return CCurrentUserRegAccess(EntryPath(name)).WriteString(kOrderValue, OrderText(order));
 }
 
+// The entry's own key is opened: the editor asks this for every feature of a selected entry,
+// and a walk of every entry key per question made a selection grow with the store. Nothing is
+// kept between questions, so an entry added, renamed or deleted by another store object,
+// window or process is seen at the next one.
 bool CUICmd_Favorite::Exists(const std::u16string& name) {
     if (keyPath_.empty() || name.empty()) return false;
-    std::vector<std::u16string> keys;
-    CCurrentUserRegAccess(keyPath_).EnumSubKeys(keys);
-    return Contains(keys, HexEncodeWide(name));
+    return CCurrentUserRegAccess(EntryPath(name)).KeyExists();
 }
 
 DWORD CUICmd_Favorite::GetCount() {
