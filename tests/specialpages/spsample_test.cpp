@@ -116,6 +116,32 @@ TEST_F(SPSampleTest, ConstraintManagerSeesWhatTheOpenDialogsForbid) {
     EXPECT_TRUE(manager.IsElementConstrained(&dm_, &thin));
 }
 
+// A special page's paper is offered only when the printer prints it at its size: A4, Letter and
+// A3 are papers of the printer and a custom size lies within its range, but Tabloid (431.8 mm
+// long) is neither, so both covers' lists hide it, a choice of it is refused, and a page already
+// made on it is one the dialogs forbid.
+TEST_F(SPSampleTest, OnlyPapersThePrinterPrintsAreOffered) {
+    for (const char* feature : {"SPPaperSize", "SPPaperSize2nd"}) {
+        for (const char* paper : {"A4", "Letter", "A3", "SpecifySize"}) {
+            EXPECT_EQ(Kind(feature, paper), CAK_NORMAL) << feature << " " << paper;
+        }
+        EXPECT_EQ(Kind(feature, "Tabloid"), CAK_HIDE) << feature;
+        const std::string before = Value(feature);
+        EXPECT_FALSE(dm_.ChangeOption(feature, "Tabloid", cst_.get(), nullptr)) << feature;
+        EXPECT_EQ(Value(feature), before) << feature;
+        EXPECT_TRUE(dm_.ChangeOption(feature, "A3", cst_.get(), nullptr)) << feature;
+        EXPECT_EQ(Value(feature), "A3") << feature;
+    }
+    CSPConstraintMgr manager;
+    manager.Update(&dm_);
+    EXPECT_EQ(manager.PaperSizes(), std::vector<std::string>{"Tabloid"});
+    const CSP_InsertElement tabloid("After", "Tabloid", "White", "Plain", "Off", "Millimeters", 1, 2, 0, 0,
+                                    SP_SELECT_NONE);
+    EXPECT_TRUE(manager.IsElementConstrained(&dm_, &tabloid));
+    const CSP_InsertElement a3("After", "A3", "White", "Plain", "Off", "Millimeters", 1, 2, 0, 0, SP_SELECT_NONE);
+    EXPECT_FALSE(manager.IsElementConstrained(&dm_, &a3));
+}
+
 TEST_F(SPSampleTest, RecordNumbersComeFromTheDescription) {
     CSP_ListViewDisplayInfo& list = List0();
     list.Clear();
