@@ -3,13 +3,17 @@
 // and rules that do (each one is evaluated for the change). Every row must come to what the
 // sample's rules alone give (the change made, with the same solutions), so that the rows differ
 // only in the rules looked at; a row that does not fails, and the program exits with status 2.
-// "per_rule" is the CPU time of a resolve over the count of rules.
+// "per_rule" is the CPU time of a resolve over the count of rules. The summary compares it at
+// 10x and 100x with 1x: the goal is a resolve linear in the rules, per_rule at most 1.5 times
+// the sample's.
 #include <benchmark/benchmark.h>
 #include <kwplat/control.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "base/strutil.h"
+#include "benchreport.h"
 #include "constraints/csthandler.h"
 #include "description/description.h"
 #include "description/dxdimage.h"
@@ -313,8 +318,6 @@ const Outcome& SampleOutcome() {
     return outcome;
 }
 
-bool g_failed = false;
-
 // range(0): how many times the sample's rule count the description holds (1, 10, 100);
 // range(1): 1 when the added rules touch the changed feature.
 void BM_Resolve(benchmark::State& state) {
@@ -323,7 +326,6 @@ void BM_Resolve(benchmark::State& state) {
     Resolver resolver(extra, state.range(1) == 1);
     if (!resolver.handler || !expected.resolved) {
         state.SkipWithError(resolver.handler ? "the change does not resolve over the sample's rules" : "no handler");
-        g_failed = true;
         return;
     }
     Outcome outcome;
@@ -335,7 +337,6 @@ void BM_Resolve(benchmark::State& state) {
     outcome = resolver.Resolve();
     if (!(outcome == expected)) {
         state.SkipWithError("the change does not resolve as over the sample's rules alone");
-        g_failed = true;
     }
     state.counters["rules"] = g_sampleRules + extra;
     // CPU time of a resolve shared out over the rules: the same in each row when the resolve is
@@ -346,7 +347,38 @@ void BM_Resolve(benchmark::State& state) {
     state.counters["resolved"] = outcome.resolved ? 1 : 0;
     state.counters["solutions"] = static_cast<double>(outcome.solutions.size());
 }
-BENCHMARK(BM_Resolve)->ArgsProduct({{1, 10, 100}, {0, 1}})->Unit(benchmark::kMicrosecond);
+constexpr int kScales[] = {1, 10, 100};
+BENCHMARK(BM_Resolve)
+    ->ArgsProduct({{std::begin(kScales), std::end(kScales)}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// Linear in the rules: per_rule (CPU time over the rules, median of the repetitions) at 10x and
+// 100x at most this many times that over the sample's rules alone.
+constexpr double kMostGrowth = 1.5;
+constexpr const char* kGrowthGoal = "<= 1.5x";
+
+void Summary(const KwBench::RatioReporter& r) {
+    KwBench::PrintGoalHeading();
+    for (int touching = 0; touching < 2; ++touching) {
+        std::printf("added rules %s:\n", touching ? "touching the changed feature" : "not touching it");
+        auto name = [&](int scale) { return "BM_Resolve/" + std::to_string(scale) + "/" + std::to_string(touching); };
+        double wall1 = -1, cpu1 = -1;
+        for (int scale : kScales) {
+            const double rules = static_cast<double>(g_sampleRules) * scale;
+            const double wall = r.Seconds(name(scale)) / rules, cpu = r.CpuSeconds(name(scale)) / rules;
+            if (cpu < 0) continue;
+            const std::string row = "  per_rule at " + std::to_string(scale) + "x (" +
+                                    std::to_string(g_sampleRules * scale) + " rules)";
+            KwBench::PrintGoal(row, wall * 1e9, cpu * 1e9, "ns", "-", true, "-");
+            if (scale == 1) {
+                wall1 = wall;
+                cpu1 = cpu;
+            } else if (cpu1 > 0) {
+                KwBench::PrintGoal("    against 1x", wall / wall1, cpu / cpu1, "x", kGrowthGoal, cpu / cpu1 <= kMostGrowth);
+            }
+        }
+    }
+}
 
 void Setup() {
     std::string root = (std::filesystem::temp_directory_path() / "kwpf-bench-XXXXXX").string();
@@ -359,10 +391,10 @@ void Setup() {
 
 int main(int argc, char** argv) {
     Setup();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    // The sample's rule count, which the summary divides by, also when its row is filtered out.
+    SampleOutcome();
+    const int result = KwBench::RunWithSummary(argc, argv, Summary);
     std::error_code ec;
     std::filesystem::remove_all(g_root, ec);
-    return g_failed ? 2 : 0;
+    return result;
 }

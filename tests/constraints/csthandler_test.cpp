@@ -2,10 +2,13 @@
 // why-constrained answers and macros.
 #include <gtest/gtest.h>
 
+#include <list>
 #include <memory>
 
 #include "constraints/cstaction.h"
 #include "constraints/csthandler.h"
+#include "constraints/cstrule.h"
+#include "constraints/cstview.h"
 #include "cstfixture.h"
 
 using namespace Kwpf;
@@ -571,6 +574,201 @@ TEST_F(CstHandlerTest, WhyWithoutClearingLeavesTheFeatureAtItsPreviousValue) {
     EXPECT_NE(dynamic_cast<CConstraintAction_Change*>(action.get()), nullptr);
     EXPECT_EQ(asked.GetActionKind(), CAK_CHANGE);
     EXPECT_EQ(asked.GetMessageName(), "WARNING_3");
+    EXPECT_TRUE(NoPending());
+}
+
+// Rules where a change could be answered wrongly by looking only at some arrays: an acting
+// entry whose condition is a macro, behind a condition on another feature; a rule on the
+// feature that the first rule's solution changes; a later array on the same feature whose
+// message name must come last; an event; a whole-feature entry; the not-same-as-paper-size
+// condition; two acting entries that gate each other; two acting entries behind one condition;
+// a forced rule on a consequence.
+const char kRulesOnManyFeatures[] = R"(
+*ConstraintMacro: CM_Staple
+{
+    *Switch: Duplex
+    {
+        *Case: Long
+        {
+            *Return: TopLeft
+        }
+    }
+    *Return: DualLeft
+}
+*ConstraintsArray: R1_MacroCondition
+{
+    *Constraint: LIST(Punch.Off, NORMAL, NONE)
+    *Constraint: LIST(Staple.@CM_Staple, CHANGE, A.1, MSG_Macro)
+}
+*ConstraintsArray: R2_OtherFeature
+{
+    *Constraint: LIST(C.3, SILENTCHANGE, B.2, MSG_Other)
+}
+*ConstraintsArray: R3_OnTheConsequence
+{
+    *Constraint: LIST(A.1, SILENTCHANGE, B.1, MSG_Consequence)
+    *Constraint: LIST(Duplex.None, NORMAL, NONE)
+}
+*ConstraintsArray: R4_MarkedLater
+{
+    *Constraint: LIST(Staple.!Off, MARKED, C.2, MSG_Marked)
+}
+*ConstraintsArray: R5_Event
+{
+    *Constraint: LIST(AllProp:OPEN, SILENTCHANGE, C.1)
+}
+*ConstraintsArray: R6_WholeFeature
+{
+    *Constraint: LIST(Duplex, DIMOUT, NONE)
+    *Constraint: LIST(Staple.DualLeft, NORMAL, NONE)
+}
+*ConstraintsArray: R7_NotSameAsPaperSize
+{
+    *Constraint: LIST(OutputPaperSize_NotSameAsPaperSize.A3+SameAsPaperSize, NOTALLOW, NONE, MSG_Output)
+    *Constraint: LIST(PaperSize.A3, NORMAL, NONE)
+}
+*ConstraintsArray: R8_TwoActing
+{
+    *Constraint: LIST(B.1, SHOW, NONE, MSG_B)
+    *Constraint: LIST(A.!0, CHECKED, NONE)
+}
+*ConstraintsArray: R9_SharedCondition
+{
+    *Constraint: LIST(Punch.2Holes, NORMAL, NONE)
+    *Constraint: LIST(C.2, SILENTCHANGE, A.2, MSG_Gate1)
+    *Constraint: LIST(C.!0, CHANGE, B.3, MSG_Gate2)
+}
+*ForcedConstraintsArray: F1
+{
+    *Constraint: LIST(B.1, SILENTCHANGE, Punch.4Holes, MSG_Forced)
+}
+)";
+
+class CstHandlerManyFeaturesTest : public CstHandlerTest {
+protected:
+    CstHandlerManyFeaturesTest() {
+        model_.Add("PaperSize", {"A4", "A3"});
+        model_.Add("OutputPaperSize", {"SameAsPaperSize", "A4", "A3"});
+    }
+
+    static std::string Dump(const CWhyCstInfo& why) {
+        auto list = [](const std::vector<CstKindRecord>& records) {
+            std::string out;
+            for (const CstKindRecord& r : records) out += " " + r.feature + "=" + r.value + "/" + std::to_string(r.kind);
+            return out;
+        };
+        return "kind " + std::to_string(why.GetActionKind()) + " message '" + why.GetMessageName() +
+               "' triggers" + list(why.GetTriggers()) + " solutions" + list(why.GetSolutions()) + " switches" +
+               list(why.GetMacroSwitches());
+    }
+
+    // What a why-constrained query answers by the rules' own definition: every forced array,
+    // then (when tracing, or when no forced rule raised the kind) every normal array, each in
+    // description order, evaluated for the tentative value.
+    std::string EveryArray(const std::string& feature, const std::string& value, bool tracing) {
+        CDXDAccess access(description_.get());
+        CCstDMM view(&model_);
+        CMacroSwitchMap switches;
+        if (tracing) view.SetMacroSwitchMap(&switches);
+        CWhyCstInfo why;
+        for (const char* keyword : {"*ForcedConstraintsArray:", "*ConstraintsArray:"}) {
+            if (!tracing && why.GetActionKind() != CAK_NORMAL) break;
+            std::list<DXDNODE> nodes;
+            access.EnumChildNodesList(nullptr, keyword, nodes);
+            view.SetPending(feature, value);
+            for (const DXDNODE& node : nodes) {
+                std::unique_ptr<CConstraintsArray> array(CConstraintsArray::Create(&access, &view, &node));
+                array->Evaluate(0, 0, feature, value, why);
+            }
+            view.ClearPending();
+        }
+        view.SetMacroSwitchMap(nullptr);
+        return Dump(why);
+    }
+};
+
+TEST_F(CstHandlerManyFeaturesTest, ChangeFiresTheRulesOfEveryArrayThatNamesIt) {
+    CCstHandler& h = Load(kRulesOnManyFeatures);
+    // The macro names DualLeft while the duplex is off: the first array changes A, whose own
+    // rule changes B (shown by the two acting entries of the last array), the marked rule
+    // comes after it (its message last, its kind not counted); the forced rule on B adds the
+    // punch.
+    CWhyCstInfo why;
+    h.GetWhyConstrained(0, 0, "Staple", "DualLeft", why);
+    EXPECT_EQ(Dump(why), "kind 2 message 'MSG_Marked' triggers Punch=Off/0 solutions A=1/2 C=2/5 switches");
+    CFinalSolutionsInfo final;
+    EXPECT_TRUE(h.Resolve(0, 0, "Staple", "DualLeft", final));
+    EXPECT_EQ(CstHandlerTest::Dump(final), "A=1 B=1 C=2 Staple=DualLeft Punch=4Holes");
+
+    // With the duplex on the macro names TopLeft: DualLeft is only marked, and TopLeft's change
+    // of A no longer changes B (its array needs the duplex off).
+    model_.Set("Duplex", "Long");
+    CFinalSolutionsInfo marked;
+    EXPECT_TRUE(h.Resolve(0, 0, "Staple", "DualLeft", marked));
+    EXPECT_EQ(CstHandlerTest::Dump(marked), "Staple=DualLeft");
+    CFinalSolutionsInfo topLeft;
+    EXPECT_TRUE(h.Resolve(0, 0, "Staple", "TopLeft", topLeft));
+    EXPECT_EQ(CstHandlerTest::Dump(topLeft), "A=1 C=2 Staple=TopLeft");
+
+    // The event and the output paper size are answered by their own arrays.
+    CWhyCstInfo open;
+    h.GetWhyConstrained(0, 0, "AllProp", "OPEN", open);
+    EXPECT_EQ(Dump(open), "kind 1 message '' triggers solutions C=1/1 switches");
+    model_.Set("PaperSize", "A3");
+    CWhyCstInfo output;
+    h.GetWhyConstrained(0, 0, "OutputPaperSize", "A3", output);
+    EXPECT_EQ(Dump(output), "kind 6 message 'MSG_Output' triggers PaperSize=A3/0 solutions switches");
+    CWhyCstInfo same;
+    h.GetWhyConstrained(0, 0, "OutputPaperSize", "SameAsPaperSize", same);
+    EXPECT_EQ(same.GetActionKind(), CAK_NORMAL);
+
+    // Two acting entries behind one condition: both act while it holds, neither once it fails.
+    CWhyCstInfo closed;
+    h.GetWhyConstrained(0, 0, "C", "2", closed);
+    EXPECT_EQ(closed.GetActionKind(), CAK_NORMAL);
+    model_.Set("Punch", "2Holes");
+    CWhyCstInfo both;
+    h.GetWhyConstrained(0, 0, "C", "2", both);
+    EXPECT_EQ(Dump(both), "kind 2 message 'MSG_Gate2' triggers Punch=2Holes/0 C=2/2 solutions A=2/1 B=3/2 switches");
+    EXPECT_TRUE(NoPending());
+}
+
+TEST_F(CstHandlerManyFeaturesTest, EveryChangeIsAnsweredAsOverEveryArrayInOrder) {
+    struct Settings {
+        const char* duplex;
+        const char* punch;
+        const char* paperSize;
+        const char* a;
+        const char* b;
+    };
+    const Settings settings[] = {
+        {"None", "Off", "A4", "0", "0"},
+        {"Long", "Off", "A3", "1", "0"},
+        {"None", "2Holes", "A3", "0", "1"},
+        {"Long", "4Holes", "A4", "2", "1"},
+    };
+    CCstHandler& h = Load(kRulesOnManyFeatures);
+    for (const Settings& s : settings) {
+        model_.Set("Duplex", s.duplex);
+        model_.Set("Punch", s.punch);
+        model_.Set("PaperSize", s.paperSize);
+        model_.Set("A", s.a);
+        model_.Set("B", s.b);
+        std::vector<std::pair<std::string, std::string>> changes{{"AllProp", "OPEN"}, {"AllProp", "CLOSE"}};
+        for (const std::string& feature : model_.order) {
+            for (const std::string& option : model_.features[feature].options) changes.emplace_back(feature, option);
+        }
+        for (const auto& [feature, value] : changes) {
+            SCOPED_TRACE(std::string(s.duplex) + " " + s.punch + " " + s.paperSize + " A=" + s.a + " B=" + s.b +
+                         ": " + feature + "=" + value);
+            CWhyCstInfo traced;
+            EXPECT_TRUE(h.GetWhyConstrainedTracingMacros(0, 0, feature, value, traced));
+            EXPECT_EQ(Dump(traced), EveryArray(feature, value, true));
+            CWhyCstInfo why;
+            EXPECT_TRUE(h.GetWhyConstrained(0, 0, feature, value, why));
+            EXPECT_EQ(Dump(why), EveryArray(feature, value, false));
+        }
+    }
     EXPECT_TRUE(NoPending());
 }
 

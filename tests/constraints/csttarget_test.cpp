@@ -219,6 +219,50 @@ TEST_F(TargetTest, OptionWordsStandForValuesOfTheModel) {
     EXPECT_TRUE(Named("Unknown", ".CURRENT").empty());
 }
 
+// A value matches an option target when it is among the options its words stand for: a word
+// that names a setting matches that setting's value, never itself.
+struct MatchCase {
+    const char* feature;
+    const char* text;
+    const char* value;
+    bool matches;
+};
+
+const MatchCase kMatchCases[] = {
+    {"Duplex", ".DEFAULT", "LongEdge", true},
+    {"Duplex", ".DEFAULT", "DEFAULT", false},
+    {"Duplex", ".CURRENT", "ShortEdge", true},
+    {"Duplex", ".CURRENT", "CURRENT", false},
+    {"Duplex", ".!CURRENT", "ShortEdge", false},
+    {"Duplex", ".!CURRENT", "None", true},
+    {"Duplex", ".LIST(None,CURRENT)", "ShortEdge", true},
+    {"Duplex", ".LIST(None,CURRENT)", "None", true},
+    {"Duplex", ".LIST(None,CURRENT)", "LongEdge", false},
+    {"Duplex", ".CURRENT_PAPERSIZE", "A3", true},
+    {"Duplex", ".CURRENT_PAPERSIZE", "B4", false},  // the committed paper size, not the pending one
+    {"PaperSize", ".SIDEOPENING_PAPERSIZE", "B4", true},
+    {"PaperSize", ".SIDEOPENING_PAPERSIZE", "A4", false},
+    {"Letters", ".DEFAULT", "A", false},  // no factory default: names nothing
+    {"Letters", ".DEFAULT", "DEFAULT", false},
+    {"Duplex", ".LIST(None,,LongEdge)", "LongEdge", true},
+    {"Duplex", ".LIST(None,,LongEdge)", "", false},
+    {"Duplex", ".!LIST(None,LongEdge)", "ShortEdge", true},
+    {"Duplex", ".!LIST(None,LongEdge)", "None", false},
+    {"Duplex", ".LIST(None", "None", true},
+    {"Duplex", ".LIST", "LIST", false},
+};
+
+TEST_F(TargetTest, ValueMatchesTheOptionsTheWordsStandFor) {
+    mgr_.Set("PaperSize", "A3");
+    view_.SetPending("PaperSize", "B4");
+    mgr_.features["Duplex"].attributes["*FactoryDefault:"] = {"LongEdge"};
+    mgr_.Set("Duplex", "ShortEdge");
+    for (const MatchCase& c : kMatchCases) {
+        SCOPED_TRACE(std::string(c.feature) + c.text + " ~ " + c.value);
+        EXPECT_EQ(c.matches, Make(c.feature, c.text)->Matches(c.value));
+    }
+}
+
 TEST_F(TargetTest, ListItemsAreTakenExactlyAndEmptyOnesSkipped) {
     EXPECT_EQ((Options{"A4", "A3"}), Named("PaperSize", ".LIST(A4,,A3)"));
     // A blank is part of a word.

@@ -54,7 +54,33 @@ bool CCstHandler::Init(IDeviceModelMgr* manager) {
     if (!description_ || access_ || view_) return false;
     access_ = new CDXDAccess(description_);
     view_ = new CCstDMM(manager);
-    return LoadConstraintsArrays() && LoadForcedConstraintsArrays();
+    if (!LoadConstraintsArrays() || !LoadForcedConstraintsArrays()) return false;
+    arraysByFeature_ = IndexArrays(arrays_);
+    forcedArraysByFeature_ = IndexArrays(forcedArrays_);
+    return true;
+}
+
+CCstHandler::ArrayIndex CCstHandler::IndexArrays(const std::vector<CConstraintsArray*>& arrays) {
+    // An entry acts for a change only when its own condition feature is the changed one, its
+    // action is not NORMAL and it has a target (CConstraint::IsOptionConstrained is false
+    // otherwise, whatever the target or the settings); the test comes before any condition is
+    // read, so an array without such an entry adds nothing to the answer and changes nothing.
+    ArrayIndex index;
+    for (CConstraintsArray* array : arrays) {
+        for (const auto& entry : array->GetEntries()) {
+            if (entry->GetActionKind() == CAK_NORMAL || entry->GetTargetKind() == CTK_NONE) continue;
+            std::vector<CConstraintsArray*>& list = index[entry->GetFeature()];
+            if (list.empty() || list.back() != array) list.push_back(array);
+        }
+    }
+    return index;
+}
+
+const std::vector<CConstraintsArray*>& CCstHandler::ArraysActingOn(const std::string& feature, bool forced) const {
+    static const std::vector<CConstraintsArray*> kNone;
+    const ArrayIndex& index = forced ? forcedArraysByFeature_ : arraysByFeature_;
+    auto it = index.find(feature);
+    return it == index.end() ? kNone : it->second;
 }
 
 namespace {
@@ -96,7 +122,9 @@ bool CCstHandler::EvaluateArrays(ULONG_PTR context, DWORD context2, const std::s
     std::string saved;
     if (FAILED(view_->GetOptionString(feature, saved))) saved.clear();
     view_->SetPending(feature, value);
-    for (CConstraintsArray* array : forced ? forcedArrays_ : arrays_) {
+    // Only the arrays that can act on the feature, in their list order: the others would add
+    // nothing, so the answer is the one over every array.
+    for (CConstraintsArray* array : ArraysActingOn(feature, forced)) {
         array->Evaluate(context, context2, feature, value, why);
     }
     view_->SetPending(feature, saved);

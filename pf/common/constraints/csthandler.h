@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "constraints/cstview.h"
@@ -63,12 +64,22 @@ public:
     static constexpr unsigned kMaxResolveDepth = 20;
 
 private:
+    // For each feature, the arrays of one list that hold an entry able to act on a change of it
+    // (an entry other than NORMAL with that condition feature and a target), in list order: no
+    // entry of any other array can fire for that change, so a change looks only at these.
+    using ArrayIndex = std::unordered_map<std::string, std::vector<CConstraintsArray*>>;
+    static ArrayIndex IndexArrays(const std::vector<CConstraintsArray*>& arrays);
+    const std::vector<CConstraintsArray*>& ArraysActingOn(const std::string& feature, bool forced) const;
+
     CDeviceDescription_PlugIn* description_;
     CCstDMM* view_ = nullptr;
     CDXDAccess* access_ = nullptr;
     std::vector<CConstraintsArray*> arrays_;
     std::vector<CConstraintsArray*> forcedArrays_;
     CCstFeaturesInfo featureStates_;
+    // Built once the arrays are loaded; the rules never change afterwards.
+    ArrayIndex arraysByFeature_;
+    ArrayIndex forcedArraysByFeature_;
 };
 
 // The steps of the lock check.

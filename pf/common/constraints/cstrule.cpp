@@ -1,6 +1,7 @@
 // Parsing and evaluation of the constraint entries and arrays of the device description.
 #include "constraints/cstrule.h"
 
+#include <cstdint>
 #include <cstring>
 #include <list>
 
@@ -314,38 +315,52 @@ bool CConstraintsArray::Load(const DXDNODE* node) {
     return true;
 }
 
+bool CConstraintsArray::HoldsAsCondition(CConstraint& other) {
+    const int kind = other.GetTargetKind();
+    if (kind == CTK_NONE || kind == CTK_EVENT) {
+        return true;
+    }
+    const std::string& feature = other.GetFeature();
+    if (kind == CTK_STRING) {
+        std::u16string text;
+        if (view_->GetOptionW(feature, text) != S_OK) {
+            return !view_->HasFeature(feature);
+        }
+        return other.IsTextConstrained(feature, text);
+    }
+    std::string value;
+    if (view_->GetOptionString(feature, value) != S_OK) {
+        return !view_->HasFeature(feature);
+    }
+    return other.IsOptionConstrained(feature, value);
+}
+
 bool CConstraintsArray::AreOtherConditionsMet(const CConstraint* entry) {
     for (const auto& other : entries_) {
-        if (other.get() == entry) {
+        if (other.get() != entry && !HoldsAsCondition(*other)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CConstraintsArray::AreOtherConditionsMetOnce(size_t entry, uint64_t& tested, uint64_t& held) {
+    if (entries_.size() > 64) {
+        return AreOtherConditionsMet(entries_[entry].get());
+    }
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (i == entry) {
             continue;
         }
-        const int kind = other->GetTargetKind();
-        if (kind == CTK_NONE || kind == CTK_EVENT) {
-            continue;
+        const uint64_t bit = uint64_t{1} << i;
+        if (!(tested & bit)) {
+            tested |= bit;
+            if (HoldsAsCondition(*entries_[i])) {
+                held |= bit;
+            }
         }
-        const std::string& feature = other->GetFeature();
-        if (kind == CTK_STRING) {
-            std::u16string text;
-            if (view_->GetOptionW(feature, text) != S_OK) {
-                if (view_->HasFeature(feature)) {
-                    return false;
-                }
-                continue;
-            }
-            if (!other->IsTextConstrained(feature, text)) {
-                return false;
-            }
-        } else {
-            std::string value;
-            if (view_->GetOptionString(feature, value) != S_OK) {
-                if (view_->HasFeature(feature)) {
-                    return false;
-                }
-                continue;
-            }
-            if (!other->IsOptionConstrained(feature, value)) {
-                return false;
-            }
+        if (!(held & bit)) {
+            return false;
         }
     }
     return true;
@@ -377,12 +392,19 @@ bool CConstraintsArray::CollectOptions(ULONG_PTR, DWORD, const std::string& feat
 bool CConstraintsArray::Evaluate(ULONG_PTR, DWORD, const std::string& feature, const std::string& option,
                                  CWhyCstInfo& why) {
     CMacroSwitchMap* map = view_->GetMacroSwitchMap();
-    for (const auto& entry : entries_) {
+    // The settings stay as they are while the array is evaluated, so each entry that gates
+    // several acting ones is tested once (the entries tested so far, and those that held). A
+    // tracing query tests them again for each acting entry, so that the switches its macros
+    // pass are recorded for it.
+    uint64_t tested = 0;
+    uint64_t held = 0;
+    for (size_t index = 0; index < entries_.size(); ++index) {
+        const auto& entry = entries_[index];
         if (map != nullptr) {
             map->Clear();
         }
         if (entry->GetActionKind() == CAK_NORMAL || !entry->IsOptionConstrained(feature, option) ||
-            !AreOtherConditionsMet(entry.get())) {
+            !(map != nullptr ? AreOtherConditionsMet(entry.get()) : AreOtherConditionsMetOnce(index, tested, held))) {
             continue;
         }
         for (const auto& other : entries_) {

@@ -7,6 +7,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -105,6 +106,13 @@ public:
     const std::vector<std::unique_ptr<CConstraint>>& GetEntries() const { return entries_; }
 
 private:
+    // Whether the entry holds as a condition of another: true also for whole-feature and event
+    // entries, and for a feature that the model does not have.
+    bool HoldsAsCondition(CConstraint& other);
+    // AreOtherConditionsMet for the entry at that position, testing each other entry at most
+    // once over the calls that share the two masks (bit i: entry i tested, entry i held).
+    bool AreOtherConditionsMetOnce(size_t entry, uint64_t& tested, uint64_t& held);
+
     CDXDAccess* access_;
     CCstDMM* view_;
     std::vector<std::unique_ptr<CConstraint>> entries_;

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <string_view>
 
 #include "base/strutil.h"
 #include "constraints/cstview.h"
@@ -261,7 +263,54 @@ CTarget_Option::CTarget_Option(int kind, const std::string& feature, const std::
                                CCstDMM* view)
     : CTarget(kind, feature, text, access, view) {}
 
+namespace {
+
+// The option words that stand for settings or for groups of paper sizes (AddOptionWord); every
+// other word is an option keyword itself.
+constexpr std::string_view kSettingWords[] = {
+    "DEFAULT",           "CURRENT",         "DEFAULT_PAPERSIZE",    "CURRENT_PAPERSIZE", "CURRENT_OUTPUTPAPERSIZE",
+    "USER_PAPERSIZE",    "ENDOPENING_PAPERSIZE", "SIDEOPENING_PAPERSIZE",
+};
+
+bool IsSettingWord(std::string_view word) {
+    return std::any_of(std::begin(kSettingWords), std::end(kSettingWords),
+                       [word](std::string_view w) { return !word.empty() && word.front() == w.front() && word == w; });
+}
+
+// Whether value is one of the words of an option target's text, split as CollectOptions splits
+// it, when every word is an option keyword: true with `found` set; false when a word stands for
+// a setting, whose options only the view can tell. Builds no list: a resolve asks this of every
+// rule on the changed feature.
+bool MatchPlainWords(const std::string& text, const std::string& value, bool& found) {
+    found = false;
+    const std::string_view all(text);
+    const size_t listPos = all.find("LIST");
+    if (listPos == std::string_view::npos) {
+        if (IsSettingWord(all)) return false;
+        found = all == value;
+        return true;
+    }
+    size_t begin = all.find('(', listPos);
+    if (begin == std::string_view::npos) return true;
+    for (++begin; begin <= all.size();) {
+        const size_t end = all.find_first_of(",)", begin);
+        const std::string_view word = all.substr(begin, end == std::string_view::npos ? end : end - begin);
+        if (!word.empty()) {
+            if (IsSettingWord(word)) return false;
+            found = found || word == value;
+        }
+        if (end == std::string_view::npos || all[end] == ')') break;
+        begin = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool CTarget_Option::Matches(const std::string& value) {
+    // Only the paper-size target's list also depends on the settings (AddSameAsPaperSize).
+    bool found = false;
+    if (feature_ != kOutputPaperSize && MatchPlainWords(text_, value, found)) return found != negated_;
     std::vector<std::string> options;
     CollectOptions(options);
     return Contains(options, value) != negated_;
