@@ -2,7 +2,9 @@
 // DEVMODE merge through kwuiplug, the job header the rendering side writes at the start of a
 // document, a print in one process split into its cost per job and per page (with the
 // rendering plug-in and with the core alone), `kwhost printers` on a machine with 12 and with
-// 1,000 printers, and `kwhost set` with one change, each run as a process of its own.
+// 1,000 printers, `kwhost set` with one change and `kwhost print` of 20 pages with the rendering
+// plug-in and with the core alone (beside a bare process start and the plug-in's load alone),
+// each run as a process of its own.
 #include <benchmark/benchmark.h>
 #include <kwplat/control.h>
 #include <fcntl.h>
@@ -44,6 +46,8 @@ constexpr int kLinesPerPage = 60;
 // The long job of the per-page slope: long enough that the spread of the per-job cost (process
 // files, the spool folder, the disk) does not pass for a cost of pages.
 constexpr int kManyPages = 1001;
+// The job of the whole-process print.
+constexpr int kProcessPages = 20;
 const int kPrinterCounts[] = {12, 1000};
 
 std::string g_root;
@@ -289,11 +293,13 @@ std::string PrintersMachine(int count) {
     return root;
 }
 
-// Runs kwhost once per iteration as a process of its own over the machine root `root`, with the
-// arguments `argsOf(run)` gives for the run'th iteration and its output thrown away; the
+// Runs `program` once per iteration as a process of its own over the machine root `root`, with
+// the arguments `argsOf(run)` gives for the run'th iteration and its output thrown away; the
 // children's user and system time per run is the work and goes into the counter "child_cpu_s".
+// With `warmUp`, one untimed run comes first.
 template <typename ArgsOf>
-void RunKwhostPerIteration(benchmark::State& state, const std::string& root, ArgsOf argsOf, const char* failure) {
+void RunPerIteration(benchmark::State& state, const std::string& program, const std::string& root, ArgsOf argsOf,
+                     const char* failure, bool warmUp = false) {
     const std::string variable = "KWPF_MACHINE_ROOT=" + root;
     std::vector<char*> env;
     for (char** e = environ; *e; ++e) {
@@ -301,22 +307,29 @@ void RunKwhostPerIteration(benchmark::State& state, const std::string& root, Arg
     }
     env.push_back(const_cast<char*>(variable.c_str()));
     env.push_back(nullptr);
-    std::string program = KWBENCH_KWHOST;
+    std::string path = program;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    rusage before {};
-    getrusage(RUSAGE_CHILDREN, &before);
     size_t run = 0;
-    for (auto _ : state) {
+    const auto spawn = [&] {
         std::vector<std::string> args = argsOf(run++);
-        std::vector<char*> argv {program.data()};
+        std::vector<char*> argv {path.data()};
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
         int status = 0;
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data()) != 0 ||
-            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), env.data()) == 0 &&
+               waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    // The first run of a fresh machine root does once what later runs find done (the
+    // description's compiled cache, the plug-in installed in the driver folder).
+    bool ok = !warmUp || spawn();
+    rusage before {};
+    getrusage(RUSAGE_CHILDREN, &before);
+    for (auto _ : state) {
+        if (!ok || !spawn()) {
+            ok = false;
             state.SkipWithError(failure);
             break;
         }
@@ -333,27 +346,30 @@ void RunKwhostPerIteration(benchmark::State& state, const std::string& root, Arg
 // range(0): printers on the machine. The whole process: start, list, exit.
 void BM_KwhostPrinters(benchmark::State& state) {
     const std::string root = PrintersMachine(static_cast<int>(state.range(0)));
-    RunKwhostPerIteration(state, root, [](size_t) { return std::vector<std::string> {"printers"}; },
+    RunPerIteration(state, KWBENCH_KWHOST, root, [](size_t) { return std::vector<std::string> {"printers"}; },
                           "kwhost printers failed");
 }
 BENCHMARK(BM_KwhostPrinters)->Arg(kPrinterCounts[0])->Arg(kPrinterCounts[1])->Unit(benchmark::kMillisecond);
+
+// A machine root of its own named `name` with the sample printers alone (the printers added to
+// the others share the sample's driver under a record of their own).
+std::string SampleMachine(const std::string& name) {
+    const std::string root = g_root + "/" + name;
+    const std::string previous = KwPlat::GetMachineRoot();
+    KwPlat::SetMachineRoot(root);
+    EnsureSamplePrinters(KWPF_MODELS_DIR);
+    KwPlat::SetMachineRoot(previous);
+    return root;
+}
 
 // `kwhost set` with one change on the sample PostScript printer, each run the other of two
 // values, as a process of its own: start, the change through the constraint engine, the
 // settings stores and the DEVMODE file it writes, exit.
 void BM_KwhostSet(benchmark::State& state) {
-    // A machine root of its own with the sample printers alone: the printers added to the
-    // others share the sample's driver under a record of their own.
-    const std::string root = g_root + "/set";
-    {
-        const std::string previous = KwPlat::GetMachineRoot();
-        KwPlat::SetMachineRoot(root);
-        EnsureSamplePrinters(KWPF_MODELS_DIR);
-        KwPlat::SetMachineRoot(previous);
-    }
+    const std::string root = SampleMachine("set");
     const std::string file = g_root + "/set.dm";
-    RunKwhostPerIteration(
-        state, root,
+    RunPerIteration(
+        state, KWBENCH_KWHOST, root,
         [&file](size_t run) {
             return std::vector<std::string> {"set", "KW-MF4500 PS", run % 2 ? "OutputColor=Color" : "OutputColor=Gray",
                                              "-o", file};
@@ -361,6 +377,64 @@ void BM_KwhostSet(benchmark::State& state) {
         "kwhost set failed");
 }
 BENCHMARK(BM_KwhostSet)->Unit(benchmark::kMillisecond);
+
+// The whole-process print: range(0) 1 with the rendering plug-in, 0 with the core alone
+// (--no-render-plugin); a 20-page text file printed by `kwhost print` into a job file, a process
+// a run: start, the libraries, the DEVMODE, the document events, the rendering, exit.
+void BM_KwhostPrint(benchmark::State& state) {
+    const std::string root = SampleMachine("print");
+    const std::string text = TextFile(kProcessPages);
+    const std::string job = g_root + "/print.prn";
+    const bool plugin = state.range(0) == 1;
+    RunPerIteration(
+        state, KWBENCH_KWHOST, root,
+        [&](size_t) {
+            std::vector<std::string> args {"print", "KW-MF4500 PS", text, "-j", job};
+            if (plugin) {
+                args.insert(args.end(), {"--render-plugin", KWBENCH_RENDER_PLUGIN});
+            } else {
+                args.push_back("--no-render-plugin");
+            }
+            return args;
+        },
+        "kwhost print failed", true);
+}
+BENCHMARK(BM_KwhostPrint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The floors under the whole-process print. A bare process start: a program that does nothing.
+void BM_BareProcess(benchmark::State& state) {
+    RunPerIteration(state, "/bin/true", g_root, [](size_t) { return std::vector<std::string> {}; },
+                    "/bin/true failed");
+}
+BENCHMARK(BM_BareProcess)->Unit(benchmark::kMillisecond);
+
+// Loading the rendering plug-in library alone, as the core loads it, in a process that does
+// nothing else: this program started again with kLoadOnly, range(0) 1 loading the library, 0
+// not (the difference is the load).
+constexpr const char* kLoadOnly = "--kwbench-load-only";
+void BM_RenderPluginLoad(benchmark::State& state) {
+    const std::string root = SampleMachine("print");
+    const bool load = state.range(0) == 1;
+    RunPerIteration(
+        state, "/proc/self/exe", root,
+        [load](size_t) {
+            return std::vector<std::string> {kLoadOnly, load ? KWBENCH_RENDER_PLUGIN : ""};
+        },
+        "the rendering plug-in does not load");
+}
+BENCHMARK(BM_RenderPluginLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The child of BM_RenderPluginLoad: installs the library in the driver folder as `kwhost print`
+// does and loads it through the platform; 0 when it loaded (or nothing was asked).
+int LoadOnly(const std::string& library) {
+    if (library.empty()) return 0;
+    const std::u16string path = KwPlat::GetDriverFolder() + u"kwrndplug.dll";
+    std::error_code ec;
+    const fs::path target = KwPlat::MapPath(path);
+    fs::create_directories(target.parent_path(), ec);
+    InstallDriverFile(library, target.string(), InstallMode::LinkLibrary);
+    return LoadLibraryW(path.c_str()) ? 0 : 1;
+}
 
 void Setup() {
     std::string root = (fs::temp_directory_path() / "kwpf-bench-XXXXXX").string();
@@ -437,6 +511,36 @@ void Summary(const KwBench::RatioReporter& r) {
         const double cpuCost = (cpuJob[1] - cpuJob[0]) * 1e3;
         KwBench::PrintCpuRatio(cpuCost, "ms", cpuCost <= 15, true);
     }
+    // The whole-process print, the goal in CPU time: the plug-in may add at most 30% to what the
+    // core alone costs and at most 15 ms. Under it the floors, each with its share of what the
+    // goal leaves the plug-in (the smaller of the two): above 100% no plug-in of that size can
+    // meet the goal on this machine.
+    const double coreCpu = r.CpuSeconds("BM_KwhostPrint/0"), pluginCpu = r.CpuSeconds("BM_KwhostPrint/1");
+    if (coreCpu > 0 && pluginCpu > 0) {
+        const double coreWall = r.Seconds("BM_KwhostPrint/0"), pluginWall = r.Seconds("BM_KwhostPrint/1");
+        const double ratio = pluginCpu / coreCpu, added = (pluginCpu - coreCpu) * 1e3;
+        std::printf("\nkwhost print, %d pages, a process a run: core alone %.2f ms of CPU (%.2f ms wall), with the "
+                    "rendering plug-in %.2f ms (%.2f ms)\n",
+                    kProcessPages, coreCpu * 1e3, coreWall * 1e3, pluginCpu * 1e3, pluginWall * 1e3);
+        KwBench::PrintGoalHeading();
+        KwBench::PrintGoal("kwhost print with the rendering plug-in / the core alone", pluginWall / coreWall, ratio, "x",
+                           "<= 1.3x", ratio <= 1.3);
+        KwBench::PrintGoal("the rendering plug-in's cost per process", (pluginWall - coreWall) * 1e3,
+                           std::max(added, 0.0), "ms", "<= 15ms", added <= 15);
+        std::printf("whole-process goal (both lines): %s\n", ratio <= 1.3 && added <= 15 ? "met" : "NOT MET");
+        const double leaves = std::min(coreCpu * 0.3 * 1e3, 15.0);
+        const auto printFloor = [leaves](const char* what, double cpu, double wall) {
+            if (cpu < 0) return;
+            std::printf("floor: %-52s %7.2f ms of CPU (%.2f ms wall), %5.1f%% of the %.2f ms the goal leaves\n", what,
+                        cpu * 1e3, wall * 1e3, cpu * 1e3 / leaves * 100, leaves);
+        };
+        printFloor("a bare process start (/bin/true)", r.CpuSeconds("BM_BareProcess"), r.Seconds("BM_BareProcess"));
+        const double unloaded = r.CpuSeconds("BM_RenderPluginLoad/0"), loaded = r.CpuSeconds("BM_RenderPluginLoad/1");
+        if (unloaded > 0 && loaded > 0) {
+            printFloor("loading the rendering plug-in's library alone", std::max(loaded - unloaded, 0.0),
+                  r.Seconds("BM_RenderPluginLoad/1") - r.Seconds("BM_RenderPluginLoad/0"));
+        }
+    }
     const double set = r.Seconds("BM_KwhostSet");
     if (set > 0) {
         std::printf("kwhost set, one change: %.1f ms a run, %.1f ms of CPU (one atomic write per changed store)\n",
@@ -455,6 +559,7 @@ void Summary(const KwBench::RatioReporter& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == kLoadOnly) return LoadOnly(argv[2]);
     Setup();
     const int result = KwBench::RunWithSummary(argc, argv, Summary);
     if (std::getenv("KWBENCH_KEEP")) {
