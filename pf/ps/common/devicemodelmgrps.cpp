@@ -41,6 +41,14 @@ void CDeviceModelMgrPS::ReadMaps() {
             }
         }
     }
+}
+
+// The paper sizes' options take in the user's forms, which the spooler is asked for: most jobs
+// read their paper size directly and never need the keywords, so the map is read at its first
+// use rather than with the manager.
+const std::map<std::string, std::string>& CDeviceModelMgrPS::GetPaperKeywordMap() {
+    if (paperKeywordMapRead_) return paperKeywordMap_;
+    paperKeywordMapRead_ = true;
     std::vector<std::string> papers;
     if (SUCCEEDED(EnumOptions("PaperSize", papers, 0))) {
         for (const std::string& paper : papers) {
@@ -51,6 +59,7 @@ void CDeviceModelMgrPS::ReadMaps() {
             }
         }
     }
+    return paperKeywordMap_;
 }
 
 HRESULT CDeviceModelMgrPS::GetOptionString(const std::string& feature, std::string& option) {
@@ -58,8 +67,9 @@ HRESULT CDeviceModelMgrPS::GetOptionString(const std::string& feature, std::stri
     if (SUCCEEDED(hr) || (feature != "PageSize" && feature != "PaperSize")) return hr;
     hr = CDeviceModelMgr::GetOptionString("PageRegion", option);
     if (SUCCEEDED(hr)) {
-        auto found = paperKeywordMap_.find(option);
-        if (found != paperKeywordMap_.end()) option = found->second;
+        const std::map<std::string, std::string>& keywords = GetPaperKeywordMap();
+        auto found = keywords.find(option);
+        if (found != keywords.end()) option = found->second;
     }
     return hr;
 }

@@ -14,7 +14,7 @@ namespace Kwpf {
 
 class CDeviceModelMgrPS : public CDeviceModelMgr {
 public:
-    // Binds, initialises and stores the print-time settings, then reads both maps. A printer
+    // Binds, initialises and stores the print-time settings, then reads the print-feature map. A printer
     // whose description cannot be loaded leaves the manager uninitialised (IsInitialised false).
     CDeviceModelMgrPS(HANDLE printer, IPrintCoreHelperPS* helper, DEVMODEW* publicDevmode, void* privateDevmode);
     ~CDeviceModelMgrPS() override;
@@ -46,7 +46,8 @@ public:
     HRESULT SetMappedOption(const std::string& feature, const std::string& value);
 
     const std::map<std::string, std::string>& GetPrintFeatureMap() const { return printFeatureMap_; }
-    const std::map<std::string, std::string>& GetPaperKeywordMap() const { return paperKeywordMap_; }
+    // Read at its first use (the paper sizes' options include the user's forms).
+    const std::map<std::string, std::string>& GetPaperKeywordMap();
 
 private:
     void ReadMaps();
@@ -55,6 +56,7 @@ private:
     DWORD changes_ = 0;
     std::map<std::string, std::string> printFeatureMap_;  // description feature -> core feature
     std::map<std::string, std::string> paperKeywordMap_;  // PPD paper keyword -> "PaperSize" option
+    bool paperKeywordMapRead_ = false;
 };
 
 }  // namespace Kwpf
