@@ -112,9 +112,15 @@ bool AppendNumber(std::u16string& out, const Conversion& conversion, const char*
     // Widths beyond the bound are cut to it: the text would be cut there.
     const int width = std::min<int>(conversion.width, static_cast<int>(kDebugTraceMaxChars) + 1);
     const int precision = std::min<int>(conversion.precision, static_cast<int>(kDebugTraceMaxChars) + 1);
-    std::string pattern = "%" + conversion.flags;
+    // Built a piece at a time: GCC's optimiser reports a false overlap for a literal added to a
+    // string.
+    std::string pattern(1, '%');
+    pattern += conversion.flags;
     if (width >= 0) pattern += std::to_string(width);
-    if (precision >= 0) pattern += "." + std::to_string(precision);
+    if (precision >= 0) {
+        pattern += '.';
+        pattern += std::to_string(precision);
+    }
     pattern += size;
     pattern += static_cast<char>(conversion.kind);
     char text[kDebugTraceMaxChars * 2 + 64];

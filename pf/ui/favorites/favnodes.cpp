@@ -256,7 +256,8 @@ void CNodeItem_Favorite_Density::GetNodeText(std::u16string& text) {
 
 void CNodeItem_Favorite::MarkIf(bool changed, std::u16string& text) {
     if (!changed) return;
-    text = kMark;
+    // One character put in place: assigning the literal draws GCC's false overlap warning.
+    text.assign(1, kMark[0]);
     SetMarked(true);
 }
 
