@@ -383,11 +383,22 @@ private:
     // Every control below the window, in the dialog's order, one line each.
     void ListControls(HWND window, int depth) {
         for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            // Appended a piece at a time: GCC's optimiser reports a false overlap for a literal
+            // added to a string.
             std::string line(static_cast<size_t>(depth) * 2, ' ');
-            line += "#" + std::to_string(GetDlgCtrlID(child)) + " " + ControlKind(child) + " \"" +
-                    Narrow(WindowText(child)) + "\"";
+            line += '#';
+            line += std::to_string(GetDlgCtrlID(child));
+            line += ' ';
+            line += ControlKind(child);
+            line += " \"";
+            line += Narrow(WindowText(child));
+            line += '"';
             const std::u16string group = IsGroupBox(child) ? std::u16string() : GroupOf(child);
-            if (!group.empty()) line += " in \"" + Narrow(group) + "\"";
+            if (!group.empty()) {
+                line += " in \"";
+                line += Narrow(group);
+                line += '"';
+            }
             if (!IsWindowVisible(child)) line += " hidden";
             if (!IsWindowEnabled(child)) line += " disabled";
             line += ItemsOf(child);
