@@ -120,6 +120,21 @@ TEST_F(DxdTreeTest, StatementsAcrossReadBlocks) {
     }
 }
 
+// Every file of a description is read on its own: a small file read after a larger one (or
+// included from it) ends where its own bytes end, also in an unclosed quote and without a last
+// line end, and the larger file goes on where it stopped after an include.
+TEST_F(DxdTreeTest, EachFileReadsOnlyItsOwnBytes) {
+    const std::string big(70000, 'b');
+    Put(u"C:\\desc\\big.dxd", "*Big: " + big + "\n*INCLUDE: inc.dxd\n*After: \"" + big + "\"\n");
+    Put(u"C:\\desc\\inc.dxd", "*Inc: \"open");
+    Put(u"C:\\desc\\small.dxdt", "*Small: s");
+    Put(u"C:\\desc\\tiny.dxdt", "*T: \"x");
+    CDxdTree tree(u"C:\\desc\\big.dxd");
+    tree.AddDescriptionFile(u"C:\\desc\\small.dxdt");
+    tree.AddDescriptionFile(u"C:\\desc\\tiny.dxdt");
+    EXPECT_EQ(Dump(tree), "*Big:=" + big + "|*Inc:=open|*After:=" + big + "|*Small:=s|*T:=x");
+}
+
 // Long lists are looked up through an index; merging must behave exactly as in short ones.
 TEST_F(DxdTreeTest, LongListsMergeTheSame) {
     std::string first, expected;

@@ -105,7 +105,7 @@ SortKey KeyOf(const DxdText* t) {
     return {BigEndian8(s.data(), s.size()), s.size() > 8 ? BigEndian8(s.data() + 8, s.size() - 8) : 0, t};
 }
 
-bool KeyLess(const SortKey& a, const SortKey& b) {
+[[gnu::always_inline]] inline bool KeyLess(const SortKey& a, const SortKey& b) {
     if (a.high != b.high) {
         return a.high < b.high;
     }

@@ -38,7 +38,9 @@ struct RunTable {
     void AppendRun(std::string& token, const unsigned char*& p, const unsigned char* end) const {
         const unsigned char* run = p;
         Skip(p, end);
-        token.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+        if (p != run) {
+            token.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+        }
     }
 };
 constexpr RunTable kPlainRun("\"({} \t\r\n*/");
@@ -48,11 +50,9 @@ constexpr RunTable kQuotedRun("\"%");
 // Dropped bytes after the third token: all but line ends and comment openers.
 constexpr RunTable kDroppedRun("\r\n*/");
 
-// The empty string of nodes made outside a tree. A tree's own empty string also has id 0.
-const DxdText& EmptyText() {
-    static const DxdText empty;
-    return empty;
-}
+// The empty string of nodes made outside a tree. A tree's own empty string also has id 0. Only
+// its address is taken before it is read, so a node made before it is initialised is sound.
+const DxdText kEmptyText;
 
 std::u16string PathOf(const char16_t* path) { return path ? std::u16string(path) : std::u16string(); }
 
@@ -79,7 +79,7 @@ bool SamePath(const std::u16string& a, const std::u16string& b) {
 // ---------------------------------------------------------------------------------------------
 // CParseNode
 
-CParseNode::CParseNode() : value_(&EmptyText()), keyword_(&EmptyText()) {}
+CParseNode::CParseNode() : value_(&kEmptyText), keyword_(&kEmptyText) {}
 
 void CParseNode::operator delete(CParseNode* node, std::destroying_delete_t) {
     const bool pooled = node->pooled_;
@@ -174,7 +174,7 @@ CParseNode* CDxdTree::NewNode() {
 // ---------------------------------------------------------------------------------------------
 // Shared strings
 
-uint32_t CDxdTree::HashText(std::string_view text) {
+inline uint32_t CDxdTree::HashText(std::string_view text) {
     // Eight bytes at a time, multiplied and folded.
     constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -254,7 +254,12 @@ const DxdText* CDxdTree::Intern(std::string_view text) {
     added.text.assign(text.data(), text.size());
     added.id = static_cast<uint32_t>(texts_.size() - 1);
     added.hash = hash;
-    added.kind = IsMergedKeyword(added.text) ? KindMerged : IsRepeatableKeyword(added.text) ? KindRepeatable : KindPlain;
+    // Every merged or repeatable keyword begins with "*" and ends with ":"; most strings do not.
+    const bool keywordLike = text.size() > 2 && text.front() == '*' && text.back() == ':';
+    added.kind = !keywordLike                   ? KindPlain
+                 : IsMergedKeyword(added.text)     ? KindMerged
+                 : IsRepeatableKeyword(added.text) ? KindRepeatable
+                                                   : KindPlain;
     textTable_[i] = &added;
     return &added;
 }
@@ -332,8 +337,7 @@ void CDxdTree::MergeEntry(const DxdText* keyword, const DxdText* value) {
             return;
         }
     }
-    AppendSibling();
-    SetTexts(keyword, value);
+    AppendEntry(keyword, value);
 }
 
 unsigned CDxdTree::GetDepth() const { return depth_; }
@@ -374,9 +378,15 @@ CParseNode* CDxdTree::LastOf(CParseNode* node) {
     return last;
 }
 
-void CDxdTree::AppendSibling() {
+void CDxdTree::AppendSibling() { AppendEntry(&texts_.front(), &texts_.front()); }
+
+// An entry appended with its strings goes into the index once, under its own key, instead of
+// under the empty strings first.
+void CDxdTree::AppendEntry(const DxdText* keyword, const DxdText* value) {
     CParseNode* last = LastOf(current_);
     CParseNode* node = NewNode();
+    node->keyword_ = keyword;
+    node->value_ = value;
     node->prev_ = last;
     node->list_ = last->list_;
     last->next_ = node;
@@ -662,7 +672,7 @@ void CDxdTree::ParseFile(const char16_t* path) {
 // The rules of IsBinaryFile on the open source: at least 45 bytes, of which the first 44 read,
 // beginning with two zero bytes. What was read stays in the buffer for the parse.
 bool CDxdTree::SourceIsBinary() {
-    if (!source_.file || source_.file->GetSize() < kDxdHeaderSize + 1) {
+    if (!source_.file || SourceSize() < kDxdHeaderSize + 1) {
         return false;
     }
     if (source_.pos == source_.len && !Refill()) {
@@ -858,7 +868,11 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
                 ++p;
                 continue;
             }
-            if (kPlainRun[b] || ((b == '*' || b == '/') && ordinarySlash(p))) {
+            if (kPlainRun[b]) {
+                state = StateToken;  // the token's run begins with this byte
+                continue;
+            }
+            if ((b == '*' || b == '/') && ordinarySlash(p)) {
                 token += static_cast<char>(b);
                 state = StateToken;
                 ++p;
@@ -1214,7 +1228,6 @@ bool CDxdTree::OpenSource(const char16_t* path) {
         return false;
     }
     source_.file = std::move(file);
-    source_.path = path;
     return true;
 }
 
@@ -1222,7 +1235,18 @@ void CDxdTree::CloseSource() {
     if (source_.file) {
         source_.file->Close();
     }
+    if (source_.buffer && source_.allocated > spareAllocated_) {
+        spareBuffer_ = std::move(source_.buffer);
+        spareAllocated_ = source_.allocated;
+    }
     source_ = Source();
+}
+
+uint32_t CDxdTree::SourceSize() {
+    if (source_.size < 0) {
+        source_.size = source_.file ? source_.file->GetSize() : 0;
+    }
+    return static_cast<uint32_t>(source_.size);
 }
 
 int CDxdTree::GetChar() {
@@ -1245,8 +1269,16 @@ bool CDxdTree::Refill() {
     }
     if (!source_.buffer) {
         // No larger than the file (and its end), and not cleared: every byte used is read first.
-        const size_t size = std::clamp<size_t>(size_t(source_.file->GetSize()) + 1, 4096, kReadBlock);
-        source_.buffer = std::make_unique_for_overwrite<unsigned char[]>(size);
+        // The buffer of an earlier file serves when it is large enough.
+        const size_t size = std::clamp<size_t>(size_t(SourceSize()) + 1, 4096, kReadBlock);
+        if (spareBuffer_ && spareAllocated_ >= size) {
+            source_.buffer = std::move(spareBuffer_);
+            source_.allocated = spareAllocated_;
+            spareAllocated_ = 0;
+        } else {
+            source_.buffer = std::make_unique_for_overwrite<unsigned char[]>(size);
+            source_.allocated = size;
+        }
         source_.capacity = size;
     }
     source_.pos = 0;

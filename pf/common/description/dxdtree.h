@@ -140,15 +140,18 @@ private:
     // The file being read: its reader and a block of bytes read ahead of the tokenizer.
     struct Source {
         std::unique_ptr<CKwFile> file;
-        std::u16string path;
         std::unique_ptr<unsigned char[]> buffer;
-        size_t capacity = 0;
+        size_t allocated = 0;  // bytes of the buffer
+        size_t capacity = 0;   // bytes asked of each read: the file's size and its end, within a block
         size_t pos = 0;
         size_t len = 0;
+        int64_t size = -1;  // the file's size as the file system gave it, once asked
         bool eof = false;
     };
     enum RunResult { RunNone, RunTook, RunLineEnd, RunDone };
     bool Refill();
+    // The open file's size (low 32 bits), asked of the file system once per file.
+    uint32_t SourceSize();
     bool SourceIsBinary();
     void ParseOpenSource(const std::u16string& name);
     RunResult TakeRun(int& state);
@@ -165,6 +168,8 @@ private:
     bool FindEntryText(const DxdText* keyword, const DxdText* value);
     bool FindKeywordText(const DxdText* keyword);
     void SetTexts(const DxdText* keyword, const DxdText* value);
+    // Appends an entry with these strings to the current list and makes it current.
+    void AppendEntry(const DxdText* keyword, const DxdText* value);
     CParseNode* NewNode();
     static CParseNode* LastOf(CParseNode* node);
 
@@ -220,6 +225,10 @@ private:
     int parenDepth_ = 0;
     int pushedBack_ = -1;
     Source source_;
+    // The read buffer of the last file closed, kept for the next one: a description is many
+    // small files, each read into a buffer of its own size.
+    std::unique_ptr<unsigned char[]> spareBuffer_;
+    size_t spareAllocated_ = 0;
     std::map<std::string, std::string, std::less<>> defines_;
     uint64_t defineLengths_ = 0;  // bit n: a name of n bytes (63: of 63 or more) is defined
     CParseNode* root_ = nullptr;
