@@ -67,13 +67,16 @@ std::string FirstOrEmpty(const std::vector<std::string>& values) { return values
 }  // namespace
 
 CDevmodeHandler::CDevmodeHandler(HANDLE printer, int32_t side)
-    : printer_(printer), stored_(new BYTE[kMaxPrivateDevmodeSize]()), side_(side) {
+    : printer_(printer),
+      stored_(new BYTE[kMaxPrivateDevmodeSize]()),
+      side_(side),
+      preConfigPath_(FindDependentFileByExtension(printer_, u".cfg")) {
     // The first handler of the process tells the debug log where its switch is kept.
     std::u16string& configPath = ConfigFilePath();
     if (configPath.empty()) {
-        configPath = FindDependentFileByExtension(printer_, u".cfg");
+        configPath = preConfigPath_;
     }
-    emulation_ = LoadDevmodeEmulationTable(FindDependentFileByExtension(printer_, u".cfg"));
+    emulation_ = LoadDevmodeEmulationTable(preConfigPath_);
 }
 
 CDevmodeHandler::~CDevmodeHandler() {
@@ -715,7 +718,6 @@ bool CDevmodeHandler::UpdatePublicFields(DEVMODEW* devmode, void* privatePart, I
         const bool us = part[kPartUsMeasureOffset] != 0;
         setCore(postScript ? "PageSize" : "PaperSize", us ? (postScript ? "Letter" : "LETTER") : "A4");
         if (!preConfigPathKnown_) {
-            preConfigPath_ = FindDependentFileByExtension(printer_, u".cfg");
             if (!preConfigPath_.empty()) {
                 driverName_ = GetPrinterDriverName(printer_);
                 preConfig_ = std::make_unique<CPreConfigInfo>(printer_, preConfigPath_, driverName_);

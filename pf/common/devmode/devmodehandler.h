@@ -120,9 +120,10 @@ private:
     int32_t side_;
     std::unique_ptr<CDMLiteAccess> light_;
     DevmodeEmulationTable* emulation_ = nullptr;
-    // The driver's pre-configuration file, found and read once per handler as its description
-    // is (the .cfg is one of the description's sources, which a printer opened anew sees
-    // changed); empty when the driver has none.
+    // The driver's pre-configuration file, found once per handler (the driver's record lists it;
+    // the emulation table and the defaults both read it) and read once per handler as its
+    // description is (the .cfg is one of the description's sources, which a printer opened anew
+    // sees changed); empty when the driver has none.
     std::u16string preConfigPath_;
     std::u16string driverName_;
     bool preConfigPathKnown_ = false;
