@@ -274,66 +274,56 @@ constexpr std::string_view kSettingWords[] = {
 
 bool IsSettingWord(std::string_view word) {
     return std::any_of(std::begin(kSettingWords), std::end(kSettingWords),
-                       [word](std::string_view w) { return !word.empty() && word.front() == w.front() && word == w; });
-}
-
-// Whether value is one of the words of an option target's text, split as CollectOptions splits
-// it, when every word is an option keyword: true with `found` set; false when a word stands for
-// a setting, whose options only the view can tell. Builds no list: a resolve asks this of every
-// rule on the changed feature.
-bool MatchPlainWords(const std::string& text, const std::string& value, bool& found) {
-    found = false;
-    const std::string_view all(text);
-    const size_t listPos = all.find("LIST");
-    if (listPos == std::string_view::npos) {
-        if (IsSettingWord(all)) return false;
-        found = all == value;
-        return true;
-    }
-    size_t begin = all.find('(', listPos);
-    if (begin == std::string_view::npos) return true;
-    for (++begin; begin <= all.size();) {
-        const size_t end = all.find_first_of(",)", begin);
-        const std::string_view word = all.substr(begin, end == std::string_view::npos ? end : end - begin);
-        if (!word.empty()) {
-            if (IsSettingWord(word)) return false;
-            found = found || word == value;
-        }
-        if (end == std::string_view::npos || all[end] == ')') break;
-        begin = end + 1;
-    }
-    return true;
+                       [word](std::string_view w) { return word == w; });
 }
 
 }  // namespace
 
+// The words of the target's text: the items of its LIST, or the text as one word.
+std::vector<std::string> CTarget_Option::OptionWords() const {
+    std::vector<std::string> words;
+    const size_t listPos = text_.find("LIST");
+    if (listPos == std::string::npos) {
+        words.push_back(text_);
+        return words;
+    }
+    SplitListItems(text_, listPos, words);
+    words.erase(std::remove(words.begin(), words.end(), std::string()), words.end());
+    return words;
+}
+
 bool CTarget_Option::Matches(const std::string& value) {
-    // Only the paper-size target's list also depends on the settings (AddSameAsPaperSize).
-    bool found = false;
-    if (feature_ != kOutputPaperSize && MatchPlainWords(text_, value, found)) return found != negated_;
+    // A resolve asks this of every rule on the changed feature. A target whose words are all
+    // option keywords stands for the same options whatever the settings, so they are read from
+    // its text once; a setting word, or the output paper size's "same as paper size", asks the
+    // view each time. The text is final once the target is parsed, before any question.
+    if (plainWords_ == PlainWords::Unknown) {
+        plainOptions_ = OptionWords();
+        const bool plain = feature_ != kOutputPaperSize &&
+                           std::none_of(plainOptions_.begin(), plainOptions_.end(),
+                                        [](const std::string& word) { return IsSettingWord(word); });
+        plainWords_ = plain ? PlainWords::Yes : PlainWords::No;
+        if (!plain) plainOptions_.clear();
+    }
+    if (plainWords_ == PlainWords::Yes) return Contains(plainOptions_, value) != negated_;
     std::vector<std::string> options;
     CollectOptions(options);
     return Contains(options, value) != negated_;
 }
 
 bool CTarget_Option::CollectOptions(std::vector<std::string>& list) {
-    size_t listPos = text_.find("LIST");
-    if (listPos != std::string::npos) {
-        std::vector<std::string> items;
-        SplitListItems(text_, listPos, items);
-        for (const auto& item : items) {
-            if (!item.empty()) {
-                AddOptionWord(item, list);
-            }
-        }
-    } else {
-        AddOptionWord(text_, list);
+    for (const auto& word : OptionWords()) {
+        AddOptionWord(word, list);
     }
     AddSameAsPaperSize(list);
     return true;
 }
 
 void CTarget_Option::AddOptionWord(const std::string& word, std::vector<std::string>& list) {
+    if (!IsSettingWord(word)) {
+        list.push_back(word);
+        return;
+    }
     std::vector<std::string> values;
     std::string value;
     if (word == "DEFAULT") {
@@ -364,8 +354,6 @@ void CTarget_Option::AddOptionWord(const std::string& word, std::vector<std::str
         AddPaperSizesOfFormType(1, list);
     } else if (word == "SIDEOPENING_PAPERSIZE") {
         AddPaperSizesOfFormType(2, list);
-    } else {
-        list.push_back(word);
     }
 }
 

@@ -105,6 +105,15 @@ public:
     virtual void AddOptionWord(const std::string& word, std::vector<std::string>& list);
     // The "PaperSize" options whose "FormPaperType" is formType (1 end-opening, 2 side-opening).
     virtual void AddPaperSizesOfFormType(long formType, std::vector<std::string>& list);
+
+private:
+    std::vector<std::string> OptionWords() const;
+
+    // Whether every word is an option keyword (then plainOptions_ holds them), found at the
+    // first question.
+    enum class PlainWords { Unknown, Yes, No };
+    PlainWords plainWords_ = PlainWords::Unknown;
+    std::vector<std::string> plainOptions_;
 };
 
 // The feature's committed value, whatever value is being tested.
