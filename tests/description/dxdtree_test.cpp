@@ -104,6 +104,15 @@ TEST_F(DxdTreeTest, StatementRules) {
         {"comment after tokens continues on the next line", "*X: // note\nvalue\n*Y: b\n", "*X:=value|*Y:=b"},
         {"comment directly before a blank line", "*X: a\n// c\n\n*Y: b\n", "*X:=a|*Y:=b"},
         {"quoted comment opener is text", "*X: \"//a *%%b\"\n", "*X:=//a *%b"},
+        // Tokens whose bytes do not stand side by side in the file (a comment, a NUL, an escape or
+        // a dropped blank between them) read as their bytes joined; the statements after them
+        // read as usual.
+        {"plain token resumes after a comment", "*X: ab// note\ncd\n*Y: b\n", "*X:=abcd|*Y:=b"},
+        {"keyword resumes after a comment", "*X*% note\n: v\n", "*X:=v"},
+        {"NUL inside a token, then a statement", std::string("*X: a\0b\n*Y: c\n", 14), "*X:=ab|*Y:=c"},
+        {"escapes inside quotes, then a statement", "*X: \"a%\"b%%c\" *Y: d\n*Z: e\n", "*X:=a\"b%c|*Z:=e"},
+        {"blanks dropped inside parentheses, then a statement", "*X: L( a , b )c\n*Y: d\n", "*X:=L(a,b)|*Y:=d"},
+        {"brace held back after a token in pieces", "*X: a// c\nb{\n*Y: z\n}\n", "*X:=ab{*Y:=z}"},
     };
     for (const TextCase& c : cases) {
         EXPECT_EQ(ParseText(c.text), c.expected) << c.name;
@@ -400,6 +409,20 @@ TEST_F(DxdTreeTest, DeepNestingDoesNotExhaustTheStack) {
     tree->Walk([&](const CParseNode&, unsigned d) { deepest = std::max(deepest, d); });
     EXPECT_EQ(deepest, static_cast<unsigned>(depth));
     tree.reset();  // destroying must not recurse per level
+}
+
+// Small files one after another: a file too small to be a binary image is first read when its
+// first statement is asked for, and that statement counts as in any other file.
+TEST_F(DxdTreeTest, SmallFilesOneAfterAnother) {
+    Put(u"C:\\desc\\base.dxd", "*Product: P\n*Feature: F\n{\n*DefaultOption: A\n}\n");
+    Put(u"C:\\desc\\a.dxdt", "*Feature: FromA\n{\n*DefaultOption: One\n}\n");
+    Put(u"C:\\desc\\b.dxdt", "*Feature: FromB\n");
+    Put(u"C:\\desc\\c.dxdt", "*Product: Q\n");
+    CDxdTree tree(u"C:\\desc\\base.dxd");
+    tree.AddDescriptionFile(u"C:\\desc\\a.dxdt");
+    tree.AddDescriptionFile(u"C:\\desc\\b.dxdt");
+    tree.AddDescriptionFile(u"C:\\desc\\c.dxdt");
+    EXPECT_EQ(Dump(tree), "*Product:=Q|*Feature:=F{*DefaultOption:=A}|*Feature:=FromA{*DefaultOption:=One}|*Feature:=FromB");
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 #include <stdexcept>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/kwfile.h"
 #include "base/strutil.h"
 #include "description/dxdimage.h"
@@ -28,27 +32,81 @@ struct RunTable {
         }
     }
     constexpr bool operator[](unsigned char b) const { return table[b]; }
-    // Moves `p` past the run of bytes the table lets through (up to `end`).
-    void Skip(const unsigned char*& p, const unsigned char* end) const {
-        while (p < end && table[*p]) {
+    // Moves `p` past the run of bytes the table lets through. The read buffer holds a NUL (a
+    // stop of every table) at the end of what was read, followed by readable bytes up to
+    // kScanPad, so the run ends there at the latest and whole words can be looked at.
+    void Skip(const unsigned char*& p) const {
+#if defined(__SSE2__)
+        // Every stop is a byte up to "/" (0x2F) or a brace: sixteen bytes at a time are tested
+        // for those, and only such a byte is looked up in the table.
+        const __m128i low = _mm_set1_epi8(0x2F);
+        const __m128i open = _mm_set1_epi8('{');
+        const __m128i close = _mm_set1_epi8('}');
+        for (;;) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i candidates = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, low), v),
+                                                    _mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)));
+            for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(candidates)); bits; bits &= bits - 1) {
+                const unsigned at = static_cast<unsigned>(__builtin_ctz(bits));
+                if (!table[p[at]]) {
+                    p += at;
+                    return;
+                }
+            }
+            p += 16;
+        }
+#else
+        while (table[*p]) {
             ++p;
         }
-    }
-    // The same, the run appended to the token.
-    void AppendRun(std::string& token, const unsigned char*& p, const unsigned char* end) const {
-        const unsigned char* run = p;
-        Skip(p, end);
-        if (p != run) {
-            token.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
-        }
+#endif
     }
 };
+// The bytes readable after the end of what was read (see RunTable::Skip).
+constexpr size_t kScanPad = 16;
+
+// Moves `p` past blanks and tabs; like RunTable::Skip, it relies on the NUL after the bytes read.
+inline void SkipBlanks(const unsigned char*& p) {
+#if defined(__SSE2__)
+    if (*p != ' ' && *p != '\t') {
+        return;
+    }
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (;;) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned others =
+            ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, tab)))) &
+            0xFFFF;
+        if (others) {
+            p += __builtin_ctz(others);
+            return;
+        }
+        p += 16;
+    }
+#else
+    while (*p == ' ' || *p == '\t') {
+        ++p;
+    }
+#endif
+}
 constexpr RunTable kPlainRun("\"({} \t\r\n*/");
 constexpr RunTable kParenRun("(){}\"% \t\r\n*/");
 // Bytes of a quoted token that need no decision: all but the quote, the percent sign and NUL.
 constexpr RunTable kQuotedRun("\"%");
 // Dropped bytes after the third token: all but line ends and comment openers.
 constexpr RunTable kDroppedRun("\r\n*/");
+// RunTable::Skip looks up only bytes up to "/" and braces: every other byte must be ordinary.
+constexpr bool OnlyLowStops(const RunTable& t) {
+    for (int b = 0x30; b < 256; ++b) {
+        if (!t[static_cast<unsigned char>(b)] && b != '{' && b != '}') {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(OnlyLowStops(kPlainRun) && OnlyLowStops(kParenRun) && OnlyLowStops(kQuotedRun) &&
+              OnlyLowStops(kDroppedRun));
 
 // The empty string of nodes made outside a tree. A tree's own empty string also has id 0. Only
 // its address is taken before it is read, so a node made before it is initialised is sound.
@@ -207,6 +265,39 @@ inline uint32_t CDxdTree::HashText(std::string_view text) {
     return static_cast<uint32_t>(h >> 32);
 }
 
+namespace {
+
+// Whether n bytes at a and b are equal. Most strings are short, and a call to memcmp costs more
+// than their comparison: up to 16 bytes are compared as two overlapping words, never reading
+// outside the n bytes.
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, size_t n) {
+    const auto word = [](const char* p) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
+    const auto half = [](const char* p) {
+        uint32_t w;
+        std::memcpy(&w, p, 4);
+        return w;
+    };
+    if (n >= 8) {
+        if (n > 16) {
+            return std::memcmp(a, b, n) == 0;
+        }
+        return ((word(a) ^ word(b)) | (word(a + n - 8) ^ word(b + n - 8))) == 0;
+    }
+    if (n >= 4) {
+        return ((half(a) ^ half(b)) | (half(a + n - 4) ^ half(b + n - 4))) == 0;
+    }
+    if (n == 0) {
+        return true;
+    }
+    return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
+}
+
+}  // namespace
+
 const DxdText* CDxdTree::Lookup(std::string_view text) const {
     if (textTable_.empty()) {
         return nullptr;
@@ -218,7 +309,7 @@ const DxdText* CDxdTree::Lookup(std::string_view text) const {
         if (!t) {
             return nullptr;
         }
-        if (t->hash == hash && std::string_view(t->text) == text) {
+        if (t->hash == hash && t->text.size() == text.size() && SameBytes(t->text.data(), text.data(), text.size())) {
             return t;
         }
     }
@@ -237,8 +328,9 @@ void CDxdTree::GrowTextTable() {
     textTable_ = std::move(table);
 }
 
-const DxdText* CDxdTree::Intern(std::string_view text) {
-    if ((texts_.size() + 1) * 2 > textTable_.size()) {
+// Most strings are found: the search is kept small enough to be inlined, and adding is apart.
+inline const DxdText* CDxdTree::Intern(std::string_view text) {
+    if ((textCount_ + 1) * 2 > textTable_.size()) {
         GrowTextTable();
     }
     const uint32_t hash = HashText(text);
@@ -246,13 +338,17 @@ const DxdText* CDxdTree::Intern(std::string_view text) {
     size_t i = hash & mask;
     for (; textTable_[i]; i = (i + 1) & mask) {
         const DxdText* t = textTable_[i];
-        if (t->hash == hash && std::string_view(t->text) == text) {
+        if (t->hash == hash && t->text.size() == text.size() && SameBytes(t->text.data(), text.data(), text.size())) {
             return t;
         }
     }
+    return AddText(text, hash, i);
+}
+
+const DxdText* CDxdTree::AddText(std::string_view text, uint32_t hash, size_t slot) {
     DxdText& added = texts_.emplace_back();
     added.text.assign(text.data(), text.size());
-    added.id = static_cast<uint32_t>(texts_.size() - 1);
+    added.id = textCount_++;
     added.hash = hash;
     // Every merged or repeatable keyword begins with "*" and ends with ":"; most strings do not.
     const bool keywordLike = text.size() > 2 && text.front() == '*' && text.back() == ':';
@@ -260,7 +356,7 @@ const DxdText* CDxdTree::Intern(std::string_view text) {
                  : IsMergedKeyword(added.text)     ? KindMerged
                  : IsRepeatableKeyword(added.text) ? KindRepeatable
                                                    : KindPlain;
-    textTable_[i] = &added;
+    textTable_[slot] = &added;
     return &added;
 }
 
@@ -690,23 +786,31 @@ void CDxdTree::ParseOpenSource(const std::u16string& name) {
 
     std::string expanded;
     while (ReadStatement()) {
-        const std::string& first = tokens_[0];
-        if (IsInclude(first)) {
-            const std::u16string included = GetFolder(name) + Utf8ToWString(tokens_[1]);
+        const std::string_view first = TokenText(0);
+        if (first.empty()) {
+            continue;
+        }
+        // Entries first, as most statements are: every keyword ends with ":", as does one of
+        // the include words, which still comes first.
+        if (first.back() == ':' && first != "*INCLUDE:") {
+            // As AddEntry, on the views: the strings are copied once, when first interned.
+            const DxdText* keyword = Intern(first);
+            MergeEntry(keyword, Intern(Expand(TokenText(1), expanded)));
+        } else if (first == "*INCLUDE:" || first == "#INCLUDE") {
+            const std::u16string included = GetFolder(name) + Utf8ToWString(std::string(TokenText(1)));
             Source saved = std::move(source_);
             source_ = Source();
             ParseFile(included.c_str());
             CloseSource();
             source_ = std::move(saved);
-        } else if (IsDefine(first)) {
-            if (defines_.emplace(tokens_[1], tokens_[2]).second) {
-                defineLengths_ |= uint64_t(1) << std::min<size_t>(tokens_[1].size(), 63);
+        } else if (first == "#DEFINE") {
+            const std::string_view defined = TokenText(1);
+            if (defines_.emplace(defined, TokenText(2)).second) {
+                defineLengths_ |= uint64_t(1) << std::min<size_t>(defined.size(), 63);
             }
-        } else if (IsKeyword(first)) {
-            AddEntry(first, Expand(tokens_[1], expanded));
-        } else if (IsOpenBrace(first)) {
+        } else if (first == "{") {
             EnterBlock();
-        } else if (IsCloseBrace(first)) {
+        } else if (first == "}") {
             if (!LeaveBlock()) {
                 throw std::invalid_argument("too many close braces");
             }
@@ -718,15 +822,62 @@ void CDxdTree::ParseOpenSource(const std::u16string& name) {
     CloseSource();
 }
 
+// Called for every run of the bulk path: kept inline there.
+[[gnu::always_inline]] inline void CDxdTree::TokenAppend(int index, const unsigned char* at, size_t length) {
+    if (length == 0) {
+        return;
+    }
+    const char* bytes = reinterpret_cast<const char*>(at);
+    if (!tokenOwned_[index]) {
+        if (tokenLength_[index] == 0) {
+            tokenAt_[index] = bytes;
+            tokenLength_[index] = length;
+            return;
+        }
+        if (tokenAt_[index] + tokenLength_[index] == bytes) {
+            tokenLength_[index] += length;
+            return;
+        }
+        OwnToken(index);
+    }
+    tokens_[index].append(bytes, length);
+}
+
+void CDxdTree::OwnToken(int index) const {
+    if (!tokenOwned_[index]) {
+        if (tokenLength_[index] != 0) {
+            tokens_[index].assign(tokenAt_[index], tokenLength_[index]);
+        }
+        tokenOwned_[index] = true;
+    }
+}
+
+// Before the read buffer changes: the views become strings. An empty token stays a view, so
+// that the bytes read next may still be taken as one.
+void CDxdTree::OwnTokens() const {
+    for (int i = 0; i < 3; ++i) {
+        if (tokenLength_[i] != 0) {
+            OwnToken(i);
+        }
+    }
+}
+
 bool CDxdTree::ReadStatement() {
-    tokens_[0].clear();
-    tokens_[1].clear();
-    tokens_[2].clear();
+    for (int i = 0; i < 3; ++i) {
+        if (tokenOwned_[i]) {
+            tokens_[i].clear();  // a string only while owned
+            tokenOwned_[i] = false;
+        }
+        tokenLength_[i] = 0;
+    }
     tokenIndex_ = 0;
     parenDepth_ = 0;
     int state = StateBlank;
     if (AtEnd()) {
         return false;
+    }
+    if (TakeCommonStatement()) {
+        return true;
     }
     for (;;) {
         const RunResult run = TakeRun(state);
@@ -754,6 +905,65 @@ bool CDxdTree::ReadStatement() {
             break;
         }
     }
+    return true;
+}
+
+// Most statements are a line of one or two plain tokens between blanks (a keyword with its
+// leading "*" and a plain value), a brace, or an empty line. Such a statement, whole in the block,
+// is taken here at once, with the result that TakeRun would give; anything else (quotes,
+// parentheses, comments, a third token, a NUL, the block's end) is left untouched for TakeRun.
+[[gnu::always_inline]] inline bool CDxdTree::TakeCommonStatement() {
+    if (pushedBack_ >= 0 || source_.pos >= source_.len || tokenOwned_[0] || tokenOwned_[1]) {
+        return false;
+    }
+    const unsigned char* const begin = source_.buffer.get() + source_.pos;
+    const unsigned char* const end = source_.buffer.get() + source_.len;
+    // Past the end of what was read is a NUL, which is neither a blank nor a line end.
+    const auto lineEnd = [](unsigned char c) { return c == '\n' || c == '\r'; };
+    const auto blank = [](unsigned char c) { return c == ' ' || c == '\t'; };
+    const unsigned char* q = begin;
+    SkipBlanks(q);
+    const unsigned char* const first = q;
+    if (lineEnd(*q)) {
+        source_.pos += static_cast<size_t>(q + 1 - begin);  // an empty statement
+        return true;
+    }
+    if (*q == '{' || *q == '}') {
+        // A brace is a statement of its own; the rest of its line is the next statement.
+        tokenAt_[0] = reinterpret_cast<const char*>(q);
+        tokenLength_[0] = 1;
+        source_.pos += static_cast<size_t>(q + 1 - begin);
+        return true;
+    }
+    if (*q == '*') {
+        // An ordinary "*" when the byte after it is in the block and does not open a comment.
+        if (q + 1 >= end || q[1] == '%') {
+            return false;
+        }
+        ++q;
+    }
+    kPlainRun.Skip(q);
+    if (q == first) {
+        return false;
+    }
+    const unsigned char* const firstEnd = q;
+    const unsigned char* second = q;
+    const unsigned char* secondEnd = q;
+    if (blank(*q)) {
+        SkipBlanks(q);
+        second = q;
+        kPlainRun.Skip(q);
+        secondEnd = q;
+        SkipBlanks(q);
+    }
+    if (!lineEnd(*q)) {
+        return false;
+    }
+    tokenAt_[0] = reinterpret_cast<const char*>(first);
+    tokenLength_[0] = static_cast<size_t>(firstEnd - first);
+    tokenAt_[1] = reinterpret_cast<const char*>(second);
+    tokenLength_[1] = static_cast<size_t>(secondEnd - second);
+    source_.pos += static_cast<size_t>(q + 1 - begin);
     return true;
 }
 
@@ -807,9 +1017,9 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
     };
     const auto isBrace = [](unsigned char c) { return c == '{' || c == '}'; };
     // A brace ends the statement: as its first token when `first`, else kept for the next one.
-    const auto endAtBrace = [&](std::string& token, bool first) {
+    const auto endAtBrace = [&](bool first) {
         if (first) {
-            token += static_cast<char>(*p);
+            TokenAppend(tokenIndex_, p, 1);
         } else {
             pushedBack_ = *p;
         }
@@ -824,7 +1034,7 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
                 p = end;  // a quote opened after the third token runs on without end
                 break;
             }
-            kDroppedRun.Skip(p, end);
+            kDroppedRun.Skip(p);
             if (p == end) {
                 break;
             }
@@ -842,13 +1052,12 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
             ++p;
             continue;
         }
-        std::string& token = tokens_[tokenIndex_];
+        const int token = tokenIndex_;
         switch (state) {
         case StateBlank: {
-            while (*p == ' ' || *p == '\t') {
-                if (++p == end) {
-                    goto done;
-                }
+            SkipBlanks(p);
+            if (p == end) {
+                goto done;
             }
             const unsigned char b = *p;
             if (b == '\r' || b == '\n') {
@@ -862,7 +1071,7 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
                 continue;
             }
             if (b == '(') {
-                token += '(';
+                TokenAppend(token, p, 1);
                 parenDepth_ = 1;
                 state = StateParen;
                 ++p;
@@ -873,13 +1082,13 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
                 continue;
             }
             if ((b == '*' || b == '/') && ordinarySlash(p)) {
-                token += static_cast<char>(b);
+                TokenAppend(token, p, 1);
                 state = StateToken;
                 ++p;
                 continue;
             }
             if (isBrace(b)) {
-                endAtBrace(token, tokenIndex_ == 0);
+                endAtBrace(tokenIndex_ == 0);
                 break;
             }
             if ((b == '*' || b == '/') && skipComment(p)) {
@@ -888,7 +1097,9 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
             goto done;  // NUL, or a comment that the block does not hold
         }
         case StateToken: {
-            kPlainRun.AppendRun(token, p, end);
+            const unsigned char* const run = p;
+            kPlainRun.Skip(p);
+            TokenAppend(token, run, static_cast<size_t>(p - run));
             if (p == end) {
                 goto done;
             }
@@ -913,19 +1124,19 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
                 continue;
             }
             if (c == '(') {
-                token += '(';
+                TokenAppend(token, p, 1);
                 parenDepth_ = 1;
                 state = StateParen;
                 ++p;
                 continue;
             }
             if ((c == '*' || c == '/') && ordinarySlash(p)) {
-                token += static_cast<char>(c);
+                TokenAppend(token, p, 1);
                 ++p;
                 continue;
             }
             if (isBrace(c)) {
-                endAtBrace(token, tokenIndex_ == 0 && tokens_[0].empty());
+                endAtBrace(tokenIndex_ == 0 && TokenEmpty(0));
                 break;
             }
             if ((c == '*' || c == '/') && skipComment(p)) {
@@ -934,7 +1145,9 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
             goto done;
         }
         case StateParen: {
-            kParenRun.AppendRun(token, p, end);
+            const unsigned char* const run = p;
+            kParenRun.Skip(p);
+            TokenAppend(token, run, static_cast<size_t>(p - run));
             if (p == end) {
                 goto done;
             }
@@ -949,7 +1162,7 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
                 break;
             }
             if (c == ')') {
-                token += ')';
+                TokenAppend(token, p, 1);
                 ++p;
                 if (--parenDepth_ <= 0) {
                     parenDepth_ = 0;
@@ -959,13 +1172,13 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
                 continue;
             }
             if (c == '(') {
-                token += '(';
+                TokenAppend(token, p, 1);
                 ++parenDepth_;
                 ++p;
                 continue;
             }
             if (c == '{' || c == '}' || c == '"' || c == '%' || ((c == '*' || c == '/') && ordinarySlash(p))) {
-                token += static_cast<char>(c);
+                TokenAppend(token, p, 1);
                 ++p;
                 continue;
             }
@@ -978,7 +1191,9 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
             if (escape_) {
                 goto done;
             }
-            kQuotedRun.AppendRun(token, p, end);
+            const unsigned char* const run = p;
+            kQuotedRun.Skip(p);
+            TokenAppend(token, run, static_cast<size_t>(p - run));
             if (p < end && *p == '"') {
                 ++tokenIndex_;
                 state = StateBlank;
@@ -1048,6 +1263,7 @@ int CDxdTree::ClassifyChar(int c) const {
 void CDxdTree::AppendChar(int c) {
     // A NUL byte adds nothing, nor does the end of the file.
     if (c > 0 && c < 256 && tokenIndex_ >= 0 && tokenIndex_ < 3) {
+        OwnToken(tokenIndex_);
         tokens_[tokenIndex_] += static_cast<char>(c);
     }
 }
@@ -1088,7 +1304,7 @@ int CDxdTree::OnTokenChar(int c, int cls) {
         return StateParen;
     case ClassOpenBrace:
     case ClassCloseBrace:
-        if (tokenIndex_ == 0 && tokens_[0].empty()) {
+        if (tokenIndex_ == 0 && TokenEmpty(0)) {
             AppendChar(c);
         } else {
             UngetChar(c);
@@ -1156,13 +1372,13 @@ int CDxdTree::OnQuotedChar(int c, int cls) {
 
 std::string CDxdTree::ExpandDefines(const std::string& value) const {
     std::string scratch;
-    const std::string& out = Expand(value, scratch);
-    return &out == &value ? value : scratch;
+    const std::string_view out = Expand(value, scratch);
+    return out.data() == value.data() ? value : scratch;
 }
 
 // Most values have no defined part; they are passed on without a copy. A part is looked up only
 // when a name of its length is defined.
-const std::string& CDxdTree::Expand(const std::string& value, std::string& scratch) const {
+std::string_view CDxdTree::Expand(std::string_view value, std::string& scratch) const {
     if (defines_.empty()) {
         return value;
     }
@@ -1192,7 +1408,7 @@ const std::string& CDxdTree::Expand(const std::string& value, std::string& scrat
         }
         start = dot + 1;
     }
-    return changed ? scratch : value;
+    return changed ? std::string_view(scratch) : value;
 }
 
 bool CDxdTree::IsWholePart(const std::string& text, size_t pos, size_t length) const {
@@ -1232,6 +1448,7 @@ bool CDxdTree::OpenSource(const char16_t* path) {
 }
 
 void CDxdTree::CloseSource() {
+    OwnTokens();
     if (source_.file) {
         source_.file->Close();
     }
@@ -1276,13 +1493,15 @@ bool CDxdTree::Refill() {
             source_.allocated = spareAllocated_;
             spareAllocated_ = 0;
         } else {
-            source_.buffer = std::make_unique_for_overwrite<unsigned char[]>(size);
+            source_.buffer = std::make_unique_for_overwrite<unsigned char[]>(size + kScanPad);
             source_.allocated = size;
         }
         source_.capacity = size;
     }
+    OwnTokens();  // their views are about to be overwritten
     source_.pos = 0;
     source_.len = source_.file->Read(source_.buffer.get(), static_cast<DWORD>(source_.capacity));
+    std::memset(source_.buffer.get() + source_.len, 0, kScanPad);  // what the scans stop at
     if (source_.len == 0) {
         source_.eof = true;
         return false;

@@ -120,7 +120,10 @@ public:
     void AddDescriptionFile(const char16_t* path);
 
     // The tokens of the statement last read (for inspection).
-    const std::string& GetToken(int index) const { return tokens_[index]; }
+    const std::string& GetToken(int index) const {
+        OwnToken(index);
+        return tokens_[index];
+    }
     CParseNode* GetCurrent() const { return current_; }
 
     enum CharClass { ClassQuote = 0, ClassOpenParen = 1, ClassCloseParen = 2, ClassOpenBrace = 3,
@@ -141,7 +144,7 @@ private:
     struct Source {
         std::unique_ptr<CKwFile> file;
         std::unique_ptr<unsigned char[]> buffer;
-        size_t allocated = 0;  // bytes of the buffer
+        size_t allocated = 0;  // bytes of the buffer that reads may fill (a few more follow them)
         size_t capacity = 0;   // bytes asked of each read: the file's size and its end, within a block
         size_t pos = 0;
         size_t len = 0;
@@ -155,10 +158,24 @@ private:
     bool SourceIsBinary();
     void ParseOpenSource(const std::u16string& name);
     RunResult TakeRun(int& state);
+    bool TakeCommonStatement();
+
+    // A token is read as a view of the read buffer while its bytes follow each other there;
+    // it is copied into its string (owned) when a byte comes from elsewhere (the character path,
+    // a byte after a dropped one) or before the buffer is read into again.
+    void TokenAppend(int index, const unsigned char* at, size_t length);
+    void OwnToken(int index) const;
+    void OwnTokens() const;
+    std::string_view TokenText(int index) const {
+        return tokenOwned_[index] ? std::string_view(tokens_[index]) : std::string_view(tokenAt_[index], tokenLength_[index]);
+    }
+    bool TokenEmpty(int index) const { return tokenOwned_[index] ? tokens_[index].empty() : tokenLength_[index] == 0; }
 
     // The shared strings: one DxdText per distinct string, found through an open-addressing
     // table of their hashes.
     const DxdText* Intern(std::string_view text);
+    // A new string, at its free slot of the table.
+    const DxdText* AddText(std::string_view text, uint32_t hash, size_t slot);
     const DxdText* Lookup(std::string_view text) const;
     static uint32_t HashText(std::string_view text);
     void GrowTextTable();
@@ -174,7 +191,7 @@ private:
     static CParseNode* LastOf(CParseNode* node);
 
     // The value with defines expanded: value itself when no part of it is defined, else scratch.
-    const std::string& Expand(const std::string& value, std::string& scratch) const;
+    std::string_view Expand(std::string_view value, std::string& scratch) const;
 
     // Long lists (the top level of a large description, big constraint arrays) keep an index of
     // their entries by keyword and value and by keyword, so that merging into them need not scan
@@ -215,12 +232,16 @@ private:
     };
 
     std::deque<DxdText> texts_;          // by id; id 0 is the empty string
+    uint32_t textCount_ = 0;             // of texts_
     std::vector<DxdText*> textTable_;    // power-of-two size, null where free
     std::vector<std::unique_ptr<NodeBlock>> nodeBlocks_;
     size_t nodesInBlock_ = kNodesPerBlock;
     uint32_t nodeCount_ = 0;
 
-    std::string tokens_[3];
+    mutable std::string tokens_[3];
+    mutable const char* tokenAt_[3] = {nullptr, nullptr, nullptr};
+    mutable size_t tokenLength_[3] = {0, 0, 0};
+    mutable bool tokenOwned_[3] = {false, false, false};
     int tokenIndex_ = 0;
     int parenDepth_ = 0;
     int pushedBack_ = -1;
