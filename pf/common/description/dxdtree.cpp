@@ -798,6 +798,9 @@ void CDxdTree::ParseOpenSource(const std::u16string& name) {
             MergeEntry(keyword, Intern(Expand(TokenText(1), expanded)));
         } else if (first == "*INCLUDE:" || first == "#INCLUDE") {
             const std::u16string included = GetFolder(name) + Utf8ToWString(std::string(TokenText(1)));
+            // The tokens view this file's buffer, which an error in the included file frees while
+            // the stack unwinds, before the error is reported: they become strings first.
+            OwnTokens();
             Source saved = std::move(source_);
             source_ = Source();
             ParseFile(included.c_str());
