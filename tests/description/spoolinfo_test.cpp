@@ -60,6 +60,16 @@ TEST_F(SpoolInfoTest, DependentFileByExtensionGivesTheFirstMatchAsStored) {
     EXPECT_EQ(Kwpf::FindDependentFileByExtension(printer_, u".dxdb"), u"");
 }
 
+TEST_F(SpoolInfoTest, DependentFileInAFetchedRecordIsTheSameAsByHandle) {
+    const Kwpf::CDriverInfo3 driver(printer_);
+    ASSERT_NE(driver.GetInfo(), nullptr);
+    for (const char16_t* extension : {u".dxd", u".CFG", u".chm", u".dxdb"}) {
+        EXPECT_EQ(Kwpf::FindDependentFileByExtension(driver.GetInfo(), extension),
+                  Kwpf::FindDependentFileByExtension(printer_, extension));
+    }
+    EXPECT_EQ(Kwpf::FindDependentFileByExtension(static_cast<const DRIVER_INFO_3W*>(nullptr), u".cfg"), u"");
+}
+
 TEST(HasFileExtension, FoldsOnlyAsciiLettersAndNeedsADot) {
     struct Case {
         const char16_t* file;

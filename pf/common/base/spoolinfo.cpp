@@ -106,7 +106,10 @@ bool HasFileExtension(const std::u16string& fileName, const std::u16string& exte
 
 std::u16string FindDependentFileByExtension(HANDLE printer, const std::u16string& extension) {
     CDriverInfo3 info(printer);
-    const DRIVER_INFO_3W* record = info.GetInfo();
+    return FindDependentFileByExtension(info.GetInfo(), extension);
+}
+
+std::u16string FindDependentFileByExtension(const DRIVER_INFO_3W* record, const std::u16string& extension) {
     if (!record || !record->pDependentFiles) {
         return std::u16string();
     }
