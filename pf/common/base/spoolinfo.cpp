@@ -123,4 +123,11 @@ std::u16string FindDependentFileByExtension(const DRIVER_INFO_3W* record, const 
     return std::u16string();
 }
 
+void FindPreConfigFile(HANDLE printer, std::u16string& path, std::u16string& driverName) {
+    const CDriverInfo3 driver(printer);
+    const DRIVER_INFO_3W* record = driver.GetInfo();
+    path = FindDependentFileByExtension(record, u".cfg");
+    driverName = record && record->pName ? std::u16string(record->pName) : std::u16string();
+}
+
 }  // namespace Kwpf

@@ -70,16 +70,7 @@ CDevmodeHandler::CDevmodeHandler(HANDLE printer, int32_t side)
     : printer_(printer),
       stored_(new BYTE[kMaxPrivateDevmodeSize]()),
       side_(side) {
-    // One look at the driver's record gives both the pre-configuration file and the driver's
-    // name that reading the file needs.
-    {
-        const CDriverInfo3 driver(printer_);
-        const DRIVER_INFO_3W* record = driver.GetInfo();
-        preConfigPath_ = FindDependentFileByExtension(record, u".cfg");
-        if (record && record->pName) {
-            driverName_ = record->pName;
-        }
-    }
+    FindPreConfigFile(printer_, preConfigPath_, driverName_);
     // The first handler of the process tells the debug log where its switch is kept.
     std::u16string& configPath = ConfigFilePath();
     if (configPath.empty()) {
