@@ -60,6 +60,28 @@ TEST_F(SpoolInfoTest, DependentFileByExtensionGivesTheFirstMatchAsStored) {
     EXPECT_EQ(Kwpf::FindDependentFileByExtension(printer_, u".dxdb"), u"");
 }
 
+TEST_F(SpoolInfoTest, DependentFileInAFetchedRecordIsTheSameAsByHandle) {
+    const Kwpf::CDriverInfo3 driver(printer_);
+    ASSERT_NE(driver.GetInfo(), nullptr);
+    for (const char16_t* extension : {u".dxd", u".CFG", u".chm", u".dxdb"}) {
+        EXPECT_EQ(Kwpf::FindDependentFileByExtension(driver.GetInfo(), extension),
+                  Kwpf::FindDependentFileByExtension(printer_, extension));
+    }
+    EXPECT_EQ(Kwpf::FindDependentFileByExtension(static_cast<const DRIVER_INFO_3W*>(nullptr), u".cfg"), u"");
+}
+
+TEST_F(SpoolInfoTest, PreConfigFileAndDriverNameComeFromTheDriversRecord) {
+    std::u16string path = u"stale", name = u"stale";
+    Kwpf::FindPreConfigFile(printer_, path, name);
+    EXPECT_EQ(path, Kwpf::FindDependentFileByExtension(printer_, u".cfg"));
+    EXPECT_EQ(path, KwPlat::GetDriverFolder() + u"kwmodel.cfg");
+    EXPECT_EQ(name, Kwpf::GetPrinterDriverName(printer_));
+    EXPECT_FALSE(name.empty());
+    Kwpf::FindPreConfigFile(reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x7777)), path, name);
+    EXPECT_EQ(path, u"");
+    EXPECT_EQ(name, u"");
+}
+
 TEST(HasFileExtension, FoldsOnlyAsciiLettersAndNeedsADot) {
     struct Case {
         const char16_t* file;

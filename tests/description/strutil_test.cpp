@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "testmachine.h"
 
@@ -239,6 +241,43 @@ TEST(StrUtil, HexToBytes) {
     EXPECT_EQ(HexToBytesA("00", out, nullptr), E_INVALIDARG);
     count = 1;
     EXPECT_EQ(HexToBytesA("00", nullptr, &count), E_INVALIDARG);
+}
+
+// Every pair reads as strtoul reads it, whether it is two hex digits or not.
+TEST(StrUtil, HexToBytesReadsEachPairAsBefore) {
+    const struct {
+        const char* text;
+        HRESULT result;
+        std::vector<BYTE> bytes;
+    } cases[] = {
+        {"00019aAfF0", S_OK, {0x00, 0x01, 0x9A, 0xAF, 0xF0}},
+        {"a 0c", S_OK, {0x0A, 0x0C}},   // a digit then a blank: the digit
+        {" b", S_OK, {0x0B}},           // a leading blank is skipped
+        {"-1", S_OK, {0xFF}},           // a sign, as strtoul takes it
+        {"+e", S_OK, {0x0E}},
+        {"0x", S_OK, {0x00}},           // no digit after the prefix: the zero
+        {"7", S_OK, {0x07}},            // a lone last digit
+        {"x0", E_FAIL, {}},
+        {"0ag1", E_FAIL, {}},
+    };
+    for (const auto& c : cases) {
+        BYTE out[8] = {};
+        DWORD count = sizeof(out);
+        EXPECT_EQ(HexToBytesA(c.text, out, &count), c.result) << c.text;
+        if (c.result == S_OK) {
+            EXPECT_EQ(std::vector<BYTE>(out, out + c.bytes.size()), c.bytes) << c.text;
+        }
+    }
+    // A long setting decodes whole.
+    std::string text;
+    for (int i = 0; i < 4096; ++i) {
+        const BYTE byte = static_cast<BYTE>(i);
+        text += BytesToHexA(&byte, 1);
+    }
+    std::vector<BYTE> out(4096);
+    DWORD count = 4096;
+    ASSERT_EQ(HexToBytesA(text, out.data(), &count), S_OK);
+    for (int i = 0; i < 4096; ++i) ASSERT_EQ(out[i], static_cast<BYTE>(i)) << i;
 }
 
 TEST(StrUtil, TenthMmToPointsBothForms) {

@@ -419,6 +419,41 @@ TEST_F(DocEventTest, ScriptedJobAnnouncesTheDocumentAndSendsTheJobDataStream) {
     EXPECT_EQ(StartDocPre(), DOCUMENTEVENT_UNSUPPORTED);
 }
 
+// The settings item holds, in the manager's order, every feature whose "*OEMDataType:" list
+// starts with "OEMDM", or with "EXTERNAL_PRINTERDATA" while its "*FeatureProperty:" list starts
+// with "DEVICE_OPTIONS", and whose option reads: the rule as the attribute lists state it.
+TEST_F(DocEventTest, SettingsItemHoldsTheQualifyingFeaturesByTheirAttributeLists) {
+    ASSERT_EQ(CreateDC(), DOCUMENTEVENT_SUCCESS);
+    ASSERT_EQ(StartDocPre(), DOCUMENTEVENT_SUCCESS);
+    Kwpf::CDocEvent* event = Kwpf::CDocEvent::Find(printer_);
+    ASSERT_NE(event, nullptr);
+    Kwpf::CDeviceModelMgr& manager = event->GetManager();
+    std::vector<std::string> features;
+    ASSERT_TRUE(SUCCEEDED(manager.EnumFeatures(features)));
+    std::vector<BYTE> expected;
+    int devicePairs = 0;
+    for (const std::string& feature : features) {
+        std::vector<std::string> type, property;
+        if (FAILED(manager.GetFeatureAttributeList(feature, "*OEMDataType:", type)) || type.empty()) continue;
+        const bool device = type.front() == "EXTERNAL_PRINTERDATA" &&
+                            SUCCEEDED(manager.GetFeatureAttributeList(feature, "*FeatureProperty:", property)) &&
+                            !property.empty() && property.front() == "DEVICE_OPTIONS";
+        std::string option;
+        if (!(type.front() == "OEMDM" || device) || FAILED(manager.GetOptionString(feature, option))) continue;
+        if (device) ++devicePairs;
+        expected.insert(expected.end(), feature.begin(), feature.end());
+        expected.push_back(0);
+        expected.insert(expected.end(), option.begin(), option.end());
+        expected.push_back(0);
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_GT(devicePairs, 0) << "the sample has installable options";
+    expected.push_back(0);
+    std::vector<BYTE> blob{1, 2, 3};
+    ASSERT_TRUE(event->BuildSettingsBlob(blob));
+    EXPECT_EQ(blob, expected);
+}
+
 TEST_F(DocEventTest, ResetInsideADocumentSendsTheDataAgainAndMarksReinitialisation) {
     AddSpoolerJob(14);
     ASSERT_EQ(CreateDC(), DOCUMENTEVENT_SUCCESS);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mgrfixture.h"
+#include "model/firstattribute.h"
 
 namespace {
 
@@ -215,6 +216,37 @@ TEST_F(ManagerFixture, FeatureAttributeLists) {
     values.clear();
     EXPECT_EQ(bare.GetFeatureAttributeList("MediaType", "DefaultOption", values), E_FAIL);
     EXPECT_TRUE(values.empty());
+}
+
+// The first value of an attribute read in place is the first value of its list, for every
+// feature of the sample (plug-in and core features) and every kind of attribute, and it is
+// missing exactly where the list fails.
+TEST_F(ManagerFixture, FirstFeatureAttributeIsTheListsFirstValue) {
+    CDeviceModelMgr manager;
+    ASSERT_EQ(InitPS(manager), S_OK);
+    Strings features;
+    ASSERT_EQ(manager.EnumFeatures(features), S_OK);
+    const char* const attributes[] = {"*OEMDataType:", "*FeatureProperty:", "*PrintFeatureMap:", "*DMOrder:",
+                                      "*PPDKeywordMap:", "DefaultOption",   "*Action:",          "*Bitmap:",
+                                      "*MinMaxSb:",     "*ErrMsgID:",       "*NoSuchAttribute:"};
+    int found = 0;
+    for (const std::string& feature : features) {
+        for (const char* attribute : attributes) {
+            Strings values;
+            const bool listed = SUCCEEDED(manager.GetFeatureAttributeList(feature, attribute, values)) &&
+                                !values.empty();
+            std::string value = "before";
+            const bool read = Kwpf::GetFirstFeatureAttribute(manager, feature, attribute, value);
+            ASSERT_EQ(read, listed) << feature << " " << attribute;
+            if (listed) {
+                EXPECT_EQ(value, values.front()) << feature << " " << attribute;
+                ++found;
+            }
+        }
+    }
+    EXPECT_GT(found, 500);
+    std::string value;
+    EXPECT_FALSE(Kwpf::GetFirstFeatureAttribute(manager, "NoSuchFeature", "*OEMDataType:", value));
 }
 
 TEST_F(ManagerFixture, OptionAttributeLists) {

@@ -41,6 +41,16 @@ public:
         list = {it->second};
         return S_OK;
     }
+    // The same order as the feature's own attribute, as a model answers it.
+    HRESULT GetFeatureAttribute(PCSTR feature, PCSTR attribute, DWORD* type, const BYTE** data,
+                                DWORD* size) override {
+        auto it = order.find(feature);
+        if (std::string(attribute) != "*OrderDependency:" || it == order.end() || !data || !size) return E_FAIL;
+        if (type) *type = 0;
+        *data = reinterpret_cast<const BYTE*>(it->second.c_str());
+        *size = static_cast<DWORD>(it->second.size() + 1);
+        return S_OK;
+    }
     HRESULT GetOptionAttributeList(const std::string& feature, const std::string& option,
                                    const std::string& attribute, std::vector<std::string>& list) override {
         auto it = invocation.find(feature + "/" + option);

@@ -106,7 +106,10 @@ bool HasFileExtension(const std::u16string& fileName, const std::u16string& exte
 
 std::u16string FindDependentFileByExtension(HANDLE printer, const std::u16string& extension) {
     CDriverInfo3 info(printer);
-    const DRIVER_INFO_3W* record = info.GetInfo();
+    return FindDependentFileByExtension(info.GetInfo(), extension);
+}
+
+std::u16string FindDependentFileByExtension(const DRIVER_INFO_3W* record, const std::u16string& extension) {
     if (!record || !record->pDependentFiles) {
         return std::u16string();
     }
@@ -118,6 +121,13 @@ std::u16string FindDependentFileByExtension(HANDLE printer, const std::u16string
         name += file.size() + 1;
     }
     return std::u16string();
+}
+
+void FindPreConfigFile(HANDLE printer, std::u16string& path, std::u16string& driverName) {
+    const CDriverInfo3 driver(printer);
+    const DRIVER_INFO_3W* record = driver.GetInfo();
+    path = FindDependentFileByExtension(record, u".cfg");
+    driverName = record && record->pName ? std::u16string(record->pName) : std::u16string();
 }
 
 }  // namespace Kwpf

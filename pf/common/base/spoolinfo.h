@@ -84,5 +84,12 @@ bool HasFileExtension(const std::u16string& fileName, const std::u16string& exte
 // The first of the driver's dependent files, as stored, with that extension; the empty string
 // when none has it or the driver record is unavailable.
 std::u16string FindDependentFileByExtension(HANDLE printer, const std::u16string& extension);
+// The same in a driver record already fetched (null: the empty string).
+std::u16string FindDependentFileByExtension(const DRIVER_INFO_3W* record, const std::u16string& extension);
+
+// The driver's pre-configuration file (its first dependent ".cfg" file) and the driver's name,
+// which reading that file needs, from one look at the driver's record; each is empty when the
+// record does not give it.
+void FindPreConfigFile(HANDLE printer, std::u16string& path, std::u16string& driverName);
 
 }  // namespace Kwpf

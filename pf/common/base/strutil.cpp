@@ -248,7 +248,21 @@ HRESULT HexToBytesA(const std::string& text, BYTE* bytes, DWORD* count) {
     if (count == nullptr) return E_INVALIDARG;
     std::vector<BYTE> decoded;
     decoded.reserve((text.size() + 1) / 2);
+    // Stored binary settings run to tens of kilobytes of hex: a pair of hex digits is decoded
+    // directly, anything else as strtoul reads it (blanks, a sign, a lone last digit).
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
     for (size_t i = 0; i < text.size(); i += 2) {
+        const int high = digit(text[i]);
+        const int low = i + 1 < text.size() ? digit(text[i + 1]) : -1;
+        if (high >= 0 && low >= 0) {
+            decoded.push_back(static_cast<BYTE>(high * 16 + low));
+            continue;
+        }
         char pair[3] = {text[i], i + 1 < text.size() ? text[i + 1] : '\0', '\0'};
         char* end = nullptr;
         unsigned long v = std::strtoul(pair, &end, 16);

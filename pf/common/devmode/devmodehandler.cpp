@@ -69,8 +69,8 @@ std::string FirstOrEmpty(const std::vector<std::string>& values) { return values
 CDevmodeHandler::CDevmodeHandler(HANDLE printer, int32_t side)
     : printer_(printer),
       stored_(new BYTE[kMaxPrivateDevmodeSize]()),
-      side_(side),
-      preConfigPath_(FindDependentFileByExtension(printer_, u".cfg")) {
+      side_(side) {
+    FindPreConfigFile(printer_, preConfigPath_, driverName_);
     // The first handler of the process tells the debug log where its switch is kept.
     std::u16string& configPath = ConfigFilePath();
     if (configPath.empty()) {
@@ -719,7 +719,6 @@ bool CDevmodeHandler::UpdatePublicFields(DEVMODEW* devmode, void* privatePart, I
         setCore(postScript ? "PageSize" : "PaperSize", us ? (postScript ? "Letter" : "LETTER") : "A4");
         if (!preConfigPathKnown_) {
             if (!preConfigPath_.empty()) {
-                driverName_ = GetPrinterDriverName(printer_);
                 preConfig_ = std::make_unique<CPreConfigInfo>(printer_, preConfigPath_, driverName_);
             }
             preConfigPathKnown_ = true;

@@ -125,6 +125,7 @@ private:
     // description is (the .cfg is one of the description's sources, which a printer opened anew
     // sees changed); empty when the driver has none.
     std::u16string preConfigPath_;
+    // The driver's name, from the same record: reading the pre-configuration file needs it.
     std::u16string driverName_;
     bool preConfigPathKnown_ = false;
     std::unique_ptr<CPreConfigInfo> preConfig_;

@@ -5,6 +5,7 @@
 
 #include "description/dxdloader.h"
 #include "model/cstresult.h"
+#include "model/firstattribute.h"
 
 namespace Kwpf {
 
@@ -33,12 +34,10 @@ CDeviceModelMgrPS::~CDeviceModelMgrPS() = default;
 void CDeviceModelMgrPS::ReadMaps() {
     std::vector<std::string> features;
     if (SUCCEEDED(EnumFeatures(features))) {
+        // Every feature is asked: its attribute is read in place rather than as a list.
+        std::string value;
         for (const std::string& feature : features) {
-            std::vector<std::string> values;
-            if (CDeviceModelMgr::GetFeatureAttributeList(feature, "*PrintFeatureMap:", values) == S_OK &&
-                !values.empty()) {
-                printFeatureMap_[feature] = values.front();
-            }
+            if (GetFirstFeatureAttribute(*this, feature, "*PrintFeatureMap:", value)) printFeatureMap_[feature] = value;
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "common/devicemodelmgrps.h"
 #include "main/dxdinvocation.h"
+#include "model/firstattribute.h"
 
 namespace Kwpf {
 
@@ -90,11 +91,9 @@ bool DXDInvocation::BuildCustomPageSizeCode(std::string& code) {
 }
 
 bool DXDInvocation::ReadOrderDependency(const std::string& feature, bool manualFeed, FeatureInvocation& record) {
-    std::vector<std::string> values;
+    // Asked of every feature at each document: the attribute is read in place, not as a list.
     std::string text;
-    if (!FirstValue(manager_->GetFeatureAttributeList(feature, "*OrderDependency:", values), values, text)) {
-        return false;
-    }
+    if (!GetFirstFeatureAttribute(*manager_, feature, "*OrderDependency:", text)) return false;
     const std::vector<std::string> t = SplitTokens(text);
     if (t.size() != 3) return false;
     record.order = OrderNumber(t[0]);

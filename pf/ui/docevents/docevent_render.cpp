@@ -2,6 +2,8 @@
 // fax cover sheet) and the three roads to the rendering side (private escape, job information
 // file, separate one-page job).
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/localetext.h"
 #include "base/printerdata.h"
@@ -12,6 +14,7 @@
 #include "docevents/docevent.h"
 #include "jobheader/jobinfofilename.h"
 #include "pagecontent/faxcoversheet.h"
+#include "model/firstattribute.h"
 #include "model/lightsettings.h"
 
 namespace Kwpf {
@@ -66,13 +69,14 @@ bool CDocEvent::BuildSettingsBlob(std::vector<BYTE>& blob) {
     std::vector<std::string> features;
     if (FAILED(manager_.EnumFeatures(features))) return false;
     for (const std::string& feature : features) {
-        std::vector<std::string> dataType;
-        if (FAILED(manager_.GetFeatureAttributeList(feature, "*OEMDataType:", dataType)) || dataType.empty()) continue;
-        bool accepted = dataType.front() == "OEMDM";
-        if (!accepted && dataType.front() == "EXTERNAL_PRINTERDATA") {
-            std::vector<std::string> property;
-            accepted = SUCCEEDED(manager_.GetFeatureAttributeList(feature, "*FeatureProperty:", property)) &&
-                       !property.empty() && property.front() == "DEVICE_OPTIONS";
+        // The attributes are read in place, not as lists: every feature is asked at each document.
+        std::string dataType;
+        if (!GetFirstFeatureAttribute(manager_, feature, "*OEMDataType:", dataType)) continue;
+        bool accepted = dataType == "OEMDM";
+        if (!accepted && dataType == "EXTERNAL_PRINTERDATA") {
+            std::string property;
+            accepted = GetFirstFeatureAttribute(manager_, feature, "*FeatureProperty:", property) &&
+                       property == "DEVICE_OPTIONS";
         }
         if (!accepted) continue;
         std::string option;
