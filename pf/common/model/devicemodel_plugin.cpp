@@ -204,13 +204,16 @@ HRESULT CDeviceModel_PlugIn::GetNodeAttribute(const DXDNODE* feature, PCSTR attr
     if (!attribute || !type || !data || !size) {
         return E_FAIL;
     }
-    if (Is(attribute, "DisplayName")) {
-        return GetFeatureDisplayName(feature, type, data, size);
-    }
-    if (Is(attribute, "DefaultOption")) {
-        return GetDefaultOption(feature, type, data, size);
-    }
-    if (Is(attribute, "*Bitmap:") || Is(attribute, "*Bitmap2:")) {
+    // The names of the answers made here differ in their first character from the description's
+    // keywords ("*..."), which nearly every question asks for.
+    if (attribute[0] != '*') {
+        if (Is(attribute, "DisplayName")) {
+            return GetFeatureDisplayName(feature, type, data, size);
+        }
+        if (Is(attribute, "DefaultOption")) {
+            return GetDefaultOption(feature, type, data, size);
+        }
+    } else if (Is(attribute, "*Bitmap:") || Is(attribute, "*Bitmap2:")) {
         return GetFeatureBitmap(feature, attribute, type, data, size);
     }
     return GetKeywordValueA(feature, attribute, type, data, size);

@@ -26,7 +26,7 @@ DevmodeEmulationEntries& EmulationEntries() {
 // are made as plain plug-in features until their own classes exist; the table still names the
 // class each one is meant to be.
 struct ClassRow {
-    const char* name;
+    std::string_view name;  // compared by length first, so most rows cost one comparison
     const char* className;
     bool needOptionUpdate;
 };
@@ -72,7 +72,7 @@ constexpr ClassRow kClassRows[] = {
 void SetDevmodeEmulationEntries(const DevmodeEmulationEntries& entries) { EmulationEntries() = entries; }
 const DevmodeEmulationEntries& GetDevmodeEmulationEntries() { return EmulationEntries(); }
 
-FeatureClassChoice ChooseFeatureClass(const std::string& name, bool coreIsGpd) {
+FeatureClassChoice ChooseFeatureClass(std::string_view name, bool coreIsGpd) {
     if (name == "PaperSize") {
         return {coreIsGpd ? "CFeature_PaperSize_Uni" : "CFeature_PaperSize_PS", true};
     }
@@ -153,7 +153,7 @@ CFeature* CDeviceModelMgr::FindFeature(PCSTR feature) const {
     if (!feature) {
         return nullptr;
     }
-    auto it = features_.find(feature);
+    auto it = features_.find(std::string_view(feature));
     return it == features_.end() ? nullptr : it->second;
 }
 
