@@ -756,13 +756,14 @@ HRESULT CDeviceModel_PlugIn::GetKeywordValueA(const DXDNODE* node, PCSTR keyword
     if (hr != S_OK) {
         return hr;
     }
-    const std::string raw(value);
-    if (raw.find("RESDLL.StringRes.") == std::string::npos) {
+    // Most values are plain text, answered in place without a copy.
+    if (!std::strstr(value, "RESDLL.StringRes.")) {
         SetType(type, kAttrAscii);
         *data = reinterpret_cast<const BYTE*>(value);
-        *size = static_cast<DWORD>(raw.size() + 1);
+        *size = static_cast<DWORD>(std::strlen(value) + 1);
         return S_OK;
     }
+    const std::string raw(value);
     if (AnswerCached(raw, type, data, size) == S_OK) {
         return S_OK;
     }

@@ -26,7 +26,7 @@ DevmodeEmulationEntries& EmulationEntries() {
 // are made as plain plug-in features until their own classes exist; the table still names the
 // class each one is meant to be.
 struct ClassRow {
-    std::string_view name;  // compared by length first, so most rows cost one comparison
+    std::string_view name;
     const char* className;
     bool needOptionUpdate;
 };
@@ -79,10 +79,17 @@ FeatureClassChoice ChooseFeatureClass(std::string_view name, bool coreIsGpd) {
     if (name == "TrueTypeFont" && coreIsGpd) {
         return {"CFeature_TrueTypeFont", false};
     }
-    for (const ClassRow& row : kClassRows) {
-        if (name == row.name) {
-            return {row.className, row.needOptionUpdate};
+    // The rows by name, made once: nearly every name is in none of them.
+    static const std::unordered_map<std::string_view, const ClassRow*> kRowsByName = [] {
+        std::unordered_map<std::string_view, const ClassRow*> rows;
+        for (const ClassRow& row : kClassRows) {
+            rows.emplace(row.name, &row);
         }
+        return rows;
+    }();
+    const auto row = kRowsByName.find(name);
+    if (row != kRowsByName.end()) {
+        return {row->second->className, row->second->needOptionUpdate};
     }
     return {"CFeature_PlugIn", false};
 }
