@@ -411,16 +411,20 @@ HRESULT CDeviceDescription_PlugIn_bin::FindChild(const DXDNODE* parent, DXDNODE*
     if (!*keyword) {
         return E_INVALIDARG;
     }
+    return AnswerFoundChild(NthChildWithKeyword(FirstChildIndex(parent), keyword, n), found);
+}
+
+DWORD CDeviceDescription_PlugIn_bin::NthChildWithKeyword(DWORD start, const char* keyword, DWORD n) {
     DWORD seen = 0;
     DWORD match = 0;
-    ForEachChildWithKeyword(FirstChildIndex(parent), keyword, [&](DWORD index) {
+    ForEachChildWithKeyword(start, keyword, [&](DWORD index) {
         if (seen++ != n) {
             return false;
         }
         match = index;
         return true;
     });
-    return AnswerFoundChild(match, found);
+    return match;
 }
 
 const char* CDeviceDescription_PlugIn_bin::GetValueAt(DWORD index) { return StringAt(EntryAt(index).valueSlot); }
@@ -449,12 +453,17 @@ HRESULT CDeviceDescription_PlugIn_bin::GetChildValue(const DXDNODE* parent, cons
     if (!value || !keyword || !*keyword) {
         return E_INVALIDARG;
     }
-    DXDNODE child;
-    const HRESULT hr = FindChild(parent, &child, keyword, n);
-    if (hr != S_OK) {
-        return hr;
+    // The search and the value read of FindChild and GetNodeValueEx, without taking the lock
+    // again for each.
+    const DWORD match = NthChildWithKeyword(FirstChildIndex(parent), keyword, n);
+    if (match == 0) {
+        return E_INVALIDARG;
     }
-    return GetNodeValueEx(&child, value, size);
+    *value = GetValueAt(match);
+    if (size) {
+        *size = static_cast<DWORD>(std::strlen(*value) + 1);
+    }
+    return S_OK;
 }
 
 bool CDeviceDescription_PlugIn_bin::GetRoot(DXDNODE* root) {

@@ -120,6 +120,8 @@ private:
     // first, then the string), in list order, until it returns true. Defined in the .cpp.
     template <class Visit>
     void ForEachChildWithKeyword(DWORD start, const char* keyword, Visit visit);
+    // The index of the n-th (from 0) child with the keyword, 0 when there is none; unlocked.
+    DWORD NthChildWithKeyword(DWORD start, const char* keyword, DWORD n);
 
     CDxdImage* image_;
     const BYTE* nodes_ = nullptr;

@@ -706,14 +706,10 @@ HRESULT FindKeywordValueText(CDeviceDescription_PlugIn* description, const DXDNO
     if (!*keyword) {
         return E_INVALIDARG;
     }
-    DXDNODE entry;
-    HRESULT hr = description->FindChild(node, &entry, keyword, 0);
-    if (hr != S_OK) {
-        return hr;
-    }
+    // The first such child's value in one query of the description.
     DWORD length = 0;
     *value = nullptr;
-    hr = description->GetNodeValueEx(&entry, value, &length);
+    const HRESULT hr = description->GetChildValue(node, value, &length, keyword, 0);
     if (hr != S_OK || !*value) {
         return FAILED(hr) ? hr : E_FAIL;
     }
