@@ -6,8 +6,12 @@
 #include <windows.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
+#include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "base/printerdata.h"
 #include "description/ddattribute.h"
@@ -460,6 +464,144 @@ TEST_F(DescriptionQueryTest, ConcurrentQueriesShareTheCaches) {
     for (int t = 1; t < 4; ++t) {
         EXPECT_EQ(seen[0], seen[t]);
     }
+}
+
+// Children by keyword, the n-th child and a child by keyword and value are what a walk of each
+// list gives, whatever the list: long lists, keywords repeated and interleaved, and keywords of
+// equal hash. The reference walks the image's node table itself.
+class ChildLookupTest : public KwTest::MachineTest {
+protected:
+    // Two keywords "*K<n>:" of one hash (the hash is 16 bits: a few hundred names hold a pair).
+    static std::pair<std::string, std::string> CollidingKeywords(int skip) {
+        std::map<uint16_t, std::string> seen;
+        for (int n = 0;; ++n) {
+            const std::string keyword = "*K" + std::to_string(n) + ":";
+            auto [it, added] = seen.emplace(Kwpf::DxdStringHash(keyword), keyword);
+            if (!added && skip-- == 0) {
+                return {it->second, keyword};
+            }
+        }
+    }
+
+    // Indices of the children of the list at `start` whose keyword is `keyword`, in list order.
+    static std::vector<DWORD> Walk(const Kwpf::CDxdImage& image, DWORD start, const std::string& keyword,
+                                   const std::string* value) {
+        std::vector<DWORD> found;
+        const Kwpf::DxdNodeEntry* nodes = image.GetNodeTable();
+        auto text = [&](uint16_t slot) { return std::string(image.GetPool() + image.GetOffsetTable()[slot]); };
+        for (DWORD i = start; i != 0 && i < image.GetHeader()->nodeCount && nodes[i].keywordSlot != 0; ++i) {
+            if (text(nodes[i].keywordSlot) == keyword && (!value || text(nodes[i].valueSlot) == *value)) {
+                found.push_back(i);
+            }
+        }
+        return found;
+    }
+};
+
+TEST_F(ChildLookupTest, EveryListAndKeywordAnswersAsAWalk) {
+    const auto [a1, a2] = CollidingKeywords(0);
+    const auto [b1, b2] = CollidingKeywords(1);
+    ASSERT_EQ(Kwpf::DxdStringHash(a1), Kwpf::DxdStringHash(a2));
+    // Options and constraints repeat in a list (other keywords take the last value given).
+    const std::vector<std::string> keywords = {a1, a2, b1, b2, "*Option:", "*Constraint:", "*Name:"};
+    // A long top-level list of features whose blocks mix the keywords, and values under two
+    // keywords of one hash.
+    std::string text;
+    std::mt19937 random(65);
+    for (int f = 0; f < 300; ++f) {
+        text += "*Feature: F" + std::to_string(f) + "\n{\n";
+        const int entries = static_cast<int>(random() % 160);
+        for (int e = 0; e < entries; ++e) {
+            const std::string& keyword = keywords[random() % keywords.size()];
+            text += "    " + keyword + " V" + std::to_string(random() % 30) + "\n";
+        }
+        text += "}\n";
+        text += a1 + " Top" + std::to_string(f % 7) + "\n" + a2 + " Top" + std::to_string(f % 5) + "\n";
+    }
+    KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\desc\\lists.dxd"), text);
+    Kwpf::CDxdTree tree(u"C:\\desc\\lists.dxd");
+    auto* image = new Kwpf::CDxdImage();
+    image->BuildFromTree(tree);
+    CDeviceDescription_PlugIn_bin description(image);
+
+    std::vector<DWORD> starts = {1};
+    for (DWORD i = 1; i < image->GetHeader()->nodeCount; ++i) {
+        if (image->GetNodeTable()[i].firstChild != 0) {
+            starts.push_back(image->GetNodeTable()[i].firstChild);
+        }
+    }
+    ASSERT_GT(starts.size(), 250u);
+    // Short lists and long ones (up to some 50 entries, and the top-level list of 300 features).
+    size_t shortLists = 0;
+    size_t longLists = 0;
+    for (DWORD start : starts) {
+        DWORD end = start;
+        while (image->GetNodeTable()[end].keywordSlot != 0) {
+            ++end;
+        }
+        if (end - start < 8) {
+            ++shortLists;
+        } else if (end - start > 32) {
+            ++longLists;
+        }
+    }
+    EXPECT_GT(shortLists, 10u);
+    EXPECT_GT(longLists, 10u);
+    std::vector<std::string> asked = keywords;
+    asked.push_back("*Feature:");
+    asked.push_back("*Missing:");
+    size_t matches = 0;
+    for (DWORD start : starts) {
+        // The parent whose children start there: a null handle for the top-level list.
+        DXDNODE parentNode;
+        const DXDNODE* parent = nullptr;
+        if (start != 1) {
+            for (DWORD i = 1; i < image->GetHeader()->nodeCount; ++i) {
+                if (image->GetNodeTable()[i].firstChild == start) {
+                    parentNode = Node(i);
+                    parent = &parentNode;
+                    break;
+                }
+            }
+        }
+        for (const std::string& keyword : asked) {
+            SCOPED_TRACE(keyword + " in the list at " + std::to_string(start));
+            const std::vector<DWORD> expected = Walk(*image, start, keyword, nullptr);
+            matches += expected.size();
+            for (DWORD n = 0; n <= expected.size(); ++n) {
+                DXDNODE found;
+                const HRESULT hr = description.FindChild(parent, &found, keyword.c_str(), n);
+                if (n < expected.size()) {
+                    ASSERT_EQ(S_OK, hr);
+                    EXPECT_EQ(expected[n], found.index);
+                } else {
+                    EXPECT_EQ(E_INVALIDARG, hr);
+                }
+            }
+            std::vector<DXDNODE> handles;
+            description.FindChildren(parent, keyword.c_str(), handles);
+            ASSERT_EQ(expected.size(), handles.size());
+            for (size_t i = 0; i < handles.size(); ++i) {
+                EXPECT_EQ(expected[i], handles[i].index);
+            }
+            if (keyword == "*Feature:") {
+                continue;  // answered from the feature index, whatever the parent
+            }
+            for (int v = 0; v < 30; ++v) {
+                const std::string value = (start == 1 ? "Top" : "V") + std::to_string(v);
+                const std::vector<DWORD> byValue = Walk(*image, start, keyword, &value);
+                DXDNODE found;
+                const HRESULT hr = description.FindChildByValue(parent, &found, keyword.c_str(), value.c_str());
+                if (byValue.empty()) {
+                    EXPECT_EQ(E_INVALIDARG, hr) << value;
+                } else {
+                    ASSERT_EQ(S_OK, hr) << value;
+                    EXPECT_EQ(byValue.front(), found.index) << value;
+                }
+            }
+        }
+    }
+    EXPECT_GT(matches, 3000u);  // the lists are searched, not found empty
 }
 
 TEST(DataCacheTest, StoreLookupReplaceAndOwnership) {

@@ -280,6 +280,67 @@ TEST(StrUtil, HexToBytesReadsEachPairAsBefore) {
     for (int i = 0; i < 4096; ++i) ASSERT_EQ(out[i], static_cast<BYTE>(i)) << i;
 }
 
+// Each pair is read with the standard strtoul rules in base 16 (blanks, a sign, its low byte
+// kept): every pair of bytes, and every last character alone, reads as strtoul reads it.
+TEST(StrUtil, HexToBytesReadsEveryPairAsStrtoul) {
+    for (int first = 0; first < 256; ++first) {
+        for (int second = -1; second < 256; ++second) {
+            char pair[3] = {static_cast<char>(first), static_cast<char>(second < 0 ? 0 : second), '\0'};
+            const std::string text(pair, second < 0 ? 1 : 2);
+            char* end = nullptr;
+            const unsigned long expected = std::strtoul(pair, &end, 16);
+            BYTE out = 0xEE;
+            DWORD count = 1;
+            const HRESULT hr = HexToBytesA(text, &out, &count);
+            if (end == pair) {
+                EXPECT_EQ(hr, E_FAIL) << first << " " << second;
+                EXPECT_EQ(out, 0xEE) << first << " " << second;
+            } else {
+                EXPECT_EQ(hr, S_OK) << first << " " << second;
+                EXPECT_EQ(out, static_cast<BYTE>(expected & 0xFF)) << first << " " << second;
+            }
+            EXPECT_EQ(count, 1u);
+        }
+    }
+}
+
+TEST(StrUtil, HexToBytesSignsBlanksAndLongTexts) {
+    const struct {
+        const char* text;
+        HRESULT hr;
+        BYTE value;
+    } cases[] = {
+        {"-1", S_OK, 0xFF}, {"+a", S_OK, 0x0A}, {" f", S_OK, 0x0F}, {"\tf", S_OK, 0x0F}, {"f ", S_OK, 0x0F},
+        {"0x", S_OK, 0x00}, {"-a", S_OK, 0xF6}, {"  ", E_FAIL, 0},  {"- ", E_FAIL, 0},   {"x0", E_FAIL, 0},
+    };
+    for (const auto& c : cases) {
+        BYTE out = 0;
+        DWORD count = 1;
+        EXPECT_EQ(HexToBytesA(c.text, &out, &count), c.hr) << c.text;
+        if (c.hr == S_OK) {
+            EXPECT_EQ(out, c.value) << c.text;
+        }
+    }
+    // A text longer than any short buffer: every byte comes back, and a bad pair at its very end
+    // still fails the whole text without writing.
+    std::vector<BYTE> bytes(1500);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<BYTE>(i * 7 + 3);
+    }
+    const std::string hex = BytesToHexA(bytes.data(), bytes.size());
+    std::vector<BYTE> back(bytes.size(), 0);
+    DWORD count = static_cast<DWORD>(back.size());
+    ASSERT_EQ(HexToBytesA(hex, back.data(), &count), S_OK);
+    EXPECT_EQ(back, bytes);
+    std::vector<BYTE> untouched(bytes.size(), 0x5A);
+    count = static_cast<DWORD>(untouched.size()) + 1;
+    EXPECT_EQ(HexToBytesA(hex + "zz", untouched.data(), &count), E_FAIL);
+    EXPECT_EQ(untouched, std::vector<BYTE>(bytes.size(), 0x5A));
+    count = 10;
+    EXPECT_EQ(HexToBytesA(hex, back.data(), &count), E_OUTOFMEMORY);
+    EXPECT_EQ(count, 1500u);
+}
+
 TEST(StrUtil, TenthMmToPointsBothForms) {
     const struct {
         int32_t tenthMm;

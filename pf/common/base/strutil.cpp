@@ -236,46 +236,90 @@ std::string BytesToHexA(const BYTE* bytes, size_t count) {
     static const char kDigits[] = "0123456789abcdef";
     std::string out;
     if (bytes == nullptr) return out;
-    out.reserve(count * 2);
+    out.resize(count * 2);
+    char* at = out.data();
     for (size_t i = 0; i < count; ++i) {
-        out.push_back(kDigits[bytes[i] >> 4]);
-        out.push_back(kDigits[bytes[i] & 0xF]);
+        *at++ = kDigits[bytes[i] >> 4];
+        *at++ = kDigits[bytes[i] & 0xF];
     }
     return out;
 }
 
+namespace {
+
+// The value of each byte as a hexadecimal digit, -1 for a byte that is none.
+struct HexDigitTable {
+    signed char value[256];
+    constexpr HexDigitTable() : value() {
+        for (int c = 0; c < 256; ++c) {
+            value[c] = static_cast<signed char>(c >= '0' && c <= '9'   ? c - '0'
+                                                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                       : -1);
+        }
+    }
+};
+constexpr HexDigitTable kHexDigits;
+
+int HexDigitValue(char c) { return kHexDigits.value[static_cast<unsigned char>(c)]; }
+
+// strtoul's blanks in the C locale.
+bool IsStrtoulSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// One pair of characters (or a last one alone) read as strtoul reads it in base 16, its low byte
+// kept: leading blanks, a sign, then the digits (a "0x" prefix needs a digit after it, which two
+// characters never hold). The text ends at a NUL. False when no digit can be read.
+bool DecodeHexPair(const char* pair, size_t length, BYTE* value) {
+    size_t i = 0;
+    while (i < length && pair[i] != '\0' && IsStrtoulSpace(pair[i])) ++i;
+    bool negative = false;
+    if (i < length && (pair[i] == '+' || pair[i] == '-')) {
+        negative = pair[i] == '-';
+        ++i;
+    }
+    unsigned number = 0;
+    bool any = false;
+    for (; i < length; ++i) {
+        const int digit = HexDigitValue(pair[i]);
+        if (digit < 0) break;
+        number = number * 16 + static_cast<unsigned>(digit);
+        any = true;
+    }
+    if (!any) return false;
+    *value = static_cast<BYTE>((negative ? 0u - number : number) & 0xFF);
+    return true;
+}
+
+}  // namespace
+
 HRESULT HexToBytesA(const std::string& text, BYTE* bytes, DWORD* count) {
     if (count == nullptr) return E_INVALIDARG;
-    std::vector<BYTE> decoded;
-    decoded.reserve((text.size() + 1) / 2);
-    // Stored binary settings run to tens of kilobytes of hex: a pair of hex digits is decoded
-    // directly, anything else as strtoul reads it (blanks, a sign, a lone last digit).
-    const auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    for (size_t i = 0; i < text.size(); i += 2) {
-        const int high = digit(text[i]);
-        const int low = i + 1 < text.size() ? digit(text[i + 1]) : -1;
-        if (high >= 0 && low >= 0) {
-            decoded.push_back(static_cast<BYTE>(high * 16 + low));
-            continue;
-        }
-        char pair[3] = {text[i], i + 1 < text.size() ? text[i + 1] : '\0', '\0'};
-        char* end = nullptr;
-        unsigned long v = std::strtoul(pair, &end, 16);
-        if (end == pair) return E_FAIL;
-        decoded.push_back(static_cast<BYTE>(v & 0xFF));
+    const size_t needed = (text.size() + 1) / 2;
+    if (needed == 0) return S_OK;
+    // Every pair is checked before anything is written or the count is changed.
+    BYTE local[256];
+    std::unique_ptr<BYTE[]> heap;
+    BYTE* decoded = local;
+    if (needed > sizeof(local)) {
+        heap.reset(new BYTE[needed]);
+        decoded = heap.get();
     }
-    if (decoded.empty()) return S_OK;
-    if (decoded.size() > *count) {
-        *count = static_cast<DWORD>(decoded.size());
+    for (size_t i = 0, n = 0; i < text.size(); i += 2, ++n) {
+        // Two digits, as nearly every pair is, need none of strtoul's other rules.
+        const int high = HexDigitValue(text[i]);
+        const int low = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+        if (high >= 0 && low >= 0) {
+            decoded[n] = static_cast<BYTE>(high * 16 + low);
+        } else if (!DecodeHexPair(text.data() + i, i + 1 < text.size() ? 2 : 1, &decoded[n])) {
+            return E_FAIL;
+        }
+    }
+    if (needed > *count) {
+        *count = static_cast<DWORD>(needed);
         return E_OUTOFMEMORY;
     }
     if (bytes == nullptr) return E_INVALIDARG;
-    std::memcpy(bytes, decoded.data(), decoded.size());
+    std::memcpy(bytes, decoded, needed);
     return S_OK;
 }
 

@@ -1,5 +1,6 @@
 #include "description/description.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -37,6 +38,22 @@ bool KeywordMatches(const char* entryKeyword, const char* keyword, size_t keywor
         return std::strncmp(entryKeyword, keyword, keywordLength) == 0;
     }
     return std::strcmp(entryKeyword, keyword) == 0;
+}
+
+// Lists shorter than this are walked: a walk of a few entries costs less than an index.
+constexpr DWORD kIndexedListLength = 24;
+// The children index's mark of a list that is walked.
+constexpr DWORD kWalkedList = 0xFFFFFFFF;
+
+// The answer of a search for one child: the handle of entry `match`, or E_INVALIDARG when it
+// is 0 (nothing matched).
+HRESULT AnswerFoundChild(DWORD match, DXDNODE* found) {
+    if (match == 0) {
+        return E_INVALIDARG;
+    }
+    found->reserved = nullptr;
+    found->index = match;
+    return S_OK;
 }
 
 bool IsBlankOrLineFeed(char c) { return c == ' ' || c == '\n'; }
@@ -139,7 +156,7 @@ CDeviceDescription_PlugIn_bin::~CDeviceDescription_PlugIn_bin() {
     delete image_;
 }
 
-CDeviceDescription_PlugIn_bin::Entry CDeviceDescription_PlugIn_bin::EntryAt(DWORD index) const {
+inline CDeviceDescription_PlugIn_bin::Entry CDeviceDescription_PlugIn_bin::EntryAt(DWORD index) const {
     Entry entry{0, 0, 0, 0, 0};
     if (nodes_ && index < nodeCount_) {
         const BYTE* p = nodes_ + static_cast<size_t>(index) * 12;
@@ -179,7 +196,7 @@ DWORD CDeviceDescription_PlugIn_bin::FirstChildIndex(const DXDNODE* parent) cons
     return EntryAt(parent->index).firstChild;
 }
 
-bool CDeviceDescription_PlugIn_bin::IsListEntry(DWORD index) const {
+inline bool CDeviceDescription_PlugIn_bin::IsListEntry(DWORD index) const {
     return index != 0 && index < nodeCount_ && EntryAt(index).keywordSlot != 0;
 }
 
@@ -189,15 +206,12 @@ HRESULT CDeviceDescription_PlugIn_bin::FindChildren(const DXDNODE* parent, const
     if (!keyword) {
         return S_OK;
     }
-    const WORD hash = DxdStringHash(keyword);
-    for (DWORD i = FirstChildIndex(parent); IsListEntry(i); ++i) {
-        const Entry entry = EntryAt(i);
-        if (entry.keywordHash == hash && std::strcmp(StringAt(entry.keywordSlot), keyword) == 0) {
-            DXDNODE handle;
-            handle.index = i;
-            handles.push_back(handle);
-        }
-    }
+    ForEachChildWithKeyword(FirstChildIndex(parent), keyword, [&handles](DWORD index) {
+        DXDNODE handle;
+        handle.index = index;
+        handles.push_back(handle);
+        return false;
+    });
     return S_OK;
 }
 
@@ -292,6 +306,59 @@ HRESULT CDeviceDescription_PlugIn_bin::GetValueList(const DXDNODE* parent, const
 
 DWORD CDeviceDescription_PlugIn_bin::HasChildren(const DXDNODE* node) { return FirstChildIndex(node); }
 
+const CDeviceDescription_PlugIn_bin::ChildKeys* CDeviceDescription_PlugIn_bin::IndexedChildren(DWORD start) {
+    if (start == 0 || start >= nodeCount_) {
+        return nullptr;
+    }
+    if (childListOf_.empty()) {
+        childListOf_.assign(nodeCount_, 0);
+    }
+    DWORD& place = childListOf_[start];
+    if (place == 0) {
+        DWORD end = start;
+        while (IsListEntry(end)) {
+            ++end;
+        }
+        if (end - start < kIndexedListLength) {
+            place = kWalkedList;
+        } else {
+            ChildKeys keys;
+            keys.reserve(end - start);
+            for (DWORD i = start; i < end; ++i) {
+                const Entry entry = EntryAt(i);
+                keys.push_back(ChildKey{entry.keywordHash, entry.keywordSlot, i});
+            }
+            std::sort(keys.begin(), keys.end(), [](const ChildKey& a, const ChildKey& b) {
+                return a.hash != b.hash ? a.hash < b.hash : a.index < b.index;
+            });
+            childKeys_.push_back(std::move(keys));
+            place = static_cast<DWORD>(childKeys_.size());
+        }
+    }
+    return place == kWalkedList ? nullptr : &childKeys_[place - 1];
+}
+
+template <class Visit>
+void CDeviceDescription_PlugIn_bin::ForEachChildWithKeyword(DWORD start, const char* keyword, Visit visit) {
+    const WORD hash = DxdStringHash(keyword);
+    if (const ChildKeys* keys = IndexedChildren(start)) {
+        auto key = std::lower_bound(keys->begin(), keys->end(), hash,
+                                    [](const ChildKey& a, WORD wanted) { return a.hash < wanted; });
+        for (; key != keys->end() && key->hash == hash; ++key) {
+            if (std::strcmp(StringAt(key->keywordSlot), keyword) == 0 && visit(key->index)) {
+                return;
+            }
+        }
+        return;
+    }
+    for (DWORD i = start; IsListEntry(i); ++i) {
+        const Entry entry = EntryAt(i);
+        if (entry.keywordHash == hash && std::strcmp(StringAt(entry.keywordSlot), keyword) == 0 && visit(i)) {
+            return;
+        }
+    }
+}
+
 void CDeviceDescription_PlugIn_bin::BuildFeatureIndex() {
     for (DWORD i = 1; IsListEntry(i); ++i) {
         const Entry entry = EntryAt(i);
@@ -322,19 +389,17 @@ HRESULT CDeviceDescription_PlugIn_bin::FindChildByValue(const DXDNODE* parent, D
         found->index = it->second;
         return S_OK;
     }
-    const WORD keywordHash = DxdStringHash(keyword);
     const WORD valueHash = DxdStringHash(value);
-    for (DWORD i = FirstChildIndex(parent); IsListEntry(i); ++i) {
-        const Entry entry = EntryAt(i);
-        if (entry.valueHash == valueHash && entry.keywordHash == keywordHash &&
-            std::strcmp(StringAt(entry.valueSlot), value) == 0 &&
-            std::strcmp(StringAt(entry.keywordSlot), keyword) == 0) {
-            found->reserved = nullptr;
-            found->index = i;
-            return S_OK;
+    DWORD match = 0;
+    ForEachChildWithKeyword(FirstChildIndex(parent), keyword, [&](DWORD index) {
+        const Entry entry = EntryAt(index);
+        if (entry.valueHash != valueHash || std::strcmp(StringAt(entry.valueSlot), value) != 0) {
+            return false;
         }
-    }
-    return E_INVALIDARG;
+        match = index;
+        return true;
+    });
+    return AnswerFoundChild(match, found);
 }
 
 HRESULT CDeviceDescription_PlugIn_bin::FindChild(const DXDNODE* parent, DXDNODE* found, const char* keyword,
@@ -346,20 +411,20 @@ HRESULT CDeviceDescription_PlugIn_bin::FindChild(const DXDNODE* parent, DXDNODE*
     if (!*keyword) {
         return E_INVALIDARG;
     }
-    const WORD hash = DxdStringHash(keyword);
+    return AnswerFoundChild(NthChildWithKeyword(FirstChildIndex(parent), keyword, n), found);
+}
+
+DWORD CDeviceDescription_PlugIn_bin::NthChildWithKeyword(DWORD start, const char* keyword, DWORD n) {
     DWORD seen = 0;
-    for (DWORD i = FirstChildIndex(parent); IsListEntry(i); ++i) {
-        const Entry entry = EntryAt(i);
-        if (entry.keywordHash == hash && std::strcmp(StringAt(entry.keywordSlot), keyword) == 0) {
-            if (seen == n) {
-                found->reserved = nullptr;
-                found->index = i;
-                return S_OK;
-            }
-            ++seen;
+    DWORD match = 0;
+    ForEachChildWithKeyword(start, keyword, [&](DWORD index) {
+        if (seen++ != n) {
+            return false;
         }
-    }
-    return E_INVALIDARG;
+        match = index;
+        return true;
+    });
+    return match;
 }
 
 const char* CDeviceDescription_PlugIn_bin::GetValueAt(DWORD index) { return StringAt(EntryAt(index).valueSlot); }
@@ -388,12 +453,17 @@ HRESULT CDeviceDescription_PlugIn_bin::GetChildValue(const DXDNODE* parent, cons
     if (!value || !keyword || !*keyword) {
         return E_INVALIDARG;
     }
-    DXDNODE child;
-    const HRESULT hr = FindChild(parent, &child, keyword, n);
-    if (hr != S_OK) {
-        return hr;
+    // The search and the value read of FindChild and GetNodeValueEx, without taking the lock
+    // again for each.
+    const DWORD match = NthChildWithKeyword(FirstChildIndex(parent), keyword, n);
+    if (match == 0) {
+        return E_INVALIDARG;
     }
-    return GetNodeValueEx(&child, value, size);
+    *value = GetValueAt(match);
+    if (size) {
+        *size = static_cast<DWORD>(std::strlen(*value) + 1);
+    }
+    return S_OK;
 }
 
 bool CDeviceDescription_PlugIn_bin::GetRoot(DXDNODE* root) {

@@ -98,11 +98,30 @@ private:
         DWORD count;
     };
 
+    // One entry of a long list in the children index: its keyword's hash and slot and its index.
+    struct ChildKey {
+        WORD hash;
+        WORD keywordSlot;
+        DWORD index;
+    };
+    using ChildKeys = std::vector<ChildKey>;
+
     Entry EntryAt(DWORD index) const;
     const char* StringAt(WORD slot) const;
     DWORD FirstChildIndex(const DXDNODE* parent) const;
     bool IsListEntry(DWORD index) const;
     void BuildFeatureIndex();
+    // The entries of a long list starting at `start`, ordered by keyword hash and then by index,
+    // so that the children with one keyword are found without walking the list; null for a
+    // short list, which is walked. Made under the lock at the first search of the list; the
+    // image never changes, so an index stays right while the description lives.
+    const ChildKeys* IndexedChildren(DWORD start);
+    // Calls visit(index) for each child of the list at `start` whose keyword is `keyword` (hash
+    // first, then the string), in list order, until it returns true. Defined in the .cpp.
+    template <class Visit>
+    void ForEachChildWithKeyword(DWORD start, const char* keyword, Visit visit);
+    // The index of the n-th (from 0) child with the keyword, 0 when there is none; unlocked.
+    DWORD NthChildWithKeyword(DWORD start, const char* keyword, DWORD n);
 
     CDxdImage* image_;
     const BYTE* nodes_ = nullptr;
@@ -114,6 +133,10 @@ private:
 
     std::map<std::string, ValueList> valueLists_;
     std::unordered_map<std::string, DWORD> featureIndex_;
+    // Children index: list start -> 1 + its place in childKeys_, kWalkedList for a short list,
+    // 0 while the list has not been searched.
+    std::vector<DWORD> childListOf_;
+    std::vector<ChildKeys> childKeys_;
     std::unique_ptr<CCriticalSection2> lock_;
 };
 

@@ -204,13 +204,16 @@ HRESULT CDeviceModel_PlugIn::GetNodeAttribute(const DXDNODE* feature, PCSTR attr
     if (!attribute || !type || !data || !size) {
         return E_FAIL;
     }
-    if (Is(attribute, "DisplayName")) {
-        return GetFeatureDisplayName(feature, type, data, size);
-    }
-    if (Is(attribute, "DefaultOption")) {
-        return GetDefaultOption(feature, type, data, size);
-    }
-    if (Is(attribute, "*Bitmap:") || Is(attribute, "*Bitmap2:")) {
+    // The names of the answers made here differ in their first character from the description's
+    // keywords ("*..."), which nearly every question asks for.
+    if (attribute[0] != '*') {
+        if (Is(attribute, "DisplayName")) {
+            return GetFeatureDisplayName(feature, type, data, size);
+        }
+        if (Is(attribute, "DefaultOption")) {
+            return GetDefaultOption(feature, type, data, size);
+        }
+    } else if (Is(attribute, "*Bitmap:") || Is(attribute, "*Bitmap2:")) {
         return GetFeatureBitmap(feature, attribute, type, data, size);
     }
     return GetKeywordValueA(feature, attribute, type, data, size);
@@ -703,14 +706,10 @@ HRESULT FindKeywordValueText(CDeviceDescription_PlugIn* description, const DXDNO
     if (!*keyword) {
         return E_INVALIDARG;
     }
-    DXDNODE entry;
-    HRESULT hr = description->FindChild(node, &entry, keyword, 0);
-    if (hr != S_OK) {
-        return hr;
-    }
+    // The first such child's value in one query of the description.
     DWORD length = 0;
     *value = nullptr;
-    hr = description->GetNodeValueEx(&entry, value, &length);
+    const HRESULT hr = description->GetChildValue(node, value, &length, keyword, 0);
     if (hr != S_OK || !*value) {
         return FAILED(hr) ? hr : E_FAIL;
     }
@@ -753,13 +752,14 @@ HRESULT CDeviceModel_PlugIn::GetKeywordValueA(const DXDNODE* node, PCSTR keyword
     if (hr != S_OK) {
         return hr;
     }
-    const std::string raw(value);
-    if (raw.find("RESDLL.StringRes.") == std::string::npos) {
+    // Most values are plain text, answered in place without a copy.
+    if (!std::strstr(value, "RESDLL.StringRes.")) {
         SetType(type, kAttrAscii);
         *data = reinterpret_cast<const BYTE*>(value);
-        *size = static_cast<DWORD>(raw.size() + 1);
+        *size = static_cast<DWORD>(std::strlen(value) + 1);
         return S_OK;
     }
+    const std::string raw(value);
     if (AnswerCached(raw, type, data, size) == S_OK) {
         return S_OK;
     }

@@ -26,7 +26,7 @@ DevmodeEmulationEntries& EmulationEntries() {
 // are made as plain plug-in features until their own classes exist; the table still names the
 // class each one is meant to be.
 struct ClassRow {
-    const char* name;
+    std::string_view name;
     const char* className;
     bool needOptionUpdate;
 };
@@ -72,17 +72,24 @@ constexpr ClassRow kClassRows[] = {
 void SetDevmodeEmulationEntries(const DevmodeEmulationEntries& entries) { EmulationEntries() = entries; }
 const DevmodeEmulationEntries& GetDevmodeEmulationEntries() { return EmulationEntries(); }
 
-FeatureClassChoice ChooseFeatureClass(const std::string& name, bool coreIsGpd) {
+FeatureClassChoice ChooseFeatureClass(std::string_view name, bool coreIsGpd) {
     if (name == "PaperSize") {
         return {coreIsGpd ? "CFeature_PaperSize_Uni" : "CFeature_PaperSize_PS", true};
     }
     if (name == "TrueTypeFont" && coreIsGpd) {
         return {"CFeature_TrueTypeFont", false};
     }
-    for (const ClassRow& row : kClassRows) {
-        if (name == row.name) {
-            return {row.className, row.needOptionUpdate};
+    // The rows by name, made once: nearly every name is in none of them.
+    static const std::unordered_map<std::string_view, const ClassRow*> kRowsByName = [] {
+        std::unordered_map<std::string_view, const ClassRow*> rows;
+        for (const ClassRow& row : kClassRows) {
+            rows.emplace(row.name, &row);
         }
+        return rows;
+    }();
+    const auto row = kRowsByName.find(name);
+    if (row != kRowsByName.end()) {
+        return {row->second->className, row->second->needOptionUpdate};
     }
     return {"CFeature_PlugIn", false};
 }
@@ -153,7 +160,7 @@ CFeature* CDeviceModelMgr::FindFeature(PCSTR feature) const {
     if (!feature) {
         return nullptr;
     }
-    auto it = features_.find(feature);
+    auto it = features_.find(std::string_view(feature));
     return it == features_.end() ? nullptr : it->second;
 }
 

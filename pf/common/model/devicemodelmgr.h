@@ -8,6 +8,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -77,7 +78,7 @@ struct FeatureClassChoice {
     const char* className;
     bool needOptionUpdate;
 };
-FeatureClassChoice ChooseFeatureClass(const std::string& name, bool coreIsGpd);
+FeatureClassChoice ChooseFeatureClass(std::string_view name, bool coreIsGpd);
 
 class IDeviceModelMgr {
 public:
@@ -312,7 +313,13 @@ private:
     CDeviceDescription_PlugIn* description_ = nullptr;
     void* privateDevmode_ = nullptr;
     CDeviceModelContainer container_;
-    std::unordered_map<std::string, CFeature*> features_;
+    // Looked up by the names callers hold, without a copy of each name. The hash is that of the
+    // string itself, so the table's order is that of a table keyed by std::string.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, CFeature*, NameHash, std::equal_to<>> features_;
     std::vector<PCSTR> featureNames_;
     std::vector<std::string> coreNames_;
     DWORD firstCoreIndex_ = 0;

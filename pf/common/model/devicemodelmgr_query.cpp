@@ -28,7 +28,7 @@ std::string SignedDecimal(const BYTE* data, DWORD size, DWORD index) {
     return std::to_string(value);
 }
 
-bool IsCodeRangeKeyword(const std::string& attribute) {
+bool IsCodeRangeKeyword(std::string_view attribute) {
     return attribute == "*MinMaxSb:" || attribute == "*MinMaxDb:" || attribute == "*InhibitCharsSb:" ||
            attribute == "*InhibitCharsDb:" || attribute == "*ErrMsgID:";
 }

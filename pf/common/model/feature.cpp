@@ -204,7 +204,7 @@ HRESULT CFeature::GetFeatureAttribute(PCSTR keyword, DWORD* type, const BYTE** v
     if (!type) {
         type = &localType;
     }
-    if (Is(keyword, kDefaultOption) && (customize_.state.flags & kCustomizeFlagDefault)) {
+    if ((customize_.state.flags & kCustomizeFlagDefault) && Is(keyword, kDefaultOption)) {
         *type = customize_.defaultType;
         *value = reinterpret_cast<const BYTE*>(customize_.customizedDefault.c_str());
         *length = customize_.defaultLength;

@@ -21,6 +21,10 @@ bool Is(const char* className, const char* wanted) { return className && std::st
 
 CFeature* MakePlugInFeature(const char* className, IDeviceModelMgr* manager, CDeviceModelContainer* container,
                             PCSTR name, const DXDNODE* node, bool needOptionUpdate) {
+    // Nearly every feature is a plain one: that class is looked at before the special ones.
+    if (Is(className, "CFeature_PlugIn")) {
+        return new (std::nothrow) CFeature_PlugIn(manager, container, name, node, needOptionUpdate);
+    }
     // --- paper-size features (PaperSize and its core variants) ---
     if (Is(className, "CFeature_PaperSize_PS")) {
         return new (std::nothrow) CFeature_PaperSize_PS(manager, container, name, node, needOptionUpdate);

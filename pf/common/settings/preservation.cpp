@@ -219,8 +219,10 @@ void CPreservation::CreateFeatureValues(const LayoutEntry* entries, DWORD count)
     for (DWORD i = 0; i < count; ++i) {
         const char* name = description_->GetValueAt(entries[i].node);
         if (name == nullptr || *name == '\0') continue;
-        if (values_.count(name)) continue;
-        values_.emplace(name, MakeValueObject(description_, entries[i]));
+        // One search of the table for both the check and the insertion.
+        const auto at = values_.lower_bound(std::string_view(name));
+        if (at != values_.end() && at->first == name) continue;
+        values_.emplace_hint(at, name, MakeValueObject(description_, entries[i]));
     }
 }
 
