@@ -140,7 +140,7 @@ void CDxdImage::BuildFromTree(const CDxdTree& tree) {
     // which their owners come. Sentinels head every list and are not stored. Every entry of the
     // tree points at the tree's shared strings, so the distinct strings are found by marking
     // their ids on the way.
-    const size_t textCount = tree.texts_.size();
+    const size_t textCount = tree.textCount_;
     std::vector<uint32_t>& slotOf = strings_;  // 1 while collecting: the string is used
     slotOf.assign(textCount, 0);
     std::vector<const DxdText*> used;
@@ -150,13 +150,13 @@ void CDxdImage::BuildFromTree(const CDxdTree& tree) {
     {
         std::vector<std::pair<uint32_t, const CParseNode*>> lists;  // owner index, first entry
         lists.emplace_back(0, top);
-        const auto use = [&](const DxdText* t) {
-            uint32_t& mark = slotOf[t->id];
+        const auto use = [&](uint32_t id) {
+            uint32_t& mark = slotOf[id];
             if (!mark) {
                 mark = 1;
-                used.push_back(t);
+                used.push_back(&tree.TextAt(id));
             }
-            return t->id;
+            return id;
         };
         for (size_t head = 0; head < lists.size(); ++head) {
             table[lists[head].first].firstChild = static_cast<uint32_t>(table.size());
@@ -164,7 +164,8 @@ void CDxdImage::BuildFromTree(const CDxdTree& tree) {
                 if (node->firstChild_) {
                     lists.emplace_back(static_cast<uint32_t>(table.size()), node->firstChild_->next_);
                 }
-                table.push_back({use(node->keyword_), use(node->value_), 0});
+                const uint32_t keyword = use(node->keywordId_);
+                table.push_back({keyword, use(node->valueId_), 0});
             }
             table.push_back({kTerminator, 0, 0});
             if (table.size() > UINT32_MAX) {
