@@ -221,7 +221,7 @@ CParseNode* CDxdTree::NewNode() {
         nodeBlocks_.push_back(std::make_unique_for_overwrite<NodeBlock>());
         nodesInBlock_ = 0;
     }
-    void* place = nodeBlocks_.back()->bytes + sizeof(CParseNode) * nodesInBlock_++;
+    void* place = nodeBlocks_.back()->bytes + kNodeStride * nodesInBlock_++;
     CParseNode* node = ::new (place) CParseNode();
     node->pooled_ = true;
     node->order_ = ++nodeCount_;
