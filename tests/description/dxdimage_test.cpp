@@ -2,8 +2,10 @@
 // import of binary descriptions and the cache file.
 #include <kwplat/control.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -190,6 +192,39 @@ TEST_F(DxdImageTest, StringsSortByUnsignedBytes) {
         order.push_back(image->GetString(i));
     }
     EXPECT_EQ(order, (std::vector<std::string>{"*K:", "*L:", "*M:", "z", "za", "\xC3\xA9"}));
+}
+
+// A description of many strings (as real ones have): first bytes of every kind, high bytes,
+// long shared beginnings, strings that differ only after their 16th byte, and strings that
+// begin others. Every one is in the pool once, in ascending order of unsigned bytes.
+TEST_F(DxdImageTest, ManyStringsSortByUnsignedBytes) {
+    std::string text;
+    std::vector<std::string> values;
+    const std::string prefixes[] = {"a", "Z", "0", "~", "\xC3\xA9", "\x80", "\xFF", "*Option", "LongCommonBeginning_"};
+    for (int i = 0; i < 600; ++i) {
+        const std::string& prefix = prefixes[i % std::size(prefixes)];
+        std::string value = prefix + std::to_string(i * 7919 % 1000);
+        if (i % 5 == 0) {
+            value = prefix + std::string(20, 'q') + std::to_string(i);  // equal for 16 bytes and more
+        }
+        if (i % 11 == 0) {
+            value = value.substr(0, 1 + value.size() / 2);  // begins another value, or is one
+        }
+        values.push_back(value);
+        text += "*K" + std::to_string(i) + ": " + value + "\n";
+    }
+    auto image = Build(text);
+    std::vector<std::string> pool;
+    for (uint32_t i = 1; i < image->GetStringSlots(); ++i) {
+        pool.push_back(image->GetString(i));
+    }
+    for (size_t i = 1; i < pool.size(); ++i) {
+        EXPECT_LT(pool[i - 1], pool[i]) << i;  // std::string compares bytes as unsigned
+    }
+    for (const std::string& value : values) {
+        EXPECT_TRUE(std::binary_search(pool.begin(), pool.end(), value)) << value;
+    }
+    EXPECT_TRUE(std::binary_search(pool.begin(), pool.end(), "*K599:"));
 }
 
 TEST_F(DxdImageTest, RoundTripThroughABinaryDescription) {

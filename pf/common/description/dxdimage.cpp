@@ -93,8 +93,14 @@ struct SortKey {
 };
 
 uint64_t BigEndian8(const char* p, size_t n) {
+    if (n >= 8) {
+        // A whole word, without the copy of variable length.
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        return __builtin_bswap64(v);
+    }
     unsigned char bytes[8] = {};
-    std::memcpy(bytes, p, n < 8 ? n : 8);
+    std::memcpy(bytes, p, n);
     uint64_t v;
     std::memcpy(&v, bytes, 8);
     return __builtin_bswap64(v);
@@ -113,6 +119,37 @@ SortKey KeyOf(const DxdText* t) {
         return a.low < b.low;
     }
     return std::string_view(a.text->text) < std::string_view(b.text->text);
+}
+
+// Sorts the keys as KeyLess orders them: first into groups by their first byte, counted, then
+// each group by comparison. The groups take the first levels of the comparison sort, whose
+// branches are mispredicted about half the time, in one predictable pass.
+void SortKeys(std::vector<SortKey>& keys) {
+    const auto less = [](const SortKey& a, const SortKey& b) { return KeyLess(a, b); };
+    const size_t n = keys.size();
+    if (n < 256) {
+        std::sort(keys.begin(), keys.end(), less);
+        return;
+    }
+    uint32_t start[257] = {};
+    for (const SortKey& k : keys) {
+        ++start[(k.high >> 56) + 1];
+    }
+    for (unsigned b = 1; b <= 256; ++b) {
+        start[b] += start[b - 1];
+    }
+    std::vector<SortKey> grouped(n);
+    uint32_t at[256];
+    std::copy(start, start + 256, at);
+    for (const SortKey& k : keys) {
+        grouped[at[k.high >> 56]++] = k;
+    }
+    for (unsigned b = 0; b < 256; ++b) {
+        if (start[b + 1] - start[b] > 1) {
+            std::sort(grouped.begin() + start[b], grouped.begin() + start[b + 1], less);
+        }
+    }
+    keys.swap(grouped);
 }
 
 // One entry of the table before the strings have their slots: string ids of the tree.
@@ -140,7 +177,7 @@ void CDxdImage::BuildFromTree(const CDxdTree& tree) {
     // which their owners come. Sentinels head every list and are not stored. Every entry of the
     // tree points at the tree's shared strings, so the distinct strings are found by marking
     // their ids on the way.
-    const size_t textCount = tree.texts_.size();
+    const size_t textCount = tree.textCount_;
     std::vector<uint32_t>& slotOf = strings_;  // 1 while collecting: the string is used
     slotOf.assign(textCount, 0);
     std::vector<const DxdText*> used;
@@ -150,13 +187,13 @@ void CDxdImage::BuildFromTree(const CDxdTree& tree) {
     {
         std::vector<std::pair<uint32_t, const CParseNode*>> lists;  // owner index, first entry
         lists.emplace_back(0, top);
-        const auto use = [&](const DxdText* t) {
-            uint32_t& mark = slotOf[t->id];
+        const auto use = [&](uint32_t id) {
+            uint32_t& mark = slotOf[id];
             if (!mark) {
                 mark = 1;
-                used.push_back(t);
+                used.push_back(&tree.TextAt(id));
             }
-            return t->id;
+            return id;
         };
         for (size_t head = 0; head < lists.size(); ++head) {
             table[lists[head].first].firstChild = static_cast<uint32_t>(table.size());
@@ -164,7 +201,8 @@ void CDxdImage::BuildFromTree(const CDxdTree& tree) {
                 if (node->firstChild_) {
                     lists.emplace_back(static_cast<uint32_t>(table.size()), node->firstChild_->next_);
                 }
-                table.push_back({use(node->keyword_), use(node->value_), 0});
+                const uint32_t keyword = use(node->keywordId_);
+                table.push_back({keyword, use(node->valueId_), 0});
             }
             table.push_back({kTerminator, 0, 0});
             if (table.size() > UINT32_MAX) {
@@ -190,8 +228,7 @@ void CDxdImage::BuildFromTree(const CDxdTree& tree) {
         sorted.push_back(KeyOf(t));
         poolSize += t->text.size() + 1;
     }
-    // Through a lambda, so that the comparison is inlined into the sort.
-    std::sort(sorted.begin(), sorted.end(), [](const SortKey& a, const SortKey& b) { return KeyLess(a, b); });
+    SortKeys(sorted);
     const uint32_t slots = static_cast<uint32_t>(sorted.size()) + 1;
     const uint64_t total = kDxdHeaderSize + count * kDxdNodeSize + uint64_t(slots) * 4 + poolSize;
     if (total > UINT32_MAX) {

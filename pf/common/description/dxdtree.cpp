@@ -137,7 +137,7 @@ bool SamePath(const std::u16string& a, const std::u16string& b) {
 // ---------------------------------------------------------------------------------------------
 // CParseNode
 
-CParseNode::CParseNode() : value_(&kEmptyText), keyword_(&kEmptyText) {}
+CParseNode::CParseNode() : keyword_(&kEmptyText), value_(&kEmptyText) {}
 
 void CParseNode::operator delete(CParseNode* node, std::destroying_delete_t) {
     const bool pooled = node->pooled_;
@@ -221,11 +221,11 @@ CParseNode* CDxdTree::NewNode() {
         nodeBlocks_.push_back(std::make_unique_for_overwrite<NodeBlock>());
         nodesInBlock_ = 0;
     }
-    void* place = nodeBlocks_.back()->bytes + sizeof(CParseNode) * nodesInBlock_++;
+    void* place = nodeBlocks_.back()->bytes + kNodeStride * nodesInBlock_++;
     CParseNode* node = ::new (place) CParseNode();
     node->pooled_ = true;
     node->order_ = ++nodeCount_;
-    node->keyword_ = node->value_ = &texts_.front();
+    node->keyword_ = node->value_ = &TextAt(0);
     return node;
 }
 
@@ -318,7 +318,8 @@ const DxdText* CDxdTree::Lookup(std::string_view text) const {
 void CDxdTree::GrowTextTable() {
     std::vector<DxdText*> table(textTable_.empty() ? 1024 : textTable_.size() * 2, nullptr);
     const size_t mask = table.size() - 1;
-    for (DxdText& t : texts_) {
+    for (uint32_t id = 0; id < textCount_; ++id) {
+        DxdText& t = textChunks_[id / kTextsPerChunk][id % kTextsPerChunk];
         size_t i = t.hash & mask;
         while (table[i]) {
             i = (i + 1) & mask;
@@ -346,7 +347,10 @@ inline const DxdText* CDxdTree::Intern(std::string_view text) {
 }
 
 const DxdText* CDxdTree::AddText(std::string_view text, uint32_t hash, size_t slot) {
-    DxdText& added = texts_.emplace_back();
+    if (textCount_ % kTextsPerChunk == 0) {
+        textChunks_.push_back(std::make_unique<DxdText[]>(kTextsPerChunk));
+    }
+    DxdText& added = textChunks_.back()[textCount_ % kTextsPerChunk];
     added.text.assign(text.data(), text.size());
     added.id = textCount_++;
     added.hash = hash;
@@ -474,7 +478,7 @@ CParseNode* CDxdTree::LastOf(CParseNode* node) {
     return last;
 }
 
-void CDxdTree::AppendSibling() { AppendEntry(&texts_.front(), &texts_.front()); }
+void CDxdTree::AppendSibling() { AppendEntry(&TextAt(0), &TextAt(0)); }
 
 // An entry appended with its strings goes into the index once, under its own key, instead of
 // under the empty strings first.
@@ -483,6 +487,8 @@ void CDxdTree::AppendEntry(const DxdText* keyword, const DxdText* value) {
     CParseNode* node = NewNode();
     node->keyword_ = keyword;
     node->value_ = value;
+    node->keywordId_ = keyword->id;
+    node->valueId_ = value->id;
     node->prev_ = last;
     node->list_ = last->list_;
     last->next_ = node;
@@ -508,6 +514,8 @@ void CDxdTree::SetTexts(const DxdText* keyword, const DxdText* value) {
         UnindexEntry(current_, keywordChanges);
         current_->keyword_ = keyword;
         current_->value_ = value;
+        current_->keywordId_ = keyword->id;
+        current_->valueId_ = value->id;
         if (keywordChanges) {
             Link(current_);
         } else {
@@ -517,6 +525,8 @@ void CDxdTree::SetTexts(const DxdText* keyword, const DxdText* value) {
     }
     current_->keyword_ = keyword;
     current_->value_ = value;
+    current_->keywordId_ = keyword->id;
+    current_->valueId_ = value->id;
     IndexEntry(current_);
 }
 

@@ -2,7 +2,6 @@
 // tree of keyword/value entries, merging later files into earlier ones.
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,14 +51,19 @@ private:
     friend class CDxdTree;
     friend class CDxdImage;
 
-    CParseNode* parent_ = nullptr;  // only on the first node of a list
-    CParseNode* list_ = nullptr;    // the first node (sentinel) of the node's own list
-    CParseNode* firstChild_ = nullptr;
-    CParseNode* prev_ = nullptr;
+    // What walks over a list read of every node comes first, so that they mostly find it in one
+    // cache line: the links, the strings, and their ids (by which the compiler numbers the
+    // strings without reading each string).
     CParseNode* next_ = nullptr;
-    CParseNode* last_ = nullptr;  // on a sentinel: the last node of its list (itself when empty)
-    const DxdText* value_;
+    CParseNode* prev_ = nullptr;
     const DxdText* keyword_;
+    const DxdText* value_;
+    CParseNode* firstChild_ = nullptr;
+    uint32_t keywordId_ = 0;  // keyword_->id
+    uint32_t valueId_ = 0;    // value_->id
+    CParseNode* list_ = nullptr;    // the first node (sentinel) of the node's own list
+    CParseNode* parent_ = nullptr;  // only on the first node of a list
+    CParseNode* last_ = nullptr;  // on a sentinel: the last node of its list (itself when empty)
     uint32_t listSize_ = 0;  // on a sentinel: the number of entries after it
     uint32_t order_ = 0;     // creation order in its tree: grows along every list
     CParseNode* nextSameEntry_ = nullptr;    // in an indexed list: the next with keyword and value
@@ -226,13 +230,22 @@ private:
     void UnindexEntry(CParseNode* node, bool keywordToo);
 
     // Nodes are carved from blocks owned by the tree and released with it.
-    static constexpr size_t kNodesPerBlock = 1024;
+    // Each node starts a cache line and its first 64 bytes, which the walks over lists read,
+    // lie in that line. A block stays below the size at which the allocator maps memory of its
+    // own, which would be unmapped and faulted in again on every parse.
+    static constexpr size_t kNodeStride = 128;
+    static_assert(sizeof(CParseNode) <= kNodeStride, "a node fits its stride");
+    static constexpr size_t kNodesPerBlock = 512;
     struct NodeBlock {
-        alignas(CParseNode) unsigned char bytes[sizeof(CParseNode) * kNodesPerBlock];
+        alignas(64) unsigned char bytes[kNodeStride * kNodesPerBlock];
     };
 
-    std::deque<DxdText> texts_;          // by id; id 0 is the empty string
-    uint32_t textCount_ = 0;             // of texts_
+    // The shared strings by id (0 is the empty string), in chunks that never move, as entries
+    // point at them: a few large allocations instead of a deque's many small blocks.
+    static constexpr uint32_t kTextsPerChunk = 512;
+    const DxdText& TextAt(uint32_t id) const { return textChunks_[id / kTextsPerChunk][id % kTextsPerChunk]; }
+    std::vector<std::unique_ptr<DxdText[]>> textChunks_;
+    uint32_t textCount_ = 0;             // in textChunks_
     std::vector<DxdText*> textTable_;    // power-of-two size, null where free
     std::vector<std::unique_ptr<NodeBlock>> nodeBlocks_;
     size_t nodesInBlock_ = kNodesPerBlock;
