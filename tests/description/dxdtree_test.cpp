@@ -177,6 +177,25 @@ TEST_F(DxdTreeTest, LongListsMergeTheSame) {
     EXPECT_EQ(one.find("LIST(7)"), one.rfind("LIST(7)"));
 }
 
+// Many distinct strings of assorted lengths, with one longer than any block a tree keeps its
+// strings in among them: every entry reads back its own bytes, and a later file that names the
+// same strings merges into the entries (its strings are found equal) instead of adding new ones.
+TEST_F(DxdTreeTest, ManyLongStringsReadBackAndMerge) {
+    std::string first, second, expected;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string value = i == 1500 ? std::string(70000, 'L') : std::string(size_t(i % 50), char('a' + i % 26)) + n;
+        first += "*Feature: Name" + n + std::string(size_t(i % 37), '_') + "\n{\n*DefaultOption: " + value + "\n}\n";
+        if (i % 3 == 0) {
+            second += "*Feature: Name" + n + std::string(size_t(i % 37), '_') + "\n{\n*DefaultOption: " + value + "\n}\n";
+        }
+        expected += (i ? "|" : "") + std::string("*Feature:=Name") + n + std::string(size_t(i % 37), '_') +
+                    "{*DefaultOption:=" + value + "}";
+    }
+    EXPECT_EQ(ParseText(first), expected);
+    EXPECT_EQ(Merge(first, second), expected);
+}
+
 TEST_F(DxdTreeTest, TokensOfOneStatement) {
     Put(u"C:\\desc\\t.dxd", "");
     CDxdTree tree(u"C:\\desc\\t.dxd");

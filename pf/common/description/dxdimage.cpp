@@ -107,7 +107,7 @@ uint64_t BigEndian8(const char* p, size_t n) {
 }
 
 SortKey KeyOf(const DxdText* t) {
-    const std::string& s = t->text;
+    const std::string_view s = t->View();
     return {BigEndian8(s.data(), s.size()), s.size() > 8 ? BigEndian8(s.data() + 8, s.size() - 8) : 0, t};
 }
 
@@ -118,7 +118,7 @@ SortKey KeyOf(const DxdText* t) {
     if (a.low != b.low) {
         return a.low < b.low;
     }
-    return std::string_view(a.text->text) < std::string_view(b.text->text);
+    return a.text->View() < b.text->View();
 }
 
 // Sorts the keys as KeyLess orders them: first into groups by their first byte, counted, then
@@ -226,7 +226,7 @@ void CDxdImage::BuildFromTree(const CDxdTree& tree) {
     uint64_t poolSize = 0;
     for (const DxdText* t : used) {
         sorted.push_back(KeyOf(t));
-        poolSize += t->text.size() + 1;
+        poolSize += t->length + 1;
     }
     SortKeys(sorted);
     const uint32_t slots = static_cast<uint32_t>(sorted.size()) + 1;
@@ -243,7 +243,7 @@ void CDxdImage::BuildFromTree(const CDxdTree& tree) {
     std::vector<uint16_t> hashes(slots, 0);
     uint32_t at = 0;
     for (uint32_t i = 0; i < sorted.size(); ++i) {
-        const std::string& text = sorted[i].text->text;
+        const std::string_view text = sorted[i].text->View();
         const uint32_t number = i + 1;
         slotOf[sorted[i].text->id] = number;
         offsets_[number] = at;

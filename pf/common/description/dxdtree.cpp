@@ -309,14 +309,14 @@ const DxdText* CDxdTree::Lookup(std::string_view text) const {
         if (!t) {
             return nullptr;
         }
-        if (t->hash == hash && t->text.size() == text.size() && SameBytes(t->text.data(), text.data(), text.size())) {
+        if (t->hash == hash && t->length == text.size() && SameBytes(t->bytes, text.data(), text.size())) {
             return t;
         }
     }
 }
 
 void CDxdTree::GrowTextTable() {
-    std::vector<DxdText*> table(textTable_.empty() ? 1024 : textTable_.size() * 2, nullptr);
+    std::vector<DxdText*> table(textTable_.empty() ? kInitialTextSlots : textTable_.size() * 2, nullptr);
     const size_t mask = table.size() - 1;
     for (uint32_t id = 0; id < textCount_; ++id) {
         DxdText& t = textChunks_[id / kTextsPerChunk][id % kTextsPerChunk];
@@ -339,7 +339,7 @@ inline const DxdText* CDxdTree::Intern(std::string_view text) {
     size_t i = hash & mask;
     for (; textTable_[i]; i = (i + 1) & mask) {
         const DxdText* t = textTable_[i];
-        if (t->hash == hash && t->text.size() == text.size() && SameBytes(t->text.data(), text.data(), text.size())) {
+        if (t->hash == hash && t->length == text.size() && SameBytes(t->bytes, text.data(), text.size())) {
             return t;
         }
     }
@@ -351,17 +351,47 @@ const DxdText* CDxdTree::AddText(std::string_view text, uint32_t hash, size_t sl
         textChunks_.push_back(std::make_unique<DxdText[]>(kTextsPerChunk));
     }
     DxdText& added = textChunks_.back()[textCount_ % kTextsPerChunk];
-    added.text.assign(text.data(), text.size());
+    added.bytes = KeepBytes(text);
+    added.length = static_cast<uint32_t>(text.size());
     added.id = textCount_++;
     added.hash = hash;
     // Every merged or repeatable keyword begins with "*" and ends with ":"; most strings do not.
     const bool keywordLike = text.size() > 2 && text.front() == '*' && text.back() == ':';
     added.kind = !keywordLike                   ? KindPlain
-                 : IsMergedKeyword(added.text)     ? KindMerged
-                 : IsRepeatableKeyword(added.text) ? KindRepeatable
+                 : MergedKeyword(text)     ? KindMerged
+                 : RepeatableKeyword(text) ? KindRepeatable
                                                    : KindPlain;
     textTable_[slot] = &added;
     return &added;
+}
+
+const char* CDxdTree::KeepBytes(std::string_view text) {
+    if (text.empty()) {
+        return "";
+    }
+    if (text.size() > textBytesLeft_) {
+        // A string longer than a block gets a block of its own size.
+        const size_t size = std::max(kTextBytesPerBlock, text.size());
+        textBlocks_.emplace_back(new char[size]);
+        textBytesAt_ = textBlocks_.back().get();
+        textBytesLeft_ = size;
+    }
+    char* kept = textBytesAt_;
+    std::memcpy(kept, text.data(), text.size());
+    textBytesAt_ += text.size();
+    textBytesLeft_ -= text.size();
+    return kept;
+}
+
+const std::string& DxdText::Text() const {
+    static const std::string empty;
+    if (length == 0) {
+        return empty;
+    }
+    if (!copy_) {
+        copy_ = std::make_unique<std::string>(bytes, length);
+    }
+    return *copy_;
 }
 
 CParseNode* CDxdTree::GetRoot(CParseNode** root) const {
@@ -735,14 +765,15 @@ bool CDxdTree::FindKeywordText(const DxdText* keyword) {
     return false;
 }
 
-bool CDxdTree::IsMergedKeyword(const std::string& keyword) const {
-    const std::string_view k(keyword);
+bool CDxdTree::IsMergedKeyword(const std::string& keyword) const { return MergedKeyword(keyword); }
+bool CDxdTree::IsRepeatableKeyword(const std::string& keyword) const { return RepeatableKeyword(keyword); }
+
+bool CDxdTree::MergedKeyword(std::string_view k) {
     return k == "*Feature:" || k == "*Option:" || k == "*MinMaxSb:" || k == "*MinMaxDb:" || k == "*InhibitCharsSb:" ||
            k == "*InhibitCharsDb:";
 }
 
-bool CDxdTree::IsRepeatableKeyword(const std::string& keyword) const {
-    const std::string_view k(keyword);
+bool CDxdTree::RepeatableKeyword(std::string_view k) {
     return k == "*Tab:" || k == "*Dialog:" || k == "*PropSheet:" || k == "*PropPage:" || k == "*Menu:" ||
            k == "*Constraint:" || k == "*MenuSeparator:";
 }

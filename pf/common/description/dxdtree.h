@@ -20,11 +20,22 @@ class CDxdTree;
 // A keyword or value string of a tree. A tree keeps every distinct string once, and its entries
 // point at the shared copy, so that equal strings compare by address while merging and the
 // compiler finds the distinct strings without collecting them again.
+// The bytes live in the tree's text arena, a few large blocks instead of a heap string each;
+// a std::string copy is made only for a caller that asks for one (Text()).
 struct DxdText {
-    std::string text;
+    const char* bytes = "";
+    uint32_t length = 0;
     uint32_t id = 0;    // position in the tree's string table; 0 is the empty string
     uint32_t hash = 0;  // of the bytes, for the tree's lookup table
     uint8_t kind = 0;   // CDxdTree::KindMerged / KindRepeatable, when used as a keyword
+
+    std::string_view View() const { return std::string_view(bytes, length); }
+    // The bytes as a std::string, made on the first ask and kept with the string (the bytes of
+    // a shared string never change). Like the rest of a tree, not for two threads at once.
+    const std::string& Text() const;
+
+private:
+    mutable std::unique_ptr<std::string> copy_;
 };
 
 // One entry of the parsed description. Every sibling list starts with a sentinel entry whose
@@ -40,8 +51,8 @@ public:
     virtual ~CParseNode();
     virtual CParseNode* GetFirstChild() const { return firstChild_; }
     virtual CParseNode* GetNext() const { return next_; }
-    virtual const std::string& GetKeyword() const { return keyword_->text; }
-    virtual const std::string& GetValue() const { return value_->text; }
+    virtual const std::string& GetKeyword() const { return keyword_->Text(); }
+    virtual const std::string& GetValue() const { return value_->Text(); }
 
     // A tree allocates its nodes in blocks and frees them all at once; deleting such a node only
     // destroys it. A node made with plain new is freed as usual.
@@ -175,6 +186,10 @@ private:
     }
     bool TokenEmpty(int index) const { return tokenOwned_[index] ? tokens_[index].empty() : tokenLength_[index] == 0; }
 
+    // What a keyword means for merging (the virtual tests above give the same answers).
+    static bool MergedKeyword(std::string_view keyword);
+    static bool RepeatableKeyword(std::string_view keyword);
+
     // The shared strings: one DxdText per distinct string, found through an open-addressing
     // table of their hashes.
     const DxdText* Intern(std::string_view text);
@@ -247,6 +262,15 @@ private:
     std::vector<std::unique_ptr<DxdText[]>> textChunks_;
     uint32_t textCount_ = 0;             // in textChunks_
     std::vector<DxdText*> textTable_;    // power-of-two size, null where free
+    // The bytes of the shared strings, in blocks that never move. A block stays below the size
+    // at which the allocator maps memory of its own.
+    static constexpr size_t kTextBytesPerBlock = 32 * 1024;
+    // Enough slots for a description of the common size without growing the table.
+    static constexpr size_t kInitialTextSlots = 4096;
+    const char* KeepBytes(std::string_view text);
+    std::vector<std::unique_ptr<char[]>> textBlocks_;
+    char* textBytesAt_ = nullptr;
+    size_t textBytesLeft_ = 0;
     std::vector<std::unique_ptr<NodeBlock>> nodeBlocks_;
     size_t nodesInBlock_ = kNodesPerBlock;
     uint32_t nodeCount_ = 0;
