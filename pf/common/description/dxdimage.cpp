@@ -235,12 +235,15 @@ void CDxdImage::BuildFromTree(const CDxdTree& tree) {
         MakeEmpty();
         throw std::invalid_argument("too many entries");
     }
-    offsetPart_.reset(new uint32_t[slots]());
-    poolPart_.reset(new char[poolSize ? poolSize : 1]());
+    // Not cleared: every offset and every byte of the pool (each string's NUL too) is written
+    // below.
+    offsetPart_ = std::make_unique_for_overwrite<uint32_t[]>(slots);
+    poolPart_ = std::make_unique_for_overwrite<char[]>(poolSize ? poolSize : 1);
     offsets_ = offsetPart_.get();
     pool_ = poolPart_.get();
     offsets_[0] = slots;
-    std::vector<uint16_t> hashes(slots, 0);
+    pool_[0] = '\0';  // an empty pool is one NUL
+    std::vector<uint16_t> hashes(slots);
     uint32_t at = 0;
     for (uint32_t i = 0; i < sorted.size(); ++i) {
         const std::string_view text = sorted[i].text->View();
@@ -248,6 +251,7 @@ void CDxdImage::BuildFromTree(const CDxdTree& tree) {
         slotOf[sorted[i].text->id] = number;
         offsets_[number] = at;
         std::memcpy(pool_ + at, text.data(), text.size());
+        pool_[at + text.size()] = '\0';
         at += static_cast<uint32_t>(text.size()) + 1;
         hashes[number] = DxdStringHash(text);
     }
