@@ -32,6 +32,14 @@ protected:
         if (store.GetValue(nullptr, name, text) != S_OK) return "<fails>";
         return text;
     }
+    // One value saved through a PostScript printer-data store of its own, as another program would.
+    bool SaveInOwnPostScriptStore(const char* name, const char* text) {
+        Kwpf::CPreservation_PrinterData_PS writer;
+        std::vector<BYTE> area;
+        if (!BindStore(writer, Kwpf::kStoreKindPrinterData, area)) return false;
+        writer.Load(printer_, 0, 1);
+        return writer.SetValue(nullptr, name, text) == S_OK && writer.Save(printer_, 0);
+    }
     bool UserString(const std::u16string& subKey, const std::u16string& name, std::u16string& text) {
         return Kwpf::ReadPrinterUserString(printer_, subKey, name, text);
     }
@@ -294,6 +302,34 @@ TEST_F(StoreKindTest, PostScriptStoreKeepsAPackageAndPublishesAccounting) {
     EXPECT_EQ(store.GetValueState("AccountMode"), Kwpf::kValueNotLoaded);
     EXPECT_EQ(Get(store, "AccountMode"), "Administrator");
     EXPECT_EQ(Get(store, "JobOwnerNamePassword_Admin"), "pw");
+}
+
+// A store that found no package reads its values one by one; a package saved afterwards, by
+// another program or by the store itself, is read at the store's next load or next value.
+TEST_F(StoreKindTest, PostScriptPackageSavedAfterAFailedReadIsSeen) {
+    Kwpf::CPreservation_PrinterData_PS reader;
+    std::vector<BYTE> readerArea;
+    ASSERT_TRUE(BindStore(reader, Kwpf::kStoreKindPrinterData, readerArea));
+    reader.Load(printer_, 0, 1);
+    const std::string before = Get(reader, "UsedPSMemory");
+    ASSERT_NE(before, "1024");
+    EXPECT_NE(reader.GetValueState("UsedPSMemory"), Kwpf::kValueStored);
+    ASSERT_TRUE(SaveInOwnPostScriptStore("UsedPSMemory", "1024"));
+    reader.Load(printer_, 0, 1);
+    EXPECT_EQ(Get(reader, "UsedPSMemory"), "1024");
+    EXPECT_EQ(reader.GetValueState("UsedPSMemory"), Kwpf::kValueStored);
+
+    // The store's own save: its next value comes from the package it wrote.
+    Kwpf::CPreservation_PrinterData_PS own;
+    std::vector<BYTE> ownArea;
+    ASSERT_TRUE(BindStore(own, Kwpf::kStoreKindPrinterData, ownArea));
+    ASSERT_TRUE(Kwpf::DeletePrinterDataValue(printer_, u"DriverSettings", u"PackageData_DriverSettings_Ex"));
+    own.Load(printer_, 0, 1);
+    EXPECT_NE(Get(own, "UsedPSMemory"), "1024");
+    ASSERT_EQ(own.SetValue(nullptr, "UsedPSMemory", "2048"), S_OK);
+    ASSERT_TRUE(own.Save(printer_, 0));
+    EXPECT_EQ(Get(own, "UsedPSMemory"), "2048");
+    EXPECT_EQ(own.GetValueState("UsedPSMemory"), Kwpf::kValueStored);
 }
 
 TEST_F(StoreKindTest, PostScriptPackageOfAnOlderDescriptionIsMigrated) {

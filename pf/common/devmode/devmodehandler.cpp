@@ -76,7 +76,14 @@ CDevmodeHandler::CDevmodeHandler(HANDLE printer, int32_t side)
     if (configPath.empty()) {
         configPath = preConfigPath_;
     }
-    emulation_ = LoadDevmodeEmulationTable(preConfigPath_);
+}
+
+DevmodeEmulationTable* CDevmodeHandler::GetEmulationTable() {
+    if (!emulationLoaded_) {
+        emulation_ = LoadDevmodeEmulationTable(preConfigPath_);
+        emulationLoaded_ = true;
+    }
+    return emulation_;
 }
 
 CDevmodeHandler::~CDevmodeHandler() {
@@ -591,7 +598,7 @@ HRESULT CDevmodeHandler::ApplyDevmodeEmulation(OEMDMPARAM* request) {
     if (!request) {
         return E_FAIL;
     }
-    if (!emulation_ || emulation_->present != 1) {
+    if (!GetEmulationTable() || emulation_->present != 1) {
         return S_OK;
     }
     CDeviceDescription_PlugIn* description = Description();

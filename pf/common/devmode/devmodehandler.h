@@ -63,7 +63,8 @@ public:
     void ApplyPaperInfo(OEMDMPARAM* request);
     bool GetFormSize(DWORD formNumber, LONG* shorter, LONG* longer);
     void MatchFormToPaperSize(const DEVMODEW* input, DEVMODEW* output);
-    DevmodeEmulationTable* GetEmulationTable() const { return emulation_; }
+    // The ".cfg" emulation table, read at the first request (null when the driver has none).
+    DevmodeEmulationTable* GetEmulationTable();
 
     // Reads the ".dxdm" file into the stored-default buffer; null when there is no valid one.
     BYTE* LoadDefaultFile();
@@ -119,7 +120,12 @@ private:
     DWORD storedSize_ = 0;
     int32_t side_;
     std::unique_ptr<CDMLiteAccess> light_;
+    // Read at the first use, not when the handler is made: most handlers never apply the
+    // emulation. The table would be stale only if the pre-configuration file changed, and that
+    // file is a driver file, replaced only by a driver upgrade, which makes the plug-in and its
+    // handlers anew.
     DevmodeEmulationTable* emulation_ = nullptr;
+    bool emulationLoaded_ = false;
     // The driver's pre-configuration file, found once per handler (the driver's record lists it;
     // the emulation table and the defaults both read it) and read once per handler as its
     // description is (the .cfg is one of the description's sources, which a printer opened anew

@@ -430,11 +430,14 @@ void CPreservation_PrinterData_PS::FlushPendingValues() {
 
 bool CPreservation_PrinterData_PS::WritePackage(int code) {
     if (code != kStorePrinterData || area_ == nullptr || dataSize_ == 0) return false;
-    return WriteMaskedBinary(kDriverSettings, kPackageEx, area_, dataSize_);
+    if (!WriteMaskedBinary(kDriverSettings, kPackageEx, area_, dataSize_)) return false;
+    packageTried_ = false;
+    return true;
 }
 
 bool CPreservation_PrinterData_PS::LoadPackage(int code) {
     if (code != kStorePrinterData || area_ == nullptr || dataSize_ == 0) return false;
+    packageTried_ = true;
     DWORD size = dataSize_;
     if (!ReadMaskedBinary(kDriverSettings, kPackageEx, size, area_)) return false;
     packageLoaded_ = true;
@@ -443,12 +446,12 @@ bool CPreservation_PrinterData_PS::LoadPackage(int code) {
 }
 
 HRESULT CPreservation_PrinterData_PS::SetValue(BYTE* area, const char* name, const char* text) {
-    if (!packageLoaded_) LoadPackage(lastCode_);
+    if (!packageLoaded_ && !packageTried_) LoadPackage(lastCode_);
     return CPreservation::SetValue(area, name, text);
 }
 
 HRESULT CPreservation_PrinterData_PS::GetValue(BYTE* area, const char* name, std::string& text) {
-    if (!packageLoaded_) LoadPackage(lastCode_);
+    if (!packageLoaded_ && !packageTried_) LoadPackage(lastCode_);
     return CPreservation::GetValue(area, name, text);
 }
 
@@ -463,12 +466,14 @@ bool CPreservation_PrinterData_PS::Save(HANDLE printer, int code) {
 
 bool CPreservation_PrinterData_PS::Load(HANDLE printer, int code, int kind) {
     if (code == kStorePrinterData) portal_->Retrieve(printer);
+    packageTried_ = false;
     return CPreservation::Load(printer, code, kind);
 }
 
 void CPreservation_PrinterData_PS::ResetStates() {
     CPreservation::ResetStates();
     packageLoaded_ = false;
+    packageTried_ = false;
 }
 
 bool CPreservation_PrinterData_PS::IsPostScriptPdl() {

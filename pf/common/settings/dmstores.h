@@ -114,6 +114,11 @@ private:
 
     std::unique_ptr<CDevicePortal> portal_;
     bool packageLoaded_ = false;
+    // A package that could not be read is not asked for again at every value: the printer's
+    // package changes only where this store writes it (which clears the mark) or where another
+    // program saves the printer's settings, which a new load of the store (Load, a new mode)
+    // looks for again, as it does after a package was read.
+    bool packageTried_ = false;
     std::map<std::u16string, std::u16string> pending_;
     bool legacyAfterFlush_ = false;  // older values go once the pending ones are written
 };
