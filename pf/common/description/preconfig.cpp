@@ -270,11 +270,14 @@ bool SameFile(const ParsedSection& parsed, const WIN32_FIND_DATAW& file) {
 }  // namespace
 
 CPreConfigInfo::CPreConfigInfo(HANDLE printer, const std::u16string& cfgPath) : printer_(printer) {
-    std::u16string path = cfgPath;
-    if (path.empty()) {
-        path = FindDependentFileByExtension(printer_, u".cfg");
+    if (!cfgPath.empty()) {
+        Load(cfgPath);
+        return;
     }
-    Load(path);
+    // The file and the driver's name that names its section come from one look at the record.
+    std::u16string path, driverName;
+    FindPreConfigFile(printer_, path, driverName);
+    Load(path, &driverName);
 }
 
 CPreConfigInfo::CPreConfigInfo(HANDLE printer, const std::u16string& cfgPath, const std::u16string& driverName)

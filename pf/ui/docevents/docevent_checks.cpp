@@ -272,10 +272,7 @@ bool IsOneTimeFaxFilePath(const std::u16string& path, const std::u16string& temp
 void CDocEvent::ResolveJobType() {
     jobTypeLocked_ = 0;
     std::string type;
-    // The file and the driver's name that reading it needs come from one look at the driver's record.
-    std::u16string cfgPath, driverName;
-    FindPreConfigFile(printer_, cfgPath, driverName);
-    CPreConfigInfo preConfig(printer_, cfgPath, driverName);
+    CPreConfigInfo preConfig(printer_);
     if (preConfig.GetEnforcedValue("JobType", type) && !type.empty()) {
         jobTypeLocked_ = 1;
     } else if (!Read(manager_, "JobType", type)) {
