@@ -189,8 +189,9 @@ TEST_F(DxdTreeTest, ManyLongStringsReadBackAndMerge) {
         if (i % 3 == 0) {
             second += "*Feature: Name" + n + std::string(size_t(i % 37), '_') + "\n{\n*DefaultOption: " + value + "\n}\n";
         }
-        expected += (i ? "|" : "") + std::string("*Feature:=Name") + n + std::string(size_t(i % 37), '_') +
-                    "{*DefaultOption:=" + value + "}";
+        if (i) expected += '|';
+        expected.append("*Feature:=Name").append(n).append(size_t(i % 37), '_');
+        expected.append("{*DefaultOption:=").append(value).append("}");
     }
     EXPECT_EQ(ParseText(first), expected);
     EXPECT_EQ(Merge(first, second), expected);
