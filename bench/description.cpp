@@ -1,6 +1,6 @@
 // What a description costs: parsing and compiling descriptions made of the sample model's own
 // files (its base file and the overlays that override its entries) at three sizes, beside
-// libcups' PPD reader on real PPDs of the same sizes (where the machine has one); and the real
+// libcups' PPD reader on real PPDs of the same sizes (where the machine has them); and the real
 // loader on the sample printer: cold from the text files, from the compiled cache, asked again,
 // and on a printer opened anew. Apart from them, what the file calls alone cost: the parser's
 // through the platform, libcups' own, and the host's bare calls, the floor that the machine sets.
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -51,10 +52,13 @@ const fs::path kModelFolder = fs::path(KWBENCH_MODELS_DIR) / "KW-MF4500";
 // Copies of the unit description per input: about 80 KB, 640 KB (the size of the largest PPDs
 // Debian ships) and 8 MB of text.
 const int kScales[] = {1, 8, 100};
-// Where the real PPDs are (KWBENCH_PPD_DIR may name another folder), and how near in size to an
-// input one must be to stand beside it.
+// Where the real PPDs are (KWBENCH_PPD_DIR may name other folders, separated by ':'), how near in
+// size to an input one must be to stand beside it, and how many of those libcups reads: the
+// parser is compared with their median, as libcups reads two real PPDs of one size at speeds a
+// third apart.
 const char kPpdFolder[] = "/usr/share/ppd";
 constexpr double kPpdTolerance = 0.10;
+constexpr size_t kPpdsPerSize = 9;
 // The unit: the sample's files, each cut at a statement so that all of them together hold
 // about this much text (the whole sample while it is smaller). The sample grows with the
 // product; a fixed unit keeps the sizes the goals are stated at, and keeps 100 copies within
@@ -67,10 +71,13 @@ struct Input {
     std::vector<std::u16string> files;  // in load order
     std::vector<std::u16string> opened;  // every file the parser opens, includes too, in order
     size_t textBytes = 0;
-    // The real PPD nearest in size, as a plain text file: empty when none is near enough.
-    std::string ppdName;
-    std::string ppdPath;
-    size_t ppdBytes = 0;
+    // Real PPDs near in size, each as a plain text file: none when none is near enough.
+    struct Ppd {
+        std::string name;
+        std::string path;
+        size_t bytes = 0;
+    };
+    std::vector<Ppd> ppds;
 };
 std::map<int, Input> g_inputs;
 std::string g_ppdFolder;
@@ -269,7 +276,14 @@ void MakeInputs() {
     }
     const char* ppdFolder = std::getenv("KWBENCH_PPD_DIR");
     g_ppdFolder = ppdFolder && *ppdFolder ? ppdFolder : kPpdFolder;
-    g_realPpds = KwBench::FindRealPpds(g_ppdFolder);
+    for (size_t start = 0; start <= g_ppdFolder.size();) {
+        const size_t end = std::min(g_ppdFolder.find(':', start), g_ppdFolder.size());
+        if (end > start) {
+            const auto found = KwBench::FindRealPpds(g_ppdFolder.substr(start, end - start));
+            g_realPpds.insert(g_realPpds.end(), found.begin(), found.end());
+        }
+        start = end + 1;
+    }
     for (int scale : kScales) {
         Input& input = g_inputs[scale];
         const std::u16string folder = u"C:\\bench\\x" + Kwpf::Utf8ToWString(std::to_string(scale)) + u"\\";
@@ -293,11 +307,12 @@ void MakeInputs() {
             input.opened.insert(input.opened.end(), CountIncludes(text), include);
             input.textBytes += text.size();
         }
-        if (const KwBench::RealPpd* ppd = KwBench::NearestPpd(g_realPpds, input.textBytes, kPpdTolerance)) {
-            input.ppdName = fs::path(ppd->path).filename().string();
-            input.ppdPath = PlainPpd(*ppd, "real" + std::to_string(scale) + ".ppd");
-            input.ppdBytes = static_cast<size_t>(ppd->bytes);
-            if (input.ppdPath.empty()) input.ppdName.clear();
+        const auto near = KwBench::PpdsNear(g_realPpds, input.textBytes, kPpdTolerance, kPpdsPerSize);
+        for (size_t i = 0; i < near.size(); ++i) {
+            Input::Ppd ppd{fs::path(near[i].path).filename().string(),
+                           PlainPpd(near[i], "real" + std::to_string(scale) + "-" + std::to_string(i) + ".ppd"),
+                           static_cast<size_t>(near[i].bytes)};
+            if (!ppd.path.empty()) input.ppds.push_back(ppd);
         }
     }
 }
@@ -377,12 +392,12 @@ void BM_HostReadsOfTheInput(benchmark::State& state) {
 BENCHMARK(BM_HostReadsOfTheInput)->Unit(benchmark::kMicrosecond);
 
 #ifdef KWPF_HAVE_CUPS
-// range(0): copies of the sample whose size the PPD matches. ppdOpenFile on the real PPD
-// nearest in size (registered only for the sizes that have one).
+// range(0): copies of the sample whose size the PPDs match; range(1): which of them.
+// ppdOpenFile on a real PPD near in size (registered only for the sizes that have one).
 void BM_CupsPpdOpenFile(benchmark::State& state) {
-    const Input& input = g_inputs.at(static_cast<int>(state.range(0)));
+    const Input::Ppd& input = g_inputs.at(static_cast<int>(state.range(0))).ppds.at(static_cast<size_t>(state.range(1)));
     for (auto _ : state) {
-        ppd_file_t* ppd = ppdOpenFile(input.ppdPath.c_str());
+        ppd_file_t* ppd = ppdOpenFile(input.path.c_str());
         if (!ppd) {
             state.SkipWithError("libcups cannot read the PPD");
             break;
@@ -390,15 +405,15 @@ void BM_CupsPpdOpenFile(benchmark::State& state) {
         benchmark::DoNotOptimize(ppd->num_groups);
         ppdClose(ppd);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.ppdBytes));
-    state.counters["ppd_bytes"] = static_cast<double>(input.ppdBytes);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.bytes));
+    state.counters["ppd_bytes"] = static_cast<double>(input.bytes);
 }
 
 // The file calls of libcups' reader alone for the same PPD: open, reads of its 4 KB blocks to
 // the end, close.
 void BM_CupsFileCalls(benchmark::State& state) {
-    const Input& input = g_inputs.at(static_cast<int>(state.range(0)));
-    const std::vector<std::string> paths{input.ppdPath};
+    const Input::Ppd& input = g_inputs.at(static_cast<int>(state.range(0))).ppds.at(static_cast<size_t>(state.range(1)));
+    const std::vector<std::string> paths{input.path};
     std::vector<char> buffer(4096);
     for (auto _ : state) {
         if (!HostReads(paths, buffer, buffer.size())) {
@@ -408,12 +423,18 @@ void BM_CupsFileCalls(benchmark::State& state) {
     }
 }
 
-// The libcups benchmarks of the sizes that have a real PPD near enough.
+// The libcups benchmarks of the real PPDs near each size.
 void RegisterCupsBenchmarks() {
     for (int scale : kScales) {
-        if (g_inputs.at(scale).ppdPath.empty()) continue;
-        benchmark::RegisterBenchmark("BM_CupsPpdOpenFile", BM_CupsPpdOpenFile)->Arg(scale)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_CupsFileCalls", BM_CupsFileCalls)->Arg(scale)->Unit(benchmark::kMicrosecond);
+        for (size_t i = 0; i < g_inputs.at(scale).ppds.size(); ++i) {
+            const int64_t which = static_cast<int64_t>(i);
+            benchmark::RegisterBenchmark("BM_CupsPpdOpenFile", BM_CupsPpdOpenFile)
+                ->Args({scale, which})
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("BM_CupsFileCalls", BM_CupsFileCalls)
+                ->Args({scale, which})
+                ->Unit(benchmark::kMicrosecond);
+        }
     }
 }
 #endif
@@ -603,15 +624,16 @@ void Summary(const KwBench::RatioReporter& r) {
     if (repetitions > 1) std::printf("(medians of %ld repetitions)\n", repetitions);
     KwBench::PrintGoalHeading();
 
-    // Bytes per second against libcups on a real PPD of the same size: the whole, and with the
-    // file calls of both sides counted apart (the parser's through the platform, libcups' own).
+    // Bytes per second against libcups on real PPDs of the same size (the median of their speeds):
+    // the whole, and with the file calls of both sides counted apart (the parser's through the
+    // platform, libcups' own).
     for (int scale : kScales) {
         const Input& input = g_inputs.at(scale);
         const std::string arg = '/' + std::to_string(scale);
         const double dxdWall = wall("BM_ParseAndCompile" + arg), dxdCpu = cpu("BM_ParseAndCompile" + arg);
         if (dxdCpu <= 0) continue;
         const std::string size = Kb(input.textBytes);
-        if (input.ppdName.empty()) {
+        if (input.ppds.empty()) {
             const KwBench::RealPpd* largest = KwBench::LargestPpd(g_realPpds);
             std::printf("parse+compile vs ppdOpenFile, %s: no real PPD of %s to %s in %s (%s), not compared\n",
                         size.c_str(), Kb(static_cast<size_t>(input.textBytes * (1 - kPpdTolerance))).c_str(),
@@ -622,25 +644,48 @@ void Summary(const KwBench::RatioReporter& r) {
                                 : "it has none");
             continue;
         }
-        const double ppdWall = wall("BM_CupsPpdOpenFile" + arg), ppdCpu = cpu("BM_CupsPpdOpenFile" + arg);
-        if (ppdCpu <= 0) continue;
-        const auto ratio = [&](double dxd, double ppd) {
-            return (double(input.textBytes) / dxd) / (double(input.ppdBytes) / ppd);
-        };
-        const double whole = ratio(dxdCpu, ppdCpu);
-        KwBench::PrintGoal("parse+compile vs ppdOpenFile, bytes/s, " + size, ratio(dxdWall, ppdWall), whole, "x",
-                           ">= 2x", whole >= 2.0);
-        const double dxdCalls = cpu("BM_ParseFileCalls" + arg), ppdCalls = cpu("BM_CupsFileCalls" + arg);
-        if (dxdCalls > 0 && ppdCalls > 0 && dxdCalls < dxdCpu && ppdCalls < ppdCpu) {
-            const double apart = ratio(dxdCpu - dxdCalls, ppdCpu - ppdCalls);
-            KwBench::PrintGoal("  the file calls counted apart",
-                               ratio(dxdWall - wall("BM_ParseFileCalls" + arg), ppdWall - wall("BM_CupsFileCalls" + arg)),
+        // libcups' bytes per second on each PPD: CPU and wall, whole and without its file calls.
+        std::vector<double> cpuRates, wallRates, cpuApart, wallApart;
+        size_t smallest = SIZE_MAX, largest = 0;
+        for (size_t i = 0; i < input.ppds.size(); ++i) {
+            const std::string which = arg + '/' + std::to_string(i);
+            const double bytes = double(input.ppds[i].bytes);
+            const double ppdCpu = cpu("BM_CupsPpdOpenFile" + which), ppdWall = wall("BM_CupsPpdOpenFile" + which);
+            if (ppdCpu <= 0 || ppdWall <= 0) continue;
+            cpuRates.push_back(bytes / ppdCpu);
+            wallRates.push_back(bytes / ppdWall);
+            const double callsCpu = cpu("BM_CupsFileCalls" + which), callsWall = wall("BM_CupsFileCalls" + which);
+            if (callsCpu > 0 && callsCpu < ppdCpu && callsWall > 0 && callsWall < ppdWall) {
+                cpuApart.push_back(bytes / (ppdCpu - callsCpu));
+                wallApart.push_back(bytes / (ppdWall - callsWall));
+            }
+            smallest = std::min(smallest, input.ppds[i].bytes);
+            largest = std::max(largest, input.ppds[i].bytes);
+        }
+        if (cpuRates.empty()) continue;
+        const double text = double(input.textBytes);
+        const double ppdRate = KwBench::Median(cpuRates);
+        const double whole = text / dxdCpu / ppdRate;
+        KwBench::PrintGoal("parse+compile vs ppdOpenFile, bytes/s, " + size, text / dxdWall / KwBench::Median(wallRates),
+                           whole, "x", ">= 2x", whole >= 2.0);
+        const double dxdCalls = cpu("BM_ParseFileCalls" + arg), dxdCallsWall = wall("BM_ParseFileCalls" + arg);
+        double dxdApartRate = 0;
+        if (dxdCalls > 0 && dxdCalls < dxdCpu && dxdCallsWall > 0 && dxdCallsWall < dxdWall && !cpuApart.empty()) {
+            dxdApartRate = text / (dxdCpu - dxdCalls);
+            const double apart = dxdApartRate / KwBench::Median(cpuApart);
+            KwBench::PrintGoal("  the file calls counted apart", text / (dxdWall - dxdCallsWall) / KwBench::Median(wallApart),
                                apart, "x", ">= 2x", apart >= 2.0);
         }
-        std::printf("  libcups on %s (%s); in CPU: parse+compile %.0f us, of which %.0f us file calls; ppdOpenFile "
-                    "%.0f us, of which %.0f us file calls\n",
-                    input.ppdName.c_str(), Kb(input.ppdBytes).c_str(), dxdCpu * 1e6, dxdCalls * 1e6, ppdCpu * 1e6,
-                    ppdCalls * 1e6);
+        const auto mb = [](double rate) { return rate / 1e6; };
+        std::printf("  in CPU: parse+compile %.0f us, of which %.0f us file calls: %.0f MB/s, %.0f MB/s apart; libcups "
+                    "on %zu real PPDs of %s to %s: median %.0f MB/s (%.0f to %.0f), %.0f MB/s apart\n",
+                    dxdCpu * 1e6, dxdCalls * 1e6, mb(text / dxdCpu), mb(dxdApartRate), cpuRates.size(),
+                    Kb(smallest).c_str(), Kb(largest).c_str(), mb(ppdRate),
+                    mb(*std::min_element(cpuRates.begin(), cpuRates.end())),
+                    mb(*std::max_element(cpuRates.begin(), cpuRates.end())), mb(KwBench::Median(cpuApart)));
+        std::string names;
+        for (const Input::Ppd& ppd : input.ppds) names += (names.empty() ? "" : ", ") + ppd.name;
+        std::printf("  the PPDs: %s\n", names.c_str());
     }
     const double one = cpu("BM_ParseAndCompile/1");
     const double hundred = cpu("BM_ParseAndCompile/100");
@@ -669,9 +714,14 @@ void Summary(const KwBench::RatioReporter& r) {
     std::printf("the floors: the host's own file calls alone, in CPU time\n");
     const double reads = cpu("BM_HostReadsOfTheInput");
     const Input& unit = g_inputs.at(1);
-    const double ppdOne = cpu("BM_CupsPpdOpenFile/1");
-    if (reads > 0 && ppdOne > 0 && !unit.ppdName.empty()) {
-        const double budget = ppdOne / 2.0 * double(unit.textBytes) / double(unit.ppdBytes);
+    // What 2x libcups leaves for the unit: its text at twice libcups' median speed.
+    std::vector<double> unitRates;
+    for (size_t i = 0; i < unit.ppds.size(); ++i) {
+        const double ppdCpu = cpu("BM_CupsPpdOpenFile/1/" + std::to_string(i));
+        if (ppdCpu > 0) unitRates.push_back(double(unit.ppds[i].bytes) / ppdCpu);
+    }
+    if (reads > 0 && !unitRates.empty()) {
+        const double budget = double(unit.textBytes) / (2.0 * KwBench::Median(unitRates));
         std::printf("  reading the %zu files of the %s input: %.0f us (through the platform %.0f us), %.0f%% of the "
                     "%.0f us that 2x ppdOpenFile leaves\n",
                     unit.opened.size(), Kb(unit.textBytes).c_str(), reads * 1e6, cpu("BM_ParseFileCalls/1") * 1e6,

@@ -1,9 +1,11 @@
 // The real PPDs a benchmark compares the description parser with: the PPD files under a folder
-// (Debian's PPD packages install theirs under /usr/share/ppd, plain or gzip-compressed), each
-// with the size of its text, and the one nearest in size to a description. A size that no real
-// PPD comes near is reported as such: a PPD made up to fill the gap would measure something else
-// (libcups parses one made of a single long group of options much more slowly than a real one).
+// (Debian's PPD packages install theirs under /usr/share/ppd, plain or gzip-compressed; those kept
+// in a compressed archive are written out by realppds.py), each with the size of its text, and a
+// sample of those near in size to a description. A size that no real PPD comes near is reported
+// as such: a PPD made up to fill the gap would measure something else (libcups parses one made of
+// a single long group of options much more slowly than a real one).
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -63,19 +65,20 @@ inline std::vector<RealPpd> FindRealPpds(const std::string& folder) {
     return found;
 }
 
-// The PPD whose text size is nearest to `bytes`, when it differs from it by at most `tolerance`
-// (a fraction of `bytes`); null when none is that near.
-inline const RealPpd* NearestPpd(const std::vector<RealPpd>& ppds, uint64_t bytes, double tolerance) {
-    const RealPpd* best = nullptr;
-    double bestDistance = 0;
+// Up to `count` of the PPDs whose text size differs from `bytes` by at most `tolerance` (a fraction
+// of `bytes`), spread evenly over them in the order of their paths, so that the sample holds
+// several makers' files rather than the one family whose sizes happen to be nearest: libcups reads
+// two real PPDs of one size at speeds a third apart.
+inline std::vector<RealPpd> PpdsNear(const std::vector<RealPpd>& ppds, uint64_t bytes, double tolerance, size_t count) {
+    std::vector<RealPpd> near;
     for (const RealPpd& ppd : ppds) {
-        const double distance = std::fabs(double(ppd.bytes) - double(bytes));
-        if (distance <= tolerance * double(bytes) && (!best || distance < bestDistance)) {
-            best = &ppd;
-            bestDistance = distance;
-        }
+        if (std::fabs(double(ppd.bytes) - double(bytes)) <= tolerance * double(bytes)) near.push_back(ppd);
     }
-    return best;
+    std::sort(near.begin(), near.end(), [](const RealPpd& a, const RealPpd& b) { return a.path < b.path; });
+    if (near.size() <= count) return near;
+    std::vector<RealPpd> sample;
+    for (size_t i = 0; i < count; ++i) sample.push_back(near[i * near.size() / count]);
+    return sample;
 }
 
 // The largest of them; null when there is none.

@@ -1,11 +1,12 @@
-// The description benchmark compares with the real PPD nearest in size, and with none when no
-// real PPD comes near.
+// The description benchmark compares with real PPDs near in size, several makers' where there are
+// many, and with none when no real PPD comes near.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "realppd.h"
 
@@ -45,7 +46,7 @@ TEST_F(RealPpdTest, FindsPlainAndCompressedPpdsAtAnyDepth) {
     EXPECT_TRUE(big->compressed);
 }
 
-TEST_F(RealPpdTest, TakesTheNearestWithinTheTolerance) {
+TEST_F(RealPpdTest, TakesThoseWithinTheTolerance) {
     const auto ppds = KwBench::FindRealPpds(folder.string());
     struct Case {
         uint64_t bytes;
@@ -53,14 +54,28 @@ TEST_F(RealPpdTest, TakesTheNearestWithinTheTolerance) {
     } cases[] = {{1900, "mid.ppd"}, {2150, "mid.ppd"}, {1050, "small.ppd"}, {3500, nullptr},
                  {5400, "big.ppd.gz"}, {5600, nullptr}, {100, nullptr}};
     for (const Case& c : cases) {
-        const KwBench::RealPpd* ppd = KwBench::NearestPpd(ppds, c.bytes, 0.10);
+        const auto near = KwBench::PpdsNear(ppds, c.bytes, 0.10, 5);
         if (!c.expected) {
-            EXPECT_EQ(ppd, nullptr) << c.bytes;
+            EXPECT_TRUE(near.empty()) << c.bytes;
         } else {
-            ASSERT_NE(ppd, nullptr) << c.bytes;
-            EXPECT_EQ(fs::path(ppd->path).filename(), c.expected) << c.bytes;
+            ASSERT_EQ(near.size(), 1u) << c.bytes;
+            EXPECT_EQ(fs::path(near[0].path).filename(), c.expected) << c.bytes;
         }
     }
+}
+
+// Of many near ones, the sample is spread over all of them in path order, not the first few:
+// twelve makers' PPDs of nearly one size, four taken.
+TEST(RealPpd, ASampleSpreadsOverTheMakers) {
+    std::vector<KwBench::RealPpd> ppds;
+    for (int maker = 11; maker >= 0; --maker) {
+        ppds.push_back({"/ppd/maker" + std::string(1, char('a' + maker)) + ".ppd", uint64_t(10000 + maker), false});
+    }
+    ppds.push_back({"/ppd/far.ppd", 20000, false});
+    std::vector<std::string> taken;
+    for (const KwBench::RealPpd& ppd : KwBench::PpdsNear(ppds, 10000, 0.10, 4)) taken.push_back(ppd.path);
+    EXPECT_EQ(taken, (std::vector<std::string>{"/ppd/makera.ppd", "/ppd/makerd.ppd", "/ppd/makerg.ppd", "/ppd/makerj.ppd"}));
+    EXPECT_EQ(KwBench::PpdsNear(ppds, 10000, 0.10, 20).size(), 12u);
 }
 
 TEST(RealPpd, AMissingFolderHasNone) {
