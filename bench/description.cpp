@@ -693,6 +693,10 @@ void Summary(const KwBench::RatioReporter& r) {
         KwBench::PrintGoal("parse time, 100x the description vs 1x", wall("BM_ParseAndCompile/100") / wall("BM_ParseAndCompile/1"),
                            hundred / one, "x", "<= 110x", hundred / one <= 110.0);
     }
+#ifndef KWBENCH_SAMPLE_PRINTER
+    std::printf("GetDescription on the sample printer: not built (it installs the printer with the tests' helpers: "
+                "configure with -DKWPF_TESTS=ON)\n");
+#endif
     const double cache = cpu("BM_LoaderFromCache");
     if (cache > 0) {
         KwBench::PrintGoal("GetDescription from the compiled cache (the sample)", wall("BM_LoaderFromCache") * 1e6,
