@@ -22,6 +22,7 @@ public:
     std::vector<std::string> features;
     std::map<std::string, std::string> order;       // feature -> *OrderDependency:
     std::map<std::string, std::string> invocation;  // "feature/option" -> *Invocation:
+    std::vector<PCSTR> names;                        // what GetFeatureArray last answered
 
     void Feature(const std::string& name, const std::string& option, const std::string& dependency,
                  const std::string& code) {
@@ -32,6 +33,14 @@ public:
     }
     HRESULT EnumFeaturesList(std::list<std::string>& list) override {
         list.assign(features.begin(), features.end());
+        return S_OK;
+    }
+    // The names as a model holds them, valid while the table stays as it is.
+    HRESULT GetFeatureArray(PCSTR** list, DWORD* count) override {
+        names.clear();
+        for (const std::string& feature : features) names.push_back(feature.c_str());
+        *list = names.empty() ? nullptr : names.data();
+        *count = static_cast<DWORD>(names.size());
         return S_OK;
     }
     HRESULT GetFeatureAttributeList(const std::string& feature, const std::string& attribute,

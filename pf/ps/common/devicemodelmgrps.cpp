@@ -32,11 +32,15 @@ CDeviceModelMgrPS::CDeviceModelMgrPS(HANDLE printer, IPrintCoreHelperPS* helper,
 CDeviceModelMgrPS::~CDeviceModelMgrPS() = default;
 
 void CDeviceModelMgrPS::ReadMaps() {
-    std::vector<std::string> features;
-    if (SUCCEEDED(EnumFeatures(features))) {
-        // Every feature is asked: its attribute is read in place rather than as a list.
+    PCSTR* names = nullptr;
+    DWORD count = 0;
+    if (SUCCEEDED(GetFeatureArray(&names, &count))) {
+        // Every feature is asked, by the name the model holds: its attribute is read in place
+        // rather than as a list, and no list of copies of the names is made.
+        std::string feature;
         std::string value;
-        for (const std::string& feature : features) {
+        for (DWORD i = 0; names && i < count; ++i) {
+            feature.assign(names[i] ? names[i] : "");
             if (GetFirstFeatureAttribute(*this, feature, "*PrintFeatureMap:", value)) printFeatureMap_[feature] = value;
         }
     }

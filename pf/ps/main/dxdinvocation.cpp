@@ -2,7 +2,6 @@
 // setup injection points, and again at a page start for what the page's DEVMODE changed.
 #include <algorithm>
 #include <cstdlib>
-#include <list>
 
 #include "common/devicemodelmgrps.h"
 #include "main/dxdinvocation.h"
@@ -109,7 +108,6 @@ void DXDInvocation::AddFeature(const std::string& feature, std::vector<FeatureIn
         return;
     }
     FeatureInvocation record;
-    record.feature = feature;
     // Most features have no order in the PPD and never go into the stream: that is looked at
     // before their option is read (the input slot takes its order from the manual feed when
     // that is its option, so it is looked at last).
@@ -130,24 +128,31 @@ void DXDInvocation::AddFeature(const std::string& feature, std::vector<FeatureIn
         manualFeed = true;
     }
     if (orderFirst || ReadOrderDependency(manualFeed ? "dxdManualFeed" : feature, manualFeed, record)) {
+        record.feature = feature;
         list.push_back(std::move(record));
     }
 }
 
-std::vector<FeatureInvocation> DXDInvocation::CollectFeatures() {
+const std::vector<FeatureInvocation>& DXDInvocation::CollectFeatures() {
     const unsigned generation = reads_.Generation();
     if (collectedKept_ && generation == collectedGeneration_) return collected_;
-    std::vector<FeatureInvocation> list;
-    std::list<std::string> features;
-    if (manager_ && SUCCEEDED(manager_->EnumFeaturesList(features))) {
-        for (const std::string& feature : features) AddFeature(feature, list);
+    collected_.clear();
+    // The names as the model holds them: a document's collection asks every feature once, and
+    // a list of copies of its names was a good part of that.
+    PCSTR* names = nullptr;
+    DWORD count = 0;
+    if (manager_ && SUCCEEDED(manager_->GetFeatureArray(&names, &count))) {
+        std::string feature;
+        for (DWORD i = 0; names && i < count; ++i) {
+            feature.assign(names[i] ? names[i] : "");
+            AddFeature(feature, collected_);
+        }
     }
-    std::stable_sort(list.begin(), list.end(),
+    std::stable_sort(collected_.begin(), collected_.end(),
                      [](const FeatureInvocation& a, const FeatureInvocation& b) { return a.order < b.order; });
-    collected_ = list;
     collectedGeneration_ = generation;
     collectedKept_ = true;
-    return list;
+    return collected_;
 }
 
 void DXDInvocation::TakeSnapshot() {
@@ -176,7 +181,7 @@ void DXDInvocation::EmitChangedPageFeatures() {
     if (changed.empty()) return;
     double smallest = changed.front().order;
     for (const FeatureInvocation& r : changed) smallest = std::min(smallest, r.order);
-    const std::vector<FeatureInvocation> all = CollectFeatures();
+    const std::vector<FeatureInvocation>& all = CollectFeatures();
     auto first = std::find_if(all.begin(), all.end(), [&](const FeatureInvocation& r) { return r.order == smallest; });
     for (auto it = first; it != all.end(); ++it) {
         if (it->section == "AnySetup") WriteText(FormatAnySetupBlock(*it));
@@ -193,7 +198,7 @@ HRESULT DXDInvocation::OnInject(DWORD point) {
             break;
         case PSINJECT_BEGINSETUP: {
             // Up to the output mode: what the device must know before the rest of the setup.
-            const std::vector<FeatureInvocation> list = CollectFeatures();
+            const std::vector<FeatureInvocation>& list = CollectFeatures();
             auto end = std::find_if(list.begin(), list.end(),
                                     [](const FeatureInvocation& r) { return r.feature == "KWOutputMode"; });
             if (end != list.end()) ++end;

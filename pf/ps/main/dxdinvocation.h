@@ -26,7 +26,9 @@ class DXDInvocation : public RenderingFunction {
 public:
     HRESULT OnInject(DWORD point) override;
 
-    std::vector<FeatureInvocation> CollectFeatures();
+    // The features in order, kept while the settings read stay the same; the reference lasts
+    // until the next collection.
+    const std::vector<FeatureInvocation>& CollectFeatures();
     void AddFeature(const std::string& feature, std::vector<FeatureInvocation>& list);
     bool BuildInvocationCode(const std::string& feature, const std::string& option, std::string& code);
     bool BuildCustomPageSizeCode(std::string& code);
