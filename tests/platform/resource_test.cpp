@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../platform/src/kernel/image_internal.h"
@@ -124,6 +125,66 @@ TEST_F(ResourceTest, StringsAreFoundInBlocksOfSixteen) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
     EXPECT_NE(FindResourceW(module_, u"#24036", RT_BITMAP), nullptr);
     EXPECT_EQ(FindResourceW(module_, u"NAMED", RT_BITMAP), nullptr);
+}
+
+// A library that is only loaded has shown none of its strings yet: each block must still come out
+// whole and right at its first look, in any order, from any thread, and a number without a
+// string must still be told apart from a library without strings.
+TEST_F(ResourceTest, StringsComeOutRightWhateverIsLookedForFirst) {
+    const std::string text =
+        "KWRESLIB 1\n[strings]\n"
+        "47 = \"last of its block\"\n"
+        "3 = \"tab\\there \xE2\x82\xAC end\"\n"
+        "33 = \"\\u00e9t\\u00e9\"\n"
+        "40000 = \"far away\"\n"
+        "0 = \"\"\n";
+    KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Drivers\\strings.dll"), text);
+    const struct Case {
+        UINT id;
+        std::u16string text;
+    } cases[] = {
+        {33, u"\u00e9t\u00e9"}, {3, u"tab\there \u20ac end"}, {47, u"last of its block"},
+        {40000, u"far away"},   {34, u""},                     {0, u""},
+    };
+    auto load = [] {
+        return LoadLibraryExW(u"C:\\Drivers\\strings.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    };
+    auto read = [](HMODULE m, UINT id) {
+        WCHAR buf[64];
+        const int n = LoadStringW(m, id, buf, 64);
+        return n > 0 ? std::u16string(buf, static_cast<size_t>(n)) : std::u16string();
+    };
+
+    // First looks from several threads at once, each at another block first.
+    HMODULE m = load();
+    ASSERT_NE(m, nullptr) << GetLastError();
+    std::vector<std::u16string> got[4];
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (size_t k = 0; k < std::size(cases); ++k) got[t].push_back(read(m, cases[(k + t) % std::size(cases)].id));
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (size_t t = 0; t < 4; ++t) {
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            EXPECT_EQ(got[t][k], cases[(k + t) % std::size(cases)].text) << t << " " << k;
+        }
+    }
+    FreeLibrary(m);
+
+    // Before any string is shown, a block with no string is "no such name", not "no such type";
+    // a handle found twice is the same handle, and its block holds all sixteen counted strings.
+    m = load();
+    ASSERT_NE(m, nullptr);
+    SetLastError(0);
+    EXPECT_EQ(FindResourceW(m, MAKEINTRESOURCEW(100), RT_STRING), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    HRSRC block = FindResourceW(m, MAKEINTRESOURCEW(3), RT_STRING);  // numbers 32..47
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(FindResourceW(m, MAKEINTRESOURCEW(3), RT_STRING), block);
+    EXPECT_EQ(SizeofResource(m, block), 16u * 2 + 2 * (3 + 17));
+    FreeLibrary(m);
 }
 
 TEST_F(ResourceTest, BinaryResourcesKeepTheirBytes) {

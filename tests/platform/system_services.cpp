@@ -3,6 +3,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <set>
 #include <string>
 #include <thread>
@@ -185,6 +189,59 @@ TEST_F(SystemServicesTest, BuiltinModulesAndFiles) {
     EXPECT_EQ(GetModuleFileNameW(nullptr, small, 5), 5u);
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(std::u16string(small), u"C:\\P");
+}
+
+// A bare name is looked for in the system folder, the Windows folder and C:\ at each load: a
+// file that appears, changes its name or goes between two loads is seen at the next one, also
+// when the folder was last changed long ago and the loads before found nothing there.
+TEST_F(SystemServicesTest, BareNamesSeeFilesThatCameOrWentSinceTheLastLoad) {
+    const std::string system = KwPlat::MapPath(u"C:\\Windows\\System32\\");
+    const std::string windows = KwPlat::MapPath(u"C:\\Windows\\");
+    const std::string library = "KWRESLIB 1\n[strings]\n1 = \"here\"\n";
+    KwTest::WriteHostFile(system + "/placeholder.txt", "x");
+    auto age = [&] {  // the folders as a long-installed system has them
+        const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        for (const std::string& folder : {system, windows, KwPlat::MapPath(u"C:\\")}) {
+            ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), old, 0), 0) << folder;
+        }
+    };
+    auto load = [] { return LoadLibraryExW(u"kwlate", nullptr, LOAD_LIBRARY_AS_DATAFILE); };
+    auto nameOf = [](HMODULE m) {
+        WCHAR name[MAX_PATH];
+        const DWORD n = GetModuleFileNameW(m, name, MAX_PATH);
+        return std::u16string(name, n);
+    };
+
+    age();
+    EXPECT_EQ(load(), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    EXPECT_EQ(load(), nullptr);
+
+    // It came, under another case: found by its name ignoring case.
+    KwTest::WriteHostFile(system + "/KwLate.DLL", library);
+    HMODULE m = load();
+    ASSERT_NE(m, nullptr) << GetLastError();
+    EXPECT_EQ(nameOf(m), u"C:\\Windows\\System32\\kwlate.dll");
+    EXPECT_TRUE(FreeLibrary(m));
+
+    // It moved from the system folder to the Windows folder.
+    age();
+    m = load();
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(FreeLibrary(m));
+    ASSERT_EQ(rename((system + "/KwLate.DLL").c_str(), (windows + "/kwlate.dll").c_str()), 0);
+    m = load();
+    ASSERT_NE(m, nullptr) << GetLastError();
+    EXPECT_EQ(nameOf(m), u"C:\\Windows\\kwlate.dll");
+    EXPECT_TRUE(FreeLibrary(m));
+
+    // It went.
+    age();
+    ASSERT_NE(m = load(), nullptr);
+    EXPECT_TRUE(FreeLibrary(m));
+    ASSERT_EQ(unlink((windows + "/kwlate.dll").c_str()), 0);
+    EXPECT_EQ(load(), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 }
 
 }  // namespace

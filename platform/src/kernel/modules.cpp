@@ -11,11 +11,14 @@
 
 #include <kwplat/control.h>
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -155,6 +158,103 @@ bool HostFileExists(const std::string& host) {
     return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The names in a folder. A bare name is looked for in three folders at every
+// load, mostly in vain (built-in libraries are not on disk), and optional libraries are looked
+// for in the driver folder: a listing kept saves reading a large folder again.
+//
+// A listing stays right while the folder's identity and modification time are the ones it was
+// made from: adding, removing or renaming an entry changes the folder's modification time. A
+// folder changed less than two seconds before it was listed is not kept, as its next change
+// could fall on the same timestamp.
+struct FolderListing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    std::vector<std::string> entries;
+};
+
+std::map<std::string, FolderListing>& FolderListings() {
+    static auto* listings = new std::map<std::string, FolderListing>();
+    return *listings;
+}
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool IsAscii(const std::string& text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// The entry whose name equals `name` ignoring case; among several case variants the first in
+// byte order, as the path mapping picks it. Case folding keeps a plain ASCII name ASCII and any
+// other name not, so an ASCII name is compared letter by letter with the ASCII entries alone.
+std::string FindEntryNoCase(const std::vector<std::string>& entries, const std::string& name) {
+    const bool ascii = IsAscii(name);
+    const std::u16string wanted = ascii ? std::u16string() : FoldString(Utf8ToUtf16(name));
+    const std::string* best = nullptr;
+    for (const std::string& entry : entries) {
+        bool same = false;
+        if (ascii) {
+            same = entry.size() == name.size() && IsAscii(entry) &&
+                   std::equal(entry.begin(), entry.end(), name.begin(),
+                              [](char a, char b) { return UpperAscii(a) == UpperAscii(b); });
+        } else {
+            same = FoldString(Utf8ToUtf16(entry)) == wanted;
+        }
+        if (same && (!best || entry < *best)) best = &entry;
+    }
+    return best ? *best : std::string();
+}
+
+// The host path of `file` in `folder` (a Windows path ending in a backslash or slash), as the path mapping
+// finds it, or empty when the folder has no such file. Called with the module table's lock held.
+std::string FindInFolder(const std::u16string& folder, const std::u16string& file) {
+    const std::string folderHost = KwPlat::MapPath(folder);
+    const std::string name = Utf16ToUtf8(file);
+    const std::string exact = folderHost + "/" + name;
+    struct stat st {};
+    if (lstat(exact.c_str(), &st) == 0) return HostFileExists(exact) ? exact : std::string();
+
+    struct stat dir {};
+    if (stat(folderHost.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) return {};
+    auto& listings = FolderListings();
+    auto kept = listings.find(folderHost);
+    const FolderListing* listing = nullptr;
+    FolderListing fresh;
+    if (kept != listings.end() && kept->second.device == dir.st_dev && kept->second.inode == dir.st_ino &&
+        SameTime(kept->second.modified, dir.st_mtim)) {
+        listing = &kept->second;
+    } else {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        DIR* d = opendir(folderHost.c_str());
+        if (!d) return {};
+        while (dirent* e = readdir(d)) {
+            std::string entry = e->d_name;
+            if (entry == "." || entry == "..") continue;
+            fresh.entries.push_back(std::move(entry));
+        }
+        closedir(d);
+        fresh.device = dir.st_dev;
+        fresh.inode = dir.st_ino;
+        fresh.modified = dir.st_mtim;
+        if (dir.st_mtim.tv_sec + 2 <= now.tv_sec) {
+            listing = &(listings[folderHost] = std::move(fresh));
+        } else {
+            listings.erase(folderHost);
+            listing = &fresh;
+        }
+    }
+    const std::string found = FindEntryNoCase(listing->entries, name);
+    if (found.empty()) return {};
+    const std::string host = folderHost + "/" + found;
+    return HostFileExists(host) ? host : std::string();
+}
+
 HMODULE Fail(DWORD code) {
     SetLastError(code);
     return nullptr;
@@ -182,14 +282,18 @@ HMODULE LoadModule(const std::u16string& name, DWORD flags) {
     std::string host;
     if (hasFolder) {
         windowsPath = IsAbsolutePath(name) ? name : u"C:\\" + name;
-        host = KwPlat::MapPath(windowsPath);
-        if (!HostFileExists(host)) host.clear();
+        if (last.empty() || last == u"." || last == u"..") {
+            host = KwPlat::MapPath(windowsPath);
+            if (!HostFileExists(host)) host.clear();
+        } else {
+            host = FindInFolder(windowsPath.substr(0, windowsPath.size() - last.size()), last);
+        }
     } else {
         std::u16string file = last;
         if (file.find(u'.') == std::u16string::npos) file += u".dll";
         for (const char16_t* folder : {kSystemFolder, u"C:\\Windows\\", u"C:\\"}) {
-            std::string candidate = KwPlat::MapPath(folder + file);
-            if (HostFileExists(candidate)) {
+            std::string candidate = FindInFolder(folder, file);
+            if (!candidate.empty()) {
                 windowsPath = folder + file;
                 host = candidate;
                 break;

@@ -31,23 +31,66 @@ struct ResourceLibrary {
         WORD id = 0;
         std::vector<BYTE> data;
     };
-    // std::map keeps each entry at one address, so an HRSRC stays valid while the library lives.
-    std::map<std::pair<WORD, WORD>, Entry> entries;
-    std::set<const Entry*> handles;
 
+    // Adds an entry while the library is read.
     Entry& Add(WORD type, WORD id, std::vector<BYTE> data) {
-        Entry& e = entries[{type, id}];
+        Entry& e = entries_[{type, id}];
         e.type = type;
         e.id = id;
         e.data = std::move(data);
         e.data.reserve(1);  // a non-null address even for empty data
-        handles.insert(&e);
+        handles_.insert(&e);
         return e;
     }
-    const Entry* Find(WORD type, WORD id) const {
-        auto it = entries.find({type, id});
-        return it == entries.end() ? nullptr : &it->second;
+    // An entry already added, while the library is read (the string blocks are not made yet).
+    const Entry* FindAdded(WORD type, WORD id) const {
+        auto it = entries_.find({type, id});
+        return it == entries_.end() ? nullptr : &it->second;
     }
+
+    // The string table is checked whole when the library loads, but a block of it is laid out
+    // only when it is first looked for: most libraries are loaded for a few strings, or for none.
+    // Until then the library keeps its text and where each string's value lies in it (number,
+    // offset, length), sorted by number. The library never changes after it loaded, so a block
+    // laid out stays right for the library's life.
+    struct StringPlace {
+        WORD id;
+        size_t offset;
+        size_t length;
+    };
+    void KeepStrings(std::string text, std::vector<StringPlace> places) {
+        text_ = std::move(text);
+        places_ = std::move(places);
+    }
+
+    const Entry* Find(WORD type, WORD id) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (type == kStringType) LayOutBlock(id);
+        return FindAdded(type, id);
+    }
+    // Whether the library has any entry of the type.
+    bool HasType(WORD type) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (type == kStringType && !places_.empty()) return true;
+        auto it = entries_.lower_bound({type, 0});
+        return it != entries_.end() && it->first.first == type;
+    }
+    bool Owns(const Entry* e) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return handles_.count(e) != 0;
+    }
+
+private:
+    static constexpr WORD kStringType = 6;
+    // Lays out string block `block` when the library has strings for it and it is not there yet.
+    void LayOutBlock(WORD block);
+
+    // std::map keeps each entry at one address, so an HRSRC stays valid while the library lives.
+    std::map<std::pair<WORD, WORD>, Entry> entries_;
+    std::set<const Entry*> handles_;
+    std::string text_;
+    std::vector<StringPlace> places_;  // the strings of the blocks not laid out yet
+    std::mutex mutex_;
 };
 
 }  // namespace KwPlatInternal
@@ -103,12 +146,11 @@ int HexDigit(char c) {
 bool ParseQuoted(std::string_view s, std::u16string& out, std::string_view& rest) {
     if (s.empty() || s.front() != '"') return false;
     size_t i = 1;
-    std::string run;  // raw UTF-8 between escapes
+    size_t run = 1;  // where the raw UTF-8 since the last escape starts
     auto flush = [&]() {
         // Strict: any malformed sequence fails the string.
         bool invalid = false;
-        KwPlatInternal::DecodeUtf8(run, out, invalid);
-        run.clear();
+        KwPlatInternal::DecodeUtf8(s.substr(run, i - run), out, invalid);
         return !invalid;
     };
     while (i < s.size()) {
@@ -119,7 +161,6 @@ bool ParseQuoted(std::string_view s, std::u16string& out, std::string_view& rest
             return true;
         }
         if (c != '\\') {
-            run.push_back(c);
             ++i;
             continue;
         }
@@ -158,6 +199,7 @@ bool ParseQuoted(std::string_view s, std::u16string& out, std::string_view& rest
             default:
                 return false;
         }
+        run = i;
     }
     return false;  // no closing quote
 }
@@ -365,7 +407,7 @@ bool AddIconGroup(ResourceLibrary& lib, WORD groupId, const std::vector<BYTE>& i
         if (!IsPng(&ico[offset], size) && !DecodeDib(&ico[offset], size, true, 0, decoded, &check)) {
             return Refuse(picture + check.why);
         }
-        while (lib.Find(kRtIcon, nextIconId)) {
+        while (lib.FindAdded(kRtIcon, nextIconId)) {
             if (nextIconId == 0xFFFF) return Refuse(name + "no icon numbers left");
             ++nextIconId;
         }
@@ -437,10 +479,12 @@ bool FinishBinary(ResourceLibrary& lib, PendingBinary& p, WORD& nextIconId) {
     }
 }
 
-ResourceLibrary* ParseLibrary(const std::string& hostPath, const std::string& text) {
+ResourceLibrary* ParseLibrary(const std::string& hostPath, std::string text) {
     auto lib = std::make_unique<ResourceLibrary>();
-    std::map<WORD, std::u16string> strings;
-    std::set<std::pair<Section, WORD>> seen;
+    std::vector<ResourceLibrary::StringPlace> strings;
+    std::u16string checked;  // each string's text, only to check it
+    // The numbers given in each section so far, one bit a number, made at the section's first entry.
+    std::map<Section, std::vector<bool>> seen;
     std::string_view all(text);
     if (all.substr(0, 3) == "\xEF\xBB\xBF") all.remove_prefix(3);
     Section section = Section::None;
@@ -511,14 +555,18 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, const std::string& te
             id = id * 10 + static_cast<uint32_t>(c - '0');
         }
         if (id > 0xFFFF) return nullptr;
-        if (!seen.insert({section, static_cast<WORD>(id)}).second) return nullptr;
+        std::vector<bool>& given = seen[section];
+        if (given.empty()) given.resize(0x10000);
+        if (given[id]) return nullptr;
+        given[id] = true;
         if (section == Section::Strings || (section == Section::Rcdata && !value.empty() && value.front() == '"')) {
-            std::u16string s;
+            std::u16string& s = checked;
+            s.clear();
             std::string_view rest;
             if (!ParseQuoted(value, s, rest) || !OnlyCommentLeft(rest)) return nullptr;
             if (section == Section::Strings) {
                 if (s.size() > 0xFFFF) return nullptr;
-                strings[static_cast<WORD>(id)] = std::move(s);
+                strings.push_back({static_cast<WORD>(id), static_cast<size_t>(value.data() - text.data()), value.size()});
             } else {
                 std::string utf8 = KwPlatInternal::Utf16ToUtf8(s);
                 lib->Add(kRtRcdata, static_cast<WORD>(id), std::vector<BYTE>(utf8.begin(), utf8.end()));
@@ -556,24 +604,43 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, const std::string& te
         lib->Add(kRtVersion, 1, std::move(block));
     }
 
-    // String blocks as Windows lays them out: 16 counted strings per block.
-    std::map<WORD, std::vector<BYTE>> blocks;
-    for (const auto& [id, s] : strings) {
-        WORD block = static_cast<WORD>((id >> 4) + 1);
-        if (blocks.count(block)) continue;
-        std::vector<BYTE> data;
-        for (uint32_t k = 0; k < 16; ++k) {
-            auto it = strings.find(static_cast<WORD>((static_cast<uint32_t>(block - 1) << 4) + k));
-            const std::u16string empty;
-            const std::u16string& str = it == strings.end() ? empty : it->second;
-            Put16(data, static_cast<uint16_t>(str.size()));
-            for (char16_t c : str) Put16(data, c);
-        }
-        blocks[block] = std::move(data);
+    if (!strings.empty()) {
+        std::sort(strings.begin(), strings.end(),
+                  [](const ResourceLibrary::StringPlace& x, const ResourceLibrary::StringPlace& y) { return x.id < y.id; });
+        lib->KeepStrings(std::move(text), std::move(strings));
     }
-    for (auto& [block, data] : blocks) lib->Add(kRtString, block, std::move(data));
     return lib.release();
 }
+
+}  // namespace
+
+// String blocks as Windows lays them out: 16 counted strings per block, one block for each 16
+// numbers that hold a string.
+void KwPlatInternal::ResourceLibrary::LayOutBlock(WORD block) {
+    if (block == 0) return;
+    const uint32_t first = static_cast<uint32_t>(block - 1) << 4;
+    auto begin = std::lower_bound(places_.begin(), places_.end(), first,
+                                  [](const StringPlace& p, uint32_t id) { return p.id < id; });
+    auto end = begin;
+    while (end != places_.end() && end->id < first + 16) ++end;
+    if (begin == end) return;
+    std::vector<BYTE> data;
+    auto next = begin;
+    for (uint32_t k = 0; k < 16; ++k) {
+        std::u16string str;
+        if (next != end && next->id == first + k) {
+            std::string_view rest;
+            ParseQuoted(std::string_view(text_).substr(next->offset, next->length), str, rest);  // checked at load
+            ++next;
+        }
+        Put16(data, static_cast<uint16_t>(str.size()));
+        for (char16_t c : str) Put16(data, c);
+    }
+    Add(kRtString, block, std::move(data));
+    places_.erase(begin, end);
+}
+
+namespace {
 
 ResourceLibrary* OpenLibraryText(const std::string& hostPath, const std::string& text) {
     ResourceLibrary* lib = nullptr;
@@ -632,16 +699,14 @@ const Entry* LookupEntry(HMODULE module, WORD type, WORD id) {
         return nullptr;
     }
     if (const Entry* e = lib->Find(type, id)) return e;
-    auto it = lib->entries.lower_bound({type, 0});
-    bool typeKnown = it != lib->entries.end() && it->first.first == type;
-    SetLastError(typeKnown ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+    SetLastError(lib->HasType(type) ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
     return nullptr;
 }
 
 const Entry* CheckedEntry(HMODULE module, HRSRC res) {
     ResourceLibrary* lib = KwPlatInternal::GetModuleResources(module);
     const Entry* e = reinterpret_cast<const Entry*>(res);
-    if (!lib || !res || !lib->handles.count(e)) {
+    if (!lib || !res || !lib->Owns(e)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
