@@ -3,7 +3,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <list>
+#include <string_view>
+#include <unordered_map>
 
 #include "constraints/csttarget.h"
 #include "constraints/cstview.h"
@@ -289,6 +290,39 @@ bool CConstraint::AddMacroSwitchesTo(CWhyCstInfo& why) {
     return true;
 }
 
+void EnumRuleNodes(CDXDAccess* access, const DXDNODE* parent, const char* keyword, std::vector<DXDNODE>& nodes) {
+    CDeviceDescription_PlugIn* description = access ? access->GetDescription() : nullptr;
+    if (!description || !keyword) {
+        return;
+    }
+    const size_t first = nodes.size();
+    description->FindChildren(parent, keyword, nodes);
+    const size_t count = nodes.size() - first;
+    auto valueOf = [description](const DXDNODE& node) {
+        const char* value = description->GetNodeValue(&node);
+        return std::string_view(value ? value : "");
+    };
+    // Most lists are a few entries long: a look back costs less than a table.
+    constexpr size_t kLookBackLength = 16;
+    if (count <= kLookBackLength) {
+        for (size_t i = first + 1; i < nodes.size(); ++i) {
+            const std::string_view value = valueOf(nodes[i]);
+            for (size_t j = first; j < i; ++j) {
+                if (valueOf(nodes[j]) == value) {
+                    nodes[i] = nodes[j];
+                    break;
+                }
+            }
+        }
+        return;
+    }
+    std::unordered_map<std::string_view, DXDNODE> firstOfValue;
+    firstOfValue.reserve(count);
+    for (size_t i = first; i < nodes.size(); ++i) {
+        nodes[i] = firstOfValue.emplace(valueOf(nodes[i]), nodes[i]).first->second;
+    }
+}
+
 // ---- one array ----
 
 CConstraintsArray* CConstraintsArray::Create(CDXDAccess* access, CCstDMM* view, const DXDNODE* node) {
@@ -305,8 +339,8 @@ bool CConstraintsArray::Load(const DXDNODE* node) {
     if (access_ == nullptr) {
         return false;
     }
-    std::list<DXDNODE> children;
-    access_->EnumChildNodesList(node, "*Constraint:", children);
+    std::vector<DXDNODE> children;
+    EnumRuleNodes(access_, node, "*Constraint:", children);
     for (const DXDNODE& child : children) {
         auto entry = std::make_unique<CConstraint>(view_, access_);
         entry->Load(&child);
