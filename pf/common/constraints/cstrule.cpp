@@ -14,13 +14,12 @@ namespace Kwpf {
 
 namespace {
 
-constexpr const char* kConditionMarkers = ".#^$:&";
 constexpr const char* kFactoryDefault = "*FactoryDefault:";
 constexpr const char* kPaperSize = "PaperSize";
 constexpr const char* kOutputPaperSize = "OutputPaperSize";
 
 struct ActionWord {
-    const char* word;
+    std::string_view word;
     int kind;
 };
 
@@ -32,6 +31,18 @@ constexpr ActionWord kActionWords[] = {
     {"CHECKED", CAK_CHECKED},     {"DIMOUT", CAK_DIMOUT},
     {"HIDE", CAK_HIDE},
 };
+
+// The position of the first character of a condition that starts its target (one of
+// ".#^$:&"), or npos.
+size_t FindConditionMarker(const std::string& condition) {
+    for (size_t i = 0; i < condition.size(); ++i) {
+        switch (condition[i]) {
+        case '.': case '#': case '^': case '$': case ':': case '&': return i;
+        default: break;
+        }
+    }
+    return std::string::npos;
+}
 
 // The position of the next comma at parenthesis depth zero from start, or npos.
 size_t NextTopLevelComma(const std::string& text, size_t start, size_t end) {
@@ -169,7 +180,7 @@ bool CConstraint::Parse(std::string const& text) {
     const bool complete = SplitEntry(text, condition, action, solutions, message);
 
     // Condition: the feature, then the target from its marker on.
-    size_t marker = condition.find_first_of(kConditionMarkers);
+    size_t marker = FindConditionMarker(condition);
     feature_ = condition.substr(0, marker);
     if (feature_ == kNotSameAsPaperSize) {
         feature_ = kOutputPaperSize;
