@@ -481,6 +481,44 @@ TEST_F(RuleTest, MalformedEntriesNeverBreakTheEngine) {
 
 // ---- the sample device's rules ----
 
+// The rule nodes are the ones the description access lists by value, in description order (an
+// entry repeated in the text is kept once).
+TEST_F(RuleTest, RuleNodesAreTheNodesTheAccessListsByValue) {
+    LoadArrays(
+        "*ConstraintsArray: Same\n{\n    *Constraint: LIST(Collate.On, CHANGE, Staple.TopLeft)\n"
+        "    *Constraint: LIST(Copies, NORMAL)\n    *Constraint: LIST(Collate.On, CHANGE, Staple.TopLeft)\n}\n"
+        "*ConstraintsArray: Other\n{\n    *Constraint: LIST(Duplex.None, NOTALLOW)\n}\n");
+    auto indexes = [](const auto& nodes) {
+        std::vector<DWORD> out;
+        for (const DXDNODE& node : nodes) out.push_back(node.index);
+        return out;
+    };
+    std::list<DXDNODE> listed;
+    access_->EnumChildNodesList(nullptr, "*ConstraintsArray:", listed);
+    std::vector<DXDNODE> arrays;
+    EnumRuleNodes(access_.get(), nullptr, "*ConstraintsArray:", arrays);
+    EXPECT_EQ(indexes(arrays), indexes(listed));
+    ASSERT_EQ(arrays.size(), 2u);
+    EXPECT_NE(arrays[1].index, arrays[0].index);
+
+    std::list<DXDNODE> listedEntries;
+    access_->EnumChildNodesList(&arrays[0], "*Constraint:", listedEntries);
+    std::vector<DXDNODE> entries;
+    EnumRuleNodes(access_.get(), &arrays[0], "*Constraint:", entries);
+    EXPECT_EQ(indexes(entries), indexes(listedEntries));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_NE(entries[1].index, entries[0].index);
+
+    std::vector<DXDNODE> none;
+    EnumRuleNodes(access_.get(), nullptr, "*ForcedConstraintsArray:", none);
+    EXPECT_TRUE(none.empty());
+    ASSERT_EQ(arrays_.size(), 2u);
+    EXPECT_EQ(arrays_[0]->GetEntries().size(), 2u);
+    EXPECT_EQ(arrays_[0]->GetEntries()[1]->GetFeature(), "Copies");
+    mgr_.Set("Collate", "On");
+    EXPECT_EQ(Why("Collate", "On").GetActionKind(), CAK_CHANGE);
+}
+
 class SampleRulesTest : public RuleTest {
 protected:
     void SetUp() override {

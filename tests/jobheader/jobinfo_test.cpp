@@ -468,6 +468,33 @@ TEST_F(JobInfoFillTest, MissingOrMisnamedLibraryLeavesMembersEmpty) {
     }
 }
 
+TEST_F(JobInfoFillTest, LibraryThatAppearsIsLoadedAtTheProxysNextUse) {
+    mgr_.Set("SpecifyJobOwnerName_Admin", u"LoginName");
+    mgr_.globals["*PHDLL:"] = "kwph64.dll";
+    Kwpf::CPHHandlerProxy proxy(&mgr_);
+    char owner[64] = "x";
+    EXPECT_FALSE(proxy.GetJobOwnerString(owner, sizeof(owner)));
+    EXPECT_FALSE(proxy.Load());
+    EXPECT_EQ(proxy.GetHostAddressEntry(), nullptr);
+
+    // Installed while the proxy is in use: seen once the proxy is unloaded, and by a new one.
+    InstallJobOwnerLibrary();
+    proxy.Unload();
+    EXPECT_TRUE(proxy.Load());
+    EXPECT_NE(proxy.GetHostAddressEntry(), nullptr);
+    proxy.Unload();
+    Kwpf::CPHHandlerProxy fresh(&mgr_);
+    EXPECT_TRUE(fresh.GetJobOwnerString(owner, sizeof(owner)));
+    EXPECT_STREQ(owner, "LOGIN=alice");
+
+    // A library named otherwise is looked for afresh.
+    Kwpf::CPHHandlerProxy renamed(&mgr_);
+    mgr_.globals["*PHDLL:"] = "kwph32.dll";
+    EXPECT_FALSE(renamed.Load());
+    mgr_.globals["*PHDLL:"] = "kwph64.dll";
+    EXPECT_TRUE(renamed.Load());
+}
+
 TEST_F(JobInfoFillTest, SampleDescriptionNamesTheLibrary) {
     // The sample's description carries the library key the proxy reads.
     std::vector<Kwpf::DXDNODE> nodes;

@@ -1,6 +1,5 @@
 #include "constraints/csthandler.h"
 
-#include <list>
 #include <memory>
 
 #include "constraints/cstaction.h"
@@ -86,8 +85,8 @@ const std::vector<CConstraintsArray*>& CCstHandler::ArraysActingOn(const std::st
 namespace {
 
 bool LoadArrays(CDXDAccess* access, CCstDMM* view, const char* keyword, std::vector<CConstraintsArray*>& out) {
-    std::list<DXDNODE> nodes;
-    access->EnumChildNodesList(nullptr, keyword, nodes);
+    std::vector<DXDNODE> nodes;
+    EnumRuleNodes(access, nullptr, keyword, nodes);
     for (const DXDNODE& node : nodes) {
         std::unique_ptr<CConstraintsArray> array(CConstraintsArray::Create(access, view, &node));
         if (array) out.push_back(array.release());

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <list>
+#include <string_view>
+#include <unordered_map>
 
 #include "constraints/csttarget.h"
 #include "constraints/cstview.h"
@@ -13,13 +14,12 @@ namespace Kwpf {
 
 namespace {
 
-constexpr const char* kConditionMarkers = ".#^$:&";
 constexpr const char* kFactoryDefault = "*FactoryDefault:";
 constexpr const char* kPaperSize = "PaperSize";
 constexpr const char* kOutputPaperSize = "OutputPaperSize";
 
 struct ActionWord {
-    const char* word;
+    std::string_view word;
     int kind;
 };
 
@@ -31,6 +31,18 @@ constexpr ActionWord kActionWords[] = {
     {"CHECKED", CAK_CHECKED},     {"DIMOUT", CAK_DIMOUT},
     {"HIDE", CAK_HIDE},
 };
+
+// The position of the first character of a condition that starts its target (one of
+// ".#^$:&"), or npos.
+size_t FindConditionMarker(const std::string& condition) {
+    for (size_t i = 0; i < condition.size(); ++i) {
+        switch (condition[i]) {
+        case '.': case '#': case '^': case '$': case ':': case '&': return i;
+        default: break;
+        }
+    }
+    return std::string::npos;
+}
 
 // The position of the next comma at parenthesis depth zero from start, or npos.
 size_t NextTopLevelComma(const std::string& text, size_t start, size_t end) {
@@ -168,7 +180,7 @@ bool CConstraint::Parse(std::string const& text) {
     const bool complete = SplitEntry(text, condition, action, solutions, message);
 
     // Condition: the feature, then the target from its marker on.
-    size_t marker = condition.find_first_of(kConditionMarkers);
+    size_t marker = FindConditionMarker(condition);
     feature_ = condition.substr(0, marker);
     if (feature_ == kNotSameAsPaperSize) {
         feature_ = kOutputPaperSize;
@@ -289,6 +301,39 @@ bool CConstraint::AddMacroSwitchesTo(CWhyCstInfo& why) {
     return true;
 }
 
+void EnumRuleNodes(CDXDAccess* access, const DXDNODE* parent, const char* keyword, std::vector<DXDNODE>& nodes) {
+    CDeviceDescription_PlugIn* description = access ? access->GetDescription() : nullptr;
+    if (!description || !keyword) {
+        return;
+    }
+    const size_t first = nodes.size();
+    description->FindChildren(parent, keyword, nodes);
+    const size_t count = nodes.size() - first;
+    auto valueOf = [description](const DXDNODE& node) {
+        const char* value = description->GetNodeValue(&node);
+        return std::string_view(value ? value : "");
+    };
+    // Most lists are a few entries long: a look back costs less than a table.
+    constexpr size_t kLookBackLength = 16;
+    if (count <= kLookBackLength) {
+        for (size_t i = first + 1; i < nodes.size(); ++i) {
+            const std::string_view value = valueOf(nodes[i]);
+            for (size_t j = first; j < i; ++j) {
+                if (valueOf(nodes[j]) == value) {
+                    nodes[i] = nodes[j];
+                    break;
+                }
+            }
+        }
+        return;
+    }
+    std::unordered_map<std::string_view, DXDNODE> firstOfValue;
+    firstOfValue.reserve(count);
+    for (size_t i = first; i < nodes.size(); ++i) {
+        nodes[i] = firstOfValue.emplace(valueOf(nodes[i]), nodes[i]).first->second;
+    }
+}
+
 // ---- one array ----
 
 CConstraintsArray* CConstraintsArray::Create(CDXDAccess* access, CCstDMM* view, const DXDNODE* node) {
@@ -305,8 +350,8 @@ bool CConstraintsArray::Load(const DXDNODE* node) {
     if (access_ == nullptr) {
         return false;
     }
-    std::list<DXDNODE> children;
-    access_->EnumChildNodesList(node, "*Constraint:", children);
+    std::vector<DXDNODE> children;
+    EnumRuleNodes(access_, node, "*Constraint:", children);
     for (const DXDNODE& child : children) {
         auto entry = std::make_unique<CConstraint>(view_, access_);
         entry->Load(&child);

@@ -118,4 +118,9 @@ private:
     std::vector<std::unique_ptr<CConstraint>> entries_;
 };
 
+// The children of parent with the keyword, in description order, each as a look-up of its value
+// by FindChildByValue answers it: a value met before stands for the first node that carries it.
+// One pass over the description's keyword index instead of a value list and one look-up a child.
+void EnumRuleNodes(CDXDAccess* access, const DXDNODE* parent, const char* keyword, std::vector<DXDNODE>& nodes);
+
 }  // namespace Kwpf

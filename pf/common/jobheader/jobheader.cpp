@@ -194,8 +194,13 @@ bool CheckStringRuleW(std::u16string& text, DWORD flags, WORD minimum, WORD maxi
 // ---------------------------------------------------------------------------------------------
 
 CPJLItem::CPJLItem(IDeviceModelMgr* manager, CJobInfo* jobInfo)
-    : manager_(manager), jobInfo_(jobInfo), rules_(kStringRules) {
-    utf8_ = IsSetting("pfsst_PJLUTF8", "On");
+    : manager_(manager), jobInfo_(jobInfo), rules_(kStringRules) {}
+
+bool CPJLItem::IsUtf8() const {
+    if (utf8_ < 0) {
+        utf8_ = IsSetting("pfsst_PJLUTF8", "On") ? 1 : 0;
+    }
+    return utf8_ != 0;
 }
 
 CPJLItem::~CPJLItem() = default;
@@ -278,7 +283,7 @@ void CPJLItem::WritePjlJobName(std::string& out, const std::u16string& name) {
         return;
     }
     const std::u16string safe = SanitizePjlValueW(name);
-    if (utf8_) {
+    if (IsUtf8()) {
         WritePjlSet(out, "JOBNAME", WStringToUtf8(safe), true);
         return;
     }
@@ -308,7 +313,7 @@ void CPJLItem::WriteJobAttr(std::string& out, const char* key, const std::string
 
 void CPJLItem::WriteJobAttrW(std::string& out, const char* key, const std::u16string& value) {
     const std::u16string safe = SanitizePjlValueW(value);
-    if (utf8_) {
+    if (IsUtf8()) {
         WriteJobAttr(out, key, WStringToUtf8(safe));
         return;
     }
@@ -321,7 +326,7 @@ bool CPJLItem::CheckStringRule(WORD ruleId, std::u16string& text, WORD& result) 
             break;
         }
         if (rule.id == ruleId) {
-            return utf8_ ? CheckStringRuleUtf8(text, rule.flags, rule.minimum, rule.maximum, result)
+            return IsUtf8() ? CheckStringRuleUtf8(text, rule.flags, rule.minimum, rule.maximum, result)
                          : CheckStringRuleW(text, rule.flags, rule.minimum, rule.maximum, result);
         }
     }
@@ -409,7 +414,7 @@ bool CPJLItem::GetSettingOrDefault(const std::string& feature, std::string& valu
     return false;
 }
 
-bool CPJLItem::IsSetting(const std::string& feature, const std::string& value) {
+bool CPJLItem::IsSetting(const std::string& feature, const std::string& value) const {
     if (!manager_) {
         return false;
     }

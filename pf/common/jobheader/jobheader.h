@@ -130,7 +130,7 @@ public:
     bool CheckStringRuleUtf8(std::u16string& text, DWORD flags, WORD minimum, WORD maximum, WORD& result) const;
 
     bool GetSettingOrDefault(const std::string& feature, std::string& value);
-    bool IsSetting(const std::string& feature, const std::string& value);
+    bool IsSetting(const std::string& feature, const std::string& value) const;
 
     // The decision tables of screening, colour processing and raster mode (pjlscreening.cpp):
     // the first row that the query satisfies writes its values.
@@ -152,7 +152,7 @@ public:
     DWORD GetMode() const { return mode_; }
     DWORD GetPdlKind() const { return pdlKind_; }
     const std::string& GetLineEnd() const { return lineEnd_; }
-    bool IsUtf8() const { return utf8_; }
+    bool IsUtf8() const;
 
 protected:
     // Formats one line into a bounded buffer and appends it with the line end. A line that does
@@ -166,7 +166,9 @@ protected:
     DWORD pdlKind_ = PDL_KIND_PS;
     void* extraData_ = nullptr;
     std::string lineEnd_ = "\r\n";
-    bool utf8_ = false;
+    // The UTF-8 flag, read when first asked for (-1 until then): most items never write a text,
+    // and an item is used at once after it is made, so the value is the one at construction.
+    mutable signed char utf8_ = -1;
     std::array<StringRule, 6> rules_;
 };
 

@@ -46,9 +46,13 @@ bool CPHHandlerProxy::Load() {
     if (!folder.empty() && folder.back() != u'\\') {
         folder += u'\\';
     }
-    const std::u16string path = folder + AnsiToWString(name);
+    std::u16string path = folder + AnsiToWString(name);
+    if (path == failedPath_) {
+        return false;
+    }
     library_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!library_) {
+        failedPath_ = std::move(path);
         return false;
     }
     isValid_ = Resolve<PFN_PHIsValidJobOwnerStringCodeAndLengthW>(library_, "PHIsValidJobOwnerStringCodeAndLengthW");
@@ -65,6 +69,7 @@ void CPHHandlerProxy::Unload() {
         FreeLibrary(library_);
     }
     library_ = nullptr;
+    failedPath_.clear();
     isValid_ = nullptr;
     fromInput_ = nullptr;
     fromUserHost_ = nullptr;

@@ -29,7 +29,9 @@ public:
     CPHHandlerProxy& operator=(const CPHHandlerProxy&) = delete;
     ~CPHHandlerProxy() { Unload(); }
 
-    // Loads the library (once) and resolves its entries; false when it cannot be loaded.
+    // Loads the library (once) and resolves its entries; false when it cannot be loaded. A path
+    // that failed to load is not tried again until Unload: a missing library costs the search
+    // once per use of the proxy, not once per entry asked for.
     bool Load();
     // The job-owner string for the device, by the job-owner setting; false with an empty
     // buffer when the setting asks for none or the library or its entry is missing.
@@ -46,6 +48,8 @@ private:
     PFN_PHGetQJCLStringOfJobOwnerStringFromUserHostName fromUserHost_ = nullptr;
     PFN_PHGetQJCLStringOfHostAddress hostAddress_ = nullptr;
     PFN_PHGetQJCLStringOfNup nup_ = nullptr;
+    // The path whose load failed since the last Unload (empty: none); another path is tried.
+    std::u16string failedPath_;
 };
 
 // Cuts an ANSI text in place so that it takes at most `limit` bytes, never inside a double-byte

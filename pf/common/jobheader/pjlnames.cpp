@@ -52,7 +52,7 @@ std::u16string CPJLNameItem::ReadDocumentName() {
 }
 
 bool CPJLNameItem::GetNameLength(const std::u16string& name, size_t& length) {
-    if (utf8_) {
+    if (IsUtf8()) {
         length = name.size();
         return true;
     }

@@ -123,12 +123,12 @@ void CPJLItem_DName::Write(std::string& out) {
         return;
     }
     const std::u16string safe = SanitizePjlValueW(name);
-    const std::string text = utf8_ ? WStringToUtf8(safe) : WStringToAnsi(safe);
+    const std::string text = IsUtf8() ? WStringToUtf8(safe) : WStringToAnsi(safe);
     AppendLine(out, "@PJL COMMENT DNAME=%s", SanitizePjlValue(text).c_str());
 }
 
 void CPJLItem_StringCodeSet::Write(std::string& out) {
-    if (utf8_) {
+    if (IsUtf8()) {
         WritePjlSet(out, "STRINGCODESET", "UTF8", false);
         return;
     }
