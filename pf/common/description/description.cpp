@@ -360,12 +360,11 @@ void CDeviceDescription_PlugIn_bin::ForEachChildWithKeyword(DWORD start, const c
 }
 
 void CDeviceDescription_PlugIn_bin::BuildFeatureIndex() {
-    for (DWORD i = 1; IsListEntry(i); ++i) {
-        const Entry entry = EntryAt(i);
-        if (std::strcmp(StringAt(entry.keywordSlot), "*Feature:") == 0) {
-            featureIndex_.emplace(StringAt(entry.valueSlot), i);  // the first of a name wins
-        }
-    }
+    // The top-level "*Feature:" entries in list order, through the children index.
+    ForEachChildWithKeyword(1, "*Feature:", [this](DWORD index) {
+        featureIndex_.emplace(StringAt(EntryAt(index).valueSlot), index);  // the first of a name wins
+        return false;
+    });
 }
 
 HRESULT CDeviceDescription_PlugIn_bin::FindChildByValue(const DXDNODE* parent, DXDNODE* found, const char* keyword,

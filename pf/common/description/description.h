@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -132,7 +133,8 @@ private:
     DWORD poolSize_ = 0;
 
     std::map<std::string, ValueList> valueLists_;
-    std::unordered_map<std::string, DWORD> featureIndex_;
+    // Feature name -> its entry; a name views the image's pool, which lives as long as this.
+    std::unordered_map<std::string_view, DWORD> featureIndex_;
     // Children index: list start -> 1 + its place in childKeys_, kWalkedList for a short list,
     // 0 while the list has not been searched.
     std::vector<DWORD> childListOf_;

@@ -233,8 +233,9 @@ HRESULT CDeviceModelMgr::ReInit(BYTE mode) {
     return S_OK;
 }
 
-void CDeviceModelMgr::EnterFeature(const std::string& name, CFeature* feature) {
-    if (!feature) {
+void CDeviceModelMgr::EnterFeature(PCSTR name, CFeature* feature) {
+    if (!feature || !name) {
+        delete feature;
         return;
     }
     if (!features_.emplace(name, feature).second) {
@@ -319,7 +320,7 @@ bool CDeviceModelMgr::BuildFeatures() {
     }
     for (const std::string& name : coreNames_) {
         if (!features_.count(name)) {
-            EnterFeature(name, new (std::nothrow) CFeature_GpdPpd(this, &container_, name.c_str()));
+            EnterFeature(name.c_str(), new (std::nothrow) CFeature_GpdPpd(this, &container_, name.c_str()));
         }
     }
     AddPublicModelFeatures();
