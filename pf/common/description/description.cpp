@@ -351,9 +351,15 @@ void CDeviceDescription_PlugIn_bin::ForEachChildWithKeyword(DWORD start, const c
         }
         return;
     }
-    for (DWORD i = start; IsListEntry(i); ++i) {
-        const Entry entry = EntryAt(i);
-        if (entry.keywordHash == hash && std::strcmp(StringAt(entry.keywordSlot), keyword) == 0 && visit(i)) {
+    // A short list is walked reading only each entry's keyword slot and hash (IsListEntry and
+    // EntryAt over the same bytes); the list ends at an entry without a keyword.
+    for (DWORD i = start; i != 0 && i < nodeCount_; ++i) {
+        const BYTE* p = nodes_ + static_cast<size_t>(i) * 12;
+        const WORD keywordSlot = ReadU16(p);
+        if (keywordSlot == 0) {
+            break;
+        }
+        if (ReadU16(p + 4) == hash && std::strcmp(StringAt(keywordSlot), keyword) == 0 && visit(i)) {
             return;
         }
     }
