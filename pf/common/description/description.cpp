@@ -341,7 +341,9 @@ const CDeviceDescription_PlugIn_bin::ChildKeys* CDeviceDescription_PlugIn_bin::I
 template <class Visit>
 void CDeviceDescription_PlugIn_bin::ForEachChildWithKeyword(DWORD start, const char* keyword, Visit visit) {
     const WORD hash = DxdStringHash(keyword);
-    if (const ChildKeys* keys = IndexedChildren(start)) {
+    // A list already known to be short is walked without asking the index again.
+    const bool knownWalked = start < childListOf_.size() && childListOf_[start] == kWalkedList;
+    if (const ChildKeys* keys = knownWalked ? nullptr : IndexedChildren(start)) {
         auto key = std::lower_bound(keys->begin(), keys->end(), hash,
                                     [](const ChildKey& a, WORD wanted) { return a.hash < wanted; });
         for (; key != keys->end() && key->hash == hash; ++key) {
