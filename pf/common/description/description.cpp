@@ -1,8 +1,10 @@
 #include "description/description.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 #include "base/globals.h"
 #include "description/attributecache.h"
@@ -338,9 +340,24 @@ const CDeviceDescription_PlugIn_bin::ChildKeys* CDeviceDescription_PlugIn_bin::I
     return place == kWalkedList ? nullptr : &childKeys_[place - 1];
 }
 
+WORD CDeviceDescription_PlugIn_bin::KeywordHash(const char* keyword) {
+    KeywordHashSlot& slot = keywordHashes_[(reinterpret_cast<uintptr_t>(keyword) >> 3) & 15];
+    if (slot.address == keyword && std::strcmp(slot.text, keyword) == 0) {
+        return slot.hash;
+    }
+    const size_t length = std::strlen(keyword);
+    const WORD hash = DxdStringHash(std::string_view(keyword, length));
+    if (length < sizeof(slot.text)) {
+        slot.address = keyword;
+        std::memcpy(slot.text, keyword, length + 1);
+        slot.hash = hash;
+    }
+    return hash;
+}
+
 template <class Visit>
 void CDeviceDescription_PlugIn_bin::ForEachChildWithKeyword(DWORD start, const char* keyword, Visit visit) {
-    const WORD hash = DxdStringHash(keyword);
+    const WORD hash = KeywordHash(keyword);
     // A list already known to be short is walked without asking the index again.
     const bool knownWalked = start < childListOf_.size() && childListOf_[start] == kWalkedList;
     if (const ChildKeys* keys = knownWalked ? nullptr : IndexedChildren(start)) {

@@ -123,6 +123,11 @@ private:
     void ForEachChildWithKeyword(DWORD start, const char* keyword, Visit visit);
     // The index of the n-th (from 0) child with the keyword, 0 when there is none; unlocked.
     DWORD NthChildWithKeyword(DWORD start, const char* keyword, DWORD n);
+    // DxdStringHash of a keyword, remembered for the few keywords callers ask again and again.
+    // A slot is found by the keyword's address and answers only while the text there is still
+    // the remembered one: a buffer that now holds another keyword is hashed anew, so nothing
+    // makes a slot wrong. Used under the lock.
+    WORD KeywordHash(const char* keyword);
 
     CDxdImage* image_;
     const BYTE* nodes_ = nullptr;
@@ -139,6 +144,12 @@ private:
     // 0 while the list has not been searched.
     std::vector<DWORD> childListOf_;
     std::vector<ChildKeys> childKeys_;
+    struct KeywordHashSlot {
+        const char* address = nullptr;
+        char text[32] = {};
+        WORD hash = 0;
+    };
+    KeywordHashSlot keywordHashes_[16];
     std::unique_ptr<CCriticalSection2> lock_;
 };
 
