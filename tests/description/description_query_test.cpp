@@ -257,6 +257,38 @@ TEST_F(DescriptionQueryTest, FindChildAndChildValues) {
     EXPECT_EQ((std::vector<std::string>{"Auto", "Gray", "Color"}), values);
 }
 
+TEST_F(DescriptionQueryTest, AKeywordBufferAskedAgainWithAnotherKeywordFindsTheNewOne) {
+    // Callers may ask with one buffer holding different keywords in turn; each answer is that
+    // of the text the buffer holds at the time.
+    const DXDNODE color = Node(kFeatureOutputColor);
+    char keyword[32];
+    struct Case {
+        const char* keyword;
+        HRESULT result;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"*DefaultOption:", S_OK, "Gray"},
+        {"*Option:", S_OK, "Auto"},
+        {"*DefaultOption:", S_OK, "Gray"},
+        {"*NoSuchKeyword:", E_INVALIDARG, nullptr},
+        {"*Option:", S_OK, "Auto"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.keyword);
+            std::strcpy(keyword, c.keyword);
+            const char* value = nullptr;
+            DWORD size = 0;
+            EXPECT_EQ(c.result, description_->GetChildValue(&color, &value, &size, keyword, 0));
+            if (c.value) {
+                ASSERT_NE(nullptr, value);
+                EXPECT_STREQ(c.value, value);
+            }
+        }
+    }
+}
+
 TEST_F(DescriptionQueryTest, HandlesRootAndFirstChild) {
     const DXDNODE header = Node(0);
     const DXDNODE color = Node(kFeatureOutputColor);

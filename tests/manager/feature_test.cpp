@@ -675,7 +675,41 @@ TEST_F(FeatureTest, RawValueRoundTripsThroughThePlugInStores) {
 
 // ---- Through the manager -----------------------------------------------------------------------
 
-class FeatureThroughManagerTest : public KwTest::MachineTest {};
+class FeatureThroughManagerTest : public KwTest::MachineTest {
+protected:
+    // Opens the printer, loads its description and initialises a manager over it and the
+    // sample PPD's core.
+    void Start(const std::u16string& printerName) {
+        std::u16string name = printerName;
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
+        loader_ = std::make_unique<Kwpf::CDXDSingleton>();
+        description_ = loader_->GetDescription(printer_);
+        ASSERT_NE(description_, nullptr);
+        ASSERT_EQ(KwPlat::CreatePSCoreHelper(KwTest::SamplePPDPath(), nullptr, &helper_), S_OK);
+        manager_ = std::make_unique<Kwpf::CDeviceModelMgr>();
+        manager_->SetCoreHelperPS(helper_);
+        manager_->SetPrinterHandle(printer_);
+        manager_->SetDeviceDescription(description_);
+        ASSERT_EQ(manager_->Init(Kwpf::kInitModeNormal), S_OK);
+    }
+    void TearDown() override {
+        manager_.reset();
+        loader_.reset();
+        if (helper_) {
+            helper_->Release();
+        }
+        if (printer_) {
+            ClosePrinter(printer_);
+        }
+        KwTest::MachineTest::TearDown();
+    }
+
+    HANDLE printer_ = nullptr;
+    std::unique_ptr<Kwpf::CDXDSingleton> loader_;
+    Kwpf::CDeviceDescription_PlugIn* description_ = nullptr;
+    IPrintCoreHelperPS* helper_ = nullptr;
+    std::unique_ptr<Kwpf::CDeviceModelMgr> manager_;
+};
 
 TEST_F(FeatureThroughManagerTest, CustomisedDriverLocksAFeatureMadeByTheManager) {
     // The sample description plus a mark that makes it a customised driver.
@@ -690,35 +724,44 @@ TEST_F(FeatureThroughManagerTest, CustomisedDriverLocksAFeatureMadeByTheManager)
     definition.dependentFiles.push_back(mark);
     ASSERT_TRUE(KwPlat::DeletePrinter(definition.name));
     ASSERT_TRUE(KwPlat::AddPrinter(definition));
-    std::u16string name = definition.name;
-    HANDLE printer = nullptr;
-    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
-    Kwpf::CDXDSingleton loader;
-    Kwpf::CDeviceDescription_PlugIn* description = loader.GetDescription(printer);
-    ASSERT_NE(description, nullptr);
-    IPrintCoreHelperPS* helper = nullptr;
-    ASSERT_EQ(KwPlat::CreatePSCoreHelper(KwTest::SamplePPDPath(), nullptr, &helper), S_OK);
-    {
-        Kwpf::CDeviceModelMgr manager;
-        manager.SetCoreHelperPS(helper);
-        manager.SetPrinterHandle(printer);
-        manager.SetDeviceDescription(description);
-        ASSERT_EQ(manager.Init(Kwpf::kInitModeNormal), S_OK);
-        ASSERT_TRUE(manager.IsCustomizedDriver());
-        CFeature* color = manager.FindFeature("JobColorMode");
-        ASSERT_NE(color, nullptr);
-        EXPECT_TRUE(color->IsLocked());
-        PCSTR option = nullptr;
-        ASSERT_EQ(color->GetOption(&option), S_OK);
-        EXPECT_STREQ(option, "Mono");
-        DWORD result = 0;
-        EXPECT_EQ(color->SetOption("Auto", &result), S_FALSE);
-        auto* kind = dynamic_cast<CFeature_PlugIn*>(manager.FindFeature("PaperKind"));
-        ASSERT_NE(kind, nullptr);
-        EXPECT_TRUE(kind->IsMapped());
+    ASSERT_NO_FATAL_FAILURE(Start(definition.name));
+    ASSERT_TRUE(manager_->IsCustomizedDriver());
+    CFeature* color = manager_->FindFeature("JobColorMode");
+    ASSERT_NE(color, nullptr);
+    EXPECT_TRUE(color->IsLocked());
+    PCSTR option = nullptr;
+    ASSERT_EQ(color->GetOption(&option), S_OK);
+    EXPECT_STREQ(option, "Mono");
+    DWORD result = 0;
+    EXPECT_EQ(color->SetOption("Auto", &result), S_FALSE);
+    auto* kind = dynamic_cast<CFeature_PlugIn*>(manager_->FindFeature("PaperKind"));
+    ASSERT_NE(kind, nullptr);
+    EXPECT_TRUE(kind->IsMapped());
+}
+
+TEST_F(FeatureThroughManagerTest, EachPlugInFeatureMapsOntoTheCoreFeatureItsDescriptionNames) {
+    ASSERT_TRUE(KwTest::InstallSamplePSPrinter(u"KW Map"));
+    ASSERT_NO_FATAL_FAILURE(Start(u"KW Map"));
+    std::vector<std::string> names;
+    ASSERT_EQ(manager_->EnumFeatures(names), S_OK);
+    size_t mapped = 0;
+    size_t unmapped = 0;
+    for (const std::string& feature : names) {
+        Kwpf::DXDNODE node;
+        if (description_->FindChildByValue(nullptr, &node, "*Feature:", feature.c_str()) != S_OK) {
+            continue;  // a core or public feature
+        }
+        auto* plugIn = dynamic_cast<CFeature_PlugIn*>(manager_->FindFeature(feature.c_str()));
+        ASSERT_NE(plugIn, nullptr) << feature;
+        const char* expected = "";
+        DWORD size = 0;
+        description_->GetChildValue(&node, &expected, &size, "*PPDKeywordMap:", 0);
+        EXPECT_STREQ(plugIn->GetCoreFeatureName(), expected) << feature;
+        ++(*expected ? mapped : unmapped);
     }
-    helper->Release();
-    ClosePrinter(printer);
+    // The sample maps some features onto the PPD's and leaves the others alone.
+    EXPECT_GT(mapped, 0u);
+    EXPECT_GT(unmapped, 0u);
 }
 
 }  // namespace

@@ -136,6 +136,27 @@ TEST(DeviceModelContainerTest, PublicSourceIsCreatedOnceThenRebound) {
     EXPECT_STREQ(option, "5");
 }
 
+TEST(DeviceModelContainerTest, AHandedMapNameServesOneConstructionOfItsNode) {
+    CDeviceModelContainer container;
+    std::string name = "unchanged";
+    EXPECT_FALSE(container.TakeMapName(7, name));  // nothing handed
+    EXPECT_EQ(name, "unchanged");
+
+    container.HandMapName(7, "MediaType");
+    EXPECT_FALSE(container.TakeMapName(8, name));  // another node reads for itself
+    EXPECT_TRUE(container.TakeMapName(7, name));
+    EXPECT_EQ(name, "MediaType");
+    EXPECT_FALSE(container.TakeMapName(7, name));  // taken once only
+
+    container.HandMapName(9, "");  // a node that maps onto nothing
+    EXPECT_TRUE(container.TakeMapName(9, name));
+    EXPECT_EQ(name, "");
+
+    container.HandMapName(10, "Duplex");
+    container.ClearMapName();
+    EXPECT_FALSE(container.TakeMapName(10, name));
+}
+
 TEST(PpdModelValueTest, LastWriterWinsAndTheStoresFollow) {
     Kwpf::SetPpdModelValue(1);
     EXPECT_EQ(Kwpf::GetPpdModelValue(), 1);

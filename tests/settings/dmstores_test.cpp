@@ -446,7 +446,7 @@ std::unique_ptr<CPreservation> MakeStore(int kind) {
 std::string LoadedArea(CPreservation& store, std::vector<BYTE>& area) {
     for (const auto& entry : store.GetFeatureValues()) {
         std::string text;
-        store.GetValue(nullptr, entry.first.c_str(), text);
+        store.GetValue(nullptr, std::string(entry.first).c_str(), text);
     }
     return Kwpf::BytesToHexA(area.data(), area.size());
 }

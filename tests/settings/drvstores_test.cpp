@@ -306,7 +306,7 @@ TEST_F(DrvStoresTest, TrayFeaturesAreRenumberedForTheMappedModelFamilies) {
 std::string LoadedAreaHex(CPreservation_UserDriverSettings& store, const std::vector<BYTE>& area) {
     for (const auto& entry : store.GetFeatureValues()) {
         std::string text;
-        store.GetValue(nullptr, entry.first.c_str(), text);
+        store.GetValue(nullptr, std::string(entry.first).c_str(), text);
     }
     return Kwpf::BytesToHexA(area.data(), area.size());
 }

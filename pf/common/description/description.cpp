@@ -1,8 +1,10 @@
 #include "description/description.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 #include "base/globals.h"
 #include "description/attributecache.h"
@@ -338,10 +340,27 @@ const CDeviceDescription_PlugIn_bin::ChildKeys* CDeviceDescription_PlugIn_bin::I
     return place == kWalkedList ? nullptr : &childKeys_[place - 1];
 }
 
+WORD CDeviceDescription_PlugIn_bin::KeywordHash(const char* keyword) {
+    KeywordHashSlot& slot = keywordHashes_[(reinterpret_cast<uintptr_t>(keyword) >> 3) & 15];
+    if (slot.address == keyword && std::strcmp(slot.text, keyword) == 0) {
+        return slot.hash;
+    }
+    const size_t length = std::strlen(keyword);
+    const WORD hash = DxdStringHash(std::string_view(keyword, length));
+    if (length < sizeof(slot.text)) {
+        slot.address = keyword;
+        std::memcpy(slot.text, keyword, length + 1);
+        slot.hash = hash;
+    }
+    return hash;
+}
+
 template <class Visit>
 void CDeviceDescription_PlugIn_bin::ForEachChildWithKeyword(DWORD start, const char* keyword, Visit visit) {
-    const WORD hash = DxdStringHash(keyword);
-    if (const ChildKeys* keys = IndexedChildren(start)) {
+    const WORD hash = KeywordHash(keyword);
+    // A list already known to be short is walked without asking the index again.
+    const bool knownWalked = start < childListOf_.size() && childListOf_[start] == kWalkedList;
+    if (const ChildKeys* keys = knownWalked ? nullptr : IndexedChildren(start)) {
         auto key = std::lower_bound(keys->begin(), keys->end(), hash,
                                     [](const ChildKey& a, WORD wanted) { return a.hash < wanted; });
         for (; key != keys->end() && key->hash == hash; ++key) {
@@ -351,21 +370,26 @@ void CDeviceDescription_PlugIn_bin::ForEachChildWithKeyword(DWORD start, const c
         }
         return;
     }
-    for (DWORD i = start; IsListEntry(i); ++i) {
-        const Entry entry = EntryAt(i);
-        if (entry.keywordHash == hash && std::strcmp(StringAt(entry.keywordSlot), keyword) == 0 && visit(i)) {
+    // A short list is walked reading only each entry's keyword slot and hash (IsListEntry and
+    // EntryAt over the same bytes); the list ends at an entry without a keyword.
+    for (DWORD i = start; i != 0 && i < nodeCount_; ++i) {
+        const BYTE* p = nodes_ + static_cast<size_t>(i) * 12;
+        const WORD keywordSlot = ReadU16(p);
+        if (keywordSlot == 0) {
+            break;
+        }
+        if (ReadU16(p + 4) == hash && std::strcmp(StringAt(keywordSlot), keyword) == 0 && visit(i)) {
             return;
         }
     }
 }
 
 void CDeviceDescription_PlugIn_bin::BuildFeatureIndex() {
-    for (DWORD i = 1; IsListEntry(i); ++i) {
-        const Entry entry = EntryAt(i);
-        if (std::strcmp(StringAt(entry.keywordSlot), "*Feature:") == 0) {
-            featureIndex_.emplace(StringAt(entry.valueSlot), i);  // the first of a name wins
-        }
-    }
+    // The top-level "*Feature:" entries in list order, through the children index.
+    ForEachChildWithKeyword(1, "*Feature:", [this](DWORD index) {
+        featureIndex_.emplace(StringAt(EntryAt(index).valueSlot), index);  // the first of a name wins
+        return false;
+    });
 }
 
 HRESULT CDeviceDescription_PlugIn_bin::FindChildByValue(const DXDNODE* parent, DXDNODE* found, const char* keyword,

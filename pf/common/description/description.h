@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -122,6 +123,11 @@ private:
     void ForEachChildWithKeyword(DWORD start, const char* keyword, Visit visit);
     // The index of the n-th (from 0) child with the keyword, 0 when there is none; unlocked.
     DWORD NthChildWithKeyword(DWORD start, const char* keyword, DWORD n);
+    // DxdStringHash of a keyword, remembered for the few keywords callers ask again and again.
+    // A slot is found by the keyword's address and answers only while the text there is still
+    // the remembered one: a buffer that now holds another keyword is hashed anew, so nothing
+    // makes a slot wrong. Used under the lock.
+    WORD KeywordHash(const char* keyword);
 
     CDxdImage* image_;
     const BYTE* nodes_ = nullptr;
@@ -132,11 +138,18 @@ private:
     DWORD poolSize_ = 0;
 
     std::map<std::string, ValueList> valueLists_;
-    std::unordered_map<std::string, DWORD> featureIndex_;
+    // Feature name -> its entry; a name views the image's pool, which lives as long as this.
+    std::unordered_map<std::string_view, DWORD> featureIndex_;
     // Children index: list start -> 1 + its place in childKeys_, kWalkedList for a short list,
     // 0 while the list has not been searched.
     std::vector<DWORD> childListOf_;
     std::vector<ChildKeys> childKeys_;
+    struct KeywordHashSlot {
+        const char* address = nullptr;
+        char text[32] = {};
+        WORD hash = 0;
+    };
+    KeywordHashSlot keywordHashes_[16];
     std::unique_ptr<CCriticalSection2> lock_;
 };
 

@@ -119,6 +119,27 @@ void CDeviceModelContainer::SetModel(DWORD kind, CDeviceModel* model) {
 
 bool CDeviceModelContainer::IsGpd() { return gpd_; }
 
+void CDeviceModelContainer::HandMapName(DWORD node, std::string coreName) {
+    mapNameHanded_ = true;
+    mapNameNode_ = node;
+    mapName_ = std::move(coreName);
+}
+
+bool CDeviceModelContainer::TakeMapName(DWORD node, std::string& coreName) {
+    if (!mapNameHanded_ || mapNameNode_ != node) {
+        return false;
+    }
+    mapNameHanded_ = false;
+    coreName = std::move(mapName_);
+    mapName_.clear();
+    return true;
+}
+
+void CDeviceModelContainer::ClearMapName() {
+    mapNameHanded_ = false;
+    mapName_.clear();
+}
+
 void CDeviceModelContainer::BindPublicSource(DEVMODEW* devmode) {
     if (CDeviceModel* model = GetModel(kModelPublic)) {
         model->BindSource(devmode);

@@ -116,8 +116,20 @@ public:
     virtual void BindPsHelper(IPrintCoreHelperPS* helper);
     virtual void BindUniHelper(IPrintCoreHelperUni* helper);
 
+    // The core feature name a plug-in feature node maps onto (empty: it maps onto none), as
+    // the manager read it just before making the feature of that node: the feature's
+    // constructor takes it instead of reading the description again. It holds for the one
+    // construction it is handed to: taking it (for the same node) or clearing it ends it.
+    void HandMapName(DWORD node, std::string coreName);
+    bool TakeMapName(DWORD node, std::string& coreName);
+    void ClearMapName();
+
 private:
     void Hold(DWORD kind, std::unique_ptr<CDeviceModel> model);
+
+    bool mapNameHanded_ = false;
+    DWORD mapNameNode_ = 0;
+    std::string mapName_;
 
     std::map<DWORD, CDeviceModel*> models_;
     bool gpd_ = false;

@@ -233,8 +233,9 @@ HRESULT CDeviceModelMgr::ReInit(BYTE mode) {
     return S_OK;
 }
 
-void CDeviceModelMgr::EnterFeature(const std::string& name, CFeature* feature) {
-    if (!feature) {
+void CDeviceModelMgr::EnterFeature(PCSTR name, CFeature* feature) {
+    if (!feature || !name) {
+        delete feature;
         return;
     }
     if (!features_.emplace(name, feature).second) {
@@ -269,7 +270,14 @@ bool CDeviceModelMgr::BuildFeatures() {
     };
 
     std::vector<std::string> mapped;
-    std::vector<std::pair<DXDNODE, PCSTR>> kept;  // plug-in nodes that get a feature
+    // Plug-in nodes that get a feature, with the core feature each maps onto (empty: none).
+    struct Kept {
+        DXDNODE node;
+        PCSTR name;
+        std::string coreName;
+        bool handed;  // coreName is what the feature's own reading would give
+    };
+    std::vector<Kept> kept;
     for (const DXDNODE& node : nodes) {
         PCSTR name = description_->GetNodeValue(&node);
         if (!name) {
@@ -279,15 +287,22 @@ bool CDeviceModelMgr::BuildFeatures() {
         const BYTE* data = nullptr;
         DWORD size = 0;
         HRESULT hr = plugIn->GetNodeAttribute(&node, mapKeyword, &type, &data, &size);
+        std::string coreName;
         if (SUCCEEDED(hr) && data) {
-            std::string coreName(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
+            coreName.assign(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
             if (!coreHas(coreName.c_str())) {
                 continue;  // mapped onto a feature this core does not have
             }
             mapped.push_back(coreName);
         }
+        // The feature takes the name as its own reading would give it: none after a failed
+        // read, the text of an 8-bit text answer; any other answer it reads for itself.
+        const bool handed = FAILED(hr) || (hr == S_OK && data && type == kAttrAscii);
+        if (FAILED(hr)) {
+            coreName.clear();
+        }
         featureNames_.push_back(name);
-        kept.emplace_back(node, name);
+        kept.push_back(Kept{node, name, std::move(coreName), handed});
     }
 
     firstCoreIndex_ = static_cast<DWORD>(featureNames_.size());
@@ -313,13 +328,19 @@ bool CDeviceModelMgr::BuildFeatures() {
         featureNames_.push_back(name.c_str());
     }
 
-    for (const auto& [node, name] : kept) {
-        FeatureClassChoice choice = ChooseFeatureClass(name, gpd);
-        EnterFeature(name, MakePlugInFeature(choice.className, this, &container_, name, &node, choice.needOptionUpdate));
+    for (Kept& feature : kept) {
+        const FeatureClassChoice choice = ChooseFeatureClass(feature.name, gpd);
+        if (feature.handed) {
+            container_.HandMapName(feature.node.index, std::move(feature.coreName));
+        }
+        CFeature* made = MakePlugInFeature(choice.className, this, &container_, feature.name, &feature.node,
+                                           choice.needOptionUpdate);
+        container_.ClearMapName();
+        EnterFeature(feature.name, made);
     }
     for (const std::string& name : coreNames_) {
         if (!features_.count(name)) {
-            EnterFeature(name, new (std::nothrow) CFeature_GpdPpd(this, &container_, name.c_str()));
+            EnterFeature(name.c_str(), new (std::nothrow) CFeature_GpdPpd(this, &container_, name.c_str()));
         }
     }
     AddPublicModelFeatures();

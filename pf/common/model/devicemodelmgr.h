@@ -297,8 +297,9 @@ private:
 
     bool BuildFeatures();
     void Rebind();
-    // Enters the feature unless the name is held; a feature not entered is deleted.
-    void EnterFeature(const std::string& name, CFeature* feature);
+    // Enters the feature unless the name is held; a feature not entered is deleted. `name` is
+    // the text the feature was made with, which it keeps as long as it lives.
+    void EnterFeature(PCSTR name, CFeature* feature);
     bool IsPpdFallbackOpen();
     bool MakeCstHandler();
     // GetFeatureAttributeList / GetOptionAttributeList helpers.
@@ -313,13 +314,15 @@ private:
     CDeviceDescription_PlugIn* description_ = nullptr;
     void* privateDevmode_ = nullptr;
     CDeviceModelContainer container_;
-    // Looked up by the names callers hold, without a copy of each name. The hash is that of the
-    // string itself, so the table's order is that of a table keyed by std::string.
+    // Looked up by the names callers hold, without a copy of each name. A key views the name
+    // its feature was made with (the description's text, coreNames_ or a constant), which
+    // lives at least as long as the feature. The hash is that of the string itself, so the
+    // table's order is that of a table keyed by std::string.
     struct NameHash {
         using is_transparent = void;
         size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
-    std::unordered_map<std::string, CFeature*, NameHash, std::equal_to<>> features_;
+    std::unordered_map<std::string_view, CFeature*, NameHash, std::equal_to<>> features_;
     std::vector<PCSTR> featureNames_;
     std::vector<std::string> coreNames_;
     DWORD firstCoreIndex_ = 0;

@@ -165,7 +165,7 @@ void CDeviceModelMgr::ResetAllCustomized() {
     std::vector<std::string> names;
     names.reserve(features_.size());
     for (const auto& entry : features_) {
-        names.push_back(entry.first);
+        names.emplace_back(entry.first);
     }
     for (const std::string& name : names) {
         ResetIfCustomized(name.c_str());
@@ -176,7 +176,7 @@ void CDeviceModelMgr::ResetTemporaryFeatures() {
     std::vector<std::string> names;
     names.reserve(features_.size());
     for (const auto& entry : features_) {
-        names.push_back(entry.first);
+        names.emplace_back(entry.first);
     }
     for (const std::string& name : names) {
         std::vector<std::string> dataType;

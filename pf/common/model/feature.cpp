@@ -410,7 +410,9 @@ CFeature_PlugIn::CFeature_PlugIn(IDeviceModelMgr* manager, CDeviceModelContainer
     DWORD type = 0;
     const BYTE* value = nullptr;
     DWORD length = 0;
-    if (plugIn && plugIn->GetNodeAttribute(&node_, MapKeyword(), &type, &value, &length) == S_OK) {
+    if (container && node && container->TakeMapName(node_.index, coreName_)) {
+        // The manager read the node's map entry just before making this feature.
+    } else if (plugIn && plugIn->GetNodeAttribute(&node_, MapKeyword(), &type, &value, &length) == S_OK) {
         AttributeText(type, value, length, coreName_);
     }
     if (!coreName_.empty()) {

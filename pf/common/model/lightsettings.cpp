@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "base/printerdata.h"
 #include "base/strutil.h"
@@ -312,13 +313,23 @@ const std::vector<CDMLiteAccess::DescribedFeature>& CDMLiteAccess::DescribedFeat
     if (describedKnown_ || !description_) {
         return described_;
     }
+    // A line's value read in place (GetLineValue without the copy); null when there is none.
+    const auto lineText = [this](const DXDNODE& node, const char* keyword) -> const char* {
+        const char* text = nullptr;
+        DWORD size = 0;
+        if (FAILED(description_->GetChildValue(&node, &text, &size, keyword, 0))) {
+            return nullptr;
+        }
+        return text ? text : "";
+    };
     std::vector<DXDNODE> features;
     description_->FindChildren(nullptr, kFeatureKeyword, features);
     for (const DXDNODE& node : features) {
-        std::string dataKind;
-        if (GetLineValue(&node, "*OEMDataType:", &dataKind) != S_OK) {
+        const char* kindText = lineText(node, "*OEMDataType:");
+        if (!kindText) {
             continue;
         }
+        const std::string_view dataKind(kindText);
         DescribedFeature feature{DescribedFeature::Public, false, {}};
         if (dataKind == "OEMDM_MUST") {
             feature.kind = DescribedFeature::DevmodeMust;
@@ -329,9 +340,7 @@ const std::vector<CDMLiteAccess::DescribedFeature>& CDMLiteAccess::DescribedFeat
         } else if (dataKind != "PUBDM") {
             continue;
         }
-        std::string first;
-        feature.hasOption = GetLineValue(&node, "*DefaultOption:", &first) == S_OK ||
-                            GetLineValue(&node, kOptionKeyword, &first) == S_OK;
+        feature.hasOption = lineText(node, "*DefaultOption:") || lineText(node, kOptionKeyword);
         if (MakeFeatureRecord(node, feature.record)) {
             described_.push_back(std::move(feature));
         }

@@ -498,7 +498,7 @@ void CPreservation_PrinterData_PS::SetStates(int state) {
         return;
     }
     for (const auto& [name, value] : GetFeatureValues()) {
-        value->SetState(CDevicePortal::IsAccountSetting(Utf8ToWString(name)) ? kValueNotLoaded : state);
+        value->SetState(CDevicePortal::IsAccountSetting(Utf8ToWString(std::string(name))) ? kValueNotLoaded : state);
     }
 }
 

@@ -222,7 +222,7 @@ void CPreservation::CreateFeatureValues(const LayoutEntry* entries, DWORD count)
         // One search of the table for both the check and the insertion.
         const auto at = values_.lower_bound(std::string_view(name));
         if (at != values_.end() && at->first == name) continue;
-        values_.emplace_hint(at, name, MakeValueObject(description_, entries[i]));
+        values_.emplace_hint(at, std::string_view(name), MakeValueObject(description_, entries[i]));
     }
 }
 
@@ -442,9 +442,9 @@ bool CPreservation::Save(HANDLE printer, int code) {
     ClearWriteFailures();
     for (const auto& [name, value] : values_) {
         std::string text;
-        if (GetValue(nullptr, name.c_str(), text) != S_OK) continue;
+        if (GetValue(nullptr, name.data(), text) != S_OK) continue;
         if (value->IsEncrypted()) text = ScrambleToBase64(text);
-        SaveValue(code, name.c_str(), text.c_str());
+        SaveValue(code, name.data(), text.c_str());
     }
     return WriteFailures() == 0;
 }
@@ -670,7 +670,7 @@ bool CPreservation::LoadFeatureValue(int code, const char* name, CFeatureOnDevmo
 
 void CPreservation::ApplyValues(std::map<std::u16string, std::u16string>& values) {
     for (const auto& [name, value] : values_) {
-        std::u16string wideName = Utf8ToWString(name);
+        std::u16string wideName = Utf8ToWString(std::string(name));
         std::u16string text;
         auto it = values.find(wideName);
         const bool stored = it != values.end();

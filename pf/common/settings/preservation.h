@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "description/ddattribute.h"
@@ -187,7 +188,10 @@ public:
     BYTE* GetArea() const { return area_; }
     DWORD GetAreaSize() const { return areaSize_; }
     int GetLastCode() const { return lastCode_; }
-    using FeatureValues = std::map<std::string, std::unique_ptr<CFeatureOnDevmode>, std::less<>>;
+    // Feature name -> its value. A name views the description's text (NUL-terminated), which
+    // lives as long as the bound description; the table is emptied whenever the description
+    // is bound anew. Ordered as names compare, as a table keyed by std::string would be.
+    using FeatureValues = std::map<std::string_view, std::unique_ptr<CFeatureOnDevmode>, std::less<>>;
     const FeatureValues& GetFeatureValues() const { return values_; }
     const std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>>& GetOldFeatureValues() const
     {
