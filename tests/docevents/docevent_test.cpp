@@ -178,9 +178,21 @@ protected:
                 if (outSize >= size) std::memcpy(output, answer.data(), answer.size());
                 return size;
             }
+            if (id == Kwpf::ESC_QUERY_SETTINGS && keepSettings_) {
+                // The last settings item received, as the rendering plug-in keeps it.
+                const int size = static_cast<int>(rendererSettings_.size());
+                if (output && outSize >= size) std::memcpy(output, rendererSettings_.data(), rendererSettings_.size());
+                return size;
+            }
             return 0;  // no settings to give back
         }
         case Kwpf::ESC_WRITE_JOB_DATA:
+            if (keepSettings_) {
+                for (auto& [tag, data] : Items(escapes_.back().input)) {
+                    if (tag == Kwpf::JDS_SETTINGS) rendererSettings_ = data;
+                }
+            }
+            return 1;
         case Kwpf::ESC_OPEN_JOB_DATA_FILE: return 1;
         default: return 0;
         }
@@ -244,6 +256,8 @@ protected:
     bool announced_ = false;
     bool giveDevmode_ = true;
     std::vector<BYTE> devmodeAnswer_;
+    bool keepSettings_ = false;
+    std::vector<BYTE> rendererSettings_;
 };
 
 // ---- Filter ----------------------------------------------------------------------------------------
@@ -465,6 +479,58 @@ TEST_F(DocEventTest, ResetInsideADocumentSendsTheDataAgainAndMarksReinitialisati
     EXPECT_EQ(EscapesOf(Kwpf::ESC_WRITE_JOB_DATA).size(), 2u);
     EXPECT_EQ(Event(DOCUMENTEVENT_ENDPAGE), DOCUMENTEVENT_SUCCESS);
     EXPECT_FALSE(event->IsReinitPending());
+}
+
+// At its first page the document takes the settings the renderer holds: the item it was sent,
+// or one that differs from it, over whatever the settings were set to since.
+TEST_F(DocEventTest, FirstPageTakesTheSettingsTheRendererHolds) {
+    const std::string off("LaunchWebBrowser\0Off\0", 21);
+    const std::string on("LaunchWebBrowser\0On\0", 20);
+    struct Case {
+        const char* what;
+        bool rendererHoldsOn;  // the renderer's item differs from the one sent
+        const char* setSince;  // set on the document's settings after its start, or null
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the item as sent, nothing changed since", false, nullptr, "Off"},
+        {"an item that differs from the one sent", true, nullptr, "On"},
+        {"the item as sent, the setting changed since", false, "On", "Off"},
+        {"an item that differs, the setting changed since to another value", true, "Off", "On"},
+    };
+    DWORD jobId = 21;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        keepSettings_ = true;
+        rendererSettings_.clear();
+        AddSpoolerJob(jobId);
+        ASSERT_EQ(CreateDC(), DOCUMENTEVENT_SUCCESS);
+        ASSERT_EQ(StartDocPre(), DOCUMENTEVENT_SUCCESS);
+        ASSERT_EQ(StartDocPost(jobId), DOCUMENTEVENT_SUCCESS);
+        ++jobId;
+        Kwpf::CDocEvent* event = Kwpf::CDocEvent::Find(printer_);
+        ASSERT_NE(event, nullptr);
+        std::string held(rendererSettings_.begin(), rendererSettings_.end());
+        const size_t at = held.find(off);
+        ASSERT_NE(at, std::string::npos) << "the item carries the setting";
+        if (c.rendererHoldsOn) {
+            held.replace(at, off.size(), on);
+            rendererSettings_.assign(held.begin(), held.end());
+        }
+        if (c.setSince) {
+            ASSERT_EQ(event->GetManager().SetOptionString("LaunchWebBrowser", c.setSince), S_OK);
+        }
+        EXPECT_EQ(Event(DOCUMENTEVENT_STARTPAGE), DOCUMENTEVENT_SUCCESS);
+        std::string value;
+        ASSERT_EQ(event->GetManager().GetOptionString("LaunchWebBrowser", value), S_OK);
+        EXPECT_EQ(value, c.expected);
+        // The item holds every setting it was sent with, read back as they are.
+        std::vector<BYTE> now;
+        ASSERT_TRUE(event->BuildSettingsBlob(now));
+        EXPECT_EQ(now.size(), rendererSettings_.size());
+        EXPECT_TRUE(now == rendererSettings_) << "the settings are the renderer's item";
+        Kwpf::CDocEvent::Remove(printer_);
+    }
 }
 
 TEST_F(DocEventTest, StartDocPostWithoutJobIdKeepsThePreviousOne) {

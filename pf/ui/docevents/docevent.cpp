@@ -181,6 +181,7 @@ DWORD CDocEvent::SetDevmode(const DEVMODEW* devmode, int keepPrivate, DWORD avai
         std::free(devmode_);
     }
     devmode_ = copy;
+    sentSettingsKept_ = false;  // the settings now come from another DEVMODE
     if (keepPrivate != 0 && !located) return size;
     if (GetOemDevmodeOffset(devmode_) < devmode_->dmDriverExtra) LocateOemDevmode();
     return size;
@@ -208,10 +209,20 @@ void CDocEvent::FetchRendererSettings() {
     const int size = Escape(ESC_QUERY, sizeof query, &query, 0, nullptr);
     if (size < 1 || static_cast<DWORD>(size) > kMaxDeviceDataSize) return;
     std::vector<char> buffer(static_cast<size_t>(size) + 1, 0);
-    if (Escape(ESC_QUERY, sizeof query, &query, static_cast<DWORD>(size), buffer.data()) > 0) {
+    if (Escape(ESC_QUERY, sizeof query, &query, static_cast<DWORD>(size), buffer.data()) > 0 &&
+        !IsSentSettingsItem(buffer.data(), static_cast<DWORD>(size))) {
         ApplyNameValuePairsA(&manager_, static_cast<DWORD>(size), buffer.data());
     }
     rendererSettingsFetched_ = 1;
+}
+
+// The renderer answers with the last settings item it received, which is most often the one
+// this object sent at the document's start, made from the very values the manager still holds:
+// applying it would set every option to what it already is. Any change to the manager since
+// (a new DEVMODE, an initialisation, an option set) makes the item be applied as before.
+bool CDocEvent::IsSentSettingsItem(const char* item, DWORD size) const {
+    return sentSettingsKept_ && sentSettingsChanges_ == manager_.GetChangeCount() && size == sentSettings_.size() &&
+           std::memcmp(item, sentSettings_.data(), size) == 0;
 }
 
 bool CDocEvent::ReadCreateJobType(int& value) {
@@ -275,6 +286,7 @@ INT CDocEvent::OnStartDocPre(ULONG, PVOID, ULONG, PVOID) {
     // Answers of the previous document never carry over into this one.
     promptAnswered_ = 0;
     faxData_.clear();
+    sentSettingsKept_ = false;
     std::memset(&jobInfo_.GetPromptArea(), 0, sizeof(JobInfoPromptArea));
 
     CDocPropFile(printer_).DeleteStaleFiles();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "docevents/eventsettings.h"
 #include "jobheader/jobinfo.h"
 #include "jobheader/renderdata.h"
 #include "model/devicemodelmgr.h"
@@ -184,6 +185,9 @@ protected:
     int Escape(DWORD code, DWORD inputSize, const void* input, DWORD outputSize, void* output);
     // Sends ESC_QUERY with an 8-byte answer; the answer's first word, or 0 when it failed.
     DWORD QueryWord(DWORD id);
+    // Whether a settings item is the one this object sent and the settings are still those it
+    // was made from.
+    bool IsSentSettingsItem(const char* item, DWORD size) const;
     // Reads DocEventCreateJobType; false when it cannot be read.
     bool ReadCreateJobType(int& value);
     // The one-time fax file: true when it gave the fax control text (and is gone).
@@ -201,7 +205,7 @@ protected:
     HANDLE printer_ = nullptr;
     HDC hdc_ = nullptr;
     CDeviceDescription_PlugIn* description_ = nullptr;
-    CDeviceModelMgr manager_;
+    CDocEventSettings manager_;
     IPrintCoreHelper* helper_ = nullptr;
     BYTE documentStarted_ = 0;
     BYTE jobModeKnown_ = 0;
@@ -222,6 +226,11 @@ private:
     friend class CDocEventRegistryAccess;
     // The module reference this object took when it was registered (released with it).
     bool modulePinned_ = false;
+    // The settings item sent at this document's start and the manager's change count when it
+    // was made: while the count stays the same, the item holds the settings as they are.
+    std::vector<char> sentSettings_;
+    DWORD sentSettingsChanges_ = 0;
+    bool sentSettingsKept_ = false;
 };
 
 // The PostScript core's event object (driver kind 1): the plug-in's block sits behind the core's

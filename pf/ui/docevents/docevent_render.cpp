@@ -61,6 +61,9 @@ INT CDocEvent::AddSettings(CRenderSendData& collector) {
     std::vector<BYTE> blob;
     if (!BuildSettingsBlob(blob)) return DOCUMENTEVENT_FAILURE;
     collector.AddItem(JDS_SETTINGS, static_cast<DWORD>(blob.size()), blob.data());
+    sentSettings_.assign(blob.begin(), blob.end());
+    sentSettingsChanges_ = manager_.GetChangeCount();
+    sentSettingsKept_ = true;
     return DOCUMENTEVENT_SUCCESS;
 }
 
