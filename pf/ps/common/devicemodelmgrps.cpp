@@ -3,11 +3,18 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/attributescan.h"
 #include "description/dxdloader.h"
 #include "model/cstresult.h"
 #include "model/firstattribute.h"
 
 namespace Kwpf {
+
+namespace {
+
+constexpr char kPrintFeatureMap[] = "*PrintFeatureMap:";
+
+}  // namespace
 
 CDeviceModelMgrPS::CDeviceModelMgrPS(HANDLE printer, IPrintCoreHelperPS* helper, DEVMODEW* publicDevmode,
                                      void* privateDevmode)
@@ -37,11 +44,13 @@ void CDeviceModelMgrPS::ReadMaps() {
     if (SUCCEEDED(GetFeatureArray(&names, &count))) {
         // Every feature is asked, by the name the model holds: its attribute is read in place
         // rather than as a list, and no list of copies of the names is made.
+        const CAttributeScan scan(*this, kPrintFeatureMap);
         std::string feature;
         std::string value;
         for (DWORD i = 0; names && i < count; ++i) {
+            if (!scan.MayHave(names[i])) continue;
             feature.assign(names[i] ? names[i] : "");
-            if (GetFirstFeatureAttribute(*this, feature, "*PrintFeatureMap:", value)) printFeatureMap_[feature] = value;
+            if (GetFirstFeatureAttribute(*this, feature, kPrintFeatureMap, value)) printFeatureMap_[feature] = value;
         }
     }
 }

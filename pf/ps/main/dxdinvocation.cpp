@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/attributescan.h"
 #include "common/devicemodelmgrps.h"
 #include "main/dxdinvocation.h"
 #include "model/firstattribute.h"
@@ -10,6 +11,8 @@
 namespace Kwpf {
 
 namespace {
+
+constexpr char kOrderDependency[] = "*OrderDependency:";
 
 // The first token of an *OrderDependency: as a decimal number; 0 without a leading number.
 double OrderNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
@@ -89,10 +92,12 @@ bool DXDInvocation::BuildCustomPageSizeCode(std::string& code) {
     return true;
 }
 
-bool DXDInvocation::ReadOrderDependency(const std::string& feature, bool manualFeed, FeatureInvocation& record) {
+bool DXDInvocation::ReadOrderDependency(const std::string& feature, bool manualFeed, FeatureInvocation& record,
+                                        const CAttributeScan* scan) {
     // Asked of every feature at each document: the attribute is read in place, not as a list.
+    if (scan && !scan->MayHave(feature.c_str())) return false;
     std::string text;
-    if (!GetFirstFeatureAttribute(*manager_, feature, "*OrderDependency:", text)) return false;
+    if (!GetFirstFeatureAttribute(*manager_, feature, kOrderDependency, text)) return false;
     const std::vector<std::string> t = SplitTokens(text);
     if (t.size() != 3) return false;
     record.order = OrderNumber(t[0]);
@@ -101,7 +106,8 @@ bool DXDInvocation::ReadOrderDependency(const std::string& feature, bool manualF
     return true;
 }
 
-void DXDInvocation::AddFeature(const std::string& feature, std::vector<FeatureInvocation>& list) {
+void DXDInvocation::AddFeature(const std::string& feature, std::vector<FeatureInvocation>& list,
+                               const CAttributeScan* scan) {
     if (!manager_ || feature == "dxdManualFeed") return;
     std::string value;
     if (feature == "dxdInputSlot" && SUCCEEDED(manager_->GetOptionString("InputBin", value)) && value == "Auto") {
@@ -112,7 +118,7 @@ void DXDInvocation::AddFeature(const std::string& feature, std::vector<FeatureIn
     // before their option is read (the input slot takes its order from the manual feed when
     // that is its option, so it is looked at last).
     const bool orderFirst = feature != "dxdInputSlot";
-    if (orderFirst && !ReadOrderDependency(feature, false, record)) return;
+    if (orderFirst && !ReadOrderDependency(feature, false, record, scan)) return;
     bool possible = false;
     if (SUCCEEDED(manager_->CDeviceModelMgr::GetOptionString(feature, record.option))) {
         possible = BuildInvocationCode(feature, record.option, record.code);
@@ -142,10 +148,11 @@ const std::vector<FeatureInvocation>& DXDInvocation::CollectFeatures() {
     PCSTR* names = nullptr;
     DWORD count = 0;
     if (manager_ && SUCCEEDED(manager_->GetFeatureArray(&names, &count))) {
+        const CAttributeScan scan(*manager_, kOrderDependency);
         std::string feature;
         for (DWORD i = 0; names && i < count; ++i) {
             feature.assign(names[i] ? names[i] : "");
-            AddFeature(feature, collected_);
+            AddFeature(feature, collected_, &scan);
         }
     }
     std::stable_sort(collected_.begin(), collected_.end(),

@@ -10,6 +10,8 @@
 
 namespace Kwpf {
 
+class CAttributeScan;
+
 // One feature whose PPD code goes into the stream.
 struct FeatureInvocation {
     std::string feature;  // device-model feature ("dxdPageSize" ...)
@@ -29,10 +31,13 @@ public:
     // The features in order, kept while the settings read stay the same; the reference lasts
     // until the next collection.
     const std::vector<FeatureInvocation>& CollectFeatures();
-    void AddFeature(const std::string& feature, std::vector<FeatureInvocation>& list);
+    // `scan`, when given, tells the features that cannot have an order (a whole collection's pass).
+    void AddFeature(const std::string& feature, std::vector<FeatureInvocation>& list,
+                    const CAttributeScan* scan = nullptr);
     bool BuildInvocationCode(const std::string& feature, const std::string& option, std::string& code);
     bool BuildCustomPageSizeCode(std::string& code);
-    bool ReadOrderDependency(const std::string& feature, bool manualFeed, FeatureInvocation& record);
+    bool ReadOrderDependency(const std::string& feature, bool manualFeed, FeatureInvocation& record,
+                             const CAttributeScan* scan = nullptr);
     void EmitChangedPageFeatures();
     static std::vector<std::string> SplitTokens(const std::string& text);
     static std::string FormatPrologBlock(const FeatureInvocation& record);

@@ -1,0 +1,102 @@
+// The pass over every feature for one attribute of the description: the features it passes over
+// never have the attribute, and a description that has it is asked as before.
+#include <gtest/gtest.h>
+#include <kwplat/control.h>
+#include <kwplat/corehelper.h>
+#include <windows.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/attributescan.h"
+#include "common/devicemodelmgrps.h"
+#include "coreprinters.h"
+#include "model/firstattribute.h"
+#include "psprinterfixture.h"
+#include "sampleprinter.h"
+#include "testmachine.h"
+
+namespace {
+
+using AttributeScanTest = KwRenderTest::SamplePSPrinterTest;
+
+const char* const kAttributes[] = {"*PrintFeatureMap:", "*OrderDependency:", "*OEMDataType:",  "*FeatureProperty:",
+                                   "*PPDKeywordMap:",   "*NoSuchAttribute:", "*CustomizeFlag:", "*FactoryDefault:",
+                                   "*CustomizedDefault:", "*Bitmap:",        "*Action:",        "DefaultOption"};
+
+// Every feature of the sample, plug-in, special and core ones, for attributes the description
+// has and has not: a feature passed over never answers the attribute.
+TEST_F(AttributeScanTest, FeaturesPassedOverNeverHaveTheAttribute) {
+    Kwpf::CDeviceModelMgrPS manager(printer_, helper_, Devmode(), nullptr);
+    ASSERT_TRUE(manager.IsInitialised());
+    std::vector<std::string> features;
+    ASSERT_EQ(manager.EnumFeatures(features), S_OK);
+    ASSERT_GT(features.size(), 500u);
+    size_t passedOver = 0;
+    for (const char* attribute : kAttributes) {
+        const Kwpf::CAttributeScan scan(manager, attribute);
+        for (const std::string& feature : features) {
+            if (scan.MayHave(feature.c_str())) continue;
+            ++passedOver;
+            std::string value;
+            EXPECT_FALSE(Kwpf::GetFirstFeatureAttribute(manager, feature, attribute, value)) << feature << " " << attribute;
+        }
+    }
+    // The sample's description names no PPD order and no core feature for its own features.
+    EXPECT_GT(passedOver, features.size());
+    EXPECT_FALSE(Kwpf::CAttributeScan(manager, "*OrderDependency:").DescriptionHasKeyword());
+    EXPECT_TRUE(Kwpf::CAttributeScan(manager, "*OEMDataType:").DescriptionHasKeyword());
+    EXPECT_TRUE(Kwpf::CAttributeScan(manager, "*OEMDataType:").MayHave("NoSuchFeature"));
+}
+
+// A description whose feature names a feature to carry its value: that feature is asked, and the
+// rendering side's manager carries the value over.
+TEST_F(AttributeScanTest, AFeatureMapInTheDescriptionIsStillFound) {
+    const std::u16string name = u"KW Render PS Mapped";
+    const std::u16string overlay = u"kwmf4500_scanmaptest.dxdt";
+    std::ofstream(KwPlat::MapPath(KwPlat::GetDriverFolder()) + "/kwmf4500_scanmaptest.dxdt", std::ios::binary)
+        << R"(*Feature: ScanTray
+{
+    *OEMDataType: TEMPORARY
+    *InputType: PickOne
+    *PrintFeatureMap: ScanTrayCopy
+    *Option: Off
+    *Option: On
+    *DefaultOption: Off
+}
+
+*Feature: ScanTrayCopy
+{
+    *OEMDataType: TEMPORARY
+    *InputType: PickOne
+    *Option: Off
+    *Option: On
+    *DefaultOption: Off
+}
+)";
+    KwPlat::PrinterDefinition printer;
+    printer.name = name;
+    printer.driverName = u"KW-MF4500 PS";
+    printer.dataFile = KwTest::SamplePPDPath();
+    printer.dependentFiles = KwTest::SampleDependentFiles(KwTest::kCoreSampleModel);
+    printer.dependentFiles.push_back(KwPlat::GetDriverFolder() + overlay);
+    ASSERT_TRUE(KwPlat::AddPrinter(printer));
+    std::u16string opened = name;
+    HANDLE handle = nullptr;
+    ASSERT_TRUE(OpenPrinterW(opened.data(), &handle, nullptr));
+    {
+        Kwpf::CDeviceModelMgrPS manager(handle, helper_, Devmode(), nullptr);
+        ASSERT_TRUE(manager.IsInitialised());
+        const Kwpf::CAttributeScan scan(manager, "*PrintFeatureMap:");
+        EXPECT_TRUE(scan.DescriptionHasKeyword());
+        EXPECT_TRUE(scan.MayHave("ScanTray"));
+        EXPECT_EQ(manager.SetMappedOption("ScanTray", "On"), S_OK);
+        std::string value;
+        ASSERT_EQ(manager.GetOptionString("ScanTrayCopy", value), S_OK);
+        EXPECT_EQ(value, "On");
+    }
+    ClosePrinter(handle);
+}
+
+}  // namespace
