@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "common/attributescan.h"
 #include "common/devicemodelmgrps.h"
 #include "coreprinters.h"
+#include "jobheader/attributescan.h"
 #include "model/firstattribute.h"
 #include "psprinterfixture.h"
 #include "sampleprinter.h"
@@ -26,23 +26,32 @@ const char* const kAttributes[] = {"*PrintFeatureMap:", "*OrderDependency:", "*O
                                    "*CustomizedDefault:", "*Bitmap:",        "*Action:",        "DefaultOption"};
 
 // Every feature of the sample, plug-in, special and core ones, for attributes the description
-// has and has not: a feature passed over never answers the attribute.
-TEST_F(AttributeScanTest, FeaturesPassedOverNeverHaveTheAttribute) {
+// has and has not: the pass reads what the manager answers, and a feature passed over never
+// answers the attribute.
+TEST_F(AttributeScanTest, ReadsWhatTheManagerAnswersAndPassesOverOnlyFeaturesWithout) {
     Kwpf::CDeviceModelMgrPS manager(printer_, helper_, Devmode(), nullptr);
     ASSERT_TRUE(manager.IsInitialised());
     std::vector<std::string> features;
     ASSERT_EQ(manager.EnumFeatures(features), S_OK);
     ASSERT_GT(features.size(), 500u);
     size_t passedOver = 0;
+    size_t found = 0;
     for (const char* attribute : kAttributes) {
         const Kwpf::CAttributeScan scan(manager, attribute);
         for (const std::string& feature : features) {
+            std::string expected = "expected", value = "read";
+            const bool answered = Kwpf::GetFirstFeatureAttribute(manager, feature, attribute, expected);
+            ASSERT_EQ(scan.Read(feature, value), answered) << feature << " " << attribute;
+            if (answered) {
+                EXPECT_EQ(value, expected) << feature << " " << attribute;
+                ++found;
+            }
             if (scan.MayHave(feature.c_str())) continue;
             ++passedOver;
-            std::string value;
-            EXPECT_FALSE(Kwpf::GetFirstFeatureAttribute(manager, feature, attribute, value)) << feature << " " << attribute;
+            EXPECT_FALSE(answered) << feature << " " << attribute;
         }
     }
+    EXPECT_GT(found, features.size());
     // The sample's description names no PPD order and no core feature for its own features.
     EXPECT_GT(passedOver, features.size());
     EXPECT_FALSE(Kwpf::CAttributeScan(manager, "*OrderDependency:").DescriptionHasKeyword());

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "common/attributescan.h"
 #include "description/dxdloader.h"
+#include "jobheader/attributescan.h"
 #include "model/cstresult.h"
 #include "model/firstattribute.h"
 

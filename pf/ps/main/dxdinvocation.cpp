@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "common/attributescan.h"
 #include "common/devicemodelmgrps.h"
+#include "jobheader/attributescan.h"
 #include "main/dxdinvocation.h"
 #include "model/firstattribute.h"
 

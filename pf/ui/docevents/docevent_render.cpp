@@ -12,9 +12,9 @@
 #include "description/description.h"
 #include "docevents/checkcontext.h"
 #include "docevents/docevent.h"
+#include "jobheader/attributescan.h"
 #include "jobheader/jobinfofilename.h"
 #include "pagecontent/faxcoversheet.h"
-#include "model/firstattribute.h"
 #include "model/lightsettings.h"
 
 namespace Kwpf {
@@ -69,17 +69,22 @@ INT CDocEvent::AddSettings(CRenderSendData& collector) {
 
 bool CDocEvent::BuildSettingsBlob(std::vector<BYTE>& blob) {
     blob.clear();
-    std::vector<std::string> features;
-    if (FAILED(manager_.EnumFeatures(features))) return false;
-    for (const std::string& feature : features) {
-        // The attributes are read in place, not as lists: every feature is asked at each document.
-        std::string dataType;
-        if (!GetFirstFeatureAttribute(manager_, feature, "*OEMDataType:", dataType)) continue;
+    // The names as the model holds them, and the attributes read in place, not as lists: every
+    // feature is asked at each document.
+    PCSTR* names = nullptr;
+    DWORD count = 0;
+    if (FAILED(manager_.GetFeatureArray(&names, &count))) return false;
+    const CAttributeScan dataTypes(manager_, "*OEMDataType:");
+    const CAttributeScan properties(manager_, "*FeatureProperty:");
+    std::string feature;
+    std::string dataType;
+    for (DWORD i = 0; names && i < count; ++i) {
+        feature.assign(names[i] ? names[i] : "");
+        if (!dataTypes.Read(feature, dataType)) continue;
         bool accepted = dataType == "OEMDM";
         if (!accepted && dataType == "EXTERNAL_PRINTERDATA") {
             std::string property;
-            accepted = GetFirstFeatureAttribute(manager_, feature, "*FeatureProperty:", property) &&
-                       property == "DEVICE_OPTIONS";
+            accepted = properties.Read(feature, property) && property == "DEVICE_OPTIONS";
         }
         if (!accepted) continue;
         std::string option;

@@ -1,4 +1,4 @@
-#include "common/attributescan.h"
+#include "jobheader/attributescan.h"
 
 #include <cstring>
 #include <string_view>
@@ -6,8 +6,10 @@
 
 #include "description/description.h"
 #include "description/dxdimage.h"
+#include "model/devicemodel_plugin.h"
 #include "model/devicemodelmgr.h"
 #include "model/feature.h"
+#include "model/firstattribute.h"
 
 namespace Kwpf {
 
@@ -51,16 +53,43 @@ bool HasEntryWithKeyword(CDeviceDescription_PlugIn* description, const char* key
 
 }  // namespace
 
-CAttributeScan::CAttributeScan(CDeviceModelMgr& manager, const char* keyword) : manager_(manager) {
+CAttributeScan::CAttributeScan(CDeviceModelMgr& manager, const char* keyword) : manager_(manager), keyword_(keyword) {
     if (!keyword || keyword[0] != '*' || IsAnsweredOtherwise(keyword)) return;
-    descriptionHas_ = HasEntryWithKeyword(manager.GetDeviceDescription(), keyword);
+    // The description the features of the system's own model answer from.
+    auto* model = dynamic_cast<CDeviceModel_PlugIn*>(manager.GetContainer().GetModel(kModelPlugIn));
+    description_ = model ? model->GetDescription() : nullptr;
+    if (description_) descriptionHas_ = HasEntryWithKeyword(description_, keyword);
 }
 
+namespace {
+
+// The feature when it is a plain feature of the description, which answers from its own
+// entries alone; else null.
+const CFeature_PlugIn* PlainFeature(CDeviceModelMgr& manager, PCSTR feature) {
+    const CFeature* object = feature ? manager.FindFeature(feature) : nullptr;
+    return object && typeid(*object) == typeid(CFeature_PlugIn) ? static_cast<const CFeature_PlugIn*>(object)
+                                                                  : nullptr;
+}
+
+}  // namespace
+
 bool CAttributeScan::MayHave(PCSTR feature) const {
-    if (descriptionHas_) return true;
-    const CFeature* object = feature ? manager_.FindFeature(feature) : nullptr;
-    // Only the plain features of the description are known to answer from their entries alone.
-    return !object || typeid(*object) != typeid(CFeature_PlugIn);
+    return descriptionHas_ || !PlainFeature(manager_, feature);
+}
+
+bool CAttributeScan::Read(const std::string& feature, std::string& value) const {
+    const CFeature_PlugIn* plain = description_ ? PlainFeature(manager_, feature.c_str()) : nullptr;
+    if (!plain) return GetFirstFeatureAttribute(manager_, feature, keyword_, value);
+    if (!descriptionHas_) return false;
+    const char* text = nullptr;
+    DWORD size = 0;
+    if (description_->GetChildValue(&plain->GetNode(), &text, &size, keyword_, 0) != S_OK || !text) return false;
+    // A text from the resource libraries or naming a macro takes the manager's way.
+    if (text[0] == '@' || std::strstr(text, "RESDLL.StringRes.")) {
+        return GetFirstFeatureAttribute(manager_, feature, keyword_, value);
+    }
+    value.assign(text);
+    return true;
 }
 
 }  // namespace Kwpf
