@@ -96,6 +96,24 @@ TEST_F(JobInfoTest, FaxEntryAndBlobHeaderBytes) {
     EXPECT_EQ(small[0], 0xEE);
 }
 
+// A record reset for the next document holds what a new one holds, and a text stored after the
+// reset reads back alone, whatever the member held before.
+TEST_F(JobInfoTest, ResetRecordIsANewRecord) {
+    CJobInfo job;
+    ASSERT_TRUE(job.SetStringA(Kwpf::JI_DOCUMENT_NAME, std::string(1000, 'D')));
+    ASSERT_TRUE(job.SetStringA(Kwpf::JI_PROMPT_JOAU, "secret passcode"));
+    ASSERT_TRUE(job.SetShort(Kwpf::JI_NUP, 4));
+    job.ResetDefaults();
+    CJobInfo fresh;
+    EXPECT_EQ(Blob(job), Blob(fresh));
+    for (DWORD id = 1; id <= 33; ++id) EXPECT_EQ(job.GetMemberData(id) != nullptr, fresh.GetMemberData(id) != nullptr) << id;
+    ASSERT_TRUE(job.SetStringA(Kwpf::JI_DOCUMENT_NAME, "short"));
+    EXPECT_EQ(job.GetStringA(Kwpf::JI_DOCUMENT_NAME), "short");
+    EXPECT_EQ(job.GetMemberSize(Kwpf::JI_DOCUMENT_NAME), 6u);
+    ASSERT_TRUE(fresh.SetStringA(Kwpf::JI_DOCUMENT_NAME, "short"));
+    EXPECT_EQ(Blob(job), Blob(fresh));
+}
+
 TEST_F(JobInfoTest, RoundTrip) {
     CJobInfo job;
     const LONG jobId = 42;

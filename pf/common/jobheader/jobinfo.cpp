@@ -133,6 +133,8 @@ CJobInfo::CJobInfo() {
         blockSize_ = 0;
         return;
     }
+    // No member is set yet: the descriptors say so before the first reset looks at them.
+    std::memset(block_, 0, kHeaderSize);
     ResetDefaults();
 }
 
@@ -156,7 +158,14 @@ void CJobInfo::ResetDefaults() {
     if (!block_) {
         return;
     }
-    std::memset(block_, 0, blockSize_);
+    // A member's room is read only while the member is set, and is cleared whenever it is set:
+    // only the rooms in use are cleared here (their texts may be passwords), not the whole block,
+    // most of which (the fax lines) a job never uses.
+    for (DWORD id = kJobInfoFirstMember; id <= kJobInfoLastMember; ++id) {
+        const Descriptor* d = GetDescriptor(id);
+        if ((d->set & 0xFF) == 1) std::memset(DataArea() + d->offset, 0, d->size);
+    }
+    std::memset(block_, 0, kHeaderSize);
     PutDwordLE(block_, blockSize_);
     DWORD offset = 0;
     for (DWORD id = kJobInfoFirstMember; id <= kJobInfoLastMember; ++id) {
