@@ -2,6 +2,7 @@
 // setup injection points, and again at a page start for what the page's DEVMODE changed.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/devicemodelmgrps.h"
 #include "jobheader/attributescan.h"
@@ -13,6 +14,7 @@ namespace Kwpf {
 namespace {
 
 constexpr char kOrderDependency[] = "*OrderDependency:";
+constexpr char kInputSlot[] = "dxdInputSlot";
 
 // The first token of an *OrderDependency: as a decimal number; 0 without a leading number.
 double OrderNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
@@ -151,7 +153,11 @@ const std::vector<FeatureInvocation>& DXDInvocation::CollectFeatures() {
         const CAttributeScan scan(*manager_, kOrderDependency);
         std::string feature;
         for (DWORD i = 0; names && i < count; ++i) {
-            feature.assign(names[i] ? names[i] : "");
+            const char* name = names[i] ? names[i] : "";
+            // A feature without an order is never collected (the input slot may take the manual
+            // feed's order, so it is always looked at).
+            if (!scan.MayHave(name) && std::strcmp(name, kInputSlot) != 0) continue;
+            feature.assign(name);
             AddFeature(feature, collected_, &scan);
         }
     }
