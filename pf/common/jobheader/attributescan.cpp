@@ -1,5 +1,6 @@
 #include "jobheader/attributescan.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 #include <typeinfo>
