@@ -161,6 +161,31 @@ TEST_F(FeatureValueTest, PickOneNumbersFollowValueLines) {
     EXPECT_EQ(Text(pick), "<fails>");  // no option has the number 2
 }
 
+TEST_F(FeatureValueTest, ByteArrayTextsFollowTheSlot) {
+    CFeatureOnDevmode* tag = Value("JobTag");  // BYTE(4)
+    ASSERT_NE(tag, nullptr);
+    BYTE* slot = Slot(tag);
+    EXPECT_EQ(Text(tag), "00000000");
+    // Bytes changed underneath are read as they are now.
+    slot[0] = 0xAB;
+    EXPECT_EQ(Text(tag), "ab000000");
+    // An earlier text written back gives its own bytes.
+    ASSERT_TRUE(tag->SetValueText(area_.data(), "00000000"));
+    EXPECT_EQ(slot[0], 0);
+    EXPECT_EQ(Text(tag), "00000000");
+    // The text just read, written back after the slot changed, still gives the text's bytes.
+    slot[3] = 0x01;
+    ASSERT_TRUE(tag->SetValueText(area_.data(), "00000000"));
+    EXPECT_EQ(slot[3], 0);
+    // Other spellings of a text are decoded as ever; a text that is no hexadecimal is refused.
+    ASSERT_TRUE(tag->SetValueText(area_.data(), "0A0B0C0D"));
+    EXPECT_EQ(Text(tag), "0a0b0c0d");
+    EXPECT_FALSE(tag->SetValueText(area_.data(), "0a0bzz0d"));
+    EXPECT_EQ(Text(tag), "0a0b0c0d");
+    ASSERT_TRUE(tag->SetValueText(area_.data(), "0a0b"));
+    EXPECT_EQ(Text(tag), "0a0b0000");
+}
+
 TEST_F(FeatureValueTest, NullAreaIsRefused) {
     CFeatureOnDevmode* value = Value("StartPage");
     ASSERT_NE(value, nullptr);

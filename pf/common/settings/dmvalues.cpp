@@ -180,7 +180,9 @@ const std::map<LONG, std::string>& CFeatureOnDevmode_pickOne::GetOptionNumbers()
     LONG number = 0;
     for (const DXDNODE& option : children) {
         const char* name = description_->GetNodeValue(&option);
-        const char* value = ChildValue(description_, option, "*Value:");
+        // Most options have no lines of their own to look through.
+        const char* value =
+            description_->HasChildren(&option) != 0 ? ChildValue(description_, option, "*Value:") : nullptr;
         number = value != nullptr ? static_cast<LONG>(std::strtol(value, nullptr, 10)) : number + 1;
         if (name != nullptr) options_.emplace(number, name);
     }
@@ -233,6 +235,12 @@ bool CFeatureOnDevmode_any::IsPickOne() const { return false; }
 bool CFeatureOnDevmode_any::IsEncrypted() const { return (entry_.flags & kLayoutFlagEncrypt) != 0; }
 bool CFeatureOnDevmode_any::IsByteArray() const { return GetType() == kTypeByte && entry_.count > 1; }
 
+const std::vector<BYTE>* CFeatureOnDevmode_any::GetBytesOfHexText(std::string_view text) const {
+    // hexBytes_ always fills the whole slot, as a decoded text of that length would.
+    if (hexBytes_.empty() || hexBytes_.size() != GetSize() || text != hexText_) return nullptr;
+    return &hexBytes_;
+}
+
 const char* CFeatureOnDevmode_any::Keep(const std::string& text) { return texts_.insert(text).first->c_str(); }
 
 bool CFeatureOnDevmode_any::GetValueText(const BYTE* area, const char** text) {
@@ -275,7 +283,10 @@ bool CFeatureOnDevmode_any::GetValueText(const BYTE* area, const char** text) {
         if (entry_.count > 1) {
             std::vector<BYTE> bytes(GetSize());
             if (!ReadBytes(area, bytes.data(), static_cast<DWORD>(bytes.size()))) return false;
-            hexText_ = BytesToHexA(bytes.data(), bytes.size());
+            if (bytes != hexBytes_ || hexBytes_.empty()) {
+                hexText_ = BytesToHexA(bytes.data(), bytes.size());
+                hexBytes_.swap(bytes);
+            }
             *text = hexText_.c_str();
             return true;
         }
@@ -331,6 +342,9 @@ bool CFeatureOnDevmode_any::SetValueText(BYTE* area, const char* text) {
         return SetUnsigned(area, std::strcmp(text, "False") == 0 ? 0 : 1);
     case kTypeByte:
         if (entry_.count > 1) {
+            if (const std::vector<BYTE>* known = GetBytesOfHexText(text)) {
+                return WriteBytes(area, known->data(), static_cast<DWORD>(known->size()));
+            }
             std::vector<BYTE> bytes(GetSize(), 0);
             DWORD size = static_cast<DWORD>(bytes.size());
             if (HexToBytesA(text, bytes.data(), &size) != S_OK) return false;

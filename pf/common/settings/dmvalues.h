@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "description/description.h"
 
@@ -152,11 +154,19 @@ public:
     bool IsEncrypted() const override;
     bool IsByteArray() const override;
 
+    // The bytes of a byte array's hexadecimal text when `text` is the last one this object
+    // handed out, else null; the text then need not be decoded again.
+    const std::vector<BYTE>* GetBytesOfHexText(std::string_view text) const;
+
 private:
     const char* Keep(const std::string& text);
 
     std::set<std::string> texts_;
     std::string hexText_;
+    // The bytes hexText_ was made of (empty before the first read of a byte array). The two
+    // change only together, so a slot read again with the same bytes hands out the same text
+    // without converting it again, and that text written back needs no decoding.
+    std::vector<BYTE> hexBytes_;
 };
 
 }  // namespace Kwpf
