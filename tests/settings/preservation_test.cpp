@@ -123,12 +123,13 @@ TEST_F(StoreBaseTest, ValuesAreFoundByTheirWholeName) {
     }
     // Names that share their first bytes with a feature, or that a feature's name begins, find
     // nothing.
-    size_t shared = 0;
+    size_t shared = 0, sharedLong = 0;
     for (size_t i = 1; i < values.size(); ++i) {
         const std::string a(values[i - 1].first), b(values[i].first);
         if (a.size() < 8 || b.size() < 8 || a.compare(0, 8, b, 0, 8) != 0) continue;
         ++shared;
-        for (const std::string& other : {a.substr(0, 8), a + "X", a.substr(0, a.size() - 1)}) {
+        if (a.size() >= 16 && b.size() >= 16 && a.compare(0, 16, b, 0, 16) == 0) ++sharedLong;
+        for (const std::string& other : {a.substr(0, 8), a.substr(0, 16), a + "X", a.substr(0, a.size() - 1)}) {
             if (other == b || other == a) continue;
             const bool known =
                 std::any_of(values.begin(), values.end(), [&](const auto& row) { return row.first == other; });
@@ -136,6 +137,7 @@ TEST_F(StoreBaseTest, ValuesAreFoundByTheirWholeName) {
         }
     }
     EXPECT_GT(shared, 10u);  // the sample has many names that start alike
+    EXPECT_GT(sharedLong, 0u);
     EXPECT_EQ(store.FindFeatureValue(""), nullptr);
 }
 

@@ -106,13 +106,12 @@ DWORD LayoutEnd(const std::vector<LayoutEntry>& entries) {
 
 bool gStoresPostScriptCore = false;
 
-// The first eight bytes of a name as one big-endian number, zero-padded: two names whose
-// numbers differ compare as their numbers do.
-uint64_t NameKey(std::string_view name) {
-    unsigned char bytes[8] = {};
+NameKeyValue NameKey(std::string_view name) {
+    unsigned char bytes[16] = {};
     if (!name.empty()) std::memcpy(bytes, name.data(), std::min<size_t>(name.size(), sizeof(bytes)));
-    uint64_t key = 0;
-    for (const unsigned char byte : bytes) key = (key << 8) | byte;
+    NameKeyValue key{0, 0};
+    for (size_t i = 0; i < 8; ++i) key.first = (key.first << 8) | bytes[i];
+    for (size_t i = 8; i < 16; ++i) key.second = (key.second << 8) | bytes[i];
     return key;
 }
 
@@ -268,9 +267,9 @@ std::unique_ptr<CFeatureOnDevmode> CPreservation::MakeValueObject(CDeviceDescrip
 
 void CPreservation::CreateFeatureValues(const LayoutEntry* entries, DWORD count) {
     if (entries == nullptr || description_ == nullptr) return;
-    // Sorted as small rows; the names are looked at only where the first eight bytes agree.
+    // Sorted as small rows; the names are looked at only where the first sixteen bytes agree.
     struct Row {
-        uint64_t key;
+        NameKeyValue key;
         DWORD entry;
     };
     std::vector<std::string_view> names(count);
@@ -338,7 +337,7 @@ void CPreservation::SortFeatureValues() {
         return values_[a].first < values_[b].first;
     });
     FeatureValues values;
-    std::vector<uint64_t> keys;
+    std::vector<NameKeyValue> keys;
     values.reserve(order.size());
     keys.reserve(order.size());
     for (size_t i : order) {
@@ -350,9 +349,15 @@ void CPreservation::SortFeatureValues() {
 }
 
 size_t CPreservation::FindRow(std::string_view name) const {
-    const uint64_t key = NameKey(name);
-    size_t row = static_cast<size_t>(std::lower_bound(nameKeys_.begin(), nameKeys_.end(), key) - nameKeys_.begin());
-    // Names that share their first eight bytes (a few at a time) are told apart by the rest.
+    const NameKeyValue key = NameKey(name);
+    // Most names differ in their first eight bytes: those are searched first, the next eight
+    // only among the names that share them.
+    auto at = std::lower_bound(nameKeys_.begin(), nameKeys_.end(), key.first,
+                               [](const NameKeyValue& a, uint64_t b) { return a.first < b; });
+    if (at == nameKeys_.end() || at->first != key.first) return values_.size();
+    if (at + 1 != nameKeys_.end() && (at + 1)->first == key.first) at = std::lower_bound(at, nameKeys_.end(), key);
+    size_t row = static_cast<size_t>(at - nameKeys_.begin());
+    // Names that share their first sixteen bytes (a few at a time) are told apart by the rest.
     for (; row < nameKeys_.size() && nameKeys_[row] == key; ++row) {
         const int order = values_[row].first.compare(name);
         if (order == 0) return row;

@@ -97,6 +97,10 @@ bool IsDriverDocPropFile(const std::u16string& path);
 // Makes a new empty document-properties file in the temporary folder; empty on failure.
 std::u16string CreateDriverDocPropFile();
 
+// The first sixteen bytes of a feature name as two big-endian numbers, zero-padded: two names
+// whose numbers differ compare as their numbers do.
+using NameKeyValue = std::pair<uint64_t, uint64_t>;
+
 class CPreservation {
 public:
     CPreservation();
@@ -257,9 +261,9 @@ private:
     bool knownCacheIdCurrent_ = false;
     HANDLE knownCacheIdPrinter_ = nullptr;
     DWORD knownCacheIdValue_ = 0;
-    // The first eight bytes of each row's name as one big-endian number (zero-padded), in the
-    // rows' order: a search compares these and reads a name only where they are equal.
-    std::vector<uint64_t> nameKeys_;
+    // The first sixteen bytes of each row's name as two big-endian numbers (zero-padded), in
+    // the rows' order: a search compares these and reads a name only where they are equal.
+    std::vector<NameKeyValue> nameKeys_;
     // The memory of the value objects of values_, made together when the layout is bound.
     std::vector<std::unique_ptr<unsigned char[]>> valueBlocks_;
 };
