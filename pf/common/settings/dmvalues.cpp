@@ -176,6 +176,7 @@ const std::map<LONG, std::string>& CFeatureOnDevmode_pickOne::GetOptionNumbers()
     if (description_ == nullptr) return options_;
     DXDNODE node{nullptr, entry_.node};
     std::vector<DXDNODE> children;
+    children.reserve(16);  // room for most features' options at once
     if (description_->FindChildren(&node, "*Option:", children) != S_OK) return options_;
     LONG number = 0;
     for (const DXDNODE& option : children) {
@@ -184,7 +185,8 @@ const std::map<LONG, std::string>& CFeatureOnDevmode_pickOne::GetOptionNumbers()
         const char* value =
             description_->HasChildren(&option) != 0 ? ChildValue(description_, option, "*Value:") : nullptr;
         number = value != nullptr ? static_cast<LONG>(std::strtol(value, nullptr, 10)) : number + 1;
-        if (name != nullptr) options_.emplace(number, name);
+        // Numbers mostly rise option by option: the end is where most go.
+        if (name != nullptr) options_.emplace_hint(options_.end(), number, name);
     }
     return options_;
 }

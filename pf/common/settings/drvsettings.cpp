@@ -372,7 +372,7 @@ void CPrinterDriverSettings::CopyProperty(int from, const char* value, int to) {
     if (!stores_[from] || !stores_[to] || FAILED(stores_[from]->GetValue(nullptr, value, text))) {
         return;
     }
-    stores_[to]->SetProperty(Utf8ToWString(value), Utf8ToWString(text));
+    stores_[to]->SetProperty(StoreTextToWide(value), StoreTextToWide(text));
 }
 
 bool CPrinterDriverSettings::Save(HANDLE printer, DWORD kind) {
