@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/strutil.h"
 #include "settings/dmstores.h"
 #include "storefixture.h"
 
@@ -184,6 +185,21 @@ TEST_F(FeatureValueTest, ByteArrayTextsFollowTheSlot) {
     EXPECT_EQ(Text(tag), "0a0b0c0d");
     ASSERT_TRUE(tag->SetValueText(area_.data(), "0a0b"));
     EXPECT_EQ(Text(tag), "0a0b0000");
+}
+
+TEST(StoreTextTest, ConversionsGiveWhatThePlatformsDo) {
+    // Plain ASCII, empty, accented and CJK texts, a text with a NUL inside, and a lone
+    // surrogate that does not convert.
+    const std::string texts[] = {"PaperSize_Tray1", "",      "Caf\xC3\xA9", "\xE5\x8D\xB0\xE5\x88\xB7",
+                                 std::string("ab\0cd", 5), "x\x7F"};
+    for (const std::string& text : texts) {
+        EXPECT_EQ(Kwpf::StoreTextToWide(text), Kwpf::Utf8ToWString(text)) << text;
+    }
+    const std::u16string wides[] = {u"PaperSize_Tray1",           u"",         u"Caf\u00E9", u"\u5370\u5237",
+                                    std::u16string(u"ab\0cd", 5), u"x\u007F", std::u16string(1, char16_t(0xD800))};
+    for (const std::u16string& wide : wides) {
+        EXPECT_EQ(Kwpf::StoreTextToUtf8(wide), Kwpf::WStringToUtf8(wide)) << Kwpf::WStringToUtf8(wide);
+    }
 }
 
 TEST_F(FeatureValueTest, NullAreaIsRefused) {

@@ -28,6 +28,24 @@ const char* ChildValue(CDeviceDescription_PlugIn* description, const DXDNODE& no
 
 }  // namespace
 
+std::u16string StoreTextToWide(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return Utf8ToWString(std::string(text));
+    }
+    return std::u16string(text.begin(), text.end());
+}
+
+std::string StoreTextToUtf8(std::u16string_view text) {
+    text = text.substr(0, text.find(u'\0'));
+    std::string narrow(text.size(), '\0');
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] >= 0x80) return WStringToUtf8(std::u16string(text));
+        narrow[i] = static_cast<char>(text[i]);
+    }
+    return narrow;
+}
+
 // ---------------------------------------------------------------------------------------------
 // CFeatureOnDevmode
 
@@ -308,7 +326,7 @@ bool CFeatureOnDevmode_any::GetValueText(const BYTE* area, const char** text) {
         if (!ReadString(area, buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(WCHAR)))) return false;
         buffer.back() = 0;
         std::u16string wide(buffer.data());
-        std::string utf8 = WStringToUtf8(wide);
+        std::string utf8 = StoreTextToUtf8(wide);
         if (utf8.empty() && !wide.empty()) return false;
         *text = Keep(utf8);
         return true;
@@ -362,7 +380,7 @@ bool CFeatureOnDevmode_any::SetValueText(BYTE* area, const char* text) {
     }
     case kTypeStr: {
         if (entry_.count == 0) return false;
-        std::u16string wide = Utf8ToWString(text);
+        std::u16string wide = StoreTextToWide(text);
         if (wide.empty() && *text != '\0') return false;
         size_t keep = wide.size();
         if (keep > entry_.count - 1u) {

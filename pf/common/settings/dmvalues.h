@@ -14,6 +14,13 @@
 
 namespace Kwpf {
 
+// UTF-8 to UTF-16 and back for the names and texts of the stores and value objects, each
+// ending at its first NUL as with Utf8ToWString and WStringToUtf8, whose results they give.
+// Plain ASCII, as feature names and most values are, is widened or narrowed in place rather
+// than through the platform's conversion.
+std::u16string StoreTextToWide(std::string_view text);
+std::string StoreTextToUtf8(std::u16string_view text);
+
 // Type codes of the flags byte (bits 0-5) of a layout entry.
 enum LayoutTypeCode : BYTE {
     kTypeChar = 0,

@@ -144,24 +144,6 @@ bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix) 
 
 }  // namespace
 
-std::u16string StoreTextToWide(std::string_view text) {
-    text = text.substr(0, text.find('\0'));
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return Utf8ToWString(std::string(text));
-    }
-    return std::u16string(text.begin(), text.end());
-}
-
-std::string StoreTextToUtf8(std::u16string_view text) {
-    text = text.substr(0, text.find(u'\0'));
-    std::string narrow(text.size(), '\0');
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] >= 0x80) return WStringToUtf8(std::u16string(text));
-        narrow[i] = static_cast<char>(text[i]);
-    }
-    return narrow;
-}
-
 const StoreKindWords& GetStoreKindWords(int kind) {
     static const StoreKindWords kNone = {nullptr, nullptr, nullptr};
     if (kind < 0 || kind >= kStoreKindCount) return kNone;

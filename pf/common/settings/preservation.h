@@ -82,13 +82,6 @@ public:
 void SetStoresPostScriptCore(bool postScript);
 bool IsStoresPostScriptCore();
 
-// UTF-8 to UTF-16 and back for the stores' names and texts, each ending at its first NUL as
-// with Utf8ToWString and WStringToUtf8, whose results they give. Plain ASCII, as feature names
-// and most values are, is widened or narrowed in place rather than through the platform's
-// conversion.
-std::u16string StoreTextToWide(std::string_view text);
-std::string StoreTextToUtf8(std::u16string_view text);
-
 // True when `path` names a document-properties file that this driver made: a file directly in
 // the user's temporary folder whose name starts with "kw" (the prefix of the driver's
 // temporary files). Any other path, taken from a DEVMODE that came with a document, is never
