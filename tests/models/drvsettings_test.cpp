@@ -240,7 +240,9 @@ const char kDescription[] =
     "*Feature: MustColor\n{\n    *OEMDataType: OEMDM_MUST\n    *InputType: PickOne\n"
     "    *Option: Color\n    *Option: Mono\n    *DefaultOption: Color\n}\n"
     "*Feature: TempMode\n{\n    *OEMDataType: TEMPORARY\n    *InputType: PickOne\n"
-    "    *Option: Fast\n    *Option: Fine\n    *DefaultOption: Fine\n}\n";
+    "    *Option: Fast\n    *Option: Fine\n    *DefaultOption: Fine\n}\n"
+    "*Feature: NonDevBlob\n{\n    *OEMDataType: OEMDM\n    *DataType: BYTE(6)\n"
+    "    *DefaultOption: \"\"\n}\n";
 
 class SettingsOverStoresTest : public KwTest::MachineTest {
 protected:
@@ -274,6 +276,16 @@ protected:
         const DWORD header[3] = {part, Kwpf::kPrivateDevmodeSignature, 0x69010000};
         std::memcpy(buffer.data() + sizeof(DEVMODEW) + core, header, sizeof(header));
         return buffer;
+    }
+
+    // "FeatureDataCache_ID" as stored; 0 when it is missing or has another size.
+    DWORD StoredMark() {
+        std::vector<BYTE> id;
+        DWORD stored = 0;
+        if (Kwpf::GetPrinterDataBinary(printer_, u"", u"FeatureDataCache_ID", id) && id.size() == 4) {
+            std::memcpy(&stored, id.data(), 4);
+        }
+        return stored;
     }
 
     HANDLE printer_ = nullptr;
@@ -345,6 +357,68 @@ TEST_F(SettingsOverStoresTest, BindingRenewsTheLayoutMarkOnce) {
         CPrinterDriverSettings settings(description_, printer_, nullptr);
     }
     EXPECT_FALSE(Kwpf::GetPrinterDataBinary(printer_, u"", u"FeatureDataCache_ID_Check", check));
+}
+
+TEST_F(SettingsOverStoresTest, StoredLayoutsServeOnlyWhileTheMarkHolds) {
+    const DWORD hash = description_->GetSourceHash();
+    {
+        CPrinterDriverSettings settings(description_, printer_, nullptr);
+        EXPECT_NE(settings.GetStore(Kwpf::kStoreKindTemp)->FindFeatureValue("TempMode"), nullptr);
+    }
+    // The mark holds: the stored layout is what the store gets, here one without features.
+    const BYTE emptyLayout[8] = {0, 0, 0, 0, 1, 0, 8, 0};
+    ASSERT_TRUE(Kwpf::SetPrinterDataBinaryBuffer(printer_, u"", u"FeatureDataCache_Temp", emptyLayout, 8));
+    {
+        CPrinterDriverSettings settings(description_, printer_, nullptr);
+        EXPECT_EQ(settings.GetStore(Kwpf::kStoreKindTemp)->FindFeatureValue("TempMode"), nullptr);
+    }
+    // Another mark: every layout is built and stored again, and the mark renewed.
+    const DWORD other = hash + 1;
+    ASSERT_TRUE(Kwpf::SetPrinterDataBinaryBuffer(printer_, u"", u"FeatureDataCache_ID", &other, 4));
+    CPrinterDriverSettings settings(description_, printer_, nullptr);
+    Kwpf::CPreservation* temp = settings.GetStore(Kwpf::kStoreKindTemp);
+    EXPECT_NE(temp->FindFeatureValue("TempMode"), nullptr);
+    std::vector<BYTE> layout;
+    ASSERT_TRUE(Kwpf::GetPrinterDataBinary(printer_, u"", u"FeatureDataCache_Temp", layout));
+    EXPECT_EQ(layout.size(), 8u + sizeof(Kwpf::LayoutEntry));
+    EXPECT_EQ(StoredMark(), hash);
+
+    // A store bound again later reads the mark as it is then.
+    ASSERT_TRUE(Kwpf::SetPrinterDataBinaryBuffer(printer_, u"", u"FeatureDataCache_Temp", emptyLayout, 8));
+    ASSERT_TRUE(Kwpf::SetPrinterDataBinaryBuffer(printer_, u"", u"FeatureDataCache_ID", &other, 4));
+    ASSERT_TRUE(temp->Bind(description_, printer_, "TEMPORARY", nullptr, nullptr, false));
+    EXPECT_NE(temp->FindFeatureValue("TempMode"), nullptr);
+}
+
+TEST_F(SettingsOverStoresTest, BinarySettingsOfAStoreFollowItsArea) {
+    CPrinterDriverSettings settings(description_, printer_, nullptr);
+    BYTE out[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    DWORD size = sizeof(out);
+    ASSERT_EQ(settings.GetBinarySetting("NonDevBlob", out, &size), S_OK);
+    const BYTE zeros[6] = {};
+    EXPECT_EQ(std::memcmp(out, zeros, 6), 0);
+
+    const BYTE bytes[6] = {0x10, 0x20, 0x30, 0x40, 0x50, 0xFF};
+    ASSERT_EQ(settings.SetBinarySetting("NonDevBlob", bytes, 6), S_OK);
+    ASSERT_EQ(settings.GetBinarySetting("NonDevBlob", out, &size), S_OK);
+    EXPECT_EQ(std::memcmp(out, bytes, 6), 0);
+
+    // The store's area changed underneath is what the next read gives.
+    Kwpf::CPreservation* nonDev = settings.GetStore(Kwpf::kStoreKindNonDev);
+    Kwpf::CFeatureOnDevmode* blob = nonDev->FindFeatureValue("NonDevBlob");
+    ASSERT_NE(blob, nullptr);
+    nonDev->GetArea()[blob->GetOffset() + 2] = 0x99;
+    ASSERT_EQ(settings.GetBinarySetting("NonDevBlob", out, &size), S_OK);
+    EXPECT_EQ(out[2], 0x99);
+    EXPECT_EQ(out[5], 0xFF);
+
+    // A buffer too small learns the size; none at all is refused.
+    BYTE small[2] = {};
+    size = sizeof(small);
+    EXPECT_EQ(settings.GetBinarySetting("NonDevBlob", small, &size), E_OUTOFMEMORY);
+    EXPECT_EQ(size, 6u);
+    EXPECT_EQ(settings.GetBinarySetting("NonDevBlob", nullptr, &size), E_INVALIDARG);
+    EXPECT_EQ(settings.GetBinarySetting("NonDevBlob", out, nullptr), E_INVALIDARG);
 }
 
 TEST_F(SettingsOverStoresTest, BindsEveryStoreWithItsWordsAndArea) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/strutil.h"
 #include "settings/dmstores.h"
 #include "storefixture.h"
 
@@ -159,6 +160,46 @@ TEST_F(FeatureValueTest, PickOneNumbersFollowValueLines) {
     EXPECT_EQ(raw, 10u);
     ASSERT_TRUE(pick->SetUnsigned(area_.data(), 2));
     EXPECT_EQ(Text(pick), "<fails>");  // no option has the number 2
+}
+
+TEST_F(FeatureValueTest, ByteArrayTextsFollowTheSlot) {
+    CFeatureOnDevmode* tag = Value("JobTag");  // BYTE(4)
+    ASSERT_NE(tag, nullptr);
+    BYTE* slot = Slot(tag);
+    EXPECT_EQ(Text(tag), "00000000");
+    // Bytes changed underneath are read as they are now.
+    slot[0] = 0xAB;
+    EXPECT_EQ(Text(tag), "ab000000");
+    // An earlier text written back gives its own bytes.
+    ASSERT_TRUE(tag->SetValueText(area_.data(), "00000000"));
+    EXPECT_EQ(slot[0], 0);
+    EXPECT_EQ(Text(tag), "00000000");
+    // The text just read, written back after the slot changed, still gives the text's bytes.
+    slot[3] = 0x01;
+    ASSERT_TRUE(tag->SetValueText(area_.data(), "00000000"));
+    EXPECT_EQ(slot[3], 0);
+    // Other spellings of a text are decoded as ever; a text that is no hexadecimal is refused.
+    ASSERT_TRUE(tag->SetValueText(area_.data(), "0A0B0C0D"));
+    EXPECT_EQ(Text(tag), "0a0b0c0d");
+    EXPECT_FALSE(tag->SetValueText(area_.data(), "0a0bzz0d"));
+    EXPECT_EQ(Text(tag), "0a0b0c0d");
+    ASSERT_TRUE(tag->SetValueText(area_.data(), "0a0b"));
+    EXPECT_EQ(Text(tag), "0a0b0000");
+}
+
+TEST(StoreTextTest, ConversionsGiveWhatThePlatformsDo) {
+    // Plain ASCII, empty, accented and CJK texts, a text with a NUL inside, and a lone
+    // surrogate that does not convert.
+    const std::string texts[] = {"PaperSize_Tray1", "",      "Caf\xC3\xA9", "\xE5\x8D\xB0\xE5\x88\xB7",
+                                 std::string("ab\0cd", 5), "x\x7F"};
+    for (const std::string& text : texts) {
+        EXPECT_EQ(Kwpf::StoreTextToWide(text), Kwpf::Utf8ToWString(text)) << text;
+    }
+    const std::u16string wides[] = {u"PaperSize_Tray1",           u"",         u"Caf\u00E9", u"\u5370\u5237",
+                                    std::u16string(u"ab\0cd", 5), u"x\u007F", std::u16string(1, char16_t(0xD800))};
+    for (const std::u16string& wide : wides) {
+        EXPECT_EQ(Kwpf::StoreTextToUtf8(wide), Kwpf::WStringToUtf8(wide)) << Kwpf::WStringToUtf8(wide);
+    }
 }
 
 TEST_F(FeatureValueTest, NullAreaIsRefused) {

@@ -2,6 +2,7 @@
 // the document-properties file and masked binary values.
 #include "settings/preservation.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -104,6 +105,75 @@ TEST_F(StoreBaseTest, DevmodeLayoutIsSortedByDMOrderAndPacked) {
         EXPECT_EQ(value->GetSize(), s.bytes) << s.feature;
         EXPECT_EQ(value->GetEntry().flags, s.flags) << s.feature;
     }
+}
+
+TEST_F(StoreBaseTest, ValuesAreFoundByTheirWholeName) {
+    Kwpf::CPreservation_Temp store;
+    std::vector<BYTE> area;
+    ASSERT_TRUE(BindStore(store, Kwpf::kStoreKindTemp, area));
+    const auto& values = store.GetFeatureValues();
+    ASSERT_GT(values.size(), 100u);
+    // Every name finds its own value object, and the table is ordered by name, byte by byte.
+    for (size_t i = 0; i < values.size(); ++i) {
+        const std::string name(values[i].first);
+        EXPECT_EQ(store.FindFeatureValue(name.c_str()), values[i].second) << name;
+        if (i > 0) {
+            EXPECT_LT(std::string(values[i - 1].first), name);
+        }
+    }
+    // Names that share their first bytes with a feature, or that a feature's name begins, find
+    // nothing.
+    size_t shared = 0, sharedLong = 0;
+    for (size_t i = 1; i < values.size(); ++i) {
+        const std::string a(values[i - 1].first), b(values[i].first);
+        if (a.size() < 8 || b.size() < 8 || a.compare(0, 8, b, 0, 8) != 0) continue;
+        ++shared;
+        if (a.size() >= 16 && b.size() >= 16 && a.compare(0, 16, b, 0, 16) == 0) ++sharedLong;
+        for (const std::string& other : {a.substr(0, 8), a.substr(0, 16), a + "X", a.substr(0, a.size() - 1)}) {
+            if (other == b || other == a) continue;
+            const bool known =
+                std::any_of(values.begin(), values.end(), [&](const auto& row) { return row.first == other; });
+            EXPECT_EQ(store.FindFeatureValue(other.c_str()) != nullptr, known) << other;
+        }
+    }
+    EXPECT_GT(shared, 10u);  // the sample has many names that start alike
+    EXPECT_GT(sharedLong, 0u);
+    EXPECT_EQ(store.FindFeatureValue(""), nullptr);
+}
+
+TEST_F(StoreBaseTest, AFeatureNamedTwiceKeepsItsFirstValueObject) {
+    Kwpf::CPreservation_NonDev store;
+    std::vector<BYTE> area;
+    ASSERT_TRUE(BindStore(store, Kwpf::kStoreKindNonDev, area));
+    Kwpf::CFeatureOnDevmode* header = store.FindFeatureValue("HeaderText");
+    ASSERT_NE(header, nullptr);
+    const size_t before = store.GetFeatureValues().size();
+
+    // Entries added later: one for a name the store has, one (twice) for a feature it had not.
+    Kwpf::DXDNODE feature;
+    ASSERT_EQ(description_->FindChildByValue(nullptr, &feature, "*Feature:", "PDLKind"), S_OK);
+    Kwpf::LayoutEntry again = header->GetEntry();
+    again.offset = 7;
+    Kwpf::LayoutEntry first;
+    first.node = feature.index;
+    first.count = 1;
+    first.offset = 3;
+    first.unitSize = 4;
+    first.flags = Kwpf::kTypeDword;
+    Kwpf::LayoutEntry second = first;
+    second.offset = 11;
+    const Kwpf::LayoutEntry added[] = {again, first, second};
+    store.CreateFeatureValues(added, 3);
+
+    EXPECT_EQ(store.FindFeatureValue("HeaderText"), header);
+    EXPECT_EQ(header->GetOffset(), store.FindFeatureValue("HeaderText")->GetOffset());
+    Kwpf::CFeatureOnDevmode* pdl = store.FindFeatureValue("PDLKind");
+    ASSERT_NE(pdl, nullptr);
+    EXPECT_EQ(pdl->GetOffset(), 3u);
+    const auto& values = store.GetFeatureValues();
+    ASSERT_EQ(values.size(), before + 1);
+    for (size_t i = 1; i < values.size(); ++i) EXPECT_LT(values[i - 1].first, values[i].first);
+    for (const auto& row : values) EXPECT_EQ(store.FindFeatureValue(std::string(row.first).c_str()), row.second);
 }
 
 TEST_F(StoreBaseTest, EncryptedFeaturesAreMarkedInTheLayout) {

@@ -57,7 +57,7 @@ bool IsMailNotifyFamily(CDeviceDescription_PlugIn* description) {
 }
 
 bool ToUtf8(const std::u16string& wide, std::string& text) {
-    text = WStringToUtf8(wide);
+    text = StoreTextToUtf8(wide);
     return true;
 }
 
@@ -67,7 +67,7 @@ template <class Read>
 bool LoadWideValue(const char* name, std::string& text, Read read) {
     if (name == nullptr) return false;
     std::u16string wide;
-    return read(Utf8ToWString(name), wide) && ToUtf8(wide, text);
+    return read(StoreTextToWide(name), wide) && ToUtf8(wide, text);
 }
 
 }  // namespace
@@ -99,7 +99,7 @@ bool CPreservation_Devmode::LoadValue(int code, const char* name, std::string& t
     std::u16string section;
     if (!SavedSettingSection(*this, section)) return false;
     std::u16string wide;
-    if (!ReadUserValueOrDefault(section, Utf8ToWString(name), wide)) return false;
+    if (!ReadUserValueOrDefault(section, StoreTextToWide(name), wide)) return false;
     return ToUtf8(wide, text);
 }
 
@@ -118,7 +118,7 @@ CPreservation_NonDev::~CPreservation_NonDev() = default;
 
 bool CPreservation_NonDev::Bind(CDeviceDescription_PlugIn* description, HANDLE printer, const char* oemDataType,
                                 const char* featureType, const char* featureProperty, bool writeCache) {
-    if (description != nullptr && !IsFeatureDataCacheIdCurrent(printer, description->GetSourceHash())) {
+    if (description != nullptr && !IsCacheIdCurrent(printer, description->GetSourceHash())) {
         printer_ = printer;
         MigrateSpecialPagesSummary(printer);
         // The older text form goes only once its bytes are safely in the binary value (or it
@@ -313,9 +313,9 @@ bool CPreservation_UserInfo_UserOnly::LoadValue(int code, const char* name, std:
     std::u16string wide;
     bool ok = false;
     if (code == kStorePerUser) {
-        ok = ReadUserValue(kUserInfo, Utf8ToWString(name), wide);
+        ok = ReadUserValue(kUserInfo, StoreTextToWide(name), wide);
     } else if (code == kStoreDefaults) {
-        ok = GetDefaultValue(Utf8ToWString(name), wide);
+        ok = GetDefaultValue(StoreTextToWide(name), wide);
     } else {
         return false;
     }
@@ -330,7 +330,7 @@ bool CPreservation_Temp::SaveValue(int code, const char*, const char*) { return 
 bool CPreservation_Temp::LoadValue(int code, const char* name, std::string& text) {
     if (code != kStoreNothing || name == nullptr) return false;
     std::u16string wide;
-    if (!GetDefaultValue(Utf8ToWString(name), wide)) return false;
+    if (!GetDefaultValue(StoreTextToWide(name), wide)) return false;
     return ToUtf8(wide, text);
 }
 
@@ -344,7 +344,7 @@ CPreservation_PrinterData_PS::~CPreservation_PrinterData_PS() = default;
 bool CPreservation_PrinterData_PS::Bind(CDeviceDescription_PlugIn* description, HANDLE printer,
                                         const char* oemDataType, const char* featureType,
                                         const char* featureProperty, bool writeCache) {
-    if (description != nullptr && !IsFeatureDataCacheIdCurrent(printer, description->GetSourceHash())) {
+    if (description != nullptr && !IsCacheIdCurrent(printer, description->GetSourceHash())) {
         printer_ = printer;
         // The older values are deleted only once what they hold is carried over, so that a
         // package that could not be read is still there for a later attempt.
@@ -498,7 +498,7 @@ void CPreservation_PrinterData_PS::SetStates(int state) {
         return;
     }
     for (const auto& [name, value] : GetFeatureValues()) {
-        value->SetState(CDevicePortal::IsAccountSetting(Utf8ToWString(std::string(name))) ? kValueNotLoaded : state);
+        value->SetState(CDevicePortal::IsAccountSetting(StoreTextToWide(name)) ? kValueNotLoaded : state);
     }
 }
 

@@ -28,6 +28,24 @@ const char* ChildValue(CDeviceDescription_PlugIn* description, const DXDNODE& no
 
 }  // namespace
 
+std::u16string StoreTextToWide(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return Utf8ToWString(std::string(text));
+    }
+    return std::u16string(text.begin(), text.end());
+}
+
+std::string StoreTextToUtf8(std::u16string_view text) {
+    text = text.substr(0, text.find(u'\0'));
+    std::string narrow(text.size(), '\0');
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] >= 0x80) return WStringToUtf8(std::u16string(text));
+        narrow[i] = static_cast<char>(text[i]);
+    }
+    return narrow;
+}
+
 // ---------------------------------------------------------------------------------------------
 // CFeatureOnDevmode
 
@@ -176,13 +194,17 @@ const std::map<LONG, std::string>& CFeatureOnDevmode_pickOne::GetOptionNumbers()
     if (description_ == nullptr) return options_;
     DXDNODE node{nullptr, entry_.node};
     std::vector<DXDNODE> children;
+    children.reserve(16);  // room for most features' options at once
     if (description_->FindChildren(&node, "*Option:", children) != S_OK) return options_;
     LONG number = 0;
     for (const DXDNODE& option : children) {
         const char* name = description_->GetNodeValue(&option);
-        const char* value = ChildValue(description_, option, "*Value:");
+        // Most options have no lines of their own to look through.
+        const char* value =
+            description_->HasChildren(&option) != 0 ? ChildValue(description_, option, "*Value:") : nullptr;
         number = value != nullptr ? static_cast<LONG>(std::strtol(value, nullptr, 10)) : number + 1;
-        if (name != nullptr) options_.emplace(number, name);
+        // Numbers mostly rise option by option: the end is where most go.
+        if (name != nullptr) options_.emplace_hint(options_.end(), number, name);
     }
     return options_;
 }
@@ -233,6 +255,12 @@ bool CFeatureOnDevmode_any::IsPickOne() const { return false; }
 bool CFeatureOnDevmode_any::IsEncrypted() const { return (entry_.flags & kLayoutFlagEncrypt) != 0; }
 bool CFeatureOnDevmode_any::IsByteArray() const { return GetType() == kTypeByte && entry_.count > 1; }
 
+const std::vector<BYTE>* CFeatureOnDevmode_any::GetBytesOfHexText(std::string_view text) const {
+    // hexBytes_ always fills the whole slot, as a decoded text of that length would.
+    if (hexBytes_.empty() || hexBytes_.size() != GetSize() || text != hexText_) return nullptr;
+    return &hexBytes_;
+}
+
 const char* CFeatureOnDevmode_any::Keep(const std::string& text) { return texts_.insert(text).first->c_str(); }
 
 bool CFeatureOnDevmode_any::GetValueText(const BYTE* area, const char** text) {
@@ -275,7 +303,10 @@ bool CFeatureOnDevmode_any::GetValueText(const BYTE* area, const char** text) {
         if (entry_.count > 1) {
             std::vector<BYTE> bytes(GetSize());
             if (!ReadBytes(area, bytes.data(), static_cast<DWORD>(bytes.size()))) return false;
-            hexText_ = BytesToHexA(bytes.data(), bytes.size());
+            if (bytes != hexBytes_ || hexBytes_.empty()) {
+                hexText_ = BytesToHexA(bytes.data(), bytes.size());
+                hexBytes_.swap(bytes);
+            }
             *text = hexText_.c_str();
             return true;
         }
@@ -295,7 +326,7 @@ bool CFeatureOnDevmode_any::GetValueText(const BYTE* area, const char** text) {
         if (!ReadString(area, buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(WCHAR)))) return false;
         buffer.back() = 0;
         std::u16string wide(buffer.data());
-        std::string utf8 = WStringToUtf8(wide);
+        std::string utf8 = StoreTextToUtf8(wide);
         if (utf8.empty() && !wide.empty()) return false;
         *text = Keep(utf8);
         return true;
@@ -331,6 +362,9 @@ bool CFeatureOnDevmode_any::SetValueText(BYTE* area, const char* text) {
         return SetUnsigned(area, std::strcmp(text, "False") == 0 ? 0 : 1);
     case kTypeByte:
         if (entry_.count > 1) {
+            if (const std::vector<BYTE>* known = GetBytesOfHexText(text)) {
+                return WriteBytes(area, known->data(), static_cast<DWORD>(known->size()));
+            }
             std::vector<BYTE> bytes(GetSize(), 0);
             DWORD size = static_cast<DWORD>(bytes.size());
             if (HexToBytesA(text, bytes.data(), &size) != S_OK) return false;
@@ -346,7 +380,7 @@ bool CFeatureOnDevmode_any::SetValueText(BYTE* area, const char* text) {
     }
     case kTypeStr: {
         if (entry_.count == 0) return false;
-        std::u16string wide = Utf8ToWString(text);
+        std::u16string wide = StoreTextToWide(text);
         if (wide.empty() && *text != '\0') return false;
         size_t keep = wide.size();
         if (keep > entry_.count - 1u) {

@@ -7,10 +7,19 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "description/description.h"
 
 namespace Kwpf {
+
+// UTF-8 to UTF-16 and back for the names and texts of the stores and value objects, each
+// ending at its first NUL as with Utf8ToWString and WStringToUtf8, whose results they give.
+// Plain ASCII, as feature names and most values are, is widened or narrowed in place rather
+// than through the platform's conversion.
+std::u16string StoreTextToWide(std::string_view text);
+std::string StoreTextToUtf8(std::u16string_view text);
 
 // Type codes of the flags byte (bits 0-5) of a layout entry.
 enum LayoutTypeCode : BYTE {
@@ -152,11 +161,19 @@ public:
     bool IsEncrypted() const override;
     bool IsByteArray() const override;
 
+    // The bytes of a byte array's hexadecimal text when `text` is the last one this object
+    // handed out, else null; the text then need not be decoded again.
+    const std::vector<BYTE>* GetBytesOfHexText(std::string_view text) const;
+
 private:
     const char* Keep(const std::string& text);
 
     std::set<std::string> texts_;
     std::string hexText_;
+    // The bytes hexText_ was made of (empty before the first read of a byte array). The two
+    // change only together, so a slot read again with the same bytes hands out the same text
+    // without converting it again, and that text written back needs no decoding.
+    std::vector<BYTE> hexBytes_;
 };
 
 }  // namespace Kwpf

@@ -81,6 +81,20 @@ bool SkipsSave(DWORD kind, const CPreservation& store) {
     return kind == kPrintTimeKind && HasOnlyUnchangedValues(store);
 }
 
+// Gives a store what the settings object read of "FeatureDataCache_ID" while it is bound.
+class KnownCacheIdScope {
+public:
+    KnownCacheIdScope(CPreservation& store, HANDLE printer, DWORD id, bool current) : store_(store) {
+        store_.SetKnownCacheId(printer, id, current);
+    }
+    KnownCacheIdScope(const KnownCacheIdScope&) = delete;
+    KnownCacheIdScope& operator=(const KnownCacheIdScope&) = delete;
+    ~KnownCacheIdScope() { store_.ClearKnownCacheId(); }
+
+private:
+    CPreservation& store_;
+};
+
 // Stores in the order they are created.
 constexpr int kCreationOrder[CPrinterDriverSettings::kStoreCount] = {6, 0, 5, 1, 2, 3, 4, 7, 8};
 
@@ -155,13 +169,21 @@ CPreservation* CPrinterDriverSettings::GetStore(int index) const {
 }
 
 void CPrinterDriverSettings::BindStores(CDeviceDescription_PlugIn* description, HANDLE printer) {
+    // "FeatureDataCache_ID" is read once for all the stores: only the end of this binding
+    // writes it.
+    const DWORD hash = description->GetSourceHash();
+    CFeatureDataCache cache;
+    bool current = cache.IsIdCurrent(printer, hash);
     for (int index = 0; index < kStoreCount; ++index) {
         CPreservation* store = stores_[index];
         if (!store) {
             continue;
         }
         const StoreKindWords& words = GetStoreKindWords(index);
-        store->Bind(description, printer, words.oemDataType, words.featureType, words.featureProperty, true);
+        {
+            const KnownCacheIdScope known(*store, printer, hash, current);
+            store->Bind(description, printer, words.oemDataType, words.featureType, words.featureProperty, true);
+        }
         if (index == kStoreKindDevmode) {
             continue;  // its area is the caller's DEVMODE
         }
@@ -174,9 +196,6 @@ void CPrinterDriverSettings::BindStores(CDeviceDescription_PlugIn* description, 
 
     // The mark that the stored layouts belong to this description, written after every store
     // has written its layout.
-    const DWORD hash = description->GetSourceHash();
-    CFeatureDataCache cache;
-    bool current = cache.IsIdCurrent(printer, hash);
     if (!current) {
         BYTE bytes[4];
         for (int i = 0; i < 4; ++i) {
@@ -299,7 +318,22 @@ HRESULT CPrinterDriverSettings::GetBinarySetting(const char* name, BYTE* buffer,
     for (CPreservation* store : stores_) {
         std::string text;
         if (store && SUCCEEDED(store->GetValue(nullptr, name, text))) {
-            return HexToBytesA(text, buffer, size);
+            // The text a byte array just handed out is its bytes, which are copied rather than
+            // decoded, with the answers HexToBytesA would give.
+            const auto* value = dynamic_cast<const CFeatureOnDevmode_any*>(store->FindFeatureValue(name));
+            const std::vector<BYTE>* bytes = value ? value->GetBytesOfHexText(text) : nullptr;
+            if (!bytes || !size) {
+                return HexToBytesA(text, buffer, size);
+            }
+            if (bytes->size() > *size) {
+                *size = static_cast<DWORD>(bytes->size());
+                return E_OUTOFMEMORY;
+            }
+            if (!buffer) {
+                return E_INVALIDARG;
+            }
+            std::memcpy(buffer, bytes->data(), bytes->size());
+            return S_OK;
         }
     }
     return E_FAIL;
@@ -338,7 +372,7 @@ void CPrinterDriverSettings::CopyProperty(int from, const char* value, int to) {
     if (!stores_[from] || !stores_[to] || FAILED(stores_[from]->GetValue(nullptr, value, text))) {
         return;
     }
-    stores_[to]->SetProperty(Utf8ToWString(value), Utf8ToWString(text));
+    stores_[to]->SetProperty(StoreTextToWide(value), StoreTextToWide(text));
 }
 
 bool CPrinterDriverSettings::Save(HANDLE printer, DWORD kind) {

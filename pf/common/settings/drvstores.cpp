@@ -114,7 +114,7 @@ bool CPreservation_UserDriverSettings::Bind(CDeviceDescription_PlugIn* descripti
     if (!description) return false;
     printer_ = printer;
     const DWORD id = description->GetSourceHash();
-    if (!IsFeatureDataCacheIdCurrent(printer, id)) {
+    if (!IsCacheIdCurrent(printer, id)) {
         // Printer data were written under another description. Their older values are removed
         // only when the stored data are complete and what they hold has been carried over.
         if (IsFeatureDataCacheIdConfirmed(printer) &&
@@ -371,7 +371,7 @@ bool CPreservation_UserDriverSettings::SaveValue(int /*code*/, const char* /*nam
 
 bool CPreservation_UserDriverSettings::LoadValue(int code, const char* name, std::string& text) {
     if (!name) return false;
-    const std::u16string wide = Utf8ToWString(name);
+    const std::u16string wide = StoreTextToWide(name);
     std::u16string value;
     bool ok = false;
     switch (code) {
@@ -380,7 +380,7 @@ bool CPreservation_UserDriverSettings::LoadValue(int code, const char* name, std
     case kStoreDefaults: ok = GetDefaultValue(wide, value); break;
     default: return false;
     }
-    if (ok) text = WStringToUtf8(value);
+    if (ok) text = StoreTextToUtf8(value);
     return ok;
 }
 

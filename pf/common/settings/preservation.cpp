@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "base/files.h"
 #include "base/printerdata.h"
@@ -105,6 +106,25 @@ DWORD LayoutEnd(const std::vector<LayoutEntry>& entries) {
 
 bool gStoresPostScriptCore = false;
 
+NameKeyValue NameKey(std::string_view name) {
+    unsigned char bytes[16] = {};
+    if (!name.empty()) std::memcpy(bytes, name.data(), std::min<size_t>(name.size(), sizeof(bytes)));
+    NameKeyValue key{0, 0};
+    for (size_t i = 0; i < 8; ++i) key.first = (key.first << 8) | bytes[i];
+    for (size_t i = 8; i < 16; ++i) key.second = (key.second << 8) | bytes[i];
+    return key;
+}
+
+// The bytes a value object of the entry takes in a block of value objects.
+constexpr size_t kValueObjectAlign =
+    std::max(alignof(CFeatureOnDevmode_pickOne), alignof(CFeatureOnDevmode_any));
+static_assert(kValueObjectAlign <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "blocks are aligned for every value object");
+size_t ValueObjectSlot(const LayoutEntry& entry) {
+    const size_t size = (entry.flags & kLayoutFlagPickOne) ? sizeof(CFeatureOnDevmode_pickOne)
+                                                           : sizeof(CFeatureOnDevmode_any);
+    return (size + kValueObjectAlign - 1) / kValueObjectAlign * kValueObjectAlign;
+}
+
 std::u16string TempFolder() {
     WCHAR buffer[MAX_PATH + 1] = {};
     DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
@@ -178,7 +198,7 @@ bool CPreservation::Bind(CDeviceDescription_PlugIn* description, HANDLE printer,
                          const char* featureType, const char* featureProperty, bool writeCache) {
     if (description == nullptr) return false;
     // A new layout replaces the old one completely; offsets start from 0 again.
-    values_.clear();
+    ClearFeatureValues();
     description_ = description;
     dataSize_ = 0;
     printer_ = printer;
@@ -187,7 +207,8 @@ bool CPreservation::Bind(CDeviceDescription_PlugIn* description, HANDLE printer,
     DWORD id = description->GetSourceHash();
     if (cacheName != nullptr) {
         DWORD size = 0;
-        std::unique_ptr<BYTE[]> stored = GetPrinterDataIfCacheCurrent(printer, cacheName, size, id);
+        std::unique_ptr<BYTE[]> stored =
+            IsCacheIdCurrent(printer, id) ? GetPrinterDataAlloc(printer, cacheName, size) : nullptr;
         std::vector<LayoutEntry> entries;
         if (stored && ParseHeaderLayout(stored.get(), size, entries)) {
             CreateFeatureValues(entries.data(), static_cast<DWORD>(entries.size()));
@@ -208,6 +229,18 @@ bool CPreservation::Bind(CDeviceDescription_PlugIn* description, HANDLE printer,
     return true;
 }
 
+void CPreservation::SetKnownCacheId(HANDLE printer, DWORD id, bool current) {
+    knownCacheId_ = true;
+    knownCacheIdPrinter_ = printer;
+    knownCacheIdValue_ = id;
+    knownCacheIdCurrent_ = current;
+}
+
+bool CPreservation::IsCacheIdCurrent(HANDLE printer, DWORD id) const {
+    if (knownCacheId_ && printer == knownCacheIdPrinter_ && id == knownCacheIdValue_) return knownCacheIdCurrent_;
+    return IsFeatureDataCacheIdCurrent(printer, id);
+}
+
 std::unique_ptr<CFeatureOnDevmode> CPreservation::MakeValueObject(CDeviceDescription_PlugIn* description,
                                                                   const LayoutEntry& entry) {
     if (entry.flags & kLayoutFlagPickOne) return std::make_unique<CFeatureOnDevmode_pickOne>(description, entry);
@@ -216,14 +249,110 @@ std::unique_ptr<CFeatureOnDevmode> CPreservation::MakeValueObject(CDeviceDescrip
 
 void CPreservation::CreateFeatureValues(const LayoutEntry* entries, DWORD count) {
     if (entries == nullptr || description_ == nullptr) return;
+    // Sorted as small rows; the names are looked at only where the first sixteen bytes agree.
+    struct Row {
+        NameKeyValue key;
+        DWORD entry;
+    };
+    std::vector<std::string_view> names(count);
+    std::vector<Row> rows;
+    rows.reserve(count);
     for (DWORD i = 0; i < count; ++i) {
         const char* name = description_->GetValueAt(entries[i].node);
         if (name == nullptr || *name == '\0') continue;
-        // One search of the table for both the check and the insertion.
-        const auto at = values_.lower_bound(std::string_view(name));
-        if (at != values_.end() && at->first == name) continue;
-        values_.emplace_hint(at, std::string_view(name), MakeValueObject(description_, entries[i]));
+        names[i] = name;
+        if (!values_.empty() && FindRow(names[i]) != values_.size()) continue;  // the first object stays
+        rows.push_back({NameKey(names[i]), i});
     }
+    if (rows.empty()) return;
+    // By name, and of the entries with one name the first, which alone gets a value object.
+    std::sort(rows.begin(), rows.end(), [&names](const Row& a, const Row& b) {
+        if (a.key != b.key) return a.key < b.key;
+        const int order = names[a.entry].compare(names[b.entry]);
+        return order != 0 ? order < 0 : a.entry < b.entry;
+    });
+    rows.erase(std::unique(rows.begin(), rows.end(),
+                           [&names](const Row& a, const Row& b) {
+                               return a.key == b.key && names[a.entry] == names[b.entry];
+                           }),
+               rows.end());
+
+    // The objects share a few blocks rather than take one allocation each. A block stays well
+    // below the sizes that the C library hands to the system of their own, whose release
+    // would cost more than the objects' allocations did.
+    constexpr size_t kBlockBytes = 32 * 1024;
+    size_t bytes = 0;
+    for (const Row& row : rows) bytes += ValueObjectSlot(entries[row.entry]);
+    const bool merge = !values_.empty();
+    values_.reserve(values_.size() + rows.size());
+    nameKeys_.reserve(values_.size() + rows.size());
+    unsigned char* at = nullptr;
+    size_t room = 0;
+    for (const Row& row : rows) {
+        const LayoutEntry& entry = entries[row.entry];
+        const size_t slot = ValueObjectSlot(entry);
+        if (slot > room) {
+            room = std::min(bytes, kBlockBytes);
+            valueBlocks_.emplace_back(new unsigned char[room]);
+            at = valueBlocks_.back().get();
+        }
+        CFeatureOnDevmode* value = nullptr;
+        if (entry.flags & kLayoutFlagPickOne) {
+            value = new (at) CFeatureOnDevmode_pickOne(description_, entry);
+        } else {
+            value = new (at) CFeatureOnDevmode_any(description_, entry);
+        }
+        at += slot;
+        room -= slot;
+        bytes -= slot;
+        values_.emplace_back(names[row.entry], value);
+        nameKeys_.push_back(row.key);
+    }
+    if (merge) SortFeatureValues();
+}
+
+void CPreservation::SortFeatureValues() {
+    std::vector<size_t> order(values_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+        if (nameKeys_[a] != nameKeys_[b]) return nameKeys_[a] < nameKeys_[b];
+        return values_[a].first < values_[b].first;
+    });
+    FeatureValues values;
+    std::vector<NameKeyValue> keys;
+    values.reserve(order.size());
+    keys.reserve(order.size());
+    for (size_t i : order) {
+        values.push_back(values_[i]);
+        keys.push_back(nameKeys_[i]);
+    }
+    values_.swap(values);
+    nameKeys_.swap(keys);
+}
+
+size_t CPreservation::FindRow(std::string_view name) const {
+    const NameKeyValue key = NameKey(name);
+    // Most names differ in their first eight bytes: those are searched first, the next eight
+    // only among the names that share them.
+    auto at = std::lower_bound(nameKeys_.begin(), nameKeys_.end(), key.first,
+                               [](const NameKeyValue& a, uint64_t b) { return a.first < b; });
+    if (at == nameKeys_.end() || at->first != key.first) return values_.size();
+    if (at + 1 != nameKeys_.end() && (at + 1)->first == key.first) at = std::lower_bound(at, nameKeys_.end(), key);
+    size_t row = static_cast<size_t>(at - nameKeys_.begin());
+    // Names that share their first sixteen bytes (a few at a time) are told apart by the rest.
+    for (; row < nameKeys_.size() && nameKeys_[row] == key; ++row) {
+        const int order = values_[row].first.compare(name);
+        if (order == 0) return row;
+        if (order > 0) break;
+    }
+    return values_.size();
+}
+
+void CPreservation::ClearFeatureValues() {
+    for (auto& row : values_) row.second->~CFeatureOnDevmode();
+    values_.clear();
+    nameKeys_.clear();
+    valueBlocks_.clear();
 }
 
 void CPreservation::WriteKeywordCache(HANDLE, const LayoutEntry*, DWORD) {}
@@ -388,7 +517,7 @@ void CPreservation::ApplyMode(int code) {
 }
 
 bool CPreservation::Release() {
-    values_.clear();
+    ClearFeatureValues();
     oldValues_.clear();
     bool held = description_ != nullptr;
     description_ = nullptr;
@@ -412,8 +541,8 @@ bool CPreservation::AttachBuffer(BYTE* area, DWORD size) {
 
 CFeatureOnDevmode* CPreservation::FindFeatureValue(const char* name) {
     if (name == nullptr) return nullptr;
-    auto it = values_.find(name);
-    return it == values_.end() ? nullptr : it->second.get();
+    const size_t row = FindRow(name);
+    return row == values_.size() ? nullptr : values_[row].second;
 }
 
 HRESULT CPreservation::SetValue(BYTE* area, const char* name, const char* text) {
@@ -567,11 +696,11 @@ bool CPreservation::ReadPrinterDataValue(const std::u16string& section, const st
 }
 
 bool CPreservation::GetDefaultValue(const std::u16string& name, std::u16string& text) {
-    CFeatureOnDevmode* value = FindFeatureValue(WStringToUtf8(name).c_str());
+    CFeatureOnDevmode* value = FindFeatureValue(StoreTextToUtf8(name).c_str());
     if (value == nullptr) return false;
     std::string defaultText;
     value->GetDefaultText(defaultText);
-    text = Utf8ToWString(defaultText);
+    text = StoreTextToWide(defaultText);
     sourceMarker_ = 0;
     readDefault_ = true;
     return true;
@@ -670,7 +799,7 @@ bool CPreservation::LoadFeatureValue(int code, const char* name, CFeatureOnDevmo
 
 void CPreservation::ApplyValues(std::map<std::u16string, std::u16string>& values) {
     for (const auto& [name, value] : values_) {
-        std::u16string wideName = Utf8ToWString(std::string(name));
+        std::u16string wideName = StoreTextToWide(name);
         std::u16string text;
         auto it = values.find(wideName);
         const bool stored = it != values.end();
@@ -681,7 +810,7 @@ void CPreservation::ApplyValues(std::map<std::u16string, std::u16string>& values
         }
         std::string utf8 = WStringToUtf8(text);
         if (value->IsEncrypted() && stored) utf8 = UnscrambleFromBase64(utf8);
-        WriteValue(nullptr, value.get(), utf8.c_str());
+        WriteValue(nullptr, value, utf8.c_str());
     }
     values.clear();
 }
@@ -698,7 +827,7 @@ bool CPreservation::GetProperty(const std::u16string& name, std::u16string& text
 }
 
 bool CPreservation::IsPlainDocPropValue(const std::u16string& name) {
-    CFeatureOnDevmode* value = FindFeatureValue(WStringToUtf8(name).c_str());
+    CFeatureOnDevmode* value = FindFeatureValue(StoreTextToUtf8(name).c_str());
     return value != nullptr && !value->IsPickOne() && value->IsByteArray();
 }
 

@@ -6,10 +6,12 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "description/ddattribute.h"
@@ -87,6 +89,10 @@ bool IsStoresPostScriptCore();
 bool IsDriverDocPropFile(const std::u16string& path);
 // Makes a new empty document-properties file in the temporary folder; empty on failure.
 std::u16string CreateDriverDocPropFile();
+
+// The first sixteen bytes of a feature name as two big-endian numbers, zero-padded: two names
+// whose numbers differ compare as their numbers do.
+using NameKeyValue = std::pair<uint64_t, uint64_t>;
 
 class CPreservation {
 public:
@@ -183,15 +189,22 @@ public:
     // array, already hexadecimal).
     bool IsPlainDocPropValue(const std::u16string& name);
 
+    // What the settings object read of "FeatureDataCache_ID" for this printer and description
+    // before it binds its stores, so that each Bind need not read it again. Only the settings
+    // object writes that value, after every store is bound; it clears what it set here then.
+    void SetKnownCacheId(HANDLE printer, DWORD id, bool current);
+    void ClearKnownCacheId() { knownCacheId_ = false; }
+
     HANDLE GetPrinter() const { return printer_; }
     CDeviceDescription_PlugIn* GetDescription() const { return description_; }
     BYTE* GetArea() const { return area_; }
     DWORD GetAreaSize() const { return areaSize_; }
     int GetLastCode() const { return lastCode_; }
-    // Feature name -> its value. A name views the description's text (NUL-terminated), which
-    // lives as long as the bound description; the table is emptied whenever the description
-    // is bound anew. Ordered as names compare, as a table keyed by std::string would be.
-    using FeatureValues = std::map<std::string_view, std::unique_ptr<CFeatureOnDevmode>, std::less<>>;
+    // Feature name -> its value, one row per name, ordered as names compare (byte by byte, as
+    // a table keyed by std::string would be). A name views the description's text
+    // (NUL-terminated), which lives as long as the bound description; the value objects are
+    // owned by the store. The table is emptied whenever the description is bound anew.
+    using FeatureValues = std::vector<std::pair<std::string_view, CFeatureOnDevmode*>>;
     const FeatureValues& GetFeatureValues() const { return values_; }
     const std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>>& GetOldFeatureValues() const
     {
@@ -199,6 +212,8 @@ public:
     }
 
 protected:
+    // True when "FeatureDataCache_ID" holds `id` (what SetKnownCacheId gave, else read).
+    bool IsCacheIdCurrent(HANDLE printer, DWORD id) const;
     static std::unique_ptr<CFeatureOnDevmode> MakeValueObject(CDeviceDescription_PlugIn* description,
                                                               const LayoutEntry& entry);
     // Counts a write that the store tried and that failed; Save reports it.
@@ -228,7 +243,22 @@ protected:
     int operationKind_ = 10;
 
 private:
+    // The row of `name` in values_, or values_.size().
+    size_t FindRow(std::string_view name) const;
+    // Orders values_ (and nameKeys_) by name again after rows were added to a filled table.
+    void SortFeatureValues();
+    void ClearFeatureValues();
+
     int writeFailures_ = 0;
+    bool knownCacheId_ = false;
+    bool knownCacheIdCurrent_ = false;
+    HANDLE knownCacheIdPrinter_ = nullptr;
+    DWORD knownCacheIdValue_ = 0;
+    // The first sixteen bytes of each row's name as two big-endian numbers (zero-padded), in
+    // the rows' order: a search compares these and reads a name only where they are equal.
+    std::vector<NameKeyValue> nameKeys_;
+    // The memory of the value objects of values_, made together when the layout is bound.
+    std::vector<std::unique_ptr<unsigned char[]>> valueBlocks_;
 };
 
 // Sorts DEVMODE-store entries by the text of their "*DMOrder:" lines, byte by byte as unsigned
