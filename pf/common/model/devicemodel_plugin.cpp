@@ -213,7 +213,7 @@ HRESULT CDeviceModel_PlugIn::GetNodeAttribute(const DXDNODE* feature, PCSTR attr
         if (Is(attribute, "DefaultOption")) {
             return GetDefaultOption(feature, type, data, size);
         }
-    } else if (Is(attribute, "*Bitmap:") || Is(attribute, "*Bitmap2:")) {
+    } else if (attribute[1] == 'B' && (Is(attribute, "*Bitmap:") || Is(attribute, "*Bitmap2:"))) {
         return GetFeatureBitmap(feature, attribute, type, data, size);
     }
     return GetKeywordValueA(feature, attribute, type, data, size);
