@@ -374,12 +374,12 @@ bool CDeviceModelMgr::BuildFeatures() {
     };
 
     std::vector<std::string> mapped;
-    // Plug-in nodes that get a feature, with the core feature each maps onto (empty: none).
+    // Plug-in nodes that get a feature, with the core name their making is handed (a FeatureSlot's
+    // mapName: the name goes into mapNames_ when it is one).
     struct Kept {
         DXDNODE node;
         PCSTR name;
-        std::string coreName;
-        bool handed;  // coreName is what the feature's own reading would give
+        int mapName;
     };
     std::vector<Kept> kept;
     kept.reserve(nodes.size());
@@ -403,12 +403,15 @@ bool CDeviceModelMgr::BuildFeatures() {
         }
         // The feature takes the name as its own reading would give it: none after a failed
         // read, the text of an 8-bit text answer; any other answer it reads for itself.
-        const bool handed = FAILED(hr) || (hr == S_OK && data && type == kAttrAscii);
-        if (FAILED(hr)) {
-            coreName.clear();
+        int mapName = kNotHanded;
+        if (FAILED(hr) || coreName.empty()) {
+            mapName = FAILED(hr) || (hr == S_OK && data && type == kAttrAscii) ? kHandedNone : kNotHanded;
+        } else if (hr == S_OK && type == kAttrAscii) {
+            mapName = static_cast<int>(mapNames_.size());
+            mapNames_.push_back(std::move(coreName));
         }
         featureNames_.push_back(name);
-        kept.push_back(Kept{node, name, std::move(coreName), handed});
+        kept.push_back(Kept{node, name, mapName});
     }
 
     firstCoreIndex_ = static_cast<DWORD>(featureNames_.size());
@@ -436,22 +439,18 @@ bool CDeviceModelMgr::BuildFeatures() {
 
     // The table is sized once for every feature it can hold (the public and system ones are few).
     ReserveSlots(kept.size() + coreNames_.size() + 64);
-    for (Kept& feature : kept) {
+    for (const Kept& feature : kept) {
         const FeatureClassChoice choice = ChooseFeatureClass(feature.name, gpd);
         if (std::strcmp(choice.className, "CFeature_PlugIn") == 0) {
             // Made at its first use, handed then the name read here.
-            FeatureSlot slot{feature.name, std::strlen(feature.name), nullptr, feature.node, kNotHanded, true,
-                             choice.needOptionUpdate};
-            if (feature.handed) {
-                slot.mapName = feature.coreName.empty() ? kHandedNone : static_cast<int>(mapNames_.size());
-            }
-            if (AddSlot(slot) && slot.mapName >= 0) {
-                mapNames_.push_back(std::move(feature.coreName));
-            }
+            AddSlot(FeatureSlot{feature.name, std::strlen(feature.name), nullptr, feature.node, feature.mapName, true,
+                                choice.needOptionUpdate});
             continue;
         }
-        if (feature.handed) {
-            container_.HandMapName(feature.node.index, std::move(feature.coreName));
+        if (feature.mapName != kNotHanded) {
+            container_.HandMapName(feature.node.index, feature.mapName >= 0
+                                                           ? std::move(mapNames_[static_cast<size_t>(feature.mapName)])
+                                                           : std::string());
         }
         CFeature* made = MakePlugInFeature(choice.className, this, &container_, feature.name, &feature.node,
                                            choice.needOptionUpdate);
