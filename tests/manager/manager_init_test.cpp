@@ -394,3 +394,71 @@ TEST_F(ManagerFixture, DescriptionMarksDecideTheCustomisation) {
 }
 
 }  // namespace
+
+namespace {
+
+struct AttributeAnswer {
+    HRESULT hr = E_FAIL;
+    DWORD type = 0;
+    std::string bytes;
+};
+
+AttributeAnswer ReadAttribute(CDeviceModelMgr& manager, const std::string& feature, const char* attribute) {
+    AttributeAnswer answer;
+    const BYTE* data = nullptr;
+    DWORD size = 0;
+    answer.hr = manager.GetFeatureAttribute(feature.c_str(), attribute, &answer.type, &data, &size);
+    if (data) {
+        answer.bytes.assign(reinterpret_cast<const char*>(data), size);
+    }
+    return answer;
+}
+
+}  // namespace
+
+// Most features are asked nothing in a job but one attribute, which a manager answers before it
+// has used the feature: those answers are the ones the feature gives once it is in use, over a
+// plain and over a customised driver, for the description's keywords and the manager's own.
+TEST_F(ManagerFixture, FeatureAttributesReadTheSameBeforeAndAfterTheFeatureIsUsed) {
+    HANDLE customised = InstallCustomizedPrinter(u"KW Custom A");
+    ASSERT_NE(customised, nullptr);
+    const char* const attributes[] = {"*OEMDataType:",     "*PrintFeatureMap:",   "*PPDKeywordMap:",
+                                      "*FeatureProperty:", "*OrderDependency:",   "*CustomizeFlag:",
+                                      "*CustomizedDefault:", "*FactoryDefault:",  "*DefaultOption:",
+                                      "DefaultOption",     "DisplayName",         "NeedOptionUpdate",
+                                      "*Bitmap:",          "*NoSuchAttribute:"};
+    for (HANDLE printer : {printer_, customised}) {
+        CDeviceModelMgr fresh;
+        CDeviceModelMgr used;
+        ASSERT_EQ(InitPS(fresh, printer), S_OK);
+        ASSERT_EQ(InitPS(used, printer), S_OK);
+        int answered = 0;
+        for (const std::string& feature : Features(used)) {
+            used.FindFeature(feature.c_str());
+            for (const char* attribute : attributes) {
+                const AttributeAnswer before = ReadAttribute(fresh, feature, attribute);
+                const AttributeAnswer after = ReadAttribute(used, feature, attribute);
+                EXPECT_EQ(before.hr, after.hr) << feature << " " << attribute;
+                EXPECT_EQ(before.type, after.type) << feature << " " << attribute;
+                EXPECT_EQ(before.bytes, after.bytes) << feature << " " << attribute;
+                answered += before.hr == S_OK ? 1 : 0;
+            }
+        }
+        EXPECT_GT(answered, 1000);
+        // The customised default of a feature the manager has not used yet.
+        if (printer == customised) {
+            EXPECT_EQ(ReadAttribute(fresh, "SortMode", "*CustomizeFlag:").bytes, std::string("DefaultOption", 14));
+        }
+    }
+}
+
+// The administrator's default is put back on every customised feature after a load, also on
+// the features nothing has asked for since the manager was made.
+TEST_F(ManagerFixture, LoadPutsBackCustomisedDefaultsOfFeaturesNotYetUsed) {
+    HANDLE customised = InstallCustomizedPrinter(u"KW Custom U");
+    ASSERT_NE(customised, nullptr);
+    CDeviceModelMgr manager;
+    ASSERT_EQ(InitPS(manager, customised), S_OK);
+    manager.LoadSettings(customised, 0, false, false);
+    EXPECT_EQ(Option(manager, "SortMode"), "Group");
+}

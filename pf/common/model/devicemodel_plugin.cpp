@@ -213,7 +213,7 @@ HRESULT CDeviceModel_PlugIn::GetNodeAttribute(const DXDNODE* feature, PCSTR attr
         if (Is(attribute, "DefaultOption")) {
             return GetDefaultOption(feature, type, data, size);
         }
-    } else if (Is(attribute, "*Bitmap:") || Is(attribute, "*Bitmap2:")) {
+    } else if (attribute[1] == 'B' && (Is(attribute, "*Bitmap:") || Is(attribute, "*Bitmap2:"))) {
         return GetFeatureBitmap(feature, attribute, type, data, size);
     }
     return GetKeywordValueA(feature, attribute, type, data, size);
@@ -752,11 +752,14 @@ HRESULT CDeviceModel_PlugIn::GetKeywordValueA(const DXDNODE* node, PCSTR keyword
     if (hr != S_OK) {
         return hr;
     }
-    // Most values are plain text, answered in place without a copy.
-    if (!std::strstr(value, "RESDLL.StringRes.")) {
+    // Most values are plain text, answered in place without a copy; a text shorter than the
+    // reference's mark cannot hold it.
+    static constexpr char kStringMark[] = "RESDLL.StringRes.";
+    const size_t length = std::strlen(value);
+    if (length < sizeof(kStringMark) - 1 || !std::strstr(value, kStringMark)) {
         SetType(type, kAttrAscii);
         *data = reinterpret_cast<const BYTE*>(value);
-        *size = static_cast<DWORD>(std::strlen(value) + 1);
+        *size = static_cast<DWORD>(length + 1);
         return S_OK;
     }
     const std::string raw(value);

@@ -1,6 +1,8 @@
 // Device model manager: construction, setters, initialisation and the feature table.
 #include "model/devicemodelmgr.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -79,7 +81,20 @@ FeatureClassChoice ChooseFeatureClass(std::string_view name, bool coreIsGpd) {
     if (name == "TrueTypeFont" && coreIsGpd) {
         return {"CFeature_TrueTypeFont", false};
     }
-    // The rows by name, made once: nearly every name is in none of them.
+    // Nearly every name is in none of the rows: the lengths of the rows' names by first letter
+    // tell most of them apart before the table is asked.
+    static const std::array<uint64_t, 128> kLengthsByFirst = [] {
+        std::array<uint64_t, 128> lengths{};
+        for (const ClassRow& row : kClassRows) {
+            lengths[static_cast<unsigned char>(row.name[0]) & 127] |= uint64_t{1} << (row.name.size() & 63);
+        }
+        return lengths;
+    }();
+    const unsigned char first = name.empty() ? 0 : static_cast<unsigned char>(name[0]);
+    if (first >= 128 || name.size() >= 64 || !(kLengthsByFirst[first] & (uint64_t{1} << name.size()))) {
+        return {"CFeature_PlugIn", false};
+    }
+    // The rows by name, made once.
     static const std::unordered_map<std::string_view, const ClassRow*> kRowsByName = [] {
         std::unordered_map<std::string_view, const ClassRow*> rows;
         for (const ClassRow& row : kClassRows) {
@@ -97,10 +112,11 @@ FeatureClassChoice ChooseFeatureClass(std::string_view name, bool coreIsGpd) {
 CDeviceModelMgr::CDeviceModelMgr() = default;
 
 CDeviceModelMgr::~CDeviceModelMgr() {
-    for (auto& entry : features_) {
-        delete entry.second;
+    for (FeatureSlot& slot : slots_) {
+        delete slot.feature;
     }
-    features_.clear();
+    slots_.clear();
+    index_.clear();
     if (cstHandler_) {
         delete cstHandler_;
         cstHandler_ = nullptr;
@@ -156,12 +172,100 @@ void CDeviceModelMgr::GetPublicPaperSize(SHORT* paperSize, DWORD* paperSizeFlag)
     }
 }
 
-CFeature* CDeviceModelMgr::FindFeature(PCSTR feature) const {
-    if (!feature) {
+CFeature* CDeviceModelMgr::FindFeature(PCSTR feature) {
+    FeatureSlot* slot = feature ? FindSlot(feature) : nullptr;
+    return slot ? FeatureOf(*slot) : nullptr;
+}
+
+CDeviceModelMgr::FeatureSlot* CDeviceModelMgr::FindSlot(std::string_view name) {
+    if (index_.empty()) {
         return nullptr;
     }
-    auto it = features_.find(std::string_view(feature));
-    return it == features_.end() ? nullptr : it->second;
+    const size_t mask = index_.size() - 1;
+    for (size_t place = std::hash<std::string_view>{}(name) & mask;; place = (place + 1) & mask) {
+        const uint32_t entry = index_[place];
+        if (entry == 0) {
+            return nullptr;
+        }
+        FeatureSlot& slot = slots_[entry - 1];
+        if (slot.length == name.size() && std::memcmp(slot.name, name.data(), name.size()) == 0) {
+            return &slot;
+        }
+    }
+}
+
+void CDeviceModelMgr::ReserveSlots(size_t count) {
+    slots_.reserve(count);
+    size_t places = 64;
+    while (places < count * 2) {
+        places *= 2;
+    }
+    if (places > index_.size()) {
+        Reindex(places);
+    }
+}
+
+void CDeviceModelMgr::Reindex(size_t places) {
+    index_.assign(places, 0);
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        size_t place = std::hash<std::string_view>{}(std::string_view(slots_[i].name, slots_[i].length)) & (places - 1);
+        while (index_[place] != 0) {
+            place = (place + 1) & (places - 1);
+        }
+        index_[place] = static_cast<uint32_t>(i + 1);
+    }
+}
+
+bool CDeviceModelMgr::AddSlot(const FeatureSlot& slot) {
+    if ((slots_.size() + 1) * 2 > index_.size()) {
+        Reindex(index_.empty() ? 64 : index_.size() * 2);
+    }
+    const size_t mask = index_.size() - 1;
+    for (size_t place = std::hash<std::string_view>{}(std::string_view(slot.name, slot.length)) & mask;;
+         place = (place + 1) & mask) {
+        const uint32_t entry = index_[place];
+        if (entry == 0) {
+            slots_.push_back(slot);
+            index_[place] = static_cast<uint32_t>(slots_.size());
+            return true;
+        }
+        const FeatureSlot& held = slots_[entry - 1];
+        if (held.length == slot.length && std::memcmp(held.name, slot.name, slot.length) == 0) {
+            return false;
+        }
+    }
+}
+
+CFeature* CDeviceModelMgr::FeatureOf(FeatureSlot& slot) {
+    if (!slot.pending) {
+        return slot.feature;
+    }
+    slot.pending = false;
+    if (slot.mapName != kNotHanded) {
+        container_.HandMapName(slot.node.index,
+                               slot.mapName >= 0 ? std::move(mapNames_[static_cast<size_t>(slot.mapName)]) : std::string());
+    }
+    slot.feature = MakePlugInFeature("CFeature_PlugIn", this, &container_, slot.name, &slot.node, slot.needOptionUpdate);
+    container_.ClearMapName();
+    return slot.feature;
+}
+
+std::vector<std::string> CDeviceModelMgr::NamesInWalkOrder() const {
+    struct NameHash {
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string_view, bool, NameHash> table;
+    for (const FeatureSlot& slot : slots_) {
+        if (slot.feature || slot.pending) {
+            table.emplace(std::string_view(slot.name, slot.length), true);
+        }
+    }
+    std::vector<std::string> names;
+    names.reserve(table.size());
+    for (const auto& entry : table) {
+        names.emplace_back(entry.first);
+    }
+    return names;
 }
 
 void CDeviceModelMgr::Rebind() {
@@ -238,7 +342,7 @@ void CDeviceModelMgr::EnterFeature(PCSTR name, CFeature* feature) {
         delete feature;
         return;
     }
-    if (!features_.emplace(name, feature).second) {
+    if (!AddSlot(FeatureSlot{name, std::strlen(name), feature, DXDNODE{}, kNotHanded, false, false})) {
         delete feature;
     }
 }
@@ -270,14 +374,16 @@ bool CDeviceModelMgr::BuildFeatures() {
     };
 
     std::vector<std::string> mapped;
-    // Plug-in nodes that get a feature, with the core feature each maps onto (empty: none).
+    // Plug-in nodes that get a feature, with the core name their making is handed (a FeatureSlot's
+    // mapName: the name goes into mapNames_ when it is one).
     struct Kept {
         DXDNODE node;
         PCSTR name;
-        std::string coreName;
-        bool handed;  // coreName is what the feature's own reading would give
+        int mapName;
     };
     std::vector<Kept> kept;
+    kept.reserve(nodes.size());
+    featureNames_.reserve(nodes.size() + coreCount);
     for (const DXDNODE& node : nodes) {
         PCSTR name = description_->GetNodeValue(&node);
         if (!name) {
@@ -297,12 +403,15 @@ bool CDeviceModelMgr::BuildFeatures() {
         }
         // The feature takes the name as its own reading would give it: none after a failed
         // read, the text of an 8-bit text answer; any other answer it reads for itself.
-        const bool handed = FAILED(hr) || (hr == S_OK && data && type == kAttrAscii);
-        if (FAILED(hr)) {
-            coreName.clear();
+        int mapName = kNotHanded;
+        if (FAILED(hr) || coreName.empty()) {
+            mapName = FAILED(hr) || (hr == S_OK && data && type == kAttrAscii) ? kHandedNone : kNotHanded;
+        } else if (hr == S_OK && type == kAttrAscii) {
+            mapName = static_cast<int>(mapNames_.size());
+            mapNames_.push_back(std::move(coreName));
         }
         featureNames_.push_back(name);
-        kept.push_back(Kept{node, name, std::move(coreName), handed});
+        kept.push_back(Kept{node, name, mapName});
     }
 
     firstCoreIndex_ = static_cast<DWORD>(featureNames_.size());
@@ -328,10 +437,20 @@ bool CDeviceModelMgr::BuildFeatures() {
         featureNames_.push_back(name.c_str());
     }
 
-    for (Kept& feature : kept) {
+    // The table is sized once for every feature it can hold (the public and system ones are few).
+    ReserveSlots(kept.size() + coreNames_.size() + 64);
+    for (const Kept& feature : kept) {
         const FeatureClassChoice choice = ChooseFeatureClass(feature.name, gpd);
-        if (feature.handed) {
-            container_.HandMapName(feature.node.index, std::move(feature.coreName));
+        if (std::strcmp(choice.className, "CFeature_PlugIn") == 0) {
+            // Made at its first use, handed then the name read here.
+            AddSlot(FeatureSlot{feature.name, std::strlen(feature.name), nullptr, feature.node, feature.mapName, true,
+                                choice.needOptionUpdate});
+            continue;
+        }
+        if (feature.mapName != kNotHanded) {
+            container_.HandMapName(feature.node.index, feature.mapName >= 0
+                                                           ? std::move(mapNames_[static_cast<size_t>(feature.mapName)])
+                                                           : std::string());
         }
         CFeature* made = MakePlugInFeature(choice.className, this, &container_, feature.name, &feature.node,
                                            choice.needOptionUpdate);
@@ -339,7 +458,7 @@ bool CDeviceModelMgr::BuildFeatures() {
         EnterFeature(feature.name, made);
     }
     for (const std::string& name : coreNames_) {
-        if (!features_.count(name)) {
+        if (!FindSlot(name)) {
             EnterFeature(name.c_str(), new (std::nothrow) CFeature_GpdPpd(this, &container_, name.c_str()));
         }
     }
@@ -348,7 +467,7 @@ bool CDeviceModelMgr::BuildFeatures() {
     // classes exist they are plain features of the plug-in model.
     static const char* const kSystemFeatures[] = {"OSType", "CPUType", "PluginType"};
     for (const char* name : kSystemFeatures) {
-        if (!features_.count(name)) {
+        if (!FindSlot(name)) {
             EnterFeature(name, MakeSystemFeature(name, this, &container_));
         }
     }
@@ -366,7 +485,7 @@ void CDeviceModelMgr::AddPublicModelFeatures() {
         return;
     }
     for (DWORD i = 0; i < count; ++i) {
-        if (list[i] && !features_.count(list[i])) {
+        if (list[i] && !FindSlot(list[i])) {
             EnterFeature(list[i], new (std::nothrow) CFeature(this, &container_, list[i], kModelPublic, false));
         }
     }

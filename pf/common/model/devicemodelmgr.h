@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <string>
@@ -277,7 +278,7 @@ public:
     virtual void ResetToDefault(PCSTR feature);                                                  // 96
 
     // The feature object of a name, or null (for tests and the facade; owned by the manager).
-    CFeature* FindFeature(PCSTR feature) const;
+    CFeature* FindFeature(PCSTR feature);
     DWORD GetFirstCoreIndex() const { return firstCoreIndex_; }
     bool IsInitialised() const { return initialised_; }
     CDeviceModelContainer& GetContainer() { return container_; }
@@ -314,15 +315,43 @@ private:
     CDeviceDescription_PlugIn* description_ = nullptr;
     void* privateDevmode_ = nullptr;
     CDeviceModelContainer container_;
-    // Looked up by the names callers hold, without a copy of each name. A key views the name
-    // its feature was made with (the description's text, coreNames_ or a constant), which
-    // lives at least as long as the feature. The hash is that of the string itself, so the
-    // table's order is that of a table keyed by std::string.
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    // One feature of the table, in the order the features were entered. A plain plug-in feature
+    // is made at its first use rather than with the manager: a job asks for few of the features
+    // of the model, and an attribute of the description is read from the feature's node without
+    // the object (AnswerPendingAttribute). The name is the text the feature is made with (the
+    // description's text, coreNames_ or a constant), which lives as long as the manager.
+    struct FeatureSlot {
+        PCSTR name;
+        size_t length;
+        CFeature* feature;  // null until made, or when it could not be made
+        DXDNODE node;       // the description's node of a feature still to be made
+        int mapName;        // the core name its making is handed: kNotHanded, kHandedNone or mapNames_'s index
+        bool pending;       // a plain plug-in feature not made yet
+        bool needOptionUpdate;
     };
-    std::unordered_map<std::string_view, CFeature*, NameHash, std::equal_to<>> features_;
+    static constexpr int kNotHanded = -2;  // the feature reads its map entry for itself
+    static constexpr int kHandedNone = -1;  // the feature maps onto no core feature
+    // The slot of a name, or null; the index holds slot numbers + 1 (0: empty place), its size a
+    // power of two at least twice the number of slots, found by the name's std::hash.
+    FeatureSlot* FindSlot(std::string_view name);
+    // Adds a slot unless the name is held; false when it is.
+    bool AddSlot(const FeatureSlot& slot);
+    // Room for `count` slots without growing the index again.
+    void ReserveSlots(size_t count);
+    void Reindex(size_t places);
+    // The feature of a slot, made now when it is still pending.
+    CFeature* FeatureOf(FeatureSlot& slot);
+    // The names in the order the manager has always walked its table: that of a std::unordered_map
+    // keyed by name with the std::hash of the text, filled in the order the features were entered.
+    std::vector<std::string> NamesInWalkOrder() const;
+    // The attribute of a pending plug-in feature, answered from its node as the feature would
+    // answer it, when the keyword is one the feature answers that way whatever its customisation
+    // (a description keyword other than the customisation's own). False: the feature must answer.
+    bool AnswerPendingAttribute(const FeatureSlot& slot, PCSTR attribute, DWORD* type, const BYTE** data,
+                                DWORD* size, HRESULT* result);
+    std::vector<FeatureSlot> slots_;
+    std::vector<uint32_t> index_;
+    std::vector<std::string> mapNames_;
     std::vector<PCSTR> featureNames_;
     std::vector<std::string> coreNames_;
     DWORD firstCoreIndex_ = 0;

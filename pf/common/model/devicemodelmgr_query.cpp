@@ -327,11 +327,39 @@ HRESULT CDeviceModelMgr::GetGlobalNode(PCSTR keyword, CDDAttribute& view) {
 
 HRESULT CDeviceModelMgr::GetFeatureAttribute(PCSTR feature, PCSTR attribute, DWORD* type, const BYTE** data,
                                              DWORD* size) {
-    if (CFeature* object = FindFeature(feature)) {
-        return object->GetFeatureAttribute(attribute, type, data, size);
+    if (FeatureSlot* slot = feature ? FindSlot(feature) : nullptr) {
+        HRESULT hr = E_FAIL;
+        if (slot->pending && AnswerPendingAttribute(*slot, attribute, type, data, size, &hr)) {
+            return hr;
+        }
+        if (CFeature* object = FeatureOf(*slot)) {
+            return object->GetFeatureAttribute(attribute, type, data, size);
+        }
     }
     CDeviceModel* core = container_.GetModel(kModelCore);
     return core ? core->GetFeatureAttribute(feature, attribute, type, data, size) : E_FAIL;
+}
+
+bool CDeviceModelMgr::AnswerPendingAttribute(const FeatureSlot& slot, PCSTR attribute, DWORD* type,
+                                             const BYTE** data, DWORD* size, HRESULT* result) {
+    // A plain plug-in feature answers a description keyword ("*...") from its node, unless it is
+    // one of the keywords its customisation answers or turns into another.
+    if (!attribute || attribute[0] != '*') {
+        return false;
+    }
+    if ((attribute[1] == 'C' || attribute[1] == 'F') &&
+        (std::strcmp(attribute, "*CustomizeFlag:") == 0 || std::strcmp(attribute, "*CustomizedDefault:") == 0 ||
+         std::strcmp(attribute, "*FactoryDefault:") == 0)) {
+        return false;
+    }
+    if (!data || !size) {
+        *result = E_INVALIDARG;
+        return true;
+    }
+    DWORD localType = 0;
+    CDeviceModel* plugIn = container_.GetModel(kModelPlugIn);
+    *result = plugIn ? plugIn->GetNodeAttribute(&slot.node, attribute, type ? type : &localType, data, size) : E_FAIL;
+    return true;
 }
 
 HRESULT CDeviceModelMgr::GetOptionAttribute(PCSTR feature, PCSTR option, PCSTR attribute, DWORD* type,

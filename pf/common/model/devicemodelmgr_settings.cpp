@@ -162,23 +162,13 @@ void CDeviceModelMgr::ResetFeaturesForEvent(DWORD kind, bool reset) {
 
 void CDeviceModelMgr::ResetAllCustomized() {
     // Names first: a reset must not run while the table is being walked by reference.
-    std::vector<std::string> names;
-    names.reserve(features_.size());
-    for (const auto& entry : features_) {
-        names.emplace_back(entry.first);
-    }
-    for (const std::string& name : names) {
+    for (const std::string& name : NamesInWalkOrder()) {
         ResetIfCustomized(name.c_str());
     }
 }
 
 void CDeviceModelMgr::ResetTemporaryFeatures() {
-    std::vector<std::string> names;
-    names.reserve(features_.size());
-    for (const auto& entry : features_) {
-        names.emplace_back(entry.first);
-    }
-    for (const std::string& name : names) {
+    for (const std::string& name : NamesInWalkOrder()) {
         std::vector<std::string> dataType;
         if (SUCCEEDED(GetFeatureAttributeList(name, "*OEMDataType:", dataType)) && !dataType.empty() &&
             dataType.front() == "TEMPORARY" && name != "WarningDisplaying") {

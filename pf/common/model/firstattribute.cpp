@@ -12,6 +12,16 @@ namespace {
 // Attributes whose list the manager makes from more than the attribute's one text. Asked once
 // for each feature: most attributes are told apart by their first letters alone.
 bool HasListOfItsOwn(const char* attribute) {
+    // Their second letters: most attributes asked are none of these.
+    if (attribute[0] == '\0') {
+        return false;
+    }
+    switch (attribute[1]) {
+        case 'A': case 'B': case 'M': case 'I': case 'E': case 'e':
+            break;
+        default:
+            return false;
+    }
     static constexpr const char* kListed[] = {"*Action:",  "*Bitmap:",        "*Bitmap2:",       "DefaultOption",
                                               "*MinMaxSb:", "*MinMaxDb:",     "*InhibitCharsSb:", "*InhibitCharsDb:",
                                               "*ErrMsgID:"};
