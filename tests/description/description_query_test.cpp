@@ -636,6 +636,51 @@ TEST_F(ChildLookupTest, EveryListAndKeywordAnswersAsAWalk) {
     EXPECT_GT(matches, 3000u);  // the lists are searched, not found empty
 }
 
+// The feature index answers what a walk of the top-level list gives: the first feature of a
+// name, also where names repeat and where names share a hash, and nothing for a name no
+// top-level feature has (a feature's own lines are not features).
+TEST_F(ChildLookupTest, FeatureIndexGivesTheFirstTopLevelFeatureOfAName) {
+    // Names "F<n>" and pairs of them of one hash.
+    std::map<uint16_t, std::string> seen;
+    std::vector<std::string> names;
+    for (int n = 0; names.size() < 40; ++n) {
+        const std::string name = "F" + std::to_string(n);
+        auto [it, added] = seen.emplace(Kwpf::DxdStringHash(name), name);
+        if (!added) {
+            names.push_back(it->second);
+            names.push_back(name);
+        }
+    }
+    names.push_back("Plain");
+    std::string text;
+    std::mt19937 random(66);
+    for (int f = 0; f < 400; ++f) {
+        const std::string& name = names[random() % names.size()];
+        text += "*Feature: " + name + "\n{\n    *Option: A\n    *Name: Inner" + std::to_string(f % 9) + "\n}\n";
+        text += "*Other: " + names[random() % names.size()] + "\n";
+    }
+    KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\desc\\features.dxd"), text);
+    Kwpf::CDxdTree tree(u"C:\\desc\\features.dxd");
+    auto* image = new Kwpf::CDxdImage();
+    image->BuildFromTree(tree);
+    CDeviceDescription_PlugIn_bin description(image);
+
+    std::vector<std::string> asked = names;
+    asked.insert(asked.end(), {"Inner0", "Missing", "", "F"});
+    for (const std::string& name : asked) {
+        SCOPED_TRACE(name);
+        const std::vector<DWORD> expected = Walk(*image, 1, "*Feature:", &name);
+        DXDNODE found;
+        const HRESULT hr = description.FindChildByValue(nullptr, &found, "*Feature:", name.c_str());
+        if (expected.empty()) {
+            EXPECT_EQ(E_FAIL, hr);
+        } else {
+            ASSERT_EQ(S_OK, hr);
+            EXPECT_EQ(expected.front(), found.index);
+        }
+    }
+}
+
 TEST(DataCacheTest, StoreLookupReplaceAndOwnership) {
     Kwpf::CDataCache cache;
     DWORD kind = 0;

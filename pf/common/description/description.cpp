@@ -386,10 +386,42 @@ void CDeviceDescription_PlugIn_bin::ForEachChildWithKeyword(DWORD start, const c
 
 void CDeviceDescription_PlugIn_bin::BuildFeatureIndex() {
     // The top-level "*Feature:" entries in list order, through the children index.
-    ForEachChildWithKeyword(1, "*Feature:", [this](DWORD index) {
-        featureIndex_.emplace(StringAt(EntryAt(index).valueSlot), index);  // the first of a name wins
+    std::vector<DWORD> features;
+    ForEachChildWithKeyword(1, "*Feature:", [&features](DWORD index) {
+        features.push_back(index);
         return false;
     });
+    // At most half full: every search ends at an empty slot after a few probes.
+    size_t size = 16;
+    while (size < features.size() * 2) {
+        size *= 2;
+    }
+    featureSlots_.assign(size, FeatureSlot());
+    const size_t mask = size - 1;
+    for (const DWORD index : features) {
+        const WORD hash = DxdStringHash(StringAt(EntryAt(index).valueSlot));
+        size_t at = hash & mask;
+        while (featureSlots_[at].index != 0) {
+            at = (at + 1) & mask;
+        }
+        featureSlots_[at] = FeatureSlot{hash, index};
+    }
+    featureIndexBuilt_ = true;
+}
+
+DWORD CDeviceDescription_PlugIn_bin::FindFeatureEntry(const char* name) {
+    if (!featureIndexBuilt_) {
+        BuildFeatureIndex();
+    }
+    const WORD hash = DxdStringHash(name);
+    const size_t mask = featureSlots_.size() - 1;
+    for (size_t at = hash & mask; featureSlots_[at].index != 0; at = (at + 1) & mask) {
+        const FeatureSlot& slot = featureSlots_[at];
+        if (slot.hash == hash && std::strcmp(StringAt(EntryAt(slot.index).valueSlot), name) == 0) {
+            return slot.index;
+        }
+    }
+    return 0;
 }
 
 HRESULT CDeviceDescription_PlugIn_bin::FindChildByValue(const DXDNODE* parent, DXDNODE* found, const char* keyword,
@@ -402,15 +434,12 @@ HRESULT CDeviceDescription_PlugIn_bin::FindChildByValue(const DXDNODE* parent, D
         return E_INVALIDARG;
     }
     if (std::strcmp(keyword, "*Feature:") == 0) {
-        if (featureIndex_.empty()) {
-            BuildFeatureIndex();
-        }
-        auto it = featureIndex_.find(value);
-        if (it == featureIndex_.end()) {
+        const DWORD index = FindFeatureEntry(value);
+        if (index == 0) {
             return E_FAIL;
         }
         found->reserved = nullptr;
-        found->index = it->second;
+        found->index = index;
         return S_OK;
     }
     const WORD valueHash = DxdStringHash(value);

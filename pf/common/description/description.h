@@ -112,6 +112,8 @@ private:
     DWORD FirstChildIndex(const DXDNODE* parent) const;
     bool IsListEntry(DWORD index) const;
     void BuildFeatureIndex();
+    // The first top-level "*Feature:" entry of that name, 0 when there is none; under the lock.
+    DWORD FindFeatureEntry(const char* name);
     // The entries of a long list starting at `start`, ordered by keyword hash and then by index,
     // so that the children with one keyword are found without walking the list; null for a
     // short list, which is walked. Made under the lock at the first search of the list; the
@@ -138,8 +140,17 @@ private:
     DWORD poolSize_ = 0;
 
     std::map<std::string, ValueList> valueLists_;
-    // Feature name -> its entry; a name views the image's pool, which lives as long as this.
-    std::unordered_map<std::string_view, DWORD> featureIndex_;
+    // Feature name -> its entry: the top-level "*Feature:" entries, entered in list order into
+    // an open-addressed table by the hash of their name (DxdStringHash, computed from the
+    // name). A search probes from its name's place and stops at an empty slot, so of several
+    // features of one name it meets the first listed first. Made under the lock at the first
+    // search; the image never changes, so it stays right while the description lives.
+    struct FeatureSlot {
+        WORD hash = 0;
+        DWORD index = 0;  // 0: empty
+    };
+    std::vector<FeatureSlot> featureSlots_;
+    bool featureIndexBuilt_ = false;
     // Children index: list start -> 1 + its place in childKeys_, kWalkedList for a short list,
     // 0 while the list has not been searched.
     std::vector<DWORD> childListOf_;
