@@ -70,7 +70,7 @@ CDevmodeHandler::CDevmodeHandler(HANDLE printer, int32_t side)
     : printer_(printer),
       stored_(new BYTE[kMaxPrivateDevmodeSize]()),
       side_(side) {
-    FindPreConfigFile(printer_, preConfigPath_, driverName_);
+    CDXDSingleton::GetInstance()->GetPreConfigFile(printer_, preConfigPath_, driverName_);
     // The first handler of the process tells the debug log where its switch is kept.
     std::u16string& configPath = ConfigFilePath();
     if (configPath.empty()) {
