@@ -317,22 +317,36 @@ const CDeviceDescription_PlugIn_bin::ChildKeys* CDeviceDescription_PlugIn_bin::I
     }
     DWORD& place = childListOf_[start];
     if (place == 0) {
+        // The list ends at an entry without a keyword (reading only the keyword slot).
         DWORD end = start;
-        while (IsListEntry(end)) {
+        while (end < nodeCount_ && ReadU16(nodes_ + static_cast<size_t>(end) * 12) != 0) {
             ++end;
         }
         if (end - start < kIndexedListLength) {
             place = kWalkedList;
         } else {
-            ChildKeys keys;
-            keys.reserve(end - start);
-            for (DWORD i = start; i < end; ++i) {
-                const Entry entry = EntryAt(i);
-                keys.push_back(ChildKey{entry.keywordHash, entry.keywordSlot, i});
+            // The entries come in index order; a stable sort by hash, one byte at a time (low
+            // byte first), leaves them ordered by hash and then by index.
+            const DWORD count = end - start;
+            ChildKeys keys(count);
+            ChildKeys other(count);
+            for (DWORD i = 0; i < count; ++i) {
+                const BYTE* p = nodes_ + static_cast<size_t>(start + i) * 12;
+                keys[i] = ChildKey{ReadU16(p + 4), ReadU16(p), start + i};
             }
-            std::sort(keys.begin(), keys.end(), [](const ChildKey& a, const ChildKey& b) {
-                return a.hash != b.hash ? a.hash < b.hash : a.index < b.index;
-            });
+            for (const int shift : {0, 8}) {
+                DWORD first[257] = {};
+                for (const ChildKey& key : keys) {
+                    ++first[((key.hash >> shift) & 0xFF) + 1];
+                }
+                for (size_t b = 1; b < 257; ++b) {
+                    first[b] += first[b - 1];
+                }
+                for (const ChildKey& key : keys) {
+                    other[first[(key.hash >> shift) & 0xFF]++] = key;
+                }
+                keys.swap(other);
+            }
             childKeys_.push_back(std::move(keys));
             place = static_cast<DWORD>(childKeys_.size());
         }
