@@ -681,6 +681,53 @@ TEST_F(ChildLookupTest, FeatureIndexGivesTheFirstTopLevelFeatureOfAName) {
     }
 }
 
+// The first value of one keyword under many parents at once is, parent by parent, what
+// GetChildValue gives: in short and long lists, for keywords sharing a hash, and none for a
+// missing, empty or null keyword or a parent without children.
+TEST_F(ChildLookupTest, FirstValueUnderEachParentIsThatOfEachAlone) {
+    const auto [a1, a2] = CollidingKeywords(0);
+    const std::vector<std::string> keywords = {a1, a2, "*Option:", "*Name:"};
+    std::string text;
+    std::mt19937 random(68);
+    for (int f = 0; f < 150; ++f) {
+        text += "*Feature: F" + std::to_string(f) + "\n{\n";
+        const int entries = static_cast<int>(random() % 70);
+        for (int e = 0; e < entries; ++e) {
+            text += "    " + keywords[random() % keywords.size()] + " V" + std::to_string(random() % 30) + "\n";
+        }
+        text += "}\n";
+    }
+    KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\desc\\each.dxd"), text);
+    Kwpf::CDxdTree tree(u"C:\\desc\\each.dxd");
+    auto* image = new Kwpf::CDxdImage();
+    image->BuildFromTree(tree);
+    CDeviceDescription_PlugIn_bin description(image);
+
+    std::vector<DXDNODE> parents;
+    description.FindChildren(nullptr, "*Feature:", parents);
+    ASSERT_EQ(150u, parents.size());
+    parents.push_back(Node(0));                                      // no entry
+    parents.push_back(Node(image->GetHeader()->nodeCount + 3));      // outside the image
+    std::vector<const char*> asked = {a1.c_str(), a2.c_str(), "*Option:", "*Name:", "*Missing:", "", nullptr};
+    size_t found = 0;
+    for (const char* keyword : asked) {
+        SCOPED_TRACE(keyword ? keyword : "(null)");
+        std::vector<const char*> values = {"stale"};
+        description.GetFirstChildValueOfEach(parents, keyword, values);
+        ASSERT_EQ(parents.size(), values.size());
+        for (size_t i = 0; i < parents.size(); ++i) {
+            const char* alone = nullptr;
+            DWORD size = 0;
+            if (!keyword || FAILED(description.GetChildValue(&parents[i], &alone, &size, keyword, 0))) {
+                alone = nullptr;
+            }
+            EXPECT_EQ(alone, values[i]) << i;  // the same text of the description, or none
+            found += alone ? 1 : 0;
+        }
+    }
+    EXPECT_GT(found, 400u);
+}
+
 TEST(DataCacheTest, StoreLookupReplaceAndOwnership) {
     Kwpf::CDataCache cache;
     DWORD kind = 0;

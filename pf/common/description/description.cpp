@@ -75,6 +75,21 @@ DWORD CDeviceDescription_PlugIn::HasChildren(const DXDNODE*) { return 0; }
 const char* CDeviceDescription_PlugIn::GetValueAt(DWORD) { return nullptr; }
 const char* CDeviceDescription_PlugIn::GetNodeValue(const DXDNODE*) { return nullptr; }
 
+void CDeviceDescription_PlugIn::GetFirstChildValueOfEach(const std::vector<DXDNODE>& parents, const char* keyword,
+                                                         std::vector<const char*>& values) {
+    values.assign(parents.size(), nullptr);
+    if (!keyword || !*keyword) {
+        return;
+    }
+    for (size_t i = 0; i < parents.size(); ++i) {
+        const char* text = nullptr;
+        DWORD size = 0;
+        if (SUCCEEDED(GetChildValue(&parents[i], &text, &size, keyword, 0))) {
+            values[i] = text;
+        }
+    }
+}
+
 bool CDeviceDescription_PlugIn::SplitValueList(const char* text, std::vector<std::string>& items) {
     if (!text) {
         return false;
@@ -531,6 +546,21 @@ HRESULT CDeviceDescription_PlugIn_bin::GetChildValue(const DXDNODE* parent, cons
         *size = static_cast<DWORD>(std::strlen(*value) + 1);
     }
     return S_OK;
+}
+
+void CDeviceDescription_PlugIn_bin::GetFirstChildValueOfEach(const std::vector<DXDNODE>& parents,
+                                                             const char* keyword, std::vector<const char*>& values) {
+    CLockScope scope(*lock_);
+    values.assign(parents.size(), nullptr);
+    if (!keyword || !*keyword) {
+        return;
+    }
+    for (size_t i = 0; i < parents.size(); ++i) {
+        const DWORD match = NthChildWithKeyword(FirstChildIndex(&parents[i]), keyword, 0);
+        if (match != 0) {
+            values[i] = GetValueAt(match);
+        }
+    }
 }
 
 bool CDeviceDescription_PlugIn_bin::GetRoot(DXDNODE* root) {

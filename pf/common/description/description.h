@@ -47,6 +47,11 @@ public:
     virtual HRESULT GetNodeValueEx(const DXDNODE* node, const char** value, DWORD* size) = 0;
     virtual HRESULT GetChildValue(const DXDNODE* parent, const char** value, DWORD* size, const char* keyword,
                                   DWORD n) = 0;
+    // For each parent, the value of its first child with the keyword (what GetChildValue with
+    // n 0 gives), null where there is none or the keyword is null or empty. The texts belong to
+    // the description.
+    virtual void GetFirstChildValueOfEach(const std::vector<DXDNODE>& parents, const char* keyword,
+                                          std::vector<const char*>& values);
     virtual bool SplitValueList(const char* text, std::vector<std::string>& items);
     virtual void SetSourceHash(DWORD hash);
     virtual DWORD GetSourceHash();
@@ -78,6 +83,9 @@ public:
     HRESULT GetNodeValueEx(const DXDNODE* node, const char** value, DWORD* size) override;
     HRESULT GetChildValue(const DXDNODE* parent, const char** value, DWORD* size, const char* keyword,
                           DWORD n) override;
+    // All the parents under one lock.
+    void GetFirstChildValueOfEach(const std::vector<DXDNODE>& parents, const char* keyword,
+                                  std::vector<const char*>& values) override;
     // Counts the matching children and, when there are some and list is given, allocates a
     // null-terminated array of pointers to their values.
     virtual DWORD BuildValueList(const DXDNODE* parent, const char*** list, const char* keyword, bool prefix);
