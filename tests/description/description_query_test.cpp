@@ -515,6 +515,18 @@ protected:
         }
     }
 
+    // "*Feature: F<f>" with a block of `entries` lines, each of a keyword drawn from `keywords`
+    // and a value "V<0..29>".
+    static std::string FeatureBlock(int f, int entries, const std::vector<std::string>& keywords,
+                                    std::mt19937& random) {
+        std::string text = "*Feature: F" + std::to_string(f) + "\n{\n";
+        for (int e = 0; e < entries; ++e) {
+            const std::string& keyword = keywords[random() % keywords.size()];
+            text += "    " + keyword + " V" + std::to_string(random() % 30) + "\n";
+        }
+        return text + "}\n";
+    }
+
     // Indices of the children of the list at `start` whose keyword is `keyword`, in list order.
     static std::vector<DWORD> Walk(const Kwpf::CDxdImage& image, DWORD start, const std::string& keyword,
                                    const std::string* value) {
@@ -541,13 +553,8 @@ TEST_F(ChildLookupTest, EveryListAndKeywordAnswersAsAWalk) {
     std::string text;
     std::mt19937 random(65);
     for (int f = 0; f < 300; ++f) {
-        text += "*Feature: F" + std::to_string(f) + "\n{\n";
         const int entries = static_cast<int>(random() % 160);
-        for (int e = 0; e < entries; ++e) {
-            const std::string& keyword = keywords[random() % keywords.size()];
-            text += "    " + keyword + " V" + std::to_string(random() % 30) + "\n";
-        }
-        text += "}\n";
+        text += FeatureBlock(f, entries, keywords, random);
         text += a1 + " Top" + std::to_string(f % 7) + "\n" + a2 + " Top" + std::to_string(f % 5) + "\n";
     }
     KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\desc\\lists.dxd"), text);
@@ -690,12 +697,8 @@ TEST_F(ChildLookupTest, FirstValueUnderEachParentIsThatOfEachAlone) {
     std::string text;
     std::mt19937 random(68);
     for (int f = 0; f < 150; ++f) {
-        text += "*Feature: F" + std::to_string(f) + "\n{\n";
         const int entries = static_cast<int>(random() % 70);
-        for (int e = 0; e < entries; ++e) {
-            text += "    " + keywords[random() % keywords.size()] + " V" + std::to_string(random() % 30) + "\n";
-        }
-        text += "}\n";
+        text += FeatureBlock(f, entries, keywords, random);
     }
     KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\desc\\each.dxd"), text);
     Kwpf::CDxdTree tree(u"C:\\desc\\each.dxd");
