@@ -14,18 +14,6 @@ namespace Kwpf {
 
 namespace {
 
-// Holds a critical section for one scope, also when an exception passes.
-class CLockScope {
-public:
-    explicit CLockScope(CCriticalSection2& lock) : section_(&lock.m_cs) { EnterCriticalSection(section_); }
-    ~CLockScope() { LeaveCriticalSection(section_); }
-    CLockScope(const CLockScope&) = delete;
-    CLockScope& operator=(const CLockScope&) = delete;
-
-private:
-    LPCRITICAL_SECTION section_;
-};
-
 // The list every query hands out when nothing matched; its first element is null.
 const char* g_emptyValueList[1] = {nullptr};
 
@@ -140,7 +128,7 @@ std::u16string CDeviceDescription_PlugIn::GetBaseFolder() { return baseFolder_; 
 // CDeviceDescription_PlugIn_bin
 
 CDeviceDescription_PlugIn_bin::CDeviceDescription_PlugIn_bin(CDxdImage* image)
-    : image_(image), lock_(std::make_unique<CCriticalSection2>()) {
+    : image_(image) {
     if (!image_) {
         return;
     }
@@ -219,7 +207,7 @@ inline bool CDeviceDescription_PlugIn_bin::IsListEntry(DWORD index) const {
 
 HRESULT CDeviceDescription_PlugIn_bin::FindChildren(const DXDNODE* parent, const char* keyword,
                                                     std::vector<DXDNODE>& handles) {
-    CLockScope scope(*lock_);
+    const std::lock_guard<std::mutex> scope(lock_);
     if (!keyword) {
         return S_OK;
     }
@@ -234,7 +222,7 @@ HRESULT CDeviceDescription_PlugIn_bin::FindChildren(const DXDNODE* parent, const
 
 HRESULT CDeviceDescription_PlugIn_bin::GetChildValues(const DXDNODE* parent, std::vector<std::string>& values,
                                                       const char* keyword, bool prefix) {
-    CLockScope scope(*lock_);
+    const std::lock_guard<std::mutex> scope(lock_);
     if (!keyword) {
         return S_OK;
     }
@@ -279,7 +267,7 @@ DWORD CDeviceDescription_PlugIn_bin::BuildValueList(const DXDNODE* parent, const
 
 HRESULT CDeviceDescription_PlugIn_bin::GetValueList(const DXDNODE* parent, const char*** list, DWORD* count,
                                                     const char* keyword, bool prefix) {
-    CLockScope scope(*lock_);
+    const std::lock_guard<std::mutex> scope(lock_);
     if (!keyword) {
         return E_FAIL;
     }
@@ -455,7 +443,7 @@ DWORD CDeviceDescription_PlugIn_bin::FindFeatureEntry(const char* name) {
 
 HRESULT CDeviceDescription_PlugIn_bin::FindChildByValue(const DXDNODE* parent, DXDNODE* found, const char* keyword,
                                                         const char* value) {
-    CLockScope scope(*lock_);
+    const std::lock_guard<std::mutex> scope(lock_);
     if (!found || !keyword || !value) {
         return E_FAIL;
     }
@@ -486,7 +474,7 @@ HRESULT CDeviceDescription_PlugIn_bin::FindChildByValue(const DXDNODE* parent, D
 
 HRESULT CDeviceDescription_PlugIn_bin::FindChild(const DXDNODE* parent, DXDNODE* found, const char* keyword,
                                                  DWORD n) {
-    CLockScope scope(*lock_);
+    const std::lock_guard<std::mutex> scope(lock_);
     if (!found || !keyword) {
         return E_FAIL;
     }
@@ -516,7 +504,7 @@ const char* CDeviceDescription_PlugIn_bin::GetNodeValue(const DXDNODE* node) {
 }
 
 HRESULT CDeviceDescription_PlugIn_bin::GetNodeValueEx(const DXDNODE* node, const char** value, DWORD* size) {
-    CLockScope scope(*lock_);
+    const std::lock_guard<std::mutex> scope(lock_);
     if (node) {
         const char* text = GetValueAt(node->index);
         if (value) {
@@ -531,7 +519,7 @@ HRESULT CDeviceDescription_PlugIn_bin::GetNodeValueEx(const DXDNODE* node, const
 
 HRESULT CDeviceDescription_PlugIn_bin::GetChildValue(const DXDNODE* parent, const char** value, DWORD* size,
                                                      const char* keyword, DWORD n) {
-    CLockScope scope(*lock_);
+    const std::lock_guard<std::mutex> scope(lock_);
     if (!value || !keyword || !*keyword) {
         return E_INVALIDARG;
     }
@@ -550,7 +538,7 @@ HRESULT CDeviceDescription_PlugIn_bin::GetChildValue(const DXDNODE* parent, cons
 
 void CDeviceDescription_PlugIn_bin::GetFirstChildValueOfEach(const std::vector<DXDNODE>& parents,
                                                              const char* keyword, std::vector<const char*>& values) {
-    CLockScope scope(*lock_);
+    const std::lock_guard<std::mutex> scope(lock_);
     values.assign(parents.size(), nullptr);
     if (!keyword || !*keyword) {
         return;

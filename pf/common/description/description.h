@@ -6,6 +6,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,7 +15,6 @@
 namespace Kwpf {
 
 class CDxdImage;
-class CCriticalSection2;
 
 // Handle of one entry of the compiled description. A null pointer to a handle stands for the
 // invisible root whose children are the top-level entries; index 0 means "no entry".
@@ -169,7 +169,10 @@ private:
         WORD hash = 0;
     };
     KeywordHashSlot keywordHashes_[16];
-    std::unique_ptr<CCriticalSection2> lock_;
+    // Guards the indexes and lists made at first use; no query calls another while it holds
+    // it. A plain mutex: most queries take a few hundred instructions, and entering and
+    // leaving the platform's critical section cost more than twice as much as this.
+    std::mutex lock_;
 };
 
 // Query facade built on the stack over a description it does not own.
