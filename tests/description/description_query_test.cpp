@@ -515,6 +515,18 @@ protected:
         }
     }
 
+    // "*Feature: F<f>" with a block of `entries` lines, each of a keyword drawn from `keywords`
+    // and a value "V<0..29>".
+    static std::string FeatureBlock(int f, int entries, const std::vector<std::string>& keywords,
+                                    std::mt19937& random) {
+        std::string text = "*Feature: F" + std::to_string(f) + "\n{\n";
+        for (int e = 0; e < entries; ++e) {
+            const std::string& keyword = keywords[random() % keywords.size()];
+            text += "    " + keyword + " V" + std::to_string(random() % 30) + "\n";
+        }
+        return text + "}\n";
+    }
+
     // Indices of the children of the list at `start` whose keyword is `keyword`, in list order.
     static std::vector<DWORD> Walk(const Kwpf::CDxdImage& image, DWORD start, const std::string& keyword,
                                    const std::string* value) {
@@ -541,13 +553,8 @@ TEST_F(ChildLookupTest, EveryListAndKeywordAnswersAsAWalk) {
     std::string text;
     std::mt19937 random(65);
     for (int f = 0; f < 300; ++f) {
-        text += "*Feature: F" + std::to_string(f) + "\n{\n";
         const int entries = static_cast<int>(random() % 160);
-        for (int e = 0; e < entries; ++e) {
-            const std::string& keyword = keywords[random() % keywords.size()];
-            text += "    " + keyword + " V" + std::to_string(random() % 30) + "\n";
-        }
-        text += "}\n";
+        text += FeatureBlock(f, entries, keywords, random);
         text += a1 + " Top" + std::to_string(f % 7) + "\n" + a2 + " Top" + std::to_string(f % 5) + "\n";
     }
     KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\desc\\lists.dxd"), text);
@@ -634,6 +641,94 @@ TEST_F(ChildLookupTest, EveryListAndKeywordAnswersAsAWalk) {
         }
     }
     EXPECT_GT(matches, 3000u);  // the lists are searched, not found empty
+}
+
+// The feature index answers what a walk of the top-level list gives: the first feature of a
+// name, also where names repeat and where names share a hash, and nothing for a name no
+// top-level feature has (a feature's own lines are not features).
+TEST_F(ChildLookupTest, FeatureIndexGivesTheFirstTopLevelFeatureOfAName) {
+    // Names "F<n>" and pairs of them of one hash.
+    std::map<uint16_t, std::string> seen;
+    std::vector<std::string> names;
+    for (int n = 0; names.size() < 40; ++n) {
+        const std::string name = "F" + std::to_string(n);
+        auto [it, added] = seen.emplace(Kwpf::DxdStringHash(name), name);
+        if (!added) {
+            names.push_back(it->second);
+            names.push_back(name);
+        }
+    }
+    names.push_back("Plain");
+    std::string text;
+    std::mt19937 random(66);
+    for (int f = 0; f < 400; ++f) {
+        const std::string& name = names[random() % names.size()];
+        text += "*Feature: " + name + "\n{\n    *Option: A\n    *Name: Inner" + std::to_string(f % 9) + "\n}\n";
+        text += "*Other: " + names[random() % names.size()] + "\n";
+    }
+    KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\desc\\features.dxd"), text);
+    Kwpf::CDxdTree tree(u"C:\\desc\\features.dxd");
+    auto* image = new Kwpf::CDxdImage();
+    image->BuildFromTree(tree);
+    CDeviceDescription_PlugIn_bin description(image);
+
+    std::vector<std::string> asked = names;
+    asked.insert(asked.end(), {"Inner0", "Missing", "", "F"});
+    for (const std::string& name : asked) {
+        SCOPED_TRACE(name);
+        const std::vector<DWORD> expected = Walk(*image, 1, "*Feature:", &name);
+        DXDNODE found;
+        const HRESULT hr = description.FindChildByValue(nullptr, &found, "*Feature:", name.c_str());
+        if (expected.empty()) {
+            EXPECT_EQ(E_FAIL, hr);
+        } else {
+            ASSERT_EQ(S_OK, hr);
+            EXPECT_EQ(expected.front(), found.index);
+        }
+    }
+}
+
+// The first value of one keyword under many parents at once is, parent by parent, what
+// GetChildValue gives: in short and long lists, for keywords sharing a hash, and none for a
+// missing, empty or null keyword or a parent without children.
+TEST_F(ChildLookupTest, FirstValueUnderEachParentIsThatOfEachAlone) {
+    const auto [a1, a2] = CollidingKeywords(0);
+    const std::vector<std::string> keywords = {a1, a2, "*Option:", "*Name:"};
+    std::string text;
+    std::mt19937 random(68);
+    for (int f = 0; f < 150; ++f) {
+        const int entries = static_cast<int>(random() % 70);
+        text += FeatureBlock(f, entries, keywords, random);
+    }
+    KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\desc\\each.dxd"), text);
+    Kwpf::CDxdTree tree(u"C:\\desc\\each.dxd");
+    auto* image = new Kwpf::CDxdImage();
+    image->BuildFromTree(tree);
+    CDeviceDescription_PlugIn_bin description(image);
+
+    std::vector<DXDNODE> parents;
+    description.FindChildren(nullptr, "*Feature:", parents);
+    ASSERT_EQ(150u, parents.size());
+    parents.push_back(Node(0));                                      // no entry
+    parents.push_back(Node(image->GetHeader()->nodeCount + 3));      // outside the image
+    std::vector<const char*> asked = {a1.c_str(), a2.c_str(), "*Option:", "*Name:", "*Missing:", "", nullptr};
+    size_t found = 0;
+    for (const char* keyword : asked) {
+        SCOPED_TRACE(keyword ? keyword : "(null)");
+        std::vector<const char*> values = {"stale"};
+        description.GetFirstChildValueOfEach(parents, keyword, values);
+        ASSERT_EQ(parents.size(), values.size());
+        for (size_t i = 0; i < parents.size(); ++i) {
+            const char* alone = nullptr;
+            DWORD size = 0;
+            if (!keyword || FAILED(description.GetChildValue(&parents[i], &alone, &size, keyword, 0))) {
+                alone = nullptr;
+            }
+            EXPECT_EQ(alone, values[i]) << i;  // the same text of the description, or none
+            found += alone ? 1 : 0;
+        }
+    }
+    EXPECT_GT(found, 400u);
 }
 
 TEST(DataCacheTest, StoreLookupReplaceAndOwnership) {

@@ -393,6 +393,45 @@ TEST_F(LoaderTest, SourceHashCoversNamesAttributesTimesAndSizes) {
     EXPECT_EQ(upperOuter.GetValue(), loader.ComputeSourceHash(upperInfo, u""));
 }
 
+// The pre-configuration file and the driver's name come from the driver files a printer
+// handle's first request located, as its description does: an upgraded driver (a new record)
+// is seen by a printer opened anew, while a handle keeps what its description was loaded from;
+// a handle whose record could not be had asks again.
+TEST_F(LoaderTest, PreConfigFileFollowsTheDriverRecordOfEachHandle) {
+    CDXDSingleton loader;
+    HANDLE before = AddPrinter(u"Printer U", {u"KW-MF4500.dxd", u"first.cfg", u"second.cfg"}, u"KW Old PS");
+    std::u16string path, driver;
+    loader.GetPreConfigFile(before, path, driver);
+    EXPECT_EQ(DriverFile(u"first.cfg"), path);
+    EXPECT_EQ(u"KW Old PS", driver);
+
+    // The driver upgraded: another record for the same printer.
+    HANDLE after = AddPrinter(u"Printer U", {u"KW-MF4500.dxd", u"upgraded.CFG"}, u"KW New PS");
+    loader.GetPreConfigFile(after, path, driver);
+    EXPECT_EQ(DriverFile(u"upgraded.CFG"), path);
+    EXPECT_EQ(u"KW New PS", driver);
+    loader.GetPreConfigFile(before, path, driver);
+    EXPECT_EQ(DriverFile(u"first.cfg"), path);
+    EXPECT_EQ(u"KW Old PS", driver);
+
+    // No record while the printer is gone; once it is back, the same handle finds it.
+    HANDLE gone = Open(u"Printer U");
+    ASSERT_TRUE(KwPlat::DeletePrinter(u"Printer U"));
+    loader.GetPreConfigFile(gone, path, driver);
+    EXPECT_EQ(u"", path);
+    EXPECT_EQ(u"", driver);
+    AddPrinter(u"Printer U", {u"back.cfg"}, u"KW Back PS");
+    loader.GetPreConfigFile(gone, path, driver);
+    EXPECT_EQ(DriverFile(u"back.cfg"), path);
+    EXPECT_EQ(u"KW Back PS", driver);
+
+    // Without a ".cfg" among the files: no file, the driver's name all the same.
+    HANDLE none = AddPrinter(u"Printer N", {u"KW-MF4500.dxd", u"notes.cfg.txt"}, u"KW None PS");
+    loader.GetPreConfigFile(none, path, driver);
+    EXPECT_EQ(u"", path);
+    EXPECT_EQ(u"KW None PS", driver);
+}
+
 TEST(TraceFormatTest, ReportsWhetherTheTextFits) {
     EXPECT_TRUE(Kwpf::TraceFormat(u"%d, 0x%x, %d, %d, %d", 1, 0xABCDu, 100, 200, 100));
     const std::u16string long259(259, u'x');

@@ -14,18 +14,6 @@ namespace Kwpf {
 
 namespace {
 
-// Holds a critical section for one scope, also when an exception passes.
-class CLockScope {
-public:
-    explicit CLockScope(CCriticalSection2& lock) : section_(&lock.m_cs) { EnterCriticalSection(section_); }
-    ~CLockScope() { LeaveCriticalSection(section_); }
-    CLockScope(const CLockScope&) = delete;
-    CLockScope& operator=(const CLockScope&) = delete;
-
-private:
-    LPCRITICAL_SECTION section_;
-};
-
 // The list every query hands out when nothing matched; its first element is null.
 const char* g_emptyValueList[1] = {nullptr};
 
@@ -74,6 +62,21 @@ HRESULT CDeviceDescription_PlugIn::FindChildren(const DXDNODE*, const char*, std
 DWORD CDeviceDescription_PlugIn::HasChildren(const DXDNODE*) { return 0; }
 const char* CDeviceDescription_PlugIn::GetValueAt(DWORD) { return nullptr; }
 const char* CDeviceDescription_PlugIn::GetNodeValue(const DXDNODE*) { return nullptr; }
+
+void CDeviceDescription_PlugIn::GetFirstChildValueOfEach(const std::vector<DXDNODE>& parents, const char* keyword,
+                                                         std::vector<const char*>& values) {
+    values.assign(parents.size(), nullptr);
+    if (!keyword || !*keyword) {
+        return;
+    }
+    for (size_t i = 0; i < parents.size(); ++i) {
+        const char* text = nullptr;
+        DWORD size = 0;
+        if (SUCCEEDED(GetChildValue(&parents[i], &text, &size, keyword, 0))) {
+            values[i] = text;
+        }
+    }
+}
 
 bool CDeviceDescription_PlugIn::SplitValueList(const char* text, std::vector<std::string>& items) {
     if (!text) {
@@ -125,7 +128,7 @@ std::u16string CDeviceDescription_PlugIn::GetBaseFolder() { return baseFolder_; 
 // CDeviceDescription_PlugIn_bin
 
 CDeviceDescription_PlugIn_bin::CDeviceDescription_PlugIn_bin(CDxdImage* image)
-    : image_(image), lock_(std::make_unique<CCriticalSection2>()) {
+    : image_(image) {
     if (!image_) {
         return;
     }
@@ -204,7 +207,7 @@ inline bool CDeviceDescription_PlugIn_bin::IsListEntry(DWORD index) const {
 
 HRESULT CDeviceDescription_PlugIn_bin::FindChildren(const DXDNODE* parent, const char* keyword,
                                                     std::vector<DXDNODE>& handles) {
-    CLockScope scope(*lock_);
+    const std::lock_guard<std::mutex> scope(lock_);
     if (!keyword) {
         return S_OK;
     }
@@ -219,7 +222,7 @@ HRESULT CDeviceDescription_PlugIn_bin::FindChildren(const DXDNODE* parent, const
 
 HRESULT CDeviceDescription_PlugIn_bin::GetChildValues(const DXDNODE* parent, std::vector<std::string>& values,
                                                       const char* keyword, bool prefix) {
-    CLockScope scope(*lock_);
+    const std::lock_guard<std::mutex> scope(lock_);
     if (!keyword) {
         return S_OK;
     }
@@ -264,7 +267,7 @@ DWORD CDeviceDescription_PlugIn_bin::BuildValueList(const DXDNODE* parent, const
 
 HRESULT CDeviceDescription_PlugIn_bin::GetValueList(const DXDNODE* parent, const char*** list, DWORD* count,
                                                     const char* keyword, bool prefix) {
-    CLockScope scope(*lock_);
+    const std::lock_guard<std::mutex> scope(lock_);
     if (!keyword) {
         return E_FAIL;
     }
@@ -317,22 +320,36 @@ const CDeviceDescription_PlugIn_bin::ChildKeys* CDeviceDescription_PlugIn_bin::I
     }
     DWORD& place = childListOf_[start];
     if (place == 0) {
+        // The list ends at an entry without a keyword (reading only the keyword slot).
         DWORD end = start;
-        while (IsListEntry(end)) {
+        while (end < nodeCount_ && ReadU16(nodes_ + static_cast<size_t>(end) * 12) != 0) {
             ++end;
         }
         if (end - start < kIndexedListLength) {
             place = kWalkedList;
         } else {
-            ChildKeys keys;
-            keys.reserve(end - start);
-            for (DWORD i = start; i < end; ++i) {
-                const Entry entry = EntryAt(i);
-                keys.push_back(ChildKey{entry.keywordHash, entry.keywordSlot, i});
+            // The entries come in index order; a stable sort by hash, one byte at a time (low
+            // byte first), leaves them ordered by hash and then by index.
+            const DWORD count = end - start;
+            ChildKeys keys(count);
+            ChildKeys other(count);
+            for (DWORD i = 0; i < count; ++i) {
+                const BYTE* p = nodes_ + static_cast<size_t>(start + i) * 12;
+                keys[i] = ChildKey{ReadU16(p + 4), ReadU16(p), start + i};
             }
-            std::sort(keys.begin(), keys.end(), [](const ChildKey& a, const ChildKey& b) {
-                return a.hash != b.hash ? a.hash < b.hash : a.index < b.index;
-            });
+            for (const int shift : {0, 8}) {
+                DWORD first[257] = {};
+                for (const ChildKey& key : keys) {
+                    ++first[((key.hash >> shift) & 0xFF) + 1];
+                }
+                for (size_t b = 1; b < 257; ++b) {
+                    first[b] += first[b - 1];
+                }
+                for (const ChildKey& key : keys) {
+                    other[first[(key.hash >> shift) & 0xFF]++] = key;
+                }
+                keys.swap(other);
+            }
             childKeys_.push_back(std::move(keys));
             place = static_cast<DWORD>(childKeys_.size());
         }
@@ -386,15 +403,47 @@ void CDeviceDescription_PlugIn_bin::ForEachChildWithKeyword(DWORD start, const c
 
 void CDeviceDescription_PlugIn_bin::BuildFeatureIndex() {
     // The top-level "*Feature:" entries in list order, through the children index.
-    ForEachChildWithKeyword(1, "*Feature:", [this](DWORD index) {
-        featureIndex_.emplace(StringAt(EntryAt(index).valueSlot), index);  // the first of a name wins
+    std::vector<DWORD> features;
+    ForEachChildWithKeyword(1, "*Feature:", [&features](DWORD index) {
+        features.push_back(index);
         return false;
     });
+    // At most half full: every search ends at an empty slot after a few probes.
+    size_t size = 16;
+    while (size < features.size() * 2) {
+        size *= 2;
+    }
+    featureSlots_.assign(size, FeatureSlot());
+    const size_t mask = size - 1;
+    for (const DWORD index : features) {
+        const WORD hash = DxdStringHash(StringAt(EntryAt(index).valueSlot));
+        size_t at = hash & mask;
+        while (featureSlots_[at].index != 0) {
+            at = (at + 1) & mask;
+        }
+        featureSlots_[at] = FeatureSlot{hash, index};
+    }
+    featureIndexBuilt_ = true;
+}
+
+DWORD CDeviceDescription_PlugIn_bin::FindFeatureEntry(const char* name) {
+    if (!featureIndexBuilt_) {
+        BuildFeatureIndex();
+    }
+    const WORD hash = DxdStringHash(name);
+    const size_t mask = featureSlots_.size() - 1;
+    for (size_t at = hash & mask; featureSlots_[at].index != 0; at = (at + 1) & mask) {
+        const FeatureSlot& slot = featureSlots_[at];
+        if (slot.hash == hash && std::strcmp(StringAt(EntryAt(slot.index).valueSlot), name) == 0) {
+            return slot.index;
+        }
+    }
+    return 0;
 }
 
 HRESULT CDeviceDescription_PlugIn_bin::FindChildByValue(const DXDNODE* parent, DXDNODE* found, const char* keyword,
                                                         const char* value) {
-    CLockScope scope(*lock_);
+    const std::lock_guard<std::mutex> scope(lock_);
     if (!found || !keyword || !value) {
         return E_FAIL;
     }
@@ -402,15 +451,12 @@ HRESULT CDeviceDescription_PlugIn_bin::FindChildByValue(const DXDNODE* parent, D
         return E_INVALIDARG;
     }
     if (std::strcmp(keyword, "*Feature:") == 0) {
-        if (featureIndex_.empty()) {
-            BuildFeatureIndex();
-        }
-        auto it = featureIndex_.find(value);
-        if (it == featureIndex_.end()) {
+        const DWORD index = FindFeatureEntry(value);
+        if (index == 0) {
             return E_FAIL;
         }
         found->reserved = nullptr;
-        found->index = it->second;
+        found->index = index;
         return S_OK;
     }
     const WORD valueHash = DxdStringHash(value);
@@ -428,7 +474,7 @@ HRESULT CDeviceDescription_PlugIn_bin::FindChildByValue(const DXDNODE* parent, D
 
 HRESULT CDeviceDescription_PlugIn_bin::FindChild(const DXDNODE* parent, DXDNODE* found, const char* keyword,
                                                  DWORD n) {
-    CLockScope scope(*lock_);
+    const std::lock_guard<std::mutex> scope(lock_);
     if (!found || !keyword) {
         return E_FAIL;
     }
@@ -458,7 +504,7 @@ const char* CDeviceDescription_PlugIn_bin::GetNodeValue(const DXDNODE* node) {
 }
 
 HRESULT CDeviceDescription_PlugIn_bin::GetNodeValueEx(const DXDNODE* node, const char** value, DWORD* size) {
-    CLockScope scope(*lock_);
+    const std::lock_guard<std::mutex> scope(lock_);
     if (node) {
         const char* text = GetValueAt(node->index);
         if (value) {
@@ -473,7 +519,7 @@ HRESULT CDeviceDescription_PlugIn_bin::GetNodeValueEx(const DXDNODE* node, const
 
 HRESULT CDeviceDescription_PlugIn_bin::GetChildValue(const DXDNODE* parent, const char** value, DWORD* size,
                                                      const char* keyword, DWORD n) {
-    CLockScope scope(*lock_);
+    const std::lock_guard<std::mutex> scope(lock_);
     if (!value || !keyword || !*keyword) {
         return E_INVALIDARG;
     }
@@ -488,6 +534,21 @@ HRESULT CDeviceDescription_PlugIn_bin::GetChildValue(const DXDNODE* parent, cons
         *size = static_cast<DWORD>(std::strlen(*value) + 1);
     }
     return S_OK;
+}
+
+void CDeviceDescription_PlugIn_bin::GetFirstChildValueOfEach(const std::vector<DXDNODE>& parents,
+                                                             const char* keyword, std::vector<const char*>& values) {
+    const std::lock_guard<std::mutex> scope(lock_);
+    values.assign(parents.size(), nullptr);
+    if (!keyword || !*keyword) {
+        return;
+    }
+    for (size_t i = 0; i < parents.size(); ++i) {
+        const DWORD match = NthChildWithKeyword(FirstChildIndex(&parents[i]), keyword, 0);
+        if (match != 0) {
+            values[i] = GetValueAt(match);
+        }
+    }
 }
 
 bool CDeviceDescription_PlugIn_bin::GetRoot(DXDNODE* root) {

@@ -6,6 +6,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,7 +15,6 @@
 namespace Kwpf {
 
 class CDxdImage;
-class CCriticalSection2;
 
 // Handle of one entry of the compiled description. A null pointer to a handle stands for the
 // invisible root whose children are the top-level entries; index 0 means "no entry".
@@ -47,6 +47,11 @@ public:
     virtual HRESULT GetNodeValueEx(const DXDNODE* node, const char** value, DWORD* size) = 0;
     virtual HRESULT GetChildValue(const DXDNODE* parent, const char** value, DWORD* size, const char* keyword,
                                   DWORD n) = 0;
+    // For each parent, the value of its first child with the keyword (what GetChildValue with
+    // n 0 gives), null where there is none or the keyword is null or empty. The texts belong to
+    // the description.
+    virtual void GetFirstChildValueOfEach(const std::vector<DXDNODE>& parents, const char* keyword,
+                                          std::vector<const char*>& values);
     virtual bool SplitValueList(const char* text, std::vector<std::string>& items);
     virtual void SetSourceHash(DWORD hash);
     virtual DWORD GetSourceHash();
@@ -78,6 +83,9 @@ public:
     HRESULT GetNodeValueEx(const DXDNODE* node, const char** value, DWORD* size) override;
     HRESULT GetChildValue(const DXDNODE* parent, const char** value, DWORD* size, const char* keyword,
                           DWORD n) override;
+    // All the parents under one lock.
+    void GetFirstChildValueOfEach(const std::vector<DXDNODE>& parents, const char* keyword,
+                                  std::vector<const char*>& values) override;
     // Counts the matching children and, when there are some and list is given, allocates a
     // null-terminated array of pointers to their values.
     virtual DWORD BuildValueList(const DXDNODE* parent, const char*** list, const char* keyword, bool prefix);
@@ -112,6 +120,8 @@ private:
     DWORD FirstChildIndex(const DXDNODE* parent) const;
     bool IsListEntry(DWORD index) const;
     void BuildFeatureIndex();
+    // The first top-level "*Feature:" entry of that name, 0 when there is none; under the lock.
+    DWORD FindFeatureEntry(const char* name);
     // The entries of a long list starting at `start`, ordered by keyword hash and then by index,
     // so that the children with one keyword are found without walking the list; null for a
     // short list, which is walked. Made under the lock at the first search of the list; the
@@ -138,8 +148,17 @@ private:
     DWORD poolSize_ = 0;
 
     std::map<std::string, ValueList> valueLists_;
-    // Feature name -> its entry; a name views the image's pool, which lives as long as this.
-    std::unordered_map<std::string_view, DWORD> featureIndex_;
+    // Feature name -> its entry: the top-level "*Feature:" entries, entered in list order into
+    // an open-addressed table by the hash of their name (DxdStringHash, computed from the
+    // name). A search probes from its name's place and stops at an empty slot, so of several
+    // features of one name it meets the first listed first. Made under the lock at the first
+    // search; the image never changes, so it stays right while the description lives.
+    struct FeatureSlot {
+        WORD hash = 0;
+        DWORD index = 0;  // 0: empty
+    };
+    std::vector<FeatureSlot> featureSlots_;
+    bool featureIndexBuilt_ = false;
     // Children index: list start -> 1 + its place in childKeys_, kWalkedList for a short list,
     // 0 while the list has not been searched.
     std::vector<DWORD> childListOf_;
@@ -150,7 +169,10 @@ private:
         WORD hash = 0;
     };
     KeywordHashSlot keywordHashes_[16];
-    std::unique_ptr<CCriticalSection2> lock_;
+    // Guards the indexes and lists made at first use; no query calls another while it holds
+    // it. A plain mutex: most queries take a few hundred instructions, and entering and
+    // leaving the platform's critical section cost more than twice as much as this.
+    std::mutex lock_;
 };
 
 // Query facade built on the stack over a description it does not own.

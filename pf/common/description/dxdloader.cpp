@@ -58,6 +58,7 @@ CDxdFileInfo::CDxdFileInfo(HANDLE printer) : printer_(printer) {
     try {
         CDriverInfo3 driver(printer);
         const DRIVER_INFO_3W* info = driver.GetInfo();
+        hasRecord_ = info != nullptr;
         if (info && info->pName) {
             driverName_ = info->pName;
         }
@@ -322,8 +323,37 @@ CDeviceDescription_PlugIn* CDXDSingleton::GetDescription(HANDLE printer) {
     return description;
 }
 
+std::shared_ptr<const CDxdFileInfo> CDXDSingleton::DriverFiles(HANDLE printer) {
+    auto known = filesByPrinter_.find(printer);
+    if (known != filesByPrinter_.end()) {
+        return known->second;
+    }
+    auto files = std::make_shared<const CDxdFileInfo>(printer);
+    if (files->HasRecord()) {
+        if (filesByPrinter_.size() >= kPrintersRemembered) {
+            filesByPrinter_.clear();  // handles long closed; the next request of each looks again
+        }
+        filesByPrinter_.emplace(printer, files);
+    }
+    return files;
+}
+
+void CDXDSingleton::GetPreConfigFile(HANDLE printer, std::u16string& path, std::u16string& driverName) {
+    CDescriptionLockScope scope;
+    path.clear();
+    driverName.clear();
+    try {
+        const std::shared_ptr<const CDxdFileInfo> files = DriverFiles(printer);
+        path = files->GetConfigFile();
+        driverName = files->GetDriverName();
+    } catch (const std::invalid_argument&) {
+        // No memory for the list: as a record that cannot be had.
+    }
+}
+
 CDeviceDescription_PlugIn* CDXDSingleton::LoadDescription() {
-    CDxdFileInfo files(printer_);
+    const std::shared_ptr<const CDxdFileInfo> located = DriverFiles(printer_);
+    const CDxdFileInfo& files = *located;
     const std::u16string& cfgPath = files.GetConfigFile();
     const DWORD hash = ComputeSourceHash(files, cfgPath);
     const std::u16string key = MakeSourceKey(files, cfgPath, hash);

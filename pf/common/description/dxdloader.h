@@ -38,9 +38,14 @@ public:
     HANDLE GetPrinter() const { return printer_; }
     // The first dependent file named ".cfg" (the pre-configuration file); empty when none.
     const std::u16string& GetConfigFile() const { return configFile_; }
+    // The driver's name, which names its section of the pre-configuration file.
+    const std::u16string& GetDriverName() const { return driverName_; }
+    // False when the driver's record could not be had (every list is empty then).
+    bool HasRecord() const { return hasRecord_; }
 
 private:
     HANDLE printer_;
+    bool hasRecord_ = false;
     std::u16string cacheDependent_;  // the first dependent .dxdc given with a folder
     std::u16string driverName_;
     std::vector<std::u16string> files_;
@@ -81,6 +86,11 @@ public:
     // Writes the image as the cache for these files: beside them, else in the temporary folder.
     bool WriteCache(CDxdImage* image, DWORD sourceHash, const CDxdFileInfo& files);
 
+    // The printer's pre-configuration file (its first dependent ".cfg") and its driver's name,
+    // from the driver files located for the description of that printer handle; both empty
+    // when the driver's record cannot be had.
+    void GetPreConfigFile(HANDLE printer, std::u16string& path, std::u16string& driverName);
+
     // Number of descriptions built by parsing text (not read from a cache) by this loader.
     DWORD GetParseCount() const { return parseCount_; }
     DWORD GetLoadedCount() const { return static_cast<DWORD>(descriptions_.size()); }
@@ -96,6 +106,15 @@ private:
     // the limit (handles of printers long closed), which costs one more look per open handle.
     static constexpr size_t kPrintersRemembered = 256;
     std::unordered_map<HANDLE, CDeviceDescription_PlugIn*> byPrinter_;
+    // The driver files located for a printer handle (lock held by the caller); throws
+    // std::invalid_argument as CDxdFileInfo does.
+    std::shared_ptr<const CDxdFileInfo> DriverFiles(HANDLE printer);
+    // The driver files each printer handle's first request located, from one look at the
+    // driver's record: the description of the handle, its pre-configuration file and its
+    // driver's name all come from them. Like the description, they are kept as long as the
+    // handle: a driver upgrade (a new record) is seen where a printer is opened anew, and a
+    // record that could not be had is asked for again. Forgotten with byPrinter_'s limit.
+    std::unordered_map<HANDLE, std::shared_ptr<const CDxdFileInfo>> filesByPrinter_;
     HANDLE printer_ = nullptr;
     DWORD callCount_ = 0;
     DWORD parseCount_ = 0;

@@ -8,6 +8,7 @@
 #include "base/kwfile.h"
 #include "base/spoolinfo.h"
 #include "base/strutil.h"
+#include "description/dxdloader.h"
 
 namespace Kwpf {
 
@@ -274,9 +275,10 @@ CPreConfigInfo::CPreConfigInfo(HANDLE printer, const std::u16string& cfgPath) : 
         Load(cfgPath);
         return;
     }
-    // The file and the driver's name that names its section come from one look at the record.
+    // The file and the driver's name that names its section, from the driver files located
+    // for the printer's description.
     std::u16string path, driverName;
-    FindPreConfigFile(printer_, path, driverName);
+    CDXDSingleton::GetInstance()->GetPreConfigFile(printer_, path, driverName);
     Load(path, &driverName);
 }
 

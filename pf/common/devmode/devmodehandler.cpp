@@ -68,9 +68,11 @@ std::string FirstOrEmpty(const std::vector<std::string>& values) { return values
 
 CDevmodeHandler::CDevmodeHandler(HANDLE printer, int32_t side)
     : printer_(printer),
-      stored_(new BYTE[kMaxPrivateDevmodeSize]()),
+      // Not cleared: every byte of it that is read was copied in first (a stored default's
+      // bytes, or a default built here, up to the size recorded with it).
+      stored_(new BYTE[kMaxPrivateDevmodeSize]),
       side_(side) {
-    FindPreConfigFile(printer_, preConfigPath_, driverName_);
+    CDXDSingleton::GetInstance()->GetPreConfigFile(printer_, preConfigPath_, driverName_);
     // The first handler of the process tells the debug log where its switch is kept.
     std::u16string& configPath = ConfigFilePath();
     if (configPath.empty()) {

@@ -127,7 +127,8 @@ private:
     DevmodeEmulationTable* emulation_ = nullptr;
     bool emulationLoaded_ = false;
     // The driver's pre-configuration file, found once per handler (the driver's record lists it;
-    // the emulation table and the defaults both read it) and read once per handler as its
+    // the emulation table and the defaults both read it) in the driver files the description
+    // loader located for the printer handle, and read once per handler as its
     // description is (the .cfg is one of the description's sources, which a printer opened anew
     // sees changed); empty when the driver has none.
     std::u16string preConfigPath_;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "base/spoolinfo.h"
+#include "description/dxdloader.h"
 #include "model/cstengine.h"
 #include "model/customization.h"
 #include "model/devicemodel_plugin.h"
@@ -316,7 +316,8 @@ HRESULT CDeviceModelMgr::Init(BYTE mode) {
     if (!emulation_) {
         emulation_ = new (std::nothrow) DevmodeEmulationHolder;
         if (emulation_ && EmulationEntries().load) {
-            std::u16string cfg = FindDependentFileByExtension(printer_, u".cfg");
+            std::u16string cfg, driverName;
+            CDXDSingleton::GetInstance()->GetPreConfigFile(printer_, cfg, driverName);
             if (!cfg.empty()) {
                 emulation_->table = EmulationEntries().load(cfg);
             }

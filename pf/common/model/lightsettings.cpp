@@ -324,8 +324,12 @@ const std::vector<CDMLiteAccess::DescribedFeature>& CDMLiteAccess::DescribedFeat
     };
     std::vector<DXDNODE> features;
     description_->FindChildren(nullptr, kFeatureKeyword, features);
-    for (const DXDNODE& node : features) {
-        const char* kindText = lineText(node, "*OEMDataType:");
+    // The data kind of every feature in one request: most features have none.
+    std::vector<const char*> kinds;
+    description_->GetFirstChildValueOfEach(features, "*OEMDataType:", kinds);
+    for (size_t i = 0; i < features.size(); ++i) {
+        const DXDNODE& node = features[i];
+        const char* kindText = kinds[i];
         if (!kindText) {
             continue;
         }
