@@ -178,6 +178,16 @@ CFeature* CDeviceModelMgr::FindFeature(PCSTR feature) {
 }
 
 CDeviceModelMgr::FeatureSlot* CDeviceModelMgr::FindSlot(std::string_view name) {
+    // A walk over the feature list asks for the names in the order the slots were entered: the
+    // slot after the last one found is tried before the index. Only a guess, taken when its name
+    // is the name asked (names are unique in the table), so nothing needs to reset it.
+    if (nextGuess_ < slots_.size()) {
+        FeatureSlot& guess = slots_[nextGuess_];
+        if (guess.length == name.size() && std::memcmp(guess.name, name.data(), name.size()) == 0) {
+            ++nextGuess_;
+            return &guess;
+        }
+    }
     if (index_.empty()) {
         return nullptr;
     }
@@ -189,6 +199,7 @@ CDeviceModelMgr::FeatureSlot* CDeviceModelMgr::FindSlot(std::string_view name) {
         }
         FeatureSlot& slot = slots_[entry - 1];
         if (slot.length == name.size() && std::memcmp(slot.name, name.data(), name.size()) == 0) {
+            nextGuess_ = entry;
             return &slot;
         }
     }

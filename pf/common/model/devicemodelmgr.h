@@ -351,6 +351,7 @@ private:
                                 DWORD* size, HRESULT* result);
     std::vector<FeatureSlot> slots_;
     std::vector<uint32_t> index_;
+    size_t nextGuess_ = 0;  // FindSlot's first try: the slot after the last one it found
     std::vector<std::string> mapNames_;
     std::vector<PCSTR> featureNames_;
     std::vector<std::string> coreNames_;
