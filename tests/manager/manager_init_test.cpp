@@ -291,14 +291,29 @@ TEST_F(ManagerFixture, EmulationTableIsLoadedFromTheCfgFileOnce) {
     {
         CDeviceModelMgr manager;
         ASSERT_EQ(InitPS(manager), S_OK);
+        // Read at its first use, not before.
+        EXPECT_TRUE(g_loadedCfg.empty());
+        ASSERT_NE(manager.GetDevmodeEmulation(), nullptr);
         ASSERT_EQ(g_loadedCfg.size(), 1u);
         EXPECT_EQ(g_loadedCfg[0], KwPlat::GetDriverFolder() + u"kwmf4500.cfg");
-        ASSERT_NE(manager.GetDevmodeEmulation(), nullptr);
         EXPECT_NE(manager.GetDevmodeEmulation()->table, nullptr);
         EXPECT_EQ(manager.Init(1), S_OK);
         EXPECT_EQ(g_loadedCfg.size(), 1u);
     }
     EXPECT_EQ(g_released, 1);
+    {
+        // Asked first through the emulation switch (the sample printer has no setting, so not
+        // "Off"): the table is read then, and once.
+        CDeviceModelMgr manager;
+        ASSERT_EQ(InitPS(manager), S_OK);
+        manager.IsDevmodeEmulationOn();
+        EXPECT_EQ(g_loadedCfg.size(), 2u);
+        ASSERT_NE(manager.GetDevmodeEmulation(), nullptr);
+        EXPECT_NE(manager.GetDevmodeEmulation()->table, nullptr);
+        EXPECT_EQ(g_loadedCfg.size(), 2u);
+    }
+    EXPECT_EQ(g_released, 2);
+    g_loadedCfg.resize(1);
 
     // A driver without a ".cfg" file: a holder without a table.
     KwPlat::PrinterDefinition printer;

@@ -153,7 +153,19 @@ DWORD CDeviceModelMgr::GetLastStoreKind() { return lastStoreKind_; }
 BYTE CDeviceModelMgr::GetInitMode() { return initMode_; }
 CQrzInfo* CDeviceModelMgr::GetQrzInfo() { return qrzInfo_; }
 bool CDeviceModelMgr::IsCustomizedDriver() { return customized_; }
-DevmodeEmulationHolder* CDeviceModelMgr::GetDevmodeEmulation() { return emulation_; }
+DevmodeEmulationHolder* CDeviceModelMgr::GetDevmodeEmulation() {
+    if (!emulation_ && emulationArmed_) {
+        emulation_ = new (std::nothrow) DevmodeEmulationHolder;
+        emulationArmed_ = emulation_ == nullptr;
+        if (emulation_ && EmulationEntries().load) {
+            std::u16string cfg = FindDependentFileByExtension(emulationPrinter_, u".cfg");
+            if (!cfg.empty()) {
+                emulation_->table = EmulationEntries().load(cfg);
+            }
+        }
+    }
+    return emulation_;
+}
 IPrintCoreHelperPS* CDeviceModelMgr::GetCoreHelperPS() { return psHelper_; }
 IPrintCoreHelperUni* CDeviceModelMgr::GetCoreHelperUni() { return uniHelper_; }
 void CDeviceModelMgr::SetLastStoreKind(DWORD kind) { lastStoreKind_ = kind; }
@@ -324,14 +336,12 @@ HRESULT CDeviceModelMgr::Init(BYTE mode) {
     if (!qrzInfo_) {
         qrzInfo_ = new (std::nothrow) CQrzInfo(&qrzSource_);
     }
-    if (!emulation_) {
-        emulation_ = new (std::nothrow) DevmodeEmulationHolder;
-        if (emulation_ && EmulationEntries().load) {
-            std::u16string cfg = FindDependentFileByExtension(printer_, u".cfg");
-            if (!cfg.empty()) {
-                emulation_->table = EmulationEntries().load(cfg);
-            }
-        }
+    // The DEVMODE emulation table is read from the driver's ".cfg" file at its first use (a
+    // print job seldom asks for it), with the printer of the first Init as it was read then;
+    // once read it stays for the manager's life, as before.
+    if (!emulation_ && !emulationArmed_) {
+        emulationArmed_ = true;
+        emulationPrinter_ = printer_;
     }
     initialised_ = true;
     return S_OK;

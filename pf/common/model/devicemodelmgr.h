@@ -360,7 +360,9 @@ private:
     SHORT publicPaperSize_ = 0;
     DWORD publicPaperSizeFlag_ = 0;
     CQrzInfo* qrzInfo_ = nullptr;
-    DevmodeEmulationHolder* emulation_ = nullptr;
+    DevmodeEmulationHolder* emulation_ = nullptr;  // made by GetDevmodeEmulation once Init armed it
+    HANDLE emulationPrinter_ = nullptr;              // the printer the table is read for
+    bool emulationArmed_ = false;
     BYTE initMode_ = 0;
     bool initialised_ = false;
     bool customized_ = false;
