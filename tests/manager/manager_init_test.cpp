@@ -291,14 +291,29 @@ TEST_F(ManagerFixture, EmulationTableIsLoadedFromTheCfgFileOnce) {
     {
         CDeviceModelMgr manager;
         ASSERT_EQ(InitPS(manager), S_OK);
+        // Read at its first use, not before.
+        EXPECT_TRUE(g_loadedCfg.empty());
+        ASSERT_NE(manager.GetDevmodeEmulation(), nullptr);
         ASSERT_EQ(g_loadedCfg.size(), 1u);
         EXPECT_EQ(g_loadedCfg[0], KwPlat::GetDriverFolder() + u"kwmf4500.cfg");
-        ASSERT_NE(manager.GetDevmodeEmulation(), nullptr);
         EXPECT_NE(manager.GetDevmodeEmulation()->table, nullptr);
         EXPECT_EQ(manager.Init(1), S_OK);
         EXPECT_EQ(g_loadedCfg.size(), 1u);
     }
     EXPECT_EQ(g_released, 1);
+    {
+        // Asked first through the emulation switch (the sample printer has no setting, so not
+        // "Off"): the table is read then, and once.
+        CDeviceModelMgr manager;
+        ASSERT_EQ(InitPS(manager), S_OK);
+        manager.IsDevmodeEmulationOn();
+        EXPECT_EQ(g_loadedCfg.size(), 2u);
+        ASSERT_NE(manager.GetDevmodeEmulation(), nullptr);
+        EXPECT_NE(manager.GetDevmodeEmulation()->table, nullptr);
+        EXPECT_EQ(g_loadedCfg.size(), 2u);
+    }
+    EXPECT_EQ(g_released, 2);
+    g_loadedCfg.resize(1);
 
     // A driver without a ".cfg" file: a holder without a table.
     KwPlat::PrinterDefinition printer;
@@ -461,4 +476,31 @@ TEST_F(ManagerFixture, LoadPutsBackCustomisedDefaultsOfFeaturesNotYetUsed) {
     ASSERT_EQ(InitPS(manager, customised), S_OK);
     manager.LoadSettings(customised, 0, false, false);
     EXPECT_EQ(Option(manager, "SortMode"), "Group");
+}
+
+TEST_F(ManagerFixture, FeaturesAreFoundByNameInWhateverOrderTheyAreAsked) {
+    // The list's order, the same walk backwards, a name asked twice running, a name the table does
+    // not hold and a walk again after it: every lookup answers the feature of the name asked.
+    CDeviceModelMgr manager;
+    ASSERT_EQ(InitPS(manager), S_OK);
+    std::vector<std::string> names;
+    ASSERT_EQ(manager.EnumFeatures(names), S_OK);
+    ASSERT_GT(names.size(), 10u);
+    auto expectFound = [&manager](const std::string& name) {
+        Kwpf::CFeature* feature = manager.FindFeature(name.c_str());
+        ASSERT_NE(feature, nullptr) << name;
+        EXPECT_EQ(std::string(feature->GetName()), name);
+    };
+    for (const std::string& name : names) expectFound(name);
+    for (auto it = names.rbegin(); it != names.rend(); ++it) expectFound(*it);
+    expectFound(names[3]);
+    expectFound(names[3]);
+    expectFound(names[2]);
+    EXPECT_EQ(manager.FindFeature("NoSuchFeatureInThisModel"), nullptr);
+    // Right after names[4] the next name's first letters alone are not taken for it.
+    expectFound(names[4]);
+    const std::string shorter = names[5].substr(0, names[5].size() - 1);
+    Kwpf::CFeature* other = manager.FindFeature(shorter.c_str());
+    EXPECT_TRUE(other == nullptr || std::string(other->GetName()) == shorter);
+    for (size_t i = 0; i < names.size(); i += 2) expectFound(names[i]);
 }

@@ -161,6 +161,43 @@ TEST_P(PaperSizeCoreTest, RecordAttributesOfFixedAndUserForms) {
     }
 }
 
+TEST_P(PaperSizeCoreTest, ALongFormsDatabaseIsReadWhole) {
+    // So many user forms that the database outgrows the first read: the paper sizes are still
+    // matched against the whole list, and the form numbered last is the one added last.
+    std::u16string name;
+    for (int i = 0; i < 150; ++i) {
+        name = u"A user form with a rather long name to fill the forms database, number ";
+        for (char c : std::to_string(i)) name.push_back(static_cast<char16_t>(c));
+        FORM_INFO_1W info{};
+        info.Flags = FORM_USER;
+        info.pName = name.data();
+        info.Size = {100000 + i, 150000};
+        info.ImageableArea = {0, 0, 100000 + i, 150000};
+        ASSERT_TRUE(AddFormW(printer_, 1, reinterpret_cast<LPBYTE>(&info)));
+    }
+    DWORD needed = 0, returned = 0;
+    EnumFormsW(printer_, 1, nullptr, 0, &needed, &returned);
+    ASSERT_GT(needed, 16u * 1024u);
+
+    std::vector<BYTE> buffer;
+    DWORD count = 0;
+    ASSERT_TRUE(Kwpf::ReadDatabaseForms(printer_, buffer, count));
+    ASSERT_GT(count, 150u);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const FORM_INFO_1W*>(buffer.data())[count - 1].pName), name);
+    LONG shorter = 0, longer = 0;
+    ASSERT_TRUE(Kwpf::DatabaseFormSize(printer_, count, &shorter, &longer));
+    EXPECT_EQ(shorter, 1001);
+    EXPECT_EQ(longer, 1500);
+
+    Kwpf::CDeviceModelMgr manager;
+    ASSERT_EQ(Init(manager, GetParam(), printer_), S_OK);
+    std::vector<std::string> expected = kFixed;
+    expected.push_back("SpecifySize");
+    EXPECT_EQ(Options(manager, Kwpf::kPaperListFixed | Kwpf::kPaperListCustom), expected);
+    EXPECT_EQ((Attribute<DWORD, 1>(manager, "A4", "FormID", 4)), std::vector<DWORD>{9});
+    EXPECT_EQ(WideAttribute(manager, "A4", "FormName"), u"A4");
+}
+
 INSTANTIATE_TEST_SUITE_P(Cores, PaperSizeCoreTest, ::testing::Values(Core::PS, Core::Uni),
                          [](const ::testing::TestParamInfo<Core>& info) {
                              return info.param == Core::PS ? std::string("PostScript") : std::string("Unidrv");

@@ -153,7 +153,20 @@ DWORD CDeviceModelMgr::GetLastStoreKind() { return lastStoreKind_; }
 BYTE CDeviceModelMgr::GetInitMode() { return initMode_; }
 CQrzInfo* CDeviceModelMgr::GetQrzInfo() { return qrzInfo_; }
 bool CDeviceModelMgr::IsCustomizedDriver() { return customized_; }
-DevmodeEmulationHolder* CDeviceModelMgr::GetDevmodeEmulation() { return emulation_; }
+DevmodeEmulationHolder* CDeviceModelMgr::GetDevmodeEmulation() {
+    if (!emulation_ && emulationArmed_) {
+        emulation_ = new (std::nothrow) DevmodeEmulationHolder;
+        emulationArmed_ = emulation_ == nullptr;
+        if (emulation_ && EmulationEntries().load) {
+            std::u16string cfg, driverName;
+            CDXDSingleton::GetInstance()->GetPreConfigFile(emulationPrinter_, cfg, driverName);
+            if (!cfg.empty()) {
+                emulation_->table = EmulationEntries().load(cfg);
+            }
+        }
+    }
+    return emulation_;
+}
 IPrintCoreHelperPS* CDeviceModelMgr::GetCoreHelperPS() { return psHelper_; }
 IPrintCoreHelperUni* CDeviceModelMgr::GetCoreHelperUni() { return uniHelper_; }
 void CDeviceModelMgr::SetLastStoreKind(DWORD kind) { lastStoreKind_ = kind; }
@@ -178,6 +191,16 @@ CFeature* CDeviceModelMgr::FindFeature(PCSTR feature) {
 }
 
 CDeviceModelMgr::FeatureSlot* CDeviceModelMgr::FindSlot(std::string_view name) {
+    // A walk over the feature list asks for the names in the order the slots were entered: the
+    // slot after the last one found is tried before the index. Only a guess, taken when its name
+    // is the name asked (names are unique in the table), so nothing needs to reset it.
+    if (nextGuess_ < slots_.size()) {
+        FeatureSlot& guess = slots_[nextGuess_];
+        if (guess.length == name.size() && std::memcmp(guess.name, name.data(), name.size()) == 0) {
+            ++nextGuess_;
+            return &guess;
+        }
+    }
     if (index_.empty()) {
         return nullptr;
     }
@@ -189,6 +212,7 @@ CDeviceModelMgr::FeatureSlot* CDeviceModelMgr::FindSlot(std::string_view name) {
         }
         FeatureSlot& slot = slots_[entry - 1];
         if (slot.length == name.size() && std::memcmp(slot.name, name.data(), name.size()) == 0) {
+            nextGuess_ = entry;
             return &slot;
         }
     }
@@ -313,15 +337,12 @@ HRESULT CDeviceModelMgr::Init(BYTE mode) {
     if (!qrzInfo_) {
         qrzInfo_ = new (std::nothrow) CQrzInfo(&qrzSource_);
     }
-    if (!emulation_) {
-        emulation_ = new (std::nothrow) DevmodeEmulationHolder;
-        if (emulation_ && EmulationEntries().load) {
-            std::u16string cfg, driverName;
-            CDXDSingleton::GetInstance()->GetPreConfigFile(printer_, cfg, driverName);
-            if (!cfg.empty()) {
-                emulation_->table = EmulationEntries().load(cfg);
-            }
-        }
+    // The DEVMODE emulation table is read from the driver's ".cfg" file at its first use (a
+    // print job seldom asks for it), with the printer of the first Init as it was read then;
+    // once read it stays for the manager's life, as before.
+    if (!emulation_ && !emulationArmed_) {
+        emulationArmed_ = true;
+        emulationPrinter_ = printer_;
     }
     initialised_ = true;
     return S_OK;

@@ -351,6 +351,7 @@ private:
                                 DWORD* size, HRESULT* result);
     std::vector<FeatureSlot> slots_;
     std::vector<uint32_t> index_;
+    size_t nextGuess_ = 0;  // FindSlot's first try: the slot after the last one it found
     std::vector<std::string> mapNames_;
     std::vector<PCSTR> featureNames_;
     std::vector<std::string> coreNames_;
@@ -359,7 +360,9 @@ private:
     SHORT publicPaperSize_ = 0;
     DWORD publicPaperSizeFlag_ = 0;
     CQrzInfo* qrzInfo_ = nullptr;
-    DevmodeEmulationHolder* emulation_ = nullptr;
+    DevmodeEmulationHolder* emulation_ = nullptr;  // made by GetDevmodeEmulation once Init armed it
+    HANDLE emulationPrinter_ = nullptr;              // the printer the table is read for
+    bool emulationArmed_ = false;
     BYTE initMode_ = 0;
     bool initialised_ = false;
     bool customized_ = false;

@@ -286,9 +286,12 @@ bool CDeviceModelMgr::IsDevmodeEmulationOn() {
     if (FAILED(GetOptionString("DevmodeEmulation", option))) {
         option.clear();
     }
+    if (option == "Off") {
+        return false;
+    }
     const DevmodeEmulationEntries& entries = GetDevmodeEmulationEntries();
-    return option != "Off" && emulation_ && emulation_->table && entries.formDbMode &&
-           entries.formDbMode(emulation_->table) == 1;
+    const DevmodeEmulationHolder* holder = GetDevmodeEmulation();
+    return holder && holder->table && entries.formDbMode && entries.formDbMode(holder->table) == 1;
 }
 
 // ---- Constraints ----

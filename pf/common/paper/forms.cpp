@@ -62,13 +62,25 @@ DWORD ReadFormMaximum(const std::string& text) {
     return ParseUnsignedDecimalA(text.c_str(), &value) ? value : 0;
 }
 
+bool ReadDatabaseForms(HANDLE printer, std::vector<BYTE>& buffer, DWORD& returned) {
+    // The predefined forms and a good many of the user's fit the first read; only a longer
+    // database is read a second time, at the size the spooler asked for.
+    constexpr DWORD kFirstRead = 16 * 1024;
+    buffer.resize(kFirstRead);
+    DWORD needed = 0;
+    returned = 0;
+    if (EnumFormsW(printer, 1, buffer.data(), kFirstRead, &needed, &returned)) return needed != 0;
+    if (needed <= kFirstRead) return false;
+    buffer.resize(needed);
+    returned = 0;
+    return EnumFormsW(printer, 1, buffer.data(), needed, &needed, &returned) != FALSE;
+}
+
 bool DatabaseFormSize(HANDLE printer, DWORD formNumber, LONG* shorter, LONG* longer) {
     if (formNumber == 0 || !shorter || !longer) return false;
-    DWORD needed = 0, returned = 0;
-    EnumFormsW(printer, 1, nullptr, 0, &needed, &returned);
-    if (needed == 0) return false;
-    std::vector<BYTE> buffer(needed);
-    if (!EnumFormsW(printer, 1, buffer.data(), needed, &needed, &returned) || formNumber > returned) return false;
+    std::vector<BYTE> buffer;
+    DWORD returned = 0;
+    if (!ReadDatabaseForms(printer, buffer, returned) || formNumber > returned) return false;
     const FORM_INFO_1W& form = reinterpret_cast<const FORM_INFO_1W*>(buffer.data())[formNumber - 1];
     const LONG width = form.Size.cx / 100;
     const LONG length = form.Size.cy / 100;

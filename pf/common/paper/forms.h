@@ -204,6 +204,10 @@ private:
     FormDatabaseAccess access_ = kFormAccessUnknown;
 };
 
+// The forms database's records (FORM_INFO_1W, names behind them) into `buffer`, their count in
+// `returned`; false when the spooler answers no forms or fails.
+bool ReadDatabaseForms(HANDLE printer, std::vector<BYTE>& buffer, DWORD& returned);
+
 // The size of the forms database's form `formNumber` (its 1-based position, as dmPaperSize
 // numbers the forms) as (shorter side, longer side) in tenths of a millimetre; false when the
 // database has no such form.

@@ -120,11 +120,9 @@ void CFeature_PaperSize::EnsureCoreSizes() {
     DWORD optionCount = 0;
     if (FAILED(LoadOptionList(&options, &optionCount, 0)) || (optionCount && !options)) return;
     const HANDLE printer = Manager() ? Manager()->GetPrinterHandle() : nullptr;
-    DWORD needed = 0, returned = 0;
-    EnumFormsW(printer, 1, nullptr, 0, &needed, &returned);
-    if (needed == 0) return;
-    std::vector<BYTE> buffer(needed);
-    if (!EnumFormsW(printer, 1, buffer.data(), needed, &needed, &returned)) return;
+    std::vector<BYTE> buffer;
+    DWORD returned = 0;
+    if (!ReadDatabaseForms(printer, buffer, returned)) return;
     const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
     // The option texts may belong to a list that the questions below rebuild: copy them first.
     std::vector<std::string> keywords;
