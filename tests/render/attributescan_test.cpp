@@ -11,7 +11,7 @@
 
 #include "common/devicemodelmgrps.h"
 #include "coreprinters.h"
-#include "jobheader/attributescan.h"
+#include "model/attributescan.h"
 #include "model/firstattribute.h"
 #include "psprinterfixture.h"
 #include "sampleprinter.h"

@@ -1,4 +1,4 @@
-#include "jobheader/attributescan.h"
+#include "model/attributescan.h"
 
 #include <cstddef>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "description/dxdloader.h"
-#include "jobheader/attributescan.h"
+#include "model/attributescan.h"
 #include "model/cstresult.h"
 #include "model/firstattribute.h"
 

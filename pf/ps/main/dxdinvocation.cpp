@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "common/devicemodelmgrps.h"
-#include "jobheader/attributescan.h"
+#include "model/attributescan.h"
 #include "main/dxdinvocation.h"
 #include "model/firstattribute.h"
 

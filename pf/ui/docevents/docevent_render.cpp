@@ -12,7 +12,7 @@
 #include "description/description.h"
 #include "docevents/checkcontext.h"
 #include "docevents/docevent.h"
-#include "jobheader/attributescan.h"
+#include "model/attributescan.h"
 #include "jobheader/jobinfofilename.h"
 #include "pagecontent/faxcoversheet.h"
 #include "model/lightsettings.h"
