@@ -3,6 +3,7 @@
 // the objects made once per manager.
 #include <algorithm>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "base/printerdata.h"
@@ -465,6 +466,34 @@ TEST_F(ManagerFixture, FeatureAttributesReadTheSameBeforeAndAfterTheFeatureIsUse
             EXPECT_EQ(ReadAttribute(fresh, "SortMode", "*CustomizeFlag:").bytes, std::string("DefaultOption", 14));
         }
     }
+}
+
+// The node of a plain feature of the description is had without making the feature, and it is
+// the node the feature is made with; the special, core and system features have none.
+TEST_F(ManagerFixture, PlainFeatureNodeIsTheNodeTheFeatureIsMadeWith) {
+    CDeviceModelMgr manager;
+    ASSERT_EQ(InitPS(manager, printer_), S_OK);
+    int plain = 0;
+    int other = 0;
+    for (const std::string& feature : Features(manager)) {
+        const Kwpf::DXDNODE* before = manager.FindPlainFeatureNode(feature.c_str());
+        const Kwpf::DXDNODE node = before ? *before : Kwpf::DXDNODE{};
+        Kwpf::CFeature* made = manager.FindFeature(feature.c_str());
+        ASSERT_NE(made, nullptr) << feature;
+        const auto* asPlain = typeid(*made) == typeid(Kwpf::CFeature_PlugIn) ? static_cast<Kwpf::CFeature_PlugIn*>(made) : nullptr;
+        EXPECT_EQ(before != nullptr, asPlain != nullptr) << feature;
+        if (asPlain) {
+            EXPECT_EQ(node.index, asPlain->GetNode().index) << feature;
+            const Kwpf::DXDNODE* after = manager.FindPlainFeatureNode(feature.c_str());
+            ASSERT_NE(after, nullptr) << feature;
+            EXPECT_EQ(after->index, node.index) << feature;
+        }
+        (asPlain ? plain : other) += 1;
+    }
+    EXPECT_GT(plain, 500);
+    EXPECT_GT(other, 10);
+    EXPECT_EQ(manager.FindPlainFeatureNode("NoSuchFeature"), nullptr);
+    EXPECT_EQ(manager.FindPlainFeatureNode(nullptr), nullptr);
 }
 
 // The administrator's default is put back on every customised feature after a load, also on

@@ -3,13 +3,11 @@
 #include <cstddef>
 #include <cstring>
 #include <string_view>
-#include <typeinfo>
 
 #include "description/description.h"
 #include "description/dxdimage.h"
 #include "model/devicemodel_plugin.h"
 #include "model/devicemodelmgr.h"
-#include "model/feature.h"
 #include "model/firstattribute.h"
 
 namespace Kwpf {
@@ -62,29 +60,18 @@ CAttributeScan::CAttributeScan(CDeviceModelMgr& manager, const char* keyword) : 
     if (description_) descriptionHas_ = HasEntryWithKeyword(description_, keyword);
 }
 
-namespace {
-
-// The feature when it is a plain feature of the description, which answers from its own
-// entries alone; else null.
-const CFeature_PlugIn* PlainFeature(CDeviceModelMgr& manager, PCSTR feature) {
-    const CFeature* object = feature ? manager.FindFeature(feature) : nullptr;
-    return object && typeid(*object) == typeid(CFeature_PlugIn) ? static_cast<const CFeature_PlugIn*>(object)
-                                                                  : nullptr;
-}
-
-}  // namespace
-
 bool CAttributeScan::MayHave(PCSTR feature) const {
-    return descriptionHas_ || !PlainFeature(manager_, feature);
+    // A plain feature is asked about without being made.
+    return descriptionHas_ || !manager_.FindPlainFeatureNode(feature);
 }
 
 bool CAttributeScan::Read(const std::string& feature, std::string& value) const {
-    const CFeature_PlugIn* plain = description_ ? PlainFeature(manager_, feature.c_str()) : nullptr;
+    const DXDNODE* plain = description_ ? manager_.FindPlainFeatureNode(feature.c_str()) : nullptr;
     if (!plain) return GetFirstFeatureAttribute(manager_, feature, keyword_, value);
     if (!descriptionHas_) return false;
     const char* text = nullptr;
     DWORD size = 0;
-    if (description_->GetChildValue(&plain->GetNode(), &text, &size, keyword_, 0) != S_OK || !text) return false;
+    if (description_->GetChildValue(plain, &text, &size, keyword_, 0) != S_OK || !text) return false;
     // A text from the resource libraries or naming a macro takes the manager's way.
     if (text[0] == '@' || std::strstr(text, "RESDLL.StringRes.")) {
         return GetFirstFeatureAttribute(manager_, feature, keyword_, value);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 #include "description/dxdloader.h"
 #include "model/cstengine.h"
@@ -188,6 +189,19 @@ void CDeviceModelMgr::GetPublicPaperSize(SHORT* paperSize, DWORD* paperSizeFlag)
 CFeature* CDeviceModelMgr::FindFeature(PCSTR feature) {
     FeatureSlot* slot = feature ? FindSlot(feature) : nullptr;
     return slot ? FeatureOf(*slot) : nullptr;
+}
+
+const DXDNODE* CDeviceModelMgr::FindPlainFeatureNode(PCSTR feature) {
+    FeatureSlot* slot = feature ? FindSlot(feature) : nullptr;
+    if (!slot) {
+        return nullptr;
+    }
+    if (slot->pending) {
+        return &slot->node;  // only plain plug-in features wait to be made
+    }
+    const CFeature* made = slot->feature;
+    return made && typeid(*made) == typeid(CFeature_PlugIn) ? &static_cast<const CFeature_PlugIn*>(made)->GetNode()
+                                                            : nullptr;
 }
 
 CDeviceModelMgr::FeatureSlot* CDeviceModelMgr::FindSlot(std::string_view name) {

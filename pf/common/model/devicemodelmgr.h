@@ -279,6 +279,9 @@ public:
 
     // The feature object of a name, or null (for tests and the facade; owned by the manager).
     CFeature* FindFeature(PCSTR feature);
+    // The description node of a plain plug-in feature (a CFeature_PlugIn, whether made yet or
+    // not), without making it; null for any other feature and for a name not held.
+    const DXDNODE* FindPlainFeatureNode(PCSTR feature);
     DWORD GetFirstCoreIndex() const { return firstCoreIndex_; }
     bool IsInitialised() const { return initialised_; }
     CDeviceModelContainer& GetContainer() { return container_; }
