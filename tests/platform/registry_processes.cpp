@@ -1,8 +1,10 @@
 // The registry stand-in under several processes: writers that change different values at once
 // all keep their change, a registry change is one atomic write, and a writer killed in the
 // middle leaves neither a temporary file nor half of its change.
+#include <fcntl.h>
 #include <kwplat/control.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <windows.h>
@@ -274,6 +276,182 @@ TEST_F(RegistryProcessesTest, ReadsLookAtTheHiveOnlyWhenAnotherWriterChangedIt) 
     EXPECT_EQ(GetDword(key, u"B"), 3u);
     EXPECT_EQ(KwPlat::GetRegistryFileLooks(), before + 1) << "one look for the other process's writes";
     RegCloseKey(key);
+}
+
+}  // namespace
+
+namespace {
+
+// What a process that has read a hive sees, and what its next write keeps, when the hive's file
+// changed behind its back in ways its name, size and times do not tell.
+class RegistryStaleHiveTest : public RegistryProcessesTest {
+protected:
+    // A child process writes C=9 over the C=7 this process holds, in the machine root `root`;
+    // returns the hive file's bytes after it.
+    std::string ChildWritesC(const std::string& root) {
+        const pid_t child = Spawn([root] {
+            KwPlat::SetMachineRoot(root);
+            HKEY k = CreateKey();
+            const bool set = k && SetDword(k, u"C", 9);
+            if (k) RegCloseKey(k);
+            return set;
+        });
+        EXPECT_EQ(WaitFor(child), 0);
+        return KwTest::ReadHostFile(root + "/registry/HKEY_CURRENT_USER.kwreg");
+    }
+
+    // A value as a fresh process reads it: a child that names the machine root another way,
+    // so that nothing it holds from this process stands for the hive.
+    DWORD ReadInAFreshProcess(const std::u16string& name) {
+        int fds[2];
+        if (pipe(fds) != 0) return ~0u;
+        const pid_t child = fork();
+        if (child == 0) {
+            KwPlat::SetMachineRoot(KwPlat::GetMachineRoot() + "/.");
+            HKEY k = nullptr;
+            DWORD value = ~0u;
+            if (RegOpenKeyExW(HKEY_CURRENT_USER, kKeyPath, 0, KEY_READ, &k) == ERROR_SUCCESS) value = GetDword(k, name);
+            _exit(write(fds[1], &value, sizeof value) == sizeof value ? 0 : 1);
+        }
+        close(fds[1]);
+        DWORD value = ~0u;
+        if (read(fds[0], &value, sizeof value) != sizeof value) value = ~0u;
+        close(fds[0]);
+        WaitFor(child);
+        return value;
+    }
+};
+
+// The hive file comes back with the inode number, size and modification time this process saw,
+// holding what another process wrote: as a filesystem with one-second times that hands a freed
+// inode number straight back gives it after another process's write within the same second, or
+// a file rewritten in place with its time set back. The next read sees the other process's value
+// where the registry learnt of the write, and the next write keeps it in every case.
+TEST_F(RegistryStaleHiveTest, AHiveChangedWithTheSameNameSizeAndTimeIsNotTakenForTheOneHeld) {
+    enum class How { WrittenByAnotherProcess, RewrittenInPlaceByOtherMeans };
+    for (How how : {How::WrittenByAnotherProcess, How::RewrittenInPlaceByOtherMeans}) {
+        SCOPED_TRACE(how == How::WrittenByAnotherProcess ? "another process's write" : "rewritten in place");
+        KwTest::ScopedMachine machine;
+        HKEY key = CreateKey();
+        ASSERT_NE(key, nullptr);
+        ASSERT_TRUE(SetDword(key, u"A", 1));
+        ASSERT_TRUE(SetDword(key, u"C", 7));
+        ASSERT_EQ(GetDword(key, u"C"), 7u);
+        const std::string hive = machine.Root() + "/registry/HKEY_CURRENT_USER.kwreg";
+        struct stat seen {};
+        ASSERT_EQ(stat(hive.c_str(), &seen), 0);
+        // The inode this process saw stays in use under another name, as the filesystem would
+        // hand it back.
+        const std::string kept = machine.Root() + "/kept-hive";
+        ASSERT_EQ(link(hive.c_str(), kept.c_str()), 0);
+
+        std::string written;
+        if (how == How::WrittenByAnotherProcess) {
+            written = ChildWritesC(machine.Root());
+        } else {
+            // Another machine root with the same hive gives the bytes, without a write here.
+            KwTest::ScopedMachine elsewhere;
+            fs::create_directories(fs::path(elsewhere.Root()) / "registry");
+            fs::copy_file(hive, fs::path(elsewhere.Root()) / "registry" / "HKEY_CURRENT_USER.kwreg");
+            written = ChildWritesC(elsewhere.Root());
+            KwPlat::SetMachineRoot(machine.Root());
+        }
+        ASSERT_EQ(written.size(), static_cast<size_t>(seen.st_size));
+        KwTest::WriteHostFile(kept, written);  // in place: the same inode
+        const struct timespec times[2] = {seen.st_atim, seen.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, kept.c_str(), times, 0), 0);
+        ASSERT_EQ(rename(kept.c_str(), hive.c_str()), 0);
+        struct stat now {};
+        ASSERT_EQ(stat(hive.c_str(), &now), 0);
+        ASSERT_EQ(now.st_ino, seen.st_ino);
+        ASSERT_EQ(now.st_size, seen.st_size);
+        ASSERT_EQ(now.st_mtim.tv_sec, seen.st_mtim.tv_sec);
+        ASSERT_EQ(now.st_mtim.tv_nsec, seen.st_mtim.tv_nsec);
+
+        if (how == How::WrittenByAnotherProcess) {
+            EXPECT_EQ(GetDword(key, u"C"), 9u) << "a stale read";
+        }
+        ASSERT_TRUE(SetDword(key, u"B", 2));
+        EXPECT_EQ(GetDword(key, u"C"), 9u);
+        EXPECT_EQ(ReadInAFreshProcess(u"C"), 9u) << "the write undid the other one";
+        EXPECT_EQ(ReadInAFreshProcess(u"B"), 2u);
+        RegCloseKey(key);
+    }
+}
+
+// A process that has read a hive keeps reading what is written after the registry folder or the
+// hive's lock file was removed and made again (a machine reset, a test's fresh root), and a
+// folder removed is read as empty.
+TEST_F(RegistryStaleHiveTest, ARegistryFolderOrLockFileMadeAgainIsSeenByAProcessThatReadBefore) {
+    enum class Removed { Folder, LockFile, FolderNothingWrittenAfter };
+    for (Removed removed : {Removed::Folder, Removed::LockFile, Removed::FolderNothingWrittenAfter}) {
+        SCOPED_TRACE(static_cast<int>(removed));
+        KwTest::ScopedMachine machine;
+        HKEY key = CreateKey();
+        ASSERT_NE(key, nullptr);
+        ASSERT_TRUE(SetDword(key, u"C", 7));
+        ASSERT_EQ(GetDword(key, u"C"), 7u);
+        ASSERT_EQ(GetDword(key, u"C"), 7u);
+        const fs::path folder = fs::path(machine.Root()) / "registry";
+        if (removed == Removed::LockFile) {
+            ASSERT_TRUE(fs::remove(folder / "HKEY_CURRENT_USER.kwreg.lock"));
+        } else {
+            ASSERT_GT(fs::remove_all(folder), 0u);
+        }
+        if (removed == Removed::FolderNothingWrittenAfter) {
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(GetDword(key, u"C"), ~0u);
+            HKEY opened = nullptr;
+            EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKeyPath, 0, KEY_READ, &opened), ERROR_FILE_NOT_FOUND);
+        } else {
+            EXPECT_EQ(ChildWritesC(machine.Root()).empty(), false);
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(GetDword(key, u"C"), 9u) << "read " << i;
+        }
+        RegCloseKey(key);
+    }
+}
+
+// A registry change whose hive's lock file is removed while it holds it, and another writer
+// that then locks the new lock file and writes to the same hive: the change does not write its
+// older copy of the hive over that write. Either it is written with it, or it is refused and
+// says so.
+TEST_F(RegistryStaleHiveTest, AChangeWhoseLockFileWasRemovedDoesNotUndoAnotherWrite) {
+    HKEY key = CreateKey();
+    ASSERT_NE(key, nullptr);
+    ASSERT_TRUE(SetDword(key, u"Counter", 0));
+    RegCloseKey(key);
+    int ready[2], go[2], result[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(result), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        HKEY mine = CreateKey();
+        KwPlat::BeginRegistryChange();
+        const DWORD counter = GetDword(mine, u"Counter");
+        bool ok = SetDword(mine, u"Counter", counter + 1);
+        char byte = 1;
+        ok = write(ready[1], &byte, 1) == 1 && read(go[0], &byte, 1) == 1 && ok;
+        const char ended = KwPlat::EndRegistryChange() ? 1 : 0;
+        ok = write(result[1], &ended, 1) == 1 && ok;
+        _exit(ok ? 0 : 1);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    ASSERT_TRUE(fs::remove(fs::path(machine_.Root()) / "registry" / "HKEY_CURRENT_USER.kwreg.lock"));
+    const pid_t other = Spawn([] {
+        HKEY mine = CreateKey();
+        return mine && SetDword(mine, u"Other", 5);
+    });
+    ASSERT_EQ(WaitFor(other), 0);
+    byte = 1;
+    ASSERT_EQ(write(go[1], &byte, 1), 1);
+    char ended = 0;
+    ASSERT_EQ(read(result[0], &ended, 1), 1);
+    EXPECT_EQ(WaitFor(holder), 0);
+    for (int fd : {ready[0], ready[1], go[0], go[1], result[0], result[1]}) close(fd);
+
+    EXPECT_EQ(ReadInAFreshProcess(u"Other"), 5u) << "the change undid the other write";
+    EXPECT_EQ(ReadInAFreshProcess(u"Counter"), ended ? 1u : 0u) << "the change said " << (ended ? "yes" : "no");
 }
 
 }  // namespace

@@ -2,16 +2,23 @@
 // hive, changes it and writes it back whole (temporary file, then rename), so another process,
 // or this one after the machine root changed, always reads a complete state. Writers take a
 // lock on "<hive file>.lock" from the load to the rename, so that two processes changing
-// different values both keep their change; readers need no lock. A parsed hive is kept while
-// its file is unchanged (same inode, size and time), which is how a fresh process would see it
-// as well.
+// different values both keep their change; readers need no lock.
 //
-// Looking at a hive file costs a system call, and a program reads many values: a change looks
-// at the file, a read only when the hive may have changed. Every writer, in any process, counts
-// its writes of a hive in the first bytes of the hive's lock file, which each process maps; a
-// read whose count is the one of its last look takes the hive it holds. A hive file replaced by
-// other means than this registry is seen at the next write of its hive; where the lock file
-// cannot be made (a registry folder that cannot be written) every read looks.
+// Whether a parsed hive is current is never told from the file's times, size or inode number
+// (a filesystem with one-second times hands a freed inode number straight back): a change reads
+// the hive's file under the lock and keeps its parse only while the bytes are those it was read
+// from or written as, so that no process writes back a copy older than what another wrote.
+//
+// Looking at a hive file costs a system call and a read, and a program reads many values: a
+// read looks at the file only when the hive may have changed. Every writer, in any process,
+// counts its writes of a hive in the first bytes of the hive's lock file, under the lock, once
+// its file is in place; each process maps that count, and a read whose count is the one of its
+// last look takes the hive it holds. A read first checks that the lock path still names the
+// file it maps (the mapping keeps that file's inode in use, so no other file can have its
+// numbers meanwhile): a lock file removed, or the registry folder removed and made again, is
+// seen at the next read. A hive file replaced by other means than this registry is seen at the
+// next write of its hive; where the lock file cannot be made (a registry folder that cannot be
+// written) every read looks.
 //
 // A registry change (KwPlat::BeginRegistryChange .. EndRegistryChange) holds every hive's lock
 // throughout and keeps its writes in memory: each changed hive is written once, at the end, so
@@ -21,12 +28,14 @@
 #include <kwplat/control.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -223,15 +232,88 @@ const char* HiveFile(Hive hive) {
     return "";
 }
 
+// A value a write gives back when the hive changed under it in a way that only a new load can
+// take in (the lock file it held was removed and another process wrote meanwhile): the write is
+// made again from the start. Never returned to a caller.
+constexpr LSTATUS kRetryWrite = -1;
+// How often a write is made again before it fails.
+constexpr int kWriteAttempts = 8;
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+std::string LockPath(const std::string& hivePath) { return hivePath + ".lock"; }
+
+// An exclusive lock, across processes, on a hive's lock file: every writer of the hive holds it
+// from its load to its rename. It is taken on the file the lock path names when it is granted:
+// a lock file removed (or the registry folder removed and made again) while this waited is
+// locked anew, so that two writers never hold locks on two different files at once. The file is
+// held open, so no other file can take its device and inode numbers while it is held. Without
+// `wait`, a lock another holder has is not waited for.
+class HiveLock {
+public:
+    explicit HiveLock(const std::string& hivePath, bool wait = true) : path_(LockPath(hivePath)) {
+        const auto slash = path_.find_last_of('/');
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            if (slash != std::string::npos && slash > 0) MakeHostFolders(path_.substr(0, slash));
+            const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0) return;
+            int rc;
+            do {
+                rc = flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+            } while (rc != 0 && errno == EINTR);
+            struct stat mine {}, named {};
+            if (rc == 0 && fstat(fd, &mine) == 0 && stat(path_.c_str(), &named) == 0 && SameFile(mine, named)) {
+                fd_ = fd;
+                file_ = mine;
+                return;
+            }
+            close(fd);
+            if (rc != 0) return;  // held by another (without wait), or no lock to be had
+        }
+    }
+    ~HiveLock() {
+        // Closing the only descriptor of the lock file releases the lock.
+        if (fd_ >= 0) close(fd_);
+    }
+    HiveLock(const HiveLock&) = delete;
+    HiveLock& operator=(const HiveLock&) = delete;
+    bool Held() const { return fd_ >= 0; }
+    const struct stat& File() const { return file_; }
+    // Whether the lock path still names the locked file (the lock is then the one every writer takes).
+    bool Current() const {
+        struct stat named {};
+        return fd_ >= 0 && stat(path_.c_str(), &named) == 0 && SameFile(file_, named);
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    struct stat file_ {};
+};
+
+// A hive's count of writes, in the first 8 bytes of its lock file: every writer, in any
+// process, adds one under the hive's lock once its new file is in place. A process maps the
+// count of the lock file its path names; the mapping keeps that file's inode in use, so that no
+// other file can take its device and inode numbers while it is mapped, and comparing them with
+// what the path names tells whether it still names this file.
+struct WriteCounter {
+    struct stat file {};
+    uint64_t* count = nullptr;
+    // Made anew (a number of this process) each time another file is mapped: a count is
+    // compared only with one read through the same mapping.
+    uint64_t mapping = 0;
+};
+
+// A parsed hive, with the bytes of the file it was read from or written as: the parse is kept
+// while the file's bytes are these.
 struct CachedHive {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    int64_t mtimeNs = 0;
     bool present = false;
+    std::string bytes;
     std::unique_ptr<RegKey> root;
-    // The hive's count of writes at the last look (when its counter could be mapped).
+    // The hive's count of writes at the last look, and the mapping it was read through (when
+    // its counter could be mapped).
     bool counted = false;
+    uint64_t mapping = 0;
     uint64_t writes = 0;
 };
 
@@ -244,17 +326,19 @@ struct KeyHandle {
 struct Registry {
     std::mutex mutex;
     std::map<std::string, CachedHive> cache;
-    // Each hive's count of writes, mapped from its lock file (shared by every process).
-    std::map<std::string, uint64_t*> writeCounts;
+    // Each hive's count of writes, mapped from the lock file its path named at the last look.
+    std::map<std::string, WriteCounter> counters;
+    uint64_t mappings = 0;
     // Looks at hive files, for the tests.
     unsigned long looks = 0;
     std::map<uintptr_t, KeyHandle> handles;
     uintptr_t next = 0x40000;
-    // The hive files whose lock this process holds now (by a write, or by a registry change).
-    std::set<std::string> locked;
+    // The hive files whose lock this process holds now (by a write, or by a registry change),
+    // with that lock.
+    std::map<std::string, const HiveLock*> locked;
     // A registry change: its depth, its locks and the hive files it changed in memory.
     int changeDepth = 0;
-    std::vector<std::unique_ptr<HostFileLock>> changeLocks;
+    std::vector<std::unique_ptr<HiveLock>> changeLocks;
     std::vector<std::string> changePaths;
     std::set<std::string> dirty;
 };
@@ -274,65 +358,123 @@ std::mutex& ChangeMutex() {
 constexpr Hive kAllHives[] = {Hive::ClassesRoot, Hive::CurrentUser, Hive::LocalMachine, Hive::Users};
 
 std::string HivePath(Hive hive) { return MachineRoot() + "/registry/" + HiveFile(hive); }
-std::string LockPath(const std::string& hivePath) { return hivePath + ".lock"; }
 
-// The hive's count of writes, shared by the processes through its lock file; null when the lock
-// file cannot be made (a registry folder that cannot be written: tried again after a write).
-uint64_t* WriteCount(Registry& r, const std::string& path) {
-    auto found = r.writeCounts.find(path);
-    if (found != r.writeCounts.end()) return found->second;
-    uint64_t*& count = r.writeCounts[path];
-    const int fd = open(LockPath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    void* mapped = MAP_FAILED;
-    if (fstat(fd, &st) == 0 && (st.st_size >= static_cast<off_t>(sizeof(uint64_t)) ||
-                                ftruncate(fd, sizeof(uint64_t)) == 0)) {
-        mapped = mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    }
-    close(fd);
-    if (mapped != MAP_FAILED) count = static_cast<uint64_t*>(mapped);
-    return count;
+// Drops the mapping `counter` held: a count read before is not compared with one read after.
+void Forget(Registry& r, WriteCounter& counter) {
+    if (counter.count) munmap(counter.count, sizeof(uint64_t));
+    counter.count = nullptr;
+    counter.mapping = ++r.mappings;
 }
 
-uint64_t ReadCount(uint64_t* count) { return std::atomic_ref<uint64_t>(*count).load(std::memory_order_acquire); }
+// Maps the count of the lock file open as `fd` in place of what `counter` held; false (and
+// nothing mapped) when it cannot be.
+bool MapCounter(Registry& r, int fd, WriteCounter& counter) {
+    Forget(r, counter);
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return false;
+    if (st.st_size < static_cast<off_t>(sizeof(uint64_t)) && ftruncate(fd, sizeof(uint64_t)) != 0) return false;
+    void* mapped = mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (mapped == MAP_FAILED) return false;
+    counter.file = st;
+    counter.count = static_cast<uint64_t*>(mapped);
+    return true;
+}
 
-// The hive as it is on disk now, with what a registry change of this process holds in memory;
-// null when its file is damaged. Reading a file afresh also sweeps the temporary files of
-// writers that died before their rename, when no live writer holds the lock.
+// The count of writes of the lock file the hive's lock path names now: one look at the path, and
+// the file mapped when it is another than the one mapped. Null when there is no lock file (made
+// with `create`, which a registry folder that cannot be written refuses) or it cannot be mapped.
+WriteCounter* CurrentCounter(Registry& r, const std::string& path, bool create) {
+    WriteCounter& counter = r.counters[path];
+    const std::string lockPath = LockPath(path);
+    struct stat named {};
+    if (stat(lockPath.c_str(), &named) == 0) {
+        if (counter.count && SameFile(counter.file, named)) return &counter;
+    } else if (!create) {
+        Forget(r, counter);
+        return nullptr;
+    }
+    const int fd = open(lockPath.c_str(), O_RDWR | (create ? O_CREAT : 0) | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        Forget(r, counter);
+        return nullptr;
+    }
+    const bool mapped = MapCounter(r, fd, counter);
+    close(fd);
+    return mapped ? &counter : nullptr;
+}
+
+// The count of writes of the lock file `lock` holds (the writer's own); null when the lock path
+// no longer names that file. The file is opened again to be mapped: a mapping keeps the
+// descriptor's lock for as long as it lives.
+WriteCounter* LockedCounter(Registry& r, const std::string& path, const HiveLock& lock) {
+    WriteCounter& counter = r.counters[path];
+    if (counter.count && SameFile(counter.file, lock.File())) return &counter;
+    const int fd = open(LockPath(path).c_str(), O_RDWR | O_CLOEXEC);
+    struct stat st {};
+    const bool mapped = fd >= 0 && fstat(fd, &st) == 0 && SameFile(st, lock.File()) && MapCounter(r, fd, counter);
+    if (fd >= 0) close(fd);
+    if (!mapped) Forget(r, counter);
+    return mapped ? &counter : nullptr;
+}
+
+uint64_t ReadCount(const WriteCounter& counter) {
+    return std::atomic_ref<uint64_t>(*counter.count).load(std::memory_order_acquire);
+}
+
+// Reads a hive file whole. False when it is there but cannot be read; `present` says whether it
+// is there.
+bool ReadHiveBytes(const std::string& path, std::string& bytes, bool& present) {
+    bytes.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        present = false;
+        return errno == ENOENT || errno == ENOTDIR;
+    }
+    present = true;
+    struct stat st {};
+    if (fstat(fd, &st) == 0) {
+        if ((st.st_mode & 077) != 0) fchmod(fd, kHiveFileMode);  // a hive written before hives were kept private
+        if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return true;
+}
+
+// The hive as its file holds it now; null when the file is damaged or cannot be read. The parse
+// held is kept when the file's bytes are the ones it was read from or written as. Reading a
+// changed file also sweeps the temporary files of writers that died before their rename, when
+// no live writer holds the lock.
 RegKey* LoadHiveFile(Registry& r, const std::string& path, CachedHive& c) {
     ++r.looks;
-    struct stat st {};
-    bool present = stat(path.c_str(), &st) == 0;
-    if (present && (st.st_mode & 077) != 0) {
-        chmod(path.c_str(), kHiveFileMode);  // a hive written before hives were kept private
-    }
-    if (c.root && c.present == present &&
-        (!present || (c.dev == st.st_dev && c.ino == st.st_ino && c.size == st.st_size &&
-                      c.mtimeNs == st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec))) {
-        return c.root.get();
-    }
+    std::string bytes;
+    bool present = false;
+    if (!ReadHiveBytes(path, bytes, present)) return nullptr;
+    if (c.root && c.present == present && c.bytes == bytes) return c.root.get();
     if (present && r.locked.count(path)) {
         RemoveLeftoverTemporaries(path);
     } else if (present) {
-        if (HostFileLock sweep(LockPath(path), false); sweep.Held()) RemoveLeftoverTemporaries(path);
+        if (HiveLock sweep(path, false); sweep.Held()) RemoveLeftoverTemporaries(path);
     }
     auto root = std::make_unique<RegKey>();
     if (present) {
-        std::string bytes;
-        if (!ReadHostFileWhole(path, bytes)) return nullptr;
         if (bytes.compare(0, sizeof kMagic - 1, kMagic) != 0) return nullptr;
         Reader reader{bytes, sizeof kMagic - 1};
         if (!reader.Key(*root, 0) || reader.at != bytes.size()) return nullptr;
     }
     c.root = std::move(root);
     c.present = present;
-    if (present) {
-        c.dev = st.st_dev;
-        c.ino = st.st_ino;
-        c.size = st.st_size;
-        c.mtimeNs = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
-    }
+    c.bytes = std::move(bytes);
     return c.root.get();
 }
 
@@ -341,8 +483,10 @@ RegKey* LoadHiveFile(Registry& r, const std::string& path, CachedHive& c) {
 thread_local int g_readScopeDepth = 0;
 thread_local std::vector<std::string> g_readScopeChecked;  // hive files looked at in the scope
 
-// With `look`, the file is looked at whatever its count of writes says.
-RegKey* LoadHive(Registry& r, Hive hive, bool look) {
+// The hive for a read: the one held while its count of writes is the one of the last look
+// through the same lock file, else the hive's file as it is now. The count is read before the
+// file: a write after it is seen at the next read.
+RegKey* LoadHive(Registry& r, Hive hive) {
     std::string path = HivePath(hive);
     auto& c = r.cache[path];
     if (c.root && r.dirty.count(path)) return c.root.get();
@@ -351,19 +495,56 @@ RegKey* LoadHive(Registry& r, Hive hive, bool look) {
         std::find(g_readScopeChecked.begin(), g_readScopeChecked.end(), path) != g_readScopeChecked.end()) {
         return c.root.get();
     }
-    // The count is read before the look: a write after it is seen at the next read. A hive
-    // without a file has no lock file to map before its first write.
-    uint64_t* count = c.root && c.present ? WriteCount(r, path) : nullptr;
-    const uint64_t writes = count ? ReadCount(count) : 0;
-    if (!look && c.root && count && c.counted && c.writes == writes) return c.root.get();
-    RegKey* root = LoadHiveFile(r, path, c);
-    c.counted = root && count;
-    c.writes = writes;
+    // A hive without a file has no lock file to map before its first write.
+    WriteCounter* counter = CurrentCounter(r, path, c.root && c.present);
+    const uint64_t writes = counter ? ReadCount(*counter) : 0;
+    RegKey* root = nullptr;
+    if (c.root && counter && c.counted && c.mapping == counter->mapping && c.writes == writes) {
+        root = c.root.get();
+    } else {
+        root = LoadHiveFile(r, path, c);
+        c.counted = root && counter;
+        c.mapping = counter ? counter->mapping : 0;
+        c.writes = writes;
+    }
     if (inScope && root) g_readScopeChecked.push_back(path);
     return root;
 }
 
-LSTATUS WriteHive(Registry& r, const std::string& path) {
+// The hive for a change, under the hive's lock: always as its file holds it now (the parse held
+// is kept when the bytes are the same), so that no change is made on a copy older than what
+// another process wrote.
+RegKey* LoadHiveForWrite(Registry& r, const std::string& path, const HiveLock& lock) {
+    auto& c = r.cache[path];
+    if (c.root && r.dirty.count(path)) return c.root.get();
+    WriteCounter* counter = LockedCounter(r, path, lock);
+    const uint64_t writes = counter ? ReadCount(*counter) : 0;
+    RegKey* root = LoadHiveFile(r, path, c);
+    c.counted = root && counter;
+    c.mapping = counter ? counter->mapping : 0;
+    c.writes = writes;
+    return root;
+}
+
+// Whether `lock` is still the lock every writer of the hive takes. When its lock file was
+// removed meanwhile (alone, or with the registry folder), other writers lock the file the path
+// names now: that lock is taken too (into `renewed`, and `lock` then names it), and the write
+// may go on only while the hive's file is still what this process's change was made on;
+// otherwise kRetryWrite.
+LSTATUS ConfirmLock(const std::string& path, const CachedHive& c, const HiveLock*& lock,
+                    std::unique_ptr<HiveLock>& renewed) {
+    if (lock->Current()) return ERROR_SUCCESS;
+    renewed = std::make_unique<HiveLock>(path);
+    if (!renewed->Held()) return ERROR_CANTWRITE;
+    std::string bytes;
+    bool present = false;
+    if (!ReadHiveBytes(path, bytes, present) || present != c.present || bytes != c.bytes) return kRetryWrite;
+    lock = renewed.get();
+    return ERROR_SUCCESS;
+}
+
+// Writes the hive held for `path` under `lock` and counts the write.
+LSTATUS WriteHive(Registry& r, const std::string& path, const HiveLock& lock) {
     auto& c = r.cache[path];
     if (!c.root) return ERROR_SUCCESS;
     std::string bytes = kMagic;
@@ -374,24 +555,16 @@ LSTATUS WriteHive(Registry& r, const std::string& path) {
         r.cache.erase(path);  // reread whatever is on disk next time
         return ERROR_CANTWRITE;
     }
+    c.present = true;
+    c.bytes = std::move(bytes);
     // Counted under the hive's lock, which every writer holds: the hive held here is the one
     // of the new count.
-    if (auto unmapped = r.writeCounts.find(path); unmapped != r.writeCounts.end() && !unmapped->second) {
-        r.writeCounts.erase(unmapped);
-    }
-    if (uint64_t* count = WriteCount(r, path)) {
-        c.writes = std::atomic_ref<uint64_t>(*count).fetch_add(1, std::memory_order_acq_rel) + 1;
+    if (WriteCounter* counter = LockedCounter(r, path, lock)) {
+        c.writes = std::atomic_ref<uint64_t>(*counter->count).fetch_add(1, std::memory_order_acq_rel) + 1;
+        c.mapping = counter->mapping;
         c.counted = true;
-    }
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0) {
-        c.present = true;
-        c.dev = st.st_dev;
-        c.ino = st.st_ino;
-        c.size = st.st_size;
-        c.mtimeNs = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
     } else {
-        r.cache.erase(path);
+        c.counted = false;
     }
     return ERROR_SUCCESS;
 }
@@ -403,18 +576,35 @@ LSTATUS SaveHive(Registry& r, Hive hive) {
         r.dirty.insert(path);
         return ERROR_SUCCESS;
     }
-    return WriteHive(r, path);
+    const auto held = r.locked.find(path);
+    if (held == r.locked.end()) {
+        r.cache.erase(path);
+        return ERROR_CANTWRITE;  // never written without the lock
+    }
+    const HiveLock* lock = held->second;
+    std::unique_ptr<HiveLock> renewed;
+    const LSTATUS s = ConfirmLock(path, r.cache[path], lock, renewed);
+    if (s != ERROR_SUCCESS) {
+        r.cache.erase(path);  // the change held in memory is not written
+        return s;
+    }
+    return WriteHive(r, path, *lock);
 }
 
-// The lock of one hive for one write, unless this process holds it already.
+// The lock of one hive for one write, unless this process holds it already. Within a registry
+// change whose start could not lock the hive, the lock taken here is kept to the change's end.
 class HiveWriteLock {
 public:
     HiveWriteLock(Registry& r, Hive hive) : r_(r), path_(HivePath(hive)) {
         if (r_.locked.count(path_)) return;
-        lock_ = std::make_unique<HostFileLock>(LockPath(path_));
+        lock_ = std::make_unique<HiveLock>(path_);
         if (!lock_->Held()) return;
-        r_.locked.insert(path_);
+        r_.locked[path_] = lock_.get();
         RemoveLeftoverTemporaries(path_);
+        if (r_.changeDepth > 0) {
+            r_.changePaths.push_back(path_);
+            r_.changeLocks.push_back(std::move(lock_));
+        }
     }
     ~HiveWriteLock() {
         if (lock_ && lock_->Held()) r_.locked.erase(path_);
@@ -422,12 +612,13 @@ public:
     HiveWriteLock(const HiveWriteLock&) = delete;
     HiveWriteLock& operator=(const HiveWriteLock&) = delete;
     // Without the lock (a registry folder that cannot be written) the write fails anyway.
-    bool Held() const { return !lock_ || lock_->Held(); }
+    bool Held() const { return r_.locked.count(path_) != 0; }
+    const HiveLock& Lock() const { return *r_.locked.at(path_); }
 
 private:
     Registry& r_;
     std::string path_;
-    std::unique_ptr<HostFileLock> lock_;
+    std::unique_ptr<HiveLock> lock_;
 };
 
 bool PredefinedHive(HKEY key, Hive& hive) {
@@ -504,24 +695,39 @@ LSTATUS Locate(Registry& r, HKEY hKey, Target& t, bool forWrite = false) {
     if (forWrite) {
         t.lock = std::make_unique<HiveWriteLock>(r, t.handle.hive);
         if (!t.lock->Held()) return ERROR_CANTWRITE;
+        t.hiveRoot = LoadHiveForWrite(r, HivePath(t.handle.hive), t.lock->Lock());
+    } else {
+        t.hiveRoot = LoadHive(r, t.handle.hive);
     }
-    t.hiveRoot = LoadHive(r, t.handle.hive, forWrite);
     if (!t.hiveRoot) return ERROR_BADKEY;
     t.key = Walk(t.hiveRoot, t.handle.path);
     return t.key ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
+// Runs `attempt` (a write from its load to its save) until it is not to be made again.
+template <class Attempt>
+LSTATUS Retrying(Attempt attempt) {
+    for (int i = 0; i < kWriteAttempts; ++i) {
+        const LSTATUS s = attempt();
+        if (s != kRetryWrite) return s;
+    }
+    return ERROR_CANTWRITE;
+}
+
 // Runs `body` (with the registry and the located key) under the registry lock, once the handle
-// is found and was opened with `access`; the look-up's failure otherwise.
+// is found and was opened with `access`; the look-up's failure otherwise. A write's body is run
+// again on the hive as it is when its save finds that another process wrote meanwhile.
 template <class Body>
 LSTATUS WithKey(HKEY hKey, REGSAM access, bool forWrite, Body body) {
     auto& r = Reg();
     std::lock_guard<std::mutex> lock(r.mutex);
-    Target t;
-    LSTATUS s = Locate(r, hKey, t, forWrite);
-    if (s != ERROR_SUCCESS) return s;
-    if (!(t.handle.access & access)) return ERROR_ACCESS_DENIED;
-    return body(r, t);
+    return Retrying([&]() -> LSTATUS {
+        Target t;
+        LSTATUS s = Locate(r, hKey, t, forWrite);
+        if (s != ERROR_SUCCESS) return s;
+        if (!(t.handle.access & access)) return ERROR_ACCESS_DENIED;
+        return body(r, t);
+    });
 }
 
 HKEY NewHandle(Registry& r, KeyHandle h) {
@@ -612,30 +818,32 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
     std::vector<std::u16string> parts;
     if (!SplitSubKey(lpSubKey, parts)) return ERROR_BAD_PATHNAME;
     ApplyRegistryView(hKey, samDesired, parts);
-    Target t;
-    LSTATUS s = Locate(r, hKey, t, true);
-    if (s != ERROR_SUCCESS) return s;
-    RegKey* k = t.key;
+    KeyHandle h;
     bool created = false;
-    for (const auto& p : parts) {
-        RegKey* sub = k->Sub(p);
-        if (!sub) {
-            if (!created && !(t.handle.access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
-            auto nk = std::make_unique<RegKey>();
-            nk->name = p;
-            nk->lastWrite = NowTicks();
-            sub = k->AddSub(std::move(nk));
-            k->lastWrite = NowTicks();
-            created = true;
+    const LSTATUS s = Retrying([&]() -> LSTATUS {
+        Target t;
+        const LSTATUS located = Locate(r, hKey, t, true);
+        if (located != ERROR_SUCCESS) return located;
+        RegKey* k = t.key;
+        created = false;
+        for (const auto& p : parts) {
+            RegKey* sub = k->Sub(p);
+            if (!sub) {
+                if (!created && !(t.handle.access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+                auto nk = std::make_unique<RegKey>();
+                nk->name = p;
+                nk->lastWrite = NowTicks();
+                sub = k->AddSub(std::move(nk));
+                k->lastWrite = NowTicks();
+                created = true;
+            }
+            k = sub;
         }
-        k = sub;
-    }
-    if (created) {
-        s = SaveHive(r, t.handle.hive);
-        if (s != ERROR_SUCCESS) return s;
-    }
+        h = t.handle;
+        return created ? SaveHive(r, t.handle.hive) : ERROR_SUCCESS;
+    });
+    if (s != ERROR_SUCCESS) return s;
     if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    KeyHandle h = t.handle;
     h.path.insert(h.path.end(), parts.begin(), parts.end());
     h.access = MapAccess(samDesired);
     *phkResult = NewHandle(r, std::move(h));
@@ -762,31 +970,33 @@ LSTATUS DeleteKey(HKEY hKey, LPCWSTR lpSubKey, bool tree) {
     std::lock_guard<std::mutex> lock(r.mutex);
     std::vector<std::u16string> parts;
     if (!SplitSubKey(lpSubKey, parts)) return ERROR_BAD_PATHNAME;
-    Target t;
-    LSTATUS s = Locate(r, hKey, t, true);
-    if (s != ERROR_SUCCESS) return s;
-    if (tree && parts.empty()) {
-        // RegDeleteTreeW without a sub-key empties the key but keeps it.
-        t.key->Clear();
-        t.key->lastWrite = NowTicks();
-    } else {
-        std::vector<std::u16string> full = t.handle.path;
-        full.insert(full.end(), parts.begin(), parts.end());
-        if (full.empty()) return ERROR_ACCESS_DENIED;  // a root key cannot go
-        RegKey* victim = Walk(t.hiveRoot, full);
-        if (!victim) return ERROR_FILE_NOT_FOUND;
-        if (!tree && !victim->subKeys.empty()) return ERROR_ACCESS_DENIED;
-        full.pop_back();
-        RegKey* parent = Walk(t.hiveRoot, full);
-        for (size_t i = 0; i < parent->subKeys.size(); ++i) {
-            if (parent->subKeys[i].get() == victim) {
-                parent->EraseSub(i);
-                break;
+    return Retrying([&]() -> LSTATUS {
+        Target t;
+        LSTATUS s = Locate(r, hKey, t, true);
+        if (s != ERROR_SUCCESS) return s;
+        if (tree && parts.empty()) {
+            // RegDeleteTreeW without a sub-key empties the key but keeps it.
+            t.key->Clear();
+            t.key->lastWrite = NowTicks();
+        } else {
+            std::vector<std::u16string> full = t.handle.path;
+            full.insert(full.end(), parts.begin(), parts.end());
+            if (full.empty()) return ERROR_ACCESS_DENIED;  // a root key cannot go
+            RegKey* victim = Walk(t.hiveRoot, full);
+            if (!victim) return ERROR_FILE_NOT_FOUND;
+            if (!tree && !victim->subKeys.empty()) return ERROR_ACCESS_DENIED;
+            full.pop_back();
+            RegKey* parent = Walk(t.hiveRoot, full);
+            for (size_t i = 0; i < parent->subKeys.size(); ++i) {
+                if (parent->subKeys[i].get() == victim) {
+                    parent->EraseSub(i);
+                    break;
+                }
             }
+            parent->lastWrite = NowTicks();
         }
-        parent->lastWrite = NowTicks();
-    }
-    return SaveHive(r, t.handle.hive);
+        return SaveHive(r, t.handle.hive);
+    });
 }
 
 }  // namespace
@@ -877,16 +1087,16 @@ void BeginRegistryChange() {
         }
     }
     // Every hive, always in the same order, so that two changes cannot wait for each other.
-    std::vector<std::unique_ptr<HostFileLock>> locks;
+    std::vector<std::unique_ptr<HiveLock>> locks;
     std::vector<std::string> paths;
     for (Hive hive : kAllHives) {
         paths.push_back(HivePath(hive));
-        locks.push_back(std::make_unique<HostFileLock>(LockPath(paths.back())));
+        locks.push_back(std::make_unique<HiveLock>(paths.back()));
     }
     std::lock_guard<std::mutex> lock(r.mutex);
     for (size_t i = 0; i < locks.size(); ++i) {
         if (!locks[i]->Held()) continue;
-        r.locked.insert(paths[i]);
+        r.locked[paths[i]] = locks[i].get();
         RemoveLeftoverTemporaries(paths[i]);
     }
     r.changeLocks = std::move(locks);
@@ -900,8 +1110,31 @@ bool EndRegistryChange() {
     std::lock_guard<std::mutex> lock(r.mutex);
     if (r.changeDepth == 0) return false;
     if (--r.changeDepth > 0) return true;
+    // Every changed hive is checked before any is written: a change is written whole or not
+    // at all. One whose lock file was removed while the change held it, and which another
+    // process wrote meanwhile, cannot be written without undoing that write: the change is
+    // dropped, and what the files hold is read again.
     bool ok = true;
-    for (const std::string& path : r.dirty) ok = WriteHive(r, path) == ERROR_SUCCESS && ok;
+    std::vector<std::unique_ptr<HiveLock>> renewed;
+    std::map<std::string, const HiveLock*> writeLocks;
+    for (const std::string& path : r.dirty) {
+        const auto held = r.locked.find(path);
+        const HiveLock* writeLock = held == r.locked.end() ? nullptr : held->second;
+        std::unique_ptr<HiveLock> again;
+        if (!writeLock || ConfirmLock(path, r.cache[path], writeLock, again) != ERROR_SUCCESS) {
+            ok = false;
+            break;
+        }
+        if (again) renewed.push_back(std::move(again));
+        writeLocks[path] = writeLock;
+    }
+    for (const std::string& path : r.dirty) {
+        if (!ok) {
+            r.cache.erase(path);
+        } else if (WriteHive(r, path, *writeLocks[path]) != ERROR_SUCCESS) {
+            ok = false;
+        }
+    }
     r.dirty.clear();
     for (const std::string& path : r.changePaths) r.locked.erase(path);
     r.changePaths.clear();
