@@ -64,12 +64,19 @@ HANDLE OpenPrinterForAdmin(HANDLE printer) {
 
 std::string FirstOrEmpty(const std::vector<std::string>& values) { return values.empty() ? std::string() : values.front(); }
 
+// Puts a stored default into the handler's buffer. Whoever reads it as a private part reads
+// the data area the description lays out, which may reach past a default stored for another
+// layout: the bytes it does not fill are zero, never what the buffer held before.
+void KeepStoredDefault(BYTE* buffer, const BYTE* bytes, DWORD count) {
+    std::memcpy(buffer, bytes, count);
+    std::memset(buffer + count, 0, kMaxPrivateDevmodeSize - count);
+}
+
 }  // namespace
 
 CDevmodeHandler::CDevmodeHandler(HANDLE printer, int32_t side)
     : printer_(printer),
-      // Not cleared: every byte of it that is read was copied in first (a stored default's
-      // bytes, or a default built here, up to the size recorded with it).
+      // Cleared when a stored default is put into it, not for every handler made.
       stored_(new BYTE[kMaxPrivateDevmodeSize]),
       side_(side) {
     CDXDSingleton::GetInstance()->GetPreConfigFile(printer_, preConfigPath_, driverName_);
@@ -140,7 +147,7 @@ bool CDevmodeHandler::AcceptStoredDefault(const BYTE* bytes, DWORD count) {
     if (!IsValidStoredDefault(bytes, count)) {
         return false;
     }
-    std::memcpy(stored_.get(), bytes, count);
+    KeepStoredDefault(stored_.get(), bytes, count);
     storedSize_ = ReadPartDword(bytes, kPartSizeOffset);
     storedLoaded_ = 1;
     return true;
@@ -401,7 +408,7 @@ HRESULT CDevmodeHandler::BuildDefault(OEMDMPARAM* request, IDeviceModelMgr* mana
     }
     const BYTE* built = copy.get() + publicSize + extra;
     std::memcpy(output, built, size);
-    std::memcpy(stored_.get(), built, size);
+    KeepStoredDefault(stored_.get(), built, size);
     storedSize_ = size;
     storedLoaded_ = 1;
     SaveStoredDefault(stored_.get());
