@@ -35,6 +35,11 @@ set(KWPF_TEST_MAIN_SOURCE "${CMAKE_CURRENT_LIST_DIR}/../tests/runner/casemain.cp
 # With ONE_PROCESS the program is one CTest test instead, every case in one process: for
 # code that must keep working while process-wide objects outlive the objects they served.
 #   kwpf_test_folder(<folder> [ONE_PROCESS] LIBS <libraries...> [ISOLATED_SUITES <suites...>])
+# With KWPF_MEMCHECK, a folder named in KWPF_MEMCHECK_FOLDERS gets its program run once more under
+# valgrind's memcheck, labelled "memcheck": every suite in one process ("memcheck/<folder>"; a
+# process under valgrind takes seconds to start), but the isolated suites and those named in
+# KWPF_MEMCHECK_ALONE, which read process-wide answers once per process, each in its own
+# ("memcheck/<folder>/<suite>").
 function(kwpf_test_folder name)
   cmake_parse_arguments(T "ONE_PROCESS" "" "LIBS;ISOLATED_SUITES" ${ARGN})
   kwpf_glob_sources(_srcs "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -53,9 +58,18 @@ function(kwpf_test_folder name)
   # As a position-dependent program it has no million relative relocations for the loader to
   # apply at each start.
   target_link_options(${_t} PRIVATE -no-pie)
+  set(_memcheck "")
+  if(KWPF_MEMCHECK AND name IN_LIST KWPF_MEMCHECK_FOLDERS)
+    set(_memcheck ${KWPF_MEMCHECK_COMMAND})
+  endif()
   if(T_ONE_PROCESS)
     add_test(NAME ${_t} COMMAND ${_t})
     set_tests_properties(${_t} PROPERTIES ENVIRONMENT "${KWPF_TEST_ENVIRONMENT}")
+    if(_memcheck)
+      add_test(NAME memcheck/${name} COMMAND ${_memcheck} $<TARGET_FILE:${_t}>)
+      # The longest single test: started first.
+      set_tests_properties(memcheck/${name} PROPERTIES LABELS memcheck COST 200)
+    endif()
     return()
   endif()
   # The suites are listed when CTest starts (not after each link, which keeps the listing out of
@@ -64,7 +78,7 @@ function(kwpf_test_folder name)
   file(GENERATE OUTPUT "${_include}" CONTENT
 "include(\"${KWPF_SUITES_SCRIPT}\")
 kwpf_add_suites(\"$<TARGET_FILE:${_t}>\" \"${CMAKE_CURRENT_BINARY_DIR}\" [==[${KWPF_TEST_ENVIRONMENT}]==]
-                [==[${T_ISOLATED_SUITES}]==])
+                [==[${T_ISOLATED_SUITES}]==] [==[${_memcheck}]==] [==[${KWPF_MEMCHECK_ALONE}]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
 endfunction()

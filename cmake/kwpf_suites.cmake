@@ -2,8 +2,14 @@
 # one test per suite, which runs the suite's cases in one process; a suite named in <isolated>
 # runs each case in a process of its own (the program's --kwpf_suite). The list is kept next to
 # the program and made again when the program is newer.
-#   kwpf_add_suites(<program> <working folder> <environment list> <isolated suites list>)
+# With a memcheck command (a list), the program also runs under it, labelled "memcheck": its suites
+# in one process ("memcheck/<folder>"), but the isolated ones and those named in <alone> each in
+# a process of its own ("memcheck/<folder>/<suite>").
+#   kwpf_add_suites(<program> <working folder> <environment list> <isolated suites list>
+#                   [<memcheck command> <alone suites list>])
 function(kwpf_add_suites program workdir environment isolated)
+  set(memcheck "${ARGV4}")
+  set(alone "${ARGV5}")
   get_filename_component(_name "${program}" NAME)
   set(_list "${workdir}/${_name}_suites.txt")
   if(NOT EXISTS "${program}")
@@ -46,10 +52,25 @@ function(kwpf_add_suites program workdir environment isolated)
     set(_test "${_folder}/${_suite}")
     list(FIND isolated "${_suite}" _at)
     if(_at GREATER -1)
-      add_test("${_test}" "${program}" "--kwpf_suite=${_suite}")
+      set(_arguments "--kwpf_suite=${_suite}")
     else()
-      add_test("${_test}" "${program}" "--gtest_filter=${_suite}.*")
+      set(_arguments "--gtest_filter=${_suite}.*")
     endif()
+    add_test("${_test}" "${program}" ${_arguments})
     set_tests_properties("${_test}" PROPERTIES WORKING_DIRECTORY "${workdir}" ENVIRONMENT "${environment}")
+    list(FIND alone "${_suite}" _alone)
+    if(memcheck AND (_at GREATER -1 OR _alone GREATER -1))
+      add_test("memcheck/${_test}" ${memcheck} "${program}" ${_arguments})
+      set_tests_properties("memcheck/${_test}" PROPERTIES WORKING_DIRECTORY "${workdir}" LABELS memcheck)
+      list(APPEND _apart "${_suite}.*")
+    endif()
   endforeach()
+  if(memcheck)
+    set(_filter "")
+    if(_apart)
+      string(REPLACE ";" ":" _filter "--gtest_filter=-${_apart}")
+    endif()
+    add_test("memcheck/${_folder}" ${memcheck} "${program}" ${_filter})
+    set_tests_properties("memcheck/${_folder}" PROPERTIES WORKING_DIRECTORY "${workdir}" LABELS memcheck COST 100)
+  endif()
 endfunction()

@@ -4,7 +4,9 @@
 # targets) and runs every test (the fuzz targets over their seed corpora among them; benchmarks
 # are built, not run); builds everything again with GCC as the README's by-hand build does
 # (warnings are errors) and runs every test there too, since the two compilers differ in what
-# they warn of and in the order they evaluate a call's arguments; then builds the 32-bit
+# they warn of and in the order they evaluate a call's arguments; runs the framework's unit tests
+# once more under valgrind memcheck on the GCC build (reads of memory never written, which
+# neither sanitizer sees; tests/CMakeLists.txt names the folders); then builds the 32-bit
 # qmtdevplug and runs its tests where this machine can run 32-bit programs. Prints the time of
 # each phase at the end (also in build-asan/ci-times.txt).
 #   JOBS=<n>   parallel build and test jobs (default: the number of cores)
@@ -16,7 +18,7 @@ build=build-asan
 gccbuild=build-gcc
 packages=(cmake ninja-build g++ clang lld libclang-rt-14-dev googletest libgtest-dev libgmock-dev
           libbenchmark-dev libxml2-dev libfreetype-dev fonts-dejavu-core libcups2-dev ghostscript
-          libxml2-utils hp-ppd g++-multilib gcc-multilib libcairo2-dev python3)
+          libxml2-utils hp-ppd g++-multilib gcc-multilib libcairo2-dev python3 valgrind)
 
 configure() {
   # Line tables are enough for the sanitizers' stack traces and keep objects small; lld links the
@@ -44,6 +46,16 @@ kwpf_phase "tests (with the fuzz corpora)" ctest --test-dir "$build" --output-on
 kwpf_phase "configure (GCC)" configure_gcc
 kwpf_phase "build (GCC)" cmake --build "$gccbuild" -j "$JOBS"
 kwpf_phase "tests (GCC)" ctest --test-dir "$gccbuild" --output-on-failure -j "$JOBS"
+# The memcheck tests are switched on for their phase only: the GCC build's own test run, when the
+# command runs again in the same tree, stays as it is.
+memcheck_gcc() {
+  local rc=0
+  cmake -S . -B "$gccbuild" -DKWPF_MEMCHECK=ON > /dev/null
+  ctest --test-dir "$gccbuild" --output-on-failure -j "$JOBS" -L memcheck || rc=$?
+  cmake -S . -B "$gccbuild" -DKWPF_MEMCHECK=OFF > /dev/null
+  return $rc
+}
+kwpf_phase "memcheck (GCC build, valgrind)" memcheck_gcc
 kwpf_phase "32-bit qmtdevplug: build and tests" bash scripts/devplug32.sh build-devplug32
 echo "=== phase times"
 kwpf_phase_report "$build/ci-times.txt"

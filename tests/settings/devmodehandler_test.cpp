@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "base/globals.h"
@@ -353,6 +354,9 @@ struct ConvertCase {
     DWORD outputSize;        // size field and buffer of the output part
     enum Outcome { kUnchanged, kFlagsOnly, kHeaderRenewed, kDataAt24, kDataAt28 } outcome;
 };
+
+// A case is named by what it shows (its bytes, padding among them, say nothing).
+void PrintTo(const ConvertCase& c, std::ostream* out) { *out << c.what; }
 
 class ConvertTest : public DevmodeHandlerTest, public ::testing::WithParamInterface<ConvertCase> {};
 
