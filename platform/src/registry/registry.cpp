@@ -381,15 +381,16 @@ bool MapCounter(Registry& r, int fd, WriteCounter& counter) {
 }
 
 // The count of writes of the lock file the hive's lock path names now: one look at the path, and
-// the file mapped when it is another than the one mapped. Null when there is no lock file (made
-// with `create`, which a registry folder that cannot be written refuses) or it cannot be mapped.
+// the file mapped when it is another than the one mapped. Null when there is none (made with
+// `create`, which a registry folder that cannot be written, or one removed, refuses) or it cannot
+// be mapped.
 WriteCounter* CurrentCounter(Registry& r, const std::string& path, bool create) {
     WriteCounter& counter = r.counters[path];
     const std::string lockPath = LockPath(path);
     struct stat named {};
-    if (stat(lockPath.c_str(), &named) == 0) {
-        if (counter.count && SameFile(counter.file, named)) return &counter;
-    } else if (!create) {
+    const bool lockNamed = stat(lockPath.c_str(), &named) == 0;
+    if (lockNamed && counter.count && SameFile(counter.file, named)) return &counter;
+    if (!lockNamed && !create) {
         Forget(r, counter);
         return nullptr;
     }
@@ -495,8 +496,9 @@ RegKey* LoadHive(Registry& r, Hive hive) {
         std::find(g_readScopeChecked.begin(), g_readScopeChecked.end(), path) != g_readScopeChecked.end()) {
         return c.root.get();
     }
-    // A hive without a file has no lock file to map before its first write.
-    WriteCounter* counter = CurrentCounter(r, path, c.root && c.present);
+    // A hive known to have no file is looked at again at each read (one system call, as the check
+    // of its count would be); its lock file is not made before its first write.
+    WriteCounter* counter = !c.root || c.present ? CurrentCounter(r, path, c.root != nullptr) : nullptr;
     const uint64_t writes = counter ? ReadCount(*counter) : 0;
     RegKey* root = nullptr;
     if (c.root && counter && c.counted && c.mapping == counter->mapping && c.writes == writes) {
