@@ -246,9 +246,10 @@ std::string LockPath(const std::string& hivePath) { return hivePath + ".lock"; }
 // An exclusive lock, across processes, on a hive's lock file: every writer of the hive holds it
 // from its load to its rename. It is taken on the file the lock path names when it is granted:
 // a lock file removed (or the registry folder removed and made again) while this waited is
-// locked anew, so that two writers never hold locks on two different files at once. The file is
-// held open, so no other file can take its device and inode numbers while it is held. Without
-// `wait`, a lock another holder has is not waited for.
+// locked anew, so that writers that wait lock the same file; one removed while it is held is
+// seen before the write (Current). The file is held open, so no other file can take its device
+// and inode numbers while it is held. Without `wait`, a lock another holder has is not waited
+// for.
 class HiveLock {
 public:
     explicit HiveLock(const std::string& hivePath, bool wait = true) : path_(LockPath(hivePath)) {
