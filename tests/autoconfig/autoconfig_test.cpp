@@ -209,12 +209,13 @@ TEST_F(AutoConfigTest, DeviceFaultsEndWithAFailureAndWriteNothing) {
     }
 }
 
-// What a device answers is stored without control characters: an ESC, a line end or a bell in
-// its community name or a tray's custom paper name never reaches the printer's settings.
+// What a device answers is stored without control characters: an ESC, a line end, a bell, a C1
+// control (CSI, OSC) or a mark that turns the text's direction in its community name or a tray's
+// custom paper name never reaches the printer's settings.
 TEST_F(AutoConfigTest, DeviceTextsAreStoredWithoutControlCharacters) {
     std::string profile = kProfile;
-    profile.replace(profile.find("0 office"), 8, "0 of\x1b[2Jfi\rce\a");
-    profile.replace(profile.find("(Glossy Photo)"), 14, "(Glo\x1bssy\x7f Photo\a)");
+    profile.replace(profile.find("0 office"), 8, "0 of\x1b[2Jfi\rce\a\xC2\x9B\xE2\x80\xAE\xE2\x80\xA8");
+    profile.replace(profile.find("(Glossy Photo)"), 14, "(Glo\x1bssy\x7f\x9D Photo\a\x81)");
     SimulatedDevice device(profile);
     std::string address;
     Kwpf::CADCInfomationControl control(nullptr, &dm_);
