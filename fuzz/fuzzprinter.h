@@ -6,8 +6,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,15 +21,69 @@ namespace KwFuzz {
 
 inline std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
+// The write end of a pipe to a process of its own that outlives the target to remove the
+// machine roots the target made, whose paths the target writes to it one a line: it reads until
+// the pipe closes, which happens however the target ends. A crash, libFuzzer's -timeout and
+// -rss_limit end the target with _Exit (no atexit function runs), a kill ends it at once; a
+// Ctrl-C to the terminal's group does not reach the remover, which has a session of its own.
+// -1 when it cannot be started.
+inline int RootRemover() {
+    static const int pipeEnd = [] {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+        const pid_t pid = fork();
+        if (pid < 0) {
+            close(ends[0]);
+            close(ends[1]);
+            return -1;
+        }
+        if (pid == 0) {
+            close(ends[1]);
+            setsid();
+            const int null = open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                dup2(null, 0);
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            std::string paths;
+            char chunk[4096];
+            for (;;) {
+                const ssize_t n = read(ends[0], chunk, sizeof chunk);
+                if (n > 0) {
+                    paths.append(chunk, static_cast<size_t>(n));
+                } else if (n == 0 || errno != EINTR) {
+                    break;
+                }
+            }
+            for (size_t at = 0, end; (end = paths.find('\n', at)) != std::string::npos; at = end + 1) {
+                std::error_code ec;
+                std::filesystem::remove_all(paths.substr(at, end - at), ec);
+            }
+            _exit(0);
+        }
+        close(ends[0]);
+        return ends[1];
+    }();
+    return pipeEnd;
+}
+
 // Makes the machine root "kwpf-fuzz-<name>-XXXXXX" in the temporary folder and returns its host
 // path; aborts when it cannot. With `registryInMemory` the registry writes of the run stay in
 // memory (one registry change that never ends): a target is not slowed down by writing hive
 // files it never reads back from disk.
-// The machine root goes when the run ends (a crash leaves it, to look at beside the input).
+// The machine root goes when the run ends: at its exit, or, when it ends otherwise (a crash, a
+// timeout, a kill), by the remover of RootRemover (a crash's input stays to be looked at, in the
+// folder libFuzzer writes it to).
 inline std::string UseFreshMachine(const char* name, bool registryInMemory = true) {
     static std::string made;
+    const int remover = RootRemover();
     std::string root = (std::filesystem::temp_directory_path() / (std::string("kwpf-fuzz-") + name + "-XXXXXX")).string();
     if (!mkdtemp(root.data())) std::abort();
+    if (remover >= 0) {
+        const std::string line = root + "\n";
+        if (write(remover, line.data(), line.size()) != static_cast<ssize_t>(line.size())) std::abort();
+    }
     if (made.empty()) {
         std::atexit([] {
             std::error_code ec;

@@ -239,11 +239,16 @@ void InstallDriverFile(const std::string& source, const std::string& target, Ins
     // Copied over in place, a library that another host has mapped would change under it; a
     // new file renamed over the old one leaves that host the old one.
     std::string temporary = target + ".XXXXXX";
-    if (mode == InstallMode::LinkLibrary && LinkInto(source, temporary) &&
-        rename(temporary.c_str(), target.c_str()) == 0) {
-        remember();
-        return;
+    if (mode == InstallMode::LinkLibrary && LinkInto(source, temporary)) {
+        if (rename(temporary.c_str(), target.c_str()) == 0) {
+            remember();
+            return;
+        }
+        unlink(temporary.c_str());
     }
+    // The link may have failed (the machine root on another filesystem than the build): mkstemp
+    // filled in the template for it, and the copy needs a template of its own.
+    temporary = target + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
     bool ok = fd >= 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
     if (fd >= 0) {

@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <set>
+
+#include <win/heap.h>
 
 #include "companioninput.h"
 
@@ -65,28 +68,32 @@ struct Recipients {
     char16_t* texts[7];
 };
 
-std::set<char16_t*> g_faxBlocks;
+// The blocks handed out and not given back, and whether each lies on the process heap.
+std::map<char16_t*, bool> g_faxBlocks;
 
 // The most the driver reads of a text or list the library hands over (its dialog buffer's size).
 constexpr size_t kFaxTextUnits = kFaxBufferSize / 2;
 
-// A text (or, with `list`, a list of texts) the library allocates: absent, ended by its zero (a
-// list by an empty text) in a block of its length, or unended in a block the library filled at
-// least as far as the driver may read. The driver cannot know where a shorter unended block
+// A text (or, with `list`, a list of texts) the library allocates: absent; ended by its zero (a
+// list by an empty text) or not, in a block of the process heap just as long, whose size the
+// driver can ask; or unended in a block of its own allocator that the library filled at least as
+// far as the driver may read. The driver cannot know where a shorter block of another allocator
 // ends: a library that hands one over breaks any reader.
 char16_t* FaxText(bool list) {
-    const uint8_t how = Byte() % 4;
+    const uint8_t how = Byte() % 5;
     if (how == 0) return nullptr;
     const size_t ending = list ? 2 : 1;
     const size_t units = std::min<size_t>(U16() % 14000, Left() / 2);
+    const bool heap = how != 4;
     const bool ended = how == 1 && units >= ending;
-    const size_t block = ended ? units : std::max(units, kFaxTextUnits);
-    char16_t* text = new char16_t[block];
+    const size_t block = heap ? std::max<size_t>(units, 1) : std::max(units, kFaxTextUnits);
+    char16_t* text = heap ? static_cast<char16_t*>(HeapAlloc(GetProcessHeap(), 0, block * 2)) : new char16_t[block];
+    if (!text) return nullptr;
     std::fill(text, text + block, u'9');
     if (units) std::memcpy(text, g_input->data + g_input->at, units * 2);
     if (g_input) g_input->at += units * 2;
     if (ended) std::fill(text + units - ending, text + units, u'\0');
-    g_faxBlocks.insert(text);
+    g_faxBlocks[text] = heap;
     return text;
 }
 
@@ -159,7 +166,15 @@ KW_EXPORT void FreeAllocatedMemory_Fax(void* address) {
     auto* record = static_cast<Recipients*>(address);
     if (!record) return;
     auto free = [](char16_t*& text) {
-        if (text && g_faxBlocks.erase(text)) delete[] text;
+        const auto found = g_faxBlocks.find(text);
+        if (text && found != g_faxBlocks.end()) {
+            if (found->second) {
+                HeapFree(GetProcessHeap(), 0, text);
+            } else {
+                delete[] text;
+            }
+            g_faxBlocks.erase(found);
+        }
         text = nullptr;
     };
     free(record->numbers);

@@ -2,7 +2,7 @@
 // library. It listens on 127.0.0.1 at a port the system picks, prints "PORT <n>" on its first
 // output line and serves until it is killed or its lifetime ends.
 //
-//   kwadcdevice --profile FILE [--fault KIND] [--fault-after N] [--lifetime SECONDS]
+//   kwadcdevice --profile FILE [--fault KIND] [--fault-after N] [--delay-ms MS] [--lifetime SECONDS]
 //
 // The profile holds one answer a line ("#" starts a comment):
 //   community <text>                       the community the device accepts
@@ -11,7 +11,8 @@
 //   noex                                   the device does not answer the extended tray queries
 // Faults, from the request after the first N (default 0): refused (nothing listens), silent
 // (requests are read and never answered), malformed (a line that is no answer), cut (half an
-// answer, then the connection closes), warning (the selection answers 8).
+// answer, then the connection closes), warning (the selection answers 8), slow (each answer
+// after --delay-ms), trickle (each answer a byte at a time, --delay-ms between the bytes).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -128,7 +129,12 @@ bool SendAll(int fd, const std::string& text) {
     return true;
 }
 
-void Serve(int fd, const Profile& profile, const std::string& fault, long& served, long faultAfter) {
+void Pause(long ms) {
+    const timespec pause{ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&pause, nullptr);
+}
+
+void Serve(int fd, const Profile& profile, const std::string& fault, long& served, long faultAfter, long delayMs) {
     std::string pending;
     char chunk[512];
     for (;;) {
@@ -151,7 +157,16 @@ void Serve(int fd, const Profile& profile, const std::string& fault, long& serve
             }
             std::string answer = Answer(profile, request);
             if (faulty && fault == "warning" && request.rfind("SELECT", 0) == 0 && answer == "0") answer = "8";
-            if (!SendAll(fd, answer + "\n")) return;
+            answer += "\n";
+            if (faulty && fault == "trickle") {
+                for (char c : answer) {
+                    Pause(delayMs);
+                    if (!SendAll(fd, std::string(1, c))) return;
+                }
+                continue;
+            }
+            if (faulty && fault == "slow") Pause(delayMs);
+            if (!SendAll(fd, answer)) return;
         }
     }
 }
@@ -162,12 +177,14 @@ int main(int argc, char** argv) {
     std::string profilePath;
     std::string fault = "none";
     long faultAfter = 0;
+    long delayMs = 0;
     long lifetime = 60;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--profile") profilePath = argv[i + 1];
         else if (option == "--fault") fault = argv[i + 1];
         else if (option == "--fault-after") faultAfter = std::atol(argv[i + 1]);
+        else if (option == "--delay-ms") delayMs = std::atol(argv[i + 1]);
         else if (option == "--lifetime") lifetime = std::atol(argv[i + 1]);
         else {
             std::fprintf(stderr, "kwadcdevice: unknown option %s\n", option.c_str());
@@ -176,8 +193,9 @@ int main(int argc, char** argv) {
     }
     Profile profile;
     if (profilePath.empty() || !LoadProfile(profilePath, profile)) {
-        std::fprintf(stderr, "usage: kwadcdevice --profile FILE [--fault none|refused|silent|malformed|cut|warning]"
-                             " [--fault-after N] [--lifetime SECONDS]\n");
+        std::fprintf(stderr, "usage: kwadcdevice --profile FILE"
+                             " [--fault none|refused|silent|malformed|cut|warning|slow|trickle]"
+                             " [--fault-after N] [--delay-ms MS] [--lifetime SECONDS]\n");
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
@@ -210,7 +228,7 @@ int main(int argc, char** argv) {
         if (poll(&wait, 1, 500) <= 0) continue;
         const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
-        Serve(client, profile, fault, served, faultAfter);
+        Serve(client, profile, fault, served, faultAfter, delayMs);
         close(client);
     }
     close(listener);

@@ -4,7 +4,7 @@
 // Which device: the address set with "_KWZADC_EWSTryAddress", else the printer's port name
 // without an "IP_" prefix; the TCP port comes from the environment variable KWADC_DEVICE_PORT.
 // The answer timeout is "_KWZADC_RetrTimeout" seconds when set, else KWADC_TIMEOUT_MS (default
-// 3000 ms). Each call is appended to the file named by KWADC_CALL_LOG (when set), one line each,
+// 3000 ms): the whole answer line must have come within it. Each call is appended to the file named by KWADC_CALL_LOG (when set), one line each,
 // for the tests; the community name is never written there.
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -91,10 +92,15 @@ int Ask(Device& device, const std::string& request, std::string& value) {
     if (send(device.socket, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
         return Drop(device, KwAdcProto::kNotReached);
     }
+    // The whole answer must come within the timeout: a device that sends it a byte at a time
+    // does not get the timeout again for every byte.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs(device));
     size_t end;
     while ((end = device.pending.find('\n')) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return Drop(device, KwAdcProto::kTimeout);
         pollfd wait{device.socket, POLLIN, 0};
-        const int ready = poll(&wait, 1, TimeoutMs(device));
+        const int ready = poll(&wait, 1, static_cast<int>(left.count()));
         if (ready == 0) return Drop(device, KwAdcProto::kTimeout);
         char chunk[512];
         const ssize_t n = ready < 0 ? -1 : recv(device.socket, chunk, sizeof chunk, 0);

@@ -1,6 +1,9 @@
 // Stand-in of the device's direct-fax library: plays the fax destination dialog as the test sets
 // it (KwFaxStub_Set, KwFaxStub_SetDestination, KwFaxStub_SetNumbers) and records every call with
 // what it was given, for the tests to read through KwFaxStub_Calls while they hold the library.
+// What it hands over in the recipient record lies in blocks of the process heap, one a text.
+#include <windows.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -9,8 +12,6 @@
 #include <vector>
 
 #define KW_EXPORT extern "C" __attribute__((visibility("default")))
-
-struct HWND__;
 
 namespace {
 
@@ -28,7 +29,10 @@ std::string g_destination = "@PJL SET JOBATTR=\"@DESE=0123\"\n";
 std::vector<std::u16string> g_numbers = {u"0123", u"4567"};
 std::map<std::string, int32_t> g_answers;
 int g_live = 0;  // allocations handed out and not yet freed
-bool g_unended = false;  // the list and the cover note come without their closing zeros
+// How the list and the cover note come: 0 ended; 1 without their closing zeros, in blocks as large
+// as the dialog's buffer (the most a reader may take); 2 in blocks just as long as their texts,
+// the list with one zero and no empty text after it, the note without its zero.
+int g_unended = 0;
 
 int32_t Answer(const char* entry, int32_t fallback) {
     auto it = g_answers.find(entry);
@@ -41,21 +45,21 @@ std::string Narrow(const char16_t* text, size_t limit) {
     return out;
 }
 
-char16_t* Copy(const std::u16string& text) {
+// A block of the process heap holding exactly `units` characters of `text`, repeated as needed.
+char16_t* Block(const std::u16string& text, size_t units) {
     ++g_live;
-    char16_t* copy = new char16_t[text.size() + 1];
-    std::memcpy(copy, text.c_str(), (text.size() + 1) * sizeof(char16_t));
-    return copy;
+    auto* block = static_cast<char16_t*>(HeapAlloc(GetProcessHeap(), 0, units * sizeof(char16_t)));
+    for (size_t i = 0; i < units; ++i) block[i] = text[i % text.size()];
+    return block;
 }
+
+char16_t* Copy(const std::u16string& text) { return Block(std::u16string(text.c_str(), text.size() + 1), text.size() + 1); }
 
 // A block of as many bytes as the dialog's buffer, filled with `text` over and over and ended by
 // no zero at all: the most a reader may take, with nothing after it that belongs to the block.
 char16_t* Unended(const std::u16string& text) {
-    ++g_live;
-    const size_t units = kBufferSize / sizeof(char16_t);
-    char16_t* block = new char16_t[units];
-    for (size_t i = 0; i < units; ++i) block[i] = text[i % text.size()];
-    block[units - 1] = u'9';
+    char16_t* block = Block(text, kBufferSize / sizeof(char16_t));
+    block[kBufferSize / sizeof(char16_t) - 1] = u'9';
     return block;
 }
 
@@ -100,15 +104,19 @@ KW_EXPORT int32_t StartDocFaxEx(int32_t, HWND__*, unsigned char* buffer, uint32_
         std::u16string list;
         for (const std::u16string& number : g_numbers) list += number + u'\0';
         list += u'\0';
-        if (g_unended) {
-            record->numbers = Unended(std::u16string(u"0123\0", 5));
+        const std::u16string firstNumber(u"0123\0", 5);
+        const std::u16string note = u"Cover note";
+        if (g_unended == 1) {
+            record->numbers = Unended(firstNumber);
+            record->texts[3] = Unended(note + u" ");
+        } else if (g_unended == 2) {
+            record->numbers = Block(firstNumber, firstNumber.size());
+            record->texts[3] = Block(note, note.size());
         } else {
-            ++g_live;
-            record->numbers = new char16_t[list.size()];
-            std::memcpy(record->numbers, list.data(), list.size() * sizeof(char16_t));
+            record->numbers = Block(list, list.size());
+            record->texts[3] = Copy(note);
         }
         record->texts[0] = Copy(u"Recipient");
-        record->texts[3] = g_unended ? Unended(u"Cover note ") : Copy(u"Cover note");
     }
     return result;
 }
@@ -117,12 +125,10 @@ KW_EXPORT void FreeAllocatedMemory_Fax(void* address) {
     auto* record = static_cast<Recipients*>(address);
     g_calls += "FreeAllocatedMemory_Fax\n";
     if (!record) return;
-    if (record->numbers) --g_live;
-    delete[] record->numbers;
+    if (record->numbers && HeapFree(GetProcessHeap(), 0, record->numbers)) --g_live;
     record->numbers = nullptr;
     for (char16_t*& text : record->texts) {
-        if (text) --g_live;
-        delete[] text;
+        if (text && HeapFree(GetProcessHeap(), 0, text)) --g_live;
         text = nullptr;
     }
 }
@@ -134,14 +140,15 @@ KW_EXPORT int KwFaxStub_Live() { return g_live; }
 KW_EXPORT void KwFaxStub_Set(const char* entry, int32_t answer) {
     if (!entry) {
         g_answers.clear();
-        g_unended = false;
+        g_unended = 0;
         return;
     }
     g_answers[entry] = answer;
 }
 KW_EXPORT void KwFaxStub_SetDestination(const char* text) { g_destination = text ? text : ""; }
-// Non-zero: the list of numbers and the cover note come back without their closing zeros.
-KW_EXPORT void KwFaxStub_SetUnended(int on) { g_unended = on != 0; }
+// The list of numbers and the cover note come back with their closing zeros (0), without them in
+// blocks of the dialog's buffer size (1), or in blocks just as long as their texts (2).
+KW_EXPORT void KwFaxStub_SetUnended(int how) { g_unended = how; }
 // The recipients' numbers, separated by ";".
 KW_EXPORT void KwFaxStub_SetNumbers(const char* list) {
     g_numbers.clear();

@@ -47,3 +47,4 @@
 #include "win/shellpath.h"
 #include "win/shobjidl.h"
 #include "win/globalmem.h"
+#include "win/heap.h"

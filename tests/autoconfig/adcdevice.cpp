@@ -20,7 +20,7 @@ std::string LogPath() { return KwPlat::MapPath(u"C:\\adc-calls.log"); }
 
 }  // namespace
 
-SimulatedDevice::SimulatedDevice(const std::string& profile, const std::string& fault, int faultAfter) {
+SimulatedDevice::SimulatedDevice(const std::string& profile, const std::string& fault, int faultAfter, int delayMs) {
     char pattern[] = "/tmp/kwadcprofile-XXXXXX";
     const int fd = mkstemp(pattern);
     if (fd < 0) return;
@@ -30,13 +30,15 @@ SimulatedDevice::SimulatedDevice(const std::string& profile, const std::string& 
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return;
     const std::string after = std::to_string(faultAfter);
+    const std::string delay = std::to_string(delayMs);
     pid_ = fork();
     if (pid_ == 0) {
         dup2(pipeEnds[1], 1);
         close(pipeEnds[0]);
         close(pipeEnds[1]);
         execl(KWTEST_ADC_DEVICE, KWTEST_ADC_DEVICE, "--profile", profileFile_.c_str(), "--fault", fault.c_str(),
-              "--fault-after", after.c_str(), "--lifetime", "20", static_cast<char*>(nullptr));
+              "--fault-after", after.c_str(), "--delay-ms", delay.c_str(), "--lifetime", "20",
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipeEnds[1]);

@@ -11,7 +11,10 @@ namespace KwAdcTest {
 // Starts the device; the library finds it through KWADC_DEVICE_PORT, which this sets.
 class SimulatedDevice {
 public:
-    SimulatedDevice(const std::string& profile, const std::string& fault = "none", int faultAfter = 0);
+    // `delayMs`: the pause of the faults "slow" (before each answer) and "trickle" (before each
+    // byte of an answer).
+    SimulatedDevice(const std::string& profile, const std::string& fault = "none", int faultAfter = 0,
+                    int delayMs = 0);
     ~SimulatedDevice();
     SimulatedDevice(const SimulatedDevice&) = delete;
     SimulatedDevice& operator=(const SimulatedDevice&) = delete;

@@ -209,12 +209,13 @@ TEST_F(AutoConfigTest, DeviceFaultsEndWithAFailureAndWriteNothing) {
     }
 }
 
-// What a device answers is stored without control characters: an ESC, a line end or a bell in
-// its community name or a tray's custom paper name never reaches the printer's settings.
+// What a device answers is stored without control characters: an ESC, a line end, a bell, a C1
+// control (CSI, OSC) or a mark that turns the text's direction in its community name or a tray's
+// custom paper name never reaches the printer's settings.
 TEST_F(AutoConfigTest, DeviceTextsAreStoredWithoutControlCharacters) {
     std::string profile = kProfile;
-    profile.replace(profile.find("0 office"), 8, "0 of\x1b[2Jfi\rce\a");
-    profile.replace(profile.find("(Glossy Photo)"), 14, "(Glo\x1bssy\x7f Photo\a)");
+    profile.replace(profile.find("0 office"), 8, "0 of\x1b[2Jfi\rce\a\xC2\x9B\xE2\x80\xAE\xE2\x80\xA8");
+    profile.replace(profile.find("(Glossy Photo)"), 14, "(Glo\x1bssy\x7f\x9D Photo\a\x81)");
     SimulatedDevice device(profile);
     std::string address;
     Kwpf::CADCInfomationControl control(nullptr, &dm_);
@@ -267,6 +268,45 @@ TEST_F(AutoConfigTest, ALinkThatFailsAfterTheSelectionFailsTheRunAndWritesNothin
         EXPECT_EQ(Count(KwAdcTest::CallLog(), "KWZADC_CloseDevice"), 1u) << what;
         KwAdcTest::ClearCallLog();
     }
+}
+
+// A device that answers every question slowly, or each answer a byte at a time, cannot hold
+// the run: it ends within its time limit (and the answer it was waiting for) as with a device
+// that does not answer in time, and writes nothing of the device.
+TEST_F(AutoConfigTest, ARunEndsWithinItsTimeLimit) {
+    const struct {
+        const char* fault;
+        int delayMs;  // before each answer (slow), before each byte (trickle)
+        uint16_t mode;
+    } cases[] = {
+        {"slow", 100, Kwpf::kAdcModeReport},  // every answer in time: 38 of them take 3.8 s
+        {"slow", 100, Kwpf::kAdcModeQuiet},
+        {"trickle", 100, Kwpf::kAdcModeReport},  // every byte in time, an answer not
+        {"trickle", 100, Kwpf::kAdcModeQuiet},
+    };
+    const auto limit = std::chrono::milliseconds(1000);
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.fault) + " in mode " + std::to_string(c.mode);
+        ASSERT_EQ(dm_.SetOptionString("HardDisk", "True"), S_OK);
+        ASSERT_EQ(dm_.SetOptionString("CommunityName", "public"), S_OK);
+        ASSERT_EQ(dm_.SetOptionString("NetworkAddress", "127.0.0.1"), S_OK);
+        SimulatedDevice device(kProfile, c.fault, 0, c.delayMs);
+        ASSERT_TRUE(device.started()) << what;
+        const auto start = std::chrono::steady_clock::now();
+        std::string address;
+        Kwpf::CADCInfomationControl control(nullptr, &dm_);
+        control.SetTimeLimit(limit);
+        EXPECT_EQ(control.Execute(c.mode, address), Kwpf::kAdcNoAnswerInTime) << what;
+        // The limit, and at most one answer's timeout (1 s in the quiet mode) after it.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, limit + std::chrono::milliseconds(1500)) << what;
+        EXPECT_EQ(Get("HardDisk"), "True") << what;
+        EXPECT_EQ(Get("PaperSize_Tray1"), "") << what;
+        EXPECT_EQ(Get("CapsOtherChanged"), "Off") << what;
+        EXPECT_EQ(Count(KwAdcTest::CallLog(), "KWZADC_CloseDevice"), 1u) << what;
+        KwAdcTest::ClearCallLog();
+    }
+    // Unless set, a run has ten seconds.
+    EXPECT_EQ(Kwpf::kAdcRunTimeLimit, std::chrono::seconds(10));
 }
 
 TEST_F(AutoConfigTest, WarningSelectionReadsTheAddressButAppliesNothing) {

@@ -5,6 +5,7 @@
 #include <kwplat/control.h>
 #include <windows.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -263,29 +264,54 @@ TEST_F(DFaxProxyTest, RecipientsAreCopiedIntoOneBlock) {
 }
 
 TEST_F(DFaxProxyTest, TextsTheLibraryLeavesUnendedAreNotReadPastTheirEnd) {
-    // The list of numbers and the cover note come without their closing zeros, each filling as
-    // much as the driver may read: the copy leaves them out (no recipients, no note) and keeps
-    // the rest; the destination text is still taken.
+    // The list of numbers and the cover note come without their closing zeros: filling as much
+    // as the driver may read at most, or in blocks just as long as their texts (the list "0123"
+    // with its one zero, a 10-byte block). The copy leaves them out (no recipients, no note) and
+    // keeps the rest; the destination text is still taken.
     InstallLibrary();
-    unended_(1);
-    HelpUIInfo ui(printer_, u"C:\\help.chm");
-    Kwpf::CDFaxHandlerProxy fax(&ui, &dm_);
-    std::string text;
-    Kwpf::FaxRecipientBlock holder;
-    ASSERT_EQ(fax.StartDocFaxEx(nullptr, text, &holder, nullptr), 1);
-    EXPECT_EQ(text, "@PJL SET JOBATTR=\"@DESE=0123\"\n");
-    ASSERT_NE(holder.block, nullptr);
-    EXPECT_EQ(holder.size, 72u + 10 * 2) << "the header and \"Recipient\" only";
-    const auto* header = reinterpret_cast<const Kwpf::FaxRecipientInfo*>(holder.block);
-    EXPECT_EQ(header->kind, 2u);
-    EXPECT_EQ(header->numbers, nullptr);
-    EXPECT_EQ(std::u16string(header->texts[0]), u"Recipient");
-    EXPECT_EQ(header->texts[3], nullptr);
-    std::vector<std::u16string> numbers;
-    EXPECT_FALSE(Kwpf::SplitFaxRecipientList(&holder, numbers));
-    EXPECT_TRUE(numbers.empty());
-    Kwpf::FreeFaxRecipientBlock(&holder);
-    EXPECT_EQ(live_(), 0) << "what the library gave is given back";
+    for (const int how : {1, 2}) {
+        SCOPED_TRACE(how == 1 ? "blocks of the most a text may take" : "blocks of their texts' length");
+        unended_(how);
+        HelpUIInfo ui(printer_, u"C:\\help.chm");
+        Kwpf::CDFaxHandlerProxy fax(&ui, &dm_);
+        std::string text;
+        Kwpf::FaxRecipientBlock holder;
+        ASSERT_EQ(fax.StartDocFaxEx(nullptr, text, &holder, nullptr), 1);
+        EXPECT_EQ(text, "@PJL SET JOBATTR=\"@DESE=0123\"\n");
+        ASSERT_NE(holder.block, nullptr);
+        EXPECT_EQ(holder.size, 72u + 10 * 2) << "the header and \"Recipient\" only";
+        const auto* header = reinterpret_cast<const Kwpf::FaxRecipientInfo*>(holder.block);
+        EXPECT_EQ(header->kind, 2u);
+        EXPECT_EQ(header->numbers, nullptr);
+        EXPECT_EQ(std::u16string(header->texts[0]), u"Recipient");
+        EXPECT_EQ(header->texts[3], nullptr);
+        std::vector<std::u16string> numbers;
+        EXPECT_FALSE(Kwpf::SplitFaxRecipientList(&holder, numbers));
+        EXPECT_TRUE(numbers.empty());
+        Kwpf::FreeFaxRecipientBlock(&holder);
+        EXPECT_EQ(live_(), 0) << "what the library gave is given back";
+    }
+
+    // Lists in blocks of the process heap are read within their block.
+    const struct {
+        std::u16string units;
+        size_t bytes;  // of the block
+        DWORD size;
+    } lists[] = {
+        {std::u16string(u"0123\0", 5), 10, 0},         // one text, no empty text after it
+        {std::u16string(u"0123\0\0", 6), 12, 12},
+        {std::u16string(u"\0", 1), 2, 2},              // no text at all
+        {std::u16string(u"12\0\0", 4), 7, 0},          // the last zero half in the block
+        {std::u16string(u"12\0\0", 4), 8, 8},
+    };
+    for (const auto& c : lists) {
+        auto* block = static_cast<char16_t*>(HeapAlloc(GetProcessHeap(), 0, c.bytes));
+        ASSERT_NE(block, nullptr);
+        std::memcpy(block, c.units.data(), c.bytes);
+        EXPECT_EQ(Kwpf::FaxBlockBytes(block), c.bytes);
+        EXPECT_EQ(Kwpf::GetMultiSzSizeW(block), c.size) << c.bytes;
+        EXPECT_TRUE(HeapFree(GetProcessHeap(), 0, block));
+    }
 
     // A list whose closing zero is the last character the driver may read is whole; one a
     // character longer is not read.

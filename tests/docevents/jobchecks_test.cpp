@@ -733,15 +733,20 @@ TEST_F(JobChecksTest, OneTimeFaxFileIsTakenOnlyFromTheTemporaryFolder) {
         std::u16string made;  // the file made ("" none)
         size_t size;
         bool taken;
+        std::u16string linkTo;  // the file made is a link to this one
     };
     const std::u16string outside = u"C:\\Users\\Public\\fax.txt";
+    const std::u16string secret = u"C:\\Users\\Public\\job-lines.txt";
+    KwTest::WriteHostFile(KwPlat::MapPath(secret), "@PJL SET FAXNUMBER=\"999\"\n");
     const Case cases[] = {
-        {"plain file in the temporary folder", temp + u"fax1.txt", temp + u"fax1.txt", 0, true},
-        {"a file elsewhere", outside, outside, 0, false},
-        {"up and out of the folder", temp + u"..\\fax2.txt", temp + u"..\\fax2.txt", 0, false},
-        {"a folder", temp + u"faxdir", u"", 0, false},
-        {"empty file", temp + u"fax3.txt", temp + u"fax3.txt", 1, false},
-        {"too long", temp + u"fax4.txt", temp + u"fax4.txt", Kwpf::kMaxFaxOneTimeFileSize + 2, false},
+        {"plain file in the temporary folder", temp + u"fax1.txt", temp + u"fax1.txt", 0, true, u""},
+        {"a file elsewhere", outside, outside, 0, false, u""},
+        {"up and out of the folder", temp + u"..\\fax2.txt", temp + u"..\\fax2.txt", 0, false, u""},
+        {"a folder", temp + u"faxdir", u"", 0, false, u""},
+        {"empty file", temp + u"fax3.txt", temp + u"fax3.txt", 1, false, u""},
+        {"too long", temp + u"fax4.txt", temp + u"fax4.txt", Kwpf::kMaxFaxOneTimeFileSize + 2, false, u""},
+        // A link in the folder to another file: neither followed nor deleted in its place.
+        {"a link", temp + u"fax5.txt", temp + u"fax5.txt", 0, false, secret},
     };
     std::filesystem::create_directories(KwPlat::MapPath(temp + u"faxdir"));
     for (const Case& c : cases) {
@@ -751,7 +756,11 @@ TEST_F(JobChecksTest, OneTimeFaxFileIsTakenOnlyFromTheTemporaryFolder) {
         if (c.size > 1) content.assign(c.size - 1, '@');
         if (!c.made.empty()) {
             std::filesystem::create_directories(std::filesystem::path(KwPlat::MapPath(c.made)).parent_path());
-            KwTest::WriteHostFile(KwPlat::MapPath(c.made), content);
+            if (c.linkTo.empty()) {
+                KwTest::WriteHostFile(KwPlat::MapPath(c.made), content);
+            } else {
+                std::filesystem::create_symlink(KwPlat::MapPath(c.linkTo), KwPlat::MapPath(c.made));
+            }
         }
         SetW("FileNameOneTime", c.path);
         SetJobType("Fax");
@@ -759,12 +768,13 @@ TEST_F(JobChecksTest, OneTimeFaxFileIsTakenOnlyFromTheTemporaryFolder) {
         // Without a fax library no dialog can give the recipients: a job without its file stops.
         EXPECT_EQ(event_->CheckAccounting(), c.taken ? 1 : -1);
         if (!c.made.empty()) {
-            EXPECT_EQ(std::filesystem::exists(KwPlat::MapPath(c.made)), !c.taken);
+            EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(KwPlat::MapPath(c.made))), !c.taken);
         }
         EXPECT_EQ(event_->GetJobInfo().GetStringA(Kwpf::JI_FAX_LINES),
                   c.taken ? "@PJL SET FAXNUMBER=\"0123\"\n@PJL COMMENT x\n" : "");
     }
     EXPECT_TRUE(std::filesystem::is_directory(KwPlat::MapPath(temp + u"faxdir")));
+    EXPECT_EQ(KwTest::ReadHostFile(KwPlat::MapPath(secret)), "@PJL SET FAXNUMBER=\"999\"\n");
 }
 
 TEST(FaxControlLines, OnlyTheFaxJobsOwnSettingsAndCommentsAreKept) {

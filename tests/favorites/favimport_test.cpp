@@ -161,12 +161,8 @@ TEST_F(FavoriteImportExport, FilesThatCannotBeTakenAddNothing) {
     ExportFile(Path(u"other.qsv"), u"Other", {{"ColorBalance", u"Warm"}});
     ASSERT_TRUE(WritePrivateProfileStringW(u"Header", u"Model Name", u"KW-MF9999 PS", Path(u"other.qsv").c_str()));
     KwTest::WriteHostFile(KwPlat::MapPath(Path(u"broken.qsv")), "[Header]\r\nModel Name=KW-MF4500 PS\r\nSel Name=zz\r\n");
-    // One section list too long for the reader: refused whole rather than read in part.
-    std::string big = "[Header]\r\nModel Name=KW-MF4500 PS\r\nSel Name=0042\r\n";
-    for (int i = 0; i < 300; ++i) big += "[Feature" + std::to_string(i) + "]\r\nKeyword=x\r\n";
-    KwTest::WriteHostFile(KwPlat::MapPath(Path(u"big.qsv")), big);
     const std::u16string before = Path(u"other.qsv");
-    for (const char16_t* file : {u"other.qsv", u"broken.qsv", u"big.qsv"}) {
+    for (const char16_t* file : {u"other.qsv", u"broken.qsv"}) {
         SCOPED_TRACE(Kwpf::WStringToUtf8(file));
         KwPlat::ClearMessageBoxes();
         KwPlat::ClearAnswers();
@@ -187,6 +183,25 @@ TEST_F(FavoriteImportExport, FilesThatCannotBeTakenAddNothing) {
         EXPECT_EQ(lines.size(), 3u);
         EXPECT_EQ(All().size(), 3u);
     }
+}
+
+// A file whose section names take more than 2,048 characters (the sample's own export of every
+// setting takes 1,659) is read whole and taken, not refused as a file of another kind.
+TEST_F(FavoriteImportExport, AFileOfManySectionsIsTaken) {
+    std::string big = "[Header]\r\nModel Name=KW-MF4500 PS\r\nSel Name=0042\r\n";
+    for (int i = 0; i < 300; ++i) big += "[Feature" + std::to_string(i) + "]\r\nKeyword=x\r\n";
+    big += "[ColorBalance]\r\nKeyword=Warm\r\n";
+    KwTest::WriteHostFile(KwPlat::MapPath(Path(u"big.qsv")), big);
+    KwPlat::AnswerFileDialog(Path(u"big.qsv"));
+    Names lines;
+    RunDialog(kDialog, {[&](HWND dlg) {
+                  Press(dlg, kImport);
+                  lines = ListLines(dlg);
+                  KwPlat::PressOk(dlg);
+              }});
+    EXPECT_TRUE(Captions().empty());
+    EXPECT_EQ(lines, (Names{u"Standard", u"Previous Settings", u"Cool Draft", u"B"}));
+    EXPECT_EQ(Stored(u"B", "ColorBalance"), u"Warm");
 }
 
 TEST_F(FavoriteImportExport, AClashingNameIsSelectedAndOkWaitsForARename) {

@@ -194,6 +194,20 @@ TEST_F(FavoriteFile, CustomisedDriverMarksItsFilesAndAcceptsOnlyThose) {
     }
 }
 
+// An export of every setting names over 2,048 characters of sections (the sample's own takes
+// 1,659): all of them are read back.
+TEST_F(FavoriteFile, ManySectionsReadBack) {
+    std::map<std::string, std::u16string> values;
+    for (int i = 0; i < 200; ++i) values["CustomisedSettingNumber" + std::to_string(1000 + i)] = u"On";
+    const Kwpf::FavoriteCacheEntry written = Entry(u"Everything", u"", values);
+    Kwpf::CFavoriteINIFileInfo file(Path(), &dm_);
+    ASSERT_TRUE(file.Write(written));
+    Kwpf::FavoriteCacheEntry read;
+    ASSERT_TRUE(file.Read(read));
+    EXPECT_FALSE(file.IsTooLarge());
+    EXPECT_EQ(read.values, written.values);
+}
+
 TEST_F(FavoriteFile, HandMadeFilesAreReadSectionBySection) {
     struct Case {
         const char* what;

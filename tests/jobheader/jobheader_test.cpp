@@ -290,6 +290,46 @@ TEST_F(JobHeaderTest, OutsideValuesCannotAddLinesOrEndQuotes) {
     }
 }
 
+// The controls beyond ASCII (C1, the line and paragraph separators, the marks that turn the
+// text's direction) go as the C0 controls do, in either encoding of the header; the characters
+// around them stay, bytes that are C1 codes in another encoding (a UTF-8 continuation byte 0x8D,
+// the 0x9B of 1252's U+203A) among them.
+TEST_F(JobHeaderTest, ControlsBeyondAsciiAreRemovedInEitherEncoding) {
+    const std::u16string controls =
+        u"\u0080\u0085\u009B\u009D\u009F\u200E\u200F\u2028\u2029\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069";
+    std::u16string wide = u"a";
+    for (char16_t c : controls) wide += std::u16string(1, c) + u"\u00E9";
+    wide += u"\u203A\u014Dz";
+    std::u16string kept = u"a";
+    for (size_t i = 0; i < controls.size(); ++i) kept += u"\u00E9";
+    kept += u"\u203A\u014Dz";
+    EXPECT_EQ(Kwpf::SanitizePjlValueW(wide), kept);
+    const struct {
+        bool utf8;
+        std::string narrow;  // the value as 8-bit text of the header's encoding
+        std::string written;
+    } cases[] = {
+        // 1252 has bytes for five C1 codes; U+014D has none.
+        {false, "a\x81\xE9\x8D\x8F\x90\x9D\xE9\x9Bz", "a\xE9\xE9\x9Bz"},
+        {true, Kwpf::WStringToUtf8(wide), Kwpf::WStringToUtf8(kept)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utf8 ? "UTF-8" : "ANSI");
+        mgr_.Set("pfsst_PJLUTF8", c.utf8 ? u"On" : u"Off");
+        WriterItem item(&mgr_, &job_);
+        ASSERT_EQ(item.IsUtf8(), c.utf8);
+        item.Prepare(3, 1);
+        std::string out;
+        item.WritePjlSet(out, "USERNAME", c.narrow, true);
+        EXPECT_EQ(out, "@PJL SET USERNAME=\"" + c.written + "\"\n");
+        out.clear();
+        item.WriteJobAttrW(out, "DOC", wide);
+        const std::string keptText = c.utf8 ? Kwpf::WStringToUtf8(kept) : Kwpf::WStringToAnsi(kept);
+        EXPECT_EQ(out, "@PJL SET JOBATTR=\"@DOC=" + keptText + "\"\n");
+        EXPECT_EQ(Kwpf::SanitizePjlValue(c.narrow, c.utf8 ? CP_UTF8 : CP_ACP), c.written);
+    }
+}
+
 TEST_F(JobHeaderTest, LineTooLongForItsBufferIsLeftOutWhole) {
     WriterItem item(&mgr_, &job_);
     item.Prepare(3, 1);

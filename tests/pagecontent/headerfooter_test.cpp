@@ -2,6 +2,7 @@
 // fills, the login user name's fallbacks and the font.
 #include <gtest/gtest.h>
 #include <kwplat/control.h>
+#include <kwplat/printdc.h>
 #include <windows.h>
 
 #include <cstring>
@@ -214,6 +215,51 @@ TEST_F(HeaderFooterTest, UserIdRules) {
         EXPECT_EQ(CHeaderFooterPrinter::ReadField(block, kHfUserIdAt, kHfUserIdChars), c.expected);
     }
     SetEnvironmentVariableW(u"COMPUTERNAME", nullptr);
+}
+
+// The renderer's block places each item at one of the six places or nowhere. An item at any
+// other code is not printed: 0, which would repeat it over the page copy by copy, among them.
+TEST_F(HeaderFooterTest, AnswerPositionsOutsideTheSixPlacesAreNotPrinted) {
+    const std::u16string printer = u"KW Header Footer Answers";
+    std::vector<BYTE> answer(kHeaderFooterBlockSize, 0);
+    const DWORD enabled = 1;
+    std::memcpy(answer.data() + kHfEnabledAt, &enabled, sizeof enabled);
+    auto put = [&](size_t at, const std::u16string& text) {
+        std::memcpy(answer.data() + at, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+    };
+    put(kHfUserNameAt, u"jdoe");
+    put(kHfUserIdAt, u"JD");
+    put(kHfDocumentNameAt, u"Report");
+    put(kHfDateAt, u"2015/03/05");
+    put(kHfTimeAt, u"10:30");
+    const int16_t positions[kHfItemCount] = {0, 0x7FFF, 0x0103, 0x0404, -2, 0x0303};
+    std::memcpy(answer.data() + kHfPositionsAt, positions, sizeof positions);
+    std::vector<int> escapes;
+    KwPlat::SetEscapeHandler(printer, [&](HDC, const std::u16string&, int escape, int, const void*, int outSize,
+                                          void* output) {
+        escapes.push_back(escape);
+        if (escape == PCLESC_READ_HEADER_FOOTER && output && outSize >= static_cast<int>(answer.size())) {
+            std::memcpy(output, answer.data(), answer.size());
+        }
+        return 1;
+    });
+    HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DEVMODEW devmode{};
+    devmode.dmSize = sizeof devmode;
+    devmode.dmPrintQuality = 300;
+    settings_.values["HFFontSize"] = "10";
+    CHeaderFooterPrinter hf(&settings_, nullptr, &devmode, &block_, nullptr);
+    PclPageRecord page{};
+    page.first = page.second = RECT{0, 0, 2400, 3300};
+    EXPECT_EQ(hf.PrintPage(dc, page, 0), 1);
+    // Two items placed (the document name at the bottom left, the time at the bottom right):
+    // one offset each, between the bracket's opening and closing.
+    const std::vector<int> expected = {PCLESC_READ_HEADER_FOOTER, PCLESC_HEADER_FOOTER_BRACKET, PCLESC_WATERMARK_OFFSET,
+                                       PCLESC_WATERMARK_OFFSET, PCLESC_HEADER_FOOTER_BRACKET};
+    EXPECT_EQ(escapes, expected);
+    DeleteDC(dc);
+    KwPlat::SetEscapeHandler(printer, nullptr);
 }
 
 TEST_F(HeaderFooterTest, AnsiCopyLeavesOutWhatDoesNotFit) {

@@ -220,6 +220,37 @@ TEST_F(RecordedDC, BitmapTilesColumnByColumn) {
     EXPECT_TRUE(escapes_.empty());
 }
 
+// A page area (the renderer's answer) or an item so small that a repeated item would take
+// millions of copies: no more than kMaxDrawnPlacements are drawn, and the page ends.
+TEST_F(RecordedDC, ARepeatedItemIsDrawnAtMostSoManyTimes) {
+    PageMgr settings;
+    CWatermarkLayout layout(&settings, nullptr, 0);
+    LOGFONTW font{};
+    font.lfHeight = -8;
+    std::memcpy(font.lfFaceName, u"DejaVu Sans", sizeof(u"DejaVu Sans"));
+    // The copies an area of 1000 x 1500 takes, and an area that takes about one and a half times
+    // the most that is drawn.
+    ASSERT_TRUE(layout.DrawTextItems(hdc_, Page(1000, 1500), 0, font, u"x", 0, kBorderNone, 0));
+    const double few = static_cast<double>(escapes_.size());
+    ASSERT_GT(few, 100);
+    const double scale = std::sqrt(1.5 * kMaxDrawnPlacements / few);
+    escapes_.clear();
+    ASSERT_TRUE(layout.DrawTextItems(hdc_, Page(static_cast<LONG>(1000 * scale), static_cast<LONG>(1500 * scale)), 0,
+                                     font, u"x", 0, kBorderNone, 0));
+    EXPECT_EQ(escapes_.size(), kMaxDrawnPlacements);
+
+    // A bitmap of one pixel, three dots wide at 300 dpi, over a page of 300,000 dots a side.
+    KwPageTest::BmpSpec spec;
+    spec.width = 1;
+    spec.height = 1;
+    spec.pixels.assign(4, '\x40');
+    KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\wm\\dot.bmp"), KwPageTest::MakeBmp(spec));
+    escapes_.clear();
+    failAfter_ = static_cast<int>(kMaxDrawnPlacements);  // one offset more would be refused
+    EXPECT_TRUE(layout.DrawBitmapItems(hdc_, Page(300000, 300000), 300, 0, u"C:\\wm\\dot.bmp", false, 100, 0, false, 100));
+    EXPECT_EQ(escapes_.size(), kMaxDrawnPlacements);
+}
+
 TEST_F(RecordedDC, ABitmapNamedByANetworkOrRelativePathIsNotOpened) {
     // An application's DEVMODE names the bitmap: on a server, the file would be fetched with the
     // user's logon; relative, it is looked for wherever the process stands. Neither is drawn,

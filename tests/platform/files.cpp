@@ -17,6 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string Narrow(const char16_t* text) {
+    std::string out;
+    for (; *text; ++text) out.push_back(static_cast<char>(*text));
+    return out;
+}
+
 class FilesTest : public KwTest::MachineTest {
 protected:
     std::string Host(const std::string& rel) { return machine_.Root() + "/" + rel; }
@@ -461,6 +467,51 @@ TEST_F(FilesTest, WholeFileAndFolderOperations) {
     EXPECT_EQ(GetFileAttributesW(u"C:\\d"), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(GetFileAttributesW(u"C:\\"), DWORD(FILE_ATTRIBUTE_DIRECTORY));
+}
+
+// A link is reported as Windows reports a reparse point: its own attributes, with the folder's
+// mark when it links a folder, by GetFileAttributesW and in a folder's listing; what it links
+// is reported as itself.
+TEST_F(FilesTest, LinksAreReparsePoints) {
+    KwTest::WriteHostFile(Host("c/d/file.txt"), "data");
+    KwTest::WriteHostFile(Host("c/d/folder/file.txt"), "data");
+    fs::create_symlink(Host("c/d/file.txt"), Host("c/d/tofile"));
+    fs::create_directory_symlink(Host("c/d/folder"), Host("c/d/tofolder"));
+    fs::create_symlink(Host("c/d/none"), Host("c/d/tonothing"));
+    const struct {
+        const char16_t* path;
+        DWORD attributes;
+    } rows[] = {
+        {u"C:\\d\\file.txt", FILE_ATTRIBUTE_ARCHIVE},
+        {u"C:\\d\\folder", FILE_ATTRIBUTE_DIRECTORY},
+        {u"C:\\d\\tofile", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE},
+        {u"C:\\d\\tofolder", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY},
+        {u"C:\\d\\tonothing", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE},
+        {u"C:\\D\\TOFILE", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE},
+        {u"C:\\d\\tofolder\\file.txt", FILE_ATTRIBUTE_ARCHIVE},  // what the link leads to is itself
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(GetFileAttributesW(row.path), row.attributes) << Narrow(row.path);
+        WIN32_FIND_DATAW data{};
+        const std::u16string path = row.path;
+        HANDLE find = FindFirstFileW(row.path, &data);
+        ASSERT_NE(find, INVALID_HANDLE_VALUE) << Narrow(row.path);
+        EXPECT_EQ(data.dwFileAttributes, row.attributes) << Narrow(row.path);
+        const bool link = (row.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        EXPECT_EQ(data.dwReserved0, link ? static_cast<DWORD>(IO_REPARSE_TAG_SYMLINK) : 0u);
+        EXPECT_EQ(data.nFileSizeLow, row.attributes == FILE_ATTRIBUTE_ARCHIVE ? 4u : 0u);
+        FindClose(find);
+    }
+    // The whole listing of the folder says the same.
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileW(u"C:\\d\\to*", &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    size_t links = 0;
+    do {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ++links;
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    EXPECT_EQ(links, 3u);
 }
 
 TEST_F(FilesTest, FileTimesRoundTripThroughAHandle) {

@@ -1,9 +1,11 @@
 // The spooler stand-in: printer data, driver and printer information, jobs.
 #include <kwplat/control.h>
+#include <kwplat/pscore.h>
 #include <windows.h>
 #include <win/printerdefaults.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -298,6 +300,81 @@ TEST_F(SpoolerTest, PrinterAndJobInfoAfterSizeQuery) {
     }
     EXPECT_FALSE(GetJobW(printer_, 8, 1, nullptr, 0, &needed));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+// Job ids stay within what StartDoc answers (an int) on either road of a print, and a new job
+// never takes the id of an earlier job's spool file: past the last id, with the count lost,
+// behind the files, or holding what is no count.
+TEST_F(SpoolerTest, JobIdsStayPositiveAndNeverTakeAnEarlierJobsFile) {
+    const std::string counter = KwPlat::GetMachineRoot() + "/spooler/last-job-id";
+    // Each case prints on a printer of its own, whose queue holds only that case's jobs.
+    std::u16string name;
+    HANDLE printer = nullptr;
+    const auto spoolFile = [&](unsigned id) { return KwPlat::MapPath(KwPlat::GetSpoolFilePath(name, id)); };
+    const std::filesystem::path folder =
+        std::filesystem::path(KwPlat::MapPath(KwPlat::GetSpoolFilePath(name_, 1))).parent_path();
+    const auto printPostScript = [&](const std::string& data) -> DWORD {
+        std::u16string document = u"Doc";
+        DOC_INFO_1W info{document.data(), nullptr, nullptr};
+        const DWORD id = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
+        DWORD written = 0;
+        if (id != 0) {
+            EXPECT_TRUE(WritePrinter(printer, const_cast<char*>(data.data()), static_cast<DWORD>(data.size()), &written));
+            EXPECT_TRUE(EndDocPrinter(printer));
+        }
+        return id;
+    };
+    const auto printGdi = [&]() -> int {
+        HDC dc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, nullptr);
+        DOCINFOW doc{};
+        doc.cbSize = sizeof doc;
+        doc.lpszDocName = u"Drawn";
+        const int id = StartDocW(dc, &doc);
+        if (id > 0) EndDoc(dc);
+        DeleteDC(dc);
+        return id;
+    };
+    const struct {
+        const char* what;
+        const char* count;  // null: no counter file
+        std::vector<unsigned> earlier;
+        unsigned expected;
+    } cases[] = {
+        {"the last id", "2147483646\n", {}, 2147483647},  // and the next begins at 1
+        {"past the last id, the first taken", "2147483647\n", {1, 2, 4}, 3},
+        {"beyond the last id", "4294967295\n", {5, 1}, 6},
+        {"garbage", "#x12\n", {3, 7}, 8},
+        {"empty", "", {4}, 5},
+        {"lost", nullptr, {9}, 10},
+        {"behind the files", "1\n", {2, 3}, 4},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KwPlat::PrinterDefinition definition;
+        definition.name = name = u"Kw Spool " + std::u16string(1, static_cast<char16_t>(u'0' + ++number));
+        definition.driverName = u"Kw Color Driver";
+        definition.dataFile = u"KWCOLOR.GPD";
+        ASSERT_TRUE(KwPlat::AddPrinter(definition));
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        std::filesystem::create_directories(folder);
+        for (unsigned id : c.earlier) KwTest::WriteHostFile(spoolFile(id), "earlier " + std::to_string(id));
+        std::filesystem::remove(counter, ec);
+        if (c.count) KwTest::WriteHostFile(counter, c.count);
+        const DWORD first = printPostScript("new job");
+        EXPECT_EQ(first, c.expected);
+        const int second = printGdi();
+        EXPECT_GT(second, 0);
+        EXPECT_NE(static_cast<DWORD>(second), first);
+        for (unsigned id : c.earlier) {
+            EXPECT_NE(static_cast<DWORD>(second), id);
+            EXPECT_EQ(KwTest::ReadHostFile(spoolFile(id)), "earlier " + std::to_string(id));
+        }
+        EXPECT_EQ(KwTest::ReadHostFile(spoolFile(first)), "new job");
+        ClosePrinter(printer);
+    }
 }
 
 TEST_F(SpoolerTest, PrinterSurvivesAFreshStartAndDeletion) {

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <tuple>
 
@@ -206,6 +207,14 @@ TEST_F(WatermarkInfoTest, OnlyFullPathsOnTheComputersDrivesNameABitmapThatIsOpen
     // Existing things for the cases that look at the path's target.
     KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Users\\User\\Pictures\\logo.bmp"), "BM");
     KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Users\\User\\Pictures\\Folder.bmp\\x"), "BM");
+    // Links: to a file elsewhere, to nothing, and a folder that is one.
+    KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Users\\Other\\key.bmp"), "BM");
+    std::filesystem::create_symlink(KwPlat::MapPath(u"C:\\Users\\Other\\key.bmp"),
+                                    KwPlat::MapPath(u"C:\\Users\\User\\Pictures\\link.bmp"));
+    std::filesystem::create_symlink(KwPlat::MapPath(u"C:\\Users\\Other\\gone.bmp"),
+                                    KwPlat::MapPath(u"C:\\Users\\User\\Pictures\\gone.bmp"));
+    std::filesystem::create_directory_symlink(KwPlat::MapPath(u"C:\\Users\\Other"),
+                                              KwPlat::MapPath(u"C:\\Users\\User\\Linked"));
     struct Row {
         const char16_t* path;
         bool allowed;
@@ -233,6 +242,12 @@ TEST_F(WatermarkInfoTest, OnlyFullPathsOnTheComputersDrivesNameABitmapThatIsOpen
         {u"C:\\x\\*.bmp", false},
         {u"C:\\Users\\User\\Pictures\\Folder.bmp", false},  // a folder
         {u"C:\\Users\\User\\Pictures\\", false},
+        {u"C:\\Users\\Other\\key.bmp", true},
+        {u"C:\\Users\\User\\Pictures\\link.bmp", false},  // a link, to a file elsewhere
+        {u"C:\\Users\\User\\Pictures\\gone.bmp", false},  // a link to nothing
+        {u"C:\\Users\\User\\Linked\\key.bmp", false},      // in a folder that is a link
+        {u"C:\\Users\\User\\Linked\\none.bmp", false},
+        {u"c:\\users\\user\\linked\\key.bmp", false},      // the drive's names in any case
         {u"", false},
     };
     for (const Row& row : rows) {

@@ -29,6 +29,83 @@ bool IsShiftJisLead(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) 
 // A quote would end a quoted value early.
 bool IsUnsafeUnit(char16_t unit) { return IsPjlControlUnit(unit) || unit == u'"'; }
 
+// The value up to its first NUL without the single bytes that are unsafe in any code page.
+std::string WithoutUnsafeBytes(const std::string& value) {
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        if (c == '\0') {
+            break;
+        }
+        if (!IsUnsafeUnit(static_cast<unsigned char>(c))) {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+bool IsAscii(const std::string& text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Well-formed UTF-8: no stray or missing continuation byte, no overlong form, no surrogate, no
+// code point above U+10FFFF.
+bool IsWellFormedUtf8(const std::string& text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    for (size_t i = 0; i < size;) {
+        const unsigned char lead = bytes[i];
+        size_t extra = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the range of the first continuation byte
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + extra >= size) {
+            return false;
+        }
+        for (size_t k = 1; k <= extra; ++k) {
+            const unsigned char next = bytes[i + k];
+            if (k == 1 ? (next < low || next > high) : (next < 0x80 || next > 0xBF)) {
+                return false;
+            }
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+// The value without the characters that act as controls beyond ASCII, read in the code page.
+std::string WithoutControlChars(const std::string& value, UINT codePage) {
+    if (IsAscii(value)) {
+        return value;
+    }
+    std::u16string wide = MultiByteToWString(value, codePage);
+    const size_t before = wide.size();
+    std::erase_if(wide, [](char16_t c) { return IsPjlControlChar(c); });
+    if (wide.size() == before) {
+        return value;
+    }
+    return WithoutUnsafeBytes(WStringToMultiByte(wide, codePage));
+}
+
 // The ANSI form of a wide text and whether the converter had to use its default character.
 bool ToAnsiStrict(const std::u16string& text, std::string& out, bool& usedDefault, DWORD flags) {
     usedDefault = false;
@@ -54,18 +131,13 @@ bool ToAnsiStrict(const std::u16string& text, std::string& out, bool& usedDefaul
 
 }  // namespace
 
+std::string SanitizePjlValue(const std::string& value, UINT codePage) {
+    return WithoutControlChars(WithoutUnsafeBytes(value), codePage);
+}
+
 std::string SanitizePjlValue(const std::string& value) {
-    std::string out;
-    out.reserve(value.size());
-    for (char c : value) {
-        if (c == '\0') {
-            break;
-        }
-        if (!IsUnsafeUnit(static_cast<unsigned char>(c))) {
-            out.push_back(c);
-        }
-    }
-    return out;
+    const std::string bytes = WithoutUnsafeBytes(value);
+    return WithoutControlChars(bytes, IsWellFormedUtf8(bytes) ? CP_UTF8 : CP_ACP);
 }
 
 std::u16string SanitizePjlValueW(const std::u16string& value) {
@@ -75,7 +147,7 @@ std::u16string SanitizePjlValueW(const std::u16string& value) {
         if (c == u'\0') {
             break;
         }
-        if (!IsUnsafeUnit(c)) {
+        if (!IsPjlControlChar(c) && c != u'"') {
             out.push_back(c);
         }
     }

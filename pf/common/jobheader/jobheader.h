@@ -93,7 +93,19 @@ DWORD IsBlankString(const std::string& text, DWORD flags);  // 0x10000 when blan
 // goes into a line: the value ends at its first NUL, and every control character (below 0x20,
 // and DEL) and double quote is removed, so that it can never end a quoted value, start a PJL
 // line of its own, or leave PJL through an ESC that begins a Universal Exit Language sequence.
+// The same goes for the characters that act as controls beyond ASCII (IsPjlControlChar).
 inline bool IsPjlControlUnit(char16_t unit) { return unit < 0x20 || unit == 0x7F; }
+// A character of a value that is removed: a control of C0 or C1 (U+0080 to U+009F, which a
+// device reading its bytes as ISO 8859 takes as controls, CSI among them), DEL, and the Unicode
+// line and paragraph separators and the marks that turn the direction of the text (U+200E,
+// U+200F, U+202A to U+202E, U+2066 to U+2069), which make a value show as other text.
+inline bool IsPjlControlChar(char16_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+// An 8-bit value in the given code page (CP_UTF8, or the ANSI code page CP_ACP); without one, a
+// value that is well-formed UTF-8 is taken as UTF-8 and any other as ANSI.
+std::string SanitizePjlValue(const std::string& value, UINT codePage);
 std::string SanitizePjlValue(const std::string& value);
 std::u16string SanitizePjlValueW(const std::u16string& value);
 

@@ -43,5 +43,7 @@ inline bool AdcSucceeded(int32_t code) { return code == 0 || code == 8; }
 // off (7). The others (1: no library or entry point, 2: the device has no such attribute or tray)
 // concern one question only.
 inline bool AdcLinkFailed(int32_t code) { return code >= 3 && code <= 7; }
+// The failure of a question the device did not answer in time.
+constexpr int32_t kAdcNoAnswerInTime = 5;
 
 }  // namespace Kwpf

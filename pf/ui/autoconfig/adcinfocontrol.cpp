@@ -227,6 +227,7 @@ CADCInfomationControl::CADCInfomationControl(HWND parent, IDataMgr* dataMgr) : d
 int32_t CADCInfomationControl::Execute(uint16_t mode, std::string& networkAddress) {
     mode_ = mode;
     linkFailure_ = 0;
+    deadline_ = std::chrono::steady_clock::now() + timeLimit_;
     int32_t result = 1;
     if (PrepareConnection()) {
         result = OpenConnection();
@@ -346,13 +347,17 @@ bool CADCInfomationControl::StoreConnectionSettings(int32_t result) {
     if (mode_ == kAdcModeAddress && !connected) return false;
     if (connected) {
         char buffer[kTextValueSize] = {};
-        if (!AdcSucceeded(Asked(KwzadcGetValueString(device_, "_KWZADC_NetworkAddress", 0, buffer)))) return false;
+        const auto readAddress = [&] { return KwzadcGetValueString(device_, "_KWZADC_NetworkAddress", 0, buffer); };
+        if (!AdcSucceeded(Asked(readAddress))) return false;
         address = FieldText(reinterpret_cast<const BYTE*>(buffer), sizeof buffer);
         // Only a host name or an IP literal is kept or linked to.
         if (!address.empty() && !IsHostNameOrIpLiteral(address)) return false;
         if (mode_ == kAdcModeReport) {
             char community[kTextValueSize] = {};
-            if (!AdcSucceeded(Asked(KwzadcGetValueString(device_, "_KWZADC_CommunityName", 0, community)))) return false;
+            const auto readCommunity = [&] {
+                return KwzadcGetValueString(device_, "_KWZADC_CommunityName", 0, community);
+            };
+            if (!AdcSucceeded(Asked(readCommunity))) return false;
             // What the device answers is stored as a job's values are written: no control
             // character (an ESC, a line end) reaches the printer's settings.
             const std::string text =
@@ -370,21 +375,23 @@ bool CADCInfomationControl::StoreConnectionSettings(int32_t result) {
 
 // ---- Reading the device ----
 
-int32_t CADCInfomationControl::Asked(int32_t code) {
+int32_t CADCInfomationControl::Answered(int32_t code) {
     if (linkFailure_ == 0 && AdcLinkFailed(code)) linkFailure_ = code;
     return code;
 }
 
+bool CADCInfomationControl::IsTimeUp() const { return std::chrono::steady_clock::now() >= deadline_; }
+
 bool CADCInfomationControl::ReadBool(const char* attribute, std::string& value, uint16_t index) {
     uint16_t flag = 0;
-    if (!AdcSucceeded(Asked(KwzadcGetValueBoolean(device_, attribute, index, &flag)))) return false;
+    if (!AdcSucceeded(Asked([&] { return KwzadcGetValueBoolean(device_, attribute, index, &flag); }))) return false;
     value = TrueFalse(flag != 0);
     return true;
 }
 
 bool CADCInfomationControl::ReadInt(const char* attribute, int32_t& value, uint16_t index) {
     int32_t number = 0;
-    if (!AdcSucceeded(Asked(KwzadcGetValueInteger(device_, attribute, index, &number)))) return false;
+    if (!AdcSucceeded(Asked([&] { return KwzadcGetValueInteger(device_, attribute, index, &number); }))) return false;
     value = number;
     return true;
 }
@@ -414,10 +421,10 @@ bool CADCInfomationControl::ApplyDeviceInformation() {
     patternB_ = SUCCEEDED(dataMgr_->GetOptionString("pfsst_ADCInputTrayPattern", pattern)) && pattern == "PatternB";
 
     uint32_t count = 0;
-    trayCountExResult_ = Asked(KwzadcGetNumberOfInputTrayInfoEx(device_, &count));
+    trayCountExResult_ = Asked([&] { return KwzadcGetNumberOfInputTrayInfoEx(device_, &count); });
     if (!AdcSucceeded(trayCountExResult_)) {
         count = 0;
-        trayCountResult_ = Asked(KwzadcGetNumberOfInputTrayInfo(device_, &count));
+        trayCountResult_ = Asked([&] { return KwzadcGetNumberOfInputTrayInfo(device_, &count); });
     }
     inputTrayCount_ = static_cast<uint16_t>(count & 0xFFFF);
 
@@ -516,7 +523,10 @@ void CADCInfomationControl::ReadInstallableOptions(const std::list<std::string>&
             if (type == 9) {
                 for (int32_t i = 0; i < trays && i <= 0xFFFF; ++i) {
                     char name[kTextValueSize] = {};
-                    if (!AdcSucceeded(Asked(KwzadcGetValueString(device_, "OutputTrayName", static_cast<uint16_t>(i), name))) ||
+                    const auto readName = [&] {
+                        return KwzadcGetValueString(device_, "OutputTrayName", static_cast<uint16_t>(i), name);
+                    };
+                    if (!AdcSucceeded(Asked(readName)) ||
                         FieldText(reinterpret_cast<const BYTE*>(name), sizeof name) != "Right Top Tray") {
                         continue;
                     }
@@ -746,8 +756,10 @@ void CADCInfomationControl::FetchTrayRecords() {
         if (i == 4) continue;
         std::vector<BYTE>& record = records[static_cast<size_t>(i)];
         record.assign(kTrayRecordSize, 0);
-        const int32_t code = Asked(extended ? KwzadcGetInputTrayInfoEx(device_, static_cast<uint16_t>(i), record.data())
-                                            : KwzadcGetInputTrayInfo(device_, static_cast<uint16_t>(i), record.data()));
+        const int32_t code = Asked([&] {
+            return extended ? KwzadcGetInputTrayInfoEx(device_, static_cast<uint16_t>(i), record.data())
+                            : KwzadcGetInputTrayInfo(device_, static_cast<uint16_t>(i), record.data());
+        });
         if (!AdcSucceeded(code)) return;
     }
     trayRecords_ = std::move(records);

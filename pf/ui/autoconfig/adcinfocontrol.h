@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -20,6 +21,12 @@ class IDataMgr;
 constexpr uint16_t kAdcModeReport = 1;   // configure, keep the address and community the device used
 constexpr uint16_t kAdcModeAddress = 2;  // only ask for the device's address
 constexpr uint16_t kAdcModeQuiet = 3;    // configure with a short timeout, store nothing about the link
+
+// A run's whole time with the device: the device is asked nothing more once it is up, and the
+// run fails as a device that does not answer in time fails (after the answer it is waiting for,
+// which the library's own timeout bounds). A device that answers each question slowly, or an
+// answer a byte at a time, cannot hold the sheet or the caller for longer.
+constexpr std::chrono::milliseconds kAdcRunTimeLimit{10000};
 
 // Strings of the run's texts in the description's string libraries.
 constexpr UINT kAdcLanguageIdString = 8308;
@@ -45,13 +52,22 @@ public:
     // printer's own address stays unless the run succeeds, its community always stays.
     int32_t ExecuteWithAddress(const std::string& networkAddress, const std::string& community);
 
+    // How long a run may talk with the device (kAdcRunTimeLimit unless set).
+    void SetTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
+
 private:
     bool PrepareConnection();
     int32_t OpenConnection();
     void CloseConnection();
 
-    // Every question to the device goes through Asked, which keeps the first failure of the link.
-    int32_t Asked(int32_t code);
+    // Every question to the device goes through Asked, which keeps the first failure of the link
+    // and, once the run's time is up, asks nothing more: the question fails as unanswered in time.
+    template <class Question>
+    int32_t Asked(Question question) {
+        return Answered(IsTimeUp() ? kAdcNoAnswerInTime : question());
+    }
+    int32_t Answered(int32_t code);
+    bool IsTimeUp() const;
     bool ReadBool(const char* attribute, std::string& value, uint16_t index = 0);
     bool ReadInt(const char* attribute, int32_t& value, uint16_t index = 0);
     std::string FirstDefault(const std::string& feature);
@@ -97,6 +113,8 @@ private:
     // The first failure of the link while the device was asked (0: none): the device stopped
     // answering after the selection, and the run fails with that code, writing nothing.
     int32_t linkFailure_ = 0;
+    std::chrono::milliseconds timeLimit_ = kAdcRunTimeLimit;
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 }  // namespace Kwpf

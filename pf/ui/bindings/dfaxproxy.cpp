@@ -2,6 +2,7 @@
 
 #include <win/shell.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -26,12 +27,11 @@ Fn Resolve(HMODULE module, const char* name) {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
-// The library hands its texts over as bare addresses: a text or list is read only as far as the
-// most it may take, and one not ended within that is not read at all (0 bytes).
-constexpr size_t kMaxFaxTextUnits = kMaxFaxTextBytes / sizeof(char16_t);
-
-DWORD TextBytes(const char16_t* text) {
-    for (size_t i = 0; i < kMaxFaxTextUnits; ++i) {
+// The library hands its texts over as bare addresses: a text or list is read only as far as its
+// block goes, and one not ended within that is not read at all (0 bytes).
+DWORD TextBytes(const char16_t* text, size_t maxBytes) {
+    const size_t units = std::min<size_t>(maxBytes, kMaxFaxTextBytes) / sizeof(char16_t);
+    for (size_t i = 0; i < units; ++i) {
         if (text[i] == 0) return static_cast<DWORD>((i + 1) * sizeof(char16_t));
     }
     return 0;
@@ -185,10 +185,20 @@ uint32_t CDFaxHandlerProxy::GetStartDocFaxExFlags() {
     return flags;
 }
 
-DWORD GetMultiSzSizeW(const char16_t* list) {
+size_t FaxBlockBytes(const void* address) {
+    HANDLE heap = GetProcessHeap();
+    if (address && heap && HeapValidate(heap, 0, address)) {
+        const SIZE_T size = HeapSize(heap, 0, address);
+        if (size != static_cast<SIZE_T>(-1)) return std::min<size_t>(size, kMaxFaxTextBytes);
+    }
+    return kMaxFaxTextBytes;
+}
+
+DWORD GetMultiSzSizeW(const char16_t* list, size_t maxBytes) {
     if (!list) return 0;
     // The list ends at the first empty text, that is at two zeros in a row (or a zero first).
-    for (size_t i = 0; i < kMaxFaxTextUnits; ++i) {
+    const size_t units = std::min<size_t>(maxBytes, kMaxFaxTextBytes) / sizeof(char16_t);
+    for (size_t i = 0; i < units; ++i) {
         if (list[i] == 0 && (i == 0 || list[i - 1] == 0)) {
             return static_cast<DWORD>((i == 0 ? 1 : i + 1) * sizeof(char16_t));
         }
@@ -196,12 +206,16 @@ DWORD GetMultiSzSizeW(const char16_t* list) {
     return 0;
 }
 
+DWORD GetMultiSzSizeW(const char16_t* list) { return GetMultiSzSizeW(list, FaxBlockBytes(list)); }
+
 namespace {
 
-// The bytes of the record's field `index` (the list first), 0 when it is absent or not ended.
+// The bytes of the record's field `index` (the list first), 0 when it is absent or not ended
+// within its block.
 DWORD FieldBytes(const char16_t* const fields[8], int index) {
     if (!fields[index]) return 0;
-    return index == 0 ? GetMultiSzSizeW(fields[index]) : TextBytes(fields[index]);
+    const size_t room = FaxBlockBytes(fields[index]);
+    return index == 0 ? GetMultiSzSizeW(fields[index], room) : TextBytes(fields[index], room);
 }
 
 }  // namespace

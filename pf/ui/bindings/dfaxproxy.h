@@ -84,12 +84,18 @@ private:
     DFaxLibrary* library_;
 };
 
-// A text or list of the record that does not end within kMaxFaxTextBytes is left out of the copy
-// (its field null), as if the library had given none.
+// The bytes a text or list the library handed over may be read for: its block's size when the
+// library allocated it on the process heap (which knows the size of its blocks), at most
+// kMaxFaxTextBytes; kMaxFaxTextBytes when the block is not known there.
+size_t FaxBlockBytes(const void* address);
+// A text or list of the record that does not end within its block (FaxBlockBytes) is left out
+// of the copy (its field null), as if the library had given none.
 bool CopyFaxRecipientInfo(const FaxRecipientInfo* record, BYTE* block, DWORD size);
 DWORD GetFaxRecipientInfoSize(const FaxRecipientInfo* record);
 // Bytes of a list of texts: each text with its zero, then the final zero; 0 for a null list or
-// one that does not end within kMaxFaxTextBytes.
+// one that does not end within `maxBytes` (at most kMaxFaxTextBytes), or without it within its
+// block (FaxBlockBytes).
+DWORD GetMultiSzSizeW(const char16_t* list, size_t maxBytes);
 DWORD GetMultiSzSizeW(const char16_t* list);
 bool SplitFaxRecipientList(const FaxRecipientBlock* holder, std::vector<std::u16string>& numbers);
 // Moves a holder's block into a byte vector, its texts' addresses pointing into the vector's

@@ -30,14 +30,12 @@
 #include "model/datamgr.h"
 #include "model/mgradapters.h"
 #include "uihost/callercontext.h"
+#include "uihost/hostpath.h"
 #include "uihost/uiinfo.h"
 
 namespace Kwpf {
 
 namespace {
-
-// A link or junction: the path may lead anywhere.
-constexpr DWORD kAttributeReparsePoint = 0x400;
 
 bool Read(IDeviceModelMgr& manager, const char* feature, std::string& value) {
     value.clear();
@@ -262,9 +260,12 @@ bool IsOneTimeFaxFilePath(const std::u16string& path, const std::u16string& temp
     const std::u16string name = path.substr(slash + 1);
     if (name.empty() || name == u"." || name == u".." || name.find(u':') != std::u16string::npos) return false;
     if (lstrcmpiW(path.substr(0, slash + 1).c_str(), folder.c_str()) != 0) return false;
+    // A link (or a temporary folder reached through one) would have another file read as the
+    // job's fax lines, and the link deleted in its place.
+    if (PathPassesThroughLink(path)) return false;
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | kAttributeReparsePoint)) == 0;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 // ---- Job type ----------------------------------------------------------------------------------------

@@ -186,9 +186,11 @@ bool CFavoriteINIFileInfo::Read(FavoriteCacheEntry& entry) {
     entry.storedName = name;
 
     // A list or section that does not fit would be read in part: such a file is refused whole.
+    // Neither the list of section names nor a section is longer than the file: an export of
+    // every setting names more sections than a fixed room of 2,048 characters holds.
     bool cut = false;
     const DWORD sectionRoom = std::max<DWORD>(kSectionChars, GetFileSizeByName(path_.c_str()) + 2);
-    const std::vector<std::u16string> sections = SplitAtNuls(ReadList(nullptr, kSectionChars, path_, &cut));
+    const std::vector<std::u16string> sections = SplitAtNuls(ReadList(nullptr, sectionRoom, path_, &cut));
     if (sections.empty() || cut) return false;
     for (const std::u16string& section : sections) {
         if (section == kHeader) continue;

@@ -402,6 +402,13 @@ bool CHeaderFooterPrinter::BuildFont(LOGFONTW& font) {
     return true;
 }
 
+bool CHeaderFooterPrinter::IsHeaderFooterPlace(int16_t position) {
+    for (const char* place : {"LeftTop", "Top", "RightTop", "LeftBottom", "Bottom", "RightBottom"}) {
+        if (GetKeywordCode(place) == position) return true;
+    }
+    return false;
+}
+
 int16_t CHeaderFooterPrinter::PositionOf(const char* feature) {
     std::string keyword;
     if (!manager_ || FAILED(manager_->GetOptionString(feature, keyword))) return -1;
@@ -547,7 +554,12 @@ int CHeaderFooterPrinter::PrintPage(HDC hdc, const PclPageRecord& record, DWORD 
         LOGFONTW font{};
         BuildFont(font);
         int16_t positions[kHfItemCount];
-        for (size_t i = 0; i < kHfItemCount; ++i) positions[i] = ReadPosition(block, i);
+        for (size_t i = 0; i < kHfItemCount; ++i) {
+            // The renderer's answer places each item at one of the six places or nowhere: any
+            // other code leaves the item out, 0 among them, which would repeat it over the page.
+            positions[i] = ReadPosition(block, i);
+            if (!IsHeaderFooterPlace(positions[i])) positions[i] = -1;
+        }
         manager_->GetOptionString("PageLayout", layout);
         manager_->GetOptionString("MultipleUp", nup);
         const bool booklet = layout == "Booklet" && nup == "None";

@@ -65,6 +65,8 @@ public:
     bool FillBlockFromJob(HDC hdc, BYTE* output);
 
     static int GetKeywordCode(const std::string& keyword);  // -1 for an unknown keyword
+    // One of the six position codes of the keyword table ("LeftTop" ... "RightBottom").
+    static bool IsHeaderFooterPlace(int16_t position);
     static COLORREF GetFontColour(const std::string& name);
     static bool GetLoginUserName(std::u16string& name);
     bool BuildFont(LOGFONTW& font);

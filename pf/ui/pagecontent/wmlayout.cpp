@@ -221,7 +221,8 @@ bool CWatermarkLayout::DrawTextItems(HDC hdc, const PclPageRecord& page, uint16_
     }
     const int32_t angle = Trunc(font.lfEscapement / 10.0 + 0.5);
     WatermarkItemLayout layout;
-    const uint32_t count = ComputeLayout(width, height, boxWidth, boxHeight, angle, border, position, layout);
+    const uint32_t count =
+        std::min(ComputeLayout(width, height, boxWidth, boxHeight, angle, border, position, layout), kMaxDrawnPlacements);
     layout.tx += static_cast<float>(windowOrg.x);
     layout.ty += static_cast<float>(windowOrg.y);
     SetROP2(hdc, R2_COPYPEN);
@@ -302,8 +303,9 @@ bool CWatermarkLayout::DrawBitmapItems(HDC hdc, const PclPageRecord& page, uint3
         const BYTE* pixels = data + 40 + header.biClrUsed * sizeof(RGBQUAD);
         if (position == 0) {
             const uint16_t columns = CoverCount(width, dw), rows = CoverCount(height, dh);
-            for (uint32_t column = 0; column < columns && result; ++column) {
-                for (uint32_t row = 0; row < rows; ++row) {
+            uint32_t drawn = 0;
+            for (uint32_t column = 0; column < columns && result && drawn < kMaxDrawnPlacements; ++column) {
+                for (uint32_t row = 0; row < rows && drawn < kMaxDrawnPlacements; ++row, ++drawn) {
                     if (SendOffset(hdc, Trunc(static_cast<double>(column) * dw), Trunc(static_cast<double>(row) * dh)) <= 0) {
                         result = false;
                         break;

@@ -19,6 +19,10 @@ constexpr uint16_t kPlaceTop = 1, kPlaceMiddle = 2, kPlaceBottom = 3;
 constexpr int32_t kBorderNone = 0, kBorderSquare = 1, kBorderCircle = 2;
 // The most placements of one repeated item.
 constexpr uint32_t kMaxPlacements = 134217727;
+// The most copies of a repeated item (text or bitmap) drawn on a page: 256 columns of 256 rows
+// already cover a sheet with copies a millimetre apart. A page area from the renderer's answer,
+// or an item from a file, that asks for more is drawn this far, so that a print always ends.
+constexpr uint32_t kMaxDrawnPlacements = 65536;
 
 struct WatermarkItemLayout {
     float m00 = 1, m01 = 0, m10 = 0, m11 = 1;

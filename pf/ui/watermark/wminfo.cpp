@@ -12,6 +12,7 @@
 #include "base/debuglog.h"
 #include "base/strutil.h"
 #include "model/devicemodelmgr.h"
+#include "uihost/hostpath.h"
 #include "uihost/hosttime.h"
 
 namespace Kwpf {
@@ -122,8 +123,6 @@ bool CWatermarkInfo::FormatTimeStamp(WCHAR* text, size_t capacity) {
 
 namespace {
 
-constexpr DWORD kAttributeReparsePoint = 0x400;
-
 // The names Windows keeps for devices in every folder ("CON", "LPT1.bmp" ...).
 bool IsDeviceName(const std::u16string& part) {
     std::string base;
@@ -165,9 +164,11 @@ bool IsWatermarkBitmapPathAllowed(const std::u16string& path) {
         if (IsDeviceName(part)) return false;
         start = end + 1;
     }
+    // A link, or a folder on the way that is one, would have the picture read from wherever it
+    // points.
+    if (PathPassesThroughLink(path)) return false;
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes == INVALID_FILE_ATTRIBUTES ||
-           (attributes & (FILE_ATTRIBUTE_DIRECTORY | kAttributeReparsePoint)) == 0;
+    return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 void LogRefusedWatermarkBitmap(const std::u16string& path, const char* from) {

@@ -48,7 +48,7 @@ const char* WatermarkBorderName(int border);
 
 // Whether the bitmap file a watermark names may be opened: a full path on a drive of this
 // computer, at most 260 characters, without "." or ".." parts, without a stream, wildcard or
-// device name, and not a link. The path comes from the settings, which an application's DEVMODE
+// device name, neither a link nor in a folder reached through one. The path comes from the settings, which an application's DEVMODE
 // or an imported file may have filled: a network path ("\\server\share\...") would hand the
 // user's logon to that server, and a relative path leads wherever the process stands.
 bool IsWatermarkBitmapPathAllowed(const std::u16string& path);

@@ -24,6 +24,10 @@
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 #define FILE_ATTRIBUTE_TEMPORARY 0x00000100
+// A symbolic link (of a file or, with FILE_ATTRIBUTE_DIRECTORY, of a folder): the attributes are
+// the link's own, its target is not followed. FindFirstFileW gives its tag in dwReserved0.
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400
+#define IO_REPARSE_TAG_SYMLINK 0xA000000CL
 #define FILE_FLAG_WRITE_THROUGH 0x80000000
 #define FILE_FLAG_RANDOM_ACCESS 0x10000000
 #define FILE_FLAG_SEQUENTIAL_SCAN 0x08000000

@@ -590,18 +590,29 @@ bool WildcardMatch(std::u16string_view pattern, std::u16string_view name) {
 // the kernel then walks no path from the machine root for every entry listed.
 bool FillFindData(int folder, const std::string& host, const std::u16string& name, WIN32_FIND_DATAW& data) {
     struct stat st {};
-    if (fstatat(folder < 0 ? AT_FDCWD : folder, host.c_str(), &st, 0) != 0) return false;
+    const int at = folder < 0 ? AT_FDCWD : folder;
+    if (fstatat(at, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (name.size() >= MAX_PATH) return false;
     std::memset(&data, 0, sizeof data);
-    DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-    if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
+    DWORD attributes = 0;
+    if (S_ISLNK(st.st_mode)) {
+        // A link is listed as itself, as Windows lists a reparse point: no size, and a folder's
+        // mark only when it links a folder.
+        struct stat target {};
+        const bool linksFolder = fstatat(at, host.c_str(), &target, 0) == 0 && S_ISDIR(target.st_mode);
+        attributes = FILE_ATTRIBUTE_REPARSE_POINT | (linksFolder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE);
+        data.dwReserved0 = static_cast<DWORD>(IO_REPARSE_TAG_SYMLINK);
+    } else {
+        attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+        if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
+    }
     data.dwFileAttributes = attributes;
     data.ftLastWriteTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     data.ftLastAccessTime = FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
     // The host keeps no creation time: the earlier of change and write time stands in for it.
     const auto& created = (st.st_ctim.tv_sec < st.st_mtim.tv_sec) ? st.st_ctim : st.st_mtim;
     data.ftCreationTime = FileTimeFromUnix(created.tv_sec, created.tv_nsec);
-    if (!S_ISDIR(st.st_mode)) {
+    if (S_ISREG(st.st_mode)) {
         data.nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(st.st_size) >> 32);
         data.nFileSizeLow = static_cast<DWORD>(st.st_size & 0xFFFFFFFF);
     }
@@ -896,13 +907,20 @@ DWORD GetFileAttributesW(LPCWSTR lpFileName) {
     }
     std::string host = KwPlat::MapPathAsWritten(lpFileName);
     struct stat st {};
-    if (stat(host.c_str(), &st) != 0) {
+    if (lstat(host.c_str(), &st) != 0) {
         // Settling the names may also make the drive's folder of a new machine.
-        std::string resolved = KwPlat::MapPath(lpFileName);
-        if (stat(resolved.c_str(), &st) != 0) {
-            SetLastError(ErrorForPath(errno, resolved));
+        host = KwPlat::MapPath(lpFileName);
+        if (lstat(host.c_str(), &st) != 0) {
+            SetLastError(ErrorForPath(errno, host));
             return INVALID_FILE_ATTRIBUTES;
         }
+    }
+    if (S_ISLNK(st.st_mode)) {
+        // The link's own attributes, as Windows gives a reparse point's: its target is not
+        // followed (a link to nothing is still there), only asked whether it is a folder.
+        struct stat target {};
+        const bool linksFolder = stat(host.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+        return FILE_ATTRIBUTE_REPARSE_POINT | (linksFolder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE);
     }
     DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
     if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;

@@ -257,11 +257,15 @@ int StartDocW(HDC hdc, const DOCINFOW* lpdi) {
     // Job ids are the machine's, as the spooler hands them out: a job printed at the same time
     // by another process gets another id.
     bool added = EditPrinterJobs(printer, [&](std::vector<KwPlat::JobDefinition>& jobs) {
-        job.jobId = NewJobId(jobs);
-        jobs.push_back(job);
+        job.jobId = NewJobId(printer, jobs);
+        if (job.jobId != 0) jobs.push_back(job);
     });
     if (!added) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return 0;
+    }
+    if (job.jobId == 0) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);  // no job id left
         return 0;
     }
     {

@@ -25,9 +25,11 @@ std::vector<KwPlat::JobDefinition> ListPrinterJobs(const std::u16string& printer
 // erase jobs. False for an unknown printer.
 bool EditPrinterJobs(const std::u16string& printerName,
                      const std::function<void(std::vector<KwPlat::JobDefinition>&)>& edit);
-// A new job id, never given before on this machine root by any process, and above every id in
-// `jobs`: each job has a spool file of its own.
-unsigned NewJobId(const std::vector<KwPlat::JobDefinition>& jobs);
+// A new job id for a job of `printer` (whose queue is `jobs`), from 1 to the largest an int
+// holds, counted on across the processes of this machine root and begun again after the last:
+// never the id of a job in the queue or of a spool file of the printer, so that each job has a
+// spool file of its own. 0 when every id is taken.
+unsigned NewJobId(const std::u16string& printer, const std::vector<KwPlat::JobDefinition>& jobs);
 // Names the job's owner as the spooler does: the calling user and "\\" with this computer's
 // name (each left as it is when it cannot be had).
 void SetJobOwner(KwPlat::JobDefinition& job);

@@ -132,11 +132,15 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     job.datatype = info->pDatatype && *info->pDatatype ? info->pDatatype : u"RAW";
     SetJobOwner(job);
     const bool added = EditPrinterJobs(printer, [&](std::vector<KwPlat::JobDefinition>& jobs) {
-        job.jobId = NewJobId(jobs);
-        jobs.push_back(job);
+        job.jobId = NewJobId(printer, jobs);
+        if (job.jobId != 0) jobs.push_back(job);
     });
     if (!added) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return 0;
+    }
+    if (job.jobId == 0) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);  // no job id left
         return 0;
     }
     SpoolDocument document;

@@ -3,12 +3,18 @@
 #include "kernel/platform_internal.h"
 #include "spooler/printdc_internal.h"
 
+#include <kwplat/pscore.h>
 #include <windows.h>
 #include <win/spooljobs.h>
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,17 +22,91 @@ using namespace KwPlatInternal;
 
 namespace KwPlatInternal {
 
+namespace {
+
+// Job ids run from 1 to the largest an int holds: StartDoc answers a print's id as an int, so a
+// larger id would read as a failed start. After the last the count begins again at 1.
+constexpr unsigned kLastJobId = 0x7FFFFFFFu;
+
+unsigned After(unsigned id) { return id >= kLastJobId ? 1 : id + 1; }
+
+// The counter file holds the last id given, in decimal, and a line end; anything else (or a
+// number beyond the last id) is no count.
+bool ParseLastJobId(const std::string& text, unsigned& last) {
+    std::string digits = text;
+    while (!digits.empty() && (digits.back() == '\n' || digits.back() == '\r')) digits.pop_back();
+    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    const unsigned long long value = std::strtoull(digits.c_str(), nullptr, 10);
+    if (value > kLastJobId) return false;
+    last = static_cast<unsigned>(value);
+    return true;
+}
+
+// The ids of the spool files in the spooler's folder ("<printer>-<id>.SPL"), of every printer
+// (`printerPrefix` empty) or of one ("<printer>-", as GetSpoolFilePath names it).
+std::set<unsigned> SpooledIds(const std::string& printerPrefix) {
+    std::set<unsigned> ids;
+    const std::string folder = KwPlat::MapPath(u"C:\\Windows\\System32\\spool\\PRINTERS");
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return ids;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        const size_t dot = name.size() >= 4 ? name.size() - 4 : std::string::npos;
+        if (dot == std::string::npos || strcasecmp(name.c_str() + dot, ".SPL") != 0) continue;
+        if (!printerPrefix.empty() && name.compare(0, printerPrefix.size(), printerPrefix) != 0) continue;
+        const size_t dash = name.rfind('-', dot);
+        if (dash == std::string::npos) continue;
+        unsigned id = 0;
+        if (ParseLastJobId(name.substr(dash + 1, dot - dash - 1), id) && id != 0) ids.insert(id);
+    }
+    closedir(dir);
+    return ids;
+}
+
+// The start of the printer's spool file names.
+std::string SpoolPrefix(const std::u16string& printer) {
+    const std::string path = KwPlat::MapPath(KwPlat::GetSpoolFilePath(printer, 0));
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.substr(0, name.rfind('-') + 1);
+}
+
+bool IsQueued(const std::vector<KwPlat::JobDefinition>& jobs, unsigned id) {
+    return std::any_of(jobs.begin(), jobs.end(), [id](const KwPlat::JobDefinition& job) { return job.jobId == id; });
+}
+
+}  // namespace
+
 // The last id given is kept in a file of the machine root, changed under a lock that holds
 // across processes: jobs of hosts printing at once never share an id, and so never a spool file.
-unsigned NewJobId(const std::vector<KwPlat::JobDefinition>& jobs) {
+// The next id is one the printer holds no job or spool file of: once the count begins again,
+// or after the file was lost or damaged, an earlier job's file is never written over. A counter
+// that cannot be read is taken up again after the highest id of the spooler's files.
+unsigned NewJobId(const std::u16string& printer, const std::vector<KwPlat::JobDefinition>& jobs) {
     const std::string path = MachineRoot() + "/spooler/last-job-id";
-    unsigned next = 1;
-    for (const auto& job : jobs) next = std::max(next, job.jobId + 1);
     HostFileLock lock(path + ".lock");
     std::string text;
-    if (lock.Held() && ReadHostFileWhole(path, text)) {
-        unsigned long last = std::strtoul(text.c_str(), nullptr, 10);
-        if (last >= next && last < 0xFFFFFFFEu) next = static_cast<unsigned>(last + 1);
+    unsigned last = 0;
+    if (!lock.Held() || !ReadHostFileWhole(path, text) || !ParseLastJobId(text, last)) {
+        const std::set<unsigned> spooled = SpooledIds(std::string());
+        last = spooled.empty() ? 0 : *spooled.rbegin();
+        for (const auto& job : jobs) last = std::max(last, std::min(job.jobId, kLastJobId));
+    }
+    unsigned next = After(last);
+    const auto taken = [&](unsigned id) {
+        struct stat st {};
+        return IsQueued(jobs, id) || lstat(KwPlat::MapPath(KwPlat::GetSpoolFilePath(printer, id)).c_str(), &st) == 0;
+    };
+    if (taken(next)) {
+        // One look at the folder for the ids the printer holds, then the first one free after them.
+        std::set<unsigned> held = SpooledIds(SpoolPrefix(printer));
+        for (const auto& job : jobs) held.insert(job.jobId);
+        for (size_t tries = 0; held.count(next) != 0; ++tries) {
+            if (tries > held.size()) return 0;
+            next = After(next);
+        }
     }
     if (lock.Held()) WriteHostFileWhole(path, std::to_string(next) + "\n");
     return next;
