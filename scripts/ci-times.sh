@@ -7,8 +7,9 @@ cd "$(dirname "$0")/.."
 export JOBS=${JOBS:-2}
 clone=${1:-}
 if [ -z "$clone" ]; then
-  clone=$(mktemp -d)
-  trap 'rm -rf "$clone"' EXIT
+  clone=$(mktemp -d) || clone=""
+  [ -n "$clone" ] && [ -d "$clone" ] || { echo "cannot make a temporary folder for the clone" >&2; exit 1; }
+  trap 'rm -rf -- "$clone"' EXIT
 fi
 git clone -q . "$clone/kwpf"
 ( cd "$clone/kwpf" && bash scripts/test-all.sh > "$clone/test-all.log" 2>&1 ) ||

@@ -12,24 +12,29 @@ cd "$(dirname "$0")/.."
 source scripts/lib.sh
 build=${1:-build-devplug32}
 
+# The probe's own temporary folder. Without one (a full disk, an unusable TMPDIR) the step
+# stops here: the probe's files would otherwise land wherever an empty name points.
+probe=$(mktemp -d) || { echo "cannot make a temporary folder for the 32-bit probe" >&2; exit 1; }
+if [ -z "$probe" ] || [ ! -d "$probe" ]; then
+  echo "cannot make a temporary folder for the 32-bit probe (mktemp gave '$probe')" >&2
+  exit 1
+fi
+trap 'rm -rf -- "$probe"' EXIT
+
 # Succeeds when a trivial 32-bit program builds and runs here; otherwise prints why not.
 can_run_32bit() {
   if [ -n "${KWPF_NO_32BIT:-}" ]; then
     echo "KWPF_NO_32BIT is set"
     return 1
   fi
-  local dir rc=0
-  dir=$(mktemp -d)
-  printf 'int main(void) { return 0; }\n' > "$dir/probe.c"
-  if ! "${CC:-cc}" -m32 "$dir/probe.c" -o "$dir/probe" > "$dir/log" 2>&1; then
-    echo "a 32-bit program cannot be built: $(head -n 1 "$dir/log")"
-    rc=1
-  elif ! ( "$dir/probe" ) > "$dir/log" 2>&1; then
-    echo "a 32-bit program cannot start: $(grep -m 1 -o '[^:]*$' "$dir/log" | sed 's/^ *//')"
-    rc=1
+  printf 'int main(void) { return 0; }\n' > "$probe/probe.c" || { echo "the probe cannot be written"; return 1; }
+  if ! "${CC:-cc}" -m32 "$probe/probe.c" -o "$probe/probe" > "$probe/log" 2>&1; then
+    echo "a 32-bit program cannot be built: $(head -n 1 "$probe/log")"
+    return 1
+  elif ! ( "$probe/probe" ) > "$probe/log" 2>&1; then
+    echo "a 32-bit program cannot start: $(grep -m 1 -o '[^:]*$' "$probe/log" | sed 's/^ *//')"
+    return 1
   fi
-  rm -rf "$dir"
-  return $rc
 }
 
 cmake -S devplug -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKWPF_DEVPLUG32=ON -DKWPF_SANITIZE=ON

@@ -7,8 +7,9 @@
 # --paper NAME (e.g. scripts/print-sample.sh build-release out --orientation landscape --copies 2).
 # Defaults: build-release, print-sample. On a fresh machine it installs the Debian packages it
 # needs and, when the build folder has no driver host yet, makes a Release build there first.
-# The job is <output>/sample.prn, the pages <output>/page-N.png. A setting that the constraint
-# rules refuse is named with the reason, and the script stops with exit status 3.
+# The job is <output>/sample.prn, the pages <output>/page-N.png (listed in <output>/pages.txt; a
+# later run removes those and no other file). A setting that the constraint rules refuse is named
+# with the reason, and the script stops with exit status 3.
 #   JOBS=<n>   parallel build jobs (default: the number of cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,10 +27,24 @@ if [ ! -x "$build/tools/kwhost" ]; then
   cmake --build "$build" -j "$JOBS" --target kwhost
 fi
 
-mkdir -p "$out"
-rm -rf "$out/machine" "$out"/page-*.png
+[ -n "$out" ] || { echo "print-sample: no output folder" >&2; exit 2; }
+mkdir -p -- "$out"
+# The stand-in Windows' machine root is a new folder of the run's own, gone when the run ends.
+machine=$(mktemp -d "$out/machine.XXXXXX") || machine=""
+if [ -z "$machine" ] || [ ! -d "$machine" ]; then
+  echo "print-sample: cannot make a machine root of its own in $out" >&2
+  exit 2
+fi
+trap 'rm -rf -- "$machine"' EXIT
+# The pages of the run before, as it listed them: the only files it removes.
+if [ -f "$out/pages.txt" ]; then
+  while IFS= read -r page; do
+    [[ "$page" =~ ^page-[0-9]+\.png$ ]] && rm -f -- "$out/$page"
+  done < "$out/pages.txt"
+  rm -f -- "$out/pages.txt"
+fi
 rc=0
-"$build/tools/kwhost" --machine-root "$out/machine" print "KW-MF4500 PS" tests/print/data/sample.txt "$@" \
+"$build/tools/kwhost" --machine-root "$machine" print "KW-MF4500 PS" tests/print/data/sample.txt "$@" \
   -j "$out/sample.prn" > "$out/report.txt" || rc=$?
 cat "$out/report.txt"
 if [ $rc -eq 3 ]; then
@@ -59,4 +74,6 @@ awk 'found && index($0, "\033%-12345X") {exit}
      !found && /^%!PS-Adobe/ {found = 1; print}' \
   "$out/sample.prn" > "$out/sample.ps"
 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r100 -sOutputFile="$out/page-%d.png" "$out/sample.ps"
-echo "pages: $(ls "$out"/page-*.png | tr '\n' ' ')"
+pages=$(cd "$out" && ls page-*.png | sort -t- -k2 -n)
+printf '%s\n' "$pages" > "$out/pages.txt"
+echo "pages: $(for page in $pages; do printf '%s ' "$out/$page"; done)"

@@ -2,8 +2,8 @@
 # From a fresh clone: installs the missing Debian packages, builds everything once with clang under
 # AddressSanitizer and UndefinedBehaviorSanitizer (plug-ins, host, tests, benchmarks and fuzz
 # targets) and runs every test (the fuzz targets over their seed corpora among them; benchmarks
-# are built, not run); builds everything again with GCC as the README's by-hand build does
-# (warnings are errors) and runs every test there too, since the two compilers differ in what
+# are built, not run); builds everything again with GCC, optimised as a user's Release build
+# (warnings are errors), and runs every test there too, since the two compilers differ in what
 # they warn of and in the order they evaluate a call's arguments; runs the framework's unit tests
 # once more under valgrind memcheck on the GCC build (reads of memory never written, which
 # neither sanitizer sees; tests/CMakeLists.txt names the folders); then builds the 32-bit
@@ -31,10 +31,13 @@ configure() {
     -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld
 }
 
-# The by-hand build (no build type: no optimisation, warnings are errors), with the precompiled
-# headers and lld of the clang build, which spare a fifth of its time on a small machine.
+# GCC optimised as a user's Release build is (warnings are errors): the warnings that only the
+# optimiser's analysis raises, and code whose result changes with optimisation, show here. With
+# the precompiled headers and lld of the clang build, which spare a fifth of its time on a small
+# machine.
 configure_gcc() {
-  cmake -S . -B "$gccbuild" -G Ninja -DKWPF_PCH=ON -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+  cmake -S . -B "$gccbuild" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKWPF_PCH=ON \
+    -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
     -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld \
     -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld
 }

@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
 # kwhost autoconfig (or ddm --address) against the simulated network device on a fresh machine
 # root, compared with a reviewed listing.
-#   host_autoconfig.sh KWHOST DEVICE LIBRARY PROFILE FAULT ROOT EXPECTED_RC EXPECTED_FILE STREAM COMMAND...
+#   host_autoconfig.sh KWHOST DEVICE LIBRARY PROFILE FAULT FOLDER EXPECTED_RC EXPECTED_FILE STREAM COMMAND...
 # STREAM is stdout or stderr (which output the expected file holds); COMMAND is the kwhost
 # command line after the machine root, with @PRINTER@ for the sample PostScript printer. FAULT is
 # the simulated device's fault, from its first request, or KIND@N: after N requests answered. A run
 # that fails stores nothing: the printer's settings are as they were before it.
+# The machine root is a new folder of the run's own inside FOLDER; it is removed when the run
+# passes and kept (its path printed) when it fails. Nothing else in FOLDER is touched.
 set -u
-kwhost=$1 device=$2 library=$3 profile=$4 fault=$5 root=$6 expected_rc=$7 expected=$8 stream=$9
+kwhost=$1 device=$2 library=$3 profile=$4 fault=$5 folder=$6 expected_rc=$7 expected=$8 stream=$9
 shift 9
-rm -rf "$root" && mkdir -p "$root" || exit 1
+[ -n "$folder" ] || { echo "no folder given for the machine root"; exit 1; }
+root=""
+mkdir -p -- "$folder" && root=$(mktemp -d "$folder/root.XXXXXX") || root=""
+[ -n "$root" ] && [ -d "$root" ] || { echo "cannot make a machine root of its own in $folder"; exit 1; }
+passed=0 device_pid=""
+finish() {
+  if [ -n "$device_pid" ]; then kill "$device_pid" 2>/dev/null; wait "$device_pid" 2>/dev/null; fi
+  if [ "$passed" = 1 ]; then rm -rf -- "$root"; else echo "the machine root is kept: $root"; fi
+}
+trap finish EXIT
 "$kwhost" --machine-root "$root" printers >/dev/null || { echo "kwhost printers failed"; exit 1; }
-drivers=$(dirname "$(find "$root" -name kwmf4500.dxd | head -n 1)")
-cp "$library" "$drivers/kwzadc64.dll" || exit 1
+description=$(find "$root" -name kwmf4500.dxd | head -n 1)
+[ -n "$description" ] || { echo "kwhost printers installed no sample driver under $root"; exit 1; }
+cp "$library" "$(dirname "$description")/kwzadc64.dll" || exit 1
 
 after=0
 if [[ "$fault" == *@* ]]; then
@@ -24,7 +36,6 @@ before=$(settings)
 
 "$device" --profile "$profile" --fault "$fault" --fault-after "$after" --lifetime 30 >"$root/device.port" &
 device_pid=$!
-trap 'kill $device_pid 2>/dev/null; wait $device_pid 2>/dev/null' EXIT
 for _ in $(seq 50); do
   grep -q '^PORT ' "$root/device.port" 2>/dev/null && break
   sleep 0.1
@@ -60,3 +71,4 @@ fi
 diff -u "$expected" "$actual" || exit 1
 # The community name is never printed.
 ! grep -q "office" "$root/out.txt" "$root/err.txt" || { echo "the community name was printed"; exit 1; }
+passed=1

@@ -90,7 +90,7 @@ TEST_F(ControlTables, EachNameGetsTheClassItsRowNames) {
             EXPECT_EQ(ClassOf(control.get()), row.className);
         }
     }
-    EXPECT_EQ(seen.size(), 405u) << "every name of the fifty-seven tables, and the number-sample dialog's creep box";
+    EXPECT_EQ(seen.size(), 404u) << "every name of the fifty-seven tables";
 }
 
 TEST_F(ControlTables, EdgeCasesOfTheChain) {

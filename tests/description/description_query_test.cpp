@@ -651,7 +651,10 @@ TEST_F(ChildLookupTest, FeatureIndexGivesTheFirstTopLevelFeatureOfAName) {
     std::map<uint16_t, std::string> seen;
     std::vector<std::string> names;
     for (int n = 0; names.size() < 40; ++n) {
-        const std::string name = "F" + std::to_string(n);
+        // Built by appending: GCC 12's optimiser warns (-Wrestrict, a false positive) about the
+        // insert that a literal + std::string makes.
+        std::string name = "F";
+        name += std::to_string(n);
         auto [it, added] = seen.emplace(Kwpf::DxdStringHash(name), name);
         if (!added) {
             names.push_back(it->second);

@@ -5,16 +5,21 @@
 #    (a set community name and an installed hard disk among them);
 #  - 8 prints all succeed, each job with an id and a spool file of its own;
 #  - 4 prints on the PCL printer (drawn through GDI) each get a job id of their own too.
-# Usage: concurrent_test.sh <kwhost> <work folder>
+# Usage: concurrent_test.sh <kwhost> <folder>
+# The machine root is a new folder of the run's own inside <folder>, removed when the run passes
+# and kept (its path printed) when it fails; nothing else there is touched.
 set -u
 kwhost=$1
-root=$2
+folder=$2
 printer="KW-MF4500 PS"
-rm -rf "$root"
-mkdir -p "$root"
+[ -n "$folder" ] || { echo "FAIL: no folder given for the machine root" >&2; exit 1; }
+root=""
+mkdir -p -- "$folder" && root=$(mktemp -d "$folder/root.XXXXXX") || root=""
+[ -n "$root" ] && [ -d "$root" ] || { echo "FAIL: cannot make a machine root of its own in $folder" >&2; exit 1; }
 
 fail() {
     echo "FAIL: $*" >&2
+    echo "the machine root is kept: $root" >&2
     exit 1
 }
 # Leaks are checked by the tests of each command alone; with many hosts at once the leak checker's
@@ -78,4 +83,5 @@ for i in 1 2 3 4; do
 done
 ids=$(cat "$root"/print?.out "$root"/single.out "$root"/pcl?.out | grep '^job=' | sort -u | wc -l)
 [ "$ids" -eq 13 ] || fail "13 prints got $ids different job ids"
+rm -rf -- "$root"
 echo "ok"

@@ -3,11 +3,14 @@
 
 Prints a text of 10 pages and one of 3,000 pages on the sample PostScript printer (through the
 rendering plug-in, into a job file) and compares the peak memory of the two kwhost processes:
-the long job may cost at most a few MB more. Usage: printmemory.py <kwhost> <machine root>
+the long job may cost at most a few MB more. Usage: printmemory.py <kwhost> <folder>
+The machine root is a new folder of the run's own inside <folder>, removed when the run ends;
+nothing else there is touched.
 """
 import os
 import shutil
 import sys
+import tempfile
 
 LINES_PER_PAGE = 60
 MOST_EXTRA_KB = 4 * 1024
@@ -36,9 +39,14 @@ def peak_kb(kwhost, root, text, pages):
 
 
 def main():
-    kwhost, root = sys.argv[1], sys.argv[2]
-    shutil.rmtree(root, ignore_errors=True)
-    os.makedirs(root)
+    kwhost, folder = sys.argv[1], sys.argv[2]
+    if not folder:
+        sys.exit("no folder given for the machine root")
+    try:
+        os.makedirs(folder, exist_ok=True)
+        root = tempfile.mkdtemp(prefix="root.", dir=folder)
+    except OSError as error:
+        sys.exit("cannot make a machine root of its own in %s: %s" % (folder, error))
     try:
         short_text, long_text = os.path.join(root, "short.txt"), os.path.join(root, "long.txt")
         write_text(short_text, 10)

@@ -9,6 +9,11 @@
 # scale), and Ghostscript must put every page on a sheet of the output paper's size with all
 # its marks inside the scaled image of the document's page, centred on the sheet.
 cmake_minimum_required(VERSION 3.25)
+# ROOT is the test's own folder in the build tree; an empty or relative name would put the
+# machine's files at the filesystem's root or beside the caller, and is refused.
+if(NOT IS_ABSOLUTE "${ROOT}" OR ROOT STREQUAL "/")
+  message(FATAL_ERROR "ROOT must name the test's own folder; it is '${ROOT}'")
+endif()
 file(REMOVE_RECURSE "${ROOT}")
 file(MAKE_DIRECTORY "${ROOT}")
 

@@ -10,6 +10,11 @@
 # The job header's copy, duplex and colour lines are checked against the row's settings
 # (--copies, --collate, --duplex, OutputColor=; the printer's defaults where a row names none).
 cmake_minimum_required(VERSION 3.25)
+# ROOT is the test's own folder in the build tree; an empty or relative name would put the
+# machine's files at the filesystem's root or beside the caller, and is refused.
+if(NOT IS_ABSOLUTE "${ROOT}" OR ROOT STREQUAL "/")
+  message(FATAL_ERROR "ROOT must name the test's own folder; it is '${ROOT}'")
+endif()
 file(REMOVE_RECURSE "${ROOT}")
 file(MAKE_DIRECTORY "${ROOT}")
 string(ASCII 27 escape)

@@ -7,6 +7,11 @@
 # With KWHOST_UPDATE_EXPECTED set in the environment differing files are rewritten (look at the
 # pictures before keeping them).
 cmake_minimum_required(VERSION 3.25)
+# ROOT is the test's own folder in the build tree; an empty or relative name would put the
+# machine's files at the filesystem's root or beside the caller, and is refused.
+if(NOT IS_ABSOLUTE "${ROOT}" OR ROOT STREQUAL "/")
+  message(FATAL_ERROR "ROOT must name the test's own folder; it is '${ROOT}'")
+endif()
 file(REMOVE_RECURSE "${ROOT}")
 file(MAKE_DIRECTORY "${ROOT}")
 string(REPLACE "|" ";" arguments "${ARGS}")

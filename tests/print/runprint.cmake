@@ -11,6 +11,11 @@
 # host's name and its addresses. With KWHOST_UPDATE_EXPECTED set in the environment a differing
 # expected file is rewritten (review it with git diff before keeping it).
 cmake_minimum_required(VERSION 3.25)
+# ROOT is the test's own folder in the build tree; an empty or relative name would put the
+# machine's files at the filesystem's root or beside the caller, and is refused.
+if(NOT IS_ABSOLUTE "${ROOT}" OR ROOT STREQUAL "/")
+  message(FATAL_ERROR "ROOT must name the test's own folder; it is '${ROOT}'")
+endif()
 file(REMOVE_RECURSE "${ROOT}")
 file(MAKE_DIRECTORY "${ROOT}")
 

@@ -8,6 +8,11 @@
 cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/../host/kwhostrun.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/jobticket.cmake")
+# ROOT is the test's own folder in the build tree; an empty or relative name would put the
+# machine's files at the filesystem's root or beside the caller, and is refused.
+if(NOT IS_ABSOLUTE "${ROOT}" OR ROOT STREQUAL "/")
+  message(FATAL_ERROR "ROOT must name the test's own folder; it is '${ROOT}'")
+endif()
 file(REMOVE_RECURSE "${ROOT}")
 file(MAKE_DIRECTORY "${ROOT}")
 if(DEFINED BEFORE)

@@ -2,11 +2,15 @@
 # scripts/print-sample.sh over an existing build: the sample prints and renders to one PNG file
 # a page; a change the constraint rules refuse is named with its reason, nothing is rendered and
 # the exit status is 3.
-#   print_sample_test.sh <print-sample.sh> <build folder> <work folder>
+#   print_sample_test.sh <print-sample.sh> <build folder> <folder>
+# The run works in a new folder of its own inside <folder>, removed when it passes and kept (its
+# path printed) when it fails; nothing else there is touched.
 set -uo pipefail
-script=$1 build=$2 work=$3
-rm -rf "$work"
-mkdir -p "$work"
+script=$1 build=$2 folder=$3
+[ -n "$folder" ] || { echo "no folder given to work in"; exit 1; }
+work=""
+mkdir -p -- "$folder" && work=$(mktemp -d "$folder/run.XXXXXX") || work=""
+[ -n "$work" ] && [ -d "$work" ] || { echo "cannot make a folder of its own in $folder"; exit 1; }
 failures=0
 fail() { echo "$1"; failures=$((failures + 1)); }
 
@@ -24,4 +28,6 @@ grep -qF "the setting Staple=DualLeft was refused: because SortMode=Sort (MSG_So
 grep -q "SortMode=Sort was refused" "$work/refused.err" && fail "refused change: an applied change is named"
 ls "$work/refused"/page-*.png > /dev/null 2>&1 && fail "refused change: pages were rendered"
 
-[ $failures = 0 ] && echo "ok: print-sample.sh" || exit 1
+[ $failures = 0 ] || { echo "the work folder is kept: $work"; exit 1; }
+rm -rf -- "$work"
+echo "ok: print-sample.sh"

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "papertab/papertab.h"
 #include "sampledialogs.h"
 #include "specialpages/spdialogs.h"
+#include "watermarktab/wmcontrols.h"
 
 namespace {
 
@@ -246,6 +248,38 @@ TEST(RestoreDefaults, TabOfTheDocumentSheetResetsItsStoredDocumentFeaturesThroug
     Kwpf::CUICmd_Default_FuncID1646 withoutExternal(&dm2, 1, "TAB_T001_Basic");
     withoutExternal.Execute();
     EXPECT_EQ(dm2.writes, std::vector<std::string>({"rules Duplex=None"}));
+}
+
+// The Defaults buttons of the layout and watermark tab and of the graphics tab leave the outside
+// programs' settings on the PostScript and PCL kinds and reset them on any other.
+TEST(RestoreDefaults, LayoutAndGraphicsDefaultsKeepTheOutsideSettingsOnPostScriptAndPcl) {
+    struct Case {
+        const char* pdl;
+        std::vector<std::string> writes;
+    };
+    const Case cases[] = {{"PS", {"rules Duplex=None"}},
+                          {"PCL", {"rules Duplex=None"}},
+                          {"ZRN", {"rules Duplex=None", "rules Outside=Off"}}};
+    for (const Case& c : cases) {
+        for (const bool graphics : {false, true}) {
+            CommandDataMgr dm;
+            dm.Feature("Duplex", "None", "LongEdge");
+            dm.Feature("Outside", "Off", "On", {{"*OEMDataType:", "EXTERNAL"}});
+            AddTab(dm, {"Duplex", "Outside"});
+            dm.settings["Staple"] = "None";
+            dm.settings["PDLKind"] = c.pdl;
+            std::unique_ptr<Kwpf::CButton> button;
+            if (graphics) {
+                button = std::make_unique<Kwpf::CButton_DefaultGraphics>(nullptr, &dm, nullptr, "BTN_T005_Defaults",
+                                                                          "TAB_T001_Basic");
+            } else {
+                button = std::make_unique<Kwpf::CButton_DefaultLayoutWatermark>(nullptr, &dm, nullptr,
+                                                                                 "BTN_T006_Defaults", "TAB_T001_Basic");
+            }
+            button->RestoreDefaults();
+            EXPECT_EQ(Sorted(dm.writes), Sorted(c.writes)) << c.pdl << (graphics ? " graphics" : " layout");
+        }
+    }
 }
 
 TEST(RestoreDefaults, DeviceSheetTouchesOnlyPrinterProperties) {

@@ -231,26 +231,26 @@ bool CEditBox_BillingID::IsTextAcceptable(const std::u16string& text) { return I
 
 // ---- Billing-ID password and passcodes ---------------------------------------------------
 
+bool IsPasscodeAcceptable(CEditBox& box, IDataMgr* dataMgr) {
+    CDspInfo* binding = box.GetDspInfo();
+    if (!binding || binding->GetDisplayState() != kStateNormal) return true;
+    HWND window = box.GetHandle();
+    if (window && !IsWindowEnabled(window)) return true;
+    const std::u16string text = box.ReadWindowText();
+    return box.CEditBox::IsTextAcceptable(text) && static_cast<int>(text.size()) >= GetMinPasscodeDigits(dataMgr);
+}
+
+void ShowPasscodeRefusal(IDataMgr* dataMgr, const std::u16string& section, HWND dialog, const std::string& feature) {
+    CCstMessage_55 message(dataMgr, section, dialog);
+    message.ShowFor(feature, GetMinPasscodeDigits(dataMgr));
+}
+
 bool CEditBox_BillingIDPassword::Validate() {
-    if (!m_dspInfo || m_dspInfo->GetDisplayState() != kStateNormal) return true;
-    // A field the user cannot type into (the billing password without a billing ID) cannot be
-    // put right, so it holds up no OK.
-    if (m_hWnd && !IsWindowEnabled(m_hWnd)) return true;
-    const std::u16string text = ReadWindowText();
-    if (CEditBoxSBCS::IsTextAcceptable(text) && static_cast<int>(text.size()) >= GetMinPasscodeDigits(m_dataMgr)) {
-        return true;
-    }
-    m_validating = true;
-    ShowInvalidInputMessage();
-    SetFocus(m_hWnd);
-    WriteWindowText(m_lastAccepted);
-    m_validating = false;
-    return false;
+    return IsPasscodeAcceptable(*this, m_dataMgr) || RefuseText(m_lastAccepted);
 }
 
 void CEditBox_BillingIDPassword::ShowInvalidInputMessage() {
-    CCstMessage_55 message(m_dataMgr, StringSection(), m_hDlg);
-    message.ShowFor(GetFeatureName(), GetMinPasscodeDigits(m_dataMgr));
+    ShowPasscodeRefusal(m_dataMgr, StringSection(), m_hDlg, GetFeatureName());
 }
 
 // ---- Defaults ----------------------------------------------------------------------------

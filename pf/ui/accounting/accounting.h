@@ -111,6 +111,14 @@ public:
 };
 
 // Also the secure-print passcode's rules: at least "MinDigitPasscode" characters.
+// The rule of the billing-ID password and the secure-print passcode: a box in use (its binding
+// in the normal state and its window enabled) holds single-byte text of at least the minimum
+// number of passcode characters. A field the user cannot type into (the billing password without
+// a billing ID) cannot be put right, so it holds up no OK.
+bool IsPasscodeAcceptable(CEditBox& box, IDataMgr* dataMgr);
+// The message of a refused passcode: the feature and the minimum number of characters.
+void ShowPasscodeRefusal(IDataMgr* dataMgr, const std::u16string& section, HWND dialog, const std::string& feature);
+
 class CEditBox_BillingIDPassword : public CEditBoxSBCS {
 public:
     using CEditBoxSBCS::CEditBoxSBCS;

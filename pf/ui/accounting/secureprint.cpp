@@ -104,6 +104,14 @@ LRESULT CEditBox_SecurePrintUserID::StoreWindowText(CMsgInfo& msg) {
 
 // ---- Passcode ----------------------------------------------------------------------------
 
+bool CEditBox_SecurePrintPasscode::Validate() {
+    return IsPasscodeAcceptable(*this, m_dataMgr) || RefuseText(m_lastAccepted);
+}
+
+void CEditBox_SecurePrintPasscode::ShowInvalidInputMessage() {
+    ShowPasscodeRefusal(m_dataMgr, StringSection(), m_hDlg, GetFeatureName());
+}
+
 LRESULT CEditBox_SecurePrintPasscode::StoreWindowText(CMsgInfo& msg) {
     std::u16string text = ReadWindowText();
     const int limit = m_dspInfo ? m_dspInfo->GetMaxLength() : 0;

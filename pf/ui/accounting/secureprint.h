@@ -44,11 +44,14 @@ public:
     bool IsTextAcceptable(const std::u16string& text) override;
 };
 
-// The billing-ID password's rules; typed text is cut to the device length at once.
-class CEditBox_SecurePrintPasscode : public CEditBox_BillingIDPassword {
+// The billing-ID password's rules (IsPasscodeAcceptable, ShowPasscodeRefusal); typed text is
+// cut to the device length at once.
+class CEditBox_SecurePrintPasscode : public CEditBoxSBCS {
 public:
-    using CEditBox_BillingIDPassword::CEditBox_BillingIDPassword;
+    using CEditBoxSBCS::CEditBoxSBCS;
+    bool Validate() override;
     LRESULT StoreWindowText(CMsgInfo& msg) override;
+    void ShowInvalidInputMessage() override;
 };
 
 class CEditBoxMBCS_DocName : public CEditBoxMBCS {

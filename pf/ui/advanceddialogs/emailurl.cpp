@@ -24,24 +24,30 @@ constexpr int kHelpTarget = 3604;  // the control F1 in the address box moves to
 // ---------------------------------------------------------------------------------------------
 // E-mail address and URL
 
-LRESULT CEditBox_WithOkButton::StoreWindowText(CMsgInfo& msg) {
-    const LRESULT result = CEditBoxSBCS::StoreWindowText(msg);
-    UpdateOkButton();
-    return result;
-}
-
-void CEditBox_WithOkButton::UpdateOkButton() {
-    if (!m_dataMgr) return;
-    const std::u16string text = ReadWindowText();
+void UpdateOkButton(IDataMgr* dataMgr, HWND dialog, const char* okButton, const std::u16string& text) {
+    if (!dataMgr) return;
     std::u16string library;
     DWORD id = 0;
     try {
-        if (!m_dataMgr->GetResource(m_okButton, "Resource", library, id)) return;
+        if (!dataMgr->GetResource(okButton, "Resource", library, id)) return;
     } catch (...) {
         return;  // the layout does not list the button
     }
-    HWND button = GetDlgItem(m_hDlg, static_cast<int>(id));
+    HWND button = GetDlgItem(dialog, static_cast<int>(id));
     if (button) EnableWindow(button, text.empty() ? FALSE : TRUE);
+}
+
+// The OK buttons follow every keystroke, before the text is stored.
+LRESULT CEditBox_EmailAddress::StoreWindowText(CMsgInfo& msg) {
+    const LRESULT result = CEditBoxSBCS::StoreWindowText(msg);
+    UpdateOkButton(m_dataMgr, m_hDlg, "BTN_D027_OK", ReadWindowText());
+    return result;
+}
+
+LRESULT CEditBox_URL::StoreWindowText(CMsgInfo& msg) {
+    const LRESULT result = CEditBoxSBCS::StoreWindowText(msg);
+    UpdateOkButton(m_dataMgr, m_hDlg, "BTN_D075_OK", ReadWindowText());
+    return result;
 }
 
 bool CEditBox_EmailAddress::CanHandleShortcut() {

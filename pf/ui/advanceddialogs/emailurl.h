@@ -16,32 +16,23 @@ namespace Kwpf {
 
 struct CtrlTableArgs;
 
-// The text boxes whose dialog's OK button is usable only while they hold a text.
-class CEditBox_WithOkButton : public CEditBoxSBCS {
-public:
-    CEditBox_WithOkButton(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
-                          const char* okButton)
-        : CEditBoxSBCS(uiInfo, dataMgr, dialog, name), m_okButton(okButton) {}
-    LRESULT StoreWindowText(CMsgInfo& msg) override;
-    virtual void UpdateOkButton();
+// Enables the dialog's OK button (named by its layout item) while the text is not empty and
+// disables it otherwise; nothing when the layout does not list the button.
+void UpdateOkButton(IDataMgr* dataMgr, HWND dialog, const char* okButton, const std::u16string& text);
 
-private:
-    const char* m_okButton;
-};
-
-class CEditBox_EmailAddress : public CEditBox_WithOkButton {
+class CEditBox_EmailAddress : public CEditBoxSBCS {
 public:
-    CEditBox_EmailAddress(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name)
-        : CEditBox_WithOkButton(uiInfo, dataMgr, dialog, name, "BTN_D027_OK") {}
+    using CEditBoxSBCS::CEditBoxSBCS;
     bool CanHandleShortcut() override;
+    LRESULT StoreWindowText(CMsgInfo& msg) override;
     bool IsCancelPending() override;
     bool IsTextAcceptable(const std::u16string& text) override;
 };
 
-class CEditBox_URL : public CEditBox_WithOkButton {
+class CEditBox_URL : public CEditBoxSBCS {
 public:
-    CEditBox_URL(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name)
-        : CEditBox_WithOkButton(uiInfo, dataMgr, dialog, name, "BTN_D075_OK") {}
+    using CEditBoxSBCS::CEditBoxSBCS;
+    LRESULT StoreWindowText(CMsgInfo& msg) override;
     bool IsTextAcceptable(const std::u16string& text) override;
 };
 

@@ -223,6 +223,10 @@ LRESULT CEditBox::CheckedKillFocus(CMsgInfo& msg, std::u16string& lastAccepted) 
 bool CEditBox::ValidateChecked(const std::u16string& lastAccepted) {
     if (!m_dspInfo || m_dspInfo->GetDisplayState() != kStateNormal) return true;
     if (IsTextAcceptable(ReadWindowText())) return true;
+    return RefuseText(lastAccepted);
+}
+
+bool CEditBox::RefuseText(const std::u16string& lastAccepted) {
     m_validating = true;
     ShowInvalidInputMessage();
     SetFocus(m_hWnd);

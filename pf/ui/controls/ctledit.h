@@ -52,6 +52,9 @@ protected:
     // The shared rules of the checked (single- and double-byte) boxes.
     LRESULT CheckedKillFocus(CMsgInfo& msg, std::u16string& lastAccepted);
     bool ValidateChecked(const std::u16string& lastAccepted);
+    // Refuses the typed text: the box's warning, the focus back in the box and the last accepted
+    // text shown again; false.
+    bool RefuseText(const std::u16string& lastAccepted);
     void InitChecked(CMsgInfo& msg, std::u16string& lastAccepted);
 
     std::unique_ptr<CMgrCharCheckSource> m_checkSource;

@@ -180,7 +180,6 @@ LRESULT CDspTab::OnDeferredOpenCheck(CMsgInfo& msg) {
     for (auto& message : pending) message->Show();
     DeletePendingMessages();
     // A job type whose entries are missing leads the user into its dialog as the sheet opens.
-    ValidateControls();
     HWND window = m_hWnd;
     if (!CheckJobTypeEntriesOnOpen(m_dataMgr, m_uiInfo, &window)) PostRefresh(msg);
     return 1;

@@ -362,48 +362,79 @@ LRESULT CEditBox_CommentEdit::OnKillFocus(CMsgInfo& msg) {
 
 // ---- Buttons -----------------------------------------------------------------------------------
 
-CButton_FavoriteEditBase::~CButton_FavoriteEditBase() {
-    delete m_dspInfo;
-    m_dspInfo = nullptr;
-    delete m_handler;
-}
-
-bool CButton_FavoriteEditBase::Initialize(CToolTip* toolTip) {
-    if (m_dspInfo) return true;
-    m_handler = new (std::nothrow) CCstHandler_EditSetting(m_dataMgr->GetCstHandler(), m_dataMgr, m_cache);
-    m_dspInfo = CDspInfo::Create(m_dataMgr, ReadLayoutFeature(), m_handler);
-    if (toolTip) toolTip->AddTool(m_hWnd);
-    if (!IsFeatureSupported()) {
-        UpdateDisplay();
+bool BindEditorButton(CButton& button, IDataMgr* dataMgr, const std::string& feature, CFavoriteDataCache* cache,
+                      std::unique_ptr<CCstHandler_EditSetting>& handler, CToolTip* toolTip) {
+    if (button.IsBound()) return true;
+    handler.reset(new (std::nothrow) CCstHandler_EditSetting(dataMgr->GetCstHandler(), dataMgr, cache));
+    button.SetDspInfo(CDspInfo::Create(dataMgr, feature, handler.get()));
+    if (toolTip) toolTip->AddTool(button.GetHandle());
+    if (!button.IsFeatureSupported()) {
+        button.UpdateDisplay();
         return false;
     }
     return true;
 }
 
-void CButton_FavoriteMove::UpdateDisplay() {
-    if (GetDisplayState() == kStateDisabled && GetFocus() == m_hWnd) SendMessageW(m_hDlg, WM_NEXTDLGCTL, 0, 0);
-    CButton::UpdateDisplay();
+void PassFocusWhenDimmed(CCtrlBase& button) {
+    if (button.GetDisplayState() == kStateDisabled && GetFocus() == button.GetHandle()) {
+        SendMessageW(button.GetDlgHandle(), WM_NEXTDLGCTL, 0, 0);
+    }
 }
 
-LRESULT CButton_FavoriteMove::OnCommand(CMsgInfo& msg) {
-    if (msg.m_message != WM_COMMAND || HIWORD(msg.m_wParam) != BN_CLICKED || !m_cache) return 0;
-    auto& entries = m_cache->GetEntries();
-    const size_t selection = m_cache->GetSelection();
+LRESULT MoveSelectedFavorite(CFavoriteDataCache* cache, int step, CMsgInfo& msg) {
+    if (msg.m_message != WM_COMMAND || HIWORD(msg.m_wParam) != BN_CLICKED || !cache) return 0;
+    auto& entries = cache->GetEntries();
+    const size_t selection = cache->GetSelection();
     if (selection >= entries.size()) return 1;
     // While the selected entry's name is held by an earlier entry (an imported copy not yet
     // renamed), the list is not reordered.
-    if (FirstWithName(m_cache, entries[selection]->displayName) != selection) return 1;
-    if (m_step < 0 && selection > 0) {
+    if (FirstWithName(cache, entries[selection]->displayName) != selection) return 1;
+    if (step < 0 && selection > 0) {
         std::swap(entries[selection], entries[selection - 1]);
-        m_cache->SetSelection(selection - 1);
-    } else if (m_step > 0 && selection + 1 < entries.size()) {
+        cache->SetSelection(selection - 1);
+    } else if (step > 0 && selection + 1 < entries.size()) {
         std::swap(entries[selection], entries[selection + 1]);
-        m_cache->SetSelection(selection + 1);
+        cache->SetSelection(selection + 1);
     } else {
         return 1;
     }
     PostRefresh(msg);
     return 1;
+}
+
+// The binding refers to the handler: each button drops its binding before its handler goes.
+CButton_FavoriteUp::~CButton_FavoriteUp() { SetDspInfo(nullptr); }
+CButton_FavoriteDown::~CButton_FavoriteDown() { SetDspInfo(nullptr); }
+CButton_FavoriteFileRead::~CButton_FavoriteFileRead() { SetDspInfo(nullptr); }
+CButton_OpenFavoriteFileSave::~CButton_OpenFavoriteFileSave() { SetDspInfo(nullptr); }
+CButton_FavoriteDelete::~CButton_FavoriteDelete() { SetDspInfo(nullptr); }
+
+bool CButton_FavoriteUp::Initialize(CToolTip* toolTip) {
+    return BindEditorButton(*this, m_dataMgr, ReadLayoutFeature(), m_cache, m_handler, toolTip);
+}
+bool CButton_FavoriteDown::Initialize(CToolTip* toolTip) {
+    return BindEditorButton(*this, m_dataMgr, ReadLayoutFeature(), m_cache, m_handler, toolTip);
+}
+bool CButton_FavoriteFileRead::Initialize(CToolTip* toolTip) {
+    return BindEditorButton(*this, m_dataMgr, ReadLayoutFeature(), m_cache, m_handler, toolTip);
+}
+bool CButton_OpenFavoriteFileSave::Initialize(CToolTip* toolTip) {
+    return BindEditorButton(*this, m_dataMgr, ReadLayoutFeature(), m_cache, m_handler, toolTip);
+}
+bool CButton_FavoriteDelete::Initialize(CToolTip* toolTip) {
+    return BindEditorButton(*this, m_dataMgr, ReadLayoutFeature(), m_cache, m_handler, toolTip);
+}
+
+LRESULT CButton_FavoriteUp::OnCommand(CMsgInfo& msg) { return MoveSelectedFavorite(m_cache, -1, msg); }
+LRESULT CButton_FavoriteDown::OnCommand(CMsgInfo& msg) { return MoveSelectedFavorite(m_cache, 1, msg); }
+
+void CButton_FavoriteUp::UpdateDisplay() {
+    PassFocusWhenDimmed(*this);
+    CButton::UpdateDisplay();
+}
+void CButton_FavoriteDown::UpdateDisplay() {
+    PassFocusWhenDimmed(*this);
+    CButton::UpdateDisplay();
 }
 
 LRESULT CButton_FavoriteDelete::OnCommand(CMsgInfo& msg) {

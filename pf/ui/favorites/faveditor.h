@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "favorites/favoritecache.h"
@@ -121,77 +122,98 @@ private:
     CCstHandler_EditSetting* m_handler = nullptr;
 };
 
-// The editor's buttons: bound with the editor's display states.
-class CButton_FavoriteEditBase : public CButton {
+// The editor's buttons each bind their feature through a handler of the editor's display states
+// (BindEditorButton), which they keep and delete after their binding.
+//
+// Binds the button's feature through a new handler over the working copy, kept in handler; joins
+// the tooltip; a button whose feature is not offered shows its state and answers false.
+bool BindEditorButton(CButton& button, IDataMgr* dataMgr, const std::string& feature, CFavoriteDataCache* cache,
+                      std::unique_ptr<CCstHandler_EditSetting>& handler, CToolTip* toolTip);
+// Moves the selected entry one place up (step -1) or down (1) in the working copy.
+LRESULT MoveSelectedFavorite(CFavoriteDataCache* cache, int step, CMsgInfo& msg);
+// A dimmed Up or Down button hands the keyboard focus on before it is disabled.
+void PassFocusWhenDimmed(CCtrlBase& button);
+
+class CButton_FavoriteUp : public CButton {
 public:
-    CButton_FavoriteEditBase(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
-                             const std::string& dialogName, CFavoriteDataCache* cache)
+    CButton_FavoriteUp(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                       const std::string& dialogName, CFavoriteDataCache* cache)
         : CButton(uiInfo, dataMgr, dialog, name, dialogName), m_cache(cache) {}
-    ~CButton_FavoriteEditBase() override;
+    ~CButton_FavoriteUp() override;
     bool Initialize(CToolTip* toolTip) override;
-
-protected:
-    CFavoriteDataCache* m_cache;
-    CCstHandler_EditSetting* m_handler = nullptr;
-};
-
-// Up and Down: a dimmed button hands the keyboard focus on before it is disabled.
-class CButton_FavoriteMove : public CButton_FavoriteEditBase {
-public:
-    CButton_FavoriteMove(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
-                         const std::string& dialogName, CFavoriteDataCache* cache, int step)
-        : CButton_FavoriteEditBase(uiInfo, dataMgr, dialog, name, dialogName, cache), m_step(step) {}
     LRESULT OnCommand(CMsgInfo& msg) override;
     void UpdateDisplay() override;
 
 private:
-    int m_step;
+    CFavoriteDataCache* m_cache;
+    std::unique_ptr<CCstHandler_EditSetting> m_handler;
 };
 
-class CButton_FavoriteUp : public CButton_FavoriteMove {
-public:
-    CButton_FavoriteUp(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
-                       const std::string& dialogName, CFavoriteDataCache* cache)
-        : CButton_FavoriteMove(uiInfo, dataMgr, dialog, name, dialogName, cache, -1) {}
-};
-
-class CButton_FavoriteDown : public CButton_FavoriteMove {
+class CButton_FavoriteDown : public CButton {
 public:
     CButton_FavoriteDown(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
                          const std::string& dialogName, CFavoriteDataCache* cache)
-        : CButton_FavoriteMove(uiInfo, dataMgr, dialog, name, dialogName, cache, 1) {}
+        : CButton(uiInfo, dataMgr, dialog, name, dialogName), m_cache(cache) {}
+    ~CButton_FavoriteDown() override;
+    bool Initialize(CToolTip* toolTip) override;
+    LRESULT OnCommand(CMsgInfo& msg) override;
+    void UpdateDisplay() override;
+
+private:
+    CFavoriteDataCache* m_cache;
+    std::unique_ptr<CCstHandler_EditSetting> m_handler;
 };
 
 // The import button: reads an export file into a new entry of the working copy, tried against
 // the administrator's locks and the rules first.
-class CButton_FavoriteFileRead : public CButton_FavoriteEditBase {
+class CButton_FavoriteFileRead : public CButton {
 public:
     CButton_FavoriteFileRead(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
                              const std::string& dialogName, CFavoriteDataCache* cache);
+    ~CButton_FavoriteFileRead() override;
+    bool Initialize(CToolTip* toolTip) override;
     LRESULT OnCommand(CMsgInfo& msg) override;
     // True when the user cancelled or an entry was added without a name clash.
     virtual bool ImportFile();
     // Tries the entry's values against the current settings and rules and reports what cannot
     // be taken or had to change.
     void CheckImportedEntry(FavoriteCacheEntry& entry);
+
+private:
+    CFavoriteDataCache* m_cache;
+    std::unique_ptr<CCstHandler_EditSetting> m_handler;
 };
 
 // The export button: writes the selected entry into an export file.
-class CButton_OpenFavoriteFileSave : public CButton_FavoriteEditBase {
+class CButton_OpenFavoriteFileSave : public CButton {
 public:
     CButton_OpenFavoriteFileSave(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
                                  const std::string& dialogName, CFavoriteDataCache* cache);
+    ~CButton_OpenFavoriteFileSave() override;
+    bool Initialize(CToolTip* toolTip) override;
     LRESULT OnCommand(CMsgInfo& msg) override;
     virtual void ExportFile();
     // The proposed file name: outer blanks and the listed characters removed (a name of blanks
     // only stays as it is).
     static std::u16string CleanFileName(const std::u16string& name, const std::string& forbidden);
+
+private:
+    CFavoriteDataCache* m_cache;
+    std::unique_ptr<CCstHandler_EditSetting> m_handler;
 };
 
-class CButton_FavoriteDelete : public CButton_FavoriteEditBase {
+class CButton_FavoriteDelete : public CButton {
 public:
-    using CButton_FavoriteEditBase::CButton_FavoriteEditBase;
+    CButton_FavoriteDelete(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                           const std::string& dialogName, CFavoriteDataCache* cache)
+        : CButton(uiInfo, dataMgr, dialog, name, dialogName), m_cache(cache) {}
+    ~CButton_FavoriteDelete() override;
+    bool Initialize(CToolTip* toolTip) override;
     LRESULT OnCommand(CMsgInfo& msg) override;
+
+private:
+    CFavoriteDataCache* m_cache;
+    std::unique_ptr<CCstHandler_EditSetting> m_handler;
 };
 
 // Writes the working copy into the store: new and imported entries are created, renamed ones

@@ -162,7 +162,7 @@ ImportCheckResult CheckImportedFavorite(IDataMgr* dataMgr, HWND parent, Favorite
 CButton_FavoriteFileRead::CButton_FavoriteFileRead(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog,
                                                    const std::string& name, const std::string& dialogName,
                                                    CFavoriteDataCache* cache)
-    : CButton_FavoriteEditBase(uiInfo, dataMgr, dialog, name, dialogName, cache) {
+    : CButton(uiInfo, dataMgr, dialog, name, dialogName), m_cache(cache) {
     SetTitleSuffixId(kTitleSuffixFileButton);
 }
 
@@ -234,7 +234,7 @@ bool CButton_FavoriteFileRead::ImportFile() {
 CButton_OpenFavoriteFileSave::CButton_OpenFavoriteFileSave(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog,
                                                            const std::string& name, const std::string& dialogName,
                                                            CFavoriteDataCache* cache)
-    : CButton_FavoriteEditBase(uiInfo, dataMgr, dialog, name, dialogName, cache) {
+    : CButton(uiInfo, dataMgr, dialog, name, dialogName), m_cache(cache) {
     SetTitleSuffixId(kTitleSuffixFileButton);
 }
 

@@ -62,13 +62,21 @@ bool IconNumberOf(const std::vector<std::string>& values, UINT& number) {
 
 // ---- Output method and colour -------------------------------------------------------------
 
-bool CComboBox_OutputMethod::Initialize(CToolTip* toolTip) {
-    ShiftByPaperOutputLayoutOffset(this, m_dataMgr, true);
-    if (!IsFeatureSupported()) {
-        ShowByState(kStateHidden, nullptr);
+bool InitializeOutputComboBox(CComboBox& box, IDataMgr* dataMgr, CToolTip* toolTip) {
+    ShiftByPaperOutputLayoutOffset(&box, dataMgr, true);
+    if (!box.IsFeatureSupported()) {
+        box.ShowByState(kStateHidden, nullptr);
         return false;
     }
-    return CComboBox::Initialize(toolTip);
+    return box.CComboBox::Initialize(toolTip);
+}
+
+bool CComboBox_OutputMethod::Initialize(CToolTip* toolTip) {
+    return InitializeOutputComboBox(*this, m_dataMgr, toolTip);
+}
+
+bool CComboBox_OutputColor::Initialize(CToolTip* toolTip) {
+    return InitializeOutputComboBox(*this, m_dataMgr, toolTip);
 }
 
 bool CBitmapCtrl_OutputColor::Initialize(CToolTip* toolTip) {

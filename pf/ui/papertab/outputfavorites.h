@@ -19,15 +19,20 @@
 
 namespace Kwpf {
 
+// The output method and colour boxes share one initialisation: moved by the tab's layout offset,
+// a box whose feature the model lacks is hidden and dropped.
+bool InitializeOutputComboBox(CComboBox& box, IDataMgr* dataMgr, CToolTip* toolTip);
+
 class CComboBox_OutputMethod : public CComboBox {
 public:
     using CComboBox::CComboBox;
     bool Initialize(CToolTip* toolTip) override;
 };
 
-class CComboBox_OutputColor : public CComboBox_OutputMethod {
+class CComboBox_OutputColor : public CComboBox {
 public:
-    using CComboBox_OutputMethod::CComboBox_OutputMethod;
+    using CComboBox::CComboBox;
+    bool Initialize(CToolTip* toolTip) override;
 };
 
 class CBitmapCtrl_OutputColor : public CSelectOptionBitmap {

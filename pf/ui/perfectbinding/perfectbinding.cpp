@@ -61,30 +61,43 @@ bool CCstHandler_CutMethod::Resolve(ULONG_PTR context, DWORD context2, const std
 
 // ---------------------------------------------------------------------------------------------
 
-CComboBox_CutMethod::~CComboBox_CutMethod() {
-    // The binding refers to the handler: it goes first.
-    delete m_dspInfo;
-    m_dspInfo = nullptr;
-}
+namespace Kwpf {
 
-bool CComboBox_CutMethod::Initialize(Kwpf::CToolTip* toolTip) {
-    if (m_handler) return true;
-    const bool supported = Kwpf::CComboBox::Initialize(toolTip);
-    if (!supported || !m_dataMgr) return supported;
-    m_handler = std::make_unique<Kwpf::CCstHandler_CutMethod>(m_dataMgr->GetCstHandler(), m_dataMgr);
-    delete m_dspInfo;
-    m_dspInfo = Kwpf::CDspInfo::Create(m_dataMgr, ReadLayoutFeature(), m_handler.get());
+bool InitializeWithCutMethodHandler(CComboBox& box, IDataMgr* dataMgr, const std::string& feature,
+                                    std::unique_ptr<CCstHandler_CutMethod>& handler, CToolTip* toolTip) {
+    if (handler) return true;
+    const bool supported = box.CComboBox::Initialize(toolTip);
+    if (!supported || !dataMgr) return supported;
+    handler = std::make_unique<CCstHandler_CutMethod>(dataMgr->GetCstHandler(), dataMgr);
+    box.SetDspInfo(nullptr);
+    box.SetDspInfo(CDspInfo::Create(dataMgr, feature, handler.get()));
     return true;
 }
 
-namespace Kwpf {
+CComboBox_PerfectBindingPaperSize::~CComboBox_PerfectBindingPaperSize() {
+    // The binding refers to the handler: it goes first.
+    SetDspInfo(nullptr);
+}
+
+bool CComboBox_PerfectBindingPaperSize::Initialize(CToolTip* toolTip) {
+    return InitializeWithCutMethodHandler(*this, m_dataMgr, ReadLayoutFeature(), m_handler, toolTip);
+}
 
 LRESULT CComboBox_PerfectBindingPaperSize::OnSelEndOk(CMsgInfo& msg) {
     m_dataMgr->SetOptionString("CenterPaperSize", GetFeatureName());
-    return ::CComboBox_CutMethod::OnSelEndOk(msg);
+    return CComboBox::OnSelEndOk(msg);
 }
 
 }  // namespace Kwpf
+
+CComboBox_CutMethod::~CComboBox_CutMethod() {
+    // The binding refers to the handler: it goes first.
+    SetDspInfo(nullptr);
+}
+
+bool CComboBox_CutMethod::Initialize(Kwpf::CToolTip* toolTip) {
+    return Kwpf::InitializeWithCutMethodHandler(*this, m_dataMgr, ReadLayoutFeature(), m_handler, toolTip);
+}
 
 // ---------------------------------------------------------------------------------------------
 

@@ -35,6 +35,12 @@ private:
     IDataMgr* m_dataMgr;
 };
 
+// The cut-method box and the paper-size boxes of perfect binding share one initialisation: the
+// ordinary one, then the box's feature bound again through a cut-method handler that the box
+// keeps (in handler) and deletes after its binding. Answers the ordinary initialisation's result.
+bool InitializeWithCutMethodHandler(CComboBox& box, IDataMgr* dataMgr, const std::string& feature,
+                                    std::unique_ptr<CCstHandler_CutMethod>& handler, CToolTip* toolTip);
+
 }  // namespace Kwpf
 
 // The cut method's own box and picture carry no namespace.
@@ -44,29 +50,37 @@ public:
     ~CComboBox_CutMethod() override;
     bool Initialize(Kwpf::CToolTip* toolTip) override;
 
-protected:
+private:
     std::unique_ptr<Kwpf::CCstHandler_CutMethod> m_handler;
 };
 
 namespace Kwpf {
 
 // A paper size of perfect binding: the last one chosen becomes the centre paper size.
-class CComboBox_PerfectBindingPaperSize : public ::CComboBox_CutMethod {
+class CComboBox_PerfectBindingPaperSize : public CComboBox {
 public:
-    using ::CComboBox_CutMethod::CComboBox_CutMethod;
+    using CComboBox::CComboBox;
+    ~CComboBox_PerfectBindingPaperSize() override;
+    bool Initialize(CToolTip* toolTip) override;
     LRESULT OnSelEndOk(CMsgInfo& msg) override;
+
+private:
+    std::unique_ptr<CCstHandler_CutMethod> m_handler;
 };
 
+// The pictures of perfect binding; only its derived pictures are made.
 class CBitmapCtrl_PerfectBinding : public CBitmapCtrl {
-public:
-    using CBitmapCtrl::CBitmapCtrl;
+protected:
+    CBitmapCtrl_PerfectBinding(CSystemUIInfo* uiInfo, IDataMgr* dataMgr, HWND dialog, const std::string& name)
+        : CBitmapCtrl(uiInfo, dataMgr, dialog, name) {}
 };
 
 }  // namespace Kwpf
 
 class CBitmapCtrl_CutMethod : public Kwpf::CBitmapCtrl_PerfectBinding {
 public:
-    using Kwpf::CBitmapCtrl_PerfectBinding::CBitmapCtrl_PerfectBinding;
+    CBitmapCtrl_CutMethod(Kwpf::CSystemUIInfo* uiInfo, Kwpf::IDataMgr* dataMgr, HWND dialog, const std::string& name)
+        : Kwpf::CBitmapCtrl_PerfectBinding(uiInfo, dataMgr, dialog, name) {}
     bool NeedsRedraw(int mask, bool valueChanged) override;
     int GetBitmapId() override;
     // The picture of a binding position (row) and cut method (column); 28469 outside the table.

@@ -330,10 +330,15 @@ LRESULT CButton_DelWM::OnCommand(CMsgInfo& msg) {
     return result;
 }
 
-LONG_PTR CButton_DefaultLayoutWatermark::RestoreDefaults() {
-    const std::string pdl = Read(m_dataMgr, "PDLKind");
-    return pdl == "PS" || pdl == "PCL" ? CButton::RestoreDefaultsWithExternal() : CButton::RestoreDefaults();
+LONG_PTR RestoreDefaultsByPdlKind(CButton& button, IDataMgr* dataMgr) {
+    const std::string pdl = Read(dataMgr, "PDLKind");
+    return pdl == "PS" || pdl == "PCL" ? button.CButton::RestoreDefaultsWithExternal()
+                                       : button.CButton::RestoreDefaults();
 }
+
+LONG_PTR CButton_DefaultLayoutWatermark::RestoreDefaults() { return RestoreDefaultsByPdlKind(*this, m_dataMgr); }
+
+LONG_PTR CButton_DefaultGraphics::RestoreDefaults() { return RestoreDefaultsByPdlKind(*this, m_dataMgr); }
 
 LRESULT CButton_OpenBookletFinishing::OnCommand(CMsgInfo& msg) {
     const LRESULT result = CButton::OnCommand(msg);

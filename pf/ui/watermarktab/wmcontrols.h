@@ -115,8 +115,19 @@ private:
     CWaterMarkList* m_list;
 };
 
-// Restores the tab's defaults; the PostScript and PCL kinds leave the outside programs' settings.
+// The Defaults buttons of the layout and watermark tab and of the graphics tab share one body:
+// the tab's defaults, which on the PostScript and PCL kinds leave the outside programs' settings.
+LONG_PTR RestoreDefaultsByPdlKind(CButton& button, IDataMgr* dataMgr);
+
 class CButton_DefaultLayoutWatermark : public CButton {
+public:
+    using CButton::CButton;
+    LONG_PTR RestoreDefaults() override;
+};
+
+// The graphics tab's Defaults button as a class of its own; the control tables make the print
+// position's Defaults button for that tab's name.
+class CButton_DefaultGraphics : public CButton {
 public:
     using CButton::CButton;
     LONG_PTR RestoreDefaults() override;

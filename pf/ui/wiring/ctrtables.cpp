@@ -128,8 +128,6 @@ CCtrlBase* MakeSpinEditBoxDecimal(const CtrlTableArgs& a) {
         {"SPN_D061_CenterMarginWidth", 0, 10, true},   {"SPN_D061_CreepSize", 2, 100, true},
         {"SPN_D078_CreepSize", 2, 100, true},          {"SPN_D074_ScaleVertical", 2, 100, false},
         {"SPN_D074_ScaleHorizontal", 2, 100, false},
-        // The number-sample dialog's creep box, with the creep settings' own decimals.
-        {"SPN_D903_CreepSize", 2, 100, true},
     };
     for (const Decimal& d : kDecimals) {
         if (a.name == d.name) {
@@ -738,9 +736,6 @@ const CtrlTableRow kTable55_D061_D078[] = {
     {"SPN_D078_CreepMarginSize", "CSpinEditBox_CreepMarginSize", MakeCreepMarginSpin},
     {"SPN_D061_CreepSize", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
     {"SPN_D078_CreepSize", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
-    // The number-sample dialog's creep box: a name of its own, as a control name has one place
-    // in the layout and the creep settings dialog's box must keep its own.
-    {"SPN_D903_CreepSize", "CSpinEditBox_Decimal", MakeSpinEditBoxDecimal},
 };
 // C010, C011, C012, C013, C014, C015, T018
 const CtrlTableRow kTable56_C010_C011_C012_C013_C014_C015_T018[] = {
