@@ -565,19 +565,23 @@ TEST_F(DocEventTest, RendererDevmodeIsAdoptedOnlyWhenWholeAndAtLeastThePublicPar
     struct Case {
         const char* what;
         size_t size;        // bytes answered
-        WORD driverExtra;   // what the answer claims
+        WORD publicSize;    // what the answer claims
+        WORD driverExtra;
         bool adopted;
     };
     const Case cases[] = {
-        {"219 bytes", 219, 0, false},
-        {"the public part alone", 220, 0, true},
-        {"claims more than it holds", 220, 1000, false},
+        {"219 bytes", 219, 220, 0, false},
+        {"the public part alone", 220, 220, 0, true},
+        {"claims more than it holds", 220, 220, 1000, false},
+        // Its copy would end before its own size fields.
+        {"a public part shorter than its sizes", 220, 40, 25, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         devmodeAnswer_.assign(devmode_.begin(), devmode_.begin() + static_cast<long>(c.size));
         if (c.size >= sizeof(DEVMODEW)) {
             auto* dm = reinterpret_cast<DEVMODEW*>(devmodeAnswer_.data());
+            dm->dmSize = c.publicSize;
             dm->dmDriverExtra = c.driverExtra;
             dm->dmCopies = 7;
         }

@@ -4,6 +4,7 @@
 #include "controls/addresscheck.h"
 #include "docevents/docmonjob.h"
 
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 
@@ -162,8 +163,9 @@ INT CDocEvent::SetupSettings() {
 DWORD CDocEvent::SetDevmode(const DEVMODEW* devmode, int keepPrivate, DWORD available) {
     if (!devmode) return 0;
     const DWORD size = static_cast<DWORD>(devmode->dmSize) + devmode->dmDriverExtra;
-    // A DEVMODE that claims more bytes than were handed over is not adopted.
-    if (devmode->dmSize < sizeof(WORD) * 2 || (available != 0 && size > available)) return 0;
+    // A DEVMODE that claims more bytes than were handed over, or whose public part ends before
+    // its own size fields, is not adopted: its copy would be read past its end.
+    if (devmode->dmSize < offsetof(DEVMODEW, dmFields) || (available != 0 && size > available)) return 0;
     auto* copy = static_cast<DEVMODEW*>(std::malloc(size));
     if (!copy) return 0;
     std::memcpy(copy, devmode, size);
