@@ -51,7 +51,7 @@ protected:
                 {look, [] { ShowTab(u"Paper/Output"); }, look, [] { ShowTab(u"Perfect Binding"); }, look,
                  [] { ShowTab(u"Special Pages"); }, look, [] { ShowTab(u"Layout"); }, look,
                  [] { ShowTab(u"Watermark"); }, look, [] { ShowTab(u"Graphics"); }, look,
-                 [] { ShowTab(u"Color"); }, look, [] { ShowTab(u"Color Adjustment"); }, look,
+                 [] { ShowTab(u"Colour"); }, look, [] { ShowTab(u"Colour Adjustment"); }, look,
                  [] { ShowTab(u"Image"); }, look, [] { ShowTab(u"Fax"); }, look,
                  [] { ShowTab(u"Tray/Output"); }, look, [] { ShowTab(u"Advanced"); }, look,
                  [&] {
@@ -65,12 +65,12 @@ protected:
         EXPECT_EQ(result.init, S_OK);
         EXPECT_EQ(result.title, u"OEM UI Page");
         const std::vector<std::u16string> tabs = {u"Basic", u"Paper/Output", u"Perfect Binding", u"Special Pages",
-                                                  u"Advanced", u"Layout", u"Watermark", u"Graphics", u"Color",
-                                                  u"Color Adjustment", u"Image", u"Fax", u"Tray/Output"};
+                                                  u"Advanced", u"Layout", u"Watermark", u"Graphics", u"Colour",
+                                                  u"Colour Adjustment", u"Image", u"Fax", u"Tray/Output"};
         EXPECT_EQ(result.pages, tabs);
         const std::vector<std::u16string> walked = {u"Basic",  u"Paper/Output", u"Perfect Binding", u"Special Pages",
-                                                    u"Layout", u"Watermark",    u"Graphics",      u"Color",
-                                                    u"Color Adjustment", u"Image", u"Fax", u"Tray/Output",
+                                                    u"Layout", u"Watermark",    u"Graphics",      u"Colour",
+                                                    u"Colour Adjustment", u"Image", u"Fax", u"Tray/Output",
                                                     u"Advanced"};
         EXPECT_EQ(seen, walked);
         EXPECT_EQ(devmode_, before);
@@ -200,9 +200,9 @@ TEST_F(SheetTest, AdvancedTreeItemIsEditedOnItsOwnRow) {
         std::vector<int> controls;
     };
     const std::vector<Case> cases = {
-        {u"Output Color: Black and White", {KwPlat::kTreePageCombo, KwPlat::kTreePageExtPush}},
+        {u"Output Colour: Black and White", {KwPlat::kTreePageCombo, KwPlat::kTreePageExtPush}},
         {u"Margin Shift (Side 1): 0", {KwPlat::kTreePageEdit, KwPlat::kTreePageUpDown}},
-        {u"Booklet Creation...", {KwPlat::kTreePagePush}},
+        {u"Booklet Creation", {KwPlat::kTreePagePush}},
     };
     auto place = [](HWND window) {
         RECT r{};

@@ -58,6 +58,9 @@ struct TreePage {
     int selected = -1;
     bool rebuilding = false;
     bool editPending = false;
+    // The item made more than one row high for its controls: back to one row once another is
+    // selected, so that no empty rows stay behind it.
+    HTREEITEM tall = nullptr;
 };
 
 struct Host {
@@ -305,6 +308,8 @@ void PlaceSelected(TreePage& page) {
         }
         lines = line + 1;
     }
+    if (page.tall && page.tall != item) KwPlatInternal::SetTreeItemRows(tree, page.tall, 1);
+    page.tall = lines > 1 ? item : nullptr;
     if (item) KwPlatInternal::SetTreeItemRows(tree, item, lines);
     // The item scrolled into view whole, with the rows it now takes.
     if (item) SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
@@ -394,6 +399,7 @@ void ShowSelected(TreePage& page) {
 void BuildTree(TreePage& page) {
     HWND tree = Control(page, KwPlat::kTreePageTree);
     page.rebuilding = true;
+    page.tall = nullptr;
     SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
     std::vector<std::pair<int, HTREEITEM>> parents;  // level, item
     HTREEITEM selectedItem = nullptr;
