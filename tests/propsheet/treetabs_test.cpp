@@ -437,6 +437,49 @@ TEST_F(TreeTabTest, OtherSettingsListsWhatNoPagePlaces) {
     EXPECT_GE(kind->pOptType->Count, 2);
 }
 
+// An option's name is shown in the tree as the description gives it, '&' and all: the tree has
+// no access keys, so a name made for a dialog's control is not taken apart (the sample gives its
+// tree items names without the mark).
+class MarkedOptionNamesTest : public TreeTabTest {
+protected:
+    MarkedOptionNamesTest() {
+        descriptionOverlay_ = R"(*Feature: CoverFinish
+{
+    *Name: "Cover Finish"
+    *OEMDataType: OEMDM
+    *InputType: PickOne
+    *Option: Gloss
+    {
+        *Name: "Gloss && Laminate"
+    }
+    *Option: Matt
+    {
+        *Name: "&Matt"
+    }
+    *Option: Plain
+    {
+        *Name: "Plain"
+    }
+    *DefaultOption: Gloss
+}
+)";
+    }
+};
+
+TEST_F(MarkedOptionNamesTest, OptionNamesAreShownAsTheyAre) {
+    MakeTab("TAB_T007_Advanced", 1, true);
+    const struct {
+        const char* option;
+        const char16_t* shown;
+    } cases[] = {{"Gloss", u"Gloss && Laminate"}, {"Matt", u"&Matt"}, {"Plain", u"Plain"}};
+    for (const auto& c : cases) {
+        OPTPARAM* option = Option("CoverFinish", c.option);
+        ASSERT_NE(option, nullptr) << c.option;
+        ASSERT_NE(option->pData, nullptr) << c.option;
+        EXPECT_EQ(std::u16string(option->pData), c.shown) << c.option;
+    }
+}
+
 // Without permission to change settings only the push buttons that open a dialog, and Help, stay
 // enabled; the Configuration tab keeps the settings an outside program stores ("EXTERNAL")
 // changeable.
