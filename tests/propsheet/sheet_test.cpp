@@ -18,6 +18,10 @@ namespace Kwpf {
 bool IsDriverDocPropFile(const std::u16string& path);
 }  // namespace Kwpf
 
+#ifndef TVM_GETITEMHEIGHT
+#define TVM_GETITEMHEIGHT (TV_FIRST + 28)
+#endif
+
 namespace {
 
 using KwSheetTest::SheetTest;
@@ -192,7 +196,8 @@ TEST_F(SheetTest, AdvancedTabHasItsRowOfButtons) {
 
 // The Advanced tab's tree fills the page down to its row of buttons, leaving no room under it:
 // the selected item's controls edit it in place, on its row right of its text, inside the tree
-// and clear of every other control of the page (the output colour's button among them).
+// and clear of every other control of the page (the output colour's button among them); an item
+// whose controls took a second row gives it back once another item is selected.
 TEST_F(SheetTest, AdvancedTreeItemIsEditedOnItsOwnRow) {
     Install(true);
     struct Case {
@@ -209,14 +214,23 @@ TEST_F(SheetTest, AdvancedTreeItemIsEditedOnItsOwnRow) {
         GetWindowRect(window, &r);
         return r;
     };
+    HTREEITEM previous = nullptr;
     std::vector<std::function<void()>> actions = {[] { ShowTab(u"Advanced"); }};
     for (const Case& c : cases) {
         actions.push_back([&] {
             SCOPED_TRACE(Kwpf::WStringToUtf8(c.item));
             HWND tree = KwPlat::FindControl(Page(), KwPlat::kTreePageTree);
             ASSERT_TRUE(KwPlat::PickText(tree, c.item));
+            if (previous) {
+                // The item edited before gave back the rows its controls took: no empty rows stay.
+                RECT was{};
+                std::memcpy(&was, &previous, sizeof previous);
+                ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&was)));
+                EXPECT_EQ(was.bottom - was.top, SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0));
+            }
             RECT row{};
             const auto selected = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+            previous = selected;
             std::memcpy(&row, &selected, sizeof selected);
             ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&row)));
             MapWindowPoints(tree, nullptr, reinterpret_cast<POINT*>(&row), 2);
