@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/strutil.h"
 #include "controlfixture.h"
 #include "dialogs/dspcreator.h"
 #include "fonts/fontsubst.h"
@@ -729,6 +730,27 @@ TEST_F(SheetTest, TheButtonBesideTheColourOpensItsAdjustment) {
          }});
     EXPECT_EQ(dialog, u"Colour Adjustment");
     EXPECT_TRUE(applicable);
+}
+
+// Versions below the tree opens the About dialog, which names the printer and the driver's
+// version.
+TEST_F(SheetTest, VersionsOpensTheAboutDialog) {
+    Install(true);
+    std::u16string dialog, printer;
+    Run(true, DM_USER_DEFAULT,
+        {[] { ShowTab(u"Advanced"); },
+         [] { EXPECT_TRUE(KwPlat::Click(KwPlat::FindControlByText(Page(), u"Versions"))); },
+         [&] {
+             WCHAR text[64] = {};
+             GetWindowTextW(KwPlat::TopWindow(), text, 64);
+             dialog = text;
+             GetDlgItemTextW(KwPlat::TopWindow(), 3802, text, 64);
+             printer = text;
+             PressOk();
+         },
+         PressCancel});
+    EXPECT_EQ(dialog, u"About");
+    EXPECT_EQ(printer.rfind(u"KW-MF4500", 0), 0u) << Kwpf::WStringToUtf8(printer);
 }
 
 }  // namespace
