@@ -46,6 +46,7 @@ const std::map<std::string, std::pair<size_t, size_t>>& Verbs() {
         {"bidilink", {1, 1}},
         {"droplist", {2, 2}},
         {"controls", {0, 0}},
+        {"checklayout", {0, 0}},
     };
     return verbs;
 }

@@ -4,6 +4,7 @@
 #include <kwplat/cpsui.h>
 #include <kwplat/drag.h>
 #include <kwplat/gdi.h>
+#include <kwplat/layout.h>
 #include <kwplat/user.h>
 #include <win/printerdefaults.h>
 
@@ -60,6 +61,10 @@ const char* const kScriptHelp =
     "  controls                list the controls of the window on top (of a sheet, its shown\n"
     "                          page) in the report: id, class, text, the group box around it,\n"
     "                          hidden or disabled, and the entries of lists and combo boxes\n"
+    "  checklayout             walk every page, tab, tree item and dialog the window on top\n"
+    "                          can open (dialogs are cancelled; settings may change) and list\n"
+    "                          what the layout check finds in the report (layout: lines) and\n"
+    "                          what it looked at (layout visited: lines)\n"
     "  droplist CONTROL NAME   drop the combo box's list and close it again; with --png,\n"
     "                          write NAME.png of the list as it was shown\n"
     "  apply                   press the sheet's Apply\n"
@@ -507,6 +512,12 @@ private:
             ListControls(shown, 1);
         } else if (!top) {
             return Fail(step.line, "no window is shown for '" + verb + "'");
+        } else if (verb == "checklayout") {
+            const KwPlat::LayoutWalk walk = KwPlat::WalkLayout(top, Narrow(WithoutAmpersands(WindowText(top))));
+            for (const std::string& where : walk.visited) listing_.push_back("layout visited: " + where);
+            for (const KwPlat::LayoutFinding& finding : walk.findings) {
+                listing_.push_back("layout: " + KwPlat::DescribeFinding(finding));
+            }
         } else if (verb == "tab") {
             HWND tabs = SheetTabs(top);
             if (!tabs) return Fail(step.line, "the window on top is no property sheet");

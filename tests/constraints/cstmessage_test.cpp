@@ -75,7 +75,7 @@ TEST_F(CstMessageTest, EachNumberedMessageShowsItsCaptionTextAndStyle) {
          u"    Paper Source: Tray 1\nChange the following settings?\n    Paper Source: Auto Select\n"
          u"    2-Sided: 1-Sided\n",
          68},
-        {"10", [&] { return CCstMessage_10(dm, s, w, insert).ShowFor(4087, 4088); }, u"Color Profile",
+        {"10", [&] { return CCstMessage_10(dm, s, w, insert).ShowFor(4087, 4088); }, u"Colour Profile",
          u"The file \"abc\" cannot be opened.", 48},
         {"16 change list", [&] {
              return asInt(CCstMessage_16(dm, s, w).ConfirmConstraintChange(
@@ -175,7 +175,7 @@ TEST_F(CstMessageTest, EachNumberedMessageShowsItsCaptionTextAndStyle) {
         {"94", [&] { return CCstMessage_94(dm, s, w).ShowFor(4057, 4058); }, u"Delete Special Pages",
          u"Delete the selected special pages?", 68},
         {"96", [&] { return CCstMessage_96(dm, s, w).ShowFor("FormName"); }, u"Invalid Name",
-         u"Form Name must not be empty or only spaces, and takes at most 32 characters.", 48},
+         u"Form Name must not be empty or begin with a space or a backslash, and takes at most 32 characters.", 48},
         {"97", [&] { return CCstMessage_97(dm, s, w).ShowFor(4075, 4076, u"A5 Card"); }, u"Custom Form",
          u"Replace the form \"A5 Card\"?", 68},
         {"98", [&] { return CCstMessage_98(dm, s, w).ShowFor(u"A5 Card"); }, u"Custom Form",

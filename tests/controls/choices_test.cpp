@@ -341,7 +341,7 @@ TEST_F(ChoiceDialogs, ClickIconFramesAndSteps) {
     EXPECT_EQ(seen[5].frame, normal) << "leaving restores the normal frame";
     const std::vector<std::string> modes = {"Color", "Color", "Color", "Gray", "Color", "Color", "Color"};
     for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].mode, modes[i]) << i;
-    EXPECT_EQ(tip, u"Color Mode:Color") << "the title without marks, then the current option";
+    EXPECT_EQ(tip, u"Colour Mode:Colour") << "the title without marks, then the current option";
 }
 
 TEST_F(ChoiceDialogs, DoubleClickStepsTwice) {

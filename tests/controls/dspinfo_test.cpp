@@ -58,7 +58,8 @@ TEST_F(Bindings, TheDescriptionSelectsTheKind) {
 TEST_F(Bindings, ReadsWritesAndChangesThroughTheEngine) {
     auto tone = Bind("CtlTone");
     ASSERT_EQ(tone->GetOptionCount(), 4u);
-    EXPECT_EQ(tone->GetOptionTitle(1), u"&Vivid");
+    // The title as the description gives it: the menu's text, then the combo boxes' variants.
+    EXPECT_EQ(tone->GetOptionTitle(1).substr(0, 7), u"&Vivid\r");
     EXPECT_FALSE(tone->ReadValue()) << "Standard is option 0 already";
     ASSERT_EQ(data_.SetOptionString("CtlTone", "Soft"), S_OK);
     EXPECT_TRUE(tone->ReadValue());

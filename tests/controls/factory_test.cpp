@@ -104,7 +104,7 @@ protected:
         dm.names[{"PaperSize", "A4"}] = u"A4 (210 x 297 mm)";
         dm.names[{"PaperType", "Plain"}] = u"Plain (64-90 gsm)";
         dm.names[{"PaperColor", "White"}] = u"White";
-        dm.attributes[{"Units", "DefaultOption"}] = "Millimeters";
+        dm.attributes[{"Units", "DefaultOption"}] = "Millimeter";
         Tray(1, "*Size:210000,297000");
         Tray(2, "*Size:210000,297000");     // the same paper again
         Tray(4, "*Size:99999999999,297000"); // the report of the fourth bin (tray number 4) overflows

@@ -134,7 +134,7 @@ TEST_F(FieldDialogs, CommaSeparatorUnitsTitlesAndRounding) {
                   KwPlat::PressCancel(dlg);
               }});
     EXPECT_EQ(mmTitle, u"&Width (-100,0 to 431,8 mm):");
-    EXPECT_EQ(mmUnit, u"") << "the sample's option is \"Millimeters\": only \"Millimeter\" has a unit text";
+    EXPECT_EQ(mmUnit, u"mm");
     EXPECT_EQ(comma, "125");
     EXPECT_EQ(negative, "-5");
     EXPECT_EQ(ptTitle, u"&Width (-283 to 1224 points):");

@@ -102,10 +102,22 @@ protected:
         return name;
     }
 
-    // The tooltip of the input bin list with that entry chosen.
+    // The sample's box shows every column of its entries; made narrower, the columns are cut,
+    // the list widens when it drops and the tooltip repeats the columns.
+    static HWND Narrowed(HWND box) {
+        RECT r{};
+        GetWindowRect(box, &r);
+        SetWindowPos(box, nullptr, 0, 0, 195, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+        return box;
+    }
+
+    // The tooltip of the input bin list with that entry chosen (in the narrowed box).
     std::u16string TipFor(int id, const std::u16string& entry) {
         std::u16string tip;
-        RunDialog(kPaperSource, {[&](HWND dlg) { KwPlat::PickText(GetDlgItem(dlg, id), entry); },
+        RunDialog(kPaperSource, {[&](HWND dlg) {
+                                     HWND box = Narrowed(GetDlgItem(dlg, id));
+                                     KwPlat::PickText(box, entry);
+                                 },
                                  [&](HWND dlg) {
                                      KwPlat::DrainMessages();
                                      KwPlat::Hover(GetDlgItem(dlg, id), tip);
@@ -252,7 +264,7 @@ TEST_F(PaperSourceDialog, TheListWidensToItsColumnsOrKeepsFixedColumns) {
     DroppedList wide, fixed;
     int du123 = 0, du164 = 0;
     RunDialog(kPaperSource, {[&](HWND dlg) {
-                  wide = Drop(GetDlgItem(dlg, kInputBin));
+                  wide = Drop(Narrowed(GetDlgItem(dlg, kInputBin)));
                   KwPlat::PressCancel(dlg);
               }});
     Set("pfsst_UseComboBoxExtension", "Off");
@@ -346,7 +358,7 @@ TEST_F(PaperSourceDialog, ABlankWithoutWidthPadsTheTooltipWithNothing) {
     Set("PaperColor_Tray1", "Ivory");
     std::u16string tip, expected, measuredTip;
     bool answered = false;
-    RunDialog(kPaperSource, {[&](HWND dlg) { KwPlat::PickText(GetDlgItem(dlg, kInputBin), u"Tray 1"); },
+    RunDialog(kPaperSource, {[&](HWND dlg) { KwPlat::PickText(Narrowed(GetDlgItem(dlg, kInputBin)), u"Tray 1"); },
                              [&](HWND dlg) {
                                  KwPlat::DrainMessages();
                                  {

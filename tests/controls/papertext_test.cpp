@@ -22,7 +22,7 @@ public:
     std::map<std::pair<std::string, std::string>, std::u16string> names;
     std::map<std::string, std::u16string> sizeBases;  // "DisplayNameBase" of paper sizes
     std::map<UINT, std::u16string> strings;
-    std::string units = "Millimeters";
+    std::string units = "Millimeter";
 
     HRESULT GetOptionString(const std::string& f, std::string& v) override {
         auto it = settings.find(f);
@@ -87,7 +87,7 @@ TEST_F(PaperTexts, Sizes) {
     EXPECT_EQ(Size("*Size:210000,297000"), u"8.2x11.6\"") << "8267 thousandths of an inch";
     dm.units = "";
     EXPECT_EQ(Size("*Size:210000,297000"), u"<none>") << "the units cannot be read";
-    dm.units = "Millimeters";
+    dm.units = "Millimeter";
     EXPECT_EQ(Size("A4"), u"A4");
     EXPECT_EQ(Size("A4", u"|Letter||A4|"), u"A4 (210 x 297 mm)") << "two trays would show A4";
     EXPECT_EQ(Size("Letter", u"|A4|"), u"Letter");

@@ -308,7 +308,7 @@ protected:
     }
     // The sample's predefined watermarks, in name order.
     static std::vector<std::string> SamplePredefinedWatermarks() {
-        return {"Draft", "Logo", "Output Color", "Plain", "Printed on"};
+        return {"Confidential", "Draft", "Logo", "Plain", "Printed on"};
     }
     Kwpf::CDdmEscapeSession* Session() {
         Kwpf::CDocEvent* event = Kwpf::CDocEvent::Find(printer_);

@@ -288,7 +288,7 @@ TEST_F(SampleModelResourceTest, DefaultLibrariesServeTheModelStrings) {
         UINT id;
         std::u16string text;
     };
-    const Case cases[] = {{1201, u"Output Color"}, {1233, u"Dual Left"},  // the second library's
+    const Case cases[] = {{1201, u"Output Colour"}, {1233, u"Dual Left"},  // the second library's
                           {50126, u"%1 (%2 x %3 mm)"}, {50127, u"%1 (%2 x %3 in)"}, {50128, u"%1.%2"}};
     for (const Case& c : cases) {
         std::u16string text;

@@ -373,9 +373,9 @@ TEST_F(FavoriteImportExport, TheTreeShowsAnImportedCopysOwnValues) {
                   SetFocus(GetDlgItem(dlg, kList));
                   KwPlat::DrainMessages();
                   Select(dlg, 3);
-                  originalShowsColor = TreeShows(dlg, u"*Output Color : Color");
+                  originalShowsColor = TreeShows(dlg, u"*Output Colour : Colour");
                   Select(dlg, 4);
-                  copyShowsColor = TreeShows(dlg, u"*Output Color : Color");
+                  copyShowsColor = TreeShows(dlg, u"*Output Colour : Colour");
                   KwPlat::PressCancel(dlg);
               }});
     EXPECT_FALSE(originalShowsColor);

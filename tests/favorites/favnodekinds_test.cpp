@@ -129,9 +129,9 @@ TEST_F(FavoriteNodeKinds, SpecialPagesAreTheShownEntrysOwn) {
     list->LoadFromSetting(&data_);  // the value maps of the description
     list->Elements().clear();
     list->Elements().push_back(
-        std::make_unique<Kwpf::CSP_InsertElement>("After", "A4", "White", "Plain", "Off", "Millimeters", 1, 3, 2970, 2100, 0));
+        std::make_unique<Kwpf::CSP_InsertElement>("After", "A4", "White", "Plain", "Off", "Millimeter", 1, 3, 2970, 2100, 0));
     list->Elements().push_back(
-        std::make_unique<Kwpf::CSP_InsertElement>("After", "A4", "Yellow", "Bond", "Off", "Millimeters", 2, 7, 2970, 2100, 0));
+        std::make_unique<Kwpf::CSP_InsertElement>("After", "A4", "Yellow", "Bond", "Off", "Millimeter", 2, 7, 2970, 2100, 0));
     DWORD size = 0;
     const BYTE* block = list->Serialize(&size);
     ASSERT_NE(block, nullptr);

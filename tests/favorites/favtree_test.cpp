@@ -68,7 +68,7 @@ TEST_F(FavoriteTreeShown, DefaultsShowACollapsedTreeWithoutMarks) {
     const auto trees = TreesFor({0});
     ASSERT_EQ(trees.size(), 1u);
     EXPECT_EQ(trees[0], (Lines{"Values", "  Tone : Soft", "  Count : 1", "  Shift of Side 1 : 0.0", "  Access Code : ",
-                               "  Details", "    Separator Pages : ", "    Scale : 100", "Watermark", "  Color",
+                               "  Details", "    Separator Pages : ", "    Scale : 100", "Watermark", "  Colour",
                                "    R : 128", "    G : 128", "    B : 128", "  Font", "    Font : Arial",
                                "    Style : Regular", "    Size : 72"}));
 }
@@ -89,7 +89,7 @@ TEST_F(FavoriteTreeShown, StoredValuesAreMarkedAndTheirParentsExpanded) {
     ASSERT_EQ(trees.size(), 3u);
     const Lines weekly{"+Values",      "  *Tone : Vivid",  "  Count : 1",         "  Shift of Side 1 : 0.0",
                        "  *Access Code : ********",        "  +Details",          "    *Separator Pages : 3,7",
-                       "    *Scale : 250", "+Watermark",   "  +Color",            "    R : 128",
+                       "    *Scale : 250", "+Watermark",   "  +Colour",           "    R : 128",
                        "    *G : 102",  "    *B : 51",      "  Font",              "    Font : Arial",
                        "    Style : Regular", "    Size : 72"};
     EXPECT_EQ(trees[0], weekly);
@@ -150,9 +150,9 @@ TEST_F(FavoriteNumbers, LengthsFollowUnitsAndTheirGroup) {
         const char16_t* shown;
     };
     const Case cases[] = {
-        {"Inches", "Margins_Left", 254, u"1.00"},       {"Millimeters", "Margins_Left", 254, u"25.4"},
-        {"Millimeters", "MarginShiftSide1", 254, u"25"}, {"Inches", "MarginShiftSide1", -254, u"-1.0"},
-        {"Millimeters", "CreepSize", 254, u"2.54"},      {"Inches", "TabMarginShiftValue", 254, u"25.4"},
+        {"Inches", "Margins_Left", 254, u"1.00"},       {"Millimeter", "Margins_Left", 254, u"25.4"},
+        {"Millimeter", "MarginShiftSide1", 254, u"25"}, {"Inches", "MarginShiftSide1", -254, u"-1.0"},
+        {"Millimeter", "CreepSize", 254, u"2.54"},      {"Inches", "TabMarginShiftValue", 254, u"25.4"},
         {"Point", "Margins_Left", 254, u""},             {"Inches", "ScaleHorizontal", 12345, u"123.45"},
         {"Inches", "FtCount", 42, u"42"},
     };

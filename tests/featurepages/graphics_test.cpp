@@ -66,7 +66,7 @@ protected:
     void Check(const SummaryCase& c) {
         SCOPED_TRACE(std::string(c.specify) + " " + std::to_string(c.x));
         // The description's default unit decides; the current setting does not.
-        Set("Units", metric_ ? "Inches" : "Millimeters");
+        Set("Units", metric_ ? "Inches" : "Millimeter");
         Set("SpecifyPrintPosition", c.specify);
         Set("PrintPosition", c.position);
         SetInt("LeftRightShift", c.x);
@@ -257,8 +257,9 @@ TEST_F(GraphicsControls, IconicListsDrawTheOptionIconOrTheDefault) {
                       const LRESULT height = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
                       EXPECT_EQ(height, c.list == kImageTypes ? 38 : 34);
                       const int iconLeft = c.list == kImageTypes ? 18 : 12;
-                      // Inside the icon, off its white diagonal.
-                      EXPECT_EQ(PixelAt(dlg, c.list, iconLeft + 20, static_cast<int>(height * c.line) + 5), c.colour);
+                      // Inside the icon, below the middle of its line, off its frame and its white diagonal.
+                      EXPECT_EQ(PixelAt(dlg, c.list, iconLeft + 10, static_cast<int>(height * c.line + height / 2) + 6),
+                                c.colour);
                   }
                   KwPlat::PressCancel(dlg);
               }});

@@ -111,7 +111,7 @@ void Fill(PaperDataMgr& d) {
                {{"SeparatorTray", "Tray3"}, u"Tray 3"},
                {{"OHPPaperTray", "Tray1"}, u"Tray 1"}};
     d.baseNames = {{"A4L", u"A4 (LEF)"}, {"A4S", u"A4 (SEF)"}, {"LetterL", u"Letter (LEF)"}};
-    d.featureNames = {{"PaperSize", u"Paper &Size"}, {"PaperColor", u"Paper Color"}, {"PaperType", u"Paper &Type"},
+    d.featureNames = {{"PaperSize", u"Paper &Size"}, {"PaperColor", u"Paper Colour"}, {"PaperType", u"Paper &Type"},
                       {"Parentheses_Left", u" ("}, {"Parentheses_Right", u")"}};
     d.strings = {{3038, u"&Mixed Size"}, {3039, u"Paper &Source"}, {3040, u"Front Cover"}, {3041, u"Back Cover"},
                  {3042, u"Separators"}, {3043, u"Transparency Separators"}, {3044, u"Automatic"},
@@ -126,7 +126,7 @@ struct SummaryCase {
 
 TEST(PaperSummary, LinesForATableOfSettings) {
     const SummaryCase cases[] = {
-        {"automatic tray: colour and type", {}, u"Paper Size: A4\r\nPaper Color: White\r\nPaper Type: Plain"},
+        {"automatic tray: colour and type", {}, u"Paper Size: A4\r\nPaper Colour: White\r\nPaper Type: Plain"},
         {"fax: the size alone", {{"JobType", "Fax"}, {"EnableMixSizePrint", "True"}}, u"Paper Size: A4"},
         {"a tray with the printer's report: no colour line, shared names in full",
          {{"InputBin", "Tray1"}},
@@ -143,24 +143,24 @@ TEST(PaperSummary, LinesForATableOfSettings) {
          {{"InputBin", "Bypass"}, {"BypassPaperType", "Unnamed"}}, u"Paper Size: A4\r\nBypass Tray"},
         {"front cover from the bypass tray whose paper type has no name",
          {{"AddFrontCover", "On"}, {"BypassPaperType", "Unnamed"}, {"GetTrayInfomation", "Off"}},
-         u"Paper Size: A4\r\nPaper Color: White\r\nPaper Type: Plain\r\nFront Cover: Bypass Tray"},
+         u"Paper Size: A4\r\nPaper Colour: White\r\nPaper Type: Plain\r\nFront Cover: Bypass Tray"},
         {"printer with a tray keeps the type line", {{"InputBin", "Tray3"}, {"pfsst_DeviceType", "Printer"},
                                                     {"GetTrayInfomation", "Off"}},
          u"Paper Size: A4\r\nPaper Type: Plain\r\nPaper Source: Tray 3"},
         {"tab stock number", {{"PaperType", "Tab2"}},
-         u"Paper Size: A4\r\nPaper Color: White\r\nPaper Type: Tab Stock 2 (3)"},
+         u"Paper Size: A4\r\nPaper Colour: White\r\nPaper Type: Tab Stock 2 (3)"},
         {"mixed size with partner", {{"EnableMixSizePrint", "True"}},
-         u"Paper Size: A4\r\nMixed Size: A3\r\nPaper Color: White\r\nPaper Type: Plain"},
+         u"Paper Size: A4\r\nMixed Size: A3\r\nPaper Colour: White\r\nPaper Type: Plain"},
         {"mixed size without partner", {{"EnableMixSizePrint", "True"}, {"PaperSize", "A3"}},
-         u"Paper Size: A3\r\nMixed Size: A4\r\nPaper Color: White\r\nPaper Type: Plain"},
+         u"Paper Size: A3\r\nMixed Size: A4\r\nPaper Colour: White\r\nPaper Type: Plain"},
         {"covers and separators",
          {{"AddFrontCover", "On"}, {"AddBackCover", "On"}, {"InsertSeparators", "On"}, {"GetTrayInfomation", "Off"}},
-         u"Paper Size: A4\r\nPaper Color: White\r\nPaper Type: Plain\r\nFront Cover: Bypass Tray, Tab Stock 2 (3)"
+         u"Paper Size: A4\r\nPaper Colour: White\r\nPaper Type: Plain\r\nFront Cover: Bypass Tray, Tab Stock 2 (3)"
          u"\r\nBack Cover: Interposer, Tab Stock\r\nSeparators: Tray 3"},
         {"transparency separators from the automatic tray", {{"SeparatorOptions", "Blank"}},
-         u"Paper Size: A4\r\nPaper Color: White\r\nPaper Type: Plain\r\nTransparency Separators: Automatic"},
+         u"Paper Size: A4\r\nPaper Colour: White\r\nPaper Type: Plain\r\nTransparency Separators: Automatic"},
         {"transparency separators from a tray", {{"SeparatorOptions", "Printed"}, {"OHPPaperTray", "Tray1"}},
-         u"Paper Size: A4\r\nPaper Color: White\r\nPaper Type: Plain\r\nTransparency Separators: Tray 1 (A4 (LEF), "
+         u"Paper Size: A4\r\nPaper Colour: White\r\nPaper Type: Plain\r\nTransparency Separators: Tray 1 (A4 (LEF), "
          u"White, Heavy)"},
     };
     for (const SummaryCase& c : cases) {

@@ -207,9 +207,9 @@ TEST_F(FinishingSize, ListedSizesShowTheirDimensionsTypedOnesSpecifyTheSize) {
                       KwPlat::DrainMessages();
                       KwPlat::PressCancel(dlg);
                   }});
-        // A4 as the description gives it (595 x 842 points).
+        // A4 in the binder's metric sizes, not the PostScript 595 x 842 points (209.9 mm wide).
         EXPECT_EQ(length, u"297.0");
-        EXPECT_EQ(width, u"209.9");
+        EXPECT_EQ(width, u"210.0");
         EXPECT_EQ(Setting("FinishingSize"), c.size);
         EXPECT_EQ(Setting("CenterPaperSize"), c.centre);
     }

@@ -33,7 +33,7 @@ protected:
         ControlFixture::SetUp();
         if (HasFatalFailure()) return;
         KwPlat::ClearMessageBoxes();
-        Set("Units", "Millimeters");
+        Set("Units", "Millimeter");
         Set("SpecifyMargins", "On");
         Set("Margins", "Standard");
         Set("MarginsEntryList", "MarginsEntry1_PaperSize");
@@ -114,7 +114,7 @@ TEST_F(PrintMargins, UnspecifiedMarginsShowThePrintableAreaDimmed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.margins) + (c.inches ? " inches" : " millimetres"));
         Set("SpecifyMargins", "Off");
-        Set("Units", "Millimeters");
+        Set("Units", "Millimeter");
         Set("Margins", c.margins);
         Entry("MarginsEntry1", "A4", 100, 200, 300, 400);
         Texts shown;

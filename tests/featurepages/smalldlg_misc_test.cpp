@@ -145,7 +145,7 @@ TEST(FontSize, TypedSizesAreCutDownToTheHalfPoint) {
 
 TEST_F(SmallDialogTest, CreepMarginLimitsAreRoundedOutwards) {
     ::CSpinEditBox_CreepMarginSize box(host_.get(), &data_, nullptr, "SPN_D078_CreepMarginSize");
-    ASSERT_EQ(data_.SetOptionString("Units", "Millimeters"), S_OK);
+    ASSERT_EQ(data_.SetOptionString("Units", "Millimeter"), S_OK);
     const std::pair<int, int> cases[] = {{200, 205}, {1, 6}, {0, 0}, {-10, -15}};
     for (const auto& [limit, rounded] : cases) EXPECT_EQ(box.RoundRangeLimit(limit), rounded) << limit;
 }
@@ -198,8 +198,8 @@ TEST(HeaderFooterColor, SwatchesOfTheSevenColoursElseBlack) {
 TEST_F(SmallDialogTest, PositionNamesAndPrintedItemTexts) {
     Kwpf::CListBox_HFPrintedItems list(host_.get(), &data_, nullptr, "LST_D056_HFPrintedItems");
     const std::pair<const char*, std::u16string> positions[] = {
-        {"LeftTop", u"Top Left"},       {"Top", u"Top Center"},       {"RightTop", u"Top Right"},
-        {"LeftBottom", u"Bottom Left"}, {"Bottom", u"Bottom Center"}, {"RightBottom", u"Bottom Right"},
+        {"LeftTop", u"Top Left"},       {"Top", u"Top Centre"},       {"RightTop", u"Top Right"},
+        {"LeftBottom", u"Bottom Left"}, {"Bottom", u"Bottom Centre"}, {"RightBottom", u"Bottom Right"},
         {"TopLeft", u""},               {"", u""},
     };
     for (const auto& [option, text] : positions) EXPECT_EQ(list.GetPositionText(option), text) << option;

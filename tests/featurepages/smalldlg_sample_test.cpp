@@ -51,11 +51,11 @@ TEST_F(SampleDialogTest, TheShiftFollowsItsTemplateAndOnlyACustomShiftCanBeTyped
         {"LetterTemplate", u"Letter Tab Template", "127", "Inches", false},
         {"NoShift", u"No Shift", "0", "Inches", false},
         {"Custom", u"Custom", "0", "Inches", true},
-        // The sample's units say "Millimeters", so the A4 template leaves them as they are.
-        {"A4Template", u"A4 Tab Template", "127", "Inches", false},
-        {"Custom again", u"Custom", "127", "Inches", true},
+        // The A4 template turns the units to millimetres, as the Letter one turned them to inches.
+        {"A4Template", u"A4 Tab Template", "127", "Millimeter", false},
+        {"Custom again", u"Custom", "127", "Millimeter", true},
     };
-    ASSERT_EQ(data_.SetOptionString("Units", "Millimeters"), S_OK);
+    ASSERT_EQ(data_.SetOptionString("Units", "Millimeter"), S_OK);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);
         bool valueEnabled = false, unitsEnabled = false, textEnabled = false, inchesChecked = false;

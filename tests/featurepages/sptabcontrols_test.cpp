@@ -38,15 +38,15 @@ constexpr int kList = 60430, kEdit = 60433, kDelete = 60434, kDeleteAll = 60435,
               kUndo = 60436, kAddInserts = 60440, kAddExceptions = 60442, kInsertsPicture = 60439, kHelp = 60443;
 
 std::unique_ptr<CSPElement> Cover() {
-    return std::make_unique<Kwpf::CSP_CoverElement>("FrontOnly", "A4", "White", "Plain", "Blank", "Off", "Millimeters",
+    return std::make_unique<Kwpf::CSP_CoverElement>("FrontOnly", "A4", "White", "Plain", "Blank", "Off", "Millimeter",
                                                     2970, 2100, Kwpf::SP_KIND_FRONT_COVER, 0);
 }
 std::unique_ptr<CSPElement> Insert(int page, const std::string& type = "Plain") {
-    return std::make_unique<Kwpf::CSP_InsertElement>("After", "A4", "White", type, "Off", "Millimeters", 1, page, 2970,
+    return std::make_unique<Kwpf::CSP_InsertElement>("After", "A4", "White", type, "Off", "Millimeter", 1, page, 2970,
                                                      2100, 0);
 }
 std::unique_ptr<CSPElement> Exception(int first, int last) {
-    return std::make_unique<Kwpf::CSP_ExceptionElement>("A4", "White", "Plain", "Millimeters", 2970, 2100, "Off", first,
+    return std::make_unique<Kwpf::CSP_ExceptionElement>("A4", "White", "Plain", "Millimeter", 2970, 2100, "Off", first,
                                                         last, 0);
 }
 

@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TipCase{"Orientation", {}, 0, "Orientation: Portrait"},
         TipCase{"OrientationRotated", {{"ImageRotation", "All"}}, 0, "Orientation: Portrait\nImage Rotation: All"},
-        TipCase{"Collate", {}, 1, "Collate: On"},
+        TipCase{"Collate", {}, 1, "Collate: Collated"},
         // The sample has no banner sheet setting: it would add a job-header item of its own.
         TipCase{"SpecialPages", {{"OHPInsertEnabled", "On"}}, 2, "Transparency Separators: On"},
         TipCase{"NoOverlays", {}, 3, ""},

@@ -40,7 +40,7 @@ protected:
     const std::map<std::string, std::string> kA4On = {{"PaperSize", "A4"},
                                                        {"StandardPaperSize", "PaperSize"},
                                                        {"BookletTrim", "On"},
-                                                       {"Units", "Millimeters"},
+                                                       {"Units", "Millimeter"},
                                                        {"DecimalComma", "."},
                                                        {"PDLKind", "PS"}};
 };

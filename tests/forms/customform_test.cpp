@@ -388,8 +388,8 @@ TEST_F(CustomFormTest, TypedSizesAreTheSizesSavedOnThePostScriptPrintersSheet) {
         int storedLength;
     };
     const Case cases[] = {
-        {"Millimeters", u"150.5", u"250.0", 150500, 250000},
-        {"Millimeters", u"76.2", u"420.1", 76200, 420100},
+        {"Millimeter", u"150.5", u"250.0", 150500, 250000},
+        {"Millimeter", u"76.2", u"420.1", 76200, 420100},
         {"Inches", u"6.00", u"9.00", 152400, 228600},
         {"Inches", u"8.50", u"14.00", 215900, 355600},
     };
@@ -441,7 +441,7 @@ TEST_F(CustomFormTest, AfterADeleteOrUntickingShareTheSizeBoxesShowTheSize) {
         StartFromSize(1500, 2000);
         std::u16string width, length;
         RunDialog(kDialog, {[&](HWND d) {
-                                data_.SetOptionString("Units", "Millimeters");
+                                data_.SetOptionString("Units", "Millimeter");
                                 PostMessageW(d, Kwpf::WM_DSP_REFRESH, 0, 0);
                             },
                             [&](HWND d) {

@@ -35,7 +35,7 @@ protected:
 
     // The dialog opens in the description's default unit; these tests read millimetres.
     void Millimetres(HWND dialog) {
-        data_.SetOptionString("Units", "Millimeters");
+        data_.SetOptionString("Units", "Millimeter");
         PostMessageW(dialog, Kwpf::WM_DSP_REFRESH, 0, 0);
     }
 
@@ -84,8 +84,8 @@ TEST_F(CustomFormValuesTest, TheRangeTextFollowsTheUnit) {
         const char16_t* text;
     };
     const Case cases[] = {
-        {"Millimeters", ".", u"Width: 100.0 to 297.0 mm, Length: 148.0 to 432.0 mm"},
-        {"Millimeters", ",", u"Width: 100,0 to 297,0 mm, Length: 148,0 to 432,0 mm"},
+        {"Millimeter", ".", u"Width: 100.0 to 297.0 mm, Length: 148.0 to 432.0 mm"},
+        {"Millimeter", ",", u"Width: 100,0 to 297,0 mm, Length: 148,0 to 432,0 mm"},
         {"Inches", ".", u"Width: 3.94 to 11.69 in., Length: 5.83 to 17.01 in."},
         {"Point", ".", u"Width: 283 to 842 pt, Length: 419 to 1225 pt"},
     };
@@ -102,7 +102,7 @@ TEST_F(CustomFormValuesTest, TheRangeTextFollowsTheUnit) {
                                 KwPlat::PressCancel(d);
                             }});
         EXPECT_EQ(text, c.text);
-        data_.SetOptionString("Units", "Millimeters");
+        data_.SetOptionString("Units", "Millimeter");
     }
 }
 

@@ -119,6 +119,20 @@ TEST(GdiRasterTest, StretchingRepeatsOrDropsSourcePixels) {
                                                       RGB(1, 2, 3), RGB(1, 2, 3), RGB(4, 5, 6), RGB(4, 5, 6)}));
 }
 
+// Shrinking in HALFTONE mode averages every source pixel a target pixel covers: a line one pixel
+// wide stays, fainter, where picking one source pixel per target pixel drops it.
+TEST(GdiRasterTest, HalftoneShrinkingKeepsThinLines) {
+    Picture from(10, 1), picked(2, 1), averaged(2, 1);
+    std::vector<COLORREF> row(10, RGB(255, 255, 255));
+    row[4] = RGB(0, 0, 0);
+    from.Fill(row, 10);
+    ASSERT_TRUE(StretchBlt(picked.dc(), 0, 0, 2, 1, from.dc(), 0, 0, 10, 1, SRCCOPY));
+    EXPECT_EQ(picked.Pixels(2, 1), (std::vector<COLORREF>{RGB(255, 255, 255), RGB(255, 255, 255)}));
+    SetStretchBltMode(averaged.dc(), HALFTONE);
+    ASSERT_TRUE(StretchBlt(averaged.dc(), 0, 0, 2, 1, from.dc(), 0, 0, 10, 1, SRCCOPY));
+    EXPECT_EQ(averaged.Pixels(2, 1), (std::vector<COLORREF>{RGB(204, 204, 204), RGB(255, 255, 255)}));
+}
+
 // An 8-bit DIB of 4 x 2 pixels with a four-colour table (bottom row stored first).
 struct PaletteDib {
     BITMAPINFOHEADER header{};

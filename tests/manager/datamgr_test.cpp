@@ -100,7 +100,7 @@ TEST_F(DataMgrTest, ForwardsReachTheBoundServices) {
     // Resources: the default string libraries of the manager's description.
     std::u16string text;
     ASSERT_TRUE(dm_.LoadString(1201, text));
-    EXPECT_EQ(text, u"Output Color");
+    EXPECT_EQ(text, u"Output Colour");
     std::u16string fromDlls;
     ASSERT_TRUE(dm_.LoadStringFromDlls(section, 1203, fromDlls));
     EXPECT_EQ(fromDlls, u"Black and White");
@@ -113,7 +113,7 @@ TEST_F(DataMgrTest, ForwardsReachTheBoundServices) {
     ASSERT_EQ(dm_.SetOptionString("RegionalPaperSetting", "Metric"), S_OK);
     ASSERT_TRUE(dm_.ResolveWithLayoutRules(0, 0, "RegionalPaperSetting", "Imperial", solutions));
     EXPECT_TRUE(solutions.HasSolution("Units", "Inches"));
-    EXPECT_EQ(Current("Units"), "Millimeters");  // a resolve writes nothing
+    EXPECT_EQ(Current("Units"), "Millimeter");  // a resolve writes nothing
     // Without stapling, so that only the paper-switch rule constrains the tray (stapling by
     // default dims the trays that cannot feed it).
     ASSERT_EQ(dm_.SetOptionString("Staple", "None"), S_OK);
@@ -369,7 +369,7 @@ TEST_F(DataMgrChangeTest, SilentChangeWritesTheRequestAndItsConsequences) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Set("RegionalPaperSetting", "Metric");
-        Set("Units", "Millimeters");
+        Set("Units", "Millimeter");
         attached_->created.clear();
         EXPECT_TRUE(c.change());
         EXPECT_EQ(Current("RegionalPaperSetting"), "Imperial");

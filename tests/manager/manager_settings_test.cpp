@@ -20,7 +20,7 @@ using Strings = std::vector<std::string>;
 const char* const kSpecialPaper[] = {"SPPaperSize", "SPPaperSize2nd", "wmPreviewPaperSize", "Units"};
 // The defaults follow the test machine's locale (United States: Letter paper, inches); the
 // changed values differ from every one of them so that a reset shows.
-const char* const kSpecialPaperChanged[] = {"A4", "A4", "A4", "Millimeters"};
+const char* const kSpecialPaperChanged[] = {"A4", "A4", "A4", "Millimeter"};
 const char* const kSpecialPaperDefault[] = {"Letter", "Letter", "Letter", "Inches"};
 
 void ChangeSpecialPaper(CDeviceModelMgr& manager) {

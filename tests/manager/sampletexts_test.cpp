@@ -271,7 +271,7 @@ TEST_F(SampleTexts, TheSpecialPagesListNamesACoverInTheSamplesWords) {
                                  SP_KIND_FRONT_COVER, SP_SELECT_NONE);
     EXPECT_EQ(front.GetPositionText(&dm_), u"Front");
     EXPECT_EQ(front.GetKindText(&dm_), u"Cover");
-    EXPECT_EQ(front.GetSettingsText(&dm_), u"Blank; A4, Custom: Custom Color 3, Plain");
+    EXPECT_EQ(front.GetSettingsText(&dm_), u"Blank; A4, Custom: Custom Colour 3, Plain");
 }
 
 // The strings the driver reads for its defaults, folders and forms: the character set (a number

@@ -114,7 +114,7 @@ TEST_F(PlugInModelTest, DisplayNames) {
     const Case cases[] = {
         {"FinisherStaple", nullptr, u"Staple"},       // *rcNameID: from the string library
         {"PageSize", nullptr, u"Paper Size"},         // a plain *Name:
-        {"OutputColor", nullptr, u"Output Color"},    // *rcNameID: wins over the feature's *Name: 1201
+        {"OutputColor", nullptr, u"Output Colour"},   // *rcNameID: wins over the feature's *Name: 1201
         {"pfsst_PJLUTF8", "Off", u"1251"},            // a *Name: that is no reference stays as it is
         {"PlainLevel", nullptr, u"unknown"},          // no name at all
         {"FinisherStaple", "Off", u"Off"},
@@ -282,7 +282,7 @@ TEST_F(PlugInModelTest, FixedPaperAnswers) {
 TEST_F(PlugInModelTest, WatermarkListAttributes) {
     Answer a = OptionAttr("WaterMarkDefaultList", "Confidential", "*Name:");
     ASSERT_EQ(a.hr, S_OK);
-    EXPECT_EQ(a.Wide(), u"Output Color");
+    EXPECT_EQ(a.Wide(), u"Confidential");
     EXPECT_EQ(OptionAttr("WaterMarkDefaultList", "Confidential", "*Name:").data, a.data);
     a = OptionAttr("WaterMarkDefaultList", "Confidential", "*Text:");
     ASSERT_EQ(a.hr, S_OK);
@@ -316,7 +316,7 @@ TEST_F(PlugInModelTest, KeywordViewsAndDeviceFonts) {
     EXPECT_EQ(a.Wide(), u"KW Mincho");
     a.hr = model_->GetDeviceFontAttribute("KWGothic", "DisplayName", &a.type, &a.data, &a.size);
     ASSERT_EQ(a.hr, S_OK);
-    EXPECT_EQ(a.Wide(), u"unknown");
+    EXPECT_EQ(a.Wide(), u"KW Gothic");
     a.hr = model_->GetDeviceFontAttribute("KWGothic", "*Pitch:", &a.type, &a.data, &a.size);
     ASSERT_EQ(a.hr, S_OK);
     EXPECT_EQ(a.Narrow(), "Proportional");

@@ -18,6 +18,10 @@ namespace Kwpf {
 bool IsDriverDocPropFile(const std::u16string& path);
 }  // namespace Kwpf
 
+#ifndef TVM_GETITEMHEIGHT
+#define TVM_GETITEMHEIGHT (TV_FIRST + 28)
+#endif
+
 namespace {
 
 using KwSheetTest::SheetTest;
@@ -51,7 +55,7 @@ protected:
                 {look, [] { ShowTab(u"Paper/Output"); }, look, [] { ShowTab(u"Perfect Binding"); }, look,
                  [] { ShowTab(u"Special Pages"); }, look, [] { ShowTab(u"Layout"); }, look,
                  [] { ShowTab(u"Watermark"); }, look, [] { ShowTab(u"Graphics"); }, look,
-                 [] { ShowTab(u"Color"); }, look, [] { ShowTab(u"Color Adjustment"); }, look,
+                 [] { ShowTab(u"Colour"); }, look, [] { ShowTab(u"Colour Adjustment"); }, look,
                  [] { ShowTab(u"Image"); }, look, [] { ShowTab(u"Fax"); }, look,
                  [] { ShowTab(u"Tray/Output"); }, look, [] { ShowTab(u"Advanced"); }, look,
                  [&] {
@@ -65,12 +69,12 @@ protected:
         EXPECT_EQ(result.init, S_OK);
         EXPECT_EQ(result.title, u"OEM UI Page");
         const std::vector<std::u16string> tabs = {u"Basic", u"Paper/Output", u"Perfect Binding", u"Special Pages",
-                                                  u"Advanced", u"Layout", u"Watermark", u"Graphics", u"Color",
-                                                  u"Color Adjustment", u"Image", u"Fax", u"Tray/Output"};
+                                                  u"Advanced", u"Layout", u"Watermark", u"Graphics", u"Colour",
+                                                  u"Colour Adjustment", u"Image", u"Fax", u"Tray/Output"};
         EXPECT_EQ(result.pages, tabs);
         const std::vector<std::u16string> walked = {u"Basic",  u"Paper/Output", u"Perfect Binding", u"Special Pages",
-                                                    u"Layout", u"Watermark",    u"Graphics",      u"Color",
-                                                    u"Color Adjustment", u"Image", u"Fax", u"Tray/Output",
+                                                    u"Layout", u"Watermark",    u"Graphics",      u"Colour",
+                                                    u"Colour Adjustment", u"Image", u"Fax", u"Tray/Output",
                                                     u"Advanced"};
         EXPECT_EQ(seen, walked);
         EXPECT_EQ(devmode_, before);
@@ -192,7 +196,8 @@ TEST_F(SheetTest, AdvancedTabHasItsRowOfButtons) {
 
 // The Advanced tab's tree fills the page down to its row of buttons, leaving no room under it:
 // the selected item's controls edit it in place, on its row right of its text, inside the tree
-// and clear of every other control of the page (the output colour's button among them).
+// and clear of every other control of the page (the output colour's button among them); an item
+// whose controls took a second row gives it back once another item is selected.
 TEST_F(SheetTest, AdvancedTreeItemIsEditedOnItsOwnRow) {
     Install(true);
     struct Case {
@@ -200,23 +205,32 @@ TEST_F(SheetTest, AdvancedTreeItemIsEditedOnItsOwnRow) {
         std::vector<int> controls;
     };
     const std::vector<Case> cases = {
-        {u"Output Color: Black and White", {KwPlat::kTreePageCombo, KwPlat::kTreePageExtPush}},
+        {u"Output Colour: Black and White", {KwPlat::kTreePageCombo, KwPlat::kTreePageExtPush}},
         {u"Margin Shift (Side 1): 0", {KwPlat::kTreePageEdit, KwPlat::kTreePageUpDown}},
-        {u"Booklet Creation...", {KwPlat::kTreePagePush}},
+        {u"Booklet Creation", {KwPlat::kTreePagePush}},
     };
     auto place = [](HWND window) {
         RECT r{};
         GetWindowRect(window, &r);
         return r;
     };
+    HTREEITEM previous = nullptr;
     std::vector<std::function<void()>> actions = {[] { ShowTab(u"Advanced"); }};
     for (const Case& c : cases) {
         actions.push_back([&] {
             SCOPED_TRACE(Kwpf::WStringToUtf8(c.item));
             HWND tree = KwPlat::FindControl(Page(), KwPlat::kTreePageTree);
             ASSERT_TRUE(KwPlat::PickText(tree, c.item));
+            if (previous) {
+                // The item edited before gave back the rows its controls took: no empty rows stay.
+                RECT was{};
+                std::memcpy(&was, &previous, sizeof previous);
+                ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&was)));
+                EXPECT_EQ(was.bottom - was.top, SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0));
+            }
             RECT row{};
             const auto selected = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+            previous = selected;
             std::memcpy(&row, &selected, sizeof selected);
             ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&row)));
             MapWindowPoints(tree, nullptr, reinterpret_cast<POINT*>(&row), 2);

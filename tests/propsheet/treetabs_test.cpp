@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/strutil.h"
 #include "controlfixture.h"
 #include "dialogs/dspcreator.h"
 #include "fonts/fontsubst.h"
@@ -277,18 +278,18 @@ TEST_F(SheetTest, TheAdvancedTabsDefaultsShowsTheDefaultsAtOnce) {
              },
              [] { EXPECT_TRUE(KwPlat::Click(GetDlgItem(KwPlat::TopWindow(), IDC_PSAPPLYNOW))); },
              [&] {
-                 before = TreeLabel(Page(), u"Output Color");
+                 before = TreeLabel(Page(), u"Output Colour");
                  EXPECT_TRUE(KwPlat::Click(KwPlat::FindControlByText(Page(), u"Defaults")));
              },
              [&] {
-                 after = TreeLabel(Page(), u"Output Color");
+                 after = TreeLabel(Page(), u"Output Colour");
                  setting = Setting("OutputColor");
              },
              PressOk});
     EXPECT_EQ(result.sheet, 1);
-    EXPECT_EQ(before, u"Output Color: Color");
+    EXPECT_EQ(before, u"Output Colour: Colour");
     EXPECT_EQ(setting, "Gray");
-    EXPECT_EQ(after, u"Output Color: Black and White");
+    EXPECT_EQ(after, u"Output Colour: Black and White");
 }
 
 // The image quality's check box beside it (a mirrored image): ticked while the setting reads
@@ -392,8 +393,9 @@ TEST_F(TreeTabTest, OffsetStackingOpensTheDialogOfTheOffsetChosen) {
 }
 
 // The Advanced tab lists under "Other Settings" every setting of printing preferences that no
-// page of the sheet places, one level below it; settings placed on a page, and the printer's
-// own settings, are not listed.
+// page of the sheet places, one level below it, that a person can read and set and that is kept:
+// settings placed on a page, the printer's own settings, the driver's unnamed ones and the
+// working values of dialogs are not listed.
 TEST_F(TreeTabTest, OtherSettingsListsWhatNoPagePlaces) {
     MakeTab("TAB_T007_Advanced", 1, true);
     std::vector<OPTITEM>& items = tab_->GetItems();
@@ -407,22 +409,76 @@ TEST_F(TreeTabTest, OtherSettingsListsWhatNoPagePlaces) {
         const Kwpf::TreeItemData* data = Kwpf::CDspTreeTab::DataOf(items[i]);
         ASSERT_NE(data, nullptr);
         listed.push_back(data->feature);
+        // Each one as the tree shows any setting: its name and its options.
+        ASSERT_NE(items[i].pName, nullptr);
+        EXPECT_NE(std::u16string(items[i].pName), u"unknown") << data->feature;
+        EXPECT_NE(items[i].pOptType, nullptr) << data->feature;
     }
     auto has = [&](const char* feature) { return std::find(listed.begin(), listed.end(), feature) != listed.end(); };
-    EXPECT_TRUE(has("Velmora"));
-    EXPECT_TRUE(has("PageOrder") == false) << "placed in the tree itself";
-    EXPECT_FALSE(has("OutputColor")) << "placed on the Basic tab";
-    EXPECT_FALSE(has("HardDisk")) << "a printer property";
-    EXPECT_GT(listed.size(), 100u);
-    // Each one as the tree shows any setting: its name and its options.
-    OPTITEM* velmora = nullptr;
+    const struct {
+        const char* feature;
+        bool listed;
+        const char* why;
+    } cases[] = {
+        {"PaperKind", true, "named, kept, with options, on no page"},
+        {"Velmora", false, "the driver's own: no name"},
+        {"Units", false, "a dialog's working value (TEMPORARY)"},
+        {"PageOrder", false, "placed in the tree itself"},
+        {"OutputColor", false, "placed on the Basic tab"},
+        {"HardDisk", false, "a printer property"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(has(c.feature), c.listed) << c.feature << ": " << c.why;
+    OPTITEM* kind = nullptr;
     for (size_t i = at + 1; i < items.size(); ++i) {
-        if (Kwpf::CDspTreeTab::DataOf(items[i])->feature == "Velmora") velmora = &items[i];
+        if (Kwpf::CDspTreeTab::DataOf(items[i])->feature == "PaperKind") kind = &items[i];
     }
-    ASSERT_NE(velmora, nullptr);
-    ASSERT_NE(velmora->pOptType, nullptr);
-    EXPECT_EQ(velmora->pOptType->Type, TVOT_COMBOBOX);
-    EXPECT_EQ(velmora->pOptType->Count, 2);
+    ASSERT_NE(kind, nullptr);
+    ASSERT_NE(kind->pOptType, nullptr);
+    EXPECT_EQ(kind->pOptType->Type, TVOT_COMBOBOX);
+    EXPECT_GE(kind->pOptType->Count, 2);
+}
+
+// An option's name is shown in the tree as the description gives it, '&' and all: the tree has
+// no access keys, so a name made for a dialog's control is not taken apart (the sample gives its
+// tree items names without the mark).
+class MarkedOptionNamesTest : public TreeTabTest {
+protected:
+    MarkedOptionNamesTest() {
+        descriptionOverlay_ = R"(*Feature: CoverFinish
+{
+    *Name: "Cover Finish"
+    *OEMDataType: OEMDM
+    *InputType: PickOne
+    *Option: Gloss
+    {
+        *Name: "Gloss && Laminate"
+    }
+    *Option: Matt
+    {
+        *Name: "&Matt"
+    }
+    *Option: Plain
+    {
+        *Name: "Plain"
+    }
+    *DefaultOption: Gloss
+}
+)";
+    }
+};
+
+TEST_F(MarkedOptionNamesTest, OptionNamesAreShownAsTheyAre) {
+    MakeTab("TAB_T007_Advanced", 1, true);
+    const struct {
+        const char* option;
+        const char16_t* shown;
+    } cases[] = {{"Gloss", u"Gloss && Laminate"}, {"Matt", u"&Matt"}, {"Plain", u"Plain"}};
+    for (const auto& c : cases) {
+        OPTPARAM* option = Option("CoverFinish", c.option);
+        ASSERT_NE(option, nullptr) << c.option;
+        ASSERT_NE(option->pData, nullptr) << c.option;
+        EXPECT_EQ(std::u16string(option->pData), c.shown) << c.option;
+    }
 }
 
 // Without permission to change settings only the push buttons that open a dialog, and Help, stay
@@ -565,7 +621,8 @@ protected:
     TraySelectionTreeTest() {
         descriptionOverlay_ = R"(*Feature: PaperTraySelectionMethod
 {
-    *OEMDataType: TEMPORARY
+    *Name: "Tray Selection"
+    *OEMDataType: OEMDM
     *InputType: PickOne
     *Option: Driver
     *Option: Application
@@ -658,7 +715,7 @@ TEST_F(SheetTest, TheButtonBesideTheColourOpensItsAdjustment) {
     Run(true, DM_USER_DEFAULT,
         {[] { ShowTab(u"Advanced"); },
          [] {
-             SelectTreeItem(1);  // Output Color
+             SelectTreeItem(1);  // Output Colour
              EXPECT_TRUE(KwPlat::Click(KwPlat::FindControl(Page(), KwPlat::kTreePageExtPush)));
          },
          [&] {
@@ -671,8 +728,29 @@ TEST_F(SheetTest, TheButtonBesideTheColourOpensItsAdjustment) {
              applicable = IsWindowEnabled(GetDlgItem(KwPlat::TopWindow(), IDC_PSAPPLYNOW)) != FALSE;
              PressCancel();
          }});
-    EXPECT_EQ(dialog, u"Color Adjustment");
+    EXPECT_EQ(dialog, u"Colour Adjustment");
     EXPECT_TRUE(applicable);
+}
+
+// Versions below the tree opens the About dialog, which names the printer and the driver's
+// version.
+TEST_F(SheetTest, VersionsOpensTheAboutDialog) {
+    Install(true);
+    std::u16string dialog, printer;
+    Run(true, DM_USER_DEFAULT,
+        {[] { ShowTab(u"Advanced"); },
+         [] { EXPECT_TRUE(KwPlat::Click(KwPlat::FindControlByText(Page(), u"Versions"))); },
+         [&] {
+             WCHAR text[64] = {};
+             GetWindowTextW(KwPlat::TopWindow(), text, 64);
+             dialog = text;
+             GetDlgItemTextW(KwPlat::TopWindow(), 3802, text, 64);
+             printer = text;
+             PressOk();
+         },
+         PressCancel});
+    EXPECT_EQ(dialog, u"About");
+    EXPECT_EQ(printer.rfind(u"KW-MF4500", 0), 0u) << Kwpf::WStringToUtf8(printer);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ bool ShowsNoChangePicture(HWND dialog) {
     return false;
 }
 
-std::unique_ptr<CSPElement> Front(const std::string& options, const std::string& size, const std::string& units = "Millimeters") {
+std::unique_ptr<CSPElement> Front(const std::string& options, const std::string& size, const std::string& units = "Millimeter") {
     return std::make_unique<Kwpf::CSP_CoverElement>(options, size, "White", "Plain", "Blank", "Off", units, 2970, 2100,
                                                     Kwpf::SP_KIND_FRONT_COVER, 0);
 }
@@ -100,14 +100,14 @@ std::unique_ptr<CSPElement> Back(const std::string& options, const std::string& 
                                                     1500, Kwpf::SP_KIND_BACK_COVER, 0);
 }
 std::unique_ptr<CSPElement> Insert(int page, const std::string& size, const std::string& type = "Plain",
-                                   const std::string& tray = "Off", int select = 0, const std::string& units = "Millimeters",
+                                   const std::string& tray = "Off", int select = 0, const std::string& units = "Millimeter",
                                    int width = 2100) {
     return std::make_unique<Kwpf::CSP_InsertElement>(page > 0 ? "After" : "Before", size, "White", type, tray, units, 1,
                                                      page, 2970, width, select);
 }
 std::unique_ptr<CSPElement> Exception(int first, int last, const std::string& type, const std::string& duplex,
                                       int select = 0) {
-    return std::make_unique<Kwpf::CSP_ExceptionElement>("A4", "White", type, "Millimeters", 2970, 2100, duplex, first,
+    return std::make_unique<Kwpf::CSP_ExceptionElement>("A4", "White", type, "Millimeter", 2970, 2100, duplex, first,
                                                         last, select);
 }
 
@@ -405,11 +405,11 @@ TEST_F(SPDialogs, PaperSummaries) {
         std::u16string text;
     };
     const Row rows[] = {
-        {"three lines", {}, kFrontSummary, u"Paper Size: A3\r\nPaper Color: White\r\nPaper Type: Plain\r\n"},
+        {"three lines", {}, kFrontSummary, u"Paper Size: A3\r\nPaper Colour: White\r\nPaper Type: Plain\r\n"},
         {"inserter", {{"SPTray8Inserter", "On"}}, kFrontSummary, u"Inserter (Tray 8)"},
         {"tab paper", {{"SPPaperType", "Tab1"}, {"NumberInSequence", "4"}}, kFrontSummary,
-         u"Paper Size: A3\r\nPaper Color: White\r\nPaper Type: Tab Paper(4)\r\n"},
-        {"second paper", {}, kBackSummary, u"Paper Size: Letter\r\nPaper Color: Yellow\r\nPaper Type: Bond\r\n"},
+         u"Paper Size: A3\r\nPaper Colour: White\r\nPaper Type: Tab Paper(4)\r\n"},
+        {"second paper", {}, kBackSummary, u"Paper Size: Letter\r\nPaper Colour: Yellow\r\nPaper Type: Bond\r\n"},
         {"all kept", {{"SPPaperSizeNoChange", "On"}, {"SPPaperColorNoChange", "On"}, {"SPPaperTypeNoChange", "On"}},
          kFrontSummary, u"No Change"},
     };
@@ -456,7 +456,7 @@ TEST_F(SPDialogs, SelectPaperMenus) {
     };
     // The submenus keep their titles' access keys.
     const Row rows[] = {
-        {"one insert", false, kInsertButton, "DLG_D036_AddInserts", {"Paper Si&ze", "Paper &Color", "Paper &Type"}},
+        {"one insert", false, kInsertButton, "DLG_D036_AddInserts", {"Paper Si&ze", "Paper &Colour", "Paper &Type"}},
         {"three inserts", true, kInsertButton, "DLG_D036_AddInserts", {"No Change", "----", "Paper Si&ze"}},
     };
     for (const Row& row : rows) {
@@ -655,7 +655,7 @@ TEST_F(SPDialogs, AddInsertsLoadsTheSelection) {
              e.push_back(Insert(7, "A4", "Plain", "Off"));
              return e;
          },
-         {0, 1, 2}, Kwpf::SP_DIALOG_EDIT, "3, 7", "After", "Off", "Off", "On", "Millimeters", "Edit Inserts"},
+         {0, 1, 2}, Kwpf::SP_DIALOG_EDIT, "3, 7", "After", "Off", "Off", "On", "Millimeter", "Edit Inserts"},
         {"all before",
          [] {
              std::vector<std::unique_ptr<CSPElement>> e;
@@ -663,11 +663,11 @@ TEST_F(SPDialogs, AddInsertsLoadsTheSelection) {
              e.push_back(Insert(0, "Letter", "Plain", "On"));
              return e;
          },
-         {0, 1}, Kwpf::SP_DIALOG_EDIT, "", "Before", "On", "On", "Off", "Millimeters", "Edit Inserts"},
+         {0, 1}, Kwpf::SP_DIALOG_EDIT, "", "Before", "On", "On", "Off", "Millimeter", "Edit Inserts"},
         {"same custom size in other units",
          [] {
              std::vector<std::unique_ptr<CSPElement>> e;
-             e.push_back(Insert(2, "SpecifySize", "Plain", "Off", 0, "Millimeters"));
+             e.push_back(Insert(2, "SpecifySize", "Plain", "Off", 0, "Millimeter"));
              e.push_back(Insert(4, "SpecifySize", "Plain", "Off", 0, "Inches"));
              return e;
          },
@@ -678,7 +678,7 @@ TEST_F(SPDialogs, AddInsertsLoadsTheSelection) {
              e.push_back(Insert(9, "A3", "Thin"));
              return e;
          },
-         {0}, Kwpf::SP_DIALOG_ADD_INSERTS, "9", "After", "Off", "Off", "Off", "Millimeters", "Add Inserts"},
+         {0}, Kwpf::SP_DIALOG_ADD_INSERTS, "9", "After", "Off", "Off", "Off", "Millimeter", "Add Inserts"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

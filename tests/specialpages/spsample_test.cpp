@@ -112,7 +112,7 @@ TEST_F(SPSampleTest, ConstraintManagerSeesWhatTheOpenDialogsForbid) {
     EXPECT_EQ(Value("IsOpenAddCoversDialog"), "False");
     EXPECT_EQ(Value("IsOpenAddInsertsDialog"), "False");
     EXPECT_EQ(Value("IsOpenAddExceptionsDialog"), "False");
-    const CSP_InsertElement thin("After", "A4", "White", "Thin", "Off", "Millimeters", 1, 2, 0, 0, SP_SELECT_NONE);
+    const CSP_InsertElement thin("After", "A4", "White", "Thin", "Off", "Millimeter", 1, 2, 0, 0, SP_SELECT_NONE);
     EXPECT_TRUE(manager.IsElementConstrained(&dm_, &thin));
 }
 
@@ -135,10 +135,10 @@ TEST_F(SPSampleTest, OnlyPapersThePrinterPrintsAreOffered) {
     CSPConstraintMgr manager;
     manager.Update(&dm_);
     EXPECT_EQ(manager.PaperSizes(), std::vector<std::string>{"Tabloid"});
-    const CSP_InsertElement tabloid("After", "Tabloid", "White", "Plain", "Off", "Millimeters", 1, 2, 0, 0,
+    const CSP_InsertElement tabloid("After", "Tabloid", "White", "Plain", "Off", "Millimeter", 1, 2, 0, 0,
                                     SP_SELECT_NONE);
     EXPECT_TRUE(manager.IsElementConstrained(&dm_, &tabloid));
-    const CSP_InsertElement a3("After", "A3", "White", "Plain", "Off", "Millimeters", 1, 2, 0, 0, SP_SELECT_NONE);
+    const CSP_InsertElement a3("After", "A3", "White", "Plain", "Off", "Millimeter", 1, 2, 0, 0, SP_SELECT_NONE);
     EXPECT_FALSE(manager.IsElementConstrained(&dm_, &a3));
 }
 

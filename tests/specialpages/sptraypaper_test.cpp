@@ -39,7 +39,7 @@ protected:
         dm.settings["pfsst_FeatureSet"] = "KW";
         dm.settings["GetTrayInfomation"] = "On";
         dm.settings["CoverOptions"] = "FrontOnly";
-        dm.attributes[{"Units", "DefaultOption"}] = "Millimeters";
+        dm.attributes[{"Units", "DefaultOption"}] = "Millimeter";
         dm.names[{"SPPaperColor", "White"}] = u"White";
         dm.names[{"SPPaperType", "Plain"}] = u"Plain";
         dm.names[{"SPPaperColor2nd", "White"}] = u"White";

@@ -76,7 +76,7 @@ TEST_F(WatermarkListTest, PredefinedNamesComeFirstAndCountWithTheUserOnes) {
     AddUser(u"U2", "two");
     std::vector<std::u16string> names;
     ASSERT_EQ(list_->GetNames(names), S_OK);
-    EXPECT_EQ(names, (std::vector<std::u16string>{u"Output Color", u"Draft", u"Printed on", u"Logo", u"Plain", u"U1",
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Confidential", u"Draft", u"Printed on", u"Logo", u"Plain", u"U1",
                                                  u"U2"}));
     EXPECT_EQ(list_->GetCount(), 7u);
     EXPECT_TRUE(list_->Contains(u"U2"));

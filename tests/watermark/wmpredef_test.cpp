@@ -36,7 +36,7 @@ protected:
 
 TEST_F(PreDefSampleTest, ListsTheSampleInOrderWithTheFirstEntryOfANameWinning) {
     CWaterMarkPreDef list(&dm_);
-    const std::vector<std::u16string> expected = {u"Output Color", u"Draft", u"Printed on", u"Logo", u"Plain"};
+    const std::vector<std::u16string> expected = {u"Confidential", u"Draft", u"Printed on", u"Logo", u"Plain"};
     EXPECT_EQ(list.GetNames(), expected);
     EXPECT_EQ(list.GetCount(), 5u);
     EXPECT_EQ(list.GetCapacity(), 5u);

@@ -199,10 +199,10 @@ std::u16string Shown(float mm, const char* units) {
 
 TEST_F(WatermarkPreviewTest, ADragStoresWholeMillimetresAndShowsThemInTheUnit) {
     const DragCase cases[] = {
-        {"right, millimetres", 96, "Millimeters", 8, 0},
+        {"right, millimetres", 96, "Millimeter", 8, 0},
         {"right, inches", 96, "Inches", 8, 0},
-        {"left and up", 96, "Millimeters", -8, 8},
-        {"right at 120 dpi", 120, "Millimeters", 8, 0},
+        {"left and up", 96, "Millimeter", -8, 8},
+        {"right at 120 dpi", 120, "Millimeter", 8, 0},
     };
     for (const DragCase& c : cases) {
         SCOPED_TRACE(c.title);

@@ -90,8 +90,7 @@ std::u16string FormatLength(IDataMgr* dataMgr, int amount, int millimetreDecimal
         if (units == "Inches") {
             kind = kUnitInch;
             decimals = millimetreDecimals + 1;
-        } else if (units != "Millimeter" && units != "Millimeters") {
-            // The sample description names its millimetre option "Millimeters".
+        } else if (units != "Millimeter") {
             return std::u16string();
         }
     }

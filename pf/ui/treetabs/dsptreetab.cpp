@@ -237,7 +237,7 @@ POPTTYPE CDspTreeTab::CreateListOptType(const std::string& feature) {
     for (size_t i = 0; i < options.size(); ++i) {
         std::u16string name;
         if (!m_dataMgr->GetOptionDisplayNameW(feature, options[i], name)) name = Utf8ToWString(options[i]);
-        m_texts.push_back(StripAccelerators(name));
+        m_texts.push_back(name);
         type->pOptParam[i].cbSize = sizeof(OPTPARAM);
         type->pOptParam[i].pData = const_cast<LPWSTR>(m_texts.back().c_str());
         type->pOptParam[i].IconID = kIconOption;
@@ -326,17 +326,37 @@ void CDspTreeTab::AddFeatureItems(const std::list<std::string>& features) {
         return true;
     });
     for (const std::string& feature : features) {
+        // Only settings a person can read and set, and that are kept: one the description gives
+        // no name is the driver's own (it would read "unknown"); one whose value is not kept with
+        // the settings ("TEMPORARY", "NODATA": a dialog's working value, a label's text) would be
+        // lost as soon as it was set; one without a choice of options or a number to give has
+        // nothing to set.
+        std::u16string name;
+        if (!m_dataMgr->GetFeatureDisplayNameW(feature, name) || name.empty() || name == u"unknown") continue;
+        std::vector<std::string> dataType;
+        m_dataMgr->GetFeatureAttributeList(feature, "*OEMDataType:", dataType);
+        if (!dataType.empty() && (dataType.front() == "TEMPORARY" || dataType.front() == "NODATA")) continue;
+        POPTTYPE type = CreateOptType(feature);
+        if (!type) continue;
+        if (type->Type == TVOT_COMBOBOX && type->Count < 2) {
+            delete[] type->pOptParam;
+            delete type;
+            continue;
+        }
         OPTITEM item{};
         item.cbSize = sizeof(OPTITEM);
         item.Level = static_cast<BYTE>(level >= 1 ? level - 1 : 0);
         item.Flags = OPTIF_CALLBACK;
         auto* data = new TreeItemData;
         data->feature = feature;
-        m_dataMgr->GetFeatureDisplayNameW(feature, data->title);
+        // Its name as the tree shows every setting's name: the default of its variants, without
+        // access-key marks, before the place of a value a dialog fills in.
+        data->title = TruncateAtPlaceholder(StripAccelerators(SelectTextVariant(std::string(), name)));
+        while (!data->title.empty() && data->title.back() == u' ') data->title.pop_back();
         m_dataMgr->EnumOptions(feature, data->options, 0);
         item.UserData = reinterpret_cast<ULONG_PTR>(data);
         item.pName = const_cast<LPWSTR>(data->title.c_str());
-        item.pOptType = CreateOptType(feature);
+        item.pOptType = type;
         AddItem(item);
     }
 }

@@ -582,8 +582,7 @@ void CBitmapCtrl_WatermarkPreview::DragMark(bool press) {
     m_dataMgr->SetOptionInt("wmHorizontal", static_cast<int>(std::lround(xmm)) * 10);
     m_dataMgr->SetOptionInt("wmVertical", static_cast<int>(std::lround(ymm)) * 10);
 
-    // The sample spells the unit "Millimeters"; both spellings are millimetres.
-    const bool millimetres = Is("Units", "Millimeter") || Is("Units", "Millimeters");
+    const bool millimetres = Is("Units", "Millimeter");
     const bool inches = Is("Units", "Inches");
     auto show = [&](int item, float mm) {
         char text[20] = {};

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace KwPlatInternal {
 
@@ -61,6 +62,36 @@ std::u16string TextArg(LPCWSTR text);
 #define LVM_GETSELECTEDCOUNT (LVM_FIRST + 50)
 #endif
 
+#ifndef TCM_GETITEMRECT
+#define TCM_GETITEMRECT (TCM_FIRST + 10)
+#endif
+#ifndef TCM_GETROWCOUNT
+#define TCM_GETROWCOUNT (TCM_FIRST + 44)
+#endif
+#ifndef TCS_MULTILINE
+#define TCS_MULTILINE 0x0200
+#endif
+#ifndef TVM_SETITEMHEIGHT
+#define TVM_SETITEMHEIGHT (TV_FIRST + 27)
+#endif
+#ifndef TVM_GETITEMHEIGHT
+#define TVM_GETITEMHEIGHT (TV_FIRST + 28)
+#endif
+#ifndef TVS_NOSCROLL
+#define TVS_NOSCROLL 0x2000
+#endif
+#ifndef LVS_NOSCROLL
+#define LVS_NOSCROLL 0x2000
+#endif
+#ifndef LVM_GETTOPINDEX
+#define LVM_GETTOPINDEX (LVM_FIRST + 39)
+#endif
+
+// The width of a scroll bar, and one drawn in the plain look: arrows at its ends and a thumb
+// for the part shown (first and shown out of total units).
+constexpr int kScrollBarSize = 17;
+void PaintScrollBar(HDC hdc, const RECT& bar, bool vertical, int first, int shown, int total);
+
 // The height of one row of a list, a tree or a drop-down on the dialog font.
 constexpr int kRowHeight = 16;
 
@@ -80,10 +111,65 @@ int TrackbarThumbPixel(HWND trackbar);
 
 // The row a list view, tree view or list box shows an item in starts at this y.
 int ListViewRowTop(HWND listView, int index);
+// What a list view paints besides its items: the header's height and columns, the first row
+// shown and the scroll bars.
+struct ListViewPaint {
+    int header = 0;
+    std::vector<std::pair<std::u16string, int>> columns;  // text, width
+    int top = 0;
+    int scrollX = 0;
+    int rowsShown = 0;
+    bool vertical = false;
+    bool horizontal = false;
+    int columnsWidth = 0;
+    int viewWidth = 0;
+};
+ListViewPaint ListViewPaintState(HWND listView);
 // The visible row of a tree item (-1 when its parent is collapsed or it is not there).
 int TreeViewRowOf(HWND treeView, HTREEITEM item);
-// The x in the middle of a tab's label.
-int TabCenterX(HWND tabControl, int index);
+// What a tree view paints: every row it can show (items whose ancestors are open) in order,
+// the first one shown, the row height, its scroll bars and where its rows end.
+struct TreeRow {
+    HTREEITEM item = nullptr;
+    int depth = 0;
+    std::u16string text;
+    UINT state = 0;
+    int width = 0;  // the text's width in pixels
+    int height = 0;  // the row's height (an item may take several rows)
+};
+struct TreePaint {
+    std::vector<TreeRow> rows;
+    int first = 0;
+    int itemHeight = kRowHeight;
+    int rowsShown = 0;
+    int scrollX = 0;
+    bool vertical = false;
+    bool horizontal = false;
+    int textRight = 0;
+    int textBottom = 0;
+    int widest = 0;
+    HTREEITEM selected = nullptr;
+    bool selectedShown = true;  // false when the selection sits in a closed branch
+};
+TreePaint TreeViewPaintState(HWND treeView);
+// Gives a tree item a height of several rows (as TVITEMEX iIntegral does); false for no item.
+bool SetTreeItemRows(HWND treeView, HTREEITEM item, int rows);
+// The items a tree shows when scrolled to them, top to bottom (those whose ancestors are open).
+std::vector<HTREEITEM> TreeViewRows(HWND treeView);
+// Where a tab control puts its tabs, as it paints them and takes clicks: each tab's rectangle
+// (a tab scrolled away lies outside `area`), the rows, the height of the tabs above the page,
+// and on a single row that does not hold every tab the two arrows that scroll it.
+struct TabLayout {
+    std::vector<RECT> tabs;
+    int rowHeight = 0;
+    int rows = 0;
+    int header = 0;
+    RECT area{};      // where tabs are shown
+    bool arrows = false;
+    RECT back{};      // the arrow that shows the tabs before
+    RECT forward{};   // and the one that shows those after
+};
+TabLayout LayoutTabs(HWND tabControl);
 
 // A tooltip's answer to "the mouse rests on this control": the text it would show (asking the
 // tool's window with TTN_GETDISPINFOW for a callback tool), or false when it has no tool there.

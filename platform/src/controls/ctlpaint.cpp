@@ -2,6 +2,7 @@
 // control answers through its messages, with the colours its parent gives through WM_CTLCOLOR*,
 // and owner-drawn controls drawn by their parent through WM_DRAWITEM.
 #include "controls/controls_internal.h"
+#include "gdi/paintrecord.h"
 #include "window/window_internal.h"
 
 #include <windows.h>
@@ -53,10 +54,14 @@ std::u16string ClassOf(HWND hwnd) {
 
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)); }
 
-// The parent's brush and colours for the control (WM_CTLCOLOR*), or the system's.
+// The parent's brush and colours for the control (WM_CTLCOLOR*), or the system's. A disabled
+// control's text is grey whatever colour the parent chose, as the system draws it; a disabled
+// edit or list field takes the face colour.
 HBRUSH ControlColours(HWND hwnd, HDC hdc, UINT message) {
+    const bool enabled = IsWindowEnabled(hwnd) != FALSE;
+    if (!enabled && message == WM_CTLCOLOREDIT) message = WM_CTLCOLORSTATIC;
     const bool window = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
-    SetTextColor(hdc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    SetTextColor(hdc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
     SetBkColor(hdc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
     HBRUSH brush = nullptr;
     if (HWND parent = GetParent(hwnd)) {
@@ -64,6 +69,7 @@ HBRUSH ControlColours(HWND hwnd, HDC hdc, UINT message) {
             SendMessageW(parent, message, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(hwnd)));
     }
     if (!brush || GetObjectType(brush) != OBJ_BRUSH) brush = GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE);
+    if (!enabled) SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
     return brush;
 }
 
@@ -93,6 +99,21 @@ void Edge(HDC hdc, RECT r, bool sunken) {
     }
 }
 
+// An etched frame, as group boxes and etched frames have: a shadow line with a highlight line
+// inside it on every side.
+void Etched(HDC hdc, RECT r) {
+    const int colours[2][2] = {{COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT}, {COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW}};
+    for (int pass = 0; pass < 2; ++pass) {
+        const int tl = colours[pass][0];
+        const int br = colours[pass][1];
+        Line(hdc, r.left, r.bottom - 1, r.left, r.top, tl);
+        Line(hdc, r.left, r.top, r.right - 1, r.top, tl);
+        Line(hdc, r.right - 1, r.top, r.right - 1, r.bottom - 1, br);
+        Line(hdc, r.left, r.bottom - 1, r.right, r.bottom - 1, br);
+        InflateRect(&r, -1, -1);
+    }
+}
+
 std::u16string TextOf(HWND hwnd) { return StoredText(hwnd); }
 
 void Text(HDC hdc, const std::u16string& text, RECT r, UINT format) {
@@ -100,17 +121,69 @@ void Text(HDC hdc, const std::u16string& text, RECT r, UINT format) {
     DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &r, format);
 }
 
-// A small filled triangle pointing down (or up), centred in r.
-void Arrow(HDC hdc, const RECT& r, bool up) {
+// A small filled triangle pointing down (or up), centred in r: black, or grey on a disabled
+// control.
+void Arrow(HDC hdc, const RECT& r, bool up, bool enabled = true) {
     const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
     const POINT down[3] = {{cx - 4, cy - 2}, {cx + 4, cy - 2}, {cx, cy + 2}};
     const POINT upward[3] = {{cx - 4, cy + 2}, {cx + 4, cy + 2}, {cx, cy - 2}};
-    HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(BLACK_BRUSH));
-    HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
+    HBRUSH greyBrush = enabled ? nullptr : CreateSolidBrush(GetSysColor(COLOR_GRAYTEXT));
+    HPEN greyPen = enabled ? nullptr : CreatePen(PS_SOLID, 1, GetSysColor(COLOR_GRAYTEXT));
+    HGDIOBJ oldBrush = SelectObject(hdc, enabled ? GetStockObject(BLACK_BRUSH) : greyBrush);
+    HGDIOBJ oldPen = SelectObject(hdc, enabled ? GetStockObject(BLACK_PEN) : greyPen);
     Polygon(hdc, up ? upward : down, 3);
     SelectObject(hdc, oldBrush);
     SelectObject(hdc, oldPen);
+    if (greyBrush) DeleteObject(greyBrush);
+    if (greyPen) DeleteObject(greyPen);
 }
+
+// A small filled triangle pointing left (or right), centred in r.
+void SideArrow(HDC hdc, const RECT& r, bool left) {
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const POINT toLeft[3] = {{cx + 2, cy - 4}, {cx + 2, cy + 4}, {cx - 2, cy}};
+    const POINT toRight[3] = {{cx - 2, cy - 4}, {cx - 2, cy + 4}, {cx + 2, cy}};
+    HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(BLACK_BRUSH));
+    HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
+    Polygon(hdc, left ? toLeft : toRight, 3);
+    SelectObject(hdc, oldBrush);
+    SelectObject(hdc, oldPen);
+}
+
+}  // namespace
+
+// A scroll bar in the plain look: an arrow button at each end, the track between them and a
+// thumb whose length and place show the part shown.
+void PaintScrollBar(HDC hdc, const RECT& bar, bool vertical, int first, int shown, int total) {
+    FillRect(hdc, &bar, GetSysColorBrush(COLOR_SCROLLBAR));
+    const int across = vertical ? bar.right - bar.left : bar.bottom - bar.top;
+    const int along = vertical ? bar.bottom - bar.top : bar.right - bar.left;
+    const int button = std::min(across, along / 2);
+    RECT start = vertical ? RECT{bar.left, bar.top, bar.right, bar.top + button}
+                          : RECT{bar.left, bar.top, bar.left + button, bar.bottom};
+    RECT end = vertical ? RECT{bar.left, bar.bottom - button, bar.right, bar.bottom}
+                        : RECT{bar.right - button, bar.top, bar.right, bar.bottom};
+    for (const RECT* r : {&start, &end}) {
+        FillRect(hdc, r, GetSysColorBrush(COLOR_BTNFACE));
+        Edge(hdc, *r, false);
+        if (vertical) {
+            Arrow(hdc, *r, r == &start);
+        } else {
+            SideArrow(hdc, *r, r == &start);
+        }
+    }
+    const int track = along - 2 * button;
+    if (track <= 4 || total <= 0) return;
+    const int length = std::clamp(static_cast<int>(static_cast<long long>(track) * std::max(shown, 1) / total), 8, track);
+    const int room = std::max(1, total - shown);
+    const int offset = static_cast<int>(static_cast<long long>(track - length) * std::clamp(first, 0, room) / room);
+    RECT thumb = vertical ? RECT{bar.left, bar.top + button + offset, bar.right, bar.top + button + offset + length}
+                          : RECT{bar.left + button + offset, bar.top, bar.left + button + offset + length, bar.bottom};
+    FillRect(hdc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
+    Edge(hdc, thumb, false);
+}
+
+namespace {
 
 void OwnerDraw(HWND hwnd, HDC hdc, UINT type, UINT item, UINT state, const RECT& r, ULONG_PTR data) {
     HWND parent = GetParent(hwnd);
@@ -126,7 +199,10 @@ void OwnerDraw(HWND hwnd, HDC hdc, UINT type, UINT item, UINT state, const RECT&
     dis.rcItem = r;
     dis.itemData = data;
     const int saved = SaveDC(hdc);
-    SendMessageW(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    {
+        KwPlatInternal::OwnerDrawnItem drawing(hdc, r);
+        SendMessageW(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    }
     RestoreDC(hdc, saved);
 }
 
@@ -160,7 +236,7 @@ void PaintButton(HWND hwnd, HDC hdc, const RECT& client) {
         GetTextExtentPoint32W(hdc, text.c_str(), static_cast<int>(text.size()), &extent);
         const int lineY = std::max<LONG>(extent.cy / 2, 0);
         RECT frame{client.left, client.top + lineY, client.right, client.bottom};
-        Edge(hdc, frame, true);
+        Etched(hdc, frame);
         RECT label{client.left + 6, client.top, client.left + 10 + extent.cx, client.top + extent.cy};
         FillRect(hdc, &label, brush);
         label.left += 2;
@@ -227,7 +303,7 @@ void PaintStatic(HWND hwnd, HDC hdc, const RECT& client) {
         Line(hdc, client.left, client.top, client.left, client.bottom, COLOR_BTNSHADOW);
         Line(hdc, client.left + 1, client.top, client.left + 1, client.bottom, COLOR_BTNHIGHLIGHT);
         return;
-    case SS_ETCHEDFRAME: Edge(hdc, client, true); return;
+    case SS_ETCHEDFRAME: Etched(hdc, client); return;
     case SS_BLACKFRAME:
     case SS_GRAYFRAME:
     case SS_WHITEFRAME:
@@ -263,11 +339,20 @@ void PaintStatic(HWND hwnd, HDC hdc, const RECT& client) {
         DeleteDC(memory);
         return;
     }
+    RECT textRect = client;
+    if (style & SS_SUNKEN) {
+        // A half-sunken edge, as a value shown in a field has.
+        Line(hdc, client.left, client.bottom - 1, client.left, client.top, COLOR_BTNSHADOW);
+        Line(hdc, client.left, client.top, client.right - 1, client.top, COLOR_BTNSHADOW);
+        Line(hdc, client.right - 1, client.top, client.right - 1, client.bottom - 1, COLOR_BTNHIGHLIGHT);
+        Line(hdc, client.left, client.bottom - 1, client.right, client.bottom - 1, COLOR_BTNHIGHLIGHT);
+        InflateRect(&textRect, -2, -1);
+    }
     UINT format = type == SS_CENTER ? DT_CENTER : type == SS_RIGHT ? DT_RIGHT : DT_LEFT;
     format |= (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP) ? DT_SINGLELINE : DT_WORDBREAK;
     if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
     if (style & SS_CENTERIMAGE) format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
-    Text(hdc, TextOf(hwnd), client, format);
+    Text(hdc, TextOf(hwnd), textRect, format);
 }
 
 void PaintEdit(HWND hwnd, HDC hdc, const RECT& client) {
@@ -305,10 +390,10 @@ void PaintComboBox(HWND hwnd, HDC hdc, const RECT& client) {
     RECT button{field.right - 2 - buttonWidth, field.top + 2, field.right - 2, field.bottom - 2};
     FillRect(hdc, &button, GetSysColorBrush(COLOR_BTNFACE));
     Edge(hdc, button, false);
-    Arrow(hdc, button, false);
+    Arrow(hdc, button, false, IsWindowEnabled(hwnd) != FALSE);
     RECT item{field.left + 3, field.top + 3, button.left - 1, field.bottom - 3};
     const LRESULT selected = SendMessageW(hwnd, CB_GETCURSEL, 0, 0);
-    const bool focused = GetFocus() == hwnd;
+    const bool focused = GetFocus() == hwnd && IsWindowEnabled(hwnd);
     if (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
         const ULONG_PTR data = selected >= 0 ? static_cast<ULONG_PTR>(SendMessageW(hwnd, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0)) : 0;
         OwnerDraw(hwnd, hdc, ODT_COMBOBOX, static_cast<UINT>(selected), ODS_COMBOBOXEDIT | (focused ? ODS_SELECTED | ODS_FOCUS : 0), item, data);
@@ -335,25 +420,41 @@ void PaintListBox(HWND hwnd, HDC hdc, const RECT& client) {
     const LRESULT top = std::max<LRESULT>(0, SendMessageW(hwnd, LB_GETTOPINDEX, 0, 0));
     const LRESULT selected = SendMessageW(hwnd, LB_GETCURSEL, 0, 0);
     const int height = std::max<int>(1, static_cast<int>(SendMessageW(hwnd, LB_GETITEMHEIGHT, 0, 0)));
+    const int room = static_cast<int>(client.bottom - client.top) - 4;
+    const int shown = std::max(1, room / height);
+    // A list with more lines than it shows has its scroll bar when its style asks for one.
+    const bool bar = (style & WS_VSCROLL) && count * height > room;
+    const int right = static_cast<int>(client.right) - 2 - (bar ? kScrollBarSize : 0);
     const COLORREF text = GetTextColor(hdc);
     const int saved = SaveDC(hdc);
-    IntersectClipRect(hdc, client.left + 2, client.top + 2, client.right - 2, client.bottom - 2);
+    IntersectClipRect(hdc, client.left + 2, client.top + 2, right, client.bottom - 2);
     for (LRESULT i = top; i < count; ++i) {
         const int y = client.top + 2 + static_cast<int>(i - top) * height;
         if (y >= client.bottom) break;
-        RECT row{client.left + 2, y, client.right - 2, y + height};
+        RECT row{client.left + 2, y, right, y + height};
         const bool isSelected = i == selected;
         if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
             const ULONG_PTR data = static_cast<ULONG_PTR>(SendMessageW(hwnd, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
             OwnerDraw(hwnd, hdc, ODT_LISTBOX, static_cast<UINT>(i), isSelected ? ODS_SELECTED : 0, row, data);
             continue;
         }
-        if (isSelected) FillRect(hdc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
-        SetTextColor(hdc, isSelected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
+        const bool enabled = IsWindowEnabled(hwnd) != FALSE;
+        if (isSelected) FillRect(hdc, &row, GetSysColorBrush(enabled ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+        SetTextColor(hdc, isSelected && enabled ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
         row.left += 2;
         Text(hdc, ItemText(hwnd, LB_GETTEXTLEN, LB_GETTEXT, i), row, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
     RestoreDC(hdc, saved);
+    if (bar) {
+        const RECT place{right, client.top + 2, client.right - 2, client.bottom - 2};
+        PaintScrollBar(hdc, place, true, static_cast<int>(top), shown, static_cast<int>(count));
+    }
+    KwPlatInternal::PaintedView view;
+    view.window = hwnd;
+    view.rowsBeyond = top > 0 || count * height > room;
+    view.verticalBar = bar;
+    view.selectionHidden = selected >= 0 && (selected < top || selected >= top + shown);
+    KwPlatInternal::NotePaintedView(view);
 }
 
 void PaintTrackbar(HWND hwnd, HDC hdc, const RECT& client) {
@@ -368,73 +469,131 @@ void PaintTrackbar(HWND hwnd, HDC hdc, const RECT& client) {
 }
 
 void PaintUpDown(HWND hwnd, HDC hdc, const RECT& client) {
-    (void)hwnd;
     RECT up{client.left, client.top, client.right, (client.top + client.bottom) / 2};
     RECT down{client.left, up.bottom, client.right, client.bottom};
     for (const RECT& r : {up, down}) {
         FillRect(hdc, &r, GetSysColorBrush(COLOR_BTNFACE));
         Edge(hdc, r, false);
     }
-    Arrow(hdc, up, true);
-    Arrow(hdc, down, false);
+    const bool enabled = IsWindowEnabled(hwnd) != FALSE;
+    Arrow(hdc, up, true, enabled);
+    Arrow(hdc, down, false, enabled);
 }
 
 void PaintTabControl(HWND hwnd, HDC hdc, const RECT& client) {
     FillRect(hdc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    const LRESULT count = SendMessageW(hwnd, TCM_GETITEMCOUNT, 0, 0);
     const LRESULT selected = SendMessageW(hwnd, TCM_GETCURSEL, 0, 0);
-    TEXTMETRICW tm{};
-    GetTextMetricsW(hdc, &tm);
-    const int tabHeight = tm.tmHeight + 8;
-    RECT body{client.left, client.top + tabHeight, client.right, client.bottom};
+    const TabLayout layout = LayoutTabs(hwnd);
+    RECT body{client.left, client.top + layout.header, client.right, client.bottom};
     Edge(hdc, body, false);
-    int x = client.left + 2;
-    for (LRESULT i = 0; i < count; ++i) {
+    KwPlatInternal::PaintedView view;
+    view.window = hwnd;
+    view.tabArrows = layout.arrows;
+    // The selected tab last: it stands out of its row and joins the page below it.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < layout.tabs.size(); ++i) {
+        if (static_cast<LRESULT>(i) != selected) order.push_back(i);
+    }
+    if (selected >= 0 && static_cast<size_t>(selected) < layout.tabs.size()) order.push_back(static_cast<size_t>(selected));
+    for (size_t i : order) {
+        const RECT& place = layout.tabs[i];
+        const bool whole = place.left >= layout.area.left && place.right <= layout.area.right;
+        if (!whole) {
+            // Only whole tabs are shown on a scrolled row; the arrows bring in the others.
+            view.tabsBeyond = true;
+            if (static_cast<LRESULT>(i) == selected) view.selectionHidden = true;
+            continue;
+        }
         WCHAR label[128] = {};
         TCITEMW item{};
         item.mask = TCIF_TEXT;
         item.pszText = label;
         item.cchTextMax = 128;
-        SendMessageW(hwnd, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-        SIZE extent{};
-        GetTextExtentPoint32W(hdc, label, static_cast<int>(std::char_traits<char16_t>::length(label)), &extent);
-        const bool isSelected = i == selected;
-        RECT tab{x, client.top + (isSelected ? 0 : 2), x + extent.cx + 12, body.top + (isSelected ? 1 : 0)};
+        SendMessageW(hwnd, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+        const bool isSelected = static_cast<LRESULT>(i) == selected;
+        RECT tab = place;
+        if (isSelected) {
+            InflateRect(&tab, 2, 0);
+            tab.top -= 2;
+            tab.bottom += 1;
+        }
         FillRect(hdc, &tab, GetSysColorBrush(COLOR_BTNFACE));
         Line(hdc, tab.left, tab.bottom - 1, tab.left, tab.top, COLOR_BTNHIGHLIGHT);
         Line(hdc, tab.left, tab.top, tab.right - 1, tab.top, COLOR_BTNHIGHLIGHT);
         Line(hdc, tab.right - 1, tab.top, tab.right - 1, tab.bottom, COLOR_3DDKSHADOW);
-        SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
-        Text(hdc, label, tab, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        x = tab.right;
+        if (!isSelected) Line(hdc, tab.left, tab.bottom - 1, tab.right, tab.bottom - 1, COLOR_BTNHIGHLIGHT);
+        SetTextColor(hdc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+        Text(hdc, label, place, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
+    if (layout.arrows) {
+        for (const RECT* arrow : {&layout.back, &layout.forward}) {
+            FillRect(hdc, arrow, GetSysColorBrush(COLOR_BTNFACE));
+            Edge(hdc, *arrow, false);
+            SideArrow(hdc, *arrow, arrow == &layout.back);
+        }
+    }
+    KwPlatInternal::NotePaintedView(view);
 }
 
 void PaintListView(HWND hwnd, HDC hdc, const RECT& client) {
     HBRUSH brush = ControlColours(hwnd, hdc, WM_CTLCOLORLISTBOX);
+    const COLORREF textColour = GetTextColor(hdc);
     FillRect(hdc, &client, brush);
     Edge(hdc, client, true);
+    const ListViewPaint list = ListViewPaintState(hwnd);
     std::vector<int> widths;
-    for (int column = 0; column < 32; ++column) {
-        const LRESULT w = SendMessageW(hwnd, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0);
-        if (w <= 0) break;
-        widths.push_back(static_cast<int>(w));
-    }
+    for (const auto& column : list.columns) widths.push_back(column.second);
     if (widths.empty()) widths.push_back(client.right - client.left);
+    const int right = static_cast<int>(client.left) + 2 + list.viewWidth;
+    const int bottom = static_cast<int>(client.bottom) - 2 - (list.horizontal ? kScrollBarSize : 0);
+    // The header: a button a column with its heading, scrolled with the columns.
+    if (list.header > 0) {
+        const int saved = SaveDC(hdc);
+        IntersectClipRect(hdc, client.left + 2, client.top + 2, right, client.top + list.header);
+        int x = static_cast<int>(client.left) + 2 - list.scrollX;
+        for (const auto& [heading, width] : list.columns) {
+            RECT cell{x, client.top + 2, x + width, client.top + list.header};
+            FillRect(hdc, &cell, GetSysColorBrush(COLOR_BTNFACE));
+            Edge(hdc, cell, false);
+            RECT label{cell.left + 6, cell.top, cell.right - 4, cell.bottom};
+            SetTextColor(hdc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+            Text(hdc, heading, label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+            x += width;
+        }
+        RECT rest{x, client.top + 2, right, client.top + list.header};
+        if (rest.left < rest.right) {
+            FillRect(hdc, &rest, GetSysColorBrush(COLOR_BTNFACE));
+            Edge(hdc, rest, false);
+        }
+        RestoreDC(hdc, saved);
+    }
     const LRESULT count = SendMessageW(hwnd, LVM_GETITEMCOUNT, 0, 0);
     auto* smallImages = reinterpret_cast<HIMAGELIST>(SendMessageW(hwnd, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
     int imageWidth = 0, imageHeight = 0;
     if (smallImages && !ImageList_GetIconSize(smallImages, &imageWidth, &imageHeight)) smallImages = nullptr;
+    KwPlatInternal::PaintedView view;
+    view.window = hwnd;
+    view.verticalBar = list.vertical;
+    view.horizontalBar = list.horizontal;
+    view.rowsBeyond = list.top > 0 || count > list.rowsShown;
+    view.columnsBeyond = list.scrollX > 0 || list.columnsWidth > list.viewWidth + 4;  // the border's width, as the list lays out
     const int saved = SaveDC(hdc);
-    IntersectClipRect(hdc, client.left + 2, client.top + 2, client.right - 2, client.bottom - 2);
+    IntersectClipRect(hdc, client.left + 2, client.top + std::max(2, list.header), right, bottom);
+    bool selectionSeen = false, selectionShown = false;
     for (LRESULT i = 0; i < count; ++i) {
-        const int y = ListViewRowTop(hwnd, static_cast<int>(i));
-        if (y >= client.bottom) break;
         const bool selected = (SendMessageW(hwnd, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED) & LVIS_SELECTED) != 0;
-        RECT row{client.left + 2, y, client.right - 2, y + kRowHeight};
-        if (selected) FillRect(hdc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
-        SetTextColor(hdc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-        int x = client.left + 4;
+        const bool inView = i >= list.top && i < list.top + std::max(1, list.rowsShown);
+        if (selected && !selectionSeen) {
+            selectionSeen = true;
+            selectionShown = inView;
+        }
+        if (i < list.top) continue;
+        const int y = ListViewRowTop(hwnd, static_cast<int>(i));
+        if (y >= bottom) continue;
+        RECT row{client.left + 2, y, right, y + kRowHeight};
+        if (selected) FillRect(hdc, &row, GetSysColorBrush(IsWindowEnabled(hwnd) ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+        SetTextColor(hdc, selected && IsWindowEnabled(hwnd) ? GetSysColor(COLOR_HIGHLIGHTTEXT) : textColour);
+        int x = static_cast<int>(client.left) + 4 - list.scrollX;
         for (size_t column = 0; column < widths.size(); ++column) {
             WCHAR text[260] = {};
             LVITEMW item{};
@@ -459,53 +618,69 @@ void PaintListView(HWND hwnd, HDC hdc, const RECT& client) {
         }
     }
     RestoreDC(hdc, saved);
+    view.selectionHidden = selectionSeen && !selectionShown;
+    if (list.vertical) {
+        const RECT bar{right, client.top + 2, client.right - 2, bottom};
+        PaintScrollBar(hdc, bar, true, list.top, list.rowsShown, static_cast<int>(count));
+    }
+    if (list.horizontal) {
+        const RECT bar{client.left + 2, bottom, right, client.bottom - 2};
+        PaintScrollBar(hdc, bar, false, list.scrollX, list.viewWidth, list.columnsWidth);
+    }
+    KwPlatInternal::NotePaintedView(view);
 }
 
 void PaintTreeView(HWND hwnd, HDC hdc, const RECT& client) {
     HBRUSH brush = ControlColours(hwnd, hdc, WM_CTLCOLORLISTBOX);
+    const COLORREF text = GetTextColor(hdc);
     FillRect(hdc, &client, brush);
     Edge(hdc, client, true);
+    const TreePaint tree = TreeViewPaintState(hwnd);
+    const bool focused = GetFocus() == hwnd;
+    const bool showSelection = focused || (StyleOf(hwnd) & TVS_SHOWSELALWAYS);
     const int saved = SaveDC(hdc);
-    IntersectClipRect(hdc, client.left + 2, client.top + 2, client.right - 2, client.bottom - 2);
-    int row = 0;
-    // Depth-first over the expanded items, as the tree shows them.
-    std::vector<std::pair<HTREEITEM, int>> stack;
-    auto push = [&](HTREEITEM first, int depth) {
-        std::vector<HTREEITEM> siblings;
-        for (HTREEITEM item = first; item;
-             item = reinterpret_cast<HTREEITEM>(SendMessageW(hwnd, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
-            siblings.push_back(item);
+    IntersectClipRect(hdc, client.left + 2, client.top + 2, tree.textRight, tree.textBottom);
+    KwPlatInternal::PaintedView view;
+    view.window = hwnd;
+    view.verticalBar = tree.vertical;
+    view.horizontalBar = tree.horizontal;
+    const int rowsRoom = tree.textBottom - static_cast<int>(client.top) - 2;
+    int y = static_cast<int>(client.top) + 2;
+    int allRows = 0;
+    for (const TreeRow& row : tree.rows) allRows += row.height;
+    for (size_t i = static_cast<size_t>(std::max(0, tree.first)); i < tree.rows.size(); ++i) {
+        const TreeRow& row = tree.rows[i];
+        if (y >= tree.textBottom) break;
+        // The text on the item's first row.
+        RECT cell{client.left + 4 + 16 * row.depth - tree.scrollX, y, tree.textRight, y + tree.itemHeight};
+        y += row.height;
+        const bool selected = row.item == tree.selected && showSelection;
+        SetTextColor(hdc, text);
+        if (selected) {
+            RECT mark{cell.left - 2, cell.top, cell.left + row.width + 2, cell.bottom};
+            const bool active = focused && IsWindowEnabled(hwnd);
+            FillRect(hdc, &mark, GetSysColorBrush(active ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+            if (active) SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
         }
-        for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) stack.push_back({*it, depth});
-    };
-    push(reinterpret_cast<HTREEITEM>(SendMessageW(hwnd, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0);
-    // The rows above the first one shown (the tree scrolled) take no room.
-    const auto first = reinterpret_cast<HTREEITEM>(SendMessageW(hwnd, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
-    bool shown = false;
-    while (!stack.empty() && client.top + 2 + row * kRowHeight < client.bottom) {
-        auto [item, depth] = stack.back();
-        stack.pop_back();
-        shown = shown || item == first;
-        WCHAR text[260] = {};
-        TVITEMW info{};
-        info.mask = TVIF_TEXT | TVIF_STATE;
-        info.hItem = item;
-        info.pszText = text;
-        info.cchTextMax = 260;
-        info.stateMask = TVIS_EXPANDED;
-        SendMessageW(hwnd, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
-        if (shown) {
-            const int y = client.top + 2 + row * kRowHeight;
-            RECT cell{client.left + 4 + 16 * depth, y, client.right - 2, y + kRowHeight};
-            Text(hdc, text, cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-            ++row;
-        }
-        if (info.state & TVIS_EXPANDED) {
-            push(reinterpret_cast<HTREEITEM>(SendMessageW(hwnd, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))),
-                 depth + 1);
-        }
+        Text(hdc, row.text, cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
     RestoreDC(hdc, saved);
+    view.rowsBeyond = tree.first > 0 || allRows > rowsRoom;
+    view.columnsBeyond = tree.widest > tree.textRight - static_cast<int>(client.left) - 2 || tree.scrollX > 0;
+    for (size_t i = 0; i < tree.rows.size(); ++i) {
+        if (tree.rows[i].item != tree.selected) continue;
+        const int shownRow = static_cast<int>(i) - tree.first;
+        view.selectionHidden = shownRow < 0 || shownRow >= std::max(1, tree.rowsShown);
+    }
+    if (tree.vertical) {
+        const RECT bar{tree.textRight, client.top + 2, client.right - 2, tree.textBottom};
+        PaintScrollBar(hdc, bar, true, tree.first, tree.rowsShown, static_cast<int>(tree.rows.size()));
+    }
+    if (tree.horizontal) {
+        const RECT bar{client.left + 2, tree.textBottom, tree.textRight, client.bottom - 2};
+        PaintScrollBar(hdc, bar, false, tree.scrollX, tree.textRight - static_cast<int>(client.left) - 2, tree.widest);
+    }
+    KwPlatInternal::NotePaintedView(view);
 }
 
 }  // namespace

@@ -104,18 +104,19 @@ struct ListMessages {
     UINT add, insert, remove, reset, count, getCur, setCur, getText, getTextLen, find, findExact, select, getData,
         setData, setHeight, getHeight;
     LRESULT error;
+    DWORD ownerDrawn, hasStrings;  // the class's styles of a list its owner draws, and keeps the strings of
 };
 
 constexpr ListMessages kComboMessages{CB_ADDSTRING,    CB_INSERTSTRING,   CB_DELETESTRING, CB_RESETCONTENT,
                                       CB_GETCOUNT,     CB_GETCURSEL,      CB_SETCURSEL,    CB_GETLBTEXT,
                                       CB_GETLBTEXTLEN, CB_FINDSTRING,     CB_FINDSTRINGEXACT, CB_SELECTSTRING,
                                       CB_GETITEMDATA,  CB_SETITEMDATA,    CB_SETITEMHEIGHT, CB_GETITEMHEIGHT,
-                                      CB_ERR};
+                                      CB_ERR,          CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE, CBS_HASSTRINGS};
 constexpr ListMessages kListMessages{LB_ADDSTRING,    LB_INSERTSTRING,   LB_DELETESTRING, LB_RESETCONTENT,
                                      LB_GETCOUNT,     LB_GETCURSEL,      LB_SETCURSEL,    LB_GETTEXT,
                                      LB_GETTEXTLEN,   LB_FINDSTRING,     LB_FINDSTRINGEXACT, LB_SELECTSTRING,
                                      LB_GETITEMDATA,  LB_SETITEMDATA,    LB_SETITEMHEIGHT, LB_GETITEMHEIGHT,
-                                     LB_ERR};
+                                     LB_ERR,          LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE, LBS_HASSTRINGS};
 
 // Answers the shared list messages; `changedText` is set when the shown selection changed.
 bool ListMessage(HWND hwnd, const ListMessages& m, bool sorted, UINT msg, WPARAM wParam, LPARAM lParam,
@@ -124,9 +125,13 @@ bool ListMessage(HWND hwnd, const ListMessages& m, bool sorted, UINT msg, WPARAM
     auto text = [&] { return KwPlatInternal::TextArg(reinterpret_cast<LPCWSTR>(lParam)); };
     auto valid = [&](const ListState& s) { return index >= 0 && index < static_cast<int>(s.items.size()); };
     if (msg == m.add || msg == m.insert) {
-        std::u16string t = text();
+        // A list its owner draws without keeping strings takes the value as the item's data.
+        const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+        const bool dataOnly = (style & m.ownerDrawn) && !(style & m.hasStrings);
+        std::u16string t = dataOnly ? std::u16string() : text();
         result = Lists().With(hwnd, [&](ListState& s) {
-            int at = Insert(s, msg == m.add ? -1 : index, std::move(t), sorted && msg == m.add);
+            int at = Insert(s, msg == m.add ? -1 : index, std::move(t), sorted && msg == m.add && !dataOnly);
+            if (dataOnly && at >= 0) s.items[static_cast<size_t>(at)].data = lParam;
             return at < 0 ? m.error : at;
         });
     } else if (msg == m.remove) {
@@ -469,10 +474,24 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
+// The list scrolls so that its current line is shown, as a list box does for a new selection.
+void ShowCurrentLine(HWND hwnd) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    Lists().With(hwnd, [&](ListState& s) {
+        const int shown = std::max(1, (static_cast<int>(r.bottom - r.top) - 4) / std::max(1, s.itemHeight));
+        if (s.current < 0) return 0;
+        if (s.current < s.top) s.top = s.current;
+        if (s.current >= s.top + shown) s.top = s.current - shown + 1;
+        return 0;
+    });
+}
+
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     bool changedText = false;
     if (ListMessage(hwnd, kListMessages, (StyleOf(hwnd) & LBS_SORT) != 0, msg, wParam, lParam, result, changedText)) {
+        if (msg == LB_SETCURSEL || msg == LB_SELECTSTRING) ShowCurrentLine(hwnd);
         return result;
     }
     auto notify = [&](WORD code) {
@@ -566,6 +585,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             s.current = next;
             return true;
         });
+        if (changed) ShowCurrentLine(hwnd);
         if (changed) notify(LBN_SELCHANGE);
         return 0;
     }

@@ -17,6 +17,7 @@ namespace {
 
 using KwPlatInternal::CopyOut;
 using KwPlatInternal::kRowHeight;
+using KwPlatInternal::kScrollBarSize;
 using KwPlatInternal::NotifyParent;
 using KwPlatInternal::StateStore;
 using KwPlatInternal::TextArg;
@@ -49,6 +50,8 @@ struct ListViewState {
     std::vector<LvItem> items;
     DWORD exStyle = 0;
     HIMAGELIST images[3] = {};  // by LVSIL_NORMAL, LVSIL_SMALL, LVSIL_STATE
+    int top = 0;      // the first row shown
+    int scrollX = 0;  // pixels scrolled to the right
 };
 
 StateStore<ListViewState>& ListViews() {
@@ -63,9 +66,72 @@ int HeaderHeight(HWND hwnd) { return (StyleOf(hwnd) & LVS_NOCOLUMNHEADER) ? 0 : 
 int HitItem(HWND hwnd, POINT pt) {
     int header = HeaderHeight(hwnd);
     if (pt.y < header) return -1;
-    int row = (pt.y - header) / kRowHeight;
-    size_t count = ListViews().With(hwnd, [](ListViewState& s) { return s.items.size(); });
-    return row >= 0 && static_cast<size_t>(row) < count ? row : -1;
+    return ListViews().With(hwnd, [&](ListViewState& s) {
+        const int row = (pt.y - header) / kRowHeight + s.top;
+        return row >= 0 && static_cast<size_t>(row) < s.items.size() ? row : -1;
+    });
+}
+
+// The rows a list view shows whole under its header, and whether it shows scroll bars: for rows
+// below (or above) the view, and for columns wider than it.
+struct ListGeometry {
+    int rows = 0;
+    bool vertical = false;
+    bool horizontal = false;
+    int columnsWidth = 0;
+    int viewWidth = 0;
+};
+
+ListGeometry ListGeometryOf(HWND hwnd, const ListViewState& s) {
+    ListGeometry g;
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    for (const LvColumn& c : s.columns) g.columnsWidth += c.width;
+    const bool scrolls = !(StyleOf(hwnd) & LVS_NOSCROLL);
+    const int width = static_cast<int>(client.right - client.left) - 4;
+    const int height = static_cast<int>(client.bottom - client.top) - 2 - HeaderHeight(hwnd);
+    for (int pass = 0; pass < 2 && scrolls; ++pass) {
+        g.vertical = static_cast<int>(s.items.size()) * kRowHeight > height - (g.horizontal ? KwPlatInternal::kScrollBarSize : 0);
+        // Windows leaves the border out of the client area, so columns sized to the client width
+        // fit: here the border is painted inside it, and those columns run under it, unscrolled.
+        g.horizontal = g.columnsWidth > width + 4 - (g.vertical ? KwPlatInternal::kScrollBarSize : 0);
+    }
+    g.viewWidth = width - (g.vertical ? KwPlatInternal::kScrollBarSize : 0);
+    g.rows = std::max(0, (height - (g.horizontal ? KwPlatInternal::kScrollBarSize : 0)) / kRowHeight);
+    return g;
+}
+
+// LVM_ENSUREVISIBLE: the list scrolls the item into the rows shown.
+void ShowListItem(HWND hwnd, int index) {
+    const ListGeometry g = ListGeometryOf(hwnd, ListViews().Copy(hwnd));
+    ListViews().With(hwnd, [&](ListViewState& s) {
+        if (index < 0 || static_cast<size_t>(index) >= s.items.size()) return 0;
+        if (index < s.top) s.top = index;
+        if (index >= s.top + std::max(1, g.rows)) s.top = index - std::max(1, g.rows) + 1;
+        return 0;
+    });
+}
+
+void ScrollList(HWND hwnd, bool vertical, int code, int position) {
+    const ListGeometry g = ListGeometryOf(hwnd, ListViews().Copy(hwnd));
+    ListViews().With(hwnd, [&](ListViewState& s) {
+        const int page = vertical ? std::max(1, g.rows) : std::max(1, g.viewWidth);
+        const int line = vertical ? 1 : 16;
+        const int most = vertical ? std::max(0, static_cast<int>(s.items.size()) - std::max(1, g.rows))
+                                  : std::max(0, g.columnsWidth - g.viewWidth);
+        int& at = vertical ? s.top : s.scrollX;
+        int to = at;
+        if (code == SB_LINEUP) to -= line;
+        if (code == SB_LINEDOWN) to += line;
+        if (code == SB_PAGEUP) to -= page;
+        if (code == SB_PAGEDOWN) to += page;
+        if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK) to = position;
+        if (code == SB_TOP) to = 0;
+        if (code == SB_BOTTOM) to = most;
+        at = std::clamp(to, 0, most);
+        return 0;
+    });
+    InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 // Changes the state bits of one item as Windows does: LVN_ITEMCHANGING first (non-zero keeps the
@@ -198,6 +264,8 @@ struct TvNode {
     int image = 0;
     int selectedImage = 0;
     int cChildren = 0;
+    int width = -1;  // the text's width in pixels (-1: not measured since set)
+    int integral = 1;  // the rows the item takes (TVITEMEX iIntegral)
 };
 
 struct TreeState {
@@ -205,6 +273,8 @@ struct TreeState {
     std::vector<HTREEITEM> roots;
     HTREEITEM selected = nullptr;
     HTREEITEM firstVisible = nullptr;
+    int itemHeight = kRowHeight;
+    int scrollX = 0;  // pixels scrolled to the right
     ULONG_PTR nextHandle = 0x1000;  // handles are never reused, so a stale one finds nothing
     bool rightDown = false;
 };
@@ -256,7 +326,10 @@ void FillTvItem(const TvNode& n, TVITEMW& out) {
 }
 
 void StoreTvItem(TvNode& n, const TVITEMW& in) {
-    if (in.mask & TVIF_TEXT) n.text = TextArg(in.pszText);
+    if (in.mask & TVIF_TEXT) {
+        n.text = TextArg(in.pszText);
+        n.width = -1;
+    }
     if (in.mask & TVIF_STATE) n.state = (n.state & ~in.stateMask) | (in.state & in.stateMask);
     if (in.mask & TVIF_PARAM) n.param = in.lParam;
     if (in.mask & TVIF_IMAGE) n.image = in.iImage;
@@ -279,6 +352,8 @@ TVITEMW Describe(HWND hwnd, HTREEITEM h) {
     return item;
 }
 
+bool EnsureTreeItemVisible(HWND hwnd, HTREEITEM h);
+
 // Selects an item as a person or the program does: TVN_SELCHANGINGW (non-zero refuses), the
 // change, TVN_SELCHANGEDW.
 bool SelectTreeItem(HWND hwnd, HTREEITEM h, UINT action) {
@@ -297,6 +372,8 @@ bool SelectTreeItem(HWND hwnd, HTREEITEM h, UINT action) {
         if (s.selected) s.nodes[s.selected].state |= TVIS_SELECTED;
         return 0;
     });
+    // The item chosen is scrolled into view, as the control does for every new selection.
+    if (h) EnsureTreeItemVisible(hwnd, h);
     NMTREEVIEWW done{};
     done.action = action;
     done.itemOld = nm.itemOld;
@@ -368,25 +445,117 @@ bool ExpandTreeItem(HWND hwnd, HTREEITEM h, UINT how, bool notify) {
     return true;
 }
 
-// Where an item's row is, counted from the first row shown (negative above it), and how deep the
-// item sits; false when an ancestor is collapsed.
-bool TreeRowOf(const TreeState& s, HTREEITEM h, int& row, int& depth) {
+// The height of an item's row: the tree's item height times the item's own whole number of rows.
+int RowHeightOf(const TreeState& s, HTREEITEM h) {
+    return std::max(1, s.itemHeight) * std::max(1, s.nodes.at(h).integral);
+}
+
+int DepthOf(const TreeState& s, HTREEITEM h) {
+    int depth = 0;
+    for (HTREEITEM p = s.nodes.at(h).parent; p; p = s.nodes.at(p).parent) ++depth;
+    return depth;
+}
+
+int FirstIndex(const TreeState& s, const std::vector<HTREEITEM>& all) {
+    auto first = std::find(all.begin(), all.end(), s.firstVisible);
+    return first == all.end() ? 0 : static_cast<int>(first - all.begin());
+}
+
+// Where an item's row starts, in pixels under the first row shown (negative above it), and how
+// deep the item sits; false when an ancestor is collapsed.
+bool TreeRowOf(const TreeState& s, HTREEITEM h, int& top, int& depth) {
     std::vector<HTREEITEM> all;
     VisibleItems(s, s.roots, all);
     auto at = std::find(all.begin(), all.end(), h);
     if (at == all.end()) return false;
-    auto first = std::find(all.begin(), all.end(), s.firstVisible);
-    row = static_cast<int>(at - all.begin()) - (first == all.end() ? 0 : static_cast<int>(first - all.begin()));
-    depth = 0;
-    for (HTREEITEM p = s.nodes.at(h).parent; p; p = s.nodes.at(p).parent) ++depth;
+    const int index = static_cast<int>(at - all.begin());
+    const int first = FirstIndex(s, all);
+    top = 0;
+    for (int i = first; i < index; ++i) top += RowHeightOf(s, all[static_cast<size_t>(i)]);
+    for (int i = index; i < first; ++i) top -= RowHeightOf(s, all[static_cast<size_t>(i)]);
+    depth = DepthOf(s, h);
     return true;
 }
 
-// The rows the client area shows whole, under the border.
-int WholeRows(HWND hwnd) {
+// How a tree lays out its rows: their height, how many the client area shows whole under the
+// border, and the scroll bars it shows for rows or text beyond its client area.
+struct TreeGeometry {
+    int itemHeight = kRowHeight;
+    int rows = 0;          // whole rows shown from the first one shown
+    int rowsRoom = 0;      // pixels the rows have
+    bool vertical = false;
+    bool horizontal = false;
+    int textRight = 0;     // where the rows end (the vertical bar beyond)
+    int textBottom = 0;
+    int widest = 0;        // the widest row, from the left edge
+};
+
+TreeGeometry GeometryOf(HWND hwnd, const TreeState& s) {
+    TreeGeometry g;
+    g.itemHeight = std::max(1, s.itemHeight);
     RECT client{};
     GetClientRect(hwnd, &client);
-    return std::max(0, static_cast<int>(client.bottom - client.top - 4) / kRowHeight);
+    std::vector<HTREEITEM> all;
+    VisibleItems(s, s.roots, all);
+    int total = 0;
+    for (HTREEITEM h : all) {
+        g.widest = std::max(g.widest, 4 + 16 * DepthOf(s, h) + std::max(0, s.nodes.at(h).width) + 4);
+        total += RowHeightOf(s, h);
+    }
+    const bool scrolls = !(GetWindowLongPtrW(hwnd, GWL_STYLE) & TVS_NOSCROLL);
+    const int width = static_cast<int>(client.right - client.left) - 4;
+    const int height = static_cast<int>(client.bottom - client.top) - 4;
+    for (int pass = 0; pass < 2 && scrolls; ++pass) {
+        g.vertical = total > height - (g.horizontal ? kScrollBarSize : 0);
+        g.horizontal = g.widest > width - (g.vertical ? kScrollBarSize : 0);
+    }
+    g.textRight = static_cast<int>(client.right) - 2 - (g.vertical ? kScrollBarSize : 0);
+    g.textBottom = static_cast<int>(client.bottom) - 2 - (g.horizontal ? kScrollBarSize : 0);
+    g.rowsRoom = std::max(0, g.textBottom - static_cast<int>(client.top) - 2);
+    int used = 0;
+    for (size_t i = static_cast<size_t>(FirstIndex(s, all)); i < all.size(); ++i) {
+        used += RowHeightOf(s, all[i]);
+        if (used > g.rowsRoom) break;
+        ++g.rows;
+    }
+    return g;
+}
+
+// Measures the texts set since they were last measured, on the tree's font: their widths decide
+// the horizontal scroll bar.
+void MeasureTreeTexts(HWND hwnd) {
+    std::vector<std::pair<HTREEITEM, std::u16string>> pending;
+    Trees().With(hwnd, [&](TreeState& s) {
+        for (const auto& [h, n] : s.nodes) {
+            if (n.width < 0) pending.push_back({h, n.text});
+        }
+        return 0;
+    });
+    if (pending.empty()) return;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    if (!font || GetObjectType(font) != OBJ_FONT) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ old = SelectObject(dc, font);
+    std::vector<std::pair<HTREEITEM, int>> widths;
+    for (const auto& [h, text] : pending) {
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        widths.push_back({h, static_cast<int>(extent.cx)});
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    Trees().With(hwnd, [&](TreeState& s) {
+        for (const auto& [h, w] : widths) {
+            auto it = s.nodes.find(h);
+            if (it != s.nodes.end()) it->second.width = w;
+        }
+        return 0;
+    });
+}
+
+TreeGeometry MeasuredGeometry(HWND hwnd) {
+    MeasureTreeTexts(hwnd);
+    return GeometryOf(hwnd, Trees().Copy(hwnd));
 }
 
 // TVM_GETITEMRECT: the item's row (or, with textOnly, its text) in client coordinates, as the
@@ -394,51 +563,99 @@ int WholeRows(HWND hwnd) {
 bool TreeItemRect(HWND hwnd, RECT& rect, bool textOnly) {
     HTREEITEM h = nullptr;  // the caller puts the item where the rectangle goes
     std::memcpy(&h, &rect, sizeof h);
-    TreeState copy = Trees().Copy(hwnd);
-    int row = 0;
-    int depth = 0;
-    if (!copy.nodes.count(h) || !TreeRowOf(copy, h, row, depth)) return false;
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    rect = RECT{client.left, client.top + 2 + row * kRowHeight, client.right, client.top + 2 + (row + 1) * kRowHeight};
-    if (!textOnly) return true;
-    const std::u16string& text = copy.nodes.at(h).text;
-    HDC dc = GetDC(hwnd);
-    HFONT font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
-    if (!font || GetObjectType(font) != OBJ_FONT) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(hwnd, dc);
-    rect.left = client.left + 4 + 16 * depth;
-    rect.right = rect.left + size.cx;
-    return true;
+    MeasureTreeTexts(hwnd);
+    return Trees().With(hwnd, [&](TreeState& s) {
+        int top = 0;
+        int depth = 0;
+        if (!s.nodes.count(h) || !TreeRowOf(s, h, top, depth)) return false;
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        rect = RECT{client.left, client.top + 2 + top, client.right, client.top + 2 + top + RowHeightOf(s, h)};
+        if (!textOnly) return true;
+        // The text stands on the item's first row.
+        rect.left = client.left + 4 + 16 * depth - s.scrollX;
+        rect.right = rect.left + std::max(0, s.nodes.at(h).width);
+        rect.bottom = rect.top + std::max(1, s.itemHeight);
+        return true;
+    });
 }
 
-// TVM_ENSUREVISIBLE: an item above or below the rows shown becomes the first or last row shown;
-// true when the tree scrolled.
+// TVM_ENSUREVISIBLE: an item above the rows shown becomes the first row shown, one below them
+// the last; true when the tree scrolled.
 bool EnsureTreeItemVisible(HWND hwnd, HTREEITEM h) {
-    const int rows = std::max(1, WholeRows(hwnd));
+    const TreeGeometry g = MeasuredGeometry(hwnd);
     return Trees().With(hwnd, [&](TreeState& s) {
-        int row = 0;
+        int top = 0;
         int depth = 0;
-        if (!s.nodes.count(h) || !TreeRowOf(s, h, row, depth)) return false;
-        if (row >= 0 && row < rows) return false;
+        if (!s.nodes.count(h) || !TreeRowOf(s, h, top, depth)) return false;
+        const int height = RowHeightOf(s, h);
+        if (top >= 0 && (top + height <= g.rowsRoom || top == 0)) return false;
         std::vector<HTREEITEM> all;
         VisibleItems(s, s.roots, all);
-        const auto at = std::find(all.begin(), all.end(), h) - all.begin();
-        s.firstVisible = all[static_cast<size_t>(row < 0 ? at : std::max<std::ptrdiff_t>(0, at - rows + 1))];
+        const int index = static_cast<int>(std::find(all.begin(), all.end(), h) - all.begin());
+        int first = index;
+        if (top > 0) {
+            // The last row shown: the rows above it that fit with it.
+            int used = height;
+            while (first > 0 && used + RowHeightOf(s, all[static_cast<size_t>(first - 1)]) <= g.rowsRoom) {
+                used += RowHeightOf(s, all[static_cast<size_t>(--first)]);
+            }
+        }
+        s.firstVisible = all[static_cast<size_t>(first)];
         return true;
     });
 }
 
 HTREEITEM HitTree(HWND hwnd, POINT pt) {
+    // The border above the first row counts as that row, as a click on the control's edge.
     if (pt.y < 0) return nullptr;
-    TreeState copy = Trees().Copy(hwnd);
-    std::vector<HTREEITEM> rows = Visible(copy);
-    size_t row = static_cast<size_t>(pt.y / kRowHeight);
-    return row < rows.size() ? rows[row] : nullptr;
+    return Trees().With(hwnd, [&](TreeState& s) -> HTREEITEM {
+        int y = 2;
+        for (HTREEITEM h : Visible(s)) {
+            y += RowHeightOf(s, h);
+            if (pt.y < y) return h;
+        }
+        return nullptr;
+    });
+}
+
+// A tree scrolled with its scroll bars (WM_VSCROLL by rows, WM_HSCROLL by pixels).
+void ScrollTree(HWND hwnd, bool vertical, int code, int position) {
+    const TreeGeometry g = MeasuredGeometry(hwnd);
+    Trees().With(hwnd, [&](TreeState& s) {
+        if (!vertical) {
+            RECT client{};
+            GetClientRect(hwnd, &client);
+            const int page = std::max(1, g.textRight - 2);
+            const int most = std::max(0, g.widest - page);
+            int x = s.scrollX;
+            if (code == SB_LINEUP) x -= 16;
+            if (code == SB_LINEDOWN) x += 16;
+            if (code == SB_PAGEUP) x -= page;
+            if (code == SB_PAGEDOWN) x += page;
+            if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK) x = position;
+            if (code == SB_TOP) x = 0;
+            if (code == SB_BOTTOM) x = most;
+            s.scrollX = std::clamp(x, 0, most);
+            return 0;
+        }
+        std::vector<HTREEITEM> all;
+        VisibleItems(s, s.roots, all);
+        if (all.empty()) return 0;
+        const auto at = std::find(all.begin(), all.end(), s.firstVisible);
+        int first = at == all.end() ? 0 : static_cast<int>(at - all.begin());
+        const int most = std::max(0, static_cast<int>(all.size()) - std::max(1, g.rows));
+        if (code == SB_LINEUP) --first;
+        if (code == SB_LINEDOWN) ++first;
+        if (code == SB_PAGEUP) first -= std::max(1, g.rows);
+        if (code == SB_PAGEDOWN) first += std::max(1, g.rows);
+        if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK) first = position;
+        if (code == SB_TOP) first = 0;
+        if (code == SB_BOTTOM) first = most;
+        s.firstVisible = all[static_cast<size_t>(std::clamp(first, 0, most))];
+        return 0;
+    });
+    InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 HTREEITEM NextOf(HWND hwnd, UINT flag, HTREEITEM h) {
@@ -493,6 +710,7 @@ struct TabItem {
 struct TabState {
     std::vector<TabItem> items;
     int current = -1;
+    int first = 0;  // a single row that does not hold every tab: the first tab shown
 };
 
 StateStore<TabState>& Tabs() {
@@ -500,16 +718,23 @@ StateStore<TabState>& Tabs() {
     return store;
 }
 
-constexpr int kTabRowHeight = 24;
-
-int TabAt(const TabState& s, int x) {
-    int left = 2;
-    for (size_t i = 0; i < s.items.size(); ++i) {
-        int width = std::max(40, TextWidth(s.items[i].text));
-        if (x >= left && x < left + width) return static_cast<int>(i);
-        left += width;
+// Scrolls a single row of tabs so that the selected one is shown whole.
+void ShowSelectedTab(HWND hwnd) {
+    for (int guard = 0; guard < 1000; ++guard) {
+        const KwPlatInternal::TabLayout layout = KwPlatInternal::LayoutTabs(hwnd);
+        const TabState s = Tabs().Copy(hwnd);
+        if (!layout.arrows || s.current < 0 || static_cast<size_t>(s.current) >= layout.tabs.size()) return;
+        const RECT& tab = layout.tabs[static_cast<size_t>(s.current)];
+        int first = s.first;
+        if (tab.left < layout.area.left) {
+            first = s.current;
+        } else if (tab.right > layout.area.right && first < s.current) {
+            ++first;
+        } else {
+            return;
+        }
+        Tabs().With(hwnd, [&](TabState& st) { return st.first = first; });
     }
-    return -1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -732,7 +957,14 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return hit;
     }
     case LVM_ENSUREVISIBLE:
+        ShowListItem(hwnd, index);
         return TRUE;
+    case LVM_GETTOPINDEX:
+        return ListViews().With(hwnd, [](ListViewState& s) -> LRESULT { return s.top; });
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        ScrollList(hwnd, msg == WM_VSCROLL, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+        return 0;
     case LVM_SETEXTENDEDLISTVIEWSTYLE:
         return ListViews().With(hwnd, [&](ListViewState& s) -> LRESULT {
             DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
@@ -783,6 +1015,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             if (i != next) ChangeState(hwnd, i, 0, LVIS_SELECTED);
         }
         if (IsWindow(hwnd)) SetItemState(hwnd, next, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        if (IsWindow(hwnd)) ShowListItem(hwnd, next);
         return 0;
     }
     case WM_NCDESTROY: {
@@ -853,6 +1086,19 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case TVM_GETITEMRECT:
         return lParam && TreeItemRect(hwnd, *reinterpret_cast<RECT*>(lParam), wParam != 0) ? TRUE : FALSE;
+    case TVM_SETITEMHEIGHT: {
+        // -1 goes back to the height of the font's rows.
+        const int height = static_cast<int>(static_cast<short>(LOWORD(wParam)));
+        return Trees().With(hwnd, [&](TreeState& s) -> LRESULT {
+            return std::exchange(s.itemHeight, height <= 0 ? kRowHeight : height);
+        });
+    }
+    case TVM_GETITEMHEIGHT:
+        return Trees().With(hwnd, [](TreeState& s) -> LRESULT { return s.itemHeight; });
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        ScrollTree(hwnd, msg == WM_VSCROLL, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+        return 0;
     case TVM_ENSUREVISIBLE:
         if (!EnsureTreeItemVisible(hwnd, reinterpret_cast<HTREEITEM>(lParam))) return FALSE;
         InvalidateRect(hwnd, nullptr, TRUE);
@@ -971,11 +1217,23 @@ LRESULT CALLBACK TabControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         return Tabs().With(hwnd, [](TabState& s) { return static_cast<LRESULT>(s.items.size()); });
     case TCM_GETCURSEL:
         return Tabs().Copy(hwnd).current;
-    case TCM_SETCURSEL:
-        return Tabs().With(hwnd, [&](TabState& s) -> LRESULT {
+    case TCM_SETCURSEL: {
+        const LRESULT before = Tabs().With(hwnd, [&](TabState& s) -> LRESULT {
             if (index < 0 || static_cast<size_t>(index) >= s.items.size()) return -1;
             return std::exchange(s.current, index);
         });
+        ShowSelectedTab(hwnd);
+        return before;
+    }
+    case TCM_GETITEMRECT: {
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        const KwPlatInternal::TabLayout layout = KwPlatInternal::LayoutTabs(hwnd);
+        if (!r || index < 0 || static_cast<size_t>(index) >= layout.tabs.size()) return FALSE;
+        *r = layout.tabs[static_cast<size_t>(index)];
+        return TRUE;
+    }
+    case TCM_GETROWCOUNT:
+        return KwPlatInternal::LayoutTabs(hwnd).rows;
     case TCM_GETITEMW:
     case TCM_SETITEMW: {
         auto* item = reinterpret_cast<TCITEMW*>(lParam);
@@ -1000,23 +1258,43 @@ LRESULT CALLBACK TabControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case TCM_ADJUSTRECT: {
         auto* r = reinterpret_cast<RECT*>(lParam);
         if (!r) return 0;
-        // The display area lies under the row of tabs, inside a 4-pixel border.
+        // The display area lies under the rows of tabs, inside a 4-pixel border.
+        const int header = KwPlatInternal::LayoutTabs(hwnd).header;
         int sign = wParam ? -1 : 1;
         r->left += sign * 4;
         r->right -= sign * 4;
-        r->top += sign * (kTabRowHeight + 2);
+        r->top += sign * (header + 4);
         r->bottom -= sign * 4;
         return 0;
     }
     case WM_LBUTTONDOWN: {
         SetFocus(hwnd);
         POINT pt = PointOf(lParam);
+        const KwPlatInternal::TabLayout layout = KwPlatInternal::LayoutTabs(hwnd);
+        // The arrows scroll a row of tabs that does not fit by one tab.
+        if (layout.arrows && (PtInRect(&layout.back, pt) || PtInRect(&layout.forward, pt))) {
+            const bool back = PtInRect(&layout.back, pt) != FALSE;
+            const bool more = !layout.tabs.empty() && layout.tabs.back().right > layout.area.right;
+            Tabs().With(hwnd, [&](TabState& st) {
+                if (back && st.first > 0) --st.first;
+                if (!back && more) ++st.first;
+                return st.first;
+            });
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        }
         TabState s = Tabs().Copy(hwnd);
-        int hit = pt.y >= 0 && pt.y < kTabRowHeight ? TabAt(s, pt.x) : -1;
+        int hit = -1;
+        for (size_t i = 0; i < layout.tabs.size(); ++i) {
+            RECT shown = layout.tabs[i];
+            if (layout.arrows && (shown.left < layout.area.left || shown.right > layout.area.right)) continue;
+            if (PtInRect(&shown, pt)) hit = static_cast<int>(i);
+        }
         if (hit < 0 || hit == s.current) return 0;
         NMHDR nm{};
         if (NotifyParent(hwnd, nm, TCN_SELCHANGING) || !IsWindow(hwnd)) return 0;
         Tabs().With(hwnd, [&](TabState& st) { return st.current = hit; });
+        ShowSelectedTab(hwnd);
         NMHDR done{};
         NotifyParent(hwnd, done, TCN_SELCHANGE);
         return 0;
@@ -1131,7 +1409,26 @@ LRESULT CALLBACK ToolTipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     }
 }
 
-int ListViewRowTop(HWND listView, int index) { return HeaderHeight(listView) + index * kRowHeight; }
+int ListViewRowTop(HWND listView, int index) {
+    const int top = ListViews().With(listView, [](ListViewState& s) { return s.top; });
+    return HeaderHeight(listView) + (index - top) * kRowHeight;
+}
+
+ListViewPaint ListViewPaintState(HWND listView) {
+    ListViewPaint out;
+    const ListViewState s = ListViews().Copy(listView);
+    const ListGeometry g = ListGeometryOf(listView, s);
+    out.header = HeaderHeight(listView);
+    out.top = s.top;
+    out.scrollX = s.scrollX;
+    out.rowsShown = g.rows;
+    out.vertical = g.vertical;
+    out.horizontal = g.horizontal;
+    out.columnsWidth = g.columnsWidth;
+    out.viewWidth = g.viewWidth;
+    for (const LvColumn& c : s.columns) out.columns.push_back({c.text, c.width});
+    return out;
+}
 
 int TreeViewRowOf(HWND treeView, HTREEITEM item) {
     TreeState s = Trees().Copy(treeView);
@@ -1140,15 +1437,142 @@ int TreeViewRowOf(HWND treeView, HTREEITEM item) {
     return at == rows.end() ? -1 : static_cast<int>(at - rows.begin());
 }
 
-int TabCenterX(HWND tabControl, int index) {
-    TabState s = Tabs().Copy(tabControl);
-    int left = 2;
-    for (size_t i = 0; i < s.items.size(); ++i) {
-        int width = std::max(40, TextWidth(s.items[i].text));
-        if (static_cast<int>(i) == index) return left + width / 2;
-        left += width;
+TreePaint TreeViewPaintState(HWND treeView) {
+    TreePaint out;
+    const TreeGeometry g = MeasuredGeometry(treeView);
+    Trees().With(treeView, [&](TreeState& s) {
+        std::vector<HTREEITEM> all;
+        VisibleItems(s, s.roots, all);
+        const auto first = std::find(all.begin(), all.end(), s.firstVisible);
+        out.first = first == all.end() ? 0 : static_cast<int>(first - all.begin());
+        out.scrollX = s.scrollX;
+        out.selected = s.selected;
+        out.selectedShown = !s.selected || std::find(all.begin(), all.end(), s.selected) != all.end();
+        for (HTREEITEM h : all) {
+            const TvNode& n = s.nodes.at(h);
+            TreeRow row;
+            row.item = h;
+            for (HTREEITEM p = n.parent; p; p = s.nodes.at(p).parent) ++row.depth;
+            row.text = n.text;
+            row.state = n.state;
+            row.width = n.width;
+            row.height = RowHeightOf(s, h);
+            out.rows.push_back(std::move(row));
+        }
+        return 0;
+    });
+    out.itemHeight = g.itemHeight;
+    out.rowsShown = g.rows;
+    out.vertical = g.vertical;
+    out.horizontal = g.horizontal;
+    out.textRight = g.textRight;
+    out.textBottom = g.textBottom;
+    out.widest = g.widest;
+    return out;
+}
+
+bool SetTreeItemRows(HWND treeView, HTREEITEM item, int rows) {
+    const bool known = Trees().With(treeView, [&](TreeState& s) {
+        auto it = s.nodes.find(item);
+        if (it == s.nodes.end()) return false;
+        it->second.integral = std::max(1, rows);
+        return true;
+    });
+    if (known) InvalidateRect(treeView, nullptr, TRUE);
+    return known;
+}
+
+std::vector<HTREEITEM> TreeViewRows(HWND treeView) {
+    TreeState s = Trees().Copy(treeView);
+    std::vector<HTREEITEM> all;
+    VisibleItems(s, s.roots, all);
+    return all;
+}
+
+TabLayout LayoutTabs(HWND tabControl) {
+    TabLayout layout;
+    const TabState s = Tabs().Copy(tabControl);
+    RECT client{};
+    GetClientRect(tabControl, &client);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(tabControl, WM_GETFONT, 0, 0));
+    if (!font || GetObjectType(font) != OBJ_FONT) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    std::vector<int> widths;
+    for (const TabItem& item : s.items) {
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, item.text.c_str(), static_cast<int>(item.text.size()), &extent);
+        widths.push_back(static_cast<int>(extent.cx) + 12);
     }
-    return -1;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    layout.rowHeight = static_cast<int>(tm.tmHeight) + 8;
+    const int right = static_cast<int>(client.right) - 2;
+    layout.area = RECT{2, 0, right, 2 + layout.rowHeight};
+    layout.tabs.resize(widths.size());
+    if (GetWindowLongPtrW(tabControl, GWL_STYLE) & TCS_MULTILINE) {
+        // Rows filled in order; with more than one, each row is stretched to the whole width and
+        // the row of the selected tab comes next to the page, the others keeping their order.
+        std::vector<std::pair<size_t, size_t>> rows;  // first tab, end
+        int used = 0;
+        for (size_t i = 0; i < widths.size(); ++i) {
+            if (rows.empty() || (i > rows.back().first && used + widths[i] > right - 2)) {
+                rows.push_back({i, i});
+                used = 0;
+            }
+            rows.back().second = i + 1;
+            used += widths[i];
+        }
+        layout.rows = static_cast<int>(rows.size());
+        int selectedRow = 0;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            if (s.current >= 0 && static_cast<size_t>(s.current) >= rows[r].first &&
+                static_cast<size_t>(s.current) < rows[r].second) {
+                selectedRow = static_cast<int>(r);
+            }
+        }
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const int n = static_cast<int>(rows.size());
+            const int place = (static_cast<int>(r) - selectedRow - 1 + 2 * n) % n;
+            int width = 0;
+            for (size_t i = rows[r].first; i < rows[r].second; ++i) width += widths[i];
+            const int count = static_cast<int>(rows[r].second - rows[r].first);
+            const int extra = n > 1 ? std::max(0, right - 2 - width) : 0;
+            int x = 2;
+            for (size_t i = rows[r].first; i < rows[r].second; ++i) {
+                const int k = static_cast<int>(i - rows[r].first);
+                const int w = widths[i] + extra * (k + 1) / count - extra * k / count;
+                layout.tabs[i] = RECT{x, 2 + place * layout.rowHeight, x + w, 2 + (place + 1) * layout.rowHeight};
+                x += w;
+            }
+        }
+        layout.header = 2 + layout.rows * layout.rowHeight;
+        layout.area.bottom = layout.header;
+        return layout;
+    }
+    layout.rows = widths.empty() ? 0 : 1;
+    layout.header = 2 + layout.rowHeight;
+    int total = 0;
+    for (int w : widths) total += w;
+    int first = 0;
+    if (total > right - 2) {
+        // A row that does not hold every tab: two arrows at its right end scroll it.
+        layout.arrows = true;
+        const int size = std::min(layout.rowHeight - 4, 16);
+        layout.forward = RECT{right - size, 2 + (layout.rowHeight - size) / 2, right, 2 + (layout.rowHeight + size) / 2};
+        layout.back = RECT{layout.forward.left - size, layout.forward.top, layout.forward.left, layout.forward.bottom};
+        layout.area.right = layout.back.left - 2;
+        first = std::clamp(s.first, 0, std::max(0, static_cast<int>(widths.size()) - 1));
+    }
+    int x = 2;
+    for (int i = first - 1; i >= 0; --i) x -= widths[static_cast<size_t>(i)];
+    for (size_t i = 0; i < widths.size(); ++i) {
+        layout.tabs[i] = RECT{x, 2, x + widths[i], 2 + layout.rowHeight};
+        x += widths[i];
+    }
+    return layout;
 }
 
 }  // namespace KwPlatInternal

@@ -18,6 +18,9 @@ struct DialogState {
     int baseY = 16;  // its height
     bool ended = false;
     INT_PTR result = 0;
+    // Where the template put each control, relative to the dialog (a combo box its field), as
+    // the control stood right after it was made.
+    std::map<HWND, RECT> placed;
 };
 
 std::mutex& Lock() {
@@ -133,6 +136,13 @@ HWND BuildDialogFromTemplate(const DialogTemplate& t, HINSTANCE instance, HWND p
             return nullptr;
         }
         if (font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        RECT at{};
+        RECT origin{};
+        GetWindowRect(control, &at);
+        GetWindowRect(dialog, &origin);
+        OffsetRect(&at, -origin.left, -origin.top);
+        std::lock_guard<std::mutex> lock(Lock());
+        Dialogs()[dialog].placed[control] = at;
     }
     HWND first = FirstTabStop(dialog);
     if (SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && IsWindow(dialog)) {
@@ -157,6 +167,17 @@ HWND BuildDialog(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc, LP
 }  // namespace
 
 namespace KwPlatInternal {
+
+bool TemplatePlacement(HWND control, RECT& placed) {
+    HWND dialog = GetAncestor(control, GA_PARENT);
+    std::lock_guard<std::mutex> lock(Lock());
+    auto it = Dialogs().find(dialog);
+    if (it == Dialogs().end()) return false;
+    auto at = it->second.placed.find(control);
+    if (at == it->second.placed.end()) return false;
+    placed = at->second;
+    return true;
+}
 
 bool IsDialogEnded(HWND dialog, INT_PTR* result) {
     DialogState state;

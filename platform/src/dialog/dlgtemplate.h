@@ -59,6 +59,9 @@ HWND BuildDialogFromTemplate(const DialogTemplate& t, HINSTANCE instance, HWND p
 // Registers (add) or forgets an in-memory page template of the stand-in's own hosts, which a
 // property-sheet page may then name with PSP_DLGINDIRECT.
 void RegisterHostPageTemplate(const DialogTemplate* t, bool add);
+// Where the dialog's template put a control (relative to the dialog, as it stood when made);
+// false for a control the template did not make.
+bool TemplatePlacement(HWND control, RECT& placed);
 // True once EndDialog ended it (or when it is no dialog), with its result.
 bool IsDialogEnded(HWND dialog, INT_PTR* result);
 

@@ -43,6 +43,7 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 6;
 constexpr int kPageInset = 4;
+constexpr DWORD kMultiLineTabs = 0x0200;  // TCS_MULTILINE
 
 struct Page {
     PROPSHEETPAGEW record{};
@@ -265,10 +266,10 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header) {
     frame.pointSize = 8;
     frame.typeface = u"MS Shell Dlg";
     const int tabWidth = largest.cx + 2 * kPageInset;
-    const int tabHeight = largest.cy + kTabHeader + 2 * kPageInset;
-    const int buttonsTop = kMargin + tabHeight + kMargin;
+    int tabHeight = largest.cy + kTabHeader + 2 * kPageInset;
+    int buttonsTop = kMargin + tabHeight + kMargin;
     const int width = tabWidth + 2 * kMargin;
-    const int height = buttonsTop + kButtonHeight + kMargin;
+    int height = buttonsTop + kButtonHeight + kMargin;
 
     HWND owner = header->hwndParent ? GetAncestor(header->hwndParent, GA_ROOT) : nullptr;
     bool disabledOwner = owner && IsWindowEnabled(owner);
@@ -284,8 +285,11 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header) {
         Sheets()[window] = sheet.get();
         MoveWindow(window, 0, 0, width, height, FALSE);
         HFONT font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
-        sheet->tab = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, kMargin, kMargin,
-                                     tabWidth, tabHeight, window, reinterpret_cast<HMENU>(0x3020), nullptr, nullptr);
+        // The tabs in as many rows as they need, as a sheet's tab control shows them: the page and
+        // the frame grow by the rows.
+        sheet->tab = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | kMultiLineTabs, kMargin,
+                                     kMargin, tabWidth, tabHeight, window, reinterpret_cast<HMENU>(0x3020), nullptr,
+                                     nullptr);
         if (font) SendMessageW(sheet->tab, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         for (size_t i = 0; i < sheet->pages.size(); ++i) {
             TCITEMW item{};
@@ -293,8 +297,15 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header) {
             item.pszText = const_cast<LPWSTR>(sheet->pages[i].title.c_str());
             SendMessageW(sheet->tab, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
         }
-        sheet->pageRect = RECT{kMargin + kPageInset, kMargin + kTabHeader + kPageInset,
-                               kMargin + kPageInset + largest.cx, kMargin + kTabHeader + kPageInset + largest.cy};
+        RECT display{0, 0, tabWidth, tabHeight};
+        SendMessageW(sheet->tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+        tabHeight = display.top + largest.cy + kPageInset;
+        buttonsTop = kMargin + tabHeight + kMargin;
+        height = buttonsTop + kButtonHeight + kMargin;
+        MoveWindow(window, 0, 0, width, height, FALSE);
+        MoveWindow(sheet->tab, kMargin, kMargin, tabWidth, tabHeight, FALSE);
+        sheet->pageRect = RECT{kMargin + display.left, kMargin + display.top, kMargin + display.left + largest.cx,
+                               kMargin + display.top + largest.cy};
         int x = width - kMargin - kButtonWidth;
         if (!sheet->noApply) {
             HWND apply = AddButton(window, IDC_PSAPPLYNOW, u"&Apply", x, buttonsTop, font, false);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/controls_internal.h"
 #include "dialog/dlgtemplate.h"
 
 namespace {
@@ -57,6 +58,9 @@ struct TreePage {
     int selected = -1;
     bool rebuilding = false;
     bool editPending = false;
+    // The item made more than one row high for its controls: back to one row once another is
+    // selected, so that no empty rows stay behind it.
+    HTREEITEM tall = nullptr;
 };
 
 struct Host {
@@ -222,74 +226,115 @@ void PlaceSelected(TreePage& page) {
         return;
     }
     ShowWindow(label, SW_HIDE);
+    // Rows as high as the item's controls, which stand on the row they edit.
+    const RECT field = TemplatePlace(page, KwPlat::kTreePageCombo);
+    const int rowHeight = static_cast<int>(field.bottom - field.top) + 2;
+    if (SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0) != rowHeight) SendMessageW(tree, TVM_SETITEMHEIGHT, rowHeight, 0);
     // The tree goes under the item's controls (they come after it in the template).
     SetWindowPos(tree, Control(page, KwPlat::kTreePageExtPush), 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    auto shown = [&](int id) { return (GetWindowLongPtrW(Control(page, id), GWL_STYLE) & WS_VISIBLE) != 0; };
+    auto templateWidth = [&](int id) {
+        return static_cast<int>(TemplatePlace(page, id).right - TemplatePlace(page, id).left);
+    };
+    auto textWidth = [&](int id, int margin) {
+        HWND control = Control(page, id);
+        WCHAR title[256] = {};
+        GetWindowTextW(control, title, 256);
+        return TextWidth(control, title) + margin;
+    };
+    RECT least{0, 0, 60, 0};
+    MapDialogRect(page.window, &least);
+    const int minimum = least.right;
+    // The controls shown for the item, in the order they follow its text, each with the width
+    // it would like and the least it can do with.
+    struct Part {
+        int id;
+        int wanted;
+        int least;
+    };
+    std::vector<Part> parts;
+    if (shown(KwPlat::kTreePageCombo)) {
+        parts.push_back({KwPlat::kTreePageCombo, templateWidth(KwPlat::kTreePageCombo),
+                         std::min(minimum, templateWidth(KwPlat::kTreePageCombo))});
+    }
+    if (shown(KwPlat::kTreePageEdit)) {
+        const int edit = templateWidth(KwPlat::kTreePageEdit) +
+                         (shown(KwPlat::kTreePageUpDown) ? templateWidth(KwPlat::kTreePageUpDown) : 0);
+        parts.push_back({KwPlat::kTreePageEdit, edit, edit});
+    }
+    if (shown(KwPlat::kTreePagePush)) {
+        const int push = std::max(templateWidth(KwPlat::kTreePagePush), textWidth(KwPlat::kTreePagePush, 16));
+        parts.push_back({KwPlat::kTreePagePush, push, push});
+    }
+    for (int id : {KwPlat::kTreePageExtCheck, KwPlat::kTreePageExtPush}) {
+        if (shown(id)) {
+            const int extension = textWidth(id, id == KwPlat::kTreePageExtCheck ? 20 : 16);
+            parts.push_back({id, extension, extension});
+        }
+    }
     RECT client{};
     GetClientRect(tree, &client);
+    const int gap = 4;
+    // Right of the rows: the tree's vertical scroll bar, when it shows one.
+    const int right = client.right - 2 - (KwPlatInternal::TreeViewPaintState(tree).vertical ? KwPlatInternal::kScrollBarSize : 0);
     RECT text{};
     auto rowOf = [&] {
         std::memcpy(&text, &item, sizeof item);
         return item && SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text)) != 0;
     };
-    bool known = rowOf();
-    if (known && (text.top < client.top || text.bottom > client.bottom)) {
-        SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
-        known = rowOf();
+    // The controls flow right of the item's text and, where the row has no more room, on further
+    // rows of the item under its text: the item is made as many rows high as that takes.
+    struct Placed {
+        int id;
+        int line;
+        int x;
+        int width;
+    };
+    std::vector<Placed> placed;
+    int lines = 1;
+    if (rowOf()) {
+        int line = 0;
+        int x = text.right + gap;
+        for (const Part& part : parts) {
+            if (x + part.least > right && x > text.left) {
+                ++line;
+                x = text.left;
+            }
+            const int width = std::max(0, std::min(part.wanted, right - x));
+            placed.push_back({part.id, line, x, width});
+            x += width + gap;
+        }
+        lines = line + 1;
     }
+    if (page.tall && page.tall != item) KwPlatInternal::SetTreeItemRows(tree, page.tall, 1);
+    page.tall = lines > 1 ? item : nullptr;
+    if (item) KwPlatInternal::SetTreeItemRows(tree, item, lines);
+    // The item scrolled into view whole, with the rows it now takes.
+    if (item) SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+    const bool known = rowOf();
     if (!known) {
         for (int id : kControls) ShowWindow(Control(page, id), SW_HIDE);
         return;
     }
     MapWindowPoints(tree, page.window, reinterpret_cast<POINT*>(&text), 2);
-    MapWindowPoints(tree, page.window, reinterpret_cast<POINT*>(&client), 2);
-    const int gap = 4;
-    const int right = client.right - 2;
-    RECT least{0, 0, 60, 0};
-    MapDialogRect(page.window, &least);
-    const int minimum = least.right;
-    // Each control right of what went before on its row, no wider than the tree leaves (but
-    // at least 60 units, over the end of a long text).
-    auto place = [&](int id, int x, int width, int top) {
-        x = std::max(static_cast<int>(client.left) + 2, std::min(x, right - std::min(width, minimum)));
-        RECT r{x, top, std::min(x + width, right), top + static_cast<int>(text.bottom - text.top)};
-        if (id == KwPlat::kTreePageCombo) {
-            // The field, a little higher than the row, centred on it.
-            const RECT kept = TemplatePlace(page, id);
-            r.top -= (kept.bottom - kept.top - (r.bottom - r.top)) / 2;
+    const int lineHeight = static_cast<int>(text.bottom - text.top);
+    POINT origin{0, 0};
+    MapWindowPoints(tree, page.window, &origin, 1);
+    for (const Placed& p : placed) {
+        RECT r{origin.x + p.x, text.top + 1 + p.line * lineHeight, origin.x + p.x + p.width,
+               text.top + (p.line + 1) * lineHeight - 1};
+        if (p.id == KwPlat::kTreePageCombo) {
+            const RECT kept = TemplatePlace(page, p.id);
             r.bottom = r.top + (kept.bottom - kept.top);
         }
-        Move(Control(page, id), r);
-        return static_cast<int>(r.right);
-    };
-    auto width = [&](int id) { return static_cast<int>(TemplatePlace(page, id).right - TemplatePlace(page, id).left); };
-    // The item's own control, then its extension beside it if the row has room, else under it.
-    const int x = text.right + gap;
-    int end = text.right;
-    auto shown = [&](int id) { return (GetWindowLongPtrW(Control(page, id), GWL_STYLE) & WS_VISIBLE) != 0; };
-    auto after = [&](int id, int right) {
-        if (shown(id)) end = std::max(end, right);
-    };
-    after(KwPlat::kTreePageCombo, place(KwPlat::kTreePageCombo, x, width(KwPlat::kTreePageCombo), text.top));
-    const int editEnd = place(KwPlat::kTreePageEdit, x, width(KwPlat::kTreePageEdit), text.top);
-    after(KwPlat::kTreePageEdit, editEnd);
-    after(KwPlat::kTreePageUpDown, place(KwPlat::kTreePageUpDown, editEnd, width(KwPlat::kTreePageUpDown), text.top));
-    HWND push = Control(page, KwPlat::kTreePagePush);
-    WCHAR pushText[256] = {};
-    GetWindowTextW(push, pushText, 256);
-    const int pushWidth = std::max(width(KwPlat::kTreePagePush), TextWidth(push, pushText) + 16);
-    after(KwPlat::kTreePagePush, place(KwPlat::kTreePagePush, x, pushWidth, text.top));
-    for (int id : {KwPlat::kTreePageExtCheck, KwPlat::kTreePageExtPush}) {
-        HWND control = Control(page, id);
-        WCHAR title[256] = {};
-        GetWindowTextW(control, title, 256);
-        const int wanted = std::min(width(id), TextWidth(control, title) + (id == KwPlat::kTreePageExtCheck ? 20 : 16));
-        if (end + gap + wanted <= right) {
-            place(id, end + gap, wanted, text.top);
-        } else {
-            place(id, text.left, wanted, text.bottom);
+        if (p.id == KwPlat::kTreePageEdit && shown(KwPlat::kTreePageUpDown)) {
+            const int updown = templateWidth(KwPlat::kTreePageUpDown);
+            r.right -= updown;
+            Move(Control(page, KwPlat::kTreePageUpDown), RECT{r.right, r.top, r.right + updown, r.bottom});
         }
+        Move(Control(page, p.id), r);
     }
 }
 
@@ -354,6 +399,7 @@ void ShowSelected(TreePage& page) {
 void BuildTree(TreePage& page) {
     HWND tree = Control(page, KwPlat::kTreePageTree);
     page.rebuilding = true;
+    page.tall = nullptr;
     SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
     std::vector<std::pair<int, HTREEITEM>> parents;  // level, item
     HTREEITEM selectedItem = nullptr;

@@ -1,5 +1,6 @@
 // Blits with ternary raster operations, DIBs (checked against what they claim) and palettes.
 #include "gdi/gdi_internal.h"
+#include "gdi/paintrecord.h"
 
 #include <windows.h>
 
@@ -73,14 +74,50 @@ BOOL Blit(DcState& dest, RECT target, const BlitSource* src, DWORD rop) {
     const uint32_t destBk = ToPixel(*d, dest.attr.bkColor);
     RECT placed = target;
     OffsetRect(&placed, dest.origin.x, dest.origin.y);
+    if (src && dest.kind == DcKind::Window) {
+        PaintedPicture painted;
+        painted.window = dest.window;
+        painted.box = placed;
+        NotePaintedPicture(painted);
+    }
+    // Shrinking in HALFTONE mode averages every source pixel a target pixel covers, so that a
+    // thin line stays a (fainter) line instead of breaking into dots.
+    const bool average = src && dest.attr.stretchMode == HALFTONE && !src->surface->mono && !d->mono &&
+                         (std::fabs(src->w) > width || std::fabs(src->h) > height);
+    // The source span [first, last) that target pixel t of n covers along one axis.
+    auto span = [](double start, double size, LONG n, LONG t, LONG limit, LONG& first, LONG& last) {
+        const double a = start + t * size / n, b = start + (t + 1) * size / n;
+        first = std::max<LONG>(0, static_cast<LONG>(std::floor(std::min(a, b))));
+        last = std::min<LONG>(limit, static_cast<LONG>(std::ceil(std::max(a, b))));
+        if (last <= first) last = first + 1;
+    };
+    auto averaged = [&](LONG tx, LONG ty) -> uint32_t {
+        LONG x0, x1, y0, y1;
+        span(src->x, src->w, width, tx, src->surface->width, x0, x1);
+        span(src->y, src->h, height, ty, src->surface->height, y0, y1);
+        uint64_t sum[3] = {0, 0, 0}, count = 0;
+        for (LONG sy = y0; sy < y1 && sy < src->surface->height; ++sy) {
+            for (LONG sx = x0; sx < x1 && sx < src->surface->width; ++sx) {
+                const uint32_t p = srcPixels[static_cast<size_t>(sy) * static_cast<size_t>(src->surface->width) +
+                                             static_cast<size_t>(sx)];
+                for (int k = 0; k < 3; ++k) sum[k] += (p >> (8 * k)) & 0xFF;
+                ++count;
+            }
+        }
+        if (!count) return 0;
+        uint32_t out = 0;
+        for (int k = 0; k < 3; ++k) out |= static_cast<uint32_t>((sum[k] + count / 2) / count) << (8 * k);
+        return out;
+    };
     for (const RECT& c : EffectiveClip(dest).rects) {
         RECT r;
         if (!IntersectRect(&r, &c, &placed)) continue;
         for (LONG y = r.top; y < r.bottom; ++y) {
             uint32_t* row = d->Row(y);
             LONG sy = 0;
+            LONG ty = 0;
             if (src) {
-                LONG ty = y - placed.top;
+                ty = y - placed.top;
                 if (flipY) ty = height - 1 - ty;
                 const double fy = src->y + (ty + 0.5) * src->h / height;
                 sy = static_cast<LONG>(std::floor(fy));
@@ -94,8 +131,9 @@ BOOL Blit(DcState& dest, RECT target, const BlitSource* src, DWORD rop) {
                     const double fx = src->x + (tx + 0.5) * src->w / width;
                     const LONG sx = static_cast<LONG>(std::floor(fx));
                     if (sx < 0 || sx >= src->surface->width) continue;  // nothing is read outside
-                    s = srcPixels[static_cast<size_t>(sy) * static_cast<size_t>(src->surface->width) +
-                                  static_cast<size_t>(sx)];
+                    s = average ? averaged(tx, ty)
+                                : srcPixels[static_cast<size_t>(sy) * static_cast<size_t>(src->surface->width) +
+                                            static_cast<size_t>(sx)];
                     if (src->surface->mono && !d->mono) {
                         s = s ? destBk : destText;
                     } else if (!src->surface->mono && d->mono) {

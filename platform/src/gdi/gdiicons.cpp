@@ -1,5 +1,6 @@
 // Icons: the pictures of LoadImageW's icons drawn over a context with their transparency.
 #include "gdi/gdi_internal.h"
+#include "gdi/paintrecord.h"
 #include "kernel/image_internal.h"
 
 #include <windows.h>
@@ -38,6 +39,28 @@ BOOL KwPlatInternal::DrawPicture(HDC hdc, int xLeft, int yTop, const ImageData& 
         LogicalToDevice(dc.attr, xLeft, yTop, dx, dy);
         RECT target{Round(dx), Round(dy), Round(dx) + width, Round(dy) + height};
         OffsetRect(&target, dc.origin.x, dc.origin.y);
+        if (dc.kind == DcKind::Window && PaintRecording()) {
+            // What shows of it: the bounds of its pixels that are not transparent.
+            int minX = icon.width, minY = icon.height, maxX = -1, maxY = -1;
+            for (int y = 0; y < icon.height; ++y) {
+                for (int x = 0; x < icon.width; ++x) {
+                    if (!(icon.pixels[static_cast<size_t>(y) * static_cast<size_t>(icon.width) + static_cast<size_t>(x)] >> 24)) continue;
+                    minX = std::min(minX, x);
+                    minY = std::min(minY, y);
+                    maxX = std::max(maxX, x);
+                    maxY = std::max(maxY, y);
+                }
+            }
+            if (maxX >= 0) {
+                PaintedPicture painted;
+                painted.window = dc.window;
+                painted.box = RECT{target.left + minX * width / icon.width, target.top + minY * height / icon.height,
+                                   target.left + ((maxX + 1) * width + icon.width - 1) / icon.width,
+                                   target.top + ((maxY + 1) * height + icon.height - 1) / icon.height};
+                painted.icon = true;
+                NotePaintedPicture(painted);
+            }
+        }
         const bool mask = (diFlags & DI_NORMAL) == DI_MASK;
         const bool image = (diFlags & DI_NORMAL) == DI_IMAGE;
         for (const RECT& c : EffectiveClip(dc).rects) {

@@ -3,6 +3,7 @@
 // negative height is the character height), TextOutW onto the picture or into a path, and
 // DrawTextW's formatting.
 #include "gdi/gdi_internal.h"
+#include "gdi/paintrecord.h"
 #include "kernel/platform_internal.h"
 
 #include <windows.h>
@@ -295,6 +296,38 @@ bool AppendTextPath(DcState& dc, int x, int y, const char16_t* text, int count) 
     return true;
 }
 
+namespace {
+
+// A line drawn on a window's context, for the record of what painting put where: its cell from
+// the top of the accents to the bottom of the descenders, and whether the context's clip (or the
+// clipping rectangle of the call) cuts any of it.
+void NoteTextRun(DcState& dc, const Font& font, const char16_t* text, int count, double dx, double dy,
+                 double advance, const RECT* clip) {
+    PaintedText painted;
+    painted.window = dc.window;
+    painted.text.assign(text, static_cast<size_t>(std::max(count, 0)));
+    if (painted.text.find_first_not_of(u" \t") == std::u16string::npos) return;
+    const LONG left = Round(dx) + dc.origin.x;
+    const LONG baseline = Round(dy) + dc.origin.y;
+    painted.box = RECT{left, baseline - font.tm.tmAscent + font.tm.tmInternalLeading, left + Round(advance),
+                       baseline + font.tm.tmDescent};
+    Region allowed = EffectiveClip(dc);
+    if (clip) {
+        double l, t, r, b;
+        LogicalToDevice(dc.attr, clip->left, clip->top, l, t);
+        LogicalToDevice(dc.attr, clip->right, clip->bottom, r, b);
+        RECT c{Round(std::min(l, r)) + dc.origin.x, Round(std::min(t, b)) + dc.origin.y,
+               Round(std::max(l, r)) + dc.origin.x, Round(std::max(t, b)) + dc.origin.y};
+        allowed = CombineRegions(allowed, RegionFromRect(c), RGN_AND);
+    }
+    painted.cut = !CombineRegions(RegionFromRect(painted.box), allowed, RGN_DIFF).rects.empty();
+    painted.shortened = DrawTextShortened();
+    painted.color = dc.attr.textColor & 0x00FFFFFF;
+    NotePaintedText(std::move(painted));
+}
+
+}  // namespace
+
 void DrawTextRun(DcState& dc, int x, int y, const char16_t* text, int count, const RECT* opaque, const RECT* clip) {
     Font font;
     if (!FontOf(dc, font)) return;
@@ -347,6 +380,9 @@ void DrawTextRun(DcState& dc, int x, int y, const char16_t* text, int count, con
         }
         cairo_set_scaled_font(cr, font.scaled);
         cairo_show_glyphs(cr, g.glyphs, g.count);
+        if (dc.kind == DcKind::Window && font.lf.lfEscapement % 3600 == 0 && PaintRecording()) {
+            NoteTextRun(dc, font, text, count, dx, dy, g.advanceX, clip);
+        }
     } else {
         // Turned or scaled text: the outlines through the world transform.
         std::vector<PathPoint> saved = std::move(dc.path);
@@ -607,8 +643,13 @@ int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format) 
     }
     const int width = lprc->right - lprc->left;
     std::vector<std::u16string> lines = Lines(font, text, width, format);
+    std::vector<bool> shortened(lines.size(), false);
     if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) {
-        for (std::u16string& line : lines) line = Ellipsize(font, line, width, format);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::u16string cut = Ellipsize(font, lines[i], width, format);
+            shortened[i] = cut != lines[i];
+            lines[i] = std::move(cut);
+        }
     }
     const int lineHeight = font.tm.tmHeight + font.tm.tmExternalLeading;
     const int height = lineHeight * static_cast<int>(lines.size());
@@ -647,8 +688,10 @@ int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format) 
         if (dc->pathOpen) {
             AppendTextPath(*dc, x, y, line.data(), static_cast<int>(line.size()));
         } else {
+            SetDrawTextShortened(shortened[i]);
             DrawTextRun(*dc, x, y, line.data(), static_cast<int>(line.size()), nullptr,
                         (format & DT_NOCLIP) ? nullptr : lprc);
+            SetDrawTextShortened(false);
         }
     }
     dc->attr.textAlign = savedAlign;

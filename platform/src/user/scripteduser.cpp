@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -72,6 +73,17 @@ std::u16string ClassOf(HWND hwnd) {
     WCHAR name[64] = {};
     GetClassNameW(hwnd, name, 64);
     return name;
+}
+
+// Where a person clicks a tree item: the middle of its text's row; false when it is not shown.
+bool TreeItemPoint(HWND tree, HTREEITEM item, POINT& at) {
+    RECT r{};
+    std::memcpy(&r, &item, sizeof item);
+    if (!item || !SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) return false;
+    RECT client{};
+    GetClientRect(tree, &client);
+    at = POINT{8, (r.top + r.bottom) / 2};
+    return at.y >= client.top && at.y < client.bottom;
 }
 
 std::u16string TreeItemText(HWND tree, HTREEITEM item) {
@@ -276,16 +288,32 @@ bool Pick(HWND control, int index) {
     }
     if (cls == u"SysListView32") {
         if (index >= SendMessageW(control, LVM_GETITEMCOUNT, 0, 0)) return false;
+        SendMessageW(control, LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), FALSE);  // scrolled to, as a person would
         return ClickAt(control, 4, KwPlatInternal::ListViewRowTop(control, index) + KwPlatInternal::kRowHeight / 2);
     }
     if (cls == u"SysTreeView32") {
         // The index counts the rows shown, from the top (items inside a collapsed branch have none).
         if (index >= SendMessageW(control, TVM_GETCOUNT, 0, 0)) return false;
-        return ClickAt(control, 8, index * KwPlatInternal::kRowHeight + KwPlatInternal::kRowHeight / 2);
+        auto item = reinterpret_cast<HTREEITEM>(SendMessageW(control, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+        for (int i = 0; i < index && item; ++i) {
+            item = reinterpret_cast<HTREEITEM>(SendMessageW(control, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item)));
+        }
+        POINT at{};
+        return TreeItemPoint(control, item, at) && ClickAt(control, at.x, at.y);
     }
     if (cls == u"SysTabControl32") {
-        int x = KwPlatInternal::TabCenterX(control, index);
-        return x >= 0 && ClickAt(control, x, 8);
+        // A tab scrolled out of a row is brought in with the row's arrows first.
+        for (int guard = 0; guard < 1000 && IsWindow(control); ++guard) {
+            const KwPlatInternal::TabLayout layout = KwPlatInternal::LayoutTabs(control);
+            if (static_cast<size_t>(index) >= layout.tabs.size()) return false;
+            const RECT& tab = layout.tabs[static_cast<size_t>(index)];
+            if (!layout.arrows || (tab.left >= layout.area.left && tab.right <= layout.area.right)) {
+                return ClickAt(control, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+            }
+            const RECT& arrow = tab.left < layout.area.left ? layout.back : layout.forward;
+            if (!ClickAt(control, (arrow.left + arrow.right) / 2, (arrow.top + arrow.bottom) / 2)) return false;
+        }
+        return false;
     }
     return false;
 }
@@ -333,9 +361,9 @@ bool PickText(HWND control, const std::u16string& text) {
         HTREEITEM item = FindTreeItem(control, root, wanted);
         // Scrolled to, as a person would.
         if (item) SendMessageW(control, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
-        int row = item ? KwPlatInternal::TreeViewRowOf(control, item) : -1;
-        if (row < 0) return false;  // not there, or inside a collapsed branch
-        return ClickAt(control, 8, row * KwPlatInternal::kRowHeight + KwPlatInternal::kRowHeight / 2);
+        POINT at{};
+        if (!TreeItemPoint(control, item, at)) return false;  // not there, or inside a collapsed branch
+        return ClickAt(control, at.x, at.y);
     }
     UINT countMessage = cls == u"ComboBox" ? CB_GETCOUNT
                         : cls == u"ListBox" ? LB_GETCOUNT
@@ -353,6 +381,7 @@ bool PickText(HWND control, const std::u16string& text) {
 bool CtrlPick(HWND listView, int index) {
     if (index < 0 || !Reachable(listView) || ClassOf(listView) != u"SysListView32") return false;
     if (index >= SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0)) return false;
+    SendMessageW(listView, LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), FALSE);
     const LPARAM at = MAKELPARAM(4, static_cast<WORD>(KwPlatInternal::ListViewRowTop(listView, index) +
                                                       KwPlatInternal::kRowHeight / 2));
     SendMessageW(listView, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, at);

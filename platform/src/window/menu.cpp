@@ -413,6 +413,11 @@ std::vector<MenuRecord> GetMenus() {
 
 namespace KwPlatInternal {
 
+void DropMenuAnswers() {
+    Guard g(Table().lock);
+    Table().answers.clear();
+}
+
 void ClearMenuAnswers() {
     Guard g(Table().lock);
     Table().answers.clear();

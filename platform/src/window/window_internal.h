@@ -47,6 +47,8 @@ void ForgetWindowPainting(HWND hwnd);
 
 // Drop the answers not yet used and the records of menus, file dialogs and help calls.
 void ClearMenuAnswers();
+// Drops only the menu answers not yet used.
+void DropMenuAnswers();
 void ClearFileDialogAnswers();
 // The file dialogs' shared answer queue and record (commdlg.cpp): the next answer (nullopt for
 // Cancel or none), the record of a dialog shown, and the checks of an answer as the dialog makes
