@@ -13,6 +13,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <windows.h>
+
 #include "base/kwfile.h"
 #include "description/dxdtree.h"
 
@@ -52,10 +54,13 @@ uint16_t DxdStringHash(std::string_view text) {
 
 CDxdImage::CDxdImage() { MakeEmpty(); }
 
-CDxdImage::~CDxdImage() = default;
+CDxdImage::~CDxdImage() { Reset(); }
 
 void CDxdImage::Reset() {
-    file_.reset();
+    if (view_) {
+        UnmapViewOfFile(view_);
+        view_ = nullptr;
+    }
     headerPart_.reset();
     nodePart_.reset();
     offsetPart_.reset();
@@ -415,57 +420,47 @@ private:
 
 bool CDxdImage::LoadFile(const char16_t* path) {
     Reset();
-    CKwFile file;
-    if (!path || !file.Open(path, CKwFile::ModeRead)) {
-        MakeEmpty();
-        return false;
-    }
-    const DWORD size = file.GetSize();
-    if (size <= kDxdHeaderSize) {
-        MakeEmpty();
-        return false;
-    }
-    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[size]);
-    if (!buffer) {
-        MakeEmpty();
-        return false;
-    }
-    // The file comes in blocks, and the entries of each block are checked while the block is
-    // still in the cache, rather than in a second pass over the whole table.
-    std::optional<TableScan> scan;
-    bool headerOk = false;
-    DWORD got = 0;
-    while (got < size) {
-        const DWORD n = file.Read(buffer.get() + got, std::min<DWORD>(size - got, kLoadBlock));
-        if (n == 0) {
-            break;
-        }
-        got += n;
-        if (!scan && !headerOk && got >= kDxdHeaderSize) {
-            headerOk = CheckHeader(buffer.get(), size);
-            if (!headerOk) {
-                break;  // invalid whatever follows
+    // The view outlives the file's handle and the mapping's.
+    const void* view = nullptr;
+    DWORD size = 0;
+    if (path) {
+        HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(path), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_READONLY, nullptr);
+        if (file != INVALID_HANDLE_VALUE && file != nullptr) {
+            DWORD high = 0;
+            size = GetFileSize(file, &high);
+            if (high == 0 && size > kDxdHeaderSize && size != INVALID_FILE_SIZE) {
+                HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, size, nullptr);
+                if (mapping) {
+                    view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, size);
+                    CloseHandle(mapping);
+                }
             }
-            const auto* h = reinterpret_cast<const DxdImageHeader*>(buffer.get());
-            scan.emplace(reinterpret_cast<const DxdNodeEntry*>(buffer.get() + h->nodeTableOffset), h->nodeCount);
-        }
-        if (scan) {
-            const DxdImageHeader* h = reinterpret_cast<const DxdImageHeader*>(buffer.get());
-            if (got > h->nodeTableOffset) {
-                scan->Feed(static_cast<uint32_t>(std::min<uint64_t>((got - h->nodeTableOffset) / kDxdNodeSize, h->nodeCount)));
-            }
+            CloseHandle(file);
         }
     }
-    file.Close();
-    if (got != size || !headerOk || !CheckTables(buffer.get(), scan->GetHighestSlot(), scan->HasLayout())) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(view);
+    bool valid = bytes && CheckHeader(bytes, size);
+    if (valid) {
+        const auto* h = reinterpret_cast<const DxdImageHeader*>(bytes);
+        TableScan scan(reinterpret_cast<const DxdNodeEntry*>(bytes + h->nodeTableOffset), h->nodeCount);
+        scan.Feed(h->nodeCount);
+        valid = CheckTables(bytes, scan.GetHighestSlot(), scan.HasLayout());
+    }
+    if (!valid) {
+        if (view) {
+            UnmapViewOfFile(view);
+        }
         MakeEmpty();
         return false;
     }
-    file_ = std::move(buffer);
-    header_ = reinterpret_cast<DxdImageHeader*>(file_.get());
-    nodes_ = reinterpret_cast<DxdNodeEntry*>(file_.get() + header_->nodeTableOffset);
-    offsets_ = reinterpret_cast<uint32_t*>(file_.get() + header_->offsetTableOffset);
-    pool_ = reinterpret_cast<char*>(file_.get() + header_->poolOffset);
+    view_ = view;
+    // Read only: nothing writes through these (WriteCacheFile stamps a copy of the header).
+    unsigned char* base = const_cast<unsigned char*>(bytes);
+    header_ = reinterpret_cast<DxdImageHeader*>(base);
+    nodes_ = reinterpret_cast<DxdNodeEntry*>(base + header_->nodeTableOffset);
+    offsets_ = reinterpret_cast<uint32_t*>(base + header_->offsetTableOffset);
+    pool_ = reinterpret_cast<char*>(base + header_->poolOffset);
     return true;
 }
 
@@ -564,14 +559,23 @@ bool CDxdImage::IsTree(const DxdNodeEntry* nodes, uint32_t count) {
 }
 
 bool CDxdImage::WriteCacheFile(const char16_t* path, uint32_t sourceHash) {
-    header_->magic = kDxdCacheMagic;
-    header_->sourceHash = sourceHash;
+    DxdImageHeader stamped = *header_;
+    stamped.magic = kDxdCacheMagic;
+    stamped.sourceHash = sourceHash;
+    if (!view_) {
+        *header_ = stamped;
+    }
     CKwFile file;
     if (!path || !file.Open(path, CKwFile::ModeWrite)) {
         return false;
     }
     const uint32_t headerBytes = header_->headerSize ? header_->headerSize : kDxdHeaderSize;
-    uint64_t written = file.Write(header_, headerBytes);
+    // The fixed fields stamped; a longer header's own bytes after them as they are.
+    uint64_t written = file.Write(&stamped, kDxdHeaderSize);
+    if (headerBytes > kDxdHeaderSize) {
+        written += file.Write(reinterpret_cast<const unsigned char*>(header_) + kDxdHeaderSize,
+                              headerBytes - kDxdHeaderSize);
+    }
     if (nodes_) {
         written += file.Write(nodes_, header_->nodeCount * kDxdNodeSize);
     }

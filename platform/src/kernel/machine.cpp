@@ -349,11 +349,54 @@ void SplitWindowsPath(const std::u16string& windowsPath, std::string& top, std::
 
 }  // namespace
 
+namespace {
+
+// The host path of a plain drive path ("C:\\folder\\file.dxd": a drive letter, a backslash,
+// ASCII characters, backslashes only and no "." or ".." part) as the general mapping gives it,
+// in one pass without a string per part: most paths the plug-ins open are plain, and each
+// file open or look at a file maps one. False for any other path and for a drive alone.
+bool MapPlainPath(std::u16string_view path, std::string& host) {
+    if (path.size() < 3 || path[1] != u':' || path[2] != u'\\') return false;
+    const char16_t drive = path[0];
+    if (!((drive >= u'a' && drive <= u'z') || (drive >= u'A' && drive <= u'Z'))) return false;
+    for (size_t i = 2; i < path.size(); ++i) {
+        const char16_t c = path[i];
+        if (c == 0 || c >= 0x80 || c == u'/') return false;
+        if (c == u'.' && path[i - 1] == u'\\') {
+            const size_t rest = path.size() - i;
+            if (rest == 1 || path[i + 1] == u'\\') return false;  // "."
+            if (path[i + 1] == u'.' && (rest == 2 || path[i + 2] == u'\\')) return false;  // ".."
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(RootMutex());
+        if (RootStorage().empty()) return false;  // the root is settled by the general way
+        host.reserve(RootStorage().size() + path.size() + 2);
+        host = RootStorage();
+    }
+    host += '/';
+    host += static_cast<char>(drive | 0x20);
+    bool parts = false;
+    for (size_t i = 2; i < path.size();) {
+        while (i < path.size() && path[i] == u'\\') ++i;  // empty parts are dropped
+        if (i == path.size()) break;
+        host += '/';
+        parts = true;
+        for (; i < path.size() && path[i] != u'\\'; ++i) host += static_cast<char>(path[i]);
+    }
+    return parts;
+}
+
+}  // namespace
+
 std::string MapPathAsWritten(const std::u16string& windowsPath) {
+    std::string host;
+    if (MapPlainPath(windowsPath, host)) return host;
+    host.clear();
     std::string top;
     std::vector<std::string> parts;
     SplitWindowsPath(windowsPath, top, parts);
-    std::string host = MachineRoot() + "/" + top;
+    host = MachineRoot() + "/" + top;
     for (const auto& part : parts) {
         host += '/';
         host += part;
@@ -362,13 +405,19 @@ std::string MapPathAsWritten(const std::u16string& windowsPath) {
 }
 
 std::string MapPath(const std::u16string& windowsPath) {
+    // A path that exists as written needs no walk: each of its folders was found under the
+    // name given, which is what the walk below would settle on, one look per folder.
+    std::string plain;
+    const bool looked = MapPlainPath(windowsPath, plain);
+    if (looked) {
+        struct stat st {};
+        if (lstat(plain.c_str(), &st) == 0) return plain;
+    }
     std::string top;  // "c", "d" ... or "unc"
     std::vector<std::string> parts;
     SplitWindowsPath(windowsPath, top, parts);
     std::string host = MachineRoot() + "/" + top;
-    if (!parts.empty()) {
-        // A path that exists as written needs no walk: each of its folders was found under the
-        // name given, which is what the walk below would settle on, one look per folder.
+    if (!parts.empty() && !looked) {
         std::string whole = host;
         for (const auto& part : parts) {
             whole += '/';

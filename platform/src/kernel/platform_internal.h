@@ -55,7 +55,7 @@ std::u16string FoldString(std::u16string_view text);
 // with ERROR_INVALID_HANDLE instead of reaching another object.
 class KernelObject {
 public:
-    enum class Kind { File, Find, Printer, Thread, Mutex };
+    enum class Kind { File, Find, Printer, Thread, Mutex, Mapping };
     explicit KernelObject(Kind kind) : kind_(kind) {}
     virtual ~KernelObject() = default;
     Kind GetKind() const { return kind_; }
