@@ -545,14 +545,16 @@ namespace KwPlatInternal {
 }
 
 BOOL CloseHandle(HANDLE hObject) {
+    // Files first, the handles most often closed.
+    if (auto object = RemoveHandle(hObject, KernelObject::Kind::File)) {
+        static_cast<FileObject*>(object.get())->Close();
+        return TRUE;
+    }
     // A thread handle only names the thread: closing it leaves the thread running.
     if (RemoveHandle(hObject, KernelObject::Kind::Thread)) return TRUE;
     if (RemoveHandle(hObject, KernelObject::Kind::Mutex)) return TRUE;  // the name goes with the last handle
     if (RemoveHandle(hObject, KernelObject::Kind::Mapping)) return TRUE;  // its views stay
-    auto object = RemoveHandle(hObject, KernelObject::Kind::File);
-    if (!object) return Fail(ERROR_INVALID_HANDLE);
-    static_cast<FileObject*>(object.get())->Close();
-    return TRUE;
+    return Fail(ERROR_INVALID_HANDLE);
 }
 
 // ---- Finding files -------------------------------------------------------------------------
@@ -1039,19 +1041,35 @@ BOOL SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime, const FILETIME* l
     return TRUE;
 }
 
+namespace KwPlatInternal {
+
+bool NoFileOpen() {
+    auto& t = Shares();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    const ShareEntry reader{nullptr, true, false, false, FILE_SHARE_READ};
+    for (const auto& [key, entries] : t.files) {
+        if (ShareConflict(entries, reader)) return false;
+    }
+    return true;
+}
+
+}  // namespace KwPlatInternal
+
 // ---- Looking at one file by its path ---------------------------------------------------------
 
 BOOL GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId, LPVOID lpFileInformation) {
     if (!lpFileName || !lpFileInformation) return Fail(ERROR_INVALID_PARAMETER);
     if (fInfoLevelId != GetFileExInfoStandard) return Fail(ERROR_INVALID_PARAMETER);
-    const std::u16string name = lpFileName;
+    const std::u16string_view name(lpFileName);
     if (name.empty()) return Fail(ERROR_PATH_NOT_FOUND);
-    if (name.find_first_of(u"*?") != std::u16string::npos) return Fail(ERROR_INVALID_NAME);
+    for (const char16_t c : name) {
+        if (c == u'*' || c == u'?') return Fail(ERROR_INVALID_NAME);
+    }
     // The path as written first, as CreateFileW opens it; the walk that settles the names as
     // the disk spells them only when it is not there so. The data is FindFirstFileW's.
     WIN32_FIND_DATAW data;
-    if (!FillFindData(-1, KwPlat::MapPathAsWritten(name), std::u16string(), data)) {
-        const std::string resolved = KwPlat::MapPath(name);
+    if (!FillFindData(-1, MapPathAsWrittenView(name), std::u16string(), data)) {
+        const std::string resolved = KwPlat::MapPath(std::u16string(name));
         if (!FillFindData(-1, resolved, std::u16string(), data)) return Fail(ErrorForPath(errno, resolved));
     }
     auto* out = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(lpFileInformation);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -356,38 +357,60 @@ namespace {
 // in one pass without a string per part: most paths the plug-ins open are plain, and each
 // file open or look at a file maps one. False for any other path and for a drive alone.
 bool MapPlainPath(std::u16string_view path, std::string& host) {
-    if (path.size() < 3 || path[1] != u':' || path[2] != u'\\') return false;
+    const size_t n = path.size();
+    if (n < 3 || path[1] != u':' || path[2] != u'\\') return false;
     const char16_t drive = path[0];
     if (!((drive >= u'a' && drive <= u'z') || (drive >= u'A' && drive <= u'Z'))) return false;
-    for (size_t i = 2; i < path.size(); ++i) {
-        const char16_t c = path[i];
-        if (c == 0 || c >= 0x80 || c == u'/') return false;
-        if (c == u'.' && path[i - 1] == u'\\') {
-            const size_t rest = path.size() - i;
-            if (rest == 1 || path[i + 1] == u'\\') return false;  // "."
-            if (path[i + 1] == u'.' && (rest == 2 || path[i + 2] == u'\\')) return false;  // ".."
-        }
-    }
+    size_t at = 0;
     {
         std::lock_guard<std::mutex> lock(RootMutex());
-        if (RootStorage().empty()) return false;  // the root is settled by the general way
-        host.reserve(RootStorage().size() + path.size() + 2);
-        host = RootStorage();
+        const std::string& root = RootStorage();
+        if (root.empty()) return false;  // the root is settled by the general way
+        // The root, "/" and the drive, then at most one byte for each character after "C:".
+        host.resize(root.size() + n);
+        std::memcpy(host.data(), root.data(), root.size());
+        at = root.size();
     }
-    host += '/';
-    host += static_cast<char>(drive | 0x20);
+    char* out = host.data();
+    out[at++] = '/';
+    out[at++] = static_cast<char>(drive | 0x20);
     bool parts = false;
-    for (size_t i = 2; i < path.size();) {
-        while (i < path.size() && path[i] == u'\\') ++i;  // empty parts are dropped
-        if (i == path.size()) break;
-        host += '/';
+    for (size_t i = 2; i < n;) {
+        while (i < n && path[i] == u'\\') ++i;  // empty parts are dropped
+        if (i == n) break;
+        // A part "." or ".." is settled by the general way.
+        if (path[i] == u'.' && (i + 1 == n || path[i + 1] == u'\\' ||
+                                (path[i + 1] == u'.' && (i + 2 == n || path[i + 2] == u'\\')))) {
+            return false;
+        }
+        out[at++] = '/';
         parts = true;
-        for (; i < path.size() && path[i] != u'\\'; ++i) host += static_cast<char>(path[i]);
+        for (; i < n; ++i) {
+            const char16_t c = path[i];
+            if (c == u'\\') break;
+            if (c == 0 || c >= 0x80 || c == u'/') return false;
+            out[at++] = static_cast<char>(c);
+        }
     }
+    host.resize(at);
     return parts;
 }
 
 }  // namespace
+
+}  // namespace KwPlat
+
+namespace KwPlatInternal {
+
+std::string MapPathAsWrittenView(std::u16string_view windowsPath) {
+    std::string host;
+    if (KwPlat::MapPlainPath(windowsPath, host)) return host;
+    return KwPlat::MapPathAsWritten(std::u16string(windowsPath));
+}
+
+}  // namespace KwPlatInternal
+
+namespace KwPlat {
 
 std::string MapPathAsWritten(const std::u16string& windowsPath) {
     std::string host;
