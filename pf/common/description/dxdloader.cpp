@@ -6,6 +6,8 @@
 #include <new>
 #include <stdexcept>
 
+#include <kwplat/files.h>
+
 #include "base/files.h"
 #include "base/globals.h"
 #include "base/spoolinfo.h"
@@ -174,31 +176,52 @@ struct InputStamp {
     bool found = false;
 };
 
-// A look at one input by its path, as FindFirstFileW reports a file of that name: a path with a
-// folder and a name after its last backslash, without a pattern character or a slash, is looked
-// at directly; any other (which FindFirstFileW may read as a pattern) goes through it.
-InputStamp StampInput(std::u16string_view path) {
-    InputStamp stamp;
-    if (path.empty()) {
-        return stamp;
-    }
-    const std::u16string name(path);
-    const LPCWSTR wide = reinterpret_cast<LPCWSTR>(name.c_str());
-    const size_t slash = path.rfind(u'\\');
-    const bool plain = slash != std::u16string_view::npos && slash + 1 < path.size() &&
-                       path.find_first_of(u"*?/") == std::u16string_view::npos;
-    if (plain) {
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        if (GetFileAttributesExW(wide, GetFileExInfoStandard, &data)) {
-            stamp = InputStamp{data.dwFileAttributes, data.ftLastWriteTime.dwLowDateTime, data.nFileSizeLow, true};
+// A path looked at directly: one with a folder and a name after its last backslash, without a
+// pattern character or a slash. Any other (which FindFirstFileW may read as a pattern) is looked
+// up through FindFirstFileW.
+bool IsPlainPath(const std::u16string& path) {
+    size_t slash = std::u16string::npos;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const char16_t c = path[i];
+        if (c == u'\\') {
+            slash = i;
+        } else if (c == u'*' || c == u'?' || c == u'/') {
+            return false;
         }
-        return stamp;
     }
-    WIN32_FIND_DATAW data;
-    if (FindFile(wide, &data)) {
-        stamp = InputStamp{data.dwFileAttributes, data.ftLastWriteTime.dwLowDateTime, data.nFileSizeLow, true};
+    return slash != std::u16string::npos && slash + 1 < path.size();
+}
+
+// A look at each input by its path, as FindFirstFileW reports a file of that name: the plain
+// paths in one call for all of them, any other on its own.
+std::vector<InputStamp> StampInputs(const std::vector<const std::u16string*>& paths) {
+    std::vector<InputStamp> stamps(paths.size());
+    std::vector<std::u16string> plain;
+    std::vector<size_t> plainAt;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::u16string& path = *paths[i];
+        if (path.empty()) {
+            continue;
+        }
+        if (IsPlainPath(path)) {
+            plain.push_back(path);
+            plainAt.push_back(i);
+            continue;
+        }
+        WIN32_FIND_DATAW data;
+        if (FindFile(reinterpret_cast<LPCWSTR>(path.c_str()), &data)) {
+            stamps[i] = InputStamp{data.dwFileAttributes, data.ftLastWriteTime.dwLowDateTime, data.nFileSizeLow, true};
+        }
     }
-    return stamp;
+    std::vector<KwPlat::FileLook> looks;
+    KwPlat::GetFilesAttributesEx(plain, looks);
+    for (size_t k = 0; k < plain.size(); ++k) {
+        if (looks[k].found) {
+            const WIN32_FILE_ATTRIBUTE_DATA& data = looks[k].data;
+            stamps[plainAt[k]] = InputStamp{data.dwFileAttributes, data.ftLastWriteTime.dwLowDateTime, data.nFileSizeLow, true};
+        }
+    }
+    return stamps;
 }
 
 // The inner hash of one input: its name, attributes, write time and size as its folder lists
@@ -222,12 +245,17 @@ DWORD InputHash(std::u16string_view path, const InputStamp& stamp) {
 // Each input is looked at by its path: the printer's own files, however many other files its
 // driver folder holds.
 DWORD CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const std::u16string& cfgPath) {
-    CMyHash outer;
+    std::vector<const std::u16string*> paths;
+    paths.reserve(files.GetFileCount() + 1);
     for (DWORD i = 0; i < files.GetFileCount(); ++i) {
-        const std::u16string& path = files.GetFilePath(i);
-        outer.AddDword(InputHash(path, StampInput(path)));
+        paths.push_back(&files.GetFilePath(i));
     }
-    outer.AddDword(InputHash(cfgPath, StampInput(cfgPath)));
+    paths.push_back(&cfgPath);
+    const std::vector<InputStamp> stamps = StampInputs(paths);
+    CMyHash outer;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        outer.AddDword(InputHash(*paths[i], stamps[i]));
+    }
     return outer.GetValue();
 }
 
@@ -343,11 +371,12 @@ std::unique_ptr<CDeviceDescription_PlugIn> CDXDSingleton::Load(const CDxdFileInf
     }
 
     if (!image) {
-        const std::u16string first = files.GetFileName(0);
-        auto tree = std::make_unique<CDxdTree>(first.c_str());
-        for (DWORD i = 1; i < files.GetFileCount(); ++i) {
-            tree->AddDescriptionFile(files.GetFileName(i).c_str());
+        // The description files, read in one go; none at all fails as the empty path does.
+        std::vector<std::u16string> paths;
+        for (DWORD i = 0; i < files.GetFileCount(); ++i) {
+            paths.push_back(files.GetFileName(i));
         }
+        auto tree = std::make_unique<CDxdTree>(paths);
         {
             CPreConfigInfo preConfig(files.GetPrinter(), cfgPath);
             std::u16string generated;
