@@ -53,10 +53,11 @@ CDxdImage::CDxdImage() { MakeEmpty(); }
 CDxdImage::~CDxdImage() { Reset(); }
 
 void CDxdImage::Reset() {
-    if (view_) {
+    if (view_ && !shared_) {
         UnmapViewOfFile(view_);
-        view_ = nullptr;
     }
+    view_ = nullptr;
+    shared_ = false;
     headerPart_.reset();
     nodePart_.reset();
     offsetPart_.reset();
@@ -390,6 +391,21 @@ bool CDxdImage::LoadFile(const char16_t* path) {
     nodes_ = reinterpret_cast<DxdNodeEntry*>(base + header_->nodeTableOffset);
     offsets_ = reinterpret_cast<uint32_t*>(base + header_->offsetTableOffset);
     pool_ = reinterpret_cast<char*>(base + header_->poolOffset);
+    return true;
+}
+
+bool CDxdImage::ViewShared(const void* header, const void* nodes, const void* offsets, const void* pool) {
+    Reset();
+    if (!header || !nodes || !offsets || !pool) {
+        MakeEmpty();
+        return false;
+    }
+    view_ = header;
+    shared_ = true;
+    header_ = static_cast<DxdImageHeader*>(const_cast<void*>(header));
+    nodes_ = static_cast<DxdNodeEntry*>(const_cast<void*>(nodes));
+    offsets_ = static_cast<uint32_t*>(const_cast<void*>(offsets));
+    pool_ = static_cast<char*>(const_cast<void*>(pool));
     return true;
 }
 

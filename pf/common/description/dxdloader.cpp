@@ -155,8 +155,10 @@ CDXDSingleton::~CDXDSingleton() {
     if (IsLoadTimeObjectBuilt(ELoadTimeObject::DescriptionLock)) {
         CDescriptionLockScope scope;
         descriptions_.clear();
+        shared_.clear();
     } else {
         descriptions_.clear();
+        shared_.clear();
     }
 }
 
@@ -291,7 +293,10 @@ CDeviceDescription_PlugIn* CDXDSingleton::GetDescription(HANDLE printer) {
         }
     }
     if (!description) {
-        description = LoadDescription();
+        description = sharedSource_ ? SharedFor(printer) : nullptr;
+        if (!description) {
+            description = LoadDescription();
+        }
         const std::lock_guard<std::mutex> handles(handlesLock_);
         handles_[printer].description = description;
     }
@@ -300,6 +305,56 @@ CDeviceDescription_PlugIn* CDXDSingleton::GetDescription(HANDLE printer) {
                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(printer)), static_cast<int>(before),
                 static_cast<int>(after), static_cast<int>(after - before));
     return description;
+}
+
+void CDXDSingleton::SetSharedSource(PFN_SHAREDESCRIPTION source) {
+    CDescriptionLockScope scope;
+    sharedSource_ = source;
+}
+
+CDeviceDescription_PlugIn* CDXDSingleton::SharedFor(HANDLE printer) {
+    SharedDescription given{};
+    given.size = sizeof given;
+    if (!sharedSource_(printer, &given) || !given.header) {
+        return nullptr;
+    }
+    auto known = shared_.find(given.header);
+    if (known != shared_.end()) {
+        return known->second.get();
+    }
+    auto image = std::make_unique<CDxdImage>();
+    if (!image->ViewShared(given.header, given.nodes, given.offsets, given.pool)) {
+        return nullptr;
+    }
+    auto description = std::make_unique<CDeviceDescription_PlugIn_bin>(image.release());
+    if (given.baseFolder) {
+        description->SetBaseFolder(given.baseFolder);
+    }
+    description->SetSourceHash(given.sourceHash);
+    CDeviceDescription_PlugIn* answer = description.get();
+    shared_.emplace(given.header, std::move(description));
+    return answer;
+}
+
+bool CDXDSingleton::ShareDescription(HANDLE printer, SharedDescription& shared) {
+    CDeviceDescription_PlugIn* description = nullptr;
+    try {
+        description = GetDescription(printer);
+    } catch (const std::exception&) {
+        return false;
+    }
+    auto* bin = dynamic_cast<CDeviceDescription_PlugIn_bin*>(description);
+    const CDxdImage* image = bin ? bin->GetImage() : nullptr;
+    if (!image || !image->GetHeader() || image->IsEmpty()) {
+        return false;
+    }
+    shared.header = image->GetHeader();
+    shared.nodes = image->GetNodeTable();
+    shared.offsets = image->GetOffsetTable();
+    shared.pool = image->GetPool();
+    shared.sourceHash = description->GetSourceHash();
+    shared.baseFolder = description->GetBaseFolderText().c_str();
+    return true;
 }
 
 std::shared_ptr<const CDxdFileInfo> CDXDSingleton::DriverFiles(HANDLE printer) {

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "description/dxdshare.h"
+
 namespace Kwpf {
 
 class CDeviceDescription_PlugIn;
@@ -96,6 +98,15 @@ public:
     // when the driver's record cannot be had.
     void GetPreConfigFile(HANDLE printer, std::u16string& path, std::u16string& driverName);
 
+    // Where descriptions another module of the process loaded are asked for before this loader
+    // loads one itself (the driver host asks the configuration plug-in it loaded): a printer
+    // the source answers for gets a description over the bytes the source keeps, which must
+    // stay for the process's life. Null: none.
+    void SetSharedSource(PFN_SHAREDESCRIPTION source);
+    // What this loader gives another module for a printer: its description as plain data
+    // (loaded now when it has none); false when it cannot be loaded.
+    bool ShareDescription(HANDLE printer, SharedDescription& shared);
+
     // Number of descriptions built by parsing text (not read from a cache) by this loader.
     DWORD GetParseCount() const { return parseCount_; }
     DWORD GetLoadedCount() const { return static_cast<DWORD>(descriptions_.size()); }
@@ -112,7 +123,14 @@ private:
     // Called by the platform as a printer handle closes: what was kept for it goes.
     static void OnPrinterClosed(HANDLE printer, void* loader);
 
+    // The description over what the shared source gave for the printer; null when it gave
+    // nothing (lock held by the caller).
+    CDeviceDescription_PlugIn* SharedFor(HANDLE printer);
+
     std::map<std::u16string, std::unique_ptr<CDeviceDescription_PlugIn>> descriptions_;
+    PFN_SHAREDESCRIPTION sharedSource_ = nullptr;
+    // Descriptions over shared images, by the image's header.
+    std::map<const void*, std::unique_ptr<CDeviceDescription_PlugIn>> shared_;
     // What each printer handle's first requests found, until the handle closes: its description
     // and the driver files located from one look at the driver's record (the description, the
     // pre-configuration file and the driver's name all come from them). A driver upgrade (a new
