@@ -101,16 +101,14 @@ std::vector<std::u16string> SplitMulti(const std::u16string& all) {
 struct PrinterInfo {
     DWORD attributes = 0x00000040;  // PRINTER_ATTRIBUTE_LOCAL unless the queue says otherwise
     std::u16string name, driver, port;
-    std::u16string driverPath, dataFile, configFile, helpFile;
-    std::vector<std::u16string> dependentFiles;
 };
 
-// The stored definition of a printer (the spelling as defined), false when there is none.
-// Without `withDriver` the driver's files are not read (an open needs only the name).
-bool LoadPrinter(const std::u16string& name, PrinterInfo& info, bool withDriver = true) {
-    // Each key's values are read together, and both keys under one look at the registry: a
-    // printer is looked up on every open and every driver query, and a look at the hive per
-    // value made listing many printers slow.
+// The stored definition of a printer (the spelling as defined), false when there is none. The
+// driver's files are its record's (ReadDriverRecord), read only where they are asked for.
+bool LoadPrinter(const std::u16string& name, PrinterInfo& info) {
+    // The key's values are read together under one look at the registry: a printer is looked
+    // up on every open and every query, and a look at the hive per value made listing many
+    // printers slow.
     RegistryReadScope scope;
     RegistryValueRead queue[] = {{u"Name"}, {u"Printer Driver"}, {u"Port"}, {u"Attributes"}};
     if (ReadRegistryValues(HKEY_LOCAL_MACHINE, (kPrintersKey + KeyName(name)).c_str(), KEY_READ, queue,
@@ -126,18 +124,6 @@ bool LoadPrinter(const std::u16string& name, PrinterInfo& info, bool withDriver 
         info.attributes = attributes;
     }
     if (info.name.empty()) return false;
-    if (withDriver) {
-        RegistryValueRead driver[] = {
-            {u"Driver"}, {u"Data File"}, {u"Configuration File"}, {u"Help File"}, {u"Dependent Files"}};
-        if (ReadRegistryValues(HKEY_LOCAL_MACHINE, (kDriversKey + KeyName(info.driver)).c_str(), KEY_READ, driver,
-                               std::size(driver)) == ERROR_SUCCESS) {
-            info.driverPath = StringOf(driver[0]);
-            info.dataFile = StringOf(driver[1]);
-            info.configFile = StringOf(driver[2]);
-            info.helpFile = StringOf(driver[3]);
-            info.dependentFiles = SplitMulti(StringOf(driver[4]));
-        }
-    }
     return true;
 }
 
@@ -522,7 +508,7 @@ BOOL OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW p
     *phPrinter = nullptr;
     if (!pPrinterName || !*pPrinterName) return FailBool(ERROR_CALL_NOT_IMPLEMENTED);  // the print server
     PrinterInfo info;
-    if (!LoadPrinter(pPrinterName, info, false)) return FailBool(ERROR_INVALID_PRINTER_NAME);
+    if (!LoadPrinter(pPrinterName, info)) return FailBool(ERROR_INVALID_PRINTER_NAME);
     auto printer = std::make_shared<PrinterObject>();
     printer->name = info.name;
     printer->access = pDefault && pDefault->DesiredAccess ? pDefault->DesiredAccess : PRINTER_ACCESS_USE;
@@ -579,7 +565,7 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE
     {
         // Both keys under one look at the registry.
         RegistryReadScope scope;
-        if (!LoadPrinter(printer->name, info, false)) return FailBool(ERROR_INVALID_PRINTER_NAME);
+        if (!LoadPrinter(printer->name, info)) return FailBool(ERROR_INVALID_PRINTER_NAME);
         record = ReadDriverRecord(info.driver);
     }
     const std::u16string &driverPath = record->driverPath, &dataFile = record->dataFile,
