@@ -19,6 +19,10 @@
 
 #include <pthread.h>
 
+#if __has_include(<valgrind/memcheck.h>)
+#include <valgrind/memcheck.h>
+#endif
+
 #include <atomic>
 #include <cerrno>
 #include <algorithm>
@@ -184,6 +188,17 @@ std::string HostPathOf(const std::u16string& path) {
     return MapPathAsWrittenView(path);
 }
 
+// The kernel fills a read block behind a memory checker's back: the bytes a read gave are
+// marked as written, so that the checker does not take them for uninitialised memory.
+void MarkRead(const char* block, size_t bytes) {
+#ifdef VALGRIND_MAKE_MEM_DEFINED
+    (void)VALGRIND_MAKE_MEM_DEFINED(block, bytes);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
 FILETIME TimeOf(const struct timespec& t) { return FileTimeFromUnix(t.tv_sec, t.tv_nsec); }
 
 }  // namespace
@@ -293,6 +308,7 @@ void ReadFilesWhole(const std::vector<std::u16string>& paths, std::vector<FileBy
                     const size_t f = batch[k];
                     // Read whole: less than a block, and the descriptor closed again.
                     if (opened[f] >= 0 && closed[f] == 0 && read[f] >= 0 && size_t(read[f]) < Ring::kBlock) {
+                        MarkRead(ring->Block(static_cast<unsigned>(k)), size_t(read[f]));
                         files[f].bytes.assign(ring->Block(static_cast<unsigned>(k)), size_t(read[f]));
                         files[f].error = ERROR_SUCCESS;
                         settled[f] = true;
