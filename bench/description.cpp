@@ -1,15 +1,22 @@
 // What a description costs: parsing and compiling descriptions made of the sample model's own
 // files (its base file and the overlays that override its entries) at three sizes, beside
-// libcups' PPD reader on real PPDs of the same sizes (where the machine has them); and the real
-// loader on the sample printer: cold from the text files, from the compiled cache, asked again,
-// and on a printer opened anew. Apart from them, what the file calls alone cost: the parser's
-// through the platform, libcups' own, and the host's bare calls, the floor that the machine sets.
+// libcups' PPD reader on real PPDs of the same sizes (where the machine has them), each side
+// whole; and the real loader on the sample printer: cold from the text files, from the compiled
+// cache (a new loader in a warm process, and a new process's first load), asked again, and on a
+// printer opened anew. Apart from them, what the file calls alone cost: the parser's through
+// the platform and the host's bare calls, and those a load from the cache must make, the
+// floors that the machine sets.
 #include <benchmark/benchmark.h>
 #include <kwplat/control.h>
+#include <kwplat/files.h>
 #include <windows.h>
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +51,8 @@
 #include <cups/ppd.h>
 #endif
 
+extern char** environ;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,10 +75,14 @@ constexpr size_t kPpdsPerSize = 9;
 constexpr size_t kUnitBytes = 80 * 1024;
 
 std::string g_root;
+// Each fresh process's first load from the cache (BM_LoaderFromCacheFreshProcess): CPU and wall
+// seconds.
+std::vector<double> g_freshCpu, g_freshWall;
 
 struct Input {
     std::vector<std::u16string> files;  // in load order
     std::vector<std::u16string> opened;  // every file the parser opens, includes too, in order
+    std::vector<std::u16string> includes;  // the includes among them
     size_t textBytes = 0;
     // Real PPDs near in size, each as a plain text file: none when none is near enough.
     struct Ppd {
@@ -305,6 +318,7 @@ void MakeInputs() {
             input.files.push_back(name);
             input.opened.push_back(name);
             input.opened.insert(input.opened.end(), CountIncludes(text), include);
+            input.includes.insert(input.includes.end(), CountIncludes(text), include);
             input.textBytes += text.size();
         }
         const auto near = KwBench::PpdsNear(g_realPpds, input.textBytes, kPpdTolerance, kPpdsPerSize);
@@ -321,10 +335,7 @@ void MakeInputs() {
 void BM_ParseAndCompile(benchmark::State& state) {
     const Input& input = g_inputs.at(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        Kwpf::CDxdTree tree(input.files[0].c_str());
-        for (size_t i = 1; i < input.files.size(); ++i) {
-            tree.AddDescriptionFile(input.files[i].c_str());
-        }
+        Kwpf::CDxdTree tree(input.files);
         Kwpf::CDxdImage image;
         image.BuildFromTree(tree);
         benchmark::DoNotOptimize(image.GetNodeCount());
@@ -335,20 +346,21 @@ void BM_ParseAndCompile(benchmark::State& state) {
 BENCHMARK(BM_ParseAndCompile)->Arg(1)->Arg(8)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // range(0): copies of the sample. The file calls of the parse alone, through the platform as
-// the parser makes them: each file (and each include) opened, its size asked, read in the
-// parser's blocks to its end, closed; nothing parsed.
+// the parser makes them: the description files read in one call, each include opened and read
+// to its end; nothing parsed.
 void BM_ParseFileCalls(benchmark::State& state) {
     const Input& input = g_inputs.at(static_cast<int>(state.range(0)));
     std::vector<unsigned char> buffer(Kwpf::CDxdTree::kReadBlock);
+    std::vector<KwPlat::FileBytes> read;
     for (auto _ : state) {
-        for (const std::u16string& name : input.opened) {
+        KwPlat::ReadFilesWhole(input.files, read);
+        for (const std::u16string& name : input.includes) {
             Kwpf::CKwFile file;
             if (!file.Open(name.c_str(), Kwpf::CKwFile::ModeRead)) {
-                state.SkipWithError("cannot open an input file");
+                state.SkipWithError("cannot open an include");
                 break;
             }
-            const size_t block = std::clamp<size_t>(size_t(file.GetSize()) + 1, 4096, Kwpf::CDxdTree::kReadBlock);
-            while (file.Read(buffer.data(), static_cast<DWORD>(block)) > 0) {
+            while (file.Read(buffer.data(), static_cast<DWORD>(buffer.size())) == buffer.size()) {
             }
         }
     }
@@ -409,20 +421,6 @@ void BM_CupsPpdOpenFile(benchmark::State& state) {
     state.counters["ppd_bytes"] = static_cast<double>(input.bytes);
 }
 
-// The file calls of libcups' reader alone for the same PPD: open, reads of its 4 KB blocks to
-// the end, close.
-void BM_CupsFileCalls(benchmark::State& state) {
-    const Input::Ppd& input = g_inputs.at(static_cast<int>(state.range(0))).ppds.at(static_cast<size_t>(state.range(1)));
-    const std::vector<std::string> paths{input.path};
-    std::vector<char> buffer(4096);
-    for (auto _ : state) {
-        if (!HostReads(paths, buffer, buffer.size())) {
-            state.SkipWithError("cannot read the PPD");
-            break;
-        }
-    }
-}
-
 // The libcups benchmarks of the real PPDs near each size.
 void RegisterCupsBenchmarks() {
     for (int scale : kScales) {
@@ -431,9 +429,6 @@ void RegisterCupsBenchmarks() {
             benchmark::RegisterBenchmark("BM_CupsPpdOpenFile", BM_CupsPpdOpenFile)
                 ->Args({scale, which})
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark("BM_CupsFileCalls", BM_CupsFileCalls)
-                ->Args({scale, which})
-                ->Unit(benchmark::kMicrosecond);
         }
     }
 }
@@ -526,8 +521,9 @@ BENCHMARK(BM_LoaderLater)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // What the host's own calls cost for what a load from the cache must do, with no platform
 // between: a look at each input of the sample printer (size, time and attributes of each
-// description file and of the pre-configuration file) before the cache may be used, and one read
-// of the cache file. A load from the cache cannot take less on the machine.
+// description file and of the pre-configuration file) before the cache may be used, and the
+// cache file mapped (open, size, map, close). A load from the cache cannot take less on the
+// machine.
 void BM_HostCallsOfACacheLoad(benchmark::State& state) {
     SamplePrinter& sample = Sample();
     Kwpf::CDXDSingleton().GetDescription(sample.handle());  // the cache is there
@@ -539,17 +535,25 @@ void BM_HostCallsOfACacheLoad(benchmark::State& state) {
     }
     std::error_code ec;
     const uintmax_t cacheBytes = fs::file_size(sample.Cache(), ec);
-    std::vector<char> buffer(ec ? 1 : cacheBytes + 1);
-    const std::vector<std::string> cache{sample.Cache()};
     for (auto _ : state) {
         for (const std::string& path : paths) {
             struct stat st {};
             benchmark::DoNotOptimize(stat(path.c_str(), &st));
         }
-        if (!HostReads(cache, buffer, buffer.size())) {
-            state.SkipWithError("cannot read the cache");
+        const int fd = ::open(sample.Cache().c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || fstat(fd, &st) != 0) {
+            state.SkipWithError("cannot open the cache");
             break;
         }
+        void* view = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+        ::close(fd);
+        if (view == MAP_FAILED) {
+            state.SkipWithError("cannot map the cache");
+            break;
+        }
+        benchmark::DoNotOptimize(*static_cast<volatile const char*>(view));
+        munmap(view, static_cast<size_t>(st.st_size));
     }
     state.counters["inputs"] = static_cast<double>(paths.size());
     state.counters["cache_bytes"] = static_cast<double>(cacheBytes);
@@ -557,49 +561,125 @@ void BM_HostCallsOfACacheLoad(benchmark::State& state) {
 BENCHMARK(BM_HostCallsOfACacheLoad)->Unit(benchmark::kMicrosecond);
 
 // The platform's calls alone that a load from the cache makes, as the loader makes them, with no
-// work of the loader's own: the driver's record (the list of its files), the folder's listing of
-// the overlays and a look at each other input, and the cache opened, read and closed. A loader
-// on this platform cannot take less.
+// work of the loader's own: the driver's record (the list of its files), a look at each input by
+// its path, and the cache mapped and unmapped. A loader on this platform cannot take less.
 void BM_PlatformCallsOfACacheLoad(benchmark::State& state) {
     SamplePrinter& sample = Sample();
     Kwpf::CDxdFileInfo files(sample.handle());
     Kwpf::CDXDSingleton().GetDescription(sample.handle());  // the cache is there
-    std::vector<std::u16string> singles;
-    for (DWORD i = 0; i < files.GetFileCount(); ++i) {
-        const std::u16string name = files.GetFileName(i);
-        if (name.size() < 5 || name.compare(name.size() - 5, 5, u".dxdt") != 0) singles.push_back(name);
-    }
-    if (!files.GetConfigFile().empty()) singles.push_back(files.GetConfigFile());
-    const std::u16string overlays = files.GetFolder() + u"*.dxdt";
+    std::vector<std::u16string> inputs;
+    for (DWORD i = 0; i < files.GetFileCount(); ++i) inputs.push_back(files.GetFileName(i));
+    if (!files.GetConfigFile().empty()) inputs.push_back(files.GetConfigFile());
     const std::u16string cache = files.GetCacheFilePath(0);
     std::vector<BYTE> record(64 * 1024);
-    std::vector<char> buffer(Kwpf::CDxdImage::kLoadBlock);
     for (auto _ : state) {
         DWORD needed = 0;
         benchmark::DoNotOptimize(
             GetPrinterDriverW(sample.handle(), nullptr, 3, record.data(), static_cast<DWORD>(record.size()), &needed));
-        WIN32_FIND_DATAW data;
-        HANDLE search = FindFirstFileW(reinterpret_cast<LPCWSTR>(overlays.c_str()), &data);
-        if (search != INVALID_HANDLE_VALUE) {
-            while (FindNextFileW(search, &data)) {
-            }
-            FindClose(search);
+        for (const std::u16string& input : inputs) {
+            WIN32_FILE_ATTRIBUTE_DATA data;
+            benchmark::DoNotOptimize(GetFileAttributesExW(reinterpret_cast<LPCWSTR>(input.c_str()), GetFileExInfoStandard, &data));
         }
-        for (const std::u16string& single : singles) {
-            HANDLE one = FindFirstFileW(reinterpret_cast<LPCWSTR>(single.c_str()), &data);
-            if (one != INVALID_HANDLE_VALUE) FindClose(one);
-        }
-        Kwpf::CKwFile file;
-        if (!file.Open(cache.c_str(), Kwpf::CKwFile::ModeRead)) {
+        HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(cache.c_str()), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_READONLY, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
             state.SkipWithError("cannot open the cache");
             break;
         }
-        benchmark::DoNotOptimize(file.GetSize());
-        while (file.Read(buffer.data(), static_cast<DWORD>(buffer.size())) > 0) {
+        DWORD high = 0;
+        const DWORD size = GetFileSize(file, &high);
+        HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, size, nullptr);
+        const void* view = mapping ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, size) : nullptr;
+        if (mapping) CloseHandle(mapping);
+        CloseHandle(file);
+        if (!view) {
+            state.SkipWithError("cannot map the cache");
+            break;
         }
+        benchmark::DoNotOptimize(*static_cast<volatile const char*>(view));
+        UnmapViewOfFile(view);
     }
 }
 BENCHMARK(BM_PlatformCallsOfACacheLoad)->Unit(benchmark::kMicrosecond);
+
+// The first load of a process: this program started again (kFreshLoad) over the benchmark's
+// machine root, a process a run, which opens the sample printer and times its first
+// GetDescription alone, from the cache written before, in CPU time (its first use of the code,
+// the look-ups of the functions it calls and the pages of the cache included); the child's time
+// is the counter "child_cpu_s".
+constexpr const char* kFreshLoad = "--kwbench-fresh-load";
+void BM_LoaderFromCacheFreshProcess(benchmark::State& state) {
+    SamplePrinter& sample = Sample();
+    Kwpf::CDXDSingleton().GetDescription(sample.handle());  // the cache is there
+    const std::string variable = "KWPF_MACHINE_ROOT=" + KwPlat::GetMachineRoot();
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::string(*e).rfind("KWPF_MACHINE_ROOT=", 0) != 0) env.push_back(*e);
+    }
+    env.push_back(const_cast<char*>(variable.c_str()));
+    env.push_back(nullptr);
+    std::string self = "/proc/self/exe";
+    std::string flag = kFreshLoad;
+    double total = 0;
+    for (auto _ : state) {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+        char* argv[] = {self.data(), flag.data(), nullptr};
+        pid_t pid = 0;
+        const bool spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, env.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeFds[1]);
+        std::string answer;
+        char buffer[64];
+        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+        ::close(pipeFds[0]);
+        int status = 0;
+        if (!spawned || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+            answer.empty()) {
+            state.SkipWithError("the fresh process did not load the description from the cache");
+            break;
+        }
+        double cpu = 0, wall = 0;
+        if (std::sscanf(answer.c_str(), "%lf %lf", &cpu, &wall) != 2) {
+            state.SkipWithError("the fresh process gave no time");
+            break;
+        }
+        total += cpu;
+        g_freshCpu.push_back(cpu);
+        g_freshWall.push_back(wall);
+    }
+    state.counters["child_cpu_s"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_LoaderFromCacheFreshProcess)->Iterations(20)->Unit(benchmark::kMicrosecond);
+
+// The child of BM_LoaderFromCacheFreshProcess: prints the CPU seconds of its first
+// GetDescription; status 1 when it did not load from the cache.
+int FreshLoad() {
+    std::u16string name = u"Bench MF4500";
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.data(), &printer, nullptr)) return 1;
+    const auto seconds = [](const timespec& a, const timespec& b) {
+        return double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) / 1e9;
+    };
+    timespec cpuBefore {}, cpuAfter {}, wallBefore {}, wallAfter {};
+    Kwpf::CDXDSingleton* loader = Kwpf::CDXDSingleton::GetInstance();
+    clock_gettime(CLOCK_MONOTONIC, &wallBefore);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
+    Kwpf::CDeviceDescription_PlugIn* description = loader->GetDescription(printer);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
+    clock_gettime(CLOCK_MONOTONIC, &wallAfter);
+    ClosePrinter(printer);
+    if (!description || loader->GetParseCount() != 0) return 1;
+    std::printf("%.9f %.9f\n", seconds(cpuBefore, cpuAfter), seconds(wallBefore, wallAfter));
+    return 0;
+}
 #endif
 
 void Setup() {
@@ -624,9 +704,8 @@ void Summary(const KwBench::RatioReporter& r) {
     if (repetitions > 1) std::printf("(medians of %ld repetitions)\n", repetitions);
     KwBench::PrintGoalHeading();
 
-    // Bytes per second against libcups on real PPDs of the same size (the median of their speeds):
-    // the whole, and with the file calls of both sides counted apart (the parser's through the
-    // platform, libcups' own).
+    // Bytes per second against libcups on real PPDs of the same size (the median of their speeds),
+    // each side whole: its file calls are part of what it costs.
     for (int scale : kScales) {
         const Input& input = g_inputs.at(scale);
         const std::string arg = '/' + std::to_string(scale);
@@ -644,8 +723,8 @@ void Summary(const KwBench::RatioReporter& r) {
                                 : "it has none");
             continue;
         }
-        // libcups' bytes per second on each PPD: CPU and wall, whole and without its file calls.
-        std::vector<double> cpuRates, wallRates, cpuApart, wallApart;
+        // libcups' bytes per second on each PPD, in CPU and wall time.
+        std::vector<double> cpuRates, wallRates;
         size_t smallest = SIZE_MAX, largest = 0;
         for (size_t i = 0; i < input.ppds.size(); ++i) {
             const std::string which = arg + '/' + std::to_string(i);
@@ -654,11 +733,6 @@ void Summary(const KwBench::RatioReporter& r) {
             if (ppdCpu <= 0 || ppdWall <= 0) continue;
             cpuRates.push_back(bytes / ppdCpu);
             wallRates.push_back(bytes / ppdWall);
-            const double callsCpu = cpu("BM_CupsFileCalls" + which), callsWall = wall("BM_CupsFileCalls" + which);
-            if (callsCpu > 0 && callsCpu < ppdCpu && callsWall > 0 && callsWall < ppdWall) {
-                cpuApart.push_back(bytes / (ppdCpu - callsCpu));
-                wallApart.push_back(bytes / (ppdWall - callsWall));
-            }
             smallest = std::min(smallest, input.ppds[i].bytes);
             largest = std::max(largest, input.ppds[i].bytes);
         }
@@ -668,21 +742,12 @@ void Summary(const KwBench::RatioReporter& r) {
         const double whole = text / dxdCpu / ppdRate;
         KwBench::PrintGoal("parse+compile vs ppdOpenFile, bytes/s, " + size, text / dxdWall / KwBench::Median(wallRates),
                            whole, "x", ">= 2x", whole >= 2.0);
-        const double dxdCalls = cpu("BM_ParseFileCalls" + arg), dxdCallsWall = wall("BM_ParseFileCalls" + arg);
-        double dxdApartRate = 0;
-        if (dxdCalls > 0 && dxdCalls < dxdCpu && dxdCallsWall > 0 && dxdCallsWall < dxdWall && !cpuApart.empty()) {
-            dxdApartRate = text / (dxdCpu - dxdCalls);
-            const double apart = dxdApartRate / KwBench::Median(cpuApart);
-            KwBench::PrintGoal("  the file calls counted apart", text / (dxdWall - dxdCallsWall) / KwBench::Median(wallApart),
-                               apart, "x", ">= 2x", apart >= 2.0);
-        }
         const auto mb = [](double rate) { return rate / 1e6; };
-        std::printf("  in CPU: parse+compile %.0f us, of which %.0f us file calls: %.0f MB/s, %.0f MB/s apart; libcups "
-                    "on %zu real PPDs of %s to %s: median %.0f MB/s (%.0f to %.0f), %.0f MB/s apart\n",
-                    dxdCpu * 1e6, dxdCalls * 1e6, mb(text / dxdCpu), mb(dxdApartRate), cpuRates.size(),
-                    Kb(smallest).c_str(), Kb(largest).c_str(), mb(ppdRate),
-                    mb(*std::min_element(cpuRates.begin(), cpuRates.end())),
-                    mb(*std::max_element(cpuRates.begin(), cpuRates.end())), mb(KwBench::Median(cpuApart)));
+        std::printf("  in CPU: parse+compile %.0f us (%zu files), %.0f MB/s; libcups on %zu real PPDs of %s to %s: "
+                    "median %.0f MB/s (%.0f to %.0f)\n",
+                    dxdCpu * 1e6, input.opened.size(), mb(text / dxdCpu), cpuRates.size(), Kb(smallest).c_str(),
+                    Kb(largest).c_str(), mb(ppdRate), mb(*std::min_element(cpuRates.begin(), cpuRates.end())),
+                    mb(*std::max_element(cpuRates.begin(), cpuRates.end())));
         std::string names;
         for (const Input::Ppd& ppd : input.ppds) names += (names.empty() ? "" : ", ") + ppd.name;
         std::printf("  the PPDs: %s\n", names.c_str());
@@ -697,10 +762,16 @@ void Summary(const KwBench::RatioReporter& r) {
     std::printf("GetDescription on the sample printer: not built (it installs the printer with the tests' helpers: "
                 "configure with -DKWPF_TESTS=ON)\n");
 #endif
+    // The median of every fresh process's load, over all repetitions.
+    const double fresh = KwBench::Median(g_freshCpu);
+    if (fresh > 0) {
+        KwBench::PrintGoal("GetDescription from the compiled cache, a new process's first",
+                           KwBench::Median(g_freshWall) * 1e6, fresh * 1e6, "us", "<= 150us", fresh <= 150e-6);
+    }
     const double cache = cpu("BM_LoaderFromCache");
     if (cache > 0) {
-        KwBench::PrintGoal("GetDescription from the compiled cache (the sample)", wall("BM_LoaderFromCache") * 1e6,
-                           cache * 1e6, "us", "<= 100us", cache <= 100e-6);
+        KwBench::PrintGoal("GetDescription from the compiled cache, a new loader in a warm process",
+                           wall("BM_LoaderFromCache") * 1e6, cache * 1e6, "us", "<= 100us", cache <= 100e-6);
     }
     const double repeat = cpu("BM_LoaderLater/0");
     if (repeat > 0) {
@@ -713,9 +784,9 @@ void Summary(const KwBench::RatioReporter& r) {
                     cold * 1e6, cold / cache);
     }
 
-    // The floors the machine sets: the host's calls alone (no platform, no parsing), as a share of
-    // the CPU time each goal leaves. Above 100% no parser or loader can meet that goal here.
-    std::printf("the floors: the host's own file calls alone, in CPU time\n");
+    // The floors the machine sets: the calls alone (no parsing, no checks), as a share of the CPU
+    // time each goal leaves. Above 100% no parser or loader can meet that goal here.
+    std::printf("the floors: the file calls alone, in CPU time\n");
     const double reads = cpu("BM_HostReadsOfTheInput");
     const Input& unit = g_inputs.at(1);
     // What 2x libcups leaves for the unit: its text at twice libcups' median speed.
@@ -726,8 +797,8 @@ void Summary(const KwBench::RatioReporter& r) {
     }
     if (reads > 0 && !unitRates.empty()) {
         const double budget = double(unit.textBytes) / (2.0 * KwBench::Median(unitRates));
-        std::printf("  reading the %zu files of the %s input: %.0f us (through the platform %.0f us), %.0f%% of the "
-                    "%.0f us that 2x ppdOpenFile leaves\n",
+        std::printf("  reading the %zu files of the %s input, the host's bare calls: %.0f us (through the platform "
+                    "%.0f us), %.0f%% of the %.0f us that 2x ppdOpenFile leaves\n",
                     unit.opened.size(), Kb(unit.textBytes).c_str(), reads * 1e6, cpu("BM_ParseFileCalls/1") * 1e6,
                     100.0 * reads / budget, budget * 1e6);
     } else if (reads > 0) {
@@ -736,21 +807,29 @@ void Summary(const KwBench::RatioReporter& r) {
     }
     const double looks = cpu("BM_HostCallsOfACacheLoad");
     if (looks > 0) {
-        std::printf("  a look at each input of the sample printer and one read of its cache: %.0f us, %.0f%% of the "
-                    "100 us the cache goal leaves\n",
+        std::printf("  a look at each input of the sample printer and its cache mapped, the host's bare calls: %.0f us, "
+                    "%.0f%% of the 100 us the warm goal leaves\n",
                     looks * 1e6, 100.0 * looks / 100e-6);
     }
     const double platform = cpu("BM_PlatformCallsOfACacheLoad");
     if (platform > 0) {
-        std::printf("  the same through the platform, as the loader calls it (the driver's record too): %.0f us, "
-                    "%.0f%% of those 100 us\n",
+        std::printf("  the same through the platform with the driver's record, the calls a load from the cache must "
+                    "make: %.0f us, %.0f%% of those 100 us\n",
                     platform * 1e6, 100.0 * platform / 100e-6);
+        if (cache > 100e-6) {
+            std::printf("  the warm load takes %.0f us above those calls (the checks of the image, the loader's own "
+                        "work)\n",
+                        (cache - platform) * 1e6);
+        }
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef KWBENCH_SAMPLE_PRINTER
+    if (argc == 2 && std::string(argv[1]) == kFreshLoad) return FreshLoad();
+#endif
     Setup();
     const int result = KwBench::RunWithSummary(argc, argv, Summary);
     std::error_code ec;

@@ -3,8 +3,9 @@
 // document, a print in one process split into its cost per job and per page (with the
 // rendering plug-in and with the core alone), `kwhost printers` on a machine with 12 and with
 // 1,000 printers, `kwhost set` with one change and `kwhost print` of 20 pages with the rendering
-// plug-in and with the core alone (beside a bare process start and the plug-in's load alone),
-// each run as a process of its own.
+// plug-in and with the core alone (each alone, and paired: both in every iteration, the ratio
+// taken of each pair; beside a bare process start and the plug-in's load alone), each run as a
+// process of its own.
 #include <benchmark/benchmark.h>
 #include <kwplat/control.h>
 #include <fcntl.h>
@@ -401,6 +402,75 @@ void BM_KwhostPrint(benchmark::State& state) {
 }
 BENCHMARK(BM_KwhostPrint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The same two prints paired: each iteration runs both, one after the other (which goes first
+// alternates), and the ratio is taken of each pair's CPU times, so that a change of the
+// machine's load between them shifts both sides of a pair alike. Each child's own user and
+// system time is read as it ends.
+struct PrintPair {
+    double core = 0;
+    double plugin = 0;
+    double coreWall = 0;
+    double pluginWall = 0;
+};
+std::vector<PrintPair> g_printPairs;
+void BM_KwhostPrintPaired(benchmark::State& state) {
+    const std::string root = SampleMachine("print");
+    const std::string text = TextFile(kProcessPages);
+    const std::string job = g_root + "/print.prn";
+    const std::string variable = "KWPF_MACHINE_ROOT=" + root;
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::string(*e).rfind("KWPF_MACHINE_ROOT=", 0) != 0) env.push_back(*e);
+    }
+    env.push_back(const_cast<char*>(variable.c_str()));
+    env.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::string program = KWBENCH_KWHOST;
+    // One child: its CPU seconds (negative when it failed) and its wall seconds.
+    const auto run = [&](bool plugin, double& wall) {
+        std::vector<std::string> args {program, "print", "KW-MF4500 PS", text, "-j", job};
+        if (plugin) {
+            args.insert(args.end(), {"--render-plugin", KWBENCH_RENDER_PLUGIN});
+        } else {
+            args.push_back("--no-render-plugin");
+        }
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        int status = 0;
+        rusage usage {};
+        const auto started = std::chrono::steady_clock::now();
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data()) != 0 ||
+            wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            return -1.0;
+        }
+        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    };
+    // The first run of a fresh machine root does once what later runs find done.
+    double unused = 0;
+    bool ok = run(true, unused) >= 0;
+    size_t pairs = 0;
+    for (auto _ : state) {
+        PrintPair pair;
+        const bool coreFirst = pairs++ % 2 == 0;
+        if (coreFirst) pair.core = run(false, pair.coreWall);
+        pair.plugin = ok ? run(true, pair.pluginWall) : -1;
+        if (!coreFirst) pair.core = run(false, pair.coreWall);
+        if (!ok || pair.core < 0 || pair.plugin < 0) {
+            state.SkipWithError("kwhost print failed");
+            break;
+        }
+        g_printPairs.push_back(pair);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+BENCHMARK(BM_KwhostPrintPaired)->Iterations(15)->Unit(benchmark::kMillisecond);
+
 // The floors under the whole-process print. A bare process start: a program that does nothing.
 void BM_BareProcess(benchmark::State& state) {
     RunPerIteration(state, "/bin/true", g_root, [](size_t) { return std::vector<std::string> {}; },
@@ -515,6 +585,25 @@ void Summary(const KwBench::RatioReporter& r) {
     // core alone costs and at most 15 ms. Under it the floors, each with its share of what the
     // goal leaves the plug-in (the smaller of the two): above 100% no plug-in of that size can
     // meet the goal on this machine.
+    if (!g_printPairs.empty()) {
+        std::vector<double> ratios, wallRatios, cores, plugins;
+        for (const PrintPair& pair : g_printPairs) {
+            ratios.push_back(pair.plugin / pair.core);
+            wallRatios.push_back(pair.pluginWall / pair.coreWall);
+            cores.push_back(pair.core);
+            plugins.push_back(pair.plugin);
+        }
+        const double ratio = Median(ratios);
+        std::printf("\nkwhost print, %d pages, paired (a process each, both in every iteration): core alone %.2f ms of "
+                    "CPU, with the rendering plug-in %.2f ms (medians of %zu pairs)\n",
+                    kProcessPages, Median(cores) * 1e3, Median(plugins) * 1e3, g_printPairs.size());
+        KwBench::PrintGoalHeading();
+        KwBench::PrintGoal("kwhost print with the rendering plug-in / the core alone, paired",
+                           Median(wallRatios), ratio, "x", "<= 1.3x", ratio <= 1.3);
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("  the pairs' ratios: %.2fx to %.2fx, a quarter of them above %.2fx\n", ratios.front(),
+                    ratios.back(), ratios[ratios.size() * 3 / 4]);
+    }
     const double coreCpu = r.CpuSeconds("BM_KwhostPrint/0"), pluginCpu = r.CpuSeconds("BM_KwhostPrint/1");
     if (coreCpu > 0 && pluginCpu > 0) {
         const double coreWall = r.Seconds("BM_KwhostPrint/0"), pluginWall = r.Seconds("BM_KwhostPrint/1");

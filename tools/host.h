@@ -147,6 +147,7 @@ private:
 
     void* handle_ = nullptr;
     HMODULE module_ = nullptr;
+    bool sharesDescription_ = false;  // the host's description loader asks this plug-in
 };
 
 // The printer's DEVMODE as the core makes it: core defaults, then OEMDM_SIZE and OEMDM_DEFAULT.

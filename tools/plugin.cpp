@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "description/dxdloader.h"
+#include "description/dxdshare.h"
 #include "host.h"
 
 namespace KwHost {
@@ -29,6 +31,12 @@ PluginLibrary::PluginLibrary(const std::string& path) {
         throw HostError{path + " is no configuration plug-in: it has no DllGetClassObject"};
     }
     LoadAsCoreDoes(file);
+    // The description the plug-in loads for a printer is the one the host's own reading of the
+    // settings uses: one load a process.
+    if (auto share = reinterpret_cast<Kwpf::PFN_SHAREDESCRIPTION>(Symbol(Kwpf::kShareDescriptionExport))) {
+        Kwpf::CDXDSingleton::GetInstance()->SetSharedSource(share);
+        sharesDescription_ = true;
+    }
 }
 
 // The core loads the plug-in from the driver folder through the system's loader, which is how
@@ -57,6 +65,10 @@ void PluginLibrary::LoadAsCoreDoes(const std::string& file) {
 PluginLibrary::~PluginLibrary() {
     if (!handle_) {
         return;
+    }
+    // Descriptions already had stay readable: the plug-in stays loaded once loaded.
+    if (sharesDescription_) {
+        Kwpf::CDXDSingleton::GetInstance()->SetSharedSource(nullptr);
     }
     // The core unloads a plug-in only when it says it may.
     auto canUnload = reinterpret_cast<PFN_DLLCANUNLOADNOW>(Symbol("DllCanUnloadNow"));

@@ -84,6 +84,38 @@ TEST_F(LoaderReuseTest, AnOpenHandleKeepsItsDescriptionAndANewOneSeesTheChange) 
     ClosePrinter(kept);
 }
 
+// What the loader keeps for a printer handle goes when the handle is closed: Windows gives a
+// closed handle's value to a printer opened later, which must be located anew, never answered
+// with what the closed handle found.
+TEST_F(LoaderReuseTest, AClosedHandleKeepsNothingInTheLoader) {
+    AddPrinter();
+    CDXDSingleton loader;
+    const HANDLE first = printer_;
+    ASSERT_NE(nullptr, loader.GetDescription(first));
+    std::u16string cfg, driver;
+    loader.GetPreConfigFile(first, cfg, driver);
+    EXPECT_EQ(u"C:\\d\\reuse.cfg", cfg);
+    EXPECT_EQ(1u, loader.GetHandleRecordCount());
+    Reopen();  // closes the first handle
+    EXPECT_EQ(0u, loader.GetHandleRecordCount());
+    // The closed value names no printer now: asked again, it is located anew and finds nothing.
+    EXPECT_THROW(loader.GetDescription(first), std::invalid_argument);
+    loader.GetPreConfigFile(first, cfg, driver);
+    EXPECT_EQ(u"", cfg);
+    EXPECT_EQ(u"", driver);
+    EXPECT_EQ(0u, loader.GetHandleRecordCount());
+    ASSERT_NE(nullptr, loader.GetDescription(printer_));
+    EXPECT_EQ(1u, loader.GetHandleRecordCount());
+    // A loader that is gone hears of no later close.
+    {
+        CDXDSingleton gone;
+        ASSERT_NE(nullptr, gone.GetDescription(printer_));
+    }
+    ClosePrinter(printer_);
+    printer_ = nullptr;
+    EXPECT_EQ(0u, loader.GetHandleRecordCount());
+}
+
 TEST_F(LoaderReuseTest, EachChangeOfAFileIsSeenWhereThePrinterIsOpenedAgain) {
     AddPrinter();
     CDXDSingleton loader;
@@ -125,9 +157,8 @@ TEST_F(LoaderReuseTest, EachChangeOfAFileIsSeenWhereThePrinterIsOpenedAgain) {
     }
 }
 
-// Overlays of one folder are looked at together (one listing of that kind of file): a changed,
-// an added and a removed overlay are each seen where the printer is opened again, and the
-// description then holds what the files hold.
+// Overlays: a changed, an added and a removed overlay are each seen where the printer is opened
+// again, and the description then holds what the files hold.
 class LoaderOverlayTest : public LoaderReuseTest {
 protected:
     void AddOverlayPrinter() {

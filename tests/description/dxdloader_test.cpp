@@ -432,6 +432,61 @@ TEST_F(LoaderTest, PreConfigFileFollowsTheDriverRecordOfEachHandle) {
     EXPECT_EQ(u"KW None PS", driver);
 }
 
+// The loader that gives its descriptions to another module of the process (the configuration
+// plug-in to the driver host that loaded it).
+CDXDSingleton* g_giver = nullptr;
+BOOL ShareFromGiver(HANDLE printer, Kwpf::SharedDescription* shared) {
+    return g_giver->ShareDescription(printer, *shared) ? TRUE : FALSE;
+}
+
+// A loader that asks another module's loader first loads nothing itself: its description is its
+// own object over the other's image, and answers as the other's does. A printer the source has
+// no description for is loaded as usual.
+TEST_F(LoaderTest, ADescriptionSharedByAnotherLoaderIsUsedWithoutALoadOfItsOwn) {
+    HANDLE printer = InstallAndOpen(u"Shared", kModel);
+    CDXDSingleton giver;
+    g_giver = &giver;
+    CDXDSingleton taker;
+    taker.SetSharedSource(&ShareFromGiver);
+    CDeviceDescription_PlugIn* taken = taker.GetDescription(printer);
+    ASSERT_NE(nullptr, taken);
+    EXPECT_EQ(0u, taker.GetLoadedCount());
+    EXPECT_EQ(0u, taker.GetParseCount());
+    EXPECT_EQ(1u, giver.GetLoadedCount());
+    CDeviceDescription_PlugIn* given = giver.GetDescription(printer);
+    EXPECT_NE(given, taken);
+    EXPECT_EQ(given->GetSourceHash(), taken->GetSourceHash());
+    EXPECT_EQ(given->GetBaseFolder(), taken->GetBaseFolder());
+    EXPECT_EQ(static_cast<Kwpf::CDeviceDescription_PlugIn_bin*>(given)->GetImage()->GetHeader(),
+              static_cast<Kwpf::CDeviceDescription_PlugIn_bin*>(taken)->GetImage()->GetHeader());
+    Kwpf::CDXDAccess givenAccess(given), takenAccess(taken);
+    std::vector<std::string> givenFeatures, takenFeatures;
+    ASSERT_TRUE(givenAccess.GetValues(nullptr, "*Feature:", givenFeatures, false));
+    ASSERT_TRUE(takenAccess.GetValues(nullptr, "*Feature:", takenFeatures, false));
+    EXPECT_EQ(givenFeatures, takenFeatures);
+    ASSERT_FALSE(takenFeatures.empty());
+    for (const std::string& feature : takenFeatures) {
+        Kwpf::DXDNODE a, b;
+        std::string first, second;
+        ASSERT_TRUE(givenAccess.FindChildByValue(nullptr, "*Feature:", feature.c_str(), &a));
+        ASSERT_TRUE(takenAccess.FindChildByValue(nullptr, "*Feature:", feature.c_str(), &b));
+        EXPECT_EQ(a.index, b.index);
+        EXPECT_EQ(givenAccess.GetChildValue(&a, "*DefaultOption:", 0, first),
+                  takenAccess.GetChildValue(&b, "*DefaultOption:", 0, second));
+        EXPECT_EQ(first, second) << feature;
+    }
+    // Asked again, and for another handle of the printer: the same description, nothing loaded.
+    EXPECT_EQ(taken, taker.GetDescription(printer));
+    EXPECT_EQ(taken, taker.GetDescription(Open(u"Shared")));
+    EXPECT_EQ(0u, taker.GetLoadedCount());
+
+    CDXDSingleton alone;
+    alone.SetSharedSource([](HANDLE, Kwpf::SharedDescription*) -> BOOL { return FALSE; });
+    ASSERT_NE(nullptr, alone.GetDescription(printer));
+    EXPECT_EQ(1u, alone.GetLoadedCount());
+    g_giver = nullptr;
+}
+
 TEST(TraceFormatTest, ReportsWhetherTheTextFits) {
     EXPECT_TRUE(Kwpf::TraceFormat(u"%d, 0x%x, %d, %d, %d", 1, 0xABCDu, 100, 200, 100));
     const std::u16string long259(259, u'x');

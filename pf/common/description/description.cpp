@@ -32,8 +32,6 @@ bool KeywordMatches(const char* entryKeyword, const char* keyword, size_t keywor
 
 // Lists shorter than this are walked: a walk of a few entries costs less than an index.
 constexpr DWORD kIndexedListLength = 24;
-// The children index's mark of a list that is walked.
-constexpr DWORD kWalkedList = 0xFFFFFFFF;
 
 // The answer of a search for one child: the handle of entry `match`, or E_INVALIDARG when it
 // is 0 (nothing matched).
@@ -151,6 +149,7 @@ CDeviceDescription_PlugIn_bin::CDeviceDescription_PlugIn_bin(CDxdImage* image)
     nodeCount_ = nodeCount;
     slotCount_ = slots;
     poolSize_ = pool_ ? poolSize : 0;
+    poolTerminated_ = poolSize_ != 0 && pool_[poolSize_ - 1] == '\0';
 }
 
 CDeviceDescription_PlugIn_bin::~CDeviceDescription_PlugIn_bin() {
@@ -175,20 +174,32 @@ inline CDeviceDescription_PlugIn_bin::Entry CDeviceDescription_PlugIn_bin::Entry
 }
 
 // The pool string of a slot; slot 0 (no string) and a slot or offset outside the image read as
-// the empty string, so that a damaged cache cannot make a query read outside the image.
+// the empty string, so that a damaged cache cannot make a query read outside the image. A pool
+// that ends with a NUL terminates every string that starts inside it.
 const char* CDeviceDescription_PlugIn_bin::StringAt(WORD slot) const {
-    if (slot == 0 || slot >= slotCount_ || !pool_) {
+    if (slot == 0 || slot >= slotCount_ || !poolTerminated_) {
         return "";
     }
     const DWORD offset = ReadU32(offsets_ + static_cast<size_t>(slot) * 4);
-    if (offset >= poolSize_) {
-        return "";
+    return offset < poolSize_ ? pool_ + offset : "";
+}
+
+WORD CDeviceDescription_PlugIn_bin::FindSlot(const char* text) const {
+    DWORD low = 1;
+    DWORD high = slotCount_;
+    while (low < high) {
+        const DWORD middle = low + (high - low) / 2;
+        const int order = std::strcmp(StringAt(static_cast<WORD>(middle)), text);
+        if (order == 0) {
+            return static_cast<WORD>(middle);
+        }
+        if (order < 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
     }
-    const char* text = pool_ + offset;
-    if (!std::memchr(text, 0, poolSize_ - offset)) {
-        return "";
-    }
-    return text;
+    return 0;
 }
 
 DWORD CDeviceDescription_PlugIn_bin::FirstChildIndex(const DXDNODE* parent) const {
@@ -226,6 +237,13 @@ HRESULT CDeviceDescription_PlugIn_bin::GetChildValues(const DXDNODE* parent, std
     if (!keyword) {
         return S_OK;
     }
+    if (!prefix) {
+        ForEachChildWithKeyword(FirstChildIndex(parent), keyword, [&](DWORD index) {
+            values.emplace_back(StringAt(EntryAt(index).valueSlot));
+            return false;
+        });
+        return S_OK;
+    }
     const size_t length = std::strlen(keyword);
     for (DWORD i = FirstChildIndex(parent); IsListEntry(i); ++i) {
         const Entry entry = EntryAt(i);
@@ -241,8 +259,26 @@ DWORD CDeviceDescription_PlugIn_bin::BuildValueList(const DXDNODE* parent, const
     if (!keyword || !*keyword) {
         return 0;
     }
-    const size_t length = std::strlen(keyword);
     const DWORD start = FirstChildIndex(parent);
+    if (!prefix) {
+        std::vector<DWORD> matches;
+        ForEachChildWithKeyword(start, keyword, [&matches](DWORD index) {
+            matches.push_back(index);
+            return false;
+        });
+        const DWORD count = static_cast<DWORD>(matches.size());
+        if (count == 0 || !list) {
+            return count;
+        }
+        const char** items = new const char*[count + 1];
+        for (DWORD n = 0; n < count; ++n) {
+            items[n] = StringAt(EntryAt(matches[n]).valueSlot);
+        }
+        items[count] = nullptr;
+        *list = items;
+        return count;
+    }
+    const size_t length = std::strlen(keyword);
     DWORD count = 0;
     for (DWORD i = start; IsListEntry(i); ++i) {
         if (KeywordMatches(StringAt(EntryAt(i).keywordSlot), keyword, length, prefix)) {
@@ -312,102 +348,104 @@ HRESULT CDeviceDescription_PlugIn_bin::GetValueList(const DXDNODE* parent, const
 DWORD CDeviceDescription_PlugIn_bin::HasChildren(const DXDNODE* node) { return FirstChildIndex(node); }
 
 const CDeviceDescription_PlugIn_bin::ChildKeys* CDeviceDescription_PlugIn_bin::IndexedChildren(DWORD start) {
-    if (start == 0 || start >= nodeCount_) {
-        return nullptr;
+    auto known = childKeys_.find(start);
+    if (known != childKeys_.end()) {
+        return &known->second;
     }
-    if (childListOf_.empty()) {
-        childListOf_.assign(nodeCount_, 0);
+    // The list ends at an entry without a keyword (reading only the keyword slot).
+    DWORD end = start;
+    while (end < nodeCount_ && ReadU16(nodes_ + static_cast<size_t>(end) * 12) != 0) {
+        ++end;
     }
-    DWORD& place = childListOf_[start];
-    if (place == 0) {
-        // The list ends at an entry without a keyword (reading only the keyword slot).
-        DWORD end = start;
-        while (end < nodeCount_ && ReadU16(nodes_ + static_cast<size_t>(end) * 12) != 0) {
-            ++end;
+    // The entries come in index order; a stable sort by slot, one byte at a time (low byte
+    // first), leaves them ordered by slot and then by index.
+    const DWORD count = end - start;
+    ChildKeys keys(count);
+    ChildKeys other(count);
+    for (DWORD i = 0; i < count; ++i) {
+        keys[i] = ChildKey{ReadU16(nodes_ + static_cast<size_t>(start + i) * 12), start + i};
+    }
+    for (const int shift : {0, 8}) {
+        DWORD first[257] = {};
+        for (const ChildKey& key : keys) {
+            ++first[((key.keywordSlot >> shift) & 0xFF) + 1];
         }
-        if (end - start < kIndexedListLength) {
-            place = kWalkedList;
-        } else {
-            // The entries come in index order; a stable sort by hash, one byte at a time (low
-            // byte first), leaves them ordered by hash and then by index.
-            const DWORD count = end - start;
-            ChildKeys keys(count);
-            ChildKeys other(count);
-            for (DWORD i = 0; i < count; ++i) {
-                const BYTE* p = nodes_ + static_cast<size_t>(start + i) * 12;
-                keys[i] = ChildKey{ReadU16(p + 4), ReadU16(p), start + i};
-            }
-            for (const int shift : {0, 8}) {
-                DWORD first[257] = {};
-                for (const ChildKey& key : keys) {
-                    ++first[((key.hash >> shift) & 0xFF) + 1];
-                }
-                for (size_t b = 1; b < 257; ++b) {
-                    first[b] += first[b - 1];
-                }
-                for (const ChildKey& key : keys) {
-                    other[first[(key.hash >> shift) & 0xFF]++] = key;
-                }
-                keys.swap(other);
-            }
-            childKeys_.push_back(std::move(keys));
-            place = static_cast<DWORD>(childKeys_.size());
+        for (size_t b = 1; b < 257; ++b) {
+            first[b] += first[b - 1];
         }
+        for (const ChildKey& key : keys) {
+            other[first[(key.keywordSlot >> shift) & 0xFF]++] = key;
+        }
+        keys.swap(other);
     }
-    return place == kWalkedList ? nullptr : &childKeys_[place - 1];
+    return &childKeys_.emplace(start, std::move(keys)).first->second;
 }
 
-WORD CDeviceDescription_PlugIn_bin::KeywordHash(const char* keyword) {
-    KeywordHashSlot& slot = keywordHashes_[(reinterpret_cast<uintptr_t>(keyword) >> 3) & 15];
-    if (slot.address == keyword && std::strcmp(slot.text, keyword) == 0) {
-        return slot.hash;
+WORD CDeviceDescription_PlugIn_bin::KeywordSlot(const char* keyword) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(keyword);
+    KeywordSlotMemo& memo = keywordSlots_[((address >> 3) ^ (address >> 9)) & (kKeywordMemos - 1)];
+    if (memo.address == keyword && std::strcmp(memo.text, keyword) == 0) {
+        return memo.slot;
     }
+    const WORD slot = FindSlot(keyword);
     const size_t length = std::strlen(keyword);
-    const WORD hash = DxdStringHash(std::string_view(keyword, length));
-    if (length < sizeof(slot.text)) {
-        slot.address = keyword;
-        std::memcpy(slot.text, keyword, length + 1);
-        slot.hash = hash;
+    if (length < sizeof(memo.text)) {
+        memo.address = keyword;
+        std::memcpy(memo.text, keyword, length + 1);
+        memo.slot = slot;
     }
-    return hash;
+    return slot;
 }
 
 template <class Visit>
 void CDeviceDescription_PlugIn_bin::ForEachChildWithKeyword(DWORD start, const char* keyword, Visit visit) {
-    const WORD hash = KeywordHash(keyword);
-    // A list already known to be short is walked without asking the index again.
-    const bool knownWalked = start < childListOf_.size() && childListOf_[start] == kWalkedList;
-    if (const ChildKeys* keys = knownWalked ? nullptr : IndexedChildren(start)) {
-        auto key = std::lower_bound(keys->begin(), keys->end(), hash,
-                                    [](const ChildKey& a, WORD wanted) { return a.hash < wanted; });
-        for (; key != keys->end() && key->hash == hash; ++key) {
-            if (std::strcmp(StringAt(key->keywordSlot), keyword) == 0 && visit(key->index)) {
-                return;
-            }
-        }
+    if (start == 0 || start >= nodeCount_) {
         return;
     }
-    // A short list is walked reading only each entry's keyword slot and hash (IsListEntry and
-    // EntryAt over the same bytes); the list ends at an entry without a keyword.
-    for (DWORD i = start; i != 0 && i < nodeCount_; ++i) {
-        const BYTE* p = nodes_ + static_cast<size_t>(i) * 12;
-        const WORD keywordSlot = ReadU16(p);
-        if (keywordSlot == 0) {
-            break;
+    const WORD slot = KeywordSlot(keyword);
+    if (slot == 0) {
+        return;  // no entry of the image has this keyword
+    }
+    // The first entries are walked, reading only each entry's keyword slot; the list ends at an
+    // entry without a keyword. A list longer than that goes on through its index, from the
+    // first entry not walked.
+    const DWORD limit = std::min<DWORD>(nodeCount_, start + kIndexedListLength);
+    for (DWORD i = start; i < limit; ++i) {
+        const WORD entrySlot = ReadU16(nodes_ + static_cast<size_t>(i) * 12);
+        if (entrySlot == 0) {
+            return;
         }
-        if (ReadU16(p + 4) == hash && std::strcmp(StringAt(keywordSlot), keyword) == 0 && visit(i)) {
+        if (entrySlot == slot && visit(i)) {
+            return;
+        }
+    }
+    if (limit == nodeCount_) {
+        return;
+    }
+    const ChildKeys* keys = IndexedChildren(start);
+    auto key = std::lower_bound(keys->begin(), keys->end(), ChildKey{slot, limit}, [](const ChildKey& a, const ChildKey& b) {
+        return a.keywordSlot != b.keywordSlot ? a.keywordSlot < b.keywordSlot : a.index < b.index;
+    });
+    for (; key != keys->end() && key->keywordSlot == slot; ++key) {
+        if (visit(key->index)) {
             return;
         }
     }
 }
 
 void CDeviceDescription_PlugIn_bin::BuildFeatureIndex() {
-    // The top-level "*Feature:" entries in list order, through the children index.
+    // The top-level "*Feature:" entries in list order, by one pass over the top-level list.
     std::vector<DWORD> features;
-    ForEachChildWithKeyword(1, "*Feature:", [&features](DWORD index) {
-        features.push_back(index);
-        return false;
-    });
+    const WORD featureSlot = KeywordSlot("*Feature:");
+    for (DWORD i = 1; featureSlot != 0 && i < nodeCount_; ++i) {
+        const WORD keyword = ReadU16(nodes_ + static_cast<size_t>(i) * 12);
+        if (keyword == 0) {
+            break;
+        }
+        if (keyword == featureSlot) {
+            features.push_back(i);
+        }
+    }
     // At most half full: every search ends at an empty slot after a few probes.
     size_t size = 16;
     while (size < features.size() * 2) {
@@ -416,7 +454,8 @@ void CDeviceDescription_PlugIn_bin::BuildFeatureIndex() {
     featureSlots_.assign(size, FeatureSlot());
     const size_t mask = size - 1;
     for (const DWORD index : features) {
-        const WORD hash = DxdStringHash(StringAt(EntryAt(index).valueSlot));
+        const Entry entry = EntryAt(index);
+        const WORD hash = entry.valueHash;
         size_t at = hash & mask;
         while (featureSlots_[at].index != 0) {
             at = (at + 1) & mask;

@@ -57,6 +57,8 @@ public:
     virtual DWORD GetSourceHash();
     virtual void SetBaseFolder(const std::u16string& descriptionPath);
     virtual std::u16string GetBaseFolder();
+    // The base folder without a copy; lives as long as the description.
+    const std::u16string& GetBaseFolderText() const { return baseFolder_; }
 
 private:
     std::u16string baseFolder_;
@@ -107,9 +109,8 @@ private:
         DWORD count;
     };
 
-    // One entry of a long list in the children index: its keyword's hash and slot and its index.
+    // One entry of a long list in the children index: its keyword's string slot and its index.
     struct ChildKey {
-        WORD hash;
         WORD keywordSlot;
         DWORD index;
     };
@@ -122,22 +123,26 @@ private:
     void BuildFeatureIndex();
     // The first top-level "*Feature:" entry of that name, 0 when there is none; under the lock.
     DWORD FindFeatureEntry(const char* name);
-    // The entries of a long list starting at `start`, ordered by keyword hash and then by index,
+    // The entries of a long list starting at `start`, ordered by keyword slot and then by index,
     // so that the children with one keyword are found without walking the list; null for a
     // short list, which is walked. Made under the lock at the first search of the list; the
     // image never changes, so an index stays right while the description lives.
     const ChildKeys* IndexedChildren(DWORD start);
-    // Calls visit(index) for each child of the list at `start` whose keyword is `keyword` (hash
-    // first, then the string), in list order, until it returns true. Defined in the .cpp.
+    // Calls visit(index) for each child of the list at `start` whose keyword is `keyword`, in
+    // list order, until it returns true. Defined in the .cpp.
     template <class Visit>
     void ForEachChildWithKeyword(DWORD start, const char* keyword, Visit visit);
     // The index of the n-th (from 0) child with the keyword, 0 when there is none; unlocked.
     DWORD NthChildWithKeyword(DWORD start, const char* keyword, DWORD n);
-    // DxdStringHash of a keyword, remembered for the few keywords callers ask again and again.
-    // A slot is found by the keyword's address and answers only while the text there is still
-    // the remembered one: a buffer that now holds another keyword is hashed anew, so nothing
-    // makes a slot wrong. Used under the lock.
-    WORD KeywordHash(const char* keyword);
+    // The string slot of a text, 0 when the image holds no such string. Every distinct string
+    // has one slot and the slots are numbered in the strings' byte order, so a keyword is found
+    // by a binary search and an entry's keyword matches it exactly when their slots are equal.
+    WORD FindSlot(const char* text) const;
+    // FindSlot of a keyword, remembered for the few keywords callers ask again and again. A
+    // remembered answer is found by the keyword's address and holds only while the text there
+    // is still the remembered one: a buffer that now holds another keyword is searched anew, so
+    // nothing makes an answer wrong. Used under the lock.
+    WORD KeywordSlot(const char* keyword);
 
     CDxdImage* image_;
     const BYTE* nodes_ = nullptr;
@@ -159,16 +164,17 @@ private:
     };
     std::vector<FeatureSlot> featureSlots_;
     bool featureIndexBuilt_ = false;
-    // Children index: list start -> 1 + its place in childKeys_, kWalkedList for a short list,
-    // 0 while the list has not been searched.
-    std::vector<DWORD> childListOf_;
-    std::vector<ChildKeys> childKeys_;
-    struct KeywordHashSlot {
+    // Children index of the long lists searched so far: list start -> its keys.
+    std::unordered_map<DWORD, ChildKeys> childKeys_;
+    struct KeywordSlotMemo {
         const char* address = nullptr;
         char text[32] = {};
-        WORD hash = 0;
+        WORD slot = 0;
     };
-    KeywordHashSlot keywordHashes_[16];
+    static constexpr size_t kKeywordMemos = 64;
+    KeywordSlotMemo keywordSlots_[kKeywordMemos];
+    // Whether the pool ends with a NUL, so that every string inside it is terminated.
+    bool poolTerminated_ = false;
     // Guards the indexes and lists made at first use; no query calls another while it holds
     // it. A plain mutex: most queries take a few hundred instructions, and entering and
     // leaving the platform's critical section cost more than twice as much as this.

@@ -4,14 +4,12 @@
 #include <bit>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+
+#include <windows.h>
 
 #include "base/kwfile.h"
 #include "description/dxdtree.h"
@@ -52,10 +50,14 @@ uint16_t DxdStringHash(std::string_view text) {
 
 CDxdImage::CDxdImage() { MakeEmpty(); }
 
-CDxdImage::~CDxdImage() = default;
+CDxdImage::~CDxdImage() { Reset(); }
 
 void CDxdImage::Reset() {
-    file_.reset();
+    if (view_ && !shared_) {
+        UnmapViewOfFile(view_);
+    }
+    view_ = nullptr;
+    shared_ = false;
     headerPart_.reset();
     nodePart_.reset();
     offsetPart_.reset();
@@ -284,119 +286,53 @@ void CDxdImage::BuildFromTree(const CDxdTree& tree) {
 
 namespace {
 
-// Checks the node table in one pass, in pieces as the file comes in: that every entry's slots
-// name strings of the table, and whether the lists have the layout that building writes: every
-// list is a run of entries ended by a terminator, the last entry is a terminator, and the n-th
-// entry with a first-child index points at the start of the (n+1)-th list, for every list after
-// the first. Every list then has exactly one entry pointing at it, so every list reached from
-// the top is reached once and ends inside the table: the image is a tree. (A terminator with a
-// first-child index counts as pointing here; that only makes the test stricter.) The pointers
-// wait in a first-in-first-out ring until the terminators reach the lists they point at.
+// Checks the node table in one pass: that every entry's slots name strings of the table, and
+// whether the lists have the layout that building writes: every list is a run of entries ended
+// by a terminator, the last entry is a terminator, and the entries with a first-child index
+// point, in the order they come, at the starts of the second, third ... list: each such index
+// lies after its own entry, right after a terminator, and after the index before it, and there
+// is one fewer of them than there are terminators. Every list but the first then has exactly
+// one entry pointing at it, which comes before it, so every list reached from the top is
+// reached once and ends inside the table: the image is a tree.
 class TableScan {
 public:
-    TableScan(const DxdNodeEntry* nodes, uint32_t count) : nodes_(nodes), count_(count) {
-        while (ringSize_ < count && ringSize_ < (size_t(1) << 16)) {
-            ringSize_ *= 2;
-        }
-        ring_.reset(new (std::nothrow) uint32_t[ringSize_]);
-        paired_ = ring_ != nullptr;
-    }
+    TableScan(const DxdNodeEntry* nodes, uint32_t count) : nodes_(nodes), count_(count) {}
 
-    // Checks the entries up to (not including) end.
     void Feed(uint32_t end) {
         if (end > count_) {
             end = count_;
         }
-        // The state in locals: the ring's stores cannot then be taken to change it.
         const DxdNodeEntry* const nodes = nodes_;
-        uint32_t* const ring = ring_.get();
-        const size_t ringMask = ringSize_ - 1;
         const uint32_t count = count_;
-        size_t pushed = pushed_;
-        size_t popped = popped_;
-        bool paired = paired_;
-        uint32_t highestSlot = highestSlot_;
-        const auto pointer = [&](uint32_t child) {
-            if (!paired) {
-                return;
-            }
-            if (pushed - popped > ringMask) {
-                paired = false;  // too many waiting: left to the general test
-                return;
-            }
-            ring[pushed++ & ringMask] = child;
-        };
-        const auto terminator = [&](uint32_t index) {
-            if (paired && index + 1 < count) {
-                paired = popped < pushed && ring[popped++ & ringMask] == index + 1;
-            }
-        };
-        uint32_t i = next_;
-#if defined(__SSE2__)
-        // Four entries (three 16-byte words a, b, c) at a time. The slot pairs (32 bits) of the
-        // four entries are lanes 0 and 3 of a, 2 of b and 1 of c; their first-child indexes lanes 2
-        // of a, 1 of b, 0 and 3 of c. They are gathered into one word each.
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
-        const __m128i keywords = _mm_set1_epi32(0xFFFF);
-        __m128i highest = bias;
-        for (; paired && end >= 4 && i <= end - 4; i += 4) {
-            const char* at = reinterpret_cast<const char*>(nodes + i);
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32));
-            const __m128i slots = _mm_unpacklo_epi64(
-                _mm_shuffle_epi32(a, _MM_SHUFFLE(3, 3, 3, 0)),
-                _mm_unpacklo_epi32(_mm_shuffle_epi32(b, _MM_SHUFFLE(2, 2, 2, 2)), _mm_shuffle_epi32(c, _MM_SHUFFLE(1, 1, 1, 1))));
-            const __m128i children = _mm_unpacklo_epi64(
-                _mm_unpacklo_epi32(_mm_shuffle_epi32(a, _MM_SHUFFLE(2, 2, 2, 2)), _mm_shuffle_epi32(b, _MM_SHUFFLE(1, 1, 1, 1))),
-                _mm_shuffle_epi32(c, _MM_SHUFFLE(3, 0, 3, 0)));
-            highest = _mm_max_epi16(highest, _mm_xor_si128(slots, bias));
-            const unsigned ends = static_cast<unsigned>(
-                _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(slots, keywords), zero))));
-            const unsigned withChild =
-                ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(children, zero)))) & 0xF;
-            if ((ends | withChild) == 0) {
-                continue;
-            }
-            alignas(16) uint32_t child[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(child), children);
-            for (unsigned k = 0; k < 4; ++k) {
-                if (withChild >> k & 1) {
-                    pointer(child[k]);
-                }
-                if (ends >> k & 1) {
-                    terminator(i + k);
-                }
-            }
-        }
-        alignas(16) uint16_t lanes[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(highest, bias));
-        for (uint16_t lane : lanes) {
-            highestSlot = std::max<uint32_t>(highestSlot, lane);
-        }
-#endif
-        for (; i < end; ++i) {
+        uint32_t highest = highestSlot_;
+        uint32_t terminators = terminators_;
+        uint32_t children = children_;
+        uint32_t lastChild = lastChild_;
+        bool ordered = ordered_;
+        for (uint32_t i = next_; i < end; ++i) {
             const DxdNodeEntry& e = nodes[i];
-            highestSlot = std::max<uint32_t>(highestSlot, std::max(e.keywordSlot, e.valueSlot));
-            if (e.firstChild != 0) {
-                pointer(e.firstChild);
-            }
-            if (e.keywordSlot == 0) {
-                terminator(i);
+            highest = std::max<uint32_t>(highest, std::max(e.keywordSlot, e.valueSlot));
+            terminators += e.keywordSlot == 0;
+            const uint32_t child = e.firstChild;
+            if (child != 0) {
+                ordered = ordered && child > i && child > lastChild && child < count && nodes[child - 1].keywordSlot == 0;
+                lastChild = child;
+                ++children;
             }
         }
-        next_ = i;
-        pushed_ = pushed;
-        popped_ = popped;
-        paired_ = paired;
-        highestSlot_ = highestSlot;
+        next_ = std::max(next_, end);
+        highestSlot_ = highest;
+        terminators_ = terminators;
+        children_ = children;
+        lastChild_ = lastChild;
+        ordered_ = ordered;
     }
 
     uint32_t GetHighestSlot() const { return highestSlot_; }
     // After all entries were fed: whether the table has the layout described above.
     bool HasLayout() const {
-        return paired_ && next_ == count_ && pushed_ == popped_ && count_ >= 2 && nodes_[count_ - 1].keywordSlot == 0;
+        return ordered_ && next_ == count_ && count_ >= 2 && nodes_[count_ - 1].keywordSlot == 0 &&
+               children_ + 1 == terminators_;
     }
 
 private:
@@ -404,68 +340,72 @@ private:
     uint32_t count_;
     uint32_t next_ = 1;
     uint32_t highestSlot_ = 0;
-    std::unique_ptr<uint32_t[]> ring_;
-    size_t ringSize_ = 1024;
-    size_t pushed_ = 0;
-    size_t popped_ = 0;
-    bool paired_ = false;
+    uint32_t terminators_ = 0;
+    uint32_t children_ = 0;
+    uint32_t lastChild_ = 0;
+    bool ordered_ = true;
 };
 
 }  // namespace
 
 bool CDxdImage::LoadFile(const char16_t* path) {
     Reset();
-    CKwFile file;
-    if (!path || !file.Open(path, CKwFile::ModeRead)) {
-        MakeEmpty();
-        return false;
-    }
-    const DWORD size = file.GetSize();
-    if (size <= kDxdHeaderSize) {
-        MakeEmpty();
-        return false;
-    }
-    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[size]);
-    if (!buffer) {
-        MakeEmpty();
-        return false;
-    }
-    // The file comes in blocks, and the entries of each block are checked while the block is
-    // still in the cache, rather than in a second pass over the whole table.
-    std::optional<TableScan> scan;
-    bool headerOk = false;
-    DWORD got = 0;
-    while (got < size) {
-        const DWORD n = file.Read(buffer.get() + got, std::min<DWORD>(size - got, kLoadBlock));
-        if (n == 0) {
-            break;
-        }
-        got += n;
-        if (!scan && !headerOk && got >= kDxdHeaderSize) {
-            headerOk = CheckHeader(buffer.get(), size);
-            if (!headerOk) {
-                break;  // invalid whatever follows
+    // The view outlives the file's handle and the mapping's.
+    const void* view = nullptr;
+    DWORD size = 0;
+    if (path) {
+        HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(path), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_READONLY, nullptr);
+        if (file != INVALID_HANDLE_VALUE && file != nullptr) {
+            DWORD high = 0;
+            size = GetFileSize(file, &high);
+            if (high == 0 && size > kDxdHeaderSize && size != INVALID_FILE_SIZE) {
+                HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, size, nullptr);
+                if (mapping) {
+                    view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, size);
+                    CloseHandle(mapping);
+                }
             }
-            const auto* h = reinterpret_cast<const DxdImageHeader*>(buffer.get());
-            scan.emplace(reinterpret_cast<const DxdNodeEntry*>(buffer.get() + h->nodeTableOffset), h->nodeCount);
-        }
-        if (scan) {
-            const DxdImageHeader* h = reinterpret_cast<const DxdImageHeader*>(buffer.get());
-            if (got > h->nodeTableOffset) {
-                scan->Feed(static_cast<uint32_t>(std::min<uint64_t>((got - h->nodeTableOffset) / kDxdNodeSize, h->nodeCount)));
-            }
+            CloseHandle(file);
         }
     }
-    file.Close();
-    if (got != size || !headerOk || !CheckTables(buffer.get(), scan->GetHighestSlot(), scan->HasLayout())) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(view);
+    bool valid = bytes && CheckHeader(bytes, size);
+    if (valid) {
+        const auto* h = reinterpret_cast<const DxdImageHeader*>(bytes);
+        TableScan scan(reinterpret_cast<const DxdNodeEntry*>(bytes + h->nodeTableOffset), h->nodeCount);
+        scan.Feed(h->nodeCount);
+        valid = CheckTables(bytes, scan.GetHighestSlot(), scan.HasLayout());
+    }
+    if (!valid) {
+        if (view) {
+            UnmapViewOfFile(view);
+        }
         MakeEmpty();
         return false;
     }
-    file_ = std::move(buffer);
-    header_ = reinterpret_cast<DxdImageHeader*>(file_.get());
-    nodes_ = reinterpret_cast<DxdNodeEntry*>(file_.get() + header_->nodeTableOffset);
-    offsets_ = reinterpret_cast<uint32_t*>(file_.get() + header_->offsetTableOffset);
-    pool_ = reinterpret_cast<char*>(file_.get() + header_->poolOffset);
+    view_ = view;
+    // Read only: nothing writes through these (WriteCacheFile stamps a copy of the header).
+    unsigned char* base = const_cast<unsigned char*>(bytes);
+    header_ = reinterpret_cast<DxdImageHeader*>(base);
+    nodes_ = reinterpret_cast<DxdNodeEntry*>(base + header_->nodeTableOffset);
+    offsets_ = reinterpret_cast<uint32_t*>(base + header_->offsetTableOffset);
+    pool_ = reinterpret_cast<char*>(base + header_->poolOffset);
+    return true;
+}
+
+bool CDxdImage::ViewShared(const void* header, const void* nodes, const void* offsets, const void* pool) {
+    Reset();
+    if (!header || !nodes || !offsets || !pool) {
+        MakeEmpty();
+        return false;
+    }
+    view_ = header;
+    shared_ = true;
+    header_ = static_cast<DxdImageHeader*>(const_cast<void*>(header));
+    nodes_ = static_cast<DxdNodeEntry*>(const_cast<void*>(nodes));
+    offsets_ = static_cast<uint32_t*>(const_cast<void*>(offsets));
+    pool_ = static_cast<char*>(const_cast<void*>(pool));
     return true;
 }
 
@@ -564,14 +504,23 @@ bool CDxdImage::IsTree(const DxdNodeEntry* nodes, uint32_t count) {
 }
 
 bool CDxdImage::WriteCacheFile(const char16_t* path, uint32_t sourceHash) {
-    header_->magic = kDxdCacheMagic;
-    header_->sourceHash = sourceHash;
+    DxdImageHeader stamped = *header_;
+    stamped.magic = kDxdCacheMagic;
+    stamped.sourceHash = sourceHash;
+    if (!view_) {
+        *header_ = stamped;
+    }
     CKwFile file;
     if (!path || !file.Open(path, CKwFile::ModeWrite)) {
         return false;
     }
     const uint32_t headerBytes = header_->headerSize ? header_->headerSize : kDxdHeaderSize;
-    uint64_t written = file.Write(header_, headerBytes);
+    // The fixed fields stamped; a longer header's own bytes after them as they are.
+    uint64_t written = file.Write(&stamped, kDxdHeaderSize);
+    if (headerBytes > kDxdHeaderSize) {
+        written += file.Write(reinterpret_cast<const unsigned char*>(header_) + kDxdHeaderSize,
+                              headerBytes - kDxdHeaderSize);
+    }
     if (nodes_) {
         written += file.Write(nodes_, header_->nodeCount * kDxdNodeSize);
     }

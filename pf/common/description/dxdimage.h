@@ -61,10 +61,15 @@ public:
     // has more distinct strings than string slots.
     void BuildFromTree(const CDxdTree& tree);
     // Reads and checks an image file; false (and the empty image) when it is missing or invalid.
-    // Never throws.
+    // Never throws. The file is mapped, not copied: the image reads it where the system keeps it.
     bool LoadFile(const char16_t* path);
+    // An image over the parts of one that another module keeps (SharedDescription): read in
+    // place, neither copied nor freed, and taken as checked by the module that loaded it. False
+    // (and the empty image) when a part is missing.
+    bool ViewShared(const void* header, const void* nodes, const void* offsets, const void* pool);
     // Stamps the header with the cache magic and the source hash and writes the four parts to
-    // path (created or truncated). True when all of the image's total size was written.
+    // path (created or truncated). True when all of the image's total size was written. An
+    // image read from a file keeps its header as read; the file gets the stamped one.
     bool WriteCacheFile(const char16_t* path, uint32_t sourceHash);
 
     const DxdImageHeader* GetHeader() const { return header_; }
@@ -77,7 +82,7 @@ public:
     const char* GetString(uint32_t slot) const;
     bool IsEmpty() const { return nodes_ == nullptr; }
 
-    // Bytes read at a time when loading.
+    // Bytes that readers of an image file (the benchmark's floor of a load) read at a time.
     static constexpr uint32_t kLoadBlock = 256 * 1024;
 
 private:
@@ -89,8 +94,10 @@ private:
     static bool CheckTables(const unsigned char* base, uint32_t highestSlot, bool builtLayout);
     static bool IsTree(const DxdNodeEntry* nodes, uint32_t count);
 
-    // An image read from disk lives in one buffer; a built image in four parts.
-    std::unique_ptr<unsigned char[]> file_;
+    // An image read from disk is a mapped view of its file; a built image lives in four parts;
+    // a shared image is another module's bytes.
+    const void* view_ = nullptr;
+    bool shared_ = false;
     std::unique_ptr<unsigned char[]> headerPart_;
     std::unique_ptr<DxdNodeEntry[]> nodePart_;
     std::unique_ptr<uint32_t[]> offsetPart_;

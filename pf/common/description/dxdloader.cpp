@@ -6,6 +6,8 @@
 #include <new>
 #include <stdexcept>
 
+#include <kwplat/files.h>
+
 #include "base/files.h"
 #include "base/globals.h"
 #include "base/spoolinfo.h"
@@ -146,14 +148,17 @@ std::u16string CDxdFileInfo::GetCacheFilePath(DWORD i) const {
 // ---------------------------------------------------------------------------------------------
 // CDXDSingleton
 
-CDXDSingleton::CDXDSingleton() = default;
+CDXDSingleton::CDXDSingleton() { KwPlat::AddPrinterClosedCallback(&CDXDSingleton::OnPrinterClosed, this); }
 
 CDXDSingleton::~CDXDSingleton() {
+    KwPlat::RemovePrinterClosedCallback(&CDXDSingleton::OnPrinterClosed, this);
     if (IsLoadTimeObjectBuilt(ELoadTimeObject::DescriptionLock)) {
         CDescriptionLockScope scope;
         descriptions_.clear();
+        shared_.clear();
     } else {
         descriptions_.clear();
+        shared_.clear();
     }
 }
 
@@ -165,15 +170,7 @@ CDXDSingleton* CDXDSingleton::GetInstance() {
 
 namespace {
 
-char16_t FoldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c; }
-
-std::u16string FoldName(std::u16string_view name) {
-    std::u16string folded(name);
-    for (char16_t& c : folded) c = FoldAscii(c);
-    return folded;
-}
-
-// What a folder lists of one input: enough for the source hash.
+// What a look at one input gives: enough for the source hash.
 struct InputStamp {
     DWORD attributes = 0;
     DWORD writeTimeLow = 0;
@@ -181,70 +178,49 @@ struct InputStamp {
     bool found = false;
 };
 
-// The stamps of a description's inputs, each kind of file of a folder listed once: the inputs
-// mostly share one folder with many other files of the driver (dialogs, pictures, libraries),
-// and a listing that asks only for names ending as the wanted ones do reports size and time of
-// each of them in one pass. A kind of which a folder holds one input, a name the listing does
-// not hold and a path with a pattern character are looked up on their own.
-std::vector<InputStamp> StampInputs(const std::vector<std::u16string_view>& paths) {
-    struct Group {
-        std::u16string_view folder;     // up to and with the last backslash
-        std::u16string extension;       // folded, with its dot
-        std::vector<size_t> members;    // indexes into paths
-    };
-    std::vector<Group> groups;
+// A path looked at directly: one with a folder and a name after its last backslash, without a
+// pattern character or a slash. Any other (which FindFirstFileW may read as a pattern) is looked
+// up through FindFirstFileW.
+bool IsPlainPath(const std::u16string& path) {
+    size_t slash = std::u16string::npos;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const char16_t c = path[i];
+        if (c == u'\\') {
+            slash = i;
+        } else if (c == u'*' || c == u'?' || c == u'/') {
+            return false;
+        }
+    }
+    return slash != std::u16string::npos && slash + 1 < path.size();
+}
+
+// A look at each input by its path, as FindFirstFileW reports a file of that name: the plain
+// paths in one call for all of them, any other on its own.
+std::vector<InputStamp> StampInputs(const std::vector<const std::u16string*>& paths) {
     std::vector<InputStamp> stamps(paths.size());
-    std::vector<bool> listed(paths.size(), false);
+    std::vector<std::u16string> plain;
+    std::vector<size_t> plainAt;
     for (size_t i = 0; i < paths.size(); ++i) {
-        const std::u16string_view path = paths[i];
-        const size_t slash = path.rfind(u'\\');
-        if (slash == std::u16string_view::npos || path.find_first_of(u"*?") != std::u16string_view::npos) continue;
-        const size_t dot = path.rfind(u'.');
-        if (dot == std::u16string_view::npos || dot < slash || dot + 1 >= path.size()) continue;
-        const std::u16string_view folder = path.substr(0, slash + 1);
-        const std::u16string extension = FoldName(path.substr(dot));
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
-            return g.folder == folder && g.extension == extension;
-        });
-        if (group == groups.end()) {
-            groups.push_back(Group{folder, extension, {}});
-            group = groups.end() - 1;
+        const std::u16string& path = *paths[i];
+        if (path.empty()) {
+            continue;
         }
-        group->members.push_back(i);
-    }
-    for (const Group& group : groups) {
-        if (group.members.size() < 2) continue;
-        // The wanted names, folded, to the inputs that name them.
-        std::unordered_map<std::u16string, std::vector<size_t>> wanted;
-        wanted.reserve(group.members.size() * 2);
-        for (size_t i : group.members) {
-            wanted[FoldName(paths[i].substr(group.folder.size()))].push_back(i);
+        if (IsPlainPath(path)) {
+            plain.push_back(path);
+            plainAt.push_back(i);
+            continue;
         }
-        std::u16string pattern(group.folder);
-        pattern += u'*';
-        pattern += group.extension;
-        WIN32_FIND_DATAW data;
-        HANDLE search = FindFirstFileW(reinterpret_cast<LPCWSTR>(pattern.c_str()), &data);
-        if (search == INVALID_HANDLE_VALUE || search == nullptr) continue;
-        do {
-            auto hit = wanted.find(FoldName(std::u16string_view(data.cFileName)));
-            if (hit == wanted.end()) continue;
-            for (size_t i : hit->second) {
-                // Of several case variants of a name the first listed wins.
-                if (listed[i]) continue;
-                listed[i] = true;
-                stamps[i] = InputStamp{data.dwFileAttributes, data.ftLastWriteTime.dwLowDateTime,
-                                       data.nFileSizeLow, true};
-            }
-        } while (FindNextFileW(search, &data));
-        FindClose(search);
-    }
-    for (size_t i = 0; i < paths.size(); ++i) {
-        if (listed[i] || paths[i].empty()) continue;
-        const std::u16string path(paths[i]);
         WIN32_FIND_DATAW data;
         if (FindFile(reinterpret_cast<LPCWSTR>(path.c_str()), &data)) {
             stamps[i] = InputStamp{data.dwFileAttributes, data.ftLastWriteTime.dwLowDateTime, data.nFileSizeLow, true};
+        }
+    }
+    std::vector<KwPlat::FileLook> looks;
+    KwPlat::GetFilesAttributesEx(plain, looks);
+    for (size_t k = 0; k < plain.size(); ++k) {
+        if (looks[k].found) {
+            const WIN32_FILE_ATTRIBUTE_DATA& data = looks[k].data;
+            stamps[plainAt[k]] = InputStamp{data.dwFileAttributes, data.ftLastWriteTime.dwLowDateTime, data.nFileSizeLow, true};
         }
     }
     return stamps;
@@ -268,16 +244,19 @@ DWORD InputHash(std::u16string_view path, const InputStamp& stamp) {
 
 }  // namespace
 
+// Each input is looked at by its path: the printer's own files, however many other files its
+// driver folder holds.
 DWORD CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const std::u16string& cfgPath) {
-    std::vector<std::u16string> names;
-    names.reserve(files.GetFileCount());
-    for (DWORD i = 0; i < files.GetFileCount(); ++i) names.push_back(files.GetFileName(i));
-    std::vector<std::u16string_view> paths(names.begin(), names.end());
-    paths.push_back(cfgPath);
+    std::vector<const std::u16string*> paths;
+    paths.reserve(files.GetFileCount() + 1);
+    for (DWORD i = 0; i < files.GetFileCount(); ++i) {
+        paths.push_back(&files.GetFilePath(i));
+    }
+    paths.push_back(&cfgPath);
     const std::vector<InputStamp> stamps = StampInputs(paths);
     CMyHash outer;
     for (size_t i = 0; i < paths.size(); ++i) {
-        outer.AddDword(InputHash(paths[i], stamps[i]));
+        outer.AddDword(InputHash(*paths[i], stamps[i]));
     }
     return outer.GetValue();
 }
@@ -286,7 +265,7 @@ std::u16string CDXDSingleton::MakeSourceKey(const CDxdFileInfo& files, const std
     // NUL cannot occur inside a path, so it separates the parts unambiguously.
     std::u16string key;
     for (DWORD i = 0; i < files.GetFileCount(); ++i) {
-        key += files.GetFileName(i);
+        key += files.GetFilePath(i);
         key += u'\0';
     }
     key += u'\0';
@@ -306,15 +285,20 @@ CDeviceDescription_PlugIn* CDXDSingleton::GetDescription(HANDLE printer) {
     // A printer handle that was answered before gets the same description again without a
     // look at the files: a changed description is noticed where a printer is opened anew.
     CDeviceDescription_PlugIn* description = nullptr;
-    auto known = byPrinter_.find(printer);
-    if (known != byPrinter_.end()) {
-        description = known->second;
-    } else {
-        description = LoadDescription();
-        if (byPrinter_.size() >= kPrintersRemembered) {
-            byPrinter_.clear();  // handles long closed; the next request of each looks again
+    {
+        const std::lock_guard<std::mutex> handles(handlesLock_);
+        auto known = handles_.find(printer);
+        if (known != handles_.end()) {
+            description = known->second.description;
         }
-        byPrinter_.emplace(printer, description);
+    }
+    if (!description) {
+        description = sharedSource_ ? SharedFor(printer) : nullptr;
+        if (!description) {
+            description = LoadDescription();
+        }
+        const std::lock_guard<std::mutex> handles(handlesLock_);
+        handles_[printer].description = description;
     }
     const DWORD after = GetTickCount();
     TraceFormat(u"%d, 0x%x, %d, %d, %d", static_cast<int>(call),
@@ -323,19 +307,81 @@ CDeviceDescription_PlugIn* CDXDSingleton::GetDescription(HANDLE printer) {
     return description;
 }
 
+void CDXDSingleton::SetSharedSource(PFN_SHAREDESCRIPTION source) {
+    CDescriptionLockScope scope;
+    sharedSource_ = source;
+}
+
+CDeviceDescription_PlugIn* CDXDSingleton::SharedFor(HANDLE printer) {
+    SharedDescription given{};
+    given.size = sizeof given;
+    if (!sharedSource_(printer, &given) || !given.header) {
+        return nullptr;
+    }
+    auto known = shared_.find(given.header);
+    if (known != shared_.end()) {
+        return known->second.get();
+    }
+    auto image = std::make_unique<CDxdImage>();
+    if (!image->ViewShared(given.header, given.nodes, given.offsets, given.pool)) {
+        return nullptr;
+    }
+    auto description = std::make_unique<CDeviceDescription_PlugIn_bin>(image.release());
+    if (given.baseFolder) {
+        description->SetBaseFolder(given.baseFolder);
+    }
+    description->SetSourceHash(given.sourceHash);
+    CDeviceDescription_PlugIn* answer = description.get();
+    shared_.emplace(given.header, std::move(description));
+    return answer;
+}
+
+bool CDXDSingleton::ShareDescription(HANDLE printer, SharedDescription& shared) {
+    CDeviceDescription_PlugIn* description = nullptr;
+    try {
+        description = GetDescription(printer);
+    } catch (const std::exception&) {
+        return false;
+    }
+    auto* bin = dynamic_cast<CDeviceDescription_PlugIn_bin*>(description);
+    const CDxdImage* image = bin ? bin->GetImage() : nullptr;
+    if (!image || !image->GetHeader() || image->IsEmpty()) {
+        return false;
+    }
+    shared.header = image->GetHeader();
+    shared.nodes = image->GetNodeTable();
+    shared.offsets = image->GetOffsetTable();
+    shared.pool = image->GetPool();
+    shared.sourceHash = description->GetSourceHash();
+    shared.baseFolder = description->GetBaseFolderText().c_str();
+    return true;
+}
+
 std::shared_ptr<const CDxdFileInfo> CDXDSingleton::DriverFiles(HANDLE printer) {
-    auto known = filesByPrinter_.find(printer);
-    if (known != filesByPrinter_.end()) {
-        return known->second;
+    {
+        const std::lock_guard<std::mutex> handles(handlesLock_);
+        auto known = handles_.find(printer);
+        if (known != handles_.end() && known->second.files) {
+            return known->second.files;
+        }
     }
     auto files = std::make_shared<const CDxdFileInfo>(printer);
     if (files->HasRecord()) {
-        if (filesByPrinter_.size() >= kPrintersRemembered) {
-            filesByPrinter_.clear();  // handles long closed; the next request of each looks again
-        }
-        filesByPrinter_.emplace(printer, files);
+        const std::lock_guard<std::mutex> handles(handlesLock_);
+        handles_[printer].files = files;
     }
     return files;
+}
+
+void CDXDSingleton::OnPrinterClosed(HANDLE printer, void* loader) {
+    auto* self = static_cast<CDXDSingleton*>(loader);
+    const std::lock_guard<std::mutex> handles(self->handlesLock_);
+    self->handles_.erase(printer);
+}
+
+size_t CDXDSingleton::GetHandleRecordCount() {
+    const std::lock_guard<std::mutex> handles(handlesLock_);
+    return handles_.size();
 }
 
 void CDXDSingleton::GetPreConfigFile(HANDLE printer, std::u16string& path, std::u16string& driverName) {
@@ -380,11 +426,12 @@ std::unique_ptr<CDeviceDescription_PlugIn> CDXDSingleton::Load(const CDxdFileInf
     }
 
     if (!image) {
-        const std::u16string first = files.GetFileName(0);
-        auto tree = std::make_unique<CDxdTree>(first.c_str());
-        for (DWORD i = 1; i < files.GetFileCount(); ++i) {
-            tree->AddDescriptionFile(files.GetFileName(i).c_str());
+        // The description files, read in one go; none at all fails as the empty path does.
+        std::vector<std::u16string> paths;
+        for (DWORD i = 0; i < files.GetFileCount(); ++i) {
+            paths.push_back(files.GetFileName(i));
         }
+        auto tree = std::make_unique<CDxdTree>(paths);
         {
             CPreConfigInfo preConfig(files.GetPrinter(), cfgPath);
             std::u16string generated;
@@ -410,28 +457,42 @@ std::unique_ptr<CDeviceDescription_PlugIn> CDXDSingleton::Load(const CDxdFileInf
     return description;
 }
 
+// Each cache file is replaced whole: the image goes into a new file beside it, which is then
+// renamed over it. A process that has the old cache mapped keeps reading the old file, and a
+// reader never finds a cache half written.
 bool CDXDSingleton::WriteCache(CDxdImage* image, DWORD sourceHash, const CDxdFileInfo& files) {
     if (!image || !image->GetHeader()) {
         return false;
     }
     for (DWORD i = 0; i < files.GetCacheLocationCount(); ++i) {
         const std::u16string path = files.GetCacheFilePath(i);
-        const LPCWSTR widePath = reinterpret_cast<LPCWSTR>(path.c_str());
-        WIN32_FIND_DATAW before{};
-        const bool existed = FindFile(widePath, &before) && !(before.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-        if (!image->WriteCacheFile(path.c_str(), sourceHash)) {
+        const size_t slash = path.rfind(u'\\');
+        if (slash == std::u16string::npos) {
             continue;
         }
-        if (existed) {
-            // The rewritten cache keeps the time of the file it replaced.
-            HANDLE file = CreateFileW(widePath, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        const LPCWSTR widePath = reinterpret_cast<LPCWSTR>(path.c_str());
+        const std::u16string folder = path.substr(0, slash + 1);
+        WCHAR temporary[MAX_PATH + 1] = {};
+        if (folder.size() >= MAX_PATH - 14 ||
+            GetTempFileNameW(reinterpret_cast<LPCWSTR>(folder.c_str()), u"DXC", 0, temporary) == 0) {
+            continue;  // the folder cannot take a file
+        }
+        WIN32_FIND_DATAW before{};
+        const bool existed = FindFile(widePath, &before) && !(before.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+        bool written = image->WriteCacheFile(reinterpret_cast<const char16_t*>(temporary), sourceHash);
+        if (written && existed) {
+            // The rewritten cache keeps the time of the file it replaces.
+            HANDLE file = CreateFileW(temporary, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file != INVALID_HANDLE_VALUE) {
                 SetFileTime(file, nullptr, nullptr, &before.ftLastWriteTime);
                 CloseHandle(file);
             }
         }
-        return true;
+        if (written && MoveFileExW(temporary, widePath, MOVEFILE_REPLACE_EXISTING)) {
+            return true;
+        }
+        DeleteFileW(temporary);
     }
     return false;
 }

@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "description/dxdshare.h"
 
 namespace Kwpf {
 
@@ -34,6 +37,8 @@ public:
     // Throws std::invalid_argument("getCacheFileName") when it cannot be made.
     std::u16string GetCacheFileName() const;
 
+    // The full path of file i (i below the count), without a copy.
+    const std::u16string& GetFilePath(DWORD i) const { return files_[i]; }
     const std::u16string& GetFolder() const { return folder_; }
     HANDLE GetPrinter() const { return printer_; }
     // The first dependent file named ".cfg" (the pre-configuration file); empty when none.
@@ -61,9 +66,11 @@ private:
 // description lives as long as the loader.
 //
 // The first request with a printer handle locates the printer's files and computes their source
-// hash from what their folders list (names, attributes, times, sizes); later requests with the
+// hash from a look at each of them (name, attributes, time, size); later requests with the
 // same handle return the description found then, without reading anything. So a description
-// changed on disk is picked up where a printer is opened anew.
+// changed on disk is picked up where a printer is opened anew. What the loader keeps for a
+// handle goes when the handle is closed: a printer opened later under the same handle value
+// is located anew.
 class CDXDSingleton {
 public:
     // Production code uses GetInstance; a separately built loader (tests) shares the
@@ -91,30 +98,51 @@ public:
     // when the driver's record cannot be had.
     void GetPreConfigFile(HANDLE printer, std::u16string& path, std::u16string& driverName);
 
+    // Where descriptions another module of the process loaded are asked for before this loader
+    // loads one itself (the driver host asks the configuration plug-in it loaded): a printer
+    // the source answers for gets a description over the bytes the source keeps, which must
+    // stay for the process's life. Null: none.
+    void SetSharedSource(PFN_SHAREDESCRIPTION source);
+    // What this loader gives another module for a printer: its description as plain data
+    // (loaded now when it has none); false when it cannot be loaded.
+    bool ShareDescription(HANDLE printer, SharedDescription& shared);
+
     // Number of descriptions built by parsing text (not read from a cache) by this loader.
     DWORD GetParseCount() const { return parseCount_; }
     DWORD GetLoadedCount() const { return static_cast<DWORD>(descriptions_.size()); }
+    // Number of printer handles the loader keeps something for (a description, driver files).
+    size_t GetHandleRecordCount();
 
 private:
     std::unique_ptr<CDeviceDescription_PlugIn> Load(const CDxdFileInfo& files, const std::u16string& cfgPath,
                                                     DWORD sourceHash);
     static std::u16string MakeSourceKey(const CDxdFileInfo& files, const std::u16string& cfgPath, DWORD hash);
-
-
-    std::map<std::u16string, std::unique_ptr<CDeviceDescription_PlugIn>> descriptions_;
-    // The description each printer handle was given. Forgotten as a whole when it grows past
-    // the limit (handles of printers long closed), which costs one more look per open handle.
-    static constexpr size_t kPrintersRemembered = 256;
-    std::unordered_map<HANDLE, CDeviceDescription_PlugIn*> byPrinter_;
     // The driver files located for a printer handle (lock held by the caller); throws
     // std::invalid_argument as CDxdFileInfo does.
     std::shared_ptr<const CDxdFileInfo> DriverFiles(HANDLE printer);
-    // The driver files each printer handle's first request located, from one look at the
-    // driver's record: the description of the handle, its pre-configuration file and its
-    // driver's name all come from them. Like the description, they are kept as long as the
-    // handle: a driver upgrade (a new record) is seen where a printer is opened anew, and a
-    // record that could not be had is asked for again. Forgotten with byPrinter_'s limit.
-    std::unordered_map<HANDLE, std::shared_ptr<const CDxdFileInfo>> filesByPrinter_;
+    // Called by the platform as a printer handle closes: what was kept for it goes.
+    static void OnPrinterClosed(HANDLE printer, void* loader);
+
+    // The description over what the shared source gave for the printer; null when it gave
+    // nothing (lock held by the caller).
+    CDeviceDescription_PlugIn* SharedFor(HANDLE printer);
+
+    std::map<std::u16string, std::unique_ptr<CDeviceDescription_PlugIn>> descriptions_;
+    PFN_SHAREDESCRIPTION sharedSource_ = nullptr;
+    // Descriptions over shared images, by the image's header.
+    std::map<const void*, std::unique_ptr<CDeviceDescription_PlugIn>> shared_;
+    // What each printer handle's first requests found, until the handle closes: its description
+    // and the driver files located from one look at the driver's record (the description, the
+    // pre-configuration file and the driver's name all come from them). A driver upgrade (a new
+    // record) is seen where a printer is opened anew, and a record that could not be had is
+    // asked for again. Guarded by handlesLock_ alone, not by the description lock, which a
+    // thread closing a printer must not wait for.
+    struct HandleRecord {
+        CDeviceDescription_PlugIn* description = nullptr;
+        std::shared_ptr<const CDxdFileInfo> files;
+    };
+    std::mutex handlesLock_;
+    std::unordered_map<HANDLE, HandleRecord> handles_;
     HANDLE printer_ = nullptr;
     DWORD callCount_ = 0;
     DWORD parseCount_ = 0;

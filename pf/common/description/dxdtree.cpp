@@ -1,6 +1,7 @@
 #include "description/dxdtree.h"
 
 #include <windows.h>
+#include <kwplat/files.h>
 
 #include <algorithm>
 #include <cstring>
@@ -114,6 +115,14 @@ const DxdText kEmptyText;
 
 std::u16string PathOf(const char16_t* path) { return path ? std::u16string(path) : std::u16string(); }
 
+// Whether a path holds a pattern character ("*" or "?").
+bool HasPattern(const std::u16string& path) {
+    for (const char16_t c : path) {
+        if (c == u'*' || c == u'?') return true;
+    }
+    return false;
+}
+
 // ASCII case-insensitive comparison, as Windows compares file names.
 bool SamePath(const std::u16string& a, const std::u16string& b) {
     if (a.size() != b.size()) {
@@ -209,6 +218,66 @@ CDxdTree::CDxdTree(const char16_t* path) {
         root_ = nullptr;
         throw;
     }
+}
+
+CDxdTree::CDxdTree(const std::vector<std::u16string>& paths) {
+    Intern(std::string_view());
+    root_ = NewNode();
+    root_->list_ = root_;
+    root_->last_ = root_;
+    current_ = nullptr;
+    // Every file in one read, each followed by the padding the scans stop at.
+    std::vector<KwPlat::FileBytes> files;
+    KwPlat::ReadFilesWhole(paths, files);
+    preloadedPaths_ = paths;
+    preloaded_.resize(files.size());
+    preloadedRead_.assign(files.size(), false);
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (files[i].error == ERROR_SUCCESS) {
+            preloaded_[i] = std::move(files[i].bytes);
+            preloaded_[i].append(kScanPad, '\0');
+            preloadedRead_[i] = true;
+        }
+    }
+    try {
+        if (paths.empty()) {
+            AddDescriptionFile(u"");
+        }
+        for (const std::u16string& path : paths) {
+            AddDescriptionFile(path.c_str());
+        }
+    } catch (...) {
+        CloseSource();
+        root_ = nullptr;
+        throw;
+    }
+    // Later files (AddDescriptionFile) are read as usual.
+    preloadedPaths_.clear();
+    preloaded_.clear();
+    preloadedRead_.clear();
+}
+
+bool CDxdTree::OpenPreloaded(const std::u16string& path) {
+    size_t at = preloadedNext_;
+    if (at >= preloadedPaths_.size() || preloadedPaths_[at] != path) {
+        at = std::find(preloadedPaths_.begin(), preloadedPaths_.end(), path) - preloadedPaths_.begin();
+    }
+    if (at >= preloadedPaths_.size() || !preloadedRead_[at]) {
+        return false;
+    }
+    preloadedNext_ = at + 1;
+    const std::string& bytes = preloaded_[at];
+    const size_t size = bytes.size() - kScanPad;
+    // A binary image is imported from its file, as the other way does.
+    if (size >= kDxdHeaderSize + 1 && bytes[0] == 0 && bytes[1] == 0) {
+        return false;
+    }
+    CloseSource();
+    source_.memory = reinterpret_cast<const unsigned char*>(bytes.data());
+    source_.len = size;
+    source_.size = static_cast<int64_t>(size);
+    source_.eof = true;
+    return true;
 }
 
 // The nodes own nothing but their links and their storage is the tree's, so they go with their
@@ -428,7 +497,11 @@ void CDxdTree::AddDescriptionFile(const char16_t* path) {
     defineLengths_ = 0;
     // One open serves both the test for a binary image and the parse of a text file.
     const std::u16string name = PathOf(path);
-    if (!name.empty() && name.find_first_of(u"*?") == std::u16string::npos && OpenSource(name.c_str())) {
+    if (!preloadedPaths_.empty() && OpenPreloaded(name)) {
+        ParseOpenSource(name);
+        return;
+    }
+    if (!name.empty() && !HasPattern(name) && OpenSource(name.c_str())) {
         if (!SourceIsBinary()) {
             ParseOpenSource(name);
             return;
@@ -809,13 +882,13 @@ void CDxdTree::ParseFile(const char16_t* path) {
 // The rules of IsBinaryFile on the open source: at least 45 bytes, of which the first 44 read,
 // beginning with two zero bytes. What was read stays in the buffer for the parse.
 bool CDxdTree::SourceIsBinary() {
-    if (!source_.file || SourceSize() < kDxdHeaderSize + 1) {
+    if ((!source_.file && !source_.memory) || SourceSize() < kDxdHeaderSize + 1) {
         return false;
     }
     if (source_.pos == source_.len && !Refill()) {
         return false;
     }
-    return source_.len >= kDxdHeaderSize && source_.buffer[0] == 0 && source_.buffer[1] == 0;
+    return source_.len >= kDxdHeaderSize && SourceBytes()[0] == 0 && SourceBytes()[1] == 0;
 }
 
 void CDxdTree::ParseOpenSource(const std::u16string& name) {
@@ -960,8 +1033,8 @@ bool CDxdTree::ReadStatement() {
     if (pushedBack_ >= 0 || source_.pos >= source_.len || tokenOwned_[0] || tokenOwned_[1]) {
         return false;
     }
-    const unsigned char* const begin = source_.buffer.get() + source_.pos;
-    const unsigned char* const end = source_.buffer.get() + source_.len;
+    const unsigned char* const begin = SourceBytes() + source_.pos;
+    const unsigned char* const end = SourceBytes() + source_.len;
     // Past the end of what was read is a NUL, which is neither a blank nor a line end.
     const auto lineEnd = [](unsigned char c) { return c == '\n' || c == '\r'; };
     const auto blank = [](unsigned char c) { return c == ' ' || c == '\t'; };
@@ -1022,8 +1095,8 @@ CDxdTree::RunResult CDxdTree::TakeRun(int& state) {
     if (pushedBack_ >= 0 || source_.pos >= source_.len) {
         return RunNone;
     }
-    const unsigned char* const begin = source_.buffer.get() + source_.pos;
-    const unsigned char* const end = source_.buffer.get() + source_.len;
+    const unsigned char* const begin = SourceBytes() + source_.pos;
+    const unsigned char* const end = SourceBytes() + source_.len;
     const unsigned char* p = begin;
     RunResult result = RunNone;
     // The byte that follows a skipped comment is taken without a test for a comment opener.
@@ -1496,14 +1569,19 @@ void CDxdTree::CloseSource() {
     if (source_.file) {
         source_.file->Close();
     }
-    if (source_.buffer && source_.allocated > spareAllocated_) {
+    if (source_.buffer && !spareBuffer_) {
         spareBuffer_ = std::move(source_.buffer);
         spareAllocated_ = source_.allocated;
     }
     source_ = Source();
 }
 
+// A file that the first read took whole has the size that read gave; only a larger file's size
+// is asked of the file system.
 uint32_t CDxdTree::SourceSize() {
+    if (source_.size < 0 && source_.file && !source_.buffer) {
+        Refill();
+    }
     if (source_.size < 0) {
         source_.size = source_.file ? source_.file->GetSize() : 0;
     }
@@ -1519,7 +1597,7 @@ int CDxdTree::GetChar() {
     if (source_.pos == source_.len && !Refill()) {
         return -1;
     }
-    return source_.buffer[source_.pos++];
+    return SourceBytes()[source_.pos++];
 }
 
 // Bytes come from the file in blocks rather than one read call per byte; the tokenizer still
@@ -1528,29 +1606,32 @@ bool CDxdTree::Refill() {
     if (!source_.file || source_.eof) {
         return false;
     }
-    if (!source_.buffer) {
-        // No larger than the file (and its end), and not cleared: every byte used is read first.
-        // The buffer of an earlier file serves when it is large enough.
-        const size_t size = std::clamp<size_t>(size_t(SourceSize()) + 1, 4096, kReadBlock);
-        if (spareBuffer_ && spareAllocated_ >= size) {
+    const bool first = !source_.buffer;
+    if (first) {
+        // One block, kept from file to file (a description is many small files), and not cleared:
+        // every byte used is read first. A file that fits is read whole by one call.
+        if (spareBuffer_) {
             source_.buffer = std::move(spareBuffer_);
             source_.allocated = spareAllocated_;
             spareAllocated_ = 0;
         } else {
-            source_.buffer = std::make_unique_for_overwrite<unsigned char[]>(size + kScanPad);
-            source_.allocated = size;
+            source_.buffer = std::make_unique_for_overwrite<unsigned char[]>(kReadBlock + kScanPad);
+            source_.allocated = kReadBlock;
         }
-        source_.capacity = size;
+        source_.capacity = kReadBlock;
     }
     OwnTokens();  // their views are about to be overwritten
     source_.pos = 0;
     source_.len = source_.file->Read(source_.buffer.get(), static_cast<DWORD>(source_.capacity));
     std::memset(source_.buffer.get() + source_.len, 0, kScanPad);  // what the scans stop at
-    if (source_.len == 0) {
+    // A read that gives less than it asked for has reached the end of the file.
+    if (source_.len < source_.capacity) {
         source_.eof = true;
-        return false;
+        if (first) {
+            source_.size = static_cast<int64_t>(source_.len);
+        }
     }
-    return true;
+    return source_.len != 0;
 }
 
 void CDxdTree::UngetChar(int c) {
@@ -1577,7 +1658,7 @@ std::u16string CDxdTree::GetFolder(const std::u16string& path) const {
 
 bool CDxdTree::IsBinaryFile(const char16_t* path) {
     const std::u16string name = PathOf(path);
-    if (name.empty() || name.find_first_of(u"*?") != std::u16string::npos) {
+    if (name.empty() || HasPattern(name)) {
         return false;
     }
     WIN32_FIND_DATAW data{};

@@ -87,6 +87,11 @@ class CDxdTree final {
 public:
     // Parses (or imports) the first description file. Throws std::invalid_argument.
     explicit CDxdTree(const char16_t* path);
+    // Parses (or imports) the description files in their order, as the constructor with the
+    // first and AddDescriptionFile with each further one do, with the same answers and errors;
+    // the files are read in one call for all of them first. No file at all fails as the empty
+    // path does. Throws std::invalid_argument.
+    explicit CDxdTree(const std::vector<std::u16string>& paths);
     CDxdTree(const CDxdTree&) = delete;
     CDxdTree& operator=(const CDxdTree&) = delete;
 
@@ -159,6 +164,9 @@ private:
     struct Source {
         std::unique_ptr<CKwFile> file;
         std::unique_ptr<unsigned char[]> buffer;
+        // A file read before the parse: its bytes, followed by the padding the scans need (no
+        // reader then).
+        const unsigned char* memory = nullptr;
         size_t allocated = 0;  // bytes of the buffer that reads may fill (a few more follow them)
         size_t capacity = 0;   // bytes asked of each read: the file's size and its end, within a block
         size_t pos = 0;
@@ -167,6 +175,10 @@ private:
         bool eof = false;
     };
     enum RunResult { RunNone, RunTook, RunLineEnd, RunDone };
+    const unsigned char* SourceBytes() const { return source_.memory ? source_.memory : source_.buffer.get(); }
+    // Takes a file read before the parse as the source, when the path is one of them, it was
+    // read and is text; false otherwise (the file is then opened as usual).
+    bool OpenPreloaded(const std::u16string& path);
     bool Refill();
     // The open file's size (low 32 bits), asked of the file system once per file.
     uint32_t SourceSize();
@@ -294,6 +306,12 @@ private:
     CParseNode* current_ = nullptr;
     bool escape_ = false;
     std::vector<std::u16string> openFiles_;  // files being parsed, outermost first
+    // The files the list constructor read before parsing them, each followed by the scans'
+    // padding, and the next one in their order.
+    std::vector<std::u16string> preloadedPaths_;
+    std::vector<std::string> preloaded_;
+    std::vector<bool> preloadedRead_;
+    size_t preloadedNext_ = 0;
     std::vector<Chain> chains_;  // power-of-two size
     size_t chainCount_ = 0;
 };

@@ -1,7 +1,9 @@
-// Library start and end of kwuiplug, and its two exports.
+// Library start and end of kwuiplug, and its exports.
 #include <windows.h>
 
 #include "base/globals.h"
+#include "description/dxdloader.h"
+#include "description/dxdshare.h"
 #include "entry/classfactory.h"
 
 namespace {
@@ -35,6 +37,17 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {
         Kwpf::SetPlugInModule(GetModuleHandleW(u"kwuiplug"));
     }
     return Kwpf::CanUnloadNow();
+}
+
+// The driver host's: it reads and changes a printer's settings with the framework it links
+// itself, over the description this library loaded for the printer rather than a second load
+// of its own (the bytes are handed over, never this library's objects).
+extern "C" __attribute__((visibility("default"))) BOOL KwShareDescription(HANDLE printer,
+                                                                         Kwpf::SharedDescription* shared) {
+    if (!shared || shared->size != sizeof(Kwpf::SharedDescription)) {
+        return FALSE;
+    }
+    return Kwpf::CDXDSingleton::GetInstance()->ShareDescription(printer, *shared) ? TRUE : FALSE;
 }
 
 // The library's own version block (read by the About dialog).

@@ -129,6 +129,16 @@ typedef struct _JOB_INFO_2W {
 
 BOOL OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault);
 BOOL ClosePrinter(HANDLE hPrinter);
+// The stand-in's own (Windows has no such call): a module that keeps something for each printer
+// handle it is given hears of the handle's close, so that what it kept never reaches another
+// printer later opened under the same value (Windows gives closed handle values out again). The
+// callback runs in ClosePrinter on the closing thread once the handle is gone; it must not open
+// or close printers nor add or remove callbacks. Removing a callback waits for its running calls.
+namespace KwPlat {
+typedef void (*PrinterClosedCallback)(HANDLE printer, void* context);
+void AddPrinterClosedCallback(PrinterClosedCallback callback, void* context);
+void RemovePrinterClosedCallback(PrinterClosedCallback callback, void* context);
+}  // namespace KwPlat
 BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
                        LPDWORD pcbNeeded);
 BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);

@@ -17,6 +17,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -544,13 +545,16 @@ namespace KwPlatInternal {
 }
 
 BOOL CloseHandle(HANDLE hObject) {
+    // Files first, the handles most often closed.
+    if (auto object = RemoveHandle(hObject, KernelObject::Kind::File)) {
+        static_cast<FileObject*>(object.get())->Close();
+        return TRUE;
+    }
     // A thread handle only names the thread: closing it leaves the thread running.
     if (RemoveHandle(hObject, KernelObject::Kind::Thread)) return TRUE;
     if (RemoveHandle(hObject, KernelObject::Kind::Mutex)) return TRUE;  // the name goes with the last handle
-    auto object = RemoveHandle(hObject, KernelObject::Kind::File);
-    if (!object) return Fail(ERROR_INVALID_HANDLE);
-    static_cast<FileObject*>(object.get())->Close();
-    return TRUE;
+    if (RemoveHandle(hObject, KernelObject::Kind::Mapping)) return TRUE;  // its views stay
+    return Fail(ERROR_INVALID_HANDLE);
 }
 
 // ---- Finding files -------------------------------------------------------------------------
@@ -1052,5 +1056,178 @@ BOOL SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime, const FILETIME* l
     if (lpLastAccessTime) ToTimespec(*lpLastAccessTime, times[0]);
     if (lpLastWriteTime) ToTimespec(*lpLastWriteTime, times[1]);
     if (futimens(file->fd, times) != 0) return Fail(ErrorFromErrno(errno));
+    return TRUE;
+}
+
+namespace KwPlatInternal {
+
+bool NoFileOpen() {
+    auto& t = Shares();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    const ShareEntry reader{nullptr, true, false, false, FILE_SHARE_READ};
+    for (const auto& [key, entries] : t.files) {
+        if (ShareConflict(entries, reader)) return false;
+    }
+    return true;
+}
+
+}  // namespace KwPlatInternal
+
+// ---- Looking at one file by its path ---------------------------------------------------------
+
+BOOL GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId, LPVOID lpFileInformation) {
+    if (!lpFileName || !lpFileInformation) return Fail(ERROR_INVALID_PARAMETER);
+    if (fInfoLevelId != GetFileExInfoStandard) return Fail(ERROR_INVALID_PARAMETER);
+    const std::u16string_view name(lpFileName);
+    if (name.empty()) return Fail(ERROR_PATH_NOT_FOUND);
+    for (const char16_t c : name) {
+        if (c == u'*' || c == u'?') return Fail(ERROR_INVALID_NAME);
+    }
+    // The path as written first, as CreateFileW opens it; the walk that settles the names as
+    // the disk spells them only when it is not there so. The data is FindFirstFileW's.
+    WIN32_FIND_DATAW data;
+    if (!FillFindData(-1, MapPathAsWrittenView(name), std::u16string(), data)) {
+        const std::string resolved = KwPlat::MapPath(std::u16string(name));
+        if (!FillFindData(-1, resolved, std::u16string(), data)) return Fail(ErrorForPath(errno, resolved));
+    }
+    auto* out = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(lpFileInformation);
+    out->dwFileAttributes = data.dwFileAttributes;
+    out->ftCreationTime = data.ftCreationTime;
+    out->ftLastAccessTime = data.ftLastAccessTime;
+    out->ftLastWriteTime = data.ftLastWriteTime;
+    out->nFileSizeHigh = data.nFileSizeHigh;
+    out->nFileSizeLow = data.nFileSizeLow;
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+// ---- File mappings -------------------------------------------------------------------------
+//
+// A read-only mapping of a whole file and views of it. A view stays readable after its
+// mapping and its file are closed, until UnmapViewOfFile, as on Windows. Unlike Windows the
+// host lets another program cut a mapped file short (reading past its new end then faults):
+// a file meant to be mapped is replaced whole (written beside it and renamed over it), never
+// rewritten in place.
+
+namespace {
+
+class MappingObject : public KernelObject {
+public:
+    MappingObject() : KernelObject(Kind::Mapping) {}
+    ~MappingObject() override {
+        if (fd >= 0) ::close(fd);
+    }
+    int fd = -1;
+    uint64_t size = 0;
+};
+
+struct ViewTable {
+    std::mutex mutex;
+    std::map<const void*, size_t> views;  // base address -> length
+};
+ViewTable& Views() {
+    static ViewTable* table = new ViewTable();
+    return *table;
+}
+
+}  // namespace
+
+HANDLE CreateFileMappingW(HANDLE hFile, LPSECURITY_ATTRIBUTES lpFileMappingAttributes, DWORD flProtect,
+                          DWORD dwMaximumSizeHigh, DWORD dwMaximumSizeLow, LPCWSTR lpName) {
+    if (lpName) {
+        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);  // named mappings are not offered
+        return nullptr;
+    }
+    if (flProtect != PAGE_READONLY) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto file = GetFile(hFile);
+    if (!file) return nullptr;
+    auto mapping = std::make_shared<MappingObject>();
+    {
+        std::lock_guard<std::mutex> lock(file->mutex);
+        if (file->fd < 0) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return nullptr;
+        }
+        if (!file->canRead) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
+        struct stat st {};
+        if (fstat(file->fd, &st) != 0) {
+            SetLastError(ErrorFromErrno(errno));
+            return nullptr;
+        }
+        const uint64_t wanted = (uint64_t(dwMaximumSizeHigh) << 32) | dwMaximumSizeLow;
+        const uint64_t size = static_cast<uint64_t>(st.st_size);
+        if (wanted == 0 && size == 0) {
+            SetLastError(ERROR_FILE_INVALID);
+            return nullptr;
+        }
+        if (wanted > size) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);  // a read-only mapping cannot grow the file
+            return nullptr;
+        }
+        mapping->size = wanted ? wanted : size;
+        mapping->fd = fcntl(file->fd, F_DUPFD_CLOEXEC, 0);
+        if (mapping->fd < 0) {
+            SetLastError(ErrorFromErrno(errno));
+            return nullptr;
+        }
+    }
+    SetLastError(ERROR_SUCCESS);
+    return AddHandle(mapping);
+}
+
+LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwFileOffsetHigh, DWORD dwFileOffsetLow,
+                     SIZE_T dwNumberOfBytesToMap) {
+    auto object = LookupHandle(hFileMappingObject, KernelObject::Kind::Mapping);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (dwDesiredAccess != FILE_MAP_READ) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    const auto* mapping = static_cast<const MappingObject*>(object.get());
+    const uint64_t offset = (uint64_t(dwFileOffsetHigh) << 32) | dwFileOffsetLow;
+    if (offset % (64 * 1024) != 0) {
+        SetLastError(ERROR_MAPPED_ALIGNMENT);  // views start at the allocation granularity
+        return nullptr;
+    }
+    if (offset >= mapping->size || dwNumberOfBytesToMap > mapping->size - offset) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    const size_t length = dwNumberOfBytesToMap ? dwNumberOfBytesToMap : static_cast<size_t>(mapping->size - offset);
+    // Read ahead: whoever maps a file reads most of it.
+    void* view = mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, mapping->fd, static_cast<off_t>(offset));
+    if (view == MAP_FAILED) {
+        SetLastError(ErrorFromErrno(errno));
+        return nullptr;
+    }
+    {
+        auto& t = Views();
+        std::lock_guard<std::mutex> lock(t.mutex);
+        t.views[view] = length;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return view;
+}
+
+BOOL UnmapViewOfFile(LPCVOID lpBaseAddress) {
+    size_t length = 0;
+    {
+        auto& t = Views();
+        std::lock_guard<std::mutex> lock(t.mutex);
+        auto it = t.views.find(lpBaseAddress);
+        if (it == t.views.end()) return Fail(ERROR_INVALID_ADDRESS);
+        length = it->second;
+        t.views.erase(it);
+    }
+    munmap(const_cast<void*>(lpBaseAddress), length);
     return TRUE;
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -349,11 +350,76 @@ void SplitWindowsPath(const std::u16string& windowsPath, std::string& top, std::
 
 }  // namespace
 
+namespace {
+
+// The host path of a plain drive path ("C:\\folder\\file.dxd": a drive letter, a backslash,
+// ASCII characters, backslashes only and no "." or ".." part) as the general mapping gives it,
+// in one pass without a string per part: most paths the plug-ins open are plain, and each
+// file open or look at a file maps one. False for any other path and for a drive alone.
+bool MapPlainPath(std::u16string_view path, std::string& host) {
+    const size_t n = path.size();
+    if (n < 3 || path[1] != u':' || path[2] != u'\\') return false;
+    const char16_t drive = path[0];
+    if (!((drive >= u'a' && drive <= u'z') || (drive >= u'A' && drive <= u'Z'))) return false;
+    size_t at = 0;
+    {
+        std::lock_guard<std::mutex> lock(RootMutex());
+        const std::string& root = RootStorage();
+        if (root.empty()) return false;  // the root is settled by the general way
+        // The root, "/" and the drive, then at most one byte for each character after "C:".
+        host.resize(root.size() + n);
+        std::memcpy(host.data(), root.data(), root.size());
+        at = root.size();
+    }
+    char* out = host.data();
+    out[at++] = '/';
+    out[at++] = static_cast<char>(drive | 0x20);
+    bool parts = false;
+    for (size_t i = 2; i < n;) {
+        while (i < n && path[i] == u'\\') ++i;  // empty parts are dropped
+        if (i == n) break;
+        // A part "." or ".." is settled by the general way.
+        if (path[i] == u'.' && (i + 1 == n || path[i + 1] == u'\\' ||
+                                (path[i + 1] == u'.' && (i + 2 == n || path[i + 2] == u'\\')))) {
+            return false;
+        }
+        out[at++] = '/';
+        parts = true;
+        for (; i < n; ++i) {
+            const char16_t c = path[i];
+            if (c == u'\\') break;
+            if (c == 0 || c >= 0x80 || c == u'/') return false;
+            out[at++] = static_cast<char>(c);
+        }
+    }
+    host.resize(at);
+    return parts;
+}
+
+}  // namespace
+
+}  // namespace KwPlat
+
+namespace KwPlatInternal {
+
+std::string MapPathAsWrittenView(std::u16string_view windowsPath) {
+    std::string host;
+    if (KwPlat::MapPlainPath(windowsPath, host)) return host;
+    return KwPlat::MapPathAsWritten(std::u16string(windowsPath));
+}
+
+}  // namespace KwPlatInternal
+
+namespace KwPlat {
+
 std::string MapPathAsWritten(const std::u16string& windowsPath) {
+    std::string host;
+    if (MapPlainPath(windowsPath, host)) return host;
+    host.clear();
     std::string top;
     std::vector<std::string> parts;
     SplitWindowsPath(windowsPath, top, parts);
-    std::string host = MachineRoot() + "/" + top;
+    host = MachineRoot() + "/" + top;
     for (const auto& part : parts) {
         host += '/';
         host += part;
@@ -362,13 +428,19 @@ std::string MapPathAsWritten(const std::u16string& windowsPath) {
 }
 
 std::string MapPath(const std::u16string& windowsPath) {
+    // A path that exists as written needs no walk: each of its folders was found under the
+    // name given, which is what the walk below would settle on, one look per folder.
+    std::string plain;
+    const bool looked = MapPlainPath(windowsPath, plain);
+    if (looked) {
+        struct stat st {};
+        if (lstat(plain.c_str(), &st) == 0) return plain;
+    }
     std::string top;  // "c", "d" ... or "unc"
     std::vector<std::string> parts;
     SplitWindowsPath(windowsPath, top, parts);
     std::string host = MachineRoot() + "/" + top;
-    if (!parts.empty()) {
-        // A path that exists as written needs no walk: each of its folders was found under the
-        // name given, which is what the walk below would settle on, one look per folder.
+    if (!parts.empty() && !looked) {
         std::string whole = host;
         for (const auto& part : parts) {
             whole += '/';

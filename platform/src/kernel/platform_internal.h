@@ -4,6 +4,7 @@
 #include <sys/types.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,7 +56,7 @@ std::u16string FoldString(std::u16string_view text);
 // with ERROR_INVALID_HANDLE instead of reaching another object.
 class KernelObject {
 public:
-    enum class Kind { File, Find, Printer, Thread, Mutex };
+    enum class Kind { File, Find, Printer, Thread, Mutex, Mapping };
     explicit KernelObject(Kind kind) : kind_(kind) {}
     virtual ~KernelObject() = default;
     Kind GetKind() const { return kind_; }
@@ -74,6 +75,11 @@ DWORD ErrorFromErrno(int error);
 
 // The machine root as a host folder (no trailing slash).
 std::string MachineRoot();
+// KwPlat::MapPathAsWritten of a path given as a view (no copy of a plain path).
+std::string MapPathAsWrittenView(std::u16string_view windowsPath);
+// True when no file handle of this process would keep CreateFileW from opening its file for
+// reading with FILE_SHARE_READ (none is open for writing or deleting, or without sharing reads).
+bool NoFileOpen();
 
 // Writes a host file so that it is either wholly old or wholly new: a temporary file in the
 // same folder, flushed, then renamed over the target. Creates missing folders. The file gets

@@ -16,10 +16,12 @@
 #include <kwplat/control.h>
 #include <kwplat/queue.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 using namespace KwPlatInternal;
@@ -99,16 +101,14 @@ std::vector<std::u16string> SplitMulti(const std::u16string& all) {
 struct PrinterInfo {
     DWORD attributes = 0x00000040;  // PRINTER_ATTRIBUTE_LOCAL unless the queue says otherwise
     std::u16string name, driver, port;
-    std::u16string driverPath, dataFile, configFile, helpFile;
-    std::vector<std::u16string> dependentFiles;
 };
 
-// The stored definition of a printer (the spelling as defined), false when there is none.
-// Without `withDriver` the driver's files are not read (an open needs only the name).
-bool LoadPrinter(const std::u16string& name, PrinterInfo& info, bool withDriver = true) {
-    // Each key's values are read together, and both keys under one look at the registry: a
-    // printer is looked up on every open and every driver query, and a look at the hive per
-    // value made listing many printers slow.
+// The stored definition of a printer (the spelling as defined), false when there is none. The
+// driver's files are its record's (ReadDriverRecord), read only where they are asked for.
+bool LoadPrinter(const std::u16string& name, PrinterInfo& info) {
+    // The key's values are read together under one look at the registry: a printer is looked
+    // up on every open and every query, and a look at the hive per value made listing many
+    // printers slow.
     RegistryReadScope scope;
     RegistryValueRead queue[] = {{u"Name"}, {u"Printer Driver"}, {u"Port"}, {u"Attributes"}};
     if (ReadRegistryValues(HKEY_LOCAL_MACHINE, (kPrintersKey + KeyName(name)).c_str(), KEY_READ, queue,
@@ -124,18 +124,6 @@ bool LoadPrinter(const std::u16string& name, PrinterInfo& info, bool withDriver 
         info.attributes = attributes;
     }
     if (info.name.empty()) return false;
-    if (withDriver) {
-        RegistryValueRead driver[] = {
-            {u"Driver"}, {u"Data File"}, {u"Configuration File"}, {u"Help File"}, {u"Dependent Files"}};
-        if (ReadRegistryValues(HKEY_LOCAL_MACHINE, (kDriversKey + KeyName(info.driver)).c_str(), KEY_READ, driver,
-                               std::size(driver)) == ERROR_SUCCESS) {
-            info.driverPath = StringOf(driver[0]);
-            info.dataFile = StringOf(driver[1]);
-            info.configFile = StringOf(driver[2]);
-            info.helpFile = StringOf(driver[3]);
-            info.dependentFiles = SplitMulti(StringOf(driver[4]));
-        }
-    }
     return true;
 }
 
@@ -143,6 +131,59 @@ bool LoadPrinter(const std::u16string& name, PrinterInfo& info, bool withDriver 
 std::u16string DriverFile(const std::u16string& file) {
     if (file.empty() || file.find_first_of(u"\\/:") != std::u16string::npos) return file;
     return kDriverFolder + file;
+}
+
+// A driver's files as its record gives them (full paths; the dependent files as one multi-sz
+// whose last null the packer adds). A driver lists every file of its folder, well over a hundred:
+// the record is built once for each content of the driver's key and kept while the key reads
+// the same.
+struct DriverRecord {
+    std::u16string driverPath, dataFile, configFile, helpFile, dependent;
+};
+
+std::shared_ptr<const DriverRecord> ReadDriverRecord(const std::u16string& driver) {
+    RegistryValueRead values[] = {
+        {u"Driver"}, {u"Data File"}, {u"Configuration File"}, {u"Help File"}, {u"Dependent Files"}};
+    constexpr size_t kValues = std::size(values);
+    if (ReadRegistryValues(HKEY_LOCAL_MACHINE, (kDriversKey + KeyName(driver)).c_str(), KEY_READ, values, kValues) !=
+        ERROR_SUCCESS) {
+        return std::make_shared<const DriverRecord>();
+    }
+    struct Built {
+        LSTATUS status[kValues];
+        DWORD type[kValues];
+        std::string data[kValues];
+        std::shared_ptr<const DriverRecord> record;
+    };
+    static std::mutex mutex;
+    static auto* built = new std::map<std::u16string, Built>();  // by the driver's name
+    const auto same = [&](const Built& b) {
+        for (size_t i = 0; i < kValues; ++i) {
+            if (b.status[i] != values[i].status || b.type[i] != values[i].type || b.data[i] != values[i].data) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::lock_guard<std::mutex> lock(mutex);
+    Built& entry = (*built)[driver];
+    if (entry.record && same(entry)) return entry.record;
+    auto record = std::make_shared<DriverRecord>();
+    record->driverPath = DriverFile(StringOf(values[0]));
+    record->dataFile = DriverFile(StringOf(values[1]));
+    record->configFile = DriverFile(StringOf(values[2]));
+    record->helpFile = DriverFile(StringOf(values[3]));
+    for (const auto& f : SplitMulti(StringOf(values[4]))) {
+        record->dependent += DriverFile(f);
+        record->dependent.push_back(u'\0');
+    }
+    for (size_t i = 0; i < kValues; ++i) {
+        entry.status[i] = values[i].status;
+        entry.type[i] = values[i].type;
+        entry.data[i] = std::move(values[i].data);
+    }
+    entry.record = std::move(record);
+    return entry.record;
 }
 
 // ---- Jobs ------------------------------------------------------------------------------------
@@ -467,7 +508,7 @@ BOOL OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW p
     *phPrinter = nullptr;
     if (!pPrinterName || !*pPrinterName) return FailBool(ERROR_CALL_NOT_IMPLEMENTED);  // the print server
     PrinterInfo info;
-    if (!LoadPrinter(pPrinterName, info, false)) return FailBool(ERROR_INVALID_PRINTER_NAME);
+    if (!LoadPrinter(pPrinterName, info)) return FailBool(ERROR_INVALID_PRINTER_NAME);
     auto printer = std::make_shared<PrinterObject>();
     printer->name = info.name;
     printer->access = pDefault && pDefault->DesiredAccess ? pDefault->DesiredAccess : PRINTER_ACCESS_USE;
@@ -475,8 +516,42 @@ BOOL OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW p
     return TRUE;
 }
 
+namespace {
+
+struct ClosedCallbacks {
+    std::shared_mutex mutex;
+    std::vector<std::pair<KwPlat::PrinterClosedCallback, void*>> list;
+};
+ClosedCallbacks& Closed() {
+    static ClosedCallbacks* callbacks = new ClosedCallbacks();  // outlives the modules' static objects
+    return *callbacks;
+}
+
+}  // namespace
+
+namespace KwPlat {
+
+void AddPrinterClosedCallback(PrinterClosedCallback callback, void* context) {
+    if (!callback) return;
+    auto& c = Closed();
+    std::unique_lock<std::shared_mutex> lock(c.mutex);
+    c.list.emplace_back(callback, context);
+}
+
+void RemovePrinterClosedCallback(PrinterClosedCallback callback, void* context) {
+    auto& c = Closed();
+    std::unique_lock<std::shared_mutex> lock(c.mutex);
+    auto it = std::find(c.list.begin(), c.list.end(), std::make_pair(callback, context));
+    if (it != c.list.end()) c.list.erase(it);
+}
+
+}  // namespace KwPlat
+
 BOOL ClosePrinter(HANDLE hPrinter) {
     if (!RemoveHandle(hPrinter, KernelObject::Kind::Printer)) return FailBool(ERROR_INVALID_HANDLE);
+    auto& c = Closed();
+    std::shared_lock<std::shared_mutex> lock(c.mutex);
+    for (const auto& [callback, context] : c.list) callback(hPrinter, context);
     return TRUE;
 }
 
@@ -486,15 +561,16 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE
     if (!printer) return FailBool(ERROR_INVALID_HANDLE);
     if (pEnvironment && !EqualsNoCase(pEnvironment, kEnvironment)) return FailBool(ERROR_INVALID_ENVIRONMENT);
     PrinterInfo info;
-    if (!LoadPrinter(printer->name, info)) return FailBool(ERROR_INVALID_PRINTER_NAME);
-    const std::u16string driverPath = DriverFile(info.driverPath), dataFile = DriverFile(info.dataFile),
-                         configFile = DriverFile(info.configFile), helpFile = DriverFile(info.helpFile);
-    // A multi-sz of full paths; the packer adds the last null of the list.
-    std::u16string dependent;
-    for (const auto& f : info.dependentFiles) {
-        dependent += DriverFile(f);
-        dependent.push_back(u'\0');
+    std::shared_ptr<const DriverRecord> record;
+    {
+        // Both keys under one look at the registry.
+        RegistryReadScope scope;
+        if (!LoadPrinter(printer->name, info)) return FailBool(ERROR_INVALID_PRINTER_NAME);
+        record = ReadDriverRecord(info.driver);
     }
+    const std::u16string &driverPath = record->driverPath, &dataFile = record->dataFile,
+                         &configFile = record->configFile, &helpFile = record->helpFile,
+                         &dependent = record->dependent;
     const std::u16string dataType = u"RAW";
     auto opt = [](const std::u16string& s) { return s.empty() ? nullptr : &s; };
     switch (Level) {
