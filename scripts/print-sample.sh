@@ -57,7 +57,8 @@ if [ $rc -eq 3 ]; then
     /^  result=/ && $0 !~ /^  result=applied/ {
       why = because != "" ? "because " because : substr($0, 10)
       if (message != "" && message != "none") why = why " (" message ")"
-      print "print-sample: the setting " change " was refused: " why
+      verb = $0 ~ /^  result=not kept/ ? "was not kept: " : "was refused: "
+      print "print-sample: the setting " change " " verb why
     }' "$out/report.txt" >&2
   echo "print-sample: nothing rendered; change or leave out the refused setting" >&2
   exit 3

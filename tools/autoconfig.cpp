@@ -8,12 +8,15 @@
 
 namespace KwHost {
 
-namespace {
-
 // The printer's settings as feature=value lines (secrets masked), by feature.
 std::map<std::string, std::string> PrinterSettings(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle) {
     DevmodeBuffer devmode;
-    if (!SpoolerDevmode(handle, devmode)) devmode = MakeDevmode(library, printer, handle, DevmodeRequest{});
+    if (!SpoolerDevmode(handle, devmode)) {
+        // What an application gets: merged once, so that the first-use step has run.
+        DevmodeRequest request;
+        request.validate = true;
+        devmode = MakeDevmode(library, printer, handle, request);
+    }
     std::string listing;
     PrintPrivateSettings(printer, handle, devmode, {}, listing);
     std::map<std::string, std::string> settings;
@@ -25,6 +28,8 @@ std::map<std::string, std::string> PrinterSettings(PluginLibrary& library, const
     }
     return settings;
 }
+
+namespace {
 
 // What the exchange's failure codes of item 12 say.
 std::string Reason(int32_t result) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -249,6 +250,10 @@ bool RunOutsideProgram(PluginLibrary& library, const PrinterInfo& printer, HANDL
 
 // ---- Device auto-configuration (autoconfig.cpp) ------------------------------------------
 
+// The settings the printer's next DEVMODE has (the user's default, else the driver's), as
+// devmode lists them (secrets masked), by feature.
+std::map<std::string, std::string> PrinterSettings(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle);
+
 // Runs auto-configuration through the settings exchange against the device at `address` and
 // prints the printer's settings it changed. Throws HostError when the run fails.
 void RunAutoConfiguration(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
@@ -303,6 +308,8 @@ struct SheetOptions {
     bool coreLog = false;     // also list the calls between the core and the plug-in
     std::vector<int> answers; // message-box answers queued before the sheet opens
 };
+// A message box's text on one line, for the reports.
+std::u16string OneLine(const std::u16string& text);
 // The text of `kwhost --help` that describes the script format.
 extern const char* const kScriptHelp;
 // What a script played around a command did: the pictures written (names without ".png") and

@@ -1,6 +1,7 @@
 // kwhost: runs the configuration plug-in as the printer-driver core and the spooler would.
 #include <kwplat/control.h>
 #include <unistd.h>
+#include <win/printerdefaults.h>
 
 #include <cstdio>
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,8 +42,12 @@ constexpr const char* kUsage =
     "                                  print its public fields and the plug-in's settings as\n"
     "                                  feature=option lines\n"
     "  set PRINTER FEATURE=OPTION...   change settings as printing preferences would, with the\n"
-    "                                  constraint engine's resolution, and report what changed\n"
-    "                                  (exit status 3 when a change was refused or not kept)\n"
+    "                                  constraint engine's resolution, and report what changed;\n"
+    "                                  the DEVMODE becomes the user's default of the printer (as\n"
+    "                                  the preferences' OK keeps it), or with -o goes to that file\n"
+    "                                  only; exit status 3 when a change was refused or not kept\n"
+    "                                  (a setting the description keeps nowhere, or only while a\n"
+    "                                  sheet is open, reads back as before)\n"
     "  ddm PRINTER [--set N=V...]      act as an outside program on the numbered settings\n"
     "                                  interface: load the printer's default settings, print every\n"
     "                                  item (public number, type, value) and the list items; with\n"
@@ -74,7 +80,8 @@ constexpr const char* kUsage =
     "                         repeated; unanswered boxes get their default button)\n"
     "      --plugin PATH      the configuration plug-in (default: $KWHOST_PLUGIN, else kwuiplug.so\n"
     "                         next to kwhost, else the one of the build)\n"
-    "  -j, --job FILE         print: copy the job (the spool file) to FILE\n"
+    "  -j, --job FILE         print: copy the job (the spool file) to FILE; PostScript\n"
+    "                         printers only (a PCL or ZRN job is drawn with GDI: see --png)\n"
     "      --header-item NAME print: report the job header's attribute NAME (a job attribute such\n"
     "                         as JOAU or a PJL SET name) as header NAME=VALUE, or header NAME\n"
     "                         absent (may be repeated)\n"
@@ -448,6 +455,14 @@ int RunSet(const Options& options) {
     }
     if (!options.output.empty()) {
         WriteDevmodeFile(options.output, devmode);
+    } else if (!options.properties) {
+        // As the printing preferences' OK: the spooler keeps the DEVMODE as the user's default
+        // of the printer, which the next devmode, print or preferences starts from.
+        PRINTER_INFO_9W info{};
+        info.pDevMode = devmode.dm();
+        if (!SetPrinterW(handle.get(), 9, reinterpret_cast<LPBYTE>(&info), 0)) {
+            throw HostError{"the spooler does not keep the user's default DEVMODE"};
+        }
     }
     std::cout << out;
     return allApplied ? 0 : kExitNotApplied;
@@ -474,7 +489,19 @@ int RunDdm(const Options& options) {
     PrinterHandle handle(printer.name);
     PluginLibrary library(PluginPath(options));
     std::string out;
+    std::map<std::string, std::string> before;
+    if (!request.changes.empty()) before = PrinterSettings(library, printer, handle.get());
     const bool stored = RunOutsideProgram(library, printer, handle.get(), request, out);
+    if (!request.changes.empty()) {
+        // What the stored items changed in the printer's next DEVMODE, each setting by name.
+        out += "[changed]\n";
+        for (const auto& [feature, value] : PrinterSettings(library, printer, handle.get())) {
+            const auto old = before.find(feature);
+            if (old == before.end() || old->second != value) {
+                out += feature + ": " + (old == before.end() ? std::string("(none)") : old->second) + " -> " + value + "\n";
+            }
+        }
+    }
     std::cout << out;
     return stored ? 0 : kExitNotApplied;
 }
@@ -587,11 +614,7 @@ int RunPrint(const Options& options) {
     // The messages the job showed and the dialogs' pictures, also when it ended early.
     const std::vector<KwPlat::MessageBoxRecord> boxes = KwPlat::GetMessageBoxes();
     for (size_t i = boxesBefore; i < boxes.size(); ++i) {
-        std::u16string text = boxes[i].text;
-        for (char16_t& c : text) {
-            if (c == u'\n' || c == u'\r') c = u' ';
-        }
-        out += "message=" + Narrow(boxes[i].caption) + ": " + Narrow(text) + "\n";
+        out += "message=" + Narrow(boxes[i].caption) + ": " + Narrow(OneLine(boxes[i].text)) + "\n";
     }
     unsigned unusedPromptAnswers = 0;
     for (const std::string& line : TakePromptRecord(&unusedPromptAnswers)) out += line + "\n";

@@ -144,12 +144,9 @@ bool IsSecret(Kwpf::CDeviceModelMgr& manager, const std::string& feature) {
     return FeatureAttribute(manager, feature, "*Security:") == "Encrypt";
 }
 
-// A feature kept outside the DEVMODE (printer data, the user's stores): whether a save stored it
-// shows only when it is read back. A DEVMODE that cannot be written fails the save itself, and a
-// temporary feature lives in the session only, as on the sheet.
-bool IsKeptOutsideTheDevmode(Kwpf::CDeviceModelMgr& manager, const std::string& feature) {
-    const std::string kind = FeatureAttribute(manager, feature, "*OEMDataType:");
-    return kind == "PRINTERDATA" || kind == "EXTERNAL" || kind == "EXTERNAL_PRINTERDATA";
+// A temporary feature lives only while a sheet is open: a sheet shows it, no store keeps it.
+bool IsTemporary(Kwpf::CDeviceModelMgr& manager, const std::string& feature) {
+    return FeatureAttribute(manager, feature, "*OEMDataType:") == "TEMPORARY";
 }
 
 // A feature the core keeps (the description maps it onto a keyword of the PPD or GPD).
@@ -389,16 +386,20 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
     ModelSession reread(printer, handle, devmode);
     reread.manager().LoadSettings(handle, store, true, false);
     const std::map<std::string, std::string> kept = reread.Snapshot();
+    // Every change is judged by what reads back, wherever its feature is kept: the DEVMODE, the
+    // core's part of it, printer data or the user's stores.
     bool allApplied = true;
     for (Report& report : reports) {
         const auto want = meant.find(report.feature);
         const auto have = kept.find(report.feature);
-        if (report.applied && want != meant.end() && IsKeptOutsideTheDevmode(manager, report.feature) &&
-            (have == kept.end() || have->second != want->second)) {
+        if (report.applied && want != meant.end() && (have == kept.end() || have->second != want->second)) {
             report.applied = false;
             const bool empty = have == kept.end() || have->second.empty();
-            report.result = "not kept (reads back as " +
-                            (empty ? std::string("nothing") : shown(report.feature, have->second)) + " after saving)";
+            const std::string back = empty ? std::string("nothing") : shown(report.feature, have->second);
+            report.result = IsTemporary(manager, report.feature)
+                                ? "not kept (" + report.feature +
+                                      " lives only while a sheet is open; it reads back as " + back + ")"
+                                : "not kept (reads back as " + back + " after saving)";
         }
         out += report.text + "  result=" + report.result + "\n";
         allApplied = allApplied && report.applied;

@@ -43,11 +43,14 @@ const char* const kScriptHelp =
     "                          Nth item from the top)\n"
     "  set ITEM|#N VALUE|#N    select the tree item and give it the value (an option of its\n"
     "                          list, the Nth option, or a number)\n"
-    "  answer ok|cancel|yes|no answer the next message box (queued as soon as the action\n"
-    "                          before it is done)\n"
+    "  answer ok|cancel|yes|no answer the next message box (answers are queued as the action\n"
+    "                          before them starts: a box, menu or file dialog that action or\n"
+    "                          the dialog it opens shows takes them)\n"
     "  menu TEXT [NAME]        answer the next pop-up menu with this item; with --png and\n"
     "                          NAME, write NAME.png of the open menu first\n"
     "  file PATH|cancel        answer the next file dialog with this path, or cancel it\n"
+    "An answer that nothing takes, and a menu answer naming no item of its menu, fail the\n"
+    "script at its line.\n"
     "  prompt cancel|FIELD=VALUE...\n"
     "                          answer the next authentication prompt of the accounting tool\n"
     "                          (print, see --prompt-classes): cancel it, or type these fields\n"
@@ -154,21 +157,48 @@ public:
     ScriptPlayer(const ScriptPlayer&) = delete;
     ScriptPlayer& operator=(const ScriptPlayer&) = delete;
 
-    // Queues the actions for the modal loops. An answer to a message box or menu is queued as
-    // soon as the action before it is done (the script's first ones at once): a box may come
-    // without any modal loop waiting first, as at the start of a print job.
+    // Queues the actions for the modal loops. The answers written after an action are queued
+    // as it starts (the script's first ones at once): the message box, menu or file dialog it
+    // opens, or the dialog it opens shows, takes them; a box may come without any modal loop
+    // waiting first, as at the start of a print job.
     void Start(bool walkSheetWhenEmpty) {
         KwPlat::ClearActions();
+        boxesBefore_ = KwPlat::GetMessageBoxes().size();
+        menusBefore_ = KwPlat::GetMenus().size();
+        filesBefore_ = KwPlat::GetFileDialogs().size();
         size_t i = 0;
         i = RunAnswers(i);
         for (; i < steps_.size(); ++i) {
             KwPlat::QueueAction([this, i] {
-                Run(steps_[i]);
                 RunAnswers(i + 1);
+                Run(steps_[i]);
             });
             while (i + 1 < steps_.size() && IsAnswer(steps_[i + 1])) ++i;
         }
         if (steps_.empty() && walkSheetWhenEmpty) KwPlat::QueueAction([this] { WalkAndCancel(); });
+    }
+
+    // Once the script has run: an answer nothing asked for, and a menu answer naming no item of
+    // the menu it met, mean the script did not do what it says.
+    void CheckAnswers() {
+        if (!failure_.empty()) return;
+        const std::vector<KwPlat::MenuRecord> menus = KwPlat::GetMenus();
+        const size_t menusShown = menus.size() > menusBefore_ ? menus.size() - menusBefore_ : 0;
+        for (size_t k = 0; k < menuAnswers_.size() && k < menusShown; ++k) {
+            const KwPlat::MenuRecord& menu = menus[menusBefore_ + k];
+            if (menu.chosen == 0) {
+                return Fail(menuAnswers_[k].first, "the menu shown has no item '" + menuAnswers_[k].second + "'");
+            }
+        }
+        if (menuAnswers_.size() > menusShown) {
+            return Fail(menuAnswers_[menusShown].first, "no menu came for the answer '" + menuAnswers_[menusShown].second + "'");
+        }
+        const size_t filesShown = KwPlat::GetFileDialogs().size() - filesBefore_;
+        if (fileAnswers_.size() > filesShown) return Fail(fileAnswers_[filesShown], "no file dialog came for this answer");
+        const unsigned unusedBoxes = KwPlat::PendingMessageBoxAnswers();
+        if (unusedBoxes && unusedBoxes <= boxAnswers_.size()) {
+            return Fail(boxAnswers_[boxAnswers_.size() - unusedBoxes], "no message box came for this answer");
+        }
     }
 
     // The printer whose per-user values the script's status-program lines write.
@@ -194,6 +224,7 @@ private:
     void Answer(const Step& step) {
         if (!failure_.empty()) return;
         if (step.words[0] == "menu") {
+            menuAnswers_.emplace_back(step.line, step.words[1]);
             KwPlat::AnswerMenuText(Widen(step.words[1]));
             menuPictures_.push_back(step.words.size() > 2 ? FileSafe(Widen(step.words[2])) : std::string());
             return;
@@ -212,6 +243,7 @@ private:
             return;
         }
         if (step.words[0] == "file") {
+            fileAnswers_.push_back(step.line);
             if (step.words[1] == "cancel") {
                 KwPlat::CancelFileDialog();
             } else {
@@ -223,6 +255,7 @@ private:
             {"ok", IDOK}, {"cancel", IDCANCEL}, {"yes", IDYES}, {"no", IDNO}};
         auto it = answers.find(step.words[1]);
         if (it == answers.end()) return Fail(step.line, "unknown answer '" + step.words[1] + "'");
+        boxAnswers_.push_back(step.line);
         KwPlat::QueueMessageBoxAnswer(it->second);
     }
 
@@ -600,6 +633,18 @@ private:
     void WalkAndCancel() {
         HWND top = KwPlat::TopWindow();
         HWND tabs = top ? SheetTabs(top) : nullptr;
+        if (!tabs && top && ++dialogsBeforeSheet_ <= 4) {
+            // A dialog the sheet opens as it opens (the entries a job type needs): its picture,
+            // then Cancel, as a person who only looks; the pages follow.
+            Picture(top);
+            KwPlat::PressCancel(top);
+            if (IsWindow(top) && IsWindowVisible(top)) {
+                KwPlat::DrainMessages();
+                if (IsWindow(top)) PostMessageW(top, WM_NULL, 0, 0);
+            }
+            KwPlat::QueueAction([this] { WalkAndCancel(); });
+            return;
+        }
         if (!tabs) return Fail(0, "no property sheet is shown");
         const LRESULT count = SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0);
         for (LRESULT i = 0; i < count; ++i) {
@@ -617,7 +662,33 @@ private:
     std::deque<std::string> menuPictures_;  // per menu answer queued, oldest first: its picture or ""
     std::vector<std::string> listing_;
     HANDLE printer_ = nullptr;
+    int dialogsBeforeSheet_ = 0;
+    // The script's answers by kind, with their lines, in the order queued.
+    std::vector<int> boxAnswers_;
+    std::vector<std::pair<int, std::string>> menuAnswers_;
+    std::vector<int> fileAnswers_;
+    size_t boxesBefore_ = 0, menusBefore_ = 0, filesBefore_ = 0;
 };
+
+}  // namespace
+
+// A message's text on one line: each line end, with the blanks that indent the next line, becomes
+// one blank; blanks at the end go.
+std::u16string OneLine(const std::u16string& text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\n' && text[i] != u'\r') {
+            out += text[i];
+            continue;
+        }
+        while (i + 1 < text.size() && (text[i + 1] == u' ' || text[i + 1] == u'\n' || text[i + 1] == u'\r')) ++i;
+        if (!out.empty() && out.back() != u' ') out += u' ';
+    }
+    while (!out.empty() && out.back() == u' ') out.pop_back();
+    return out;
+}
+
+namespace {
 
 void MakePictureFolder(const std::string& folder) {
     if (folder.empty()) return;
@@ -645,6 +716,7 @@ ScriptOutcome PlayScript(const std::string& script, const std::string& pngFolder
         throw;
     }
     KwPlat::ClearActions();
+    player.CheckAnswers();
     outcome.failure = player.Failure();
     outcome.pictures = player.Pictures();
     outcome.listing = player.Listing();
@@ -689,16 +761,13 @@ int RunPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE 
     const HRESULT hr = KwPlat::RunCorePropertySheets(request, result);
     KwPlat::ClearActions();
     if (FAILED(hr)) throw HostError{"the property sheet could not be run (" + Hex(static_cast<uint32_t>(hr)) + ")"};
+    player.CheckAnswers();
 
     out += "[sheet]\n";
     out += std::string("result=") + (result.sheet == 1 ? "ok" : result.sheet == 0 ? "cancel" : "closed") + "\n";
     for (const std::u16string& page : result.pages) out += "page=" + Narrow(page) + "\n";
     for (const KwPlat::MessageBoxRecord& box : KwPlat::GetMessageBoxes()) {
-        std::u16string text = box.text;
-        for (char16_t& c : text) {
-            if (c == u'\n' || c == u'\r') c = u' ';
-        }
-        out += "message=" + Narrow(box.caption) + ": " + Narrow(text) + "\n";
+        out += "message=" + Narrow(box.caption) + ": " + Narrow(OneLine(box.text)) + "\n";
     }
     if (const unsigned unused = KwPlat::PendingMessageBoxAnswers()) {
         out += "unused answers=" + std::to_string(unused) + "\n";

@@ -651,12 +651,18 @@ TEST_F(SampleRulesTest, StateRulesOfTheSample) {
     CWhyCstInfo why = Why("OutputColor", "Gray");
     EXPECT_EQ(CAK_SILENTCHANGE, why.GetActionKind());
     EXPECT_EQ((Pairs{{"Staple", "None"}}), KindRecords(why.GetSolutions()));
-    // Leaving one-sided printing on Letter paper: change the tray and keep the paper.
+    // Leaving one-sided printing on Letter paper from another tray than the automatic one:
+    // change the tray and keep the paper.
     mgr_.Set("PaperSize", "Letter");
+    mgr_.Set("InputSlot", "Tray2");
     view_.SetPending("Duplex", "DuplexLongEdge");
     why = Why("Duplex", "DuplexLongEdge");
     EXPECT_EQ(CAK_CHANGE, why.GetActionKind());
     EXPECT_EQ((Pairs{{"InputSlot", "Auto"}, {"PaperSize", "Letter"}}), KindRecords(why.GetSolutions()));
+    // On the automatic tray already, the fixes it would offer are the current values: no question.
+    mgr_.Set("InputSlot", "Auto");
+    EXPECT_NE(CAK_CHANGE, Why("Duplex", "DuplexLongEdge").GetActionKind());
+    mgr_.Set("InputSlot", "Tray2");
     // Long job names mark mono and show colour.
     view_.SetPending("JobName", "A job name longer than thirty-one characters");
     EXPECT_EQ((Options{"Gray", "Color"}), OptionNames("OutputColor"));

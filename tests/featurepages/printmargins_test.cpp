@@ -203,9 +203,9 @@ TEST_F(PrintMargins, StepsAndClosingOverThePaper) {
                   KwPlat::DrainMessages();
               },
               [&](HWND dlg) {
-                  // Closing refused: the stored value is back, the dialog stays open.
-                  // Leaving the box and closing (each box is tested) refuse too.
-                  EXPECT_EQ(Messages(), 4u);
+                  // Closing refused: the stored value is back, the dialog stays open. The box
+                  // shown as the OK button takes the focus ends the click there: nothing closes.
+                  EXPECT_EQ(Messages(), 2u);
                   EXPECT_EQ(Text(dlg, kRight), u"199.9");
                   KwPlat::TypeText(GetDlgItem(dlg, kRight), u"150.0");
                   KwPlat::PressOk(dlg);

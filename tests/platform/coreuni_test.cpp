@@ -85,7 +85,7 @@ TEST_F(UniCoreTest, FeaturesOptionsAndDefaultsOfTheGPD) {
         {"InputBin", {"AUTO", "AUTOTYPECOLOR", "Tray1", "Tray2", "MANUAL", "Tray3", "Tray4", "INTERPOSER"}, "AUTO"},
         {"PaperSize", {"A4", "LETTER", "A3", "LEGAL", "A5", "ENV_10", "CUSTOMSIZE"}, "A4"},
         {"Duplex", {"NONE", "VERTICAL", "HORIZONTAL"}, "NONE"},
-        {"Resolution", {"Option1", "Option2", "Option3"}, "Option2"},
+        {"Resolution", {"DPI300", "DPI600", "DPI1200"}, "DPI600"},
         {"OptionalTray", {"Installed", "NotInstalled"}, "Installed"},
     };
     for (const auto& row : table) {
@@ -225,7 +225,7 @@ TEST_F(UniCoreTest, PublicFieldsFollowTheCoreOptions) {
         {{{"PaperSize", "CUSTOMSIZE"}}, DMPAPER_USER, u"CUSTOMSIZE", DMORIENT_PORTRAIT, DMDUP_SIMPLEX, 600},
         {{{"Orientation", "LANDSCAPE_CC90"}, {"Duplex", "HORIZONTAL"}}, DMPAPER_A4, u"A4", DMORIENT_LANDSCAPE,
          DMDUP_HORIZONTAL, 600},
-        {{{"PaperSize", "A3"}, {"Resolution", "Option1"}, {"Duplex", "VERTICAL"}}, DMPAPER_A3, u"A3",
+        {{{"PaperSize", "A3"}, {"Resolution", "DPI300"}, {"Duplex", "VERTICAL"}}, DMPAPER_A3, u"A3",
          DMORIENT_PORTRAIT, DMDUP_VERTICAL, 300},
     };
     for (const auto& c : cases) {

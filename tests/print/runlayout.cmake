@@ -34,7 +34,9 @@ endfunction()
 function(check_header name arguments job out)
   set(copies 1)
   set(collate on)
-  set(duplex none)
+  # The PostScript printer's site enforces long-edge two-sided printing from the first job on:
+  # a job that names no duplex prints on both sides.
+  set(duplex long)
   set(colour Gray)
   set(next "")
   foreach(argument IN LISTS arguments)

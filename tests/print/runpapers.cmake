@@ -59,7 +59,7 @@ foreach(index RANGE ${SHARD} ${last} ${SHARDS})
                     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   else()
     execute_process(COMMAND "${KWHOST}" --machine-root "${machine}" print "${PRINTER}" ${settings} PaperSize=${paper}
-                            Resolution=Option1 --png "${machine}/pages"
+                            Resolution=DPI300 --png "${machine}/pages"
                     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   endif()
   if(NOT rc STREQUAL "0" OR out MATCHES "result=refused")

@@ -25,7 +25,9 @@ bash "$script" "$build" "$work/refused" SortMode=Sort Staple=DualLeft -a cancel 
 [ $rc = 3 ] || fail "refused change: exit status $rc, expected 3"
 grep -qF "the setting Staple=DualLeft was refused: because SortMode=Sort (MSG_SortedDualStaple)" \
   "$work/refused.err" || fail "refused change: no reason given: $(cat "$work/refused.err")"
-grep -q "SortMode=Sort was refused" "$work/refused.err" && fail "refused change: an applied change is named"
+grep -q "SortMode=Sort was refused" "$work/refused.err" && fail "refused change: a change not refused is named"
+# The sort mode lives only while a sheet is open: the job would not have it.
+grep -q "SortMode=Sort was not kept" "$work/refused.err" || fail "refused change: the change not kept is not named"
 ls "$work/refused"/page-*.png > /dev/null 2>&1 && fail "refused change: pages were rendered"
 
 [ $failures = 0 ] || { echo "the work folder is kept: $work"; exit 1; }

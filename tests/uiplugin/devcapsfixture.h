@@ -157,15 +157,15 @@ inline const char* const kCapabilityOverlay = R"(
     *GPDKeywordMap: Resolution
     *Option: DPI300
     {
-        *GPDKeywordMap: Option1
+        *GPDKeywordMap: DPI300
     }
     *Option: DPI600
     {
-        *GPDKeywordMap: Option2
+        *GPDKeywordMap: DPI600
     }
     *Option: DPI1200
     {
-        *GPDKeywordMap: Option3
+        *GPDKeywordMap: DPI1200
     }
     *DefaultOption: DPI600
 }

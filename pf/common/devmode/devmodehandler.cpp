@@ -747,8 +747,10 @@ bool CDevmodeHandler::UpdatePublicFields(DEVMODEW* devmode, void* privatePart, I
         const auto enforcedValue = [&](const char* feature, std::string& value) {
             return preConfig && preConfig->GetEnforcedValue(feature, value);
         };
+        // A site that enforces two-sided printing has it from the first DEVMODE on, not only once
+        // a sheet or a print has run its rules: the enforced value wins over a default.
         std::string duplex;
-        if (defaultValue("Duplex", duplex)) {
+        if (enforcedValue("Duplex", duplex) || defaultValue("Duplex", duplex)) {
             if (duplex == "DuplexLongEdge") {
                 setCore("Duplex", postScript ? "DuplexNoTumble" : "VERTICAL");
             } else if (duplex == "DuplexShortEdge") {

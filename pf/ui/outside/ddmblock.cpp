@@ -231,16 +231,24 @@ int32_t CDdmEscapeSession::SetAllItems(const Request& request) {
                                         (number == kDeviceOptionNumber && value == deviceOptionBefore))) {
                 continue;
             }
+            if (number == kPaperNumber) {
+                paperNoted = true;
+                paper = value;
+            }
+            // A program writes back every item it read: an item it left as it was is not written,
+            // so that an item whose number stands for several settings (a tray module number
+            // read for a module the number does not name) keeps the setting it has.
+            LONG current = 0;
+            if (number != kColourNumber && number != kColourConfirmNumber &&
+                SUCCEEDED(manager_->DdmGetItemNumber(devmode, devmodeSize, id, &current)) && current == value) {
+                continue;
+            }
             if (number == kColourNumber && value != colourBefore && value >= 4 && value <= 9) {
                 colourChanged = true;
                 colourNew = value;
             }
             if (number == kColourConfirmNumber) confirm = value;
             manager_->DdmSetItemNumber(devmode, devmodeSize, id, value);
-            if (number == kPaperNumber) {
-                paperNoted = true;
-                paper = value;
-            }
         } else if (type == kTypeText) {
             manager_->DdmSetItemText(devmode, devmodeSize, id, reinterpret_cast<const char*>(data), size);
         } else if (type == kTypeFont) {

@@ -82,10 +82,17 @@ void CDdmEscapeSession::LoadFontSubstitutions() {
     dataMgr.SetDeviceModelMgr(manager_.get());
     std::unique_ptr<CFontSubstitute> substitute(CreateFontSubstitute(&dataMgr, printer_));
     if (!substitute) return;
-    substitute->BuildDefaultTable();
+    // A read keeps the printer as it is: the stored table is read, and the model's default
+    // table (which is stored as it is built) only stands in when none is stored. Built first,
+    // it would replace the user's substitutions on every read.
     substitute->Load();
     FontSubstTable table;
     substitute->GetTable(table);
+    if (table.empty()) {
+        substitute->BuildDefaultTable();
+        substitute->Load();
+        substitute->GetTable(table);
+    }
     fontSubstitutions_.clear();
     for (const auto& [face, device] : table) {
         fontSubstitutions_.emplace(WStringToAnsi(face), WStringToAnsi(device));  // the first pair keeps a face

@@ -162,9 +162,20 @@ HWND FindControlByText(HWND root, const std::u16string& text) {
     return FindBelow(root, [&](HWND h) { return WithoutMnemonic(KwPlatInternal::StoredText(h)) == wanted; });
 }
 
+namespace {
+
+// The message boxes shown so far: a box that comes up while the button is held (a value that the
+// control losing the focus refuses) takes the mouse, and the release never reaches the control,
+// so the click does not happen, as on Windows.
+size_t BoxesShown() { return KwPlat::GetMessageBoxes().size(); }
+
+}  // namespace
+
 bool Click(HWND control) {
     if (!Reachable(control)) return false;
+    const size_t boxes = BoxesShown();
     SendMessageW(control, WM_LBUTTONDOWN, 0, 0);
+    if (BoxesShown() != boxes || !IsWindow(control)) return true;
     SendMessageW(control, WM_LBUTTONUP, 0, 0);
     return true;
 }
@@ -237,8 +248,9 @@ bool PressOk(HWND dialog) { return PressDialogButton(dialog, IDOK); }
 bool ClickAt(HWND control, int x, int y) {
     if (!Reachable(control)) return false;
     LPARAM at = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+    const size_t boxes = BoxesShown();
     SendMessageW(control, WM_LBUTTONDOWN, 0, at);
-    if (IsWindow(control)) SendMessageW(control, WM_LBUTTONUP, 0, at);
+    if (IsWindow(control) && BoxesShown() == boxes) SendMessageW(control, WM_LBUTTONUP, 0, at);
     return true;
 }
 
