@@ -33,10 +33,11 @@ configure() {
 
 # GCC optimised as a user's Release build is (warnings are errors): the warnings that only the
 # optimiser's analysis raises, and code whose result changes with optimisation, show here. With
-# the precompiled headers and lld of the clang build, which spare a fifth of its time on a small
-# machine.
+# lld, as the clang build; without precompiled headers, as a user's build: with them GCC 12's
+# optimiser sees the string code of the tests otherwise and raises -Warray-bounds warnings
+# (wrongly) that a user's build does not.
 configure_gcc() {
-  cmake -S . -B "$gccbuild" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKWPF_PCH=ON \
+  cmake -S . -B "$gccbuild" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
     -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld \
     -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld

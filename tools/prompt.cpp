@@ -77,7 +77,9 @@ public:
         {
             std::lock_guard<std::mutex> lock(State().mutex);
             if (State().answers.empty()) {
-                State().record.push_back("prompt failed: the script gives no answer");
+                // Made in place: GCC 12's optimiser takes the move of a temporary string for
+                // an access beyond it (-Warray-bounds, a false positive).
+                State().record.emplace_back("prompt failed: the script gives no answer");
                 return 2;
             }
             answer = std::move(State().answers.front());

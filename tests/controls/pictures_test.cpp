@@ -31,7 +31,12 @@ class ControlPictures : public ControlFixture, public ::testing::WithParamInterf
 
 TEST_P(ControlPictures, LooksAsReviewed) {
     const std::string dialog = GetParam();
-    const std::string reviewed = std::string(KWPF_TEST_DATA_DIR) + "/controls/data/" + dialog + ".png";
+    // Appended piece by piece: GCC 12's optimiser takes the moves of a chain of + for accesses
+    // beyond a string (-Warray-bounds, a false positive).
+    std::string reviewed = KWPF_TEST_DATA_DIR;
+    reviewed += "/controls/data/";
+    reviewed += dialog;
+    reviewed += ".png";
     KwPlat::WindowPicture picture;
     bool rendered = false;
     RunDialog(dialog, {[&](HWND dlg) {

@@ -25,9 +25,18 @@ protected:
 
     // Runs the host with the arguments; gives its standard output and sets status.
     std::string Run(const std::string& args, int* status) {
-        std::string cmd = std::string("'") + QMT_HOST_PATH + "' '" + QMT_PLUGIN_PATH + "' --store '" +
-                          (dir_ / "store").string() + "' --device 192.0.2.44='" + (dir_ / "device.txt").string() +
-                          "' " + args;
+        // Appended piece by piece: GCC 12's optimiser takes the moves of a chain of + for
+        // accesses beyond a string (-Warray-bounds, a false positive).
+        std::string cmd = "'";
+        cmd += QMT_HOST_PATH;
+        cmd += "' '";
+        cmd += QMT_PLUGIN_PATH;
+        cmd += "' --store '";
+        cmd += (dir_ / "store").string();
+        cmd += "' --device 192.0.2.44='";
+        cmd += (dir_ / "device.txt").string();
+        cmd += "' ";
+        cmd += args;
         FILE* p = popen(cmd.c_str(), "r");
         std::string out;
         if (!p) return out;

@@ -342,7 +342,9 @@ void CSeparatorLocations::OnEndSetup(std::string& out) {
 void CSignatureAutoFit::OnEndProlog(std::string&) {
     // No text of its own: the name makes the server open OEMPluginDict for the setup text.
     if (IsSetting("BookletLayout", "On") && IsSettingNot("CenterMargin", "Off") && procsetNames) {
-        procsetNames->push_back("OEMSignatureAutoFit");
+        // Made in place: GCC 12's optimiser takes the move of a temporary string for an access
+        // beyond it (-Warray-bounds, a false positive).
+        procsetNames->emplace_back("OEMSignatureAutoFit");
     }
 }
 

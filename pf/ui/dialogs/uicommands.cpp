@@ -316,12 +316,14 @@ void CUICmd_Default::ListLayoutNodes(const std::string& item, std::vector<std::s
         m_dataMgr->EnumLayoutUnique(item, children, false);
         nodes.insert(nodes.end(), children.begin(), children.end());
     }
+    // Made in place: GCC 12's optimiser takes the move of a temporary string for an access
+    // beyond it (-Warray-bounds, a false positive).
     if (item == "DLG_D036_AddInserts") {
-        nodes.push_back("DLG_D039_SPAdvancedPaperSelection");
-        nodes.push_back("MN_InsertSelectPaper");
+        nodes.emplace_back("DLG_D039_SPAdvancedPaperSelection");
+        nodes.emplace_back("MN_InsertSelectPaper");
     } else if (item == "DLG_D037_AddExceptions") {
-        nodes.push_back("DLG_D039_SPAdvancedPaperSelection");
-        nodes.push_back("MN_ExceptionSelectPaper");
+        nodes.emplace_back("DLG_D039_SPAdvancedPaperSelection");
+        nodes.emplace_back("MN_ExceptionSelectPaper");
     }
 }
 
