@@ -13,16 +13,6 @@
 
 #include "testmachine.h"
 
-#ifndef TCS_MULTILINE
-#define TCS_MULTILINE 0x0200
-#endif
-#ifndef TCM_GETITEMRECT
-#define TCM_GETITEMRECT (TCM_FIRST + 10)
-#endif
-#ifndef TCM_GETROWCOUNT
-#define TCM_GETROWCOUNT (TCM_FIRST + 44)
-#endif
-
 namespace {
 
 const char16_t* const kTabs[] = {u"Basic", u"Paper/Output", u"Perfect Binding", u"Special Pages", u"Advanced",

@@ -16,10 +16,6 @@
 #include "dlgbuilder.h"
 #include "testmachine.h"
 
-#ifndef LVM_GETSELECTEDCOUNT
-#define LVM_GETSELECTEDCOUNT (LVM_FIRST + 50)
-#endif
-
 namespace {
 
 enum : int {

@@ -18,10 +18,6 @@ namespace Kwpf {
 bool IsDriverDocPropFile(const std::u16string& path);
 }  // namespace Kwpf
 
-#ifndef TVM_GETITEMHEIGHT
-#define TVM_GETITEMHEIGHT (TV_FIRST + 28)
-#endif
-
 namespace {
 
 using KwSheetTest::SheetTest;

@@ -54,39 +54,6 @@ int CopyOut(const std::u16string& text, LPWSTR buffer, size_t size);
 // The text of a null-terminated argument, empty for null; LPSTR_TEXTCALLBACKW is not text.
 std::u16string TextArg(LPCWSTR text);
 
-// Windows values the public headers do not carry yet (adding them there rebuilds everything).
-#ifndef MK_CONTROL
-#define MK_CONTROL 0x0008
-#endif
-#ifndef LVM_GETSELECTEDCOUNT
-#define LVM_GETSELECTEDCOUNT (LVM_FIRST + 50)
-#endif
-
-#ifndef TCM_GETITEMRECT
-#define TCM_GETITEMRECT (TCM_FIRST + 10)
-#endif
-#ifndef TCM_GETROWCOUNT
-#define TCM_GETROWCOUNT (TCM_FIRST + 44)
-#endif
-#ifndef TCS_MULTILINE
-#define TCS_MULTILINE 0x0200
-#endif
-#ifndef TVM_SETITEMHEIGHT
-#define TVM_SETITEMHEIGHT (TV_FIRST + 27)
-#endif
-#ifndef TVM_GETITEMHEIGHT
-#define TVM_GETITEMHEIGHT (TV_FIRST + 28)
-#endif
-#ifndef TVS_NOSCROLL
-#define TVS_NOSCROLL 0x2000
-#endif
-#ifndef LVS_NOSCROLL
-#define LVS_NOSCROLL 0x2000
-#endif
-#ifndef LVM_GETTOPINDEX
-#define LVM_GETTOPINDEX (LVM_FIRST + 39)
-#endif
-
 // The width of a scroll bar, and one drawn in the plain look: arrows at its ends and a thumb
 // for the part shown (first and shown out of total units).
 constexpr int kScrollBarSize = 17;
