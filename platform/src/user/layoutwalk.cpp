@@ -124,7 +124,10 @@ private:
         std::string key = TextOf(t);
         std::vector<HWND> all;
         Below(t, all);
-        for (HWND w : all) key += "|" + std::to_string(GetDlgCtrlID(w));
+        for (HWND w : all) {
+            key += '|';
+            key += std::to_string(GetDlgCtrlID(w));
+        }
         if (depth_ < kMaxDepth && walked_.insert(key).second) {
             ++depth_;
             contexts_.push_back(where);

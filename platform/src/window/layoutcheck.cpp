@@ -203,20 +203,37 @@ private:
         if (seen_.insert(key).second) findings_.push_back(std::move(f));
     }
 
-    static std::string Quote(const std::u16string& text) { return "\"" + Narrow(text) + "\""; }
+    static std::string Quote(const std::u16string& text) {
+        std::string quoted(1, '"');
+        quoted += Narrow(text);
+        quoted += '"';
+        return quoted;
+    }
 
     // A rectangle of screen pixels as the report gives it, relative to the window checked.
     std::string Box(const RECT& screen) const {
         const RECT r = Relative(screen);
-        return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
-               std::to_string(r.bottom - r.top) + ")";
+        // Appended piece by piece: GCC's optimiser warns wrongly of a literal put before a temporary.
+        std::string box(1, '(');
+        box += std::to_string(r.left);
+        box += ',';
+        box += std::to_string(r.top);
+        box += ' ';
+        box += std::to_string(r.right - r.left);
+        box += 'x';
+        box += std::to_string(r.bottom - r.top);
+        box += ')';
+        return box;
     }
 
     std::string Describe(HWND other) const {
-        const RECT r = Relative(Place(other));
-        return "#" + std::to_string(GetDlgCtrlID(other)) + " " + Narrow(ClassOf(other)) + " (" + std::to_string(r.left) +
-               "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
-               std::to_string(r.bottom - r.top) + ")";
+        std::string description(1, '#');
+        description += std::to_string(GetDlgCtrlID(other));
+        description += ' ';
+        description += Narrow(ClassOf(other));
+        description += ' ';
+        description += Box(Place(other));
+        return description;
     }
 
     void CheckTitle(HWND control, const std::u16string& text) {
