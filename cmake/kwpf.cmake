@@ -8,9 +8,11 @@ endfunction()
 # the test with a stack trace. The leak checker does not follow __tls_get_addr: with this C
 # library it can take a plug-in's dynamic TLS block for an older layout and scan a range that is
 # not memory, failing a run that has no leak. The plug-ins' thread-local variables hold no heap
-# pointers, so nothing is missed.
+# pointers, so nothing is missed. Each test's machine is thrown away after it: its file writes do
+# not wait for the disk.
 set(KWPF_TEST_ENVIRONMENT
-    "ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    "ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "KWPF_MACHINE_NO_SYNC=1")
 
 # KWPF_PCH: the standard headers most files use, and in the tests GoogleTest's, are parsed once
 # per target into a precompiled header instead of once per file.
@@ -55,6 +57,10 @@ function(kwpf_test_folder name)
     target_link_libraries(${_t} PRIVATE kwtestsupport)
   endif()
   kwpf_precompile(${_t} <gtest/gtest.h> <gmock/gmock.h>)
+  # A build may compile the test programs' own files unlike the code they test (the test command
+  # builds the tests unoptimised where the code under test is optimised: the tests' files are most
+  # of the build, the code under test most of the run).
+  target_compile_options(${_t} PRIVATE ${KWPF_TEST_COMPILE_OPTIONS})
   # As a position-dependent program it has no million relative relocations for the loader to
   # apply at each start.
   target_link_options(${_t} PRIVATE -no-pie)

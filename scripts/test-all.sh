@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # From a fresh clone: installs the missing Debian packages, builds everything once with clang under
-# AddressSanitizer and UndefinedBehaviorSanitizer (plug-ins, host, tests, benchmarks and fuzz
-# targets) and runs every test (the fuzz targets over their seed corpora among them; benchmarks
-# are built, not run); builds everything again with GCC, optimised as a user's Release build
-# (warnings are errors), and runs every test there too, since the two compilers differ in what
+# AddressSanitizer and UndefinedBehaviorSanitizer (plug-ins, host, tests and fuzz targets) and
+# runs every test (the fuzz targets over their seed corpora among them); builds everything again
+# with GCC, optimised as a user's Release build (warnings are errors), benchmarks included (built,
+# not run), and runs every test there too, since the two compilers differ in what
 # they warn of and in the order they evaluate a call's arguments; runs the framework's unit tests
 # once more under valgrind memcheck on the GCC build (reads of memory never written, which
 # neither sanitizer sees; tests/CMakeLists.txt names the folders); then builds the 32-bit
@@ -20,13 +20,21 @@ packages=(cmake ninja-build g++ clang lld libclang-rt-14-dev googletest libgtest
           libbenchmark-dev libxml2-dev libfreetype-dev fonts-dejavu-core libcups2-dev ghostscript
           libxml2-utils hp-ppd g++-multilib gcc-multilib libcairo2-dev python3 valgrind)
 
+# Two cores must do all of this within 40 minutes, so each build is made as cheaply as it can be
+# without losing what it checks:
+# - the test programs (most of each build) are unity builds, one file per folder: GoogleTest's
+#   templates are then instantiated and compiled once a folder, not once a file;
+# - the sanitizer build optimises the code under test a little (-O1, as the sanitizers advise: the
+#   tests run in half the time) and leaves the test programs' own files unoptimised;
+# - the benchmarks are built once, in the optimised GCC build, where their figures mean something.
 configure() {
   # Line tables are enough for the sanitizers' stack traces and keep objects small; lld links the
   # large test programs several times faster than the default linker; precompiled standard and
   # GoogleTest headers spare every file parsing them again.
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKWPF_SANITIZE=ON -DKWPF_BENCH=ON -DKWPF_PCH=ON \
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKWPF_SANITIZE=ON -DKWPF_BENCH=OFF -DKWPF_PCH=ON \
+    -DKWPF_UNITY_TESTS=ON -DKWPF_TEST_COMPILE_OPTIONS=-O0 \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
+    "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" \
     -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld \
     -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld
 }
@@ -37,7 +45,7 @@ configure() {
 # optimiser sees the string code of the tests otherwise and raises -Warray-bounds warnings
 # (wrongly) that a user's build does not.
 configure_gcc() {
-  cmake -S . -B "$gccbuild" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  cmake -S . -B "$gccbuild" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKWPF_BENCH=ON -DKWPF_UNITY_TESTS=ON \
     -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
     -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld \
     -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld

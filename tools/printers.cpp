@@ -250,7 +250,7 @@ void InstallDriverFile(const std::string& source, const std::string& target, Ins
     // filled in the template for it, and the copy needs a template of its own.
     temporary = target + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
-    bool ok = fd >= 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+    bool ok = fd >= 0 && WriteAll(fd, bytes) && (!KwPlat::MachineWritesSync() || fsync(fd) == 0);
     if (fd >= 0) {
         ok = close(fd) == 0 && ok;
         struct stat st {};

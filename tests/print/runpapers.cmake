@@ -52,14 +52,17 @@ foreach(index RANGE ${SHARD} ${last} ${SHARDS})
   string(REGEX MATCH "([0-9]+) x ([0-9]+)" size "${size}")
   set(widthTenths ${CMAKE_MATCH_1})
   set(lengthTenths ${CMAKE_MATCH_2})
-  set(machine "${ROOT}/${paper}")
+  # Every job of the shard prints on the one machine above (installing the printer anew for each
+  # job took most of a job's time); each job's output goes to a folder of its own.
+  set(job "${ROOT}/${paper}")
+  file(MAKE_DIRECTORY "${job}")
   if(GHOSTSCRIPT)
-    execute_process(COMMAND "${KWHOST}" --machine-root "${machine}" print "${PRINTER}" ${settings} PaperSize=${paper}
-                            -j "${machine}/job.prn"
+    execute_process(COMMAND "${KWHOST}" --machine-root "${ROOT}/machine" print "${PRINTER}" ${settings} PaperSize=${paper}
+                            -j "${job}/job.prn"
                     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   else()
-    execute_process(COMMAND "${KWHOST}" --machine-root "${machine}" print "${PRINTER}" ${settings} PaperSize=${paper}
-                            Resolution=DPI300 --png "${machine}/pages"
+    execute_process(COMMAND "${KWHOST}" --machine-root "${ROOT}/machine" print "${PRINTER}" ${settings} PaperSize=${paper}
+                            Resolution=DPI300 --png "${job}/pages"
                     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   endif()
   if(NOT rc STREQUAL "0" OR out MATCHES "result=refused")
@@ -76,13 +79,12 @@ foreach(index RANGE ${SHARD} ${last} ${SHARDS})
     string(APPEND failures "\n${paper}: the selected form is ${selected}, applications see ${name} in its place")
     continue()
   endif()
-  kwpf_check_job_paper("${machine}" "${GHOSTSCRIPT}" ${widthTenths} ${lengthTenths} wrong)
+  kwpf_check_job_paper("${job}" "${GHOSTSCRIPT}" ${widthTenths} ${lengthTenths} wrong)
   if(wrong)
     string(APPEND failures "\n${paper} (${name}, ${widthTenths} x ${lengthTenths} tenths of a millimetre): ${wrong}")
   else()
-    # Each job's machine holds its own copy of the printer (some 13 MB); only a failure's is kept
-    # to be looked at, or the sweep would leave gigabytes in the build folder.
-    file(REMOVE_RECURSE "${machine}")
+    # Only a failure's output is kept to be looked at.
+    file(REMOVE_RECURSE "${job}")
   endif()
 endforeach()
 if(failures)

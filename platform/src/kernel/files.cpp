@@ -536,7 +536,7 @@ BOOL FlushFileBuffers(HANDLE hFile) {
     std::lock_guard<std::mutex> lock(file->mutex);
     if (file->fd < 0) return Fail(ERROR_INVALID_HANDLE);
     if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED);
-    if (fsync(file->fd) != 0) return Fail(ErrorFromErrno(errno));
+    if (KwPlat::MachineWritesSync() && fsync(file->fd) != 0) return Fail(ErrorFromErrno(errno));
     return TRUE;
 }
 

@@ -224,7 +224,7 @@ bool HostFileWriter::Write(const char* bytes, size_t size) {
 
 bool HostFileWriter::Commit(mode_t mode) {
     if (!Open()) return false;
-    bool ok = fsync(fd_) == 0;
+    bool ok = !KwPlat::MachineWritesSync() || fsync(fd_) == 0;
     if (close(fd_) != 0) ok = false;
     fd_ = -1;
     if (ok) {
@@ -291,6 +291,14 @@ void SetMachineRoot(const std::string& folder) {
 }
 
 std::string GetMachineRoot() { return MachineRoot(); }
+
+bool MachineWritesSync() {
+    static const bool syncs = [] {
+        const char* env = std::getenv("KWPF_MACHINE_NO_SYNC");
+        return !(env && *env && std::strcmp(env, "0") != 0);
+    }();
+    return syncs;
+}
 
 namespace {
 
