@@ -650,6 +650,14 @@ private:
         for (LRESULT i = 0; i < count; ++i) {
             if (i > 0) KwPlat::Pick(tabs, static_cast<int>(i));
             KwPlat::DrainMessages();
+            if (i > 0 && IsWindow(tabs) && SendMessageW(tabs, TCM_GETCURSEL, 0, 0) != i) {
+                // The page refused to be left (an entry it needs is missing, and its message said
+                // so): a person who only looks stops here rather than meet that message at
+                // every other tab.
+                listing_.push_back("pages not shown: the sheet stays on \"" +
+                                   Narrow(WithoutAmpersands(CurrentTabTitle(tabs))) + "\"");
+                break;
+            }
             Picture(KwPlat::TopWindow());
         }
         if (HWND now = KwPlat::TopWindow()) KwPlat::PressCancel(now);
