@@ -766,6 +766,7 @@ int RunPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE 
         request.flags = options.readOnly ? DPS_NOPERMISSION : 0;
     }
     KwPlat::CoreSheetResult result;
+    const size_t fileDialogsBefore = KwPlat::GetFileDialogs().size();
     const HRESULT hr = KwPlat::RunCorePropertySheets(request, result);
     KwPlat::ClearActions();
     if (FAILED(hr)) throw HostError{"the property sheet could not be run (" + Hex(static_cast<uint32_t>(hr)) + ")"};
@@ -776,6 +777,13 @@ int RunPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE 
     for (const std::u16string& page : result.pages) out += "page=" + Narrow(page) + "\n";
     for (const KwPlat::MessageBoxRecord& box : KwPlat::GetMessageBoxes()) {
         out += "message=" + Narrow(box.caption) + ": " + Narrow(OneLine(box.text)) + "\n";
+    }
+    // A file dialog is a step the user meets like a message: it is named with what it gave back.
+    const std::vector<KwPlat::FileDialogRecord> fileDialogs = KwPlat::GetFileDialogs();
+    for (size_t i = fileDialogsBefore; i < fileDialogs.size(); ++i) {
+        const KwPlat::FileDialogRecord& dialog = fileDialogs[i];
+        out += "file dialog=" + Narrow(dialog.title) + ": " +
+               (dialog.result.empty() ? std::string("cancelled") : Narrow(dialog.result)) + "\n";
     }
     if (const unsigned unused = KwPlat::PendingMessageBoxAnswers()) {
         out += "unused answers=" + std::to_string(unused) + "\n";
