@@ -74,7 +74,8 @@ const char* const kScriptHelp =
     "  ok, cancel              press OK or Cancel of the window on top (sheet or dialog)\n"
     "  bidilink N              write N as the status program does for its link (\"BidiLink\"\n"
     "                          under the printer's per-user \"Printer Bidi\"; 1 shows the link)\n"
-    "Without a script every page is shown once and the sheet is cancelled.\n";
+    "Without a script every page is shown once and the sheet is cancelled; a page that\n"
+    "refuses to be left ends the walk there.\n";
 
 namespace {
 
@@ -509,6 +510,9 @@ private:
         const LPARAM at = MAKELPARAM(2, static_cast<int>((index - top) * height + 1));
         SendMessageW(control, WM_LBUTTONDOWN, 0, at);
         SendMessageW(control, WM_LBUTTONUP, 0, at);
+        // Posted messages come before the second click's input, as in a real message loop: the
+        // refresh the first click's choice posted has run when the double click arrives.
+        KwPlat::DrainMessages();
         SendMessageW(control, WM_LBUTTONDBLCLK, 0, at);
         SendMessageW(control, WM_LBUTTONUP, 0, at);
         return true;
