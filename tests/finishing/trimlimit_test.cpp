@@ -94,7 +94,9 @@ TEST_F(TrimLimit, HalfTheLongEdgeLessTheAmount) {
 // with the amount the dialog's text names (half of A4's 297 mm less 10 mm is 138.5 mm).
 TEST_F(TrimLimit, NoRecordedLongEdgeMeasuresTheSheet) {
     sheet_.settings["BookletTrim"] = "Off";
-    sheet_.settings["TrimWidthLongEdgeSize"] = "0";
+    // A string made first: assigned from the one-character literal, GCC 12's optimiser warns
+    // wrongly (-Wrestrict).
+    sheet_.settings["TrimWidthLongEdgeSize"] = std::string("0");
     EXPECT_EQ(Kwpf::GetTrimWidthLimit(100, &dm_), 1385);
     EXPECT_EQ(Kwpf::GetTrimWidthLimit(1385, &dm_), 100);
     sheet_.settings["TrimWidthLongEdgeSize"] = "3640";
