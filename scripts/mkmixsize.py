@@ -132,9 +132,6 @@ def scene(current_big, land, mix_land, rotation, staple=0, punch=False, fold=Fal
         x += w + 6
     if rotation == 3:
         rotation_mark(c, W - 12, 3)
-    # The size class under the sheets: one dot for a small current paper, two for a big one.
-    for k in range(2 if current_big else 1):
-        c.fill(4 + k * 4, H - 4, 2, 2, BLACK)
     return c
 
 

@@ -10,8 +10,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <deque>
+#include <limits>
 #include <memory>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "host.h"
@@ -63,11 +67,20 @@ std::string TestPage(const PrinterInfo& printer, const DEVMODEW& dm) {
     return text;
 }
 
+// How much of the text a page holds: lines, and characters a line (the core's text font is a
+// fixed-pitch 10 points, 6 points a character; a page has at most kLinesPerPage lines).
+struct PageRoom {
+    unsigned lines = kLinesPerPage;
+    unsigned columns = std::numeric_limits<unsigned>::max();  // lines are not cut
+};
+
 // The document's text, read page by page as the job is printed: the built-in test page, or a
-// text file, opened before the job begins.
+// text file, opened before the job begins. A page takes the lines that fit on it; a longer line
+// goes on in the lines below it, and a page the text ends with a form feed ends there.
 class DocumentText {
 public:
-    DocumentText(const PrintRequest& request, const PrinterInfo& printer, const DEVMODEW& dm) {
+    DocumentText(const PrintRequest& request, const PrinterInfo& printer, const DEVMODEW& dm, PageRoom room = {})
+        : room_(room) {
         if (request.textFile.empty()) {
             stream_ = std::make_unique<std::istringstream>(TestPage(printer, dm));
         } else {
@@ -75,14 +88,60 @@ public:
             if (!*file) throw HostError{"cannot open the text file " + request.textFile};
             stream_ = std::move(file);
         }
-        paginator_ = std::make_unique<KwPlat::TextPaginator>(*stream_, kLinesPerPage);
+        paginator_ = std::make_unique<KwPlat::TextPaginator>(*stream_, room_.lines);
     }
-    bool NextPage(std::vector<std::string>& page) { return paginator_->Next(page); }
+    // The room on a page, once the core knows its paper; before the first page only.
+    void SetRoom(PageRoom room) {
+        room_ = room;
+        paginator_ = std::make_unique<KwPlat::TextPaginator>(*stream_, room_.lines);
+    }
+    bool NextPage(std::vector<std::string>& page) {
+        page.clear();
+        while (page.size() < room_.lines) {
+            if (pending_.empty() && !Fill()) break;
+            std::optional<std::string> next = std::move(pending_.front());
+            pending_.pop_front();
+            if (next) {
+                page.push_back(std::move(*next));
+            } else if (!page.empty()) {
+                break;
+            }
+        }
+        if (page.empty() && !first_) return false;
+        first_ = false;
+        return true;
+    }
     bool ReadFailed() const { return paginator_->ReadFailed(); }
 
 private:
+    // The next page of the text, its lines cut to the page's width; false at the text's end.
+    bool Fill() {
+        if (ended_) return false;
+        std::vector<std::string> source;
+        if (!paginator_->Next(source)) {
+            ended_ = true;
+            return false;
+        }
+        // An empty page (two form feeds) stays a page.
+        if (source.empty()) pending_.push_back(std::string());
+        for (const std::string& line : source) {
+            if (line.size() <= room_.columns) {
+                pending_.push_back(line);
+                continue;
+            }
+            for (size_t at = 0; at < line.size(); at += room_.columns) pending_.push_back(line.substr(at, room_.columns));
+        }
+        // A page shorter than a full one ended at a form feed (or the text's end).
+        if (source.size() < room_.lines) pending_.push_back(std::nullopt);
+        return true;
+    }
+
+    PageRoom room_;
     std::unique_ptr<std::istream> stream_;
     std::unique_ptr<KwPlat::TextPaginator> paginator_;
+    std::deque<std::optional<std::string>> pending_;  // lines to come; nullopt: a page ends there
+    bool ended_ = false;
+    bool first_ = true;
 };
 
 // The rendering plug-in goes into the driver folder of the machine, where the core loads it.
@@ -221,12 +280,18 @@ void PrintJobPcl(PluginLibrary& library, const PrinterInfo& printer, HANDLE hand
     long widthTenths = 0, lengthTenths = 0;
     PclPaperTenths(plugin.helper.get(), *devmode.dm(), static_cast<DWORD>(devmode.bytes.size()), widthTenths,
                    lengthTenths);
-    // The test page names the paper the core prints on.
-    DocumentText text(request, printer, dm);
     const int dpi = dm.dmPrintQuality > 0 ? dm.dmPrintQuality : 300;
     // The printable area: a 5 mm margin all round, as the sample's printer has.
     const int pageWidth = static_cast<int>((widthTenths - 100) * dpi / 254);
     const int pageHeight = static_cast<int>((lengthTenths - 100) * dpi / 254);
+    // The core's text: a fixed-pitch face, 10 points, 60 lines a page where the page has room for
+    // them (lines at least 12 points apart), fewer and shorter lines on a small page.
+    const int lineHeight = std::max(pageHeight / 64, MulDiv(12, dpi, 72));
+    PageRoom room;
+    room.lines = std::min(kLinesPerPage, static_cast<unsigned>(std::max(1, pageHeight / lineHeight - 2)));
+    room.columns = static_cast<unsigned>(std::max(1, (pageWidth - 2 * lineHeight) / MulDiv(6, dpi, 72)));
+    // The test page names the paper the core prints on.
+    DocumentText text(request, printer, dm, room);
 
     KwPlat::UniRenderSide renderSide(printer.name);
     renderSide.SetPageArea(pageWidth, pageHeight);
@@ -258,8 +323,6 @@ void PrintJobPcl(PluginLibrary& library, const PrinterInfo& printer, HANDLE hand
             DWORD jobId = static_cast<DWORD>(job);
             renderSide.SetJobId(jobId);
             documentEvents.Send(hdc, DOCUMENTEVENT_STARTDOCPOST, sizeof jobId, &jobId);
-            // The core's text: a fixed-pitch face, 10 points, 60 lines a page.
-            const int lineHeight = pageHeight / 64;
             HFONT font = CreateFontW(-MulDiv(10, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0,
                                      0, 0, FIXED_PITCH, u"Courier New");
             std::vector<std::string> page;
@@ -393,6 +456,13 @@ void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
         documentEvents.CreateDCFailed(out, notMade);
     }
     documentEvents.Send(hdc, DOCUMENTEVENT_CREATEDCPOST, sizeof replaced, &replaced);
+    if (context) {
+        // The text fits the paper the core prints on: no line lost at the bottom, none cut.
+        PageRoom room;
+        context->TextRoom(room.lines, room.columns);
+        room.lines = std::min(room.lines, kLinesPerPage);
+        text.SetRoom(room);
+    }
 
     // StartDoc: the plug-in may cancel it before the job exists.
     DOCINFOW info{static_cast<int>(sizeof(DOCINFOW)), documentName.c_str(), nullptr, u"emf", 0};

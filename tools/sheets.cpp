@@ -74,7 +74,8 @@ const char* const kScriptHelp =
     "  ok, cancel              press OK or Cancel of the window on top (sheet or dialog)\n"
     "  bidilink N              write N as the status program does for its link (\"BidiLink\"\n"
     "                          under the printer's per-user \"Printer Bidi\"; 1 shows the link)\n"
-    "Without a script every page is shown once and the sheet is cancelled.\n";
+    "Without a script every page is shown once and the sheet is cancelled; a page that\n"
+    "refuses to be left ends the walk there.\n";
 
 namespace {
 
@@ -509,6 +510,9 @@ private:
         const LPARAM at = MAKELPARAM(2, static_cast<int>((index - top) * height + 1));
         SendMessageW(control, WM_LBUTTONDOWN, 0, at);
         SendMessageW(control, WM_LBUTTONUP, 0, at);
+        // Posted messages come before the second click's input, as in a real message loop: the
+        // refresh the first click's choice posted has run when the double click arrives.
+        KwPlat::DrainMessages();
         SendMessageW(control, WM_LBUTTONDBLCLK, 0, at);
         SendMessageW(control, WM_LBUTTONUP, 0, at);
         return true;
@@ -650,6 +654,14 @@ private:
         for (LRESULT i = 0; i < count; ++i) {
             if (i > 0) KwPlat::Pick(tabs, static_cast<int>(i));
             KwPlat::DrainMessages();
+            if (i > 0 && IsWindow(tabs) && SendMessageW(tabs, TCM_GETCURSEL, 0, 0) != i) {
+                // The page refused to be left (an entry it needs is missing, and its message said
+                // so): a person who only looks stops here rather than meet that message at
+                // every other tab.
+                listing_.push_back("pages not shown: the sheet stays on \"" +
+                                   Narrow(WithoutAmpersands(CurrentTabTitle(tabs))) + "\"");
+                break;
+            }
             Picture(KwPlat::TopWindow());
         }
         if (HWND now = KwPlat::TopWindow()) KwPlat::PressCancel(now);
@@ -758,6 +770,7 @@ int RunPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE 
         request.flags = options.readOnly ? DPS_NOPERMISSION : 0;
     }
     KwPlat::CoreSheetResult result;
+    const size_t fileDialogsBefore = KwPlat::GetFileDialogs().size();
     const HRESULT hr = KwPlat::RunCorePropertySheets(request, result);
     KwPlat::ClearActions();
     if (FAILED(hr)) throw HostError{"the property sheet could not be run (" + Hex(static_cast<uint32_t>(hr)) + ")"};
@@ -768,6 +781,13 @@ int RunPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE 
     for (const std::u16string& page : result.pages) out += "page=" + Narrow(page) + "\n";
     for (const KwPlat::MessageBoxRecord& box : KwPlat::GetMessageBoxes()) {
         out += "message=" + Narrow(box.caption) + ": " + Narrow(OneLine(box.text)) + "\n";
+    }
+    // A file dialog is a step the user meets like a message: it is named with what it gave back.
+    const std::vector<KwPlat::FileDialogRecord> fileDialogs = KwPlat::GetFileDialogs();
+    for (size_t i = fileDialogsBefore; i < fileDialogs.size(); ++i) {
+        const KwPlat::FileDialogRecord& dialog = fileDialogs[i];
+        out += "file dialog=" + Narrow(dialog.title) + ": " +
+               (dialog.result.empty() ? std::string("cancelled") : Narrow(dialog.result)) + "\n";
     }
     if (const unsigned unused = KwPlat::PendingMessageBoxAnswers()) {
         out += "unused answers=" + std::to_string(unused) + "\n";

@@ -85,7 +85,13 @@ KW_EXPORT int32_t SetHelpFax(const char16_t* path) {
     return Answer("SetHelpFax", 1);
 }
 
-KW_EXPORT void uiPhonebook(HWND__*, const char16_t* key) { g_calls += "uiPhonebook " + Narrow(key, 260) + "\n"; }
+// The phone book: the destinations the library keeps, shown over the caller's window.
+KW_EXPORT void uiPhonebook(HWND__* owner, const char16_t* key) {
+    g_calls += "uiPhonebook " + Narrow(key, 260) + "\n";
+    std::u16string text = u"Destinations:";
+    for (const std::u16string& number : g_numbers) text += u"\n" + number;
+    MessageBoxW(owner, text.c_str(), u"Phone Book", MB_OK | MB_ICONINFORMATION);
+}
 
 KW_EXPORT int32_t StartDocFax(int32_t, HWND__*, unsigned char* buffer, uint32_t flags) {
     return Dialog("StartDocFax", buffer, flags, "");

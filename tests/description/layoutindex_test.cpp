@@ -174,8 +174,8 @@ TEST_F(SampleLayoutTest, BoundFeaturesFollowTheSettings) {
         {{{"pfsst_FeatureSet", "RV"}}, "CMB_T003_OutputColor", "OutputColor", ""},  // the default branch
         {{}, "CMB_T018_CutMethod", "(none)", ""},                              // no case, no default
         {{{"EnablePerfectBinding", "True"}}, "CMB_T018_CutMethod", "CutMethod", ""},
-        {{}, "BTN_T018_RestoreDefaults", "BodyPaperSize", ""},
-        {{{"EnablePerfectBinding", "True"}}, "BTN_T018_RestoreDefaults", "FinishingSize", ""},
+        {{}, "BTN_T018_RestoreDefaults", "PerfectBindingPaperDefaults", ""},
+        {{{"EnablePerfectBinding", "True"}}, "BTN_T018_RestoreDefaults", "PerfectBindingDefaults", ""},
         {{}, "CMB_T018_FinishingSize", "FinishingSize", ""},
         {{}, "LST_D052_CustomFormListView", "CustomFormListView", ""},
         {{}, "TXT_T018_Note", "(none)", ""},
@@ -198,7 +198,7 @@ TEST_F(SampleLayoutTest, UnreadableSwitchFeatureSelectsNoBranchButFeaturesListsA
     EXPECT_EQ("(none)", Feature("BTN_T018_RestoreDefaults"));  // not even the default branch
     Vec features;
     ASSERT_TRUE(handler_.GetFeatures("BTN_T018_RestoreDefaults", features));
-    EXPECT_EQ((Vec{"BodyPaperSize", "CoverPaperSize", "FinishingSize"}), features);
+    EXPECT_EQ((Vec{"PerfectBindingDefaults", "PerfectBindingPaperDefaults"}), features);
     features.clear();
     ASSERT_TRUE(handler_.GetFeatures("CMB_T003_OutputColor", features));
     EXPECT_EQ((Vec{"ColorSwitch", "OutputColor"}), features);

@@ -72,10 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "The pages of the other size are turned to match."},
         TemplateCase{"TrimmingSizeMillimetres", "DLG_D014_FoldingWithTrimmer",
                      {{"Units", "Inches"}, {"TrimWidth", "100"}, {"DecimalComma", "."}}, kMillimetres, kTrimmingSize,
-                     "Each edge is trimmed to 10.0mm from the fold."},
+                     "Each edge is trimmed by 10.0mm."},
         TemplateCase{"TrimmingSizeInchesAfterTheUnitChange", "DLG_D014_FoldingWithTrimmer",
                      {{"Units", "Millimeter"}, {"TrimWidth", "100"}, {"DecimalComma", ","}}, kInches, kTrimmingSize,
-                     "Each edge is trimmed to 0,39\" from the fold."}),
+                     "Each edge is trimmed by 0,39\"."}),
     [](const ::testing::TestParamInfo<TemplateCase>& info) { return std::string(info.param.name); });
 
 class BookletFinishing : public KwCtlTest::ControlFixture {};

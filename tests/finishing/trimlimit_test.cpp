@@ -89,6 +89,20 @@ TEST_F(TrimLimit, HalfTheLongEdgeLessTheAmount) {
     }
 }
 
+// Trimming off before the trimmer dialog ever recorded a long edge (the folding dialog's trim
+// width on a new printer): the sheet's own long edge is the base, so that the width shown agrees
+// with the amount the dialog's text names (half of A4's 297 mm less 10 mm is 138.5 mm).
+TEST_F(TrimLimit, NoRecordedLongEdgeMeasuresTheSheet) {
+    sheet_.settings["BookletTrim"] = "Off";
+    // A string made first: assigned from the one-character literal, GCC 12's optimiser warns
+    // wrongly (-Wrestrict).
+    sheet_.settings["TrimWidthLongEdgeSize"] = std::string("0");
+    EXPECT_EQ(Kwpf::GetTrimWidthLimit(100, &dm_), 1385);
+    EXPECT_EQ(Kwpf::GetTrimWidthLimit(1385, &dm_), 100);
+    sheet_.settings["TrimWidthLongEdgeSize"] = "3640";
+    EXPECT_EQ(Kwpf::GetTrimWidthLimit(100, &dm_), 1720);
+}
+
 TEST_F(TrimLimit, ConvertsBackAndForthAroundHalfTheLongEdge) {
     for (int amount : {0, 1, 85, 300, 1485}) {
         EXPECT_EQ(Kwpf::GetTrimWidthLimit(Kwpf::GetTrimWidthLimit(amount, &dm_), &dm_), amount);

@@ -14,6 +14,7 @@ class PageMgr : public KwWmTest::FakeWmMgr {
 public:
     std::map<std::string, std::string> devmodeValues;
     std::map<std::string, std::vector<std::string>> attributes;  // "feature|option|attribute"
+    std::map<std::string, std::vector<std::string>> featureAttributes;  // "feature|attribute"
 
     PageMgr() {
         values["wmName"] = "Draft";
@@ -40,6 +41,13 @@ public:
                                    std::vector<std::string>& list) override {
         const auto found = attributes.find(feature + "|" + option + "|" + attribute);
         if (found == attributes.end()) return E_FAIL;
+        list = found->second;
+        return S_OK;
+    }
+    HRESULT GetFeatureAttributeList(const std::string& feature, const std::string& attribute,
+                                    std::vector<std::string>& list) override {
+        const auto found = featureAttributes.find(feature + "|" + attribute);
+        if (found == featureAttributes.end()) return E_FAIL;
         list = found->second;
         return S_OK;
     }

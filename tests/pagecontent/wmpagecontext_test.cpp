@@ -17,6 +17,36 @@ TEST(WatermarkPageContext, MicronsToDots) {
     EXPECT_EQ(MicronsToDots(0, 600), 0);
 }
 
+// A black-and-white job prints its watermark grey, as the watermark preview shows it for the same
+// settings: the preview's colour default, or the job's colour mode when it has one.
+TEST(WatermarkPageContext, WatermarkInGreyForABlackAndWhiteJob) {
+    struct Case {
+        const char* what;
+        const char* preview;  // default of "wmPreviewInColor", nullptr: unreadable
+        const char* mode;     // the job's "ColorMode", nullptr: none
+        bool grey;
+    };
+    const Case cases[] = {
+        {"colour output", "On", nullptr, false},
+        {"greyscale output", "Off", nullptr, true},
+        {"a monochrome colour mode", "On", "Mono", true},
+        {"a colour mode", "On", "Color", false},
+        {"nothing readable", nullptr, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        PageMgr settings;
+        DEVMODEW devmode{};
+        devmode.dmSize = sizeof(devmode);
+        if (c.preview) settings.featureAttributes["wmPreviewInColor|DefaultOption"] = {c.preview};
+        if (c.mode) settings.devmodeValues["ColorMode"] = c.mode;
+        EXPECT_EQ(IsWatermarkInGrey(&settings, &devmode), c.grey) << c.what;
+    }
+    PageMgr settings;
+    settings.devmodeValues["ColorMode"] = "Mono";
+    EXPECT_FALSE(IsWatermarkInGrey(&settings, nullptr));
+    EXPECT_FALSE(IsWatermarkInGrey(nullptr, nullptr));
+}
+
 TEST(WatermarkPageContext, SettingEqualReadsSettingsThenDevmode) {
     PageMgr settings;
     DEVMODEW devmode{};

@@ -20,6 +20,9 @@ file(MAKE_DIRECTORY "${ROOT}")
 string(ASCII 27 escape)
 # The first text of each page of the sample document, and its page number.
 set(page_starts "The sample docum" "Line  51 of the " "The last page, a")
+# The numbered lines of the sample document: each is printed, on any paper.
+file(STRINGS "${SRC}/data/sample.txt" numbered_lines REGEX "^Line +[0-9]+ of ")
+list(LENGTH numbered_lines numbered_count)
 
 file(STRINGS "${TABLE}" rows REGEX "^[^#].*\\|")
 
@@ -204,6 +207,18 @@ foreach(row IN LISTS rows)
   endif()
   if(NOT sheet_count EQUAL sheets)
     list(APPEND problems "${sheet_count} sheets, not ${sheets}")
+  endif()
+  # No line is lost: a page takes only the lines that fit on it, the rest go on the next page.
+  string(REGEX MATCHALL "\nT -?[0-9]+ -?[0-9]+ -?[0-9]+ -?[0-9]+ Line +[0-9]+ of " shown "\n${gsOut}")
+  set(numbers "")
+  foreach(line IN LISTS shown)
+    string(REGEX MATCH "Line +([0-9]+) of " ignored "${line}")
+    list(APPEND numbers ${CMAKE_MATCH_1})
+  endforeach()
+  list(REMOVE_DUPLICATES numbers)
+  list(LENGTH numbers seen)
+  if(NOT seen EQUAL numbered_count)
+    list(APPEND problems "${seen} of the ${numbered_count} numbered lines printed")
   endif()
   string(REPLACE ";" "," printed "${printed}")
   if(NOT printed STREQUAL order)

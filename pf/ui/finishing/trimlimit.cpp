@@ -41,7 +41,10 @@ int GetTrimWidthLimit(int amount, IDataMgr* dataMgr) {
         int recorded = 0;
         if (FAILED(dataMgr->GetOptionInt("TrimWidthLongEdgeSize", recorded))) return 0;
         longEdge = recorded;
-    } else {
+    }
+    // Trimming on, or off before any long edge was recorded: the booklet sheet's own long edge,
+    // without which the shown width would be the amount with its sign turned.
+    if (trim != "Off" || longEdge == 0) {
         const int64_t longer = std::max<int64_t>(info->paperWidth, info->paperLength);
         longEdge = (longer + 50) / 100;
     }

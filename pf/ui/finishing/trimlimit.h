@@ -10,8 +10,8 @@ class IDataMgr;
 // Half the long edge of the booklet sheet, in tenths of a millimetre, less `amount`.
 // The long edge is that of the paper named by the setting "StandardPaperSize" names (its
 // "PaperDimension", rounded to tenths of a millimetre) while "BookletTrim" is not "Off", and the
-// recorded "TrimWidthLongEdgeSize" while it is. 0 when any of those settings cannot be read or
-// the sheet has no size.
+// recorded "TrimWidthLongEdgeSize" while it is (the sheet's own until one was recorded). 0 when
+// any of those settings cannot be read or the sheet has no size.
 int GetTrimWidthLimit(int amount, IDataMgr* dataMgr);
 
 }  // namespace Kwpf

@@ -54,7 +54,10 @@ bool IsTrimBaseKnown(IDataMgr* dataMgr) {
     if (!dataMgr || dataMgr->GetOptionString("BookletTrim", trim) != S_OK) return false;
     if (trim == "Off") {
         int recorded = 0;
-        return dataMgr->GetOptionInt("TrimWidthLongEdgeSize", recorded) == S_OK && recorded > 0;
+        if (dataMgr->GetOptionInt("TrimWidthLongEdgeSize", recorded) != S_OK) return false;
+        if (recorded < 0) return false;
+        if (recorded > 0) return true;
+        // None recorded yet: the booklet sheet's own long edge is the base.
     }
     int longEdge = 0;
     return ReadBookletSheetLongEdge(dataMgr, longEdge);

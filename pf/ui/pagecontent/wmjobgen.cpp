@@ -61,6 +61,8 @@ std::string CWMJobGenerator<Manager>::Generate(IDeviceModelMgr* settings, const 
             if (SUCCEEDED(manager->GetOptionString("WatermarkOptions", options)) && options == "Transparency") {
                 painter->SetTransparent(true);
             }
+            // A black-and-white job prints the watermark in the grey its preview showed.
+            painter->SetColour(!IsWatermarkInGrey(manager, devmode));
             CWatermarkInfo watermark(manager);
             if (watermark.GetDesc(painter->Desc())) {
                 if (painter->Desc().type == WM_TYPE_TEXT || painter->Desc().type == WM_TYPE_TIMESTAMP) {

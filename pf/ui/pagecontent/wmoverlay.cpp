@@ -6,6 +6,7 @@
 
 #include "model/devicemodelmgr.h"
 #include "pagecontent/pagejob.h"
+#include "pagecontent/wmpagecontext.h"
 #include "watermark/wminfo.h"
 
 namespace Kwpf {
@@ -64,9 +65,14 @@ bool CWatermarkOverlay::DrawTextMark(CWatermarkLayout& layout, const PclPageReco
     // a settings set without it is not one this overlay can draw.
     if (FAILED(settings_->GetOptionString("WatermarkOptions", options))) return false;
     const int32_t density = desc.density;
-    const COLORREF colour = RGB(LightenByDensity(GetRValue(desc.color), density),
-                                LightenByDensity(GetGValue(desc.color), density),
-                                LightenByDensity(GetBValue(desc.color), density));
+    BYTE red = LightenByDensity(GetRValue(desc.color), density);
+    BYTE green = LightenByDensity(GetGValue(desc.color), density);
+    BYTE blue = LightenByDensity(GetBValue(desc.color), density);
+    if (IsWatermarkInGrey(settings_, devmode_)) {
+        // A black-and-white job: the grey the watermark preview shows for these settings.
+        red = green = blue = static_cast<BYTE>(static_cast<int>(0.3 * red + 0.6 * green + 0.1 * blue));
+    }
+    const COLORREF colour = RGB(red, green, blue);
     LOGFONTW font{};
     GetPrinterFont(resolution, desc.font, font);
     return layout.DrawTextItems(hdc_, page, position, font, desc.text, colour, GetBorderKind(), selector);

@@ -78,6 +78,20 @@ DWORD ContextDevmodeSize(const WatermarkPageContext& context) {
     return DWORD{context.devmode->dmSize} + context.devmode->dmDriverExtra;
 }
 
+bool IsWatermarkInGrey(IDeviceModelMgr* settings, const DEVMODEW* devmode) {
+    if (!settings) return false;
+    std::vector<std::string> preview;
+    if (SUCCEEDED(settings->GetFeatureAttributeList("wmPreviewInColor", "DefaultOption", preview)) &&
+        !preview.empty() && preview.front() == "Off") {
+        return true;
+    }
+    if (!devmode) return false;
+    PCSTR mode = nullptr;
+    const DWORD size = DWORD{devmode->dmSize} + devmode->dmDriverExtra;
+    return SUCCEEDED(settings->GetOptionFromDevmode(devmode, size, "ColorMode", &mode)) && mode &&
+           std::strcmp(mode, "Mono") == 0;
+}
+
 bool IsSettingEqual(const WatermarkPageContext& context, const char* feature, const char* keyword) {
     std::string value;
     if (!ReadString(context, feature, value)) {

@@ -60,6 +60,11 @@ DWORD ContextDevmodeSize(const WatermarkPageContext& context);
 bool IsSettingEqual(const WatermarkPageContext& context, const char* feature, const char* keyword);
 uint16_t GetPagesPerSheet(const WatermarkPageContext& context);
 
+// A job printed in black and white, whose watermark is grey as the watermark tab's preview shows
+// it for the same settings: the preview's colour default is "Off" for them, or the job's
+// "ColorMode" is "Mono".
+bool IsWatermarkInGrey(IDeviceModelMgr* settings, const DEVMODEW* devmode);
+
 // Micrometres to printer dots at the context's resolution.
 int32_t MicronsToDots(int32_t microns, int32_t resolution);
 

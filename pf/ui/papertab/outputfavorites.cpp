@@ -11,6 +11,7 @@
 #include "constraints/cstmessage.h"
 #include "controls/tooltip.h"
 #include "model/cstresult.h"
+#include "model/customization.h"
 #include "papertab/papertab.h"
 #include "constraints/cstmessages.h"
 #include "controls/layoutread.h"
@@ -297,8 +298,12 @@ void CComboBox_SelectFavoriteName::UpdateFavoriteChanged() {
     std::u16string name;
     m_dataMgr->GetOptionW("FavoriteCurrentSelName", name);
     const bool pcl = SettingIs(m_dataMgr, "PDLKind", "PCL");
+    IDeviceModelMgr* manager = m_dataMgr->GetDeviceModelMgr();
     for (const std::string& feature : Favorites().GetSharedState()) {
         if (IsUncompared(feature) || (pcl && feature == "WarningDisplaying")) continue;
+        // A setting the administrator locked holds the locked value whatever a saved setting
+        // says (loading one puts it back): it never makes the settings differ from it.
+        if (manager && manager->IsCustomizedDriver() && CCustomizeInfo(manager).IsLocked(feature.c_str())) continue;
         std::u16string current, stored;
         bool usedDefault = false;
         m_dataMgr->GetOptionW(feature, current);

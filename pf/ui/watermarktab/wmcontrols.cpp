@@ -107,6 +107,9 @@ bool RefuseWhenFull(CWaterMarkList* list, IDataMgr* dataMgr, HWND dialog) {
     return true;
 }
 
+// The no-watermark entry is no watermark of the list: there is nothing to edit or delete.
+bool IsNoWatermark(IDataMgr* dataMgr) { return CurrentName(dataMgr).empty(); }
+
 // Asks before the current watermark is deleted; true on OK.
 bool ConfirmDelete(IDataMgr* dataMgr, HWND dialog) {
     const std::string feature = kNameSetting;
@@ -278,20 +281,29 @@ UINT CMenuAction_NewWM::GetItemState() {
 
 bool CMenuAction_EditWM::ExecuteCommand(WORD id) {
     if (!InRange(id)) return false;
+    if (IsNoWatermark(m_dataMgr)) return true;
     m_dataMgr->SetOptionString("IsNewWatermark", "False");
     return CMenuAction::ExecuteCommand(id);
 }
 
+UINT CMenuAction_EditWM::GetItemState() {
+    int state = GetDisplayState();
+    if (state != kStateHidden && IsNoWatermark(m_dataMgr)) state = kStateDisabled;
+    return StateToMenuState(state);
+}
+
 bool CMenuAction_DelWM::ExecuteCommand(WORD id) {
     if (!InRange(id)) return false;
+    if (IsNoWatermark(m_dataMgr)) return true;
     if (!ConfirmDelete(m_dataMgr, m_hDlg)) return true;
     return m_list && SUCCEEDED(m_list->DeleteUser(m_dataMgr, CurrentName(m_dataMgr)));
 }
 
 UINT CMenuAction_DelWM::GetItemState() {
     int state = GetDisplayState();
-    // A predefined watermark is never deleted.
-    if (state != kStateDisabled && state != kStateHidden && m_list && m_list->IsPredefined(CurrentName(m_dataMgr))) {
+    // A predefined watermark is never deleted, and the no-watermark entry is none to delete.
+    if (state != kStateDisabled && state != kStateHidden &&
+        (IsNoWatermark(m_dataMgr) || (m_list && m_list->IsPredefined(CurrentName(m_dataMgr))))) {
         state = kStateDisabled;
     }
     if (!m_uiInfo || !m_uiInfo->CanChangeSettings()) state = kStateDisabled;
@@ -307,13 +319,21 @@ LRESULT CButton_NewWM::OnCommand(CMsgInfo& msg) {
     return CButton::OnCommand(msg);
 }
 
+void CButton_EditWM::ShowByState(int state, HWND window) {
+    if (state != kStateHidden && IsNoWatermark(m_dataMgr)) state = kStateDisabled;
+    CButton::ShowByState(state, window);
+}
+
 LRESULT CButton_EditWM::OnCommand(CMsgInfo& msg) {
+    // The button is dimmed for the no-watermark entry; a click that reaches it anyway opens nothing.
+    if (IsNoWatermark(m_dataMgr)) return 1;
     m_dataMgr->SetOptionString("IsNewWatermark", "False");
     return CButton::OnCommand(msg);
 }
 
 void CButton_DelWM::ShowByState(int state, HWND window) {
-    if (state != kStateDisabled && state != kStateHidden && m_list && m_list->IsPredefined(CurrentName(m_dataMgr))) {
+    if (state != kStateDisabled && state != kStateHidden &&
+        (IsNoWatermark(m_dataMgr) || (m_list && m_list->IsPredefined(CurrentName(m_dataMgr))))) {
         state = kStateDisabled;
     }
     CButton::ShowByState(state, window);
@@ -321,6 +341,7 @@ void CButton_DelWM::ShowByState(int state, HWND window) {
 
 LRESULT CButton_DelWM::OnCommand(CMsgInfo& msg) {
     LRESULT result = 1;
+    if (IsNoWatermark(m_dataMgr)) return result;
     if (ConfirmDelete(m_dataMgr, m_hDlg)) {
         result = m_list && SUCCEEDED(m_list->DeleteUser(m_dataMgr, CurrentName(m_dataMgr))) ? 1 : 0;
         const int list = ItemOf(m_dataMgr, "LST_T014_Watermark");

@@ -72,6 +72,7 @@ class CMenuAction_EditWM : public CMenuAction {
 public:
     using CMenuAction::CMenuAction;
     bool ExecuteCommand(WORD id) override;
+    UINT GetItemState() override;
 };
 
 class CMenuAction_DelWM : public CMenuAction {
@@ -100,6 +101,7 @@ private:
 class CButton_EditWM : public CButton {
 public:
     using CButton::CButton;
+    void ShowByState(int state, HWND window) override;
     LRESULT OnCommand(CMsgInfo& msg) override;
 };
 

@@ -99,6 +99,10 @@ public:
 
     DWORD JobId() const;
     unsigned PagesPrinted() const;
+    // How much text DrawText puts on a page of the job's paper (turned for a landscape page):
+    // the lines that fit above the bottom margin, and the characters of a line that fit inside
+    // the printable area (Courier 10 points: 6 points a character).
+    void TextRoom(unsigned& lines, unsigned& columns) const;
     // True when the plug-in takes the core's output through IPrintOemPS2::WritePrinter.
     bool PluginTakesOutput() const;
     const PSCoreCallLog& CallLog() const;

@@ -983,6 +983,21 @@ HRESULT PSCoreContext::EndDoc() {
 
 DWORD PSCoreContext::JobId() const { return impl_->jobId; }
 unsigned PSCoreContext::PagesPrinted() const { return impl_->pages; }
+
+void PSCoreContext::TextRoom(unsigned& lines, unsigned& columns) const {
+    const Impl& d = *impl_;
+    // As DrawLines places the text: from 18 points in from the left margin, baselines 12 points
+    // apart from 28 points below the top margin to 4 points above the bottom margin.
+    const double left = d.landscape ? d.paper.bottom : d.paper.left;
+    const double top = d.landscape ? d.paper.left : d.paper.height - d.paper.top;
+    const double bottom = d.landscape ? d.paper.width - d.paper.right : d.paper.bottom;
+    const double height = d.landscape ? d.paper.width : d.paper.height;
+    const double right = d.landscape ? d.paper.top : d.paper.right;
+    const double down = height - bottom - 4 - (top + 28);
+    lines = down < 0 ? 1 : static_cast<unsigned>(down / 12) + 1;
+    const double across = right - (left + 18);
+    columns = across < 6 ? 1 : static_cast<unsigned>(across / 6);
+}
 bool PSCoreContext::PluginTakesOutput() const { return impl_->takesOutput; }
 const PSCoreCallLog& PSCoreContext::Impl::CallLog() {
     log.reserve(calls.size());
