@@ -15,7 +15,7 @@
 
 namespace {
 
-Kwpf::PaperSizeEntry MakeForm(const std::u16string& name, Kwpf::PaperSizeKind kind, int32_t width, int32_t length) {
+Kwpf::PaperSizeEntry PapersizeMakeForm(const std::u16string& name, Kwpf::PaperSizeKind kind, int32_t width, int32_t length) {
     Kwpf::PaperSizeEntry form;
     form.displayName = name;
     form.kind = kind;
@@ -86,10 +86,10 @@ TEST_P(PaperSizeCoreTest, ListIsFixedThenCommonThenLocalThenCustom) {
     ASSERT_EQ(Init(manager, GetParam()), S_OK);
     ASSERT_NE(PaperSize(manager), nullptr);
     Kwpf::CForm* forms = Kwpf::CForm::GetInstance(&manager);
-    ASSERT_TRUE(forms->AddForm(MakeForm(u"Shared", Kwpf::PaperSizeKind::Common, 100000, 150000)));
-    ASSERT_TRUE(forms->AddForm(MakeForm(u"Mine", Kwpf::PaperSizeKind::Local, 120000, 160000)));
+    ASSERT_TRUE(forms->AddForm(PapersizeMakeForm(u"Shared", Kwpf::PaperSizeKind::Common, 100000, 150000)));
+    ASSERT_TRUE(forms->AddForm(PapersizeMakeForm(u"Mine", Kwpf::PaperSizeKind::Local, 120000, 160000)));
     // 1 um wider than the custom width limit (2970 tenths of a millimetre).
-    ASSERT_TRUE(forms->AddForm(MakeForm(u"TooWide", Kwpf::PaperSizeKind::Local, 297001, 160000)));
+    ASSERT_TRUE(forms->AddForm(PapersizeMakeForm(u"TooWide", Kwpf::PaperSizeKind::Local, 297001, 160000)));
 
     std::vector<std::string> expected = kFixed;
     expected.push_back("KWC_119");
@@ -120,7 +120,7 @@ TEST_P(PaperSizeCoreTest, RecordAttributesOfFixedAndUserForms) {
     Kwpf::CDeviceModelMgr manager;
     ASSERT_EQ(Init(manager, GetParam()), S_OK);
     ASSERT_TRUE(Kwpf::CForm::GetInstance(&manager)->AddForm(
-        MakeForm(u"Mine", Kwpf::PaperSizeKind::Local, 120000, 160000)));
+        PapersizeMakeForm(u"Mine", Kwpf::PaperSizeKind::Local, 120000, 160000)));
     Options(manager);
     const std::string mine = KeywordOf(manager, u"Mine", Kwpf::kFormStoreLocal);
 
@@ -273,7 +273,7 @@ TEST_F(PaperSizeTest, UnidrvMarginSettingsChangeTheArea) {
     Kwpf::CDeviceModelMgr manager;
     ASSERT_EQ(Init(manager, Core::Uni, printer), S_OK);
     ASSERT_TRUE(Kwpf::CForm::GetInstance(&manager)->AddForm(
-        MakeForm(u"Mine", Kwpf::PaperSizeKind::Local, 120000, 160000)));
+        PapersizeMakeForm(u"Mine", Kwpf::PaperSizeKind::Local, 120000, 160000)));
     Options(manager);
     const std::string mine = KeywordOf(manager, u"Mine", Kwpf::kFormStoreLocal);
 
