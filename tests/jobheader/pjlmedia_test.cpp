@@ -41,7 +41,7 @@ struct MediaCase {
 };
 
 std::string MediaWriteItem(PjlItemFactory make, const Settings& settings, DWORD kind, const char* jobType,
-                DWORD mode = PJL_MODE_JOBATTR) {
+                           DWORD mode = PJL_MODE_JOBATTR) {
     SettingsMgr mgr;
     for (const auto& [feature, option] : settings) {
         mgr.Set(feature, option);

@@ -40,12 +40,12 @@ std::unique_ptr<CSPElement> Cover(SPKind kind, const std::string& options, const
                                               width, kind, SP_SELECT_NONE);
 }
 std::unique_ptr<CSPElement> SpevaluatorInsert(const std::string& size = "A4", const std::string& type = "Plain",
-                                   const std::string& tray = "Off", int width = 0, int length = 0) {
+                                              const std::string& tray = "Off", int width = 0, int length = 0) {
     return std::make_unique<CSP_InsertElement>("After", size, "White", type, tray, "Millimeter", 1, 2, length, width,
                                                SP_SELECT_NONE);
 }
 std::unique_ptr<CSPElement> SpevaluatorException(const std::string& size = "A4", const std::string& type = "Plain",
-                                      const std::string& duplex = "None", int width = 0, int length = 0) {
+                                                 const std::string& duplex = "None", int width = 0, int length = 0) {
     return std::make_unique<CSP_ExceptionElement>(size, "White", type, "Millimeter", length, width, duplex, 3, 4,
                                                   SP_SELECT_NONE);
 }
