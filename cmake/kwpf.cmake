@@ -24,6 +24,28 @@ function(kwpf_precompile target)
   endif()
 endfunction()
 
+# KWPF_UNITY_TESTS: a test program's sources compiled together, a few per file (CMakeLists.txt
+# says the values). GoogleTest's templates are then instantiated and optimised once per unity file
+# instead of once per source, the bulk of the test programs' build time. Only the test programs:
+# the product code keeps one object per source.
+function(kwpf_unity_test target)
+  string(TOUPPER "${KWPF_UNITY_TESTS}" _v)
+  if(_v MATCHES "^[0-9]+$" AND NOT _v EQUAL 0)
+    set(_batch ${_v})
+  elseif(_v MATCHES "^(ALL|ON|YES|TRUE|Y)$")
+    set(_batch 0)
+  elseif(_v MATCHES "^(|0|OFF|NO|FALSE|N)$")
+    return()
+  else()
+    message(FATAL_ERROR "KWPF_UNITY_TESTS is OFF, a number of sources per unity file, or ALL: not '${KWPF_UNITY_TESTS}'")
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${_batch})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC takes the included sources for headers and flags a fixture class of an anonymous namespace.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 set(KWPF_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/kwpf_suites.cmake")
 set(KWPF_TEST_MAIN_SOURCE "${CMAKE_CURRENT_LIST_DIR}/../tests/runner/casemain.cpp")
 
@@ -61,6 +83,7 @@ function(kwpf_test_folder name)
   # builds the tests unoptimised where the code under test is optimised: the tests' files are most
   # of the build, the code under test most of the run).
   target_compile_options(${_t} PRIVATE ${KWPF_TEST_COMPILE_OPTIONS})
+  kwpf_unity_test(${_t})
   # As a position-dependent program it has no million relative relocations for the loader to
   # apply at each start.
   target_link_options(${_t} PRIVATE -no-pie)

@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::u16string kFolder = u"C:\\Drivers\\KW\\";
+const std::u16string kPrinterdllFolder = u"C:\\Drivers\\KW\\";
 const std::u16string kOtherFolder = u"C:\\Drivers\\KW2\\";
 
 void CopyHostFile(const char* built, const std::u16string& to) {
@@ -32,17 +32,17 @@ class PrinterDllTest : public KwTest::MachineTest {};
 
 TEST_F(PrinterDllTest, LoadedByFullPathOnceItsEntryIsFound) {
     EXPECT_FALSE(Kwpf::LoadPrinterDll()) << "no source of its name";
-    HMODULE names = NameLibrary(kFolder + u"names.dll", "kwmf4500");
+    HMODULE names = NameLibrary(kPrinterdllFolder + u"names.dll", "kwmf4500");
     ASSERT_NE(names, nullptr);
     std::u16string path;
-    Kwpf::SetPrinterDllSource(names, kFolder);
+    Kwpf::SetPrinterDllSource(names, kPrinterdllFolder);
     EXPECT_EQ(Kwpf::BuildPrinterDllPath(path, u"kwmf4500"), 1);
-    EXPECT_EQ(path, kFolder + u"kwmf4500.fpl");
+    EXPECT_EQ(path, kPrinterdllFolder + u"kwmf4500.fpl");
     EXPECT_FALSE(Kwpf::LoadPrinterDll()) << "no file";
     EXPECT_EQ(Kwpf::GetPrinterDllModule(), nullptr);
 
     // Without its entry: loaded, and its strings can be read, but asked again next time.
-    CopyHostFile(KWTEST_FPL_NOENTRY_LIBRARY, kFolder + u"kwmf4500.fpl");
+    CopyHostFile(KWTEST_FPL_NOENTRY_LIBRARY, kPrinterdllFolder + u"kwmf4500.fpl");
     EXPECT_FALSE(Kwpf::LoadPrinterDll());
     ASSERT_NE(Kwpf::GetPrinterDllModule(), nullptr);
     WCHAR text[16] = {};
@@ -54,21 +54,21 @@ TEST_F(PrinterDllTest, LoadedByFullPathOnceItsEntryIsFound) {
     Kwpf::SetPrinterDllSource(names, kOtherFolder);
     EXPECT_TRUE(Kwpf::LoadPrinterDll());
     HMODULE loaded = Kwpf::GetPrinterDllModule();
-    Kwpf::SetPrinterDllSource(names, kFolder);
+    Kwpf::SetPrinterDllSource(names, kPrinterdllFolder);
     EXPECT_TRUE(Kwpf::LoadPrinterDll());
     EXPECT_EQ(Kwpf::GetPrinterDllModule(), loaded);
     FreeLibrary(names);
 }
 
 TEST_F(PrinterDllTest, ANameWithAFolderOrNoFolderIsNotLoaded) {
-    CopyHostFile(KWTEST_FPL_LIBRARY, kFolder + u"kwmf4500.fpl");
+    CopyHostFile(KWTEST_FPL_LIBRARY, kPrinterdllFolder + u"kwmf4500.fpl");
     const struct {
         const char* name;
         std::u16string folder;
-    } cases[] = {{"..\\\\KW\\\\kwmf4500", kFolder + u"sub\\"}, {"kwmf4500", u""}, {"C:kwmf4500", kFolder}};
+    } cases[] = {{"..\\\\KW\\\\kwmf4500", kPrinterdllFolder + u"sub\\"}, {"kwmf4500", u""}, {"C:kwmf4500", kPrinterdllFolder}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        HMODULE names = NameLibrary(kFolder + u"names" + std::u16string(1, u'0' + (&c - cases)) + u".dll", c.name);
+        HMODULE names = NameLibrary(kPrinterdllFolder + u"names" + std::u16string(1, u'0' + (&c - cases)) + u".dll", c.name);
         ASSERT_NE(names, nullptr);
         Kwpf::SetPrinterDllSource(names, c.folder);
         EXPECT_FALSE(Kwpf::LoadPrinterDll());

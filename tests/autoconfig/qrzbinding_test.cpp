@@ -14,7 +14,7 @@
 
 namespace {
 
-const char16_t kKey[] = u"SOFTWARE\\Tarrow\\Velmora Basic";
+const char16_t kQrzbindingKey[] = u"SOFTWARE\\Tarrow\\Velmora Basic";
 const std::u16string kLibrary = u"C:\\Program Files\\Tarrow\\Velmora\\qrzdrvif.dll";
 
 class QrzBindingTest : public KwTest::MachineTest {
@@ -31,7 +31,7 @@ protected:
     // Registers the product; with `built` its library file is installed too.
     static void Register(const char* built) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kQrzbindingKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         SetText(key, u"DRVIFInstallPath", kLibrary);
         RegCloseKey(key);
@@ -75,8 +75,8 @@ TEST_F(QrzBindingTest, APrinterIsRegisteredByAQuotedDriverNameInATypedValue) {
     };
     for (const auto& c : cases) {
         HKEY printers = nullptr;
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, (std::u16string(kKey) + u"\\PRINTERS").c_str());
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::u16string(kKey) + u"\\PRINTERS").c_str(), 0, nullptr, 0,
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, (std::u16string(kQrzbindingKey) + u"\\PRINTERS").c_str());
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::u16string(kQrzbindingKey) + u"\\PRINTERS").c_str(), 0, nullptr, 0,
                                   KEY_ALL_ACCESS, nullptr, &printers, nullptr),
                   ERROR_SUCCESS);
         SetText(printers, u"AAA", u"unrelated");

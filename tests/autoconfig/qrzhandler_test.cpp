@@ -24,8 +24,8 @@
 
 namespace {
 
-const char16_t kKey[] = u"SOFTWARE\\Tarrow\\Velmora Basic";
-const std::u16string kLibrary = u"C:\\Program Files\\Tarrow\\Velmora\\qrzdrvif.dll";
+const char16_t kQrzhandlerKey[] = u"SOFTWARE\\Tarrow\\Velmora Basic";
+const std::u16string kQrzhandlerLibrary = u"C:\\Program Files\\Tarrow\\Velmora\\qrzdrvif.dll";
 const std::u16string kPrinterName = u"KW Qrz A";
 const std::u16string kDriver = u"KW-MF4500 Customised KW Qrz A";
 
@@ -69,18 +69,18 @@ protected:
     // The product installed (library and key) and, with `listed`, knowing the driver.
     void Install(bool listed = true, const char* built = KWTEST_QRZ_LIBRARY) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kQrzhandlerKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
                   ERROR_SUCCESS);
-        SetText(key, u"DRVIFInstallPath", kLibrary);
+        SetText(key, u"DRVIFInstallPath", kQrzhandlerLibrary);
         RegCloseKey(key);
         if (!library_) {
             std::ifstream in(built, std::ios::binary);
-            KwTest::WriteHostFile(KwPlat::MapPath(kLibrary),
+            KwTest::WriteHostFile(KwPlat::MapPath(kQrzhandlerLibrary),
                                   std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
         }
         if (listed) {
             HKEY printers = nullptr;
-            ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::u16string(kKey) + u"\\PRINTERS").c_str(), 0, nullptr,
+            ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::u16string(kQrzhandlerKey) + u"\\PRINTERS").c_str(), 0, nullptr,
                                       0, KEY_ALL_ACCESS, nullptr, &printers, nullptr),
                       ERROR_SUCCESS);
             SetText(printers, u"TYPE_1", u"\"" + kDriver + u"\"");
@@ -88,7 +88,7 @@ protected:
         }
         // The test holds the stand-in too, to script it and read what it was told.
         if (library_) return;
-        library_ = LoadLibraryW(kLibrary.c_str());
+        library_ = LoadLibraryW(kQrzhandlerLibrary.c_str());
         ASSERT_NE(library_, nullptr);
         set_ = reinterpret_cast<void (*)(const char*, int32_t)>(
             reinterpret_cast<void*>(GetProcAddress(library_, "KwQrzStub_Set")));

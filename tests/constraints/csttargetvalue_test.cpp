@@ -46,13 +46,13 @@ protected:
     CCstDMM view_{&mgr_};
 };
 
-struct PaperCase {
+struct CsttargetvaluePaperCase {
     const char* text;
     const char* option;
     bool expected;
 };
 
-const PaperCase kPaperCases[] = {
+const CsttargetvaluePaperCase kPaperCases[] = {
     // Both edges above / below their bounds.
     {"^>(200,290)", "A4", true},
     {"^>(200,290)", "A5", false},

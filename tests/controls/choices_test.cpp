@@ -15,7 +15,7 @@
 namespace KwCtlTest {
 namespace {
 
-constexpr int kFrame = 3700, kPlain = 3702, kThick = 3703, kLabel = 3704, kGlossy = 3705,
+constexpr int kFrame = 3700, kChoicesPlain = 3702, kThick = 3703, kLabel = 3704, kGlossy = 3705,
               kShowLabel = 3720, kDuplex = 3721, kPlainText = 3730, kGroupText = 3731, kTitleText = 3732,
               kDescription = 3733, kTrays = 3740, kFinishes = 3741, kTree = 3750, kClickIcon = 3761, kZoom = 3770,
               kTime = 3780;
@@ -75,9 +75,9 @@ TEST_F(ChoiceDialogs, OptionStatesToButtonStates) {
     auto record = [&](HWND dlg, const char* step) {
         Row row{step, {}, {}, -1};
         for (int i = 0; i < 4; ++i) {
-            row.shown[i] = Shown(dlg, kPlain + i);
-            row.enabled[i] = Enabled(dlg, kPlain + i);
-            if (Checked(dlg, kPlain + i)) row.checked = i;
+            row.shown[i] = Shown(dlg, kChoicesPlain + i);
+            row.enabled[i] = Enabled(dlg, kChoicesPlain + i);
+            if (Checked(dlg, kChoicesPlain + i)) row.checked = i;
         }
         seen.push_back(row);
         return Setting("CtlPaperKind");
@@ -391,7 +391,7 @@ TEST_F(ChoiceDialogs, RadioTipsAndHelpTopicsPerButton) {
     RunDialog(kChoices, {[&](HWND dlg) {
                   KwPlat::Hover(GetDlgItem(dlg, kGlossy), glossyTip);
                   frameHasTool = KwPlat::Hover(GetDlgItem(dlg, kFrame), frameTip);
-                  KwPlat::RightClick(GetDlgItem(dlg, kPlain));
+                  KwPlat::RightClick(GetDlgItem(dlg, kChoicesPlain));
                   KwPlat::RightClick(GetDlgItem(dlg, kThick));
                   KwPlat::PressCancel(dlg);
               }});

@@ -25,11 +25,11 @@ protected:
     }
 };
 
-bool Shown(HWND dialog, int id) {
+bool DialogShown(HWND dialog, int id) {
     HWND w = GetDlgItem(dialog, id);
     return w && IsWindowVisible(w);
 }
-bool Enabled(HWND dialog, int id) {
+bool DialogEnabled(HWND dialog, int id) {
     HWND w = GetDlgItem(dialog, id);
     return w && IsWindowEnabled(w);
 }
@@ -46,8 +46,8 @@ TEST_F(ControlDialogs, TitlesSuffixesVariantsAndDroppedControls) {
                   versions = Text(dlg, kVersions);
                   ok = Text(dlg, IDOK);
                   help = Text(dlg, kHelp);
-                  missingShown = Shown(dlg, kMissing);
-                  missingEnabled = Enabled(dlg, kMissing);
+                  missingShown = DialogShown(dlg, kMissing);
+                  missingEnabled = DialogEnabled(dlg, kMissing);
                   KwPlat::PressCancel(dlg);
               }});
     EXPECT_EQ(tone, u"Image &Tone:") << "the default title with suffix 3";
@@ -84,7 +84,7 @@ TEST_F(ControlDialogs, PermissionRuleOnBothSheetKinds) {
             RunDialog(kControls, {[&](HWND dlg) {
                           for (const Row& row : rows) {
                               if (row.sheetKind == sheetKind && row.mayChange == mayChange) {
-                                  seen.emplace_back(row.id, Enabled(dlg, row.id) && Shown(dlg, row.id));
+                                  seen.emplace_back(row.id, DialogEnabled(dlg, row.id) && DialogShown(dlg, row.id));
                               }
                           }
                           KwPlat::PressCancel(dlg);
@@ -121,7 +121,7 @@ TEST_F(ControlDialogs, ASwitchRebindsAndEveryActionRefreshesOnce) {
                           [&](HWND dlg) {
                               data_.SetOptionString("CtlTone", "Soft");
                               SendMessageW(dlg, Kwpf::WM_DSP_REFRESH, 0, 0);
-                              commentDimmed = !Enabled(dlg, kComment);
+                              commentDimmed = !DialogEnabled(dlg, kComment);
                               KwPlat::PressOk(dlg);
                           }});
     EXPECT_EQ(before, u"Image &Tone:");

@@ -27,6 +27,10 @@ int Differing(const KwPlat::WindowPicture& a, const KwPlat::WindowPicture& b, in
     return n;
 }
 
+// The suite's fixture has the name of picture_test.cpp's, a suite of its own: a namespace of its
+// own keeps the two apart when the folder is compiled as one file.
+namespace reviewed {
+
 class ControlPictures : public ControlFixture, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ControlPictures, LooksAsReviewed) {
@@ -61,6 +65,8 @@ TEST_P(ControlPictures, LooksAsReviewed) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, ControlPictures,
                          ::testing::Values("DLG_D903_NumberSamples", "DLG_D904_ChoiceSamples"));
+
+}  // namespace reviewed
 
 }  // namespace
 }  // namespace KwCtlTest

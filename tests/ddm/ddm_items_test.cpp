@@ -106,11 +106,11 @@ public:
 };
 
 // A manager of the page language with the sample's option lists and the stand-in items.
-struct Fixture {
+struct DdmItemsFixture {
     ItemsOwner owner;
     OtherItems* others = nullptr;
 
-    explicit Fixture(const char* language = "PCL", const char* system = nullptr) {
+    explicit DdmItemsFixture(const char* language = "PCL", const char* system = nullptr) {
         if (language) owner.values["PDLKind"] = language;
         if (system) owner.values["OSType"] = system;
         owner.lists["WatermarkOptions"] = {"Foreground", "Transparency", "Background"};
@@ -130,7 +130,7 @@ struct Fixture {
 };
 
 // One request through the manager, and what it leaves.
-struct Case {
+struct DdmItemsCase {
     const char* name;
     Options before;
     std::map<Kwpf::DdmItemId, int32_t> items;  // stand-in items
@@ -142,10 +142,10 @@ struct Case {
     int writes = -1;   // option writes expected, when given
 };
 
-void RunCases(const std::vector<Case>& cases, const char* language = "PCL") {
-    for (const Case& c : cases) {
+void RunCases(const std::vector<DdmItemsCase>& cases, const char* language = "PCL") {
+    for (const DdmItemsCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f(language);
+        DdmItemsFixture f(language);
         for (const auto& [feature, option] : c.before) f.owner.values[feature] = option;
         for (const auto& [id, value] : c.items) f.others->numbers[id] = value;
         f.owner.writes = 0;
@@ -244,7 +244,7 @@ TEST(DdmPairItems, ReadsAndWrites) {
 }
 
 TEST(DdmPairItems, ValueListsAndAWatermarkWithoutBackground) {
-    Fixture f;
+    DdmItemsFixture f;
     EXPECT_EQ(Values(f.owner, 448), (Texts{"0", "4", "5", "3", "2"}));
     EXPECT_EQ(Values(f.owner, 450), (Texts{"0", "1"}));
     EXPECT_EQ(Values(f.owner, 331), (Texts{"0", "2", "1"}));
@@ -342,13 +342,13 @@ TEST(DdmFinishingItems, MarginEdgeFromOrientationAndPagesPerSheet) {
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "edge " << row.edge << " orientation " << row.orientation << " pages "
                                         << row.pages);
-        Fixture f;
+        DdmItemsFixture f;
         f.others->numbers = {{7, row.orientation}, {295, row.pages}, {267, 99}};
         EXPECT_EQ(f.owner.DdmSetItemNumber(nullptr, 0, 325, row.edge), row.result);
         EXPECT_EQ(f.others->numbers[267], row.binding);
     }
     // Unreadable orientation and page count default to upright and one page.
-    Fixture f;
+    DdmItemsFixture f;
     EXPECT_EQ(f.owner.DdmSetItemNumber(nullptr, 0, 325, 3), S_OK);
     EXPECT_EQ(f.others->numbers[267], 1);
     LONG edge = 0;
@@ -357,7 +357,7 @@ TEST(DdmFinishingItems, MarginEdgeFromOrientationAndPagesPerSheet) {
 }
 
 TEST(DdmFinishingItems, ValueLists) {
-    Fixture f;
+    DdmItemsFixture f;
     EXPECT_EQ(Values(f.owner, 445), (Texts{"0", "2", "1"}));
     EXPECT_EQ(Values(f.owner, 1360), (Texts{"0", "1"}));
     EXPECT_EQ(Values(f.owner, 342), (Texts{"0", "1", "2"}));
@@ -437,7 +437,7 @@ TEST(DdmLayoutItems, ReadsAndWrites) {
 }
 
 TEST(DdmLayoutItems, UnreadableFontSizeAnswersWithoutAValue) {
-    Fixture f;
+    DdmItemsFixture f;
     LONG value = 77;
     EXPECT_EQ(f.owner.DdmGetItemNumber(nullptr, 0, 385, &value), S_OK);
     EXPECT_EQ(value, 77);
@@ -447,7 +447,7 @@ TEST(DdmLayoutItems, UnreadableFontSizeAnswersWithoutAValue) {
 }
 
 TEST(DdmLayoutItems, ValueLists) {
-    Fixture f;
+    DdmItemsFixture f;
     EXPECT_EQ(Values(f.owner, 334), (Texts{"0", "1", "2", "3", "4", "5"}));
     EXPECT_EQ(Values(f.owner, 336), (Texts{"0", "1"}));
     EXPECT_EQ(Values(f.owner, 264), (Texts{"0", "1", "2", "3", "4", "5", "6"}));
@@ -477,7 +477,7 @@ TEST(DdmLayoutItems, FailedWritesAreReported) {
                         {"PunchHoleInMenu", 445, 2}, {"StapleInMenu", 342, 1}, {"HFFontSize", 359, 9}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.item);
-        Fixture f;
+        DdmItemsFixture f;
         f.owner.values["PunchHoleInMenu"] = "None";
         f.owner.refused.insert(row.feature);
         EXPECT_EQ(f.owner.DdmSetItemNumber(nullptr, 0, row.item, row.value), E_FAIL);
@@ -505,7 +505,7 @@ DEVMODEW PublicDevmode() {
 }
 
 TEST(DdmIdentityItems, DevmodeFields) {
-    Fixture f;
+    DdmItemsFixture f;
     DEVMODEW dm = PublicDevmode();
     const DWORD size = sizeof dm;
     auto read = [&](DWORD item) {
@@ -554,7 +554,7 @@ std::string TextOf(ItemsOwner& owner, DEVMODEW* dm, DWORD size, DWORD item, HRES
 }
 
 TEST(DdmIdentityItems, DeviceAndFormNames) {
-    Fixture f;
+    DdmItemsFixture f;
     DEVMODEW dm = PublicDevmode();
     const DWORD size = sizeof dm;
     EXPECT_EQ(TextOf(f.owner, &dm, size, 1), "KW-MF4500 PCL");
@@ -574,7 +574,7 @@ TEST(DdmIdentityItems, DeviceAndFormNames) {
 }
 
 TEST(DdmIdentityItems, VersionsModelAndAliases) {
-    Fixture f;
+    DdmItemsFixture f;
     for (DWORD item : {258u, 257u, 8204u, 1793u}) {
         LONG value = 0;
         EXPECT_EQ(f.owner.DdmGetItemNumber(nullptr, 0, item, &value), S_OK) << item;
@@ -609,7 +609,7 @@ TEST(DdmIdentityItems, NetworkAddressAndMailbox) {
     const Row rows[] = {
         {"fe80::1", "", "fe80::1"}, {"192.168.0.5", "192.168.0.5", ""}, {"printer.local", "printer.local", ""}};
     for (const Row& row : rows) {
-        Fixture f;
+        DdmItemsFixture f;
         f.owner.values["NetworkAddress"] = row.address;
         EXPECT_EQ(TextOf(f.owner, nullptr, 0, 8209), row.withoutColon);
         EXPECT_EQ(TextOf(f.owner, nullptr, 0, 8213), row.withColon);
@@ -618,7 +618,7 @@ TEST(DdmIdentityItems, NetworkAddressAndMailbox) {
         EXPECT_EQ(f.owner.DdmSetItemText(nullptr, 0, 8209, "", 0), S_OK);
         EXPECT_EQ(f.owner.values["NetworkAddress"], row.address);
     }
-    Fixture f;
+    DdmItemsFixture f;
     EXPECT_EQ(TextOf(f.owner, nullptr, 0, 8209, E_FAIL), "");
     EXPECT_EQ(f.owner.DdmGetItemType(8213, nullptr), 42u);
     EXPECT_EQ(f.owner.DdmSetItemText(nullptr, 0, 8209, "10.0.0.1", 8), S_OK);
@@ -640,7 +640,7 @@ TEST(DdmIdentityItems, PasswordsTravelProtected) {
     };
     for (const auto& [item, feature] : items) {
         SCOPED_TRACE(feature);
-        Fixture f;
+        DdmItemsFixture f;
         f.owner.maxLengths[feature] = '8';
         f.owner.values[feature] = "s3cret";
         // 8 bytes: 12 Base64 characters and the terminator.
@@ -658,7 +658,7 @@ TEST(DdmIdentityItems, PasswordsTravelProtected) {
         EXPECT_EQ(f.owner.values[feature], "n3w");
     }
     // Without "*MaxLength:" the item has no room.
-    Fixture f;
+    DdmItemsFixture f;
     f.owner.values["MailboxPassword"] = "x";
     EXPECT_EQ(f.owner.DdmGetItemType(1858, nullptr), 0u);
     f.owner.maxLengths["MailboxPassword"] = "-4";
@@ -686,7 +686,7 @@ TEST(DdmItemAdapters, CreatedByPageLanguageAndSystem) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.language ? row.language : "(none)");
         SCOPED_TRACE(row.system ? row.system : "(none)");
-        Fixture f(row.language, row.system);
+        DdmItemsFixture f(row.language, row.system);
         for (DWORD item : always) EXPECT_NE(f.owner.DdmFindAdapter(item), nullptr) << item;
         // Item 262 is served on every page language, on PostScript by an adapter of its own.
         EXPECT_NE(f.owner.DdmFindAdapter(262), nullptr);
@@ -703,12 +703,12 @@ TEST(DdmItemAdapters, CreatedByPageLanguageAndSystem) {
     other.values["PDLKind"] = "PCL";
     other.modelId = "0x803";
     other.DdmInitAdapters();
-    Fixture pcl;
+    DdmItemsFixture pcl;
     EXPECT_EQ(other.GetAdapters().size() + 1, pcl.owner.GetAdapters().size());
 }
 
 TEST(DdmItemAdapters, ZrnAnswersFewColourAndOutputPaper) {
-    Fixture f("ZRN");
+    DdmItemsFixture f("ZRN");
     LONG value = 0;
     EXPECT_EQ(f.owner.DdmGetItemNumber(nullptr, 0, 5153, &value), S_OK);
     EXPECT_EQ(value, 1);

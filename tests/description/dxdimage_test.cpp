@@ -14,6 +14,7 @@
 #include "description/dxdimage.h"
 #include "description/dxdtree.h"
 #include "testmachine.h"
+#include "parsedump.h"
 
 using Kwpf::CDxdImage;
 using Kwpf::CDxdTree;
@@ -24,19 +25,7 @@ using Kwpf::DxdNodeEntry;
 
 namespace {
 
-std::string DumpList(const CParseNode* node) {
-    std::string out;
-    for (; node; node = node->GetNext()) {
-        if (!out.empty()) {
-            out += "|";
-        }
-        out += node->GetKeyword() + "=" + node->GetValue();
-        if (const CParseNode* block = node->GetFirstChild()) {
-            out += '{' + DumpList(block->GetNext()) + '}';
-        }
-    }
-    return out;
-}
+using KwDescTest::DumpList;
 
 uint32_t U32(const std::string& bytes, size_t at) {
     uint32_t v;

@@ -16,21 +16,14 @@
 #include "description/dxdimage.h"
 #include "description/dxdtree.h"
 #include "testmachine.h"
+#include "parsedump.h"
 
 using Kwpf::CDxdTree;
 using Kwpf::CParseNode;
 
 namespace {
 
-std::string DumpList(const CParseNode* node) {
-    std::string out;
-    for (; node; node = node->GetNext()) {
-        if (!out.empty()) out += "|";
-        out += node->GetKeyword() + "=" + node->GetValue();
-        if (const CParseNode* block = node->GetFirstChild()) out += '{' + DumpList(block->GetNext()) + '}';
-    }
-    return out;
-}
+using KwDescTest::DumpList;
 
 // The tree of the files, or the error that stopped it ("error: ...").
 std::string OneByOne(const std::vector<std::u16string>& paths) {

@@ -9,26 +9,14 @@
 
 #include "description/dxdtree.h"
 #include "testmachine.h"
+#include "parsedump.h"
 
 using Kwpf::CDxdTree;
 using Kwpf::CParseNode;
 
 namespace {
 
-// Compact form of a list: keyword=value, a block in braces, entries separated by "|".
-std::string DumpList(const CParseNode* node) {
-    std::string out;
-    for (; node; node = node->GetNext()) {
-        if (!out.empty()) {
-            out += "|";
-        }
-        out += node->GetKeyword() + "=" + node->GetValue();
-        if (const CParseNode* block = node->GetFirstChild()) {
-            out += '{' + DumpList(block->GetNext()) + '}';
-        }
-    }
-    return out;
-}
+using KwDescTest::DumpList;
 
 std::string Dump(const CDxdTree& tree) { return DumpList(tree.GetRoot()->GetNext()); }
 

@@ -210,7 +210,7 @@ protected:
     std::vector<HANDLE> printers_;
 };
 
-const char kCfg[] =
+const char kPreconfigCfg[] =
     "[Log]\r\n"
     "Log=0\r\n"
     "[KW_Model_X_PS]\r\n"
@@ -220,7 +220,7 @@ const char kCfg[] =
     "ColorMode.default=color\r\n";
 
 TEST_F(PreConfigFileTest, ReadsTheDriversSectionElseDefault) {
-    KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\drv\\model.cfg"), kCfg);
+    KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\drv\\model.cfg"), kPreconfigCfg);
     HANDLE own = AddPrinter(u"KW Model-X PS", {u"C:\\drv\\model.cfg"});
     CPreConfigInfo info(own);  // the .cfg among the dependent files
     std::string value;

@@ -27,8 +27,11 @@
 #include "jobheader/renderdata.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
+#include "dwordat.h"
 
 namespace {
+
+using KwDocTest::Word;
 
 const std::u16string kPrinter = u"KW DocEvent PS";
 const std::u16string kOverlayName = u"kwmf4500_doceventtest.dxdt";
@@ -102,12 +105,6 @@ struct EscapeRecord {
     int escape;
     std::vector<BYTE> input;
 };
-
-DWORD Word(const BYTE* at) {
-    DWORD value = 0;
-    std::memcpy(&value, at, 4);
-    return value;
-}
 
 // The items of a job data stream by tag.
 std::vector<std::pair<DWORD, std::vector<BYTE>>> Items(const std::vector<BYTE>& stream) {

@@ -21,10 +21,13 @@
 #include "jobheader/renderdata.h"
 #include "settings/secwatermark.h"
 #include "testmachine.h"
+#include "dwordat.h"
 
 namespace {
 
-const char kOverlay[] = R"(*Feature: DocEventCreateJobType
+using KwDocTest::Word;
+
+const char kEventkindsOverlay[] = R"(*Feature: DocEventCreateJobType
 {
     *OEMDataType: OEMDM_MUST
     *InputType: PickOne
@@ -56,17 +59,11 @@ struct Sent {
     std::vector<BYTE> input;
 };
 
-DWORD Word(const BYTE* at) {
-    DWORD value = 0;
-    std::memcpy(&value, at, 4);
-    return value;
-}
-
 class EventKindTest : public KwTest::MachineTest {
 protected:
     void Install(bool pcl) {
         printer_name_ = pcl ? u"KW Events PCL" : u"KW Events PS";
-        ASSERT_TRUE(KwTest::InstallDocEventPrinter(printer_name_, u"kwmf4500_eventkindstest.dxdt", kOverlay, u"", pcl));
+        ASSERT_TRUE(KwTest::InstallDocEventPrinter(printer_name_, u"kwmf4500_eventkindstest.dxdt", kEventkindsOverlay, u"", pcl));
         std::u16string name = printer_name_;
         ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
         IPrintCoreHelper* helper = nullptr;

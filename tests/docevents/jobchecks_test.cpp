@@ -35,11 +35,11 @@
 
 namespace {
 
-const std::u16string kPrinter = u"KW Job Checks";
-const std::u16string kOverlayName = u"kwmf4500_jobcheckstest.dxdt";
+const std::u16string kJobchecksPrinter = u"KW Job Checks";
+const std::u16string kJobchecksOverlayName = u"kwmf4500_jobcheckstest.dxdt";
 
 // The settings the checks read that other parts of the sample leave to their own tests.
-const char kOverlay[] = R"(*Feature: DocEventCreateJobType
+const char kJobchecksOverlay[] = R"(*Feature: DocEventCreateJobType
 {
     *OEMDataType: OEMDM_MUST
     *InputType: PickOne
@@ -313,15 +313,15 @@ protected:
     // The sample's files with this test's settings; `cfg` names a pre-configuration file of the
     // model's variants that takes the place of the sample's own.
     void Install(const std::u16string& cfg, const std::vector<std::u16string>& extraFiles = {}) {
-        ASSERT_TRUE(KwTest::InstallDocEventPrinter(kPrinter, kOverlayName, kOverlay, cfg, false, extraFiles));
-        std::u16string name = kPrinter;
+        ASSERT_TRUE(KwTest::InstallDocEventPrinter(kJobchecksPrinter, kJobchecksOverlayName, kJobchecksOverlay, cfg, false, extraFiles));
+        std::u16string name = kJobchecksPrinter;
         ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
         ASSERT_EQ(KwPlat::CreatePSCoreHelper(KwTest::SamplePPDPath(), nullptr, &helper_), S_OK);
         ui_ = new Kwpf::IOemUI();
         ASSERT_EQ(ui_->PublishDriverInterface(helper_), S_OK);
-        devmode_ = KwTest::MakeCoreDevmode(ui_, helper_, printer_, kPrinter);
+        devmode_ = KwTest::MakeCoreDevmode(ui_, helper_, printer_, kJobchecksPrinter);
         ASSERT_FALSE(devmode_.empty());
-        KwPlat::SetEscapeHandler(kPrinter, [this](HDC__*, const std::u16string&, int escape, int inSize,
+        KwPlat::SetEscapeHandler(kJobchecksPrinter, [this](HDC__*, const std::u16string&, int escape, int inSize,
                                                   const void* input, int outSize, void* output) {
             escapes_.push_back(static_cast<DWORD>(escape));
             if (static_cast<DWORD>(escape) == Kwpf::ESC_QUERY && inSize == 8) {
@@ -340,7 +340,7 @@ protected:
             }
             return static_cast<DWORD>(escape) == Kwpf::ESC_FORM_QUEUE_NOTICE ? formNoticeAnswer_ : 1;
         });
-        dc_ = CreateDCW(u"WINSPOOL", kPrinter.c_str(), nullptr, Devmode());
+        dc_ = CreateDCW(u"WINSPOOL", kJobchecksPrinter.c_str(), nullptr, Devmode());
         DOCEVENT_CREATEDCPRE create{};
         create.pdm = Devmode();
         INT result = 0;
@@ -918,7 +918,7 @@ TEST_F(JobChecksTest, FormJobOnASharedNetworkQueue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         KwPlat::ClearMessageBoxes();
-        ASSERT_TRUE(KwPlat::SetPrinterAttributes(kPrinter, c.attributes));
+        ASSERT_TRUE(KwPlat::SetPrinterAttributes(kJobchecksPrinter, c.attributes));
         Set("PDLKind", c.pdl);
         SetJobType("Form");
         ASSERT_EQ(event_->GetJobMode(), Kwpf::kJobModeStarting);

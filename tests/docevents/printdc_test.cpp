@@ -15,13 +15,13 @@
 
 namespace {
 
-const std::u16string kPrinter = u"KW Print DC";
+const std::u16string kPrintdcPrinter = u"KW Print DC";
 
 class PrintDcTest : public KwTest::MachineTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(KwTest::InstallSamplePrinter(kPrinter, "KW-MF4500"));
-        std::u16string name = kPrinter;
+        ASSERT_TRUE(KwTest::InstallSamplePrinter(kPrintdcPrinter, "KW-MF4500"));
+        std::u16string name = kPrintdcPrinter;
         ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
     }
     void TearDown() override {
@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(PrintDcTest, EscapesGoToThePrintersHandlerOrTheCatchAll) {
-    HDC dc = CreateDCW(u"WINSPOOL", kPrinter.c_str(), nullptr, nullptr);
+    HDC dc = CreateDCW(u"WINSPOOL", kPrintdcPrinter.c_str(), nullptr, nullptr);
     ASSERT_NE(dc, nullptr);
     const DWORD in = 0x1234;
     DWORD out = 0;
@@ -71,7 +71,7 @@ TEST_F(PrintDcTest, ADocumentIsASpoolerJobWithItsPagesInOrder) {
     KwPlat::SetDocumentObserver([&](HDC__*, const std::u16string&, const char* call, unsigned jobId) {
         calls.push_back(std::string(call) + ":" + std::to_string(jobId));
     });
-    HDC dc = CreateDCW(u"WINSPOOL", kPrinter.c_str(), nullptr, nullptr);
+    HDC dc = CreateDCW(u"WINSPOOL", kPrintdcPrinter.c_str(), nullptr, nullptr);
     EXPECT_LE(StartPage(dc), 0) << "no document yet";
     DOCINFOW doc{};
     doc.cbSize = sizeof doc;
@@ -102,7 +102,7 @@ TEST_F(PrintDcTest, SetJobChangesPriorityAndPlaceAndEnumJobsListsTheQueue) {
         job.jobId = id;
         job.document = u"Doc" + std::u16string(1, static_cast<char16_t>(u'0' + id));
         job.userName = u"ann";
-        ASSERT_TRUE(KwPlat::AddJob(kPrinter, job));
+        ASSERT_TRUE(KwPlat::AddJob(kPrintdcPrinter, job));
     }
     JOB_INFO_1W change{};
     change.Priority = MAX_PRIORITY;

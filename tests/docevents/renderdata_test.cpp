@@ -6,14 +6,11 @@
 #include <vector>
 
 #include "jobheader/renderdata.h"
+#include "dwordat.h"
 
 namespace {
 
-DWORD Word(const BYTE* at) {
-    DWORD value = 0;
-    std::memcpy(&value, at, 4);
-    return value;
-}
+using KwDocTest::Word;
 
 std::vector<BYTE> Built(Kwpf::CRenderSendData& collector) {
     DWORD size = 0;

@@ -21,8 +21,8 @@ namespace KwFavTest {
 namespace {
 
 using Names = std::vector<std::u16string>;
-constexpr int kList = 48131, kName = 48132, kImport = 48139, kExport = 48142;
-const std::string kDialog = "DLG_D048_EditSetting";
+constexpr int kFavimportList = 48131, kFavimportName = 48132, kFavimportImport = 48139, kFavimportExport = 48142;
+const std::string kFavimportDialog = "DLG_D048_EditSetting";
 
 class FavoriteImportExport : public KwCtlTest::ControlFixture {
 protected:
@@ -74,7 +74,7 @@ protected:
 
     static Names ListLines(HWND dlg) {
         Names lines;
-        HWND list = GetDlgItem(dlg, kList);
+        HWND list = GetDlgItem(dlg, kFavimportList);
         const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < count; ++i) {
             WCHAR text[128] = {};
@@ -85,7 +85,7 @@ protected:
     }
 
     static void Select(HWND dlg, int index) {
-        ASSERT_TRUE(KwPlat::Pick(GetDlgItem(dlg, kList), index));
+        ASSERT_TRUE(KwPlat::Pick(GetDlgItem(dlg, kFavimportList), index));
         KwPlat::DrainMessages();
     }
     static void Press(HWND dlg, int id) {
@@ -98,9 +98,9 @@ TEST_F(FavoriteImportExport, ExportProposesACleanedNameAndTheFileKeepsTheRealOne
     UserEntry(u" Report: May/June ", u"monthly", {{"ColorBalance", u"Warm"}});
     const std::u16string path = Path(u"Report MayJune.qsv");
     KwPlat::AnswerFileDialog(path);
-    RunDialog(kDialog, {[&](HWND dlg) {
+    RunDialog(kFavimportDialog, {[&](HWND dlg) {
                   Select(dlg, 3);
-                  Press(dlg, kExport);
+                  Press(dlg, kFavimportExport);
                   KwPlat::PressCancel(dlg);
               }});
     const auto shown = KwPlat::GetFileDialogs();
@@ -143,11 +143,11 @@ TEST_F(FavoriteImportExport, AGoodFileIsAppendedQuietlyAndStoredWithOk) {
     KwPlat::AnswerFileDialog(Path(u"trip.qsv"));
     Names lines;
     std::u16string selectedName;
-    RunDialog(kDialog, {[&](HWND dlg) {
+    RunDialog(kFavimportDialog, {[&](HWND dlg) {
                   Select(dlg, 3);
-                  Press(dlg, kImport);
+                  Press(dlg, kFavimportImport);
                   lines = ListLines(dlg);
-                  selectedName = Text(dlg, kName);
+                  selectedName = Text(dlg, kFavimportName);
                   KwPlat::PressOk(dlg);
               }});
     EXPECT_TRUE(Captions().empty());
@@ -169,8 +169,8 @@ TEST_F(FavoriteImportExport, FilesThatCannotBeTakenAddNothing) {
         KwPlat::AnswerFileDialog(Path(file));
         KwPlat::CancelFileDialog();  // the dialog comes again: cancelled
         Names lines;
-        RunDialog(kDialog, {[&](HWND dlg) {
-                      Press(dlg, kImport);
+        RunDialog(kFavimportDialog, {[&](HWND dlg) {
+                      Press(dlg, kFavimportImport);
                       lines = ListLines(dlg);
                       KwPlat::PressOk(dlg);
                   }});
@@ -194,8 +194,8 @@ TEST_F(FavoriteImportExport, AFileOfManySectionsIsTaken) {
     KwTest::WriteHostFile(KwPlat::MapPath(Path(u"big.qsv")), big);
     KwPlat::AnswerFileDialog(Path(u"big.qsv"));
     Names lines;
-    RunDialog(kDialog, {[&](HWND dlg) {
-                  Press(dlg, kImport);
+    RunDialog(kFavimportDialog, {[&](HWND dlg) {
+                  Press(dlg, kFavimportImport);
                   lines = ListLines(dlg);
                   KwPlat::PressOk(dlg);
               }});
@@ -211,16 +211,16 @@ TEST_F(FavoriteImportExport, AClashingNameIsSelectedAndOkWaitsForARename) {
     std::u16string selectedName;
     Names lines;
     std::vector<std::u16string> afterFirstOk;
-    RunDialog(kDialog, {[&](HWND dlg) {
-                  Press(dlg, kImport);
+    RunDialog(kFavimportDialog, {[&](HWND dlg) {
+                  Press(dlg, kFavimportImport);
                   lines = ListLines(dlg);
-                  selectedName = Text(dlg, kName);
+                  selectedName = Text(dlg, kFavimportName);
                   KwPlat::ClearMessageBoxes();
                   KwPlat::PressOk(dlg);  // refused: the name is taken
                   KwPlat::DrainMessages();
                   afterFirstOk = Captions();
-                  ASSERT_TRUE(KwPlat::TypeText(GetDlgItem(dlg, kName), u"Trip 2"));
-                  SetFocus(GetDlgItem(dlg, kList));
+                  ASSERT_TRUE(KwPlat::TypeText(GetDlgItem(dlg, kFavimportName), u"Trip 2"));
+                  SetFocus(GetDlgItem(dlg, kFavimportList));
                   KwPlat::DrainMessages();
                   KwPlat::PressOk(dlg);
               }});
@@ -255,9 +255,9 @@ TEST_F(FavoriteImportExport, AFileHoldingMoreThanASavedSettingCanIsRefusedAndSay
         KwPlat::AnswerFileDialog(Path(u"huge.qsv"));
         KwPlat::CancelFileDialog();  // after a refusal the dialog comes again: cancelled
         Names lines;
-        RunDialog(kDialog, {[&](HWND dlg) {
+        RunDialog(kFavimportDialog, {[&](HWND dlg) {
                       Select(dlg, 0);
-                      Press(dlg, kImport);
+                      Press(dlg, kFavimportImport);
                       lines = ListLines(dlg);
                       KwPlat::PressOk(dlg);
                   }});
@@ -294,8 +294,8 @@ TEST_F(FavoriteImportExport, AWatermarkPictureOffThisComputersDrivesIsLeftOutAnd
         KwPlat::ClearAnswers();
         ExportFile(Path(u"mark.qsv"), u"Marked", {{"wmBitmap", c.path}, {"ColorBalance", u"Warm"}});
         KwPlat::AnswerFileDialog(Path(u"mark.qsv"));
-        RunDialog(kDialog, {[&](HWND dlg) {
-                      Press(dlg, kImport);
+        RunDialog(kFavimportDialog, {[&](HWND dlg) {
+                      Press(dlg, kFavimportImport);
                       KwPlat::PressOk(dlg);
                   }});
         const auto boxes = KwPlat::GetMessageBoxes();
@@ -320,9 +320,9 @@ TEST_F(FavoriteImportExport, AFileBearingABuiltInEntrysNameIsRefusedAndSaysWhy) 
     KwPlat::AnswerFileDialog(Path(u"standard.qsv"));
     KwPlat::CancelFileDialog();  // the dialog comes again: cancelled
     Names lines;
-    RunDialog(kDialog, {[&](HWND dlg) {
+    RunDialog(kFavimportDialog, {[&](HWND dlg) {
                   Select(dlg, 0);
-                  Press(dlg, kImport);
+                  Press(dlg, kFavimportImport);
                   lines = ListLines(dlg);
                   KwPlat::PressOk(dlg);
               }});
@@ -367,10 +367,10 @@ TEST_F(FavoriteImportExport, TheTreeShowsAnImportedCopysOwnValues) {
     ExportFile(Path(u"trip.qsv"), u"Trip", {{"OutputColor", u"Color"}});
     KwPlat::AnswerFileDialog(Path(u"trip.qsv"));
     bool originalShowsColor = true, copyShowsColor = false;
-    RunDialog(kDialog, {[&](HWND dlg) {
-                  Press(dlg, kImport);
-                  ASSERT_TRUE(KwPlat::TypeText(GetDlgItem(dlg, kName), u"Trip 2"));
-                  SetFocus(GetDlgItem(dlg, kList));
+    RunDialog(kFavimportDialog, {[&](HWND dlg) {
+                  Press(dlg, kFavimportImport);
+                  ASSERT_TRUE(KwPlat::TypeText(GetDlgItem(dlg, kFavimportName), u"Trip 2"));
+                  SetFocus(GetDlgItem(dlg, kFavimportList));
                   KwPlat::DrainMessages();
                   Select(dlg, 3);
                   originalShowsColor = TreeShows(dlg, u"*Output Colour : Colour");
@@ -384,8 +384,8 @@ TEST_F(FavoriteImportExport, TheTreeShowsAnImportedCopysOwnValues) {
 
 TEST_F(FavoriteImportExport, CancellingTheOpenDialogChangesNothing) {
     KwPlat::CancelFileDialog();
-    RunDialog(kDialog, {[&](HWND dlg) {
-                  Press(dlg, kImport);
+    RunDialog(kFavimportDialog, {[&](HWND dlg) {
+                  Press(dlg, kFavimportImport);
                   KwPlat::PressOk(dlg);
               }});
     EXPECT_TRUE(Captions().empty());
@@ -411,8 +411,8 @@ protected:
 TEST_F(FavoriteImportLocked, ALockedValueIsNotKeptAndMessage112Says) {
     ExportFile(Path(u"trip.qsv"), u"Trip", {{"Collate", u"Off"}, {"ColorBalance", u"Warm"}});
     KwPlat::AnswerFileDialog(Path(u"trip.qsv"));
-    RunDialog(kDialog, {[&](HWND dlg) {
-                  Press(dlg, kImport);
+    RunDialog(kFavimportDialog, {[&](HWND dlg) {
+                  Press(dlg, kFavimportImport);
                   KwPlat::PressOk(dlg);
               }});
     ASSERT_EQ(KwPlat::GetMessageBoxes().size(), 1u);
@@ -443,8 +443,8 @@ protected:
 TEST_F(FavoriteImportRules, RuleChangesAreReportedAndTakenIntoTheEntry) {
     ExportFile(Path(u"trip.qsv"), u"Trip", {{"ColorBalance", u"Warm"}});
     KwPlat::AnswerFileDialog(Path(u"trip.qsv"));
-    RunDialog(kDialog, {[&](HWND dlg) {
-                  Press(dlg, kImport);
+    RunDialog(kFavimportDialog, {[&](HWND dlg) {
+                  Press(dlg, kFavimportImport);
                   KwPlat::PressOk(dlg);
               }});
     const auto boxes = KwPlat::GetMessageBoxes();

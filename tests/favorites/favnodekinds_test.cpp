@@ -21,7 +21,7 @@
 namespace KwFavTest {
 namespace {
 
-constexpr int kList = 48131, kTree = 48140;
+constexpr int kFavnodekindsList = 48131, kTree = 48140;
 
 using Values = std::vector<std::pair<std::string, std::u16string>>;
 
@@ -52,7 +52,7 @@ protected:
         RunDialog("DLG_D048_EditSetting", {[&](HWND dlg) {
                       KwPlat::DrainMessages();
                       for (const char16_t* name : names) {
-                          EXPECT_TRUE(KwPlat::PickText(GetDlgItem(dlg, kList), name));
+                          EXPECT_TRUE(KwPlat::PickText(GetDlgItem(dlg, kFavnodekindsList), name));
                           KwPlat::DrainMessages();
                           trees.push_back(TreeLines(GetDlgItem(dlg, kTree), false));
                       }

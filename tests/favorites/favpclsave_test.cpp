@@ -8,25 +8,15 @@
 
 #include "controlfixture.h"
 #include "favorites/favoritestore.h"
+#include "comboedit.h"
 
 namespace KwFavTest {
 namespace {
 
 using Names = std::vector<std::u16string>;
 
-constexpr int kName = 48121, kComment = 48123;
-const std::string kDialog = "DLG_D058_SaveSetting";
-
-BOOL CALLBACK LastChild(HWND child, LPARAM found) {
-    *reinterpret_cast<HWND*>(found) = child;
-    return TRUE;
-}
-
-HWND EditOf(HWND combo) {
-    HWND edit = nullptr;
-    EnumChildWindows(combo, &LastChild, reinterpret_cast<LPARAM>(&edit));
-    return edit;
-}
+constexpr int kFavpclsaveName = 48121, kFavpclsaveComment = 48123;
+const std::string kFavpclsaveDialog = "DLG_D058_SaveSetting";
 
 class PclSaveSetting : public KwCtlTest::ControlFixture {
 protected:
@@ -79,9 +69,9 @@ protected:
 
     // Types the name and the comment and presses OK; Cancel when the dialog stays open.
     INT_PTR Save(const std::u16string& name, const std::u16string& comment) {
-        return RunDialog(kDialog, {[&](HWND dlg) {
-                             ASSERT_TRUE(KwPlat::TypeText(EditOf(GetDlgItem(dlg, kName)), name));
-                             ASSERT_TRUE(KwPlat::TypeText(GetDlgItem(dlg, kComment), comment));
+        return RunDialog(kFavpclsaveDialog, {[&](HWND dlg) {
+                             ASSERT_TRUE(KwPlat::TypeText(EditOf(GetDlgItem(dlg, kFavpclsaveName)), name));
+                             ASSERT_TRUE(KwPlat::TypeText(GetDlgItem(dlg, kFavpclsaveComment), comment));
                              ASSERT_TRUE(KwPlat::Click(GetDlgItem(dlg, IDOK)));
                              if (KwPlat::TopWindow() == dlg) KwPlat::PressCancel(dlg);
                          }});
@@ -147,9 +137,9 @@ TEST_F(PclSaveSetting, AFullListStillTakesAnExistingName) {
 
 TEST_F(PclSaveSetting, DigitsPassWhileTypingAndLeavingButNotOnOk) {
     std::vector<std::u16string> afterLeaving;
-    RunDialog(kDialog, {[&](HWND dlg) {
-                  ASSERT_TRUE(KwPlat::TypeText(EditOf(GetDlgItem(dlg, kName)), u"123"));
-                  ASSERT_TRUE(KwPlat::TypeText(GetDlgItem(dlg, kComment), u"numbers"));
+    RunDialog(kFavpclsaveDialog, {[&](HWND dlg) {
+                  ASSERT_TRUE(KwPlat::TypeText(EditOf(GetDlgItem(dlg, kFavpclsaveName)), u"123"));
+                  ASSERT_TRUE(KwPlat::TypeText(GetDlgItem(dlg, kFavpclsaveComment), u"numbers"));
                   afterLeaving = Captions();
                   KwPlat::PressCancel(dlg);
               }});
@@ -175,9 +165,9 @@ TEST_F(PclSaveSetting, TheBoxesOpenOnTheCurrentSavedSetting) {
         ASSERT_EQ(data_.SetOptionW("FavoriteCurrentSelName", c.current), S_OK);
         ASSERT_EQ(data_.SetOptionW("FavoriteCommentSave", u""), S_OK);
         std::u16string name, comment;
-        RunDialog(kDialog, {[&](HWND dlg) {
-                      name = Text(dlg, kName);
-                      comment = Text(dlg, kComment);
+        RunDialog(kFavpclsaveDialog, {[&](HWND dlg) {
+                      name = Text(dlg, kFavpclsaveName);
+                      comment = Text(dlg, kFavpclsaveComment);
                       KwPlat::PressCancel(dlg);
                   }});
         EXPECT_EQ(name, c.name);
@@ -187,12 +177,12 @@ TEST_F(PclSaveSetting, TheBoxesOpenOnTheCurrentSavedSetting) {
 
 TEST_F(PclSaveSetting, NamesAndCommentsAreCutToTheirLimits) {
     std::u16string name, comment;
-    const INT_PTR result = RunDialog(kDialog, {[&](HWND dlg) {
-                                         ASSERT_TRUE(KwPlat::TypeText(EditOf(GetDlgItem(dlg, kName)), u"Quarterly Report"));
-                                         ASSERT_TRUE(KwPlat::TypeText(GetDlgItem(dlg, kComment),
+    const INT_PTR result = RunDialog(kFavpclsaveDialog, {[&](HWND dlg) {
+                                         ASSERT_TRUE(KwPlat::TypeText(EditOf(GetDlgItem(dlg, kFavpclsaveName)), u"Quarterly Report"));
+                                         ASSERT_TRUE(KwPlat::TypeText(GetDlgItem(dlg, kFavpclsaveComment),
                                                                       u"A comment that runs well past forty characters"));
-                                         name = Text(dlg, kName);
-                                         comment = Text(dlg, kComment);
+                                         name = Text(dlg, kFavpclsaveName);
+                                         comment = Text(dlg, kFavpclsaveComment);
                                          ASSERT_TRUE(KwPlat::Click(GetDlgItem(dlg, IDOK)));
                                      }});
     EXPECT_EQ(name, u"Quarterly Re");
@@ -205,9 +195,9 @@ TEST_F(PclSaveSetting, PickingASavedNameNamesTheEntry) {
     UserEntry(u"Weekly", u"every week");
     UserEntry(u"Draft", u"drafts");
     Names listed;
-    const INT_PTR result = RunDialog(kDialog, {[&](HWND dlg) {
-                                         listed = KwCtlTest::ComboEntries(GetDlgItem(dlg, kName));
-                                         ASSERT_TRUE(KwPlat::Pick(GetDlgItem(dlg, kName), 1));
+    const INT_PTR result = RunDialog(kFavpclsaveDialog, {[&](HWND dlg) {
+                                         listed = KwCtlTest::ComboEntries(GetDlgItem(dlg, kFavpclsaveName));
+                                         ASSERT_TRUE(KwPlat::Pick(GetDlgItem(dlg, kFavpclsaveName), 1));
                                          KwPlat::DrainMessages();
                                          ASSERT_TRUE(KwPlat::Click(GetDlgItem(dlg, IDOK)));
                                      }});
@@ -219,8 +209,8 @@ TEST_F(PclSaveSetting, PickingASavedNameNamesTheEntry) {
 
 TEST_F(PclSaveSetting, CancelLeavesTheStoreUntouched) {
     UserEntry(u"Weekly", u"every week");
-    RunDialog(kDialog, {[&](HWND dlg) {
-                  ASSERT_TRUE(KwPlat::TypeText(EditOf(GetDlgItem(dlg, kName)), u"Other"));
+    RunDialog(kFavpclsaveDialog, {[&](HWND dlg) {
+                  ASSERT_TRUE(KwPlat::TypeText(EditOf(GetDlgItem(dlg, kFavpclsaveName)), u"Other"));
                   KwPlat::PressCancel(dlg);
               }});
     EXPECT_EQ(Saved(), (Names{u"Weekly"}));

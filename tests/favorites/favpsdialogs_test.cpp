@@ -11,6 +11,7 @@
 #include "favorites/favoritestore.h"
 #include "favorites/favpsdialogs.h"
 #include "settings/userregistry.h"
+#include "comboedit.h"
 
 namespace KwFavTest {
 namespace {
@@ -21,17 +22,6 @@ constexpr int kSaveName = 48101, kSaveDelete = 48103, kLoadName = 48111, kLoadDe
 const std::string kSaveDialog = "DLG_D018_SaveSetting";
 const std::string kLoadDialog = "DLG_D019_LoadSetting";
 constexpr const char16_t* kNewItem = u"<New Name>";
-
-BOOL CALLBACK LastChild(HWND child, LPARAM found) {
-    *reinterpret_cast<HWND*>(found) = child;
-    return TRUE;
-}
-
-HWND EditOf(HWND combo) {
-    HWND edit = nullptr;
-    EnumChildWindows(combo, &LastChild, reinterpret_cast<LPARAM>(&edit));
-    return edit;
-}
 
 class PsSavedSettings : public KwCtlTest::ControlFixture {
 protected:
@@ -300,7 +290,7 @@ const char kLockedOverlay[] = R"(*PDCTID: "ADM-0001"
     *DefaultOption: On
 }
 )";
-const char kRuleOverlay[] = R"(*ConstraintsArray: CstFav_OpenTurnsGrey
+const char kFavpsdialogsRuleOverlay[] = R"(*ConstraintsArray: CstFav_OpenTurnsGrey
 {
     *Constraint: LIST(DocProp:OPEN, SILENTCHANGE, ColorModel.Gray)
 }
@@ -313,7 +303,7 @@ protected:
 
 class PsSavedSettingsRules : public PsSavedSettings {
 protected:
-    PsSavedSettingsRules() { descriptionOverlay_ = kRuleOverlay; }
+    PsSavedSettingsRules() { descriptionOverlay_ = kFavpsdialogsRuleOverlay; }
 };
 
 TEST_F(PsSavedSettingsLocked, LoadingResetsLockedSettingsAndSaysSo) {

@@ -18,8 +18,8 @@
 namespace KwFavTest {
 namespace {
 
-constexpr int kList = 48131, kTree = 48140;
-const std::string kDialog = "DLG_D048_EditSetting";
+constexpr int kFavtreeList = 48131, kFavtreeTree = 48140;
+const std::string kFavtreeDialog = "DLG_D048_EditSetting";
 
 class FavoriteTree : public KwCtlTest::ControlFixture {
 protected:
@@ -46,12 +46,12 @@ protected:
     // The tree with each listed entry selected in turn.
     std::vector<Lines> TreesFor(std::initializer_list<int> indexes) {
         std::vector<Lines> trees;
-        RunDialog(kDialog, {[&](HWND dlg) {
+        RunDialog(kFavtreeDialog, {[&](HWND dlg) {
                       KwPlat::DrainMessages();
                       for (int index : indexes) {
-                          EXPECT_TRUE(KwPlat::Pick(GetDlgItem(dlg, kList), index));
+                          EXPECT_TRUE(KwPlat::Pick(GetDlgItem(dlg, kFavtreeList), index));
                           KwPlat::DrainMessages();
-                          trees.push_back(TreeLines(GetDlgItem(dlg, kTree), true));
+                          trees.push_back(TreeLines(GetDlgItem(dlg, kFavtreeTree), true));
                       }
                       KwPlat::PressCancel(dlg);
                   }});

@@ -16,7 +16,7 @@ namespace {
 
 using namespace KwPageTest;
 
-constexpr int kZoomCheck = 1318, kZoom = 1319, kJobType = 1301, kCopies = 1322, kCopiesSpin = 1323;
+constexpr int kZoomCheck = 1318, kBasictabZoom = 1319, kJobType = 1301, kCopies = 1322, kCopiesSpin = 1323;
 const std::string kBasic = "DLG_D944_BasicSamples";
 
 class BasicTabTest : public SampleDialogTest {
@@ -52,7 +52,7 @@ TEST_F(BasicTabTest, TheZoomFieldIsReadOnlyWithoutZoomNupOrBooklet) {
         ASSERT_EQ(Setting("PageLayout"), c.layout);
         bool readOnly = false;
         RunDialog({[&](HWND dlg) {
-            readOnly = (GetWindowLongPtrW(GetDlgItem(dlg, kZoom), GWL_STYLE) & ES_READONLY) != 0;
+            readOnly = (GetWindowLongPtrW(GetDlgItem(dlg, kBasictabZoom), GWL_STYLE) & ES_READONLY) != 0;
             KwPlat::PressCancel(dlg);
         }});
         EXPECT_EQ(readOnly, c.readOnly) << c.zoom << " " << c.nup << " " << c.layout;
@@ -67,7 +67,7 @@ TEST_F(BasicTabTest, TickingTheZoomBoxSetsAHundredAndGoesToTheField) {
                [&](HWND dlg) {
                    KwPlat::DrainMessages();
                    focus = GetFocus();
-                   field = GetDlgItem(dlg, kZoom);
+                   field = GetDlgItem(dlg, kBasictabZoom);
                    KwPlat::PressCancel(dlg);
                }});
     EXPECT_EQ(Setting("ApplicationZoom"), "On");

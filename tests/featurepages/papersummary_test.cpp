@@ -118,14 +118,14 @@ void Fill(PaperDataMgr& d) {
                  {35089, u"Long Edge First"}, {35090, u"Short Edge First"}};
 }
 
-struct SummaryCase {
+struct PapersummarySummaryCase {
     const char* what;
     std::map<std::string, std::string> changes;
     std::u16string text;
 };
 
 TEST(PaperSummary, LinesForATableOfSettings) {
-    const SummaryCase cases[] = {
+    const PapersummarySummaryCase cases[] = {
         {"automatic tray: colour and type", {}, u"Paper Size: A4\r\nPaper Colour: White\r\nPaper Type: Plain"},
         {"fax: the size alone", {{"JobType", "Fax"}, {"EnableMixSizePrint", "True"}}, u"Paper Size: A4"},
         {"a tray with the printer's report: no colour line, shared names in full",
@@ -163,7 +163,7 @@ TEST(PaperSummary, LinesForATableOfSettings) {
          u"Paper Size: A4\r\nPaper Colour: White\r\nPaper Type: Plain\r\nTransparency Separators: Tray 1 (A4 (LEF), "
          u"White, Heavy)"},
     };
-    for (const SummaryCase& c : cases) {
+    for (const PapersummarySummaryCase& c : cases) {
         SCOPED_TRACE(c.what);
         PaperDataMgr data;
         Fill(data);

@@ -16,11 +16,11 @@ namespace KwCtlTest {
 namespace {
 
 constexpr int kList = 4480;
-const std::string kSamples = "DLG_D945_PerfectBindingSamples";
+const std::string kPbsummarySamples = "DLG_D945_PerfectBindingSamples";
 const std::string kListName = "LST_C010_PerfectBindingSettingSummary";
 
 // Options of the summary, in order.
-enum Line { kWidth, kLength, kShift, kHeadAngle, kCover, kGlue };
+enum Line { kPbsummaryWidth, kLength, kShift, kHeadAngle, kCover, kGlue };
 
 class PBSummary : public ControlFixture {
 protected:
@@ -84,7 +84,7 @@ TEST_F(PBSummary, RanksIndentBySmallIconWidths) {
     ASSERT_TRUE(list.Initialize(nullptr));
     list.CheckChanges();
     const int icon = GetSystemMetrics(SM_CXSMICON);
-    EXPECT_EQ(list.AddRankIndent(kWidth, 1), 1);
+    EXPECT_EQ(list.AddRankIndent(kPbsummaryWidth, 1), 1);
     EXPECT_EQ(list.AddRankIndent(kLength, 1), 1 + icon + 1);
     EXPECT_EQ(list.AddRankIndent(kShift, 1), 1 + 2 * icon + 1);
     EXPECT_EQ(list.AddRankIndent(kHeadAngle, 10), 10 + icon + 1);
@@ -143,7 +143,7 @@ TEST_F(PBSummary, MarksAndDimmedLinesFollowTheRules) {
         SCOPED_TRACE(trim);
         Set("EnableTrimAngleShift_HeadTail", trim);
         const bool on = std::string(trim) == "True";
-        RunDialog(kSamples, {[&](HWND dlg) {
+        RunDialog(kPbsummarySamples, {[&](HWND dlg) {
                       // The dimmed setting's line is written in grey, the others in black (the
                       // first line is the selected one).
                       const int grey = (GetRValue(greyText) + GetGValue(greyText) + GetBValue(greyText)) / 3;
@@ -160,7 +160,7 @@ TEST_F(PBSummary, MarksAndDimmedLinesFollowTheRules) {
 
 TEST_F(PBSummary, TheUserChangesNothing) {
     const std::string before = Setting("PerfectBindingSettingSummary");
-    RunDialog(kSamples, {[&](HWND dlg) {
+    RunDialog(kPbsummarySamples, {[&](HWND dlg) {
                   HWND list = GetDlgItem(dlg, kList);
                   EXPECT_TRUE(KwPlat::Pick(list, kCover));
                   EXPECT_TRUE(KwPlat::DoubleClick(list));

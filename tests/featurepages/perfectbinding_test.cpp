@@ -19,7 +19,7 @@ namespace KwCtlTest {
 namespace {
 
 constexpr int kBody = 4490, kFinishing = 4491, kCutMethod = 4492;
-const std::string kSamples = "DLG_D946_CutMethodSamples";
+const std::string kPerfectbindingSamples = "DLG_D946_CutMethodSamples";
 
 class PerfectBinding : public ControlFixture {
 protected:
@@ -79,7 +79,7 @@ TEST_F(PerfectBinding, CutMethodChangeSilentlyResetsTheAdjustments) {
         Set("TrimAngleShift_Head", "3");
         Set("FinishingSizeShift_Fore", "-2");
         KwPlat::ClearMessageBoxes();
-        RunDialog(kSamples, {[&](HWND dlg) {
+        RunDialog(kPerfectbindingSamples, {[&](HWND dlg) {
                       EXPECT_TRUE(KwPlat::Pick(GetDlgItem(dlg, kCutMethod), c.index));
                       KwPlat::DrainMessages();
                       KwPlat::PressOk(dlg);
@@ -95,7 +95,7 @@ TEST_F(PerfectBinding, CutMethodChangeSilentlyResetsTheAdjustments) {
 TEST_F(PerfectBinding, ThePaperSizeChosenLastIsTheCentre) {
     Set("CenterPaperSize", "BodyPaperSize");
     Set("FinishingSize", "A4");
-    RunDialog(kSamples, {[&](HWND dlg) {
+    RunDialog(kPerfectbindingSamples, {[&](HWND dlg) {
                   EXPECT_TRUE(KwPlat::Pick(GetDlgItem(dlg, kFinishing), 1));
                   KwPlat::DrainMessages();
                   EXPECT_EQ(Setting("CenterPaperSize"), "FinishingSize");
@@ -162,7 +162,7 @@ TEST_F(PerfectBinding, DuplexReasonsAloneAskMessage118) {
     EXPECT_EQ(dynamic_cast<Kwpf::CCstMessage_118*>(plain.get()), nullptr);
 }
 
-constexpr int kLength = 4495, kLengthSpin = 4496, kWidth = 4498;
+constexpr int kPerfectbindingLength = 4495, kLengthSpin = 4496, kPerfectbindingWidth = 4498;
 
 // The finishing sizes gain the specified size.
 class FinishingSize : public PerfectBinding {
@@ -186,9 +186,9 @@ TEST_F(FinishingSize, ListedSizesShowTheirDimensionsTypedOnesSpecifyTheSize) {
         const char* centre;  // CenterPaperSize after it
     };
     const Case cases[] = {
-        {"same value with spaces", [](HWND dlg) { KwPlat::TypeText(GetDlgItem(dlg, kLength), u"  297.0 "); }, "A4",
+        {"same value with spaces", [](HWND dlg) { KwPlat::TypeText(GetDlgItem(dlg, kPerfectbindingLength), u"  297.0 "); }, "A4",
          "BodyPaperSize"},
-        {"another value", [](HWND dlg) { KwPlat::TypeText(GetDlgItem(dlg, kLength), u"250.0"); }, "SpecifySize",
+        {"another value", [](HWND dlg) { KwPlat::TypeText(GetDlgItem(dlg, kPerfectbindingLength), u"250.0"); }, "SpecifySize",
          "FinishingSize"},
         {"a step of the arrows", [](HWND dlg) { KwPlat::Spin(GetDlgItem(dlg, kLengthSpin), -1); }, "SpecifySize",
          "FinishingSize"},
@@ -200,10 +200,10 @@ TEST_F(FinishingSize, ListedSizesShowTheirDimensionsTypedOnesSpecifyTheSize) {
         Set("CenterPaperSize", "BodyPaperSize");
         std::u16string length, width;
         RunDialog("DLG_D947_FinishingSizeSamples", {[&](HWND dlg) {
-                      length = Text(dlg, kLength);
-                      width = Text(dlg, kWidth);
+                      length = Text(dlg, kPerfectbindingLength);
+                      width = Text(dlg, kPerfectbindingWidth);
                       c.act(dlg);
-                      SetFocus(GetDlgItem(dlg, kWidth));
+                      SetFocus(GetDlgItem(dlg, kPerfectbindingWidth));
                       KwPlat::DrainMessages();
                       KwPlat::PressCancel(dlg);
                   }});

@@ -205,7 +205,7 @@ TEST_F(OptionsDialogTest, ChoosingWhatToChangeForgetsTheAddress) {
 
 // ---- Bidirectional set-up against the simulated device -------------------------------------
 
-const char kProfile[] = R"(community public
+const char kSmalldlgOptionsProfile[] = R"(community public
 S _KWZADC_NetworkAddress 0 printer7.example
 S _KWZADC_CommunityName 0 office
 B HardDisk 0 0
@@ -251,7 +251,7 @@ TEST_F(BidiDialogTest, OnAsksThePrinterOffDoesNot) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        KwAdcTest::SimulatedDevice device(kProfile);
+        KwAdcTest::SimulatedDevice device(kSmalldlgOptionsProfile);
         ASSERT_TRUE(device.started());
         KwAdcTest::ClearCallLog();
         ASSERT_EQ(data_.SetOptionString("NetworkAddress", ""), S_OK);
@@ -272,7 +272,7 @@ TEST_F(BidiDialogTest, OnAsksThePrinterOffDoesNot) {
 }
 
 TEST_F(BidiDialogTest, GetPrinterInformationWorksWithoutPermission) {
-    KwAdcTest::SimulatedDevice device(kProfile);
+    KwAdcTest::SimulatedDevice device(kSmalldlgOptionsProfile);
     ASSERT_TRUE(device.started());
     UseHost(2, false);
     std::u16string result;

@@ -36,6 +36,10 @@ HWND EditOf(HWND combo) {
     return edit;
 }
 
+// A suite of its own named as the sample dialog fixture of the other files: a namespace of its own
+// keeps the two apart when the folder is compiled as one file.
+namespace smalldialogs {
+
 using SampleDialogTest = KwCtlTest::ControlFixture;
 
 // ---- Tab margin shift -------------------------------------------------------------------------
@@ -258,6 +262,7 @@ TEST_F(OutputTrayTextTest, EachRefreshLetsTheRuleChooseTheTray) {
     }
 }
 
+}  // namespace smalldialogs
 }  // namespace
 
 namespace {

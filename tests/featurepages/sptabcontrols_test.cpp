@@ -24,7 +24,7 @@ namespace {
 using Kwpf::CSPElement;
 
 // The tests keep the special-pages setting in memory only, so that no test sees another's list.
-const char kOverlay[] = R"(
+const char kSptabcontrolsOverlay[] = R"(
 *Feature: SpecialPagesSummary
 {
     *OEMDataType: TEMPORARY
@@ -33,8 +33,8 @@ const char kOverlay[] = R"(
 )";
 
 // The special pages dialog of the sample holds the controls under their dialog names.
-const std::string kSamples = "DLG_D045_SpecialPages";
-constexpr int kList = 60430, kEdit = 60433, kDelete = 60434, kDeleteAll = 60435, kFront = 60431, kEnd = 60432,
+const std::string kSptabcontrolsSamples = "DLG_D045_SpecialPages";
+constexpr int kSptabcontrolsList = 60430, kEdit = 60433, kDelete = 60434, kDeleteAll = 60435, kFront = 60431, kEnd = 60432,
               kUndo = 60436, kAddInserts = 60440, kAddExceptions = 60442, kInsertsPicture = 60439, kHelp = 60443;
 
 std::unique_ptr<CSPElement> Cover() {
@@ -52,7 +52,7 @@ std::unique_ptr<CSPElement> Exception(int first, int last) {
 
 class SPTabControls : public ControlFixture {
 protected:
-    SPTabControls() { descriptionOverlay_ = kOverlay; }
+    SPTabControls() { descriptionOverlay_ = kSptabcontrolsOverlay; }
     void SetUp() override {
         ControlFixture::SetUp();
         if (HasFatalFailure()) return;
@@ -97,9 +97,9 @@ protected:
         return seen;
     }
     static bool Enabled(HWND dlg, int id) { return IsWindowEnabled(GetDlgItem(dlg, id)) != FALSE; }
-    static int Lines(HWND dlg) { return static_cast<int>(SendMessageW(GetDlgItem(dlg, kList), LVM_GETITEMCOUNT, 0, 0)); }
+    static int Lines(HWND dlg) { return static_cast<int>(SendMessageW(GetDlgItem(dlg, kSptabcontrolsList), LVM_GETITEMCOUNT, 0, 0)); }
     static bool LineSelected(HWND dlg, int line) {
-        return (SendMessageW(GetDlgItem(dlg, kList), LVM_GETITEMSTATE, static_cast<WPARAM>(line), LVIS_SELECTED) &
+        return (SendMessageW(GetDlgItem(dlg, kSptabcontrolsList), LVM_GETITEMSTATE, static_cast<WPARAM>(line), LVIS_SELECTED) &
                 LVIS_SELECTED) != 0;
     }
 };
@@ -127,7 +127,7 @@ TEST_F(SPTabControls, ButtonsFollowTheSelection) {
         elements.push_back(Insert(3, "Bond"));
         elements.push_back(Exception(5, 6));
         Seed(std::move(elements), c.selected);
-        RunDialog(kSamples, {[&](HWND dlg) {
+        RunDialog(kSptabcontrolsSamples, {[&](HWND dlg) {
                       KwPlat::DrainMessages();
                       EXPECT_EQ(Lines(dlg), 4);
                       for (int line = 0; line < 4; ++line) {
@@ -171,7 +171,7 @@ TEST_F(SPTabControls, DeleteAsksFirstWritesTheListAndHandsTheFocusToUndo) {
         Seed(std::move(elements), {0});
         bool focusOnUndo = false;
         int lines = -1;
-        RunDialog(kSamples, {[&](HWND dlg) {
+        RunDialog(kSptabcontrolsSamples, {[&](HWND dlg) {
                       KwPlat::QueueMessageBoxAnswer(c.answer);
                       KwPlat::Click(GetDlgItem(dlg, c.button));
                       KwPlat::DrainMessages();
@@ -192,7 +192,7 @@ TEST_F(SPTabControls, UndoBringsTheListBackAndTheFocusGoesToHelp) {
     elements.push_back(Insert(3));
     elements.push_back(Exception(5, 6));
     Seed(std::move(elements));
-    RunDialog(kSamples, {[&](HWND dlg) {
+    RunDialog(kSptabcontrolsSamples, {[&](HWND dlg) {
                   KwPlat::QueueMessageBoxAnswer(IDYES);
                   KwPlat::Click(GetDlgItem(dlg, kDeleteAll));
                   KwPlat::DrainMessages();
@@ -213,7 +213,7 @@ TEST_F(SPTabControls, MovesWithinAPageAndTheFocusGoesToTheOtherMove) {
     elements.push_back(Insert(3));
     elements.push_back(Insert(3, "Bond"));
     Seed(std::move(elements), {1});
-    RunDialog(kSamples, {[&](HWND dlg) {
+    RunDialog(kSptabcontrolsSamples, {[&](HWND dlg) {
                   KwPlat::DrainMessages();
                   EXPECT_TRUE(Enabled(dlg, kFront));
                   KwPlat::Click(GetDlgItem(dlg, kFront));
@@ -233,7 +233,7 @@ TEST_F(SPTabControls, TheLastInsertOfTheLimitDisablesAddInserts) {
     for (int i = 0; i < 250; ++i) elements.push_back(Insert(i + 1));
     Seed(std::move(elements));
     std::string cursor;
-    RunDialog(kSamples, {[&](HWND dlg) {
+    RunDialog(kSptabcontrolsSamples, {[&](HWND dlg) {
                   KwPlat::DrainMessages();
                   EXPECT_EQ(Lines(dlg), 250);
                   EXPECT_FALSE(Enabled(dlg, kAddInserts));
@@ -273,9 +273,9 @@ TEST_F(SPTabControls, MouseSelectionAndDoubleClick) {
         HWND main = nullptr;
         bool opened = false, edit = false;
         std::u16string caption;
-        RunDialog(kSamples, {[&](HWND dlg) {
+        RunDialog(kSptabcontrolsSamples, {[&](HWND dlg) {
                                  main = dlg;
-                                 HWND list = GetDlgItem(dlg, kList);
+                                 HWND list = GetDlgItem(dlg, kSptabcontrolsList);
                                  KwPlat::DrainMessages();
                                  EXPECT_FALSE(Enabled(dlg, kEdit)) << "two kinds selected";
                                  const int y = c.line >= 0 ? LineY(list, c.line) : LineY(list, 1) + 60;
@@ -310,7 +310,7 @@ TEST_F(SPTabControls, AListClearedByAnotherPageIsReadAgainFromTheSetting) {
     elements.push_back(Insert(3));
     elements.push_back(Exception(5, 6));
     Seed(std::move(elements));
-    RunDialog(kSamples, {[&](HWND dlg) {
+    RunDialog(kSptabcontrolsSamples, {[&](HWND dlg) {
                   KwPlat::DrainMessages();
                   ASSERT_EQ(Lines(dlg), 2);
                   // What the other page left: one more exception stored, the list cleared.
@@ -319,7 +319,7 @@ TEST_F(SPTabControls, AListClearedByAnotherPageIsReadAgainFromTheSetting) {
                   other.Elements().push_back(Exception(8, 8));
                   ASSERT_TRUE(Kwpf::WriteSpecialPagesList(&data_, &other));
                   List()->Clear();
-                  HWND list = GetDlgItem(dlg, kList);
+                  HWND list = GetDlgItem(dlg, kSptabcontrolsList);
                   KwPlat::ClickAt(list, 5, LineY(list, 1) + 60);
                   KwPlat::DrainMessages();
                   EXPECT_EQ(Lines(dlg), 3);
@@ -352,7 +352,7 @@ TEST_F(SPTabControls, MovePicturesShowWhetherTheMoveCanBeMade) {
     elements.push_back(Insert(3, "Bond"));
     Seed(std::move(elements), {1});
     COLORREF before[2] = {}, after[2] = {};
-    RunDialog(kSamples, {[&](HWND dlg) {
+    RunDialog(kSptabcontrolsSamples, {[&](HWND dlg) {
                   KwPlat::DrainMessages();
                   before[0] = ArrowColour(GetDlgItem(dlg, kFront));
                   before[1] = ArrowColour(GetDlgItem(dlg, kEnd));
@@ -382,9 +382,9 @@ TEST_F(SPTabControls, TipNamesTheLineUnderTheCursor) {
         std::u16string tip;
     };
     std::vector<Case> cases = {{"the insert", 0, u""}, {"the exception", 1, u""}, {"no line", -1, u""}};
-    RunDialog(kSamples, {[&](HWND dlg) {
+    RunDialog(kSptabcontrolsSamples, {[&](HWND dlg) {
                   KwPlat::DrainMessages();
-                  HWND list = GetDlgItem(dlg, kList);
+                  HWND list = GetDlgItem(dlg, kSptabcontrolsList);
                   RECT window{};
                   GetWindowRect(list, &window);
                   for (Case& c : cases) {

@@ -12,11 +12,11 @@ namespace {
 using namespace KwPageTest;
 
 constexpr int kBooklet = 6102, kSheets = 63201, kSheetsSpin = 63203;
-const std::string kPosterBooklet = "DLG_D061_PosterBooklet";
+const std::string kSubsetspinPosterBooklet = "DLG_D061_PosterBooklet";
 
 class SubsetSpinTest : public SampleDialogTest {
 protected:
-    SubsetSpinTest() { dialogName_ = kPosterBooklet; }
+    SubsetSpinTest() { dialogName_ = kSubsetspinPosterBooklet; }
     void SetUp() override {
         SampleDialogTest::SetUp();
         if (HasFatalFailure()) return;

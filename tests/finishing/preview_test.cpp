@@ -13,6 +13,7 @@
 #include <string>
 
 #include "controlfixture.h"
+#include "narrow.h"
 
 namespace KwFinTest {
 namespace {
@@ -70,12 +71,6 @@ Tip ToolOf(HWND tooltip, HWND dialog, int i) {
     SendMessageW(tooltip, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&info));
     tip.text = text;
     return tip;
-}
-
-std::string Narrow(const std::u16string& text) {
-    std::string out;
-    for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-    return out;
 }
 
 const std::map<std::string, std::string> kPlain = {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "controlfixture.h"
+#include "narrow.h"
 
 namespace KwFinTest {
 namespace {
@@ -33,12 +34,6 @@ protected:
     }
 };
 
-std::string Narrow(const std::u16string& text) {
-    std::string out;
-    for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-    return out;
-}
-
 TEST_P(Templates, TextShown) {
     const TemplateCase& c = GetParam();
     Apply(c.settings);
@@ -55,7 +50,7 @@ TEST_P(Templates, TextShown) {
     EXPECT_EQ(shown, c.text);
 }
 
-constexpr int kFitToOrientation = 4986, kInfo = 4984, kTrimmingSize = 4976, kMillimetres = 4966, kInches = 4967;
+constexpr int kFitToOrientation = 4986, kTemplatesInfo = 4984, kTrimmingSize = 4976, kTemplatesMillimetres = 4966, kTemplatesInches = 4967;
 const Settings kSecond = {{"pfsst_MixSizeSettingPattern", "Second"}, {"EnableMixSizePrint", "True"},
                           {"PaperSize", "A4"}, {"FitToOrientation", "Off"}, {"Orientation", "Portrait"},
                           {"MixPageOrientation", "Portrait"}};
@@ -65,16 +60,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Fitted to the orientation, the explanation follows the rotation alone.
         TemplateCase{"SecondFittedNoRotation", "DLG_D010_MixedSizeSettings_Second",
-                     [] { Settings s = kSecond; s["ImageRotation"] = "Off"; return s; }(), kFitToOrientation, kInfo,
+                     [] { Settings s = kSecond; s["ImageRotation"] = "Off"; return s; }(), kFitToOrientation, kTemplatesInfo,
                      "Pages of both sizes come out in the same orientation."},
         TemplateCase{"SecondFittedRotated", "DLG_D010_MixedSizeSettings_Second",
-                     [] { Settings s = kSecond; s["ImageRotation"] = "All"; return s; }(), kFitToOrientation, kInfo,
+                     [] { Settings s = kSecond; s["ImageRotation"] = "All"; return s; }(), kFitToOrientation, kTemplatesInfo,
                      "The pages of the other size are turned to match."},
         TemplateCase{"TrimmingSizeMillimetres", "DLG_D014_FoldingWithTrimmer",
-                     {{"Units", "Inches"}, {"TrimWidth", "100"}, {"DecimalComma", "."}}, kMillimetres, kTrimmingSize,
+                     {{"Units", "Inches"}, {"TrimWidth", "100"}, {"DecimalComma", "."}}, kTemplatesMillimetres, kTrimmingSize,
                      "Each edge is trimmed by 10.0mm."},
         TemplateCase{"TrimmingSizeInchesAfterTheUnitChange", "DLG_D014_FoldingWithTrimmer",
-                     {{"Units", "Millimeter"}, {"TrimWidth", "100"}, {"DecimalComma", ","}}, kInches, kTrimmingSize,
+                     {{"Units", "Millimeter"}, {"TrimWidth", "100"}, {"DecimalComma", ","}}, kTemplatesInches, kTrimmingSize,
                      "Each edge is trimmed by 0,39\"."}),
     [](const ::testing::TestParamInfo<TemplateCase>& info) { return std::string(info.param.name); });
 

@@ -15,7 +15,7 @@ namespace KwFinTest {
 namespace {
 
 constexpr int kTrim = 4991, kWidth = 4993, kRange = 4995;
-const std::string kDialog = "DLG_D059_TrimmerSquareFold";
+const std::string kTrimmerDialog = "DLG_D059_TrimmerSquareFold";
 
 class Trimmer : public KwCtlTest::ControlFixture {
 protected:
@@ -63,7 +63,7 @@ TEST_F(Trimmer, ShownAgainstHalfTheLongEdge) {
     Apply(kA4On);
     Apply({{"TrimWidth", "100"}});
     std::u16string shown, range;
-    RunDialog(kDialog, {[&](HWND dlg) {
+    RunDialog(kTrimmerDialog, {[&](HWND dlg) {
                   shown = Text(dlg, kWidth);
                   range = Text(dlg, kRange);
                   KwPlat::PressCancel(dlg);
@@ -77,7 +77,7 @@ TEST_F(Trimmer, RangeInInchesWithADecimalComma) {
     Apply(kA4On);
     Apply({{"Units", "Inches"}, {"DecimalComma", ","}});
     std::u16string range;
-    RunDialog(kDialog, {[&](HWND dlg) {
+    RunDialog(kTrimmerDialog, {[&](HWND dlg) {
                   range = Text(dlg, kRange);
                   KwPlat::PressCancel(dlg);
               }});
@@ -88,7 +88,7 @@ TEST_F(Trimmer, EnteredWidthIsStoredAsTheAmountAndTheLongEdgeRecorded) {
     UseMeasureSystem(true);
     Apply(kA4On);
     Apply({{"TrimWidth", "100"}, {"TrimWidthLongEdgeSize", "0"}});
-    const INT_PTR result = RunDialog(kDialog, {[&](HWND dlg) {
+    const INT_PTR result = RunDialog(kTrimmerDialog, {[&](HWND dlg) {
                                          // The sample's trim width takes the amounts it lists: 148.5 - 143.5 = 5 mm.
                                          KwPlat::TypeText(GetDlgItem(dlg, kWidth), u"143.5");
                                          SetFocus(GetDlgItem(dlg, kTrim));
@@ -115,7 +115,7 @@ TEST_P(TrimmingOn, PostScriptPaperRule) {
     Apply(kA4On);
     Apply({{"BookletTrim", "Off"}, {"PDLKind", c.pdl}, {"PaperSize", c.paper}, {"BookletOutputPaperSize", "A4"}});
     UseMeasureSystem(!c.letterRegion);
-    RunDialog(kDialog, {[&](HWND dlg) {
+    RunDialog(kTrimmerDialog, {[&](HWND dlg) {
                             KwPlat::Click(GetDlgItem(dlg, kTrim));
                         },
                         [&](HWND dlg) { KwPlat::PressCancel(dlg); }});

@@ -14,8 +14,8 @@ namespace {
 
 using KwCtlTest::ControlFixture;
 
-const std::string kDialog = "DLG_D052_CustomForm";
-constexpr int kList = 20484, kName = 20491, kWidth = 20464, kWidthSpin = 20465, kLength = 20466, kRange = 20475;
+const std::string kCustomformvaluesDialog = "DLG_D052_CustomForm";
+constexpr int kCustomformvaluesList = 20484, kCustomformvaluesName = 20491, kCustomformvaluesWidth = 20464, kWidthSpin = 20465, kCustomformvaluesLength = 20466, kRange = 20475;
 constexpr int kSizeInfo = 20474, kPreview = 20478;
 
 class CustomFormValuesTest : public ControlFixture {
@@ -93,7 +93,7 @@ TEST_F(CustomFormValuesTest, TheRangeTextFollowsTheUnit) {
         SCOPED_TRACE(c.units);
         data_.SetOptionString("DecimalComma", c.separator);
         std::u16string text;
-        RunDialog(kDialog, {[&](HWND d) {
+        RunDialog(kCustomformvaluesDialog, {[&](HWND d) {
                                 data_.SetOptionString("Units", c.units);
                                 PostMessageW(d, Kwpf::WM_DSP_REFRESH, 0, 0);
                             },
@@ -118,12 +118,12 @@ TEST_F(CustomFormValuesTest, TheNameMayNotBeEmptyNorBeginWithABlankOrABackslash)
         SCOPED_TRACE(testing::Message() << c.accepted);
         KwPlat::ClearMessageBoxes();
         std::u16string shown;
-        RunDialog(kDialog, {[&](HWND d) {
-                                KwPlat::TypeText(GetDlgItem(d, kName), c.typed);
-                                SetFocus(GetDlgItem(d, kLength));
+        RunDialog(kCustomformvaluesDialog, {[&](HWND d) {
+                                KwPlat::TypeText(GetDlgItem(d, kCustomformvaluesName), c.typed);
+                                SetFocus(GetDlgItem(d, kCustomformvaluesLength));
                             },
                             [&](HWND d) {
-                                shown = Text(d, kName);
+                                shown = Text(d, kCustomformvaluesName);
                                 KwPlat::PressCancel(d);
                             }});
         EXPECT_EQ(KwPlat::GetMessageBoxes().size(), c.accepted ? 0u : 1u);
@@ -158,13 +158,13 @@ TEST_F(CustomFormValuesTest, AWidthOutsideTheLimitsIsRefusedWhenTheBoxIsLeft) {
         KwPlat::ClearMessageBoxes();
         data_.SetOptionInt("CustomPageWidth", c.setting);
         std::u16string shown;
-        RunDialog(kDialog, {[&](HWND d) { Millimetres(d); },
+        RunDialog(kCustomformvaluesDialog, {[&](HWND d) { Millimetres(d); },
                             [&](HWND d) {
-                                KwPlat::TypeText(GetDlgItem(d, kWidth), c.typed);
-                                SetFocus(GetDlgItem(d, kLength));
+                                KwPlat::TypeText(GetDlgItem(d, kCustomformvaluesWidth), c.typed);
+                                SetFocus(GetDlgItem(d, kCustomformvaluesLength));
                             },
                             [&](HWND d) {
-                                shown = Text(d, kWidth);
+                                shown = Text(d, kCustomformvaluesWidth);
                                 KwPlat::PressCancel(d);
                             }});
         EXPECT_EQ(KwPlat::GetMessageBoxes().size(), c.messages);
@@ -176,11 +176,11 @@ TEST_F(CustomFormValuesTest, AWidthOutsideTheLimitsIsRefusedWhenTheBoxIsLeft) {
 TEST_F(CustomFormValuesTest, ArrowsChangeTheBoxButNotTheSetting) {
     std::u16string shown;
     int during = 0;
-    RunDialog(kDialog, {[&](HWND d) { Millimetres(d); },
+    RunDialog(kCustomformvaluesDialog, {[&](HWND d) { Millimetres(d); },
                         [&](HWND d) {
-                            SetFocus(GetDlgItem(d, kWidth));
+                            SetFocus(GetDlgItem(d, kCustomformvaluesWidth));
                             KwPlat::Spin(GetDlgItem(d, kWidthSpin), 2);
-                            shown = Text(d, kWidth);
+                            shown = Text(d, kCustomformvaluesWidth);
                             during = Number("CustomFormWidth");
                             KwPlat::PressCancel(d);
                         }});
@@ -196,12 +196,12 @@ TEST_F(CustomFormValuesTest, ASharedFormThatMayNotBeChangedShowsItsSizeDimmed) {
     ASSERT_TRUE(forms->ReloadForms());
     ASSERT_EQ(forms->GetFormDatabaseAccess(), Kwpf::kFormAccessAdd);
     bool before = false, after = true;
-    RunDialog(kDialog, {[&](HWND d) {
-                            before = IsWindowEnabled(GetDlgItem(d, kWidth)) != FALSE;
-                            KwPlat::Pick(GetDlgItem(d, kList), 0);
+    RunDialog(kCustomformvaluesDialog, {[&](HWND d) {
+                            before = IsWindowEnabled(GetDlgItem(d, kCustomformvaluesWidth)) != FALSE;
+                            KwPlat::Pick(GetDlgItem(d, kCustomformvaluesList), 0);
                         },
                         [&](HWND d) {
-                            after = IsWindowEnabled(GetDlgItem(d, kWidth)) != FALSE;
+                            after = IsWindowEnabled(GetDlgItem(d, kCustomformvaluesWidth)) != FALSE;
                             KwPlat::PressCancel(d);
                         }});
     EXPECT_TRUE(before);
@@ -226,9 +226,9 @@ TEST_F(CustomFormValuesTest, AltDIsRefusedWhileTheWidthIsInvalid) {
         data_.SetOptionString("IsDefultCancelBtnDown", "False");
         std::string press;
         bool focusKept = false;
-        RunDialog(kDialog, {[&](HWND d) { Millimetres(d); },
+        RunDialog(kCustomformvaluesDialog, {[&](HWND d) { Millimetres(d); },
                             [&](HWND d) {
-                                HWND width = GetDlgItem(d, kWidth);
+                                HWND width = GetDlgItem(d, kCustomformvaluesWidth);
                                 SetFocus(width);
                                 KwPlat::TypeText(width, c.typed);
                                 KwPlat::HoldAltKey(width, 'D', true);
@@ -250,9 +250,9 @@ TEST_F(CustomFormValuesTest, TheSizeTextShowsTheSelectedFormOnly) {
     ASSERT_TRUE(AddForm(u"Memo", Kwpf::PaperSizeKind::Local));
     ASSERT_TRUE(Kwpf::CForm::GetInstance(&manager_)->ReloadForms());
     std::u16string opened, picked, expected;
-    RunDialog(kDialog, {[&](HWND d) {
+    RunDialog(kCustomformvaluesDialog, {[&](HWND d) {
                             opened = Text(d, kSizeInfo);
-                            KwPlat::Pick(GetDlgItem(d, kList), 0);
+                            KwPlat::Pick(GetDlgItem(d, kCustomformvaluesList), 0);
                         },
                         [&](HWND d) {
                             picked = Text(d, kSizeInfo);
@@ -279,7 +279,7 @@ protected:
         data_.SetOptionInt("CustomPageLength", length);
         KwPlat::WindowPicture shown;
         PreviewOutline outline;
-        RunDialog(kDialog, {[&](HWND d) {
+        RunDialog(kCustomformvaluesDialog, {[&](HWND d) {
                                 HWND preview = GetDlgItem(d, kPreview);
                                 KwPlat::DrainMessages();
                                 GetClientRect(preview, &outline.client);

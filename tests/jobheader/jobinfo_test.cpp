@@ -297,7 +297,11 @@ TEST_F(JobInfoFillTest, SpoolerJobNamesAndMachine) {
 TEST_F(JobInfoFillTest, LongDocumentNamesAreCutWhole) {
     KwPlat::SetAnsiCodePage(932);
     AddJob(9, std::u16string(300, u'\u3042'), u"bob", u"PC");
-    AddJob(10, u"A" + std::u16string(300, u'\u3042'), u"bob", u"PC");
+    // Appended rather than joined with +: GCC 12's optimiser, seeing the insert at the front,
+    // reports an overlapping copy of impossible size (-Wrestrict, a false positive).
+    std::u16string led = u"A";
+    led += std::u16string(300, u'\u3042');
+    AddJob(10, led, u"bob", u"PC");
     for (unsigned id : {9u, 10u}) {
         CJobInfo job;
         ASSERT_TRUE(job.FillFromSpoolerJob(printer_, id));

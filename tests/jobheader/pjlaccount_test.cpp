@@ -14,17 +14,15 @@
 #include "jobheader/jobheader.h"
 #include "jobheader/jobinfo.h"
 #include "jobheader/pjlaccount.h"
+#include "pjlitemtest.h"
 #include "pjlsettings.h"
 #include "testmachine.h"
 
 namespace {
 
 using namespace Kwpf;
+using KwPjlItemTest::Attr;
 using KwPjlTest::SettingsMgr;
-
-std::string Attr(const std::string& key, const std::string& value, const std::string& end = "\n") {
-    return "@PJL SET JOBATTR=\"@" + key + "=" + value + "\"" + end;
-}
 
 void CopyField(WCHAR* field, const std::u16string& text) {
     std::memcpy(field, text.c_str(), (text.size() + 1) * sizeof(WCHAR));

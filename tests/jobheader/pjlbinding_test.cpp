@@ -18,18 +18,16 @@
 #include "jobheader/jobheader.h"
 #include "jobheader/jobinfo.h"
 #include "jobheader/pjlbinding.h"
+#include "pjlitemtest.h"
 #include "pjlsettings.h"
 #include "testmachine.h"
 
 namespace {
 
 using namespace Kwpf;
+using KwPjlItemTest::Attr;
 
 using Settings = std::vector<std::pair<const char*, const char*>>;
-
-std::string A(const std::string& key, const std::string& value, const std::string& end = "\n") {
-    return "@PJL SET JOBATTR=\"@" + key + "=" + value + "\"" + end;
-}
 
 // The sizes that are fixed formats for each part of the book. The cover's list is empty unless
 // "CoverStock" is "Fixed".
@@ -161,12 +159,12 @@ protected:
 
 TEST_F(PerfectBindingTest, WholeGroupInOrder) {
     const std::string expected =
-        A("PBRE", "LEFT") + A("PBTC", "OFF") + A("PBBP", "FORMALSIZE") + A("PBBW", "2100") + A("PBBH", "2970") +
-        A("PBTP", "FORMALSIZE") + A("PBTW", "2100") + A("PBTH", "2970") + A("PBCI", "OUTSIDE") +
-        A("PBCP", "CUSTOM") + A("PBCH", "2970") + A("PBCW", "4200") + A("PBCQ", "SUPERTHICK") + A("PBCC", "IVORY") +
-        A("PBCT", "INTRAY9") + A("PBAH", "-2") + A("PBAW", "1") + A("ISXO", "2") + A("ISXT", "-2") +
-        A("ISYO", "3") + A("ISYT", "3") + A("PBAT", "5") + A("PBAB", "-6") + A("PBAF", "7") + A("PBAV", "8") +
-        A("PBAX", "1") + A("PBAY", "-4");
+        Attr("PBRE", "LEFT") + Attr("PBTC", "OFF") + Attr("PBBP", "FORMALSIZE") + Attr("PBBW", "2100") + Attr("PBBH", "2970") +
+        Attr("PBTP", "FORMALSIZE") + Attr("PBTW", "2100") + Attr("PBTH", "2970") + Attr("PBCI", "OUTSIDE") +
+        Attr("PBCP", "CUSTOM") + Attr("PBCH", "2970") + Attr("PBCW", "4200") + Attr("PBCQ", "SUPERTHICK") + Attr("PBCC", "IVORY") +
+        Attr("PBCT", "INTRAY9") + Attr("PBAH", "-2") + Attr("PBAW", "1") + Attr("ISXO", "2") + Attr("ISXT", "-2") +
+        Attr("ISYO", "3") + Attr("ISYT", "3") + Attr("PBAT", "5") + Attr("PBAB", "-6") + Attr("PBAF", "7") + Attr("PBAV", "8") +
+        Attr("PBAX", "1") + Attr("PBAY", "-4");
     EXPECT_EQ(Write(), expected);
     // Written for PostScript headers too, and for every job type but fax and form.
     EXPECT_EQ(KwPjlTest::SplitLines(Write({}, PDL_KIND_PS, "SecurePrint")).size(), 27u);
@@ -201,12 +199,12 @@ TEST_F(PerfectBindingTest, SizeKindsFromTheMacros) {
         Settings overrides;
         std::string expected;
     } cases[] = {
-        {{}, A("PBBP", "FORMALSIZE") + A("PBTP", "FORMALSIZE") + A("PBCP", "CUSTOM")},  // empty cover list
-        {{{"CoverStock", "Fixed"}}, A("PBBP", "FORMALSIZE") + A("PBTP", "FORMALSIZE") + A("PBCP", "FORMALSIZE")},
+        {{}, Attr("PBBP", "FORMALSIZE") + Attr("PBTP", "FORMALSIZE") + Attr("PBCP", "CUSTOM")},  // empty cover list
+        {{{"CoverStock", "Fixed"}}, Attr("PBBP", "FORMALSIZE") + Attr("PBTP", "FORMALSIZE") + Attr("PBCP", "FORMALSIZE")},
         {{{"BodyPaperSize", "A5"}, {"FinishingSize", "A3"}},
-         A("PBBP", "CUSTOM") + A("PBTP", "CUSTOM") + A("PBCP", "CUSTOM")},
+         Attr("PBBP", "CUSTOM") + Attr("PBTP", "CUSTOM") + Attr("PBCP", "CUSTOM")},
         {{{"BodyPaperSize", "A4Narrow"}, {"FinishingSize", "A5"}},
-         A("PBBP", "CUSTOM") + A("PBTP", "FORMALSIZE") + A("PBCP", "CUSTOM")},
+         Attr("PBBP", "CUSTOM") + Attr("PBTP", "FORMALSIZE") + Attr("PBCP", "CUSTOM")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Pick(c.overrides, {"PBBP", "PBTP", "PBCP"}), c.expected);
@@ -218,15 +216,15 @@ TEST_F(PerfectBindingTest, BindingEdgeTrimAndSizes) {
         Settings overrides;
         std::string expected;
     } cases[] = {
-        {{{"BindingPosition", "TopBind"}}, A("PBRE", "TOP") + A("PBTC", "OFF")},
-        {{{"BindingPosition", "RightBind"}}, A("PBRE", "RIGHT") + A("PBTC", "OFF")},
-        {{{"BindingPosition", "BottomBind"}}, A("PBRE", "") + A("PBTC", "OFF")},
-        {{{"FinishingSize", "A4Narrow"}}, A("PBRE", "LEFT") + A("PBTC", "FACE")},
-        {{{"FinishingSize", "A5"}}, A("PBRE", "LEFT") + A("PBTC", "FULLBLEED")},
-        {{{"FinishingSize", "A3"}}, A("PBRE", "LEFT")},  // larger than the body: no trim line
-        {{{"CutMethod", "CutMinForeEdge"}}, A("PBRE", "LEFT") + A("PBTC", "FACE")},
-        {{{"CutMethod", "CutMinThreeEdges"}}, A("PBRE", "LEFT") + A("PBTC", "FULLBLEED")},
-        {{{"CutMethod", "NoCut"}}, A("PBRE", "LEFT") + A("PBTC", "")},
+        {{{"BindingPosition", "TopBind"}}, Attr("PBRE", "TOP") + Attr("PBTC", "OFF")},
+        {{{"BindingPosition", "RightBind"}}, Attr("PBRE", "RIGHT") + Attr("PBTC", "OFF")},
+        {{{"BindingPosition", "BottomBind"}}, Attr("PBRE", "") + Attr("PBTC", "OFF")},
+        {{{"FinishingSize", "A4Narrow"}}, Attr("PBRE", "LEFT") + Attr("PBTC", "FACE")},
+        {{{"FinishingSize", "A5"}}, Attr("PBRE", "LEFT") + Attr("PBTC", "FULLBLEED")},
+        {{{"FinishingSize", "A3"}}, Attr("PBRE", "LEFT")},  // larger than the body: no trim line
+        {{{"CutMethod", "CutMinForeEdge"}}, Attr("PBRE", "LEFT") + Attr("PBTC", "FACE")},
+        {{{"CutMethod", "CutMinThreeEdges"}}, Attr("PBRE", "LEFT") + Attr("PBTC", "FULLBLEED")},
+        {{{"CutMethod", "NoCut"}}, Attr("PBRE", "LEFT") + Attr("PBTC", "")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Pick(c.overrides, {"PBRE", "PBTC"}), c.expected);
@@ -234,8 +232,8 @@ TEST_F(PerfectBindingTest, BindingEdgeTrimAndSizes) {
     // Short side first whatever the orientation of the paper size.
     EXPECT_EQ(Pick({{"BodyPaperSize", "A4Landscape"}, {"FinishingSize", "A5"}, {"CoverPaperSize", "A4Landscape"}},
                    {"PBBW", "PBBH", "PBTW", "PBTH", "PBCH", "PBCW"}),
-              A("PBBW", "2100") + A("PBBH", "2970") + A("PBTW", "1480") + A("PBTH", "2100") + A("PBCH", "2100") +
-                  A("PBCW", "2970"));
+              Attr("PBBW", "2100") + Attr("PBBH", "2970") + Attr("PBTW", "1480") + Attr("PBTH", "2100") + Attr("PBCH", "2100") +
+                  Attr("PBCW", "2970"));
 }
 
 TEST_F(PerfectBindingTest, Cover) {
@@ -244,22 +242,22 @@ TEST_F(PerfectBindingTest, Cover) {
         std::string expected;
     } cases[] = {
         {{{"CoverPaperPrintingOptions", "None"}, {"CoverPaperType", "EnvelopeBackside"}},
-         A("PBCI", "OFF") + A("PBCC", "IVORY") + A("PBCT", "INTRAY9")},
+         Attr("PBCI", "OFF") + Attr("PBCC", "IVORY") + Attr("PBCT", "INTRAY9")},
         {{{"CoverPaperPrintingOptions", "BackOnly"}, {"CoverPaperType", "HagakiBackside"}, {"CoverPaperColor", "Auto"}},
-         A("PBCI", "INSIDE") + A("PBCQ", "POSTCARDREV") + A("PBCC", "UNSPECIFIED") + A("PBCT", "INTRAY9")},
+         Attr("PBCI", "INSIDE") + Attr("PBCQ", "POSTCARDREV") + Attr("PBCC", "UNSPECIFIED") + Attr("PBCT", "INTRAY9")},
         {{{"CoverPaperPrintingOptions", "Both"}, {"CoverPaperType", "Coated1"}, {"CoverPaperColor", "Custom05"},
           {"CoverPaperTray", "Bypass"}},
-         A("PBCI", "BOTH") + A("PBCQ", "COATEDPAPER") + A("PBCC", "CUSTOM5") + A("PBCT", "INTRAY5")},
+         Attr("PBCI", "BOTH") + Attr("PBCQ", "COATEDPAPER") + Attr("PBCC", "CUSTOM5") + Attr("PBCT", "INTRAY5")},
         {{{"CoverPaperPrintingOptions", "Sometimes"}, {"CoverPaperType", "Cardboard"}, {"CoverPaperColor", "Purple"},
           {"CoverPaperTray", "Tray5"}},
-         A("PBCT", "")},
+         Attr("PBCT", "")},
         {{{"CoverPaperPrintingOptions", nullptr}, {"CoverPaperType", nullptr}, {"CoverPaperColor", nullptr},
           {"CoverPaperTray", nullptr}},
          ""},
         {{{"CoverPaperType", "None"}, {"CoverPaperColor", "Other"}, {"CoverPaperTray", "Tray6A3HCF31"}},
-         A("PBCI", "OUTSIDE") + A("PBCQ", "OFF") + A("PBCC", "OTHER") + A("PBCT", "INTRAY6")},
-        {{{"CoverPaperTray", "Auto"}}, A("PBCI", "OUTSIDE") + A("PBCQ", "SUPERTHICK") + A("PBCC", "IVORY") +
-                                           A("PBCT", "AUTO")},
+         Attr("PBCI", "OUTSIDE") + Attr("PBCQ", "OFF") + Attr("PBCC", "OTHER") + Attr("PBCT", "INTRAY6")},
+        {{{"CoverPaperTray", "Auto"}}, Attr("PBCI", "OUTSIDE") + Attr("PBCQ", "SUPERTHICK") + Attr("PBCC", "IVORY") +
+                                           Attr("PBCT", "AUTO")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Pick(c.overrides, {"PBCI", "PBCQ", "PBCC", "PBCT"}), c.expected);
@@ -268,8 +266,8 @@ TEST_F(PerfectBindingTest, Cover) {
 
 TEST_F(PerfectBindingTest, ImageShift) {
     auto lines = [](int x, int y) {
-        return A("ISXO", std::to_string(x)) + A("ISXT", std::to_string(-x)) + A("ISYO", std::to_string(y)) +
-               A("ISYT", std::to_string(y));
+        return Attr("ISXO", std::to_string(x)) + Attr("ISXT", std::to_string(-x)) + Attr("ISYO", std::to_string(y)) +
+               Attr("ISYT", std::to_string(y));
     };
     const struct {
         const char* what;
@@ -305,12 +303,12 @@ TEST_F(PerfectBindingTest, Adjustments) {
     } cases[] = {
         {"right: head and tail exchanged, fore and position negated, cover mirrored",
          {{"BindingPosition", "RightBind"}},
-         A("PBAH", "-2") + A("PBAW", "1") + A("PBAT", "-6") + A("PBAB", "5") + A("PBAF", "-7") + A("PBAV", "-8") +
-             A("PBAX", "-1") + A("PBAY", "4")},
+         Attr("PBAH", "-2") + Attr("PBAW", "1") + Attr("PBAT", "-6") + Attr("PBAB", "5") + Attr("PBAF", "-7") + Attr("PBAV", "-8") +
+             Attr("PBAX", "-1") + Attr("PBAY", "4")},
         {"top",
          {{"BindingPosition", "TopBind"}},
-         A("PBAH", "-2") + A("PBAW", "1") + A("PBAT", "5") + A("PBAB", "-6") + A("PBAF", "7") + A("PBAV", "8") +
-             A("PBAX", "-4") + A("PBAY", "-1")},
+         Attr("PBAH", "-2") + Attr("PBAW", "1") + Attr("PBAT", "5") + Attr("PBAB", "-6") + Attr("PBAF", "7") + Attr("PBAV", "8") +
+             Attr("PBAX", "-4") + Attr("PBAY", "-1")},
         {"all off",
          {{"EnableFinishingSizeShift", "False"}, {"EnableTrimAngleShift_HeadTail", "False"},
           {"EnableTrimAngleShift_Fore", nullptr}, {"EnableTrimPositionShift", "False"},
@@ -323,11 +321,11 @@ TEST_F(PerfectBindingTest, Adjustments) {
         {"head-tail angle alone",
          {{"EnableFinishingSizeShift", "False"}, {"EnableTrimAngleShift_Fore", "False"},
           {"EnableTrimPositionShift", "False"}, {"EnableCoverPositionShift", "False"}},
-         A("PBAT", "5") + A("PBAB", "-6")},
+         Attr("PBAT", "5") + Attr("PBAB", "-6")},
         {"fore angle alone",
          {{"EnableFinishingSizeShift", "False"}, {"EnableTrimAngleShift_HeadTail", "False"},
           {"EnableTrimPositionShift", "False"}, {"EnableCoverPositionShift", "False"}},
-         A("PBAF", "7")},
+         Attr("PBAF", "7")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Pick(c.overrides, keys), c.expected) << c.what;

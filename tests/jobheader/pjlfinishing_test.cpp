@@ -14,21 +14,17 @@
 #include "jobheader/jobheader.h"
 #include "jobheader/jobinfo.h"
 #include "jobheader/pjlfinishing.h"
+#include "pjlitemtest.h"
 #include "pjlsettings.h"
 
 namespace {
 
 using namespace Kwpf;
+using KwPjlItemTest::Attr;
+using KwPjlItemTest::Set;
 using KwPjlTest::SettingsMgr;
 
 using Settings = std::vector<std::pair<const char*, const char*>>;
-
-std::string A(const std::string& key, const std::string& value, const std::string& end = "\n") {
-    return "@PJL SET JOBATTR=\"@" + key + "=" + value + "\"" + end;
-}
-std::string S(const std::string& key, const std::string& value, const std::string& end = "\n") {
-    return "@PJL SET " + key + "=" + value + end;
-}
 
 struct Case {
     const char* what;
@@ -104,68 +100,68 @@ TEST(PjlFinishingItems, GatesByKindAndJobType) {
         EXPECT_EQ(WriteItem(make, kEverything, PDL_KIND_ZRN, "Form"), "");
     }
     // PostScript lines end with CR LF.
-    EXPECT_EQ(WriteItem(kTRMR, kEverything, PDL_KIND_PS, "NormalPrint"), A("TRMR", "0", "\r\n"));
+    EXPECT_EQ(WriteItem(kTRMR, kEverything, PDL_KIND_PS, "NormalPrint"), Attr("TRMR", "0", "\r\n"));
     EXPECT_EQ(WriteItem(kOFFSET, kEverything, PDL_KIND_PS, "NormalPrint"),
-              S("JOBOFFSET", "OFF", "\r\n") + A("OCSN", "0", "\r\n"));
+              Set("JOBOFFSET", "OFF", "\r\n") + Attr("OCSN", "0", "\r\n"));
 }
 
 TEST(PjlFinishingItems, FinisherStapleAndFold) {
     RunCases({
-        {"no finisher", kFINISH, {{"Finisher", "None"}, {"StapleInMenu", "Staple1"}}, S("FINISH", "NONE")},
+        {"no finisher", kFINISH, {{"Finisher", "None"}, {"StapleInMenu", "Staple1"}}, Set("FINISH", "NONE")},
         {"all neutral", kFINISH,
          {{"Finisher", "AFinisher"}, {"StapleInMenu", "Off"}, {"PunchHoleInMenu", "None"}, {"FoldingType", "Off"},
           {"ZFoldHalfSheet", "Off"}},
-         S("FINISH", "NONE")},
-        {"none readable", kFINISH, {{"Finisher", "AFinisher"}}, S("FINISH", "NONE")},
-        {"staple", kFINISH, {{"Finisher", "AFinisher"}, {"StapleInMenu", "Staple1"}}, S("FINISH", "ON")},
-        {"punch", kFINISH, {{"Finisher", "AFinisher"}, {"PunchHoleInMenu", "4Hole"}}, S("FINISH", "ON")},
-        {"z-fold", kFINISH, {{"Finisher", "AFinisher"}, {"ZFoldHalfSheet", "On"}}, S("FINISH", "ON")},
+         Set("FINISH", "NONE")},
+        {"none readable", kFINISH, {{"Finisher", "AFinisher"}}, Set("FINISH", "NONE")},
+        {"staple", kFINISH, {{"Finisher", "AFinisher"}, {"StapleInMenu", "Staple1"}}, Set("FINISH", "ON")},
+        {"punch", kFINISH, {{"Finisher", "AFinisher"}, {"PunchHoleInMenu", "4Hole"}}, Set("FINISH", "ON")},
+        {"z-fold", kFINISH, {{"Finisher", "AFinisher"}, {"ZFoldHalfSheet", "On"}}, Set("FINISH", "ON")},
         {"finisher unreadable", kFINISH, {{"StapleInMenu", "Staple1"}}, ""},
-        {"staple off", kSTAPLE, {{"StapleInMenu", "Off"}}, S("STAPLE", "NONE")},
-        {"staple quad", kSTAPLE, {{"StapleInMenu", "Staple4"}, {"2Staple", "P_R_L_B"}}, S("STAPLE", "RIGHTQUAD")},
+        {"staple off", kSTAPLE, {{"StapleInMenu", "Off"}}, Set("STAPLE", "NONE")},
+        {"staple quad", kSTAPLE, {{"StapleInMenu", "Staple4"}, {"2Staple", "P_R_L_B"}}, Set("STAPLE", "RIGHTQUAD")},
         {"staple n-up", kSTAPLE,
          {{"StapleInMenu", "Staple1"}, {"1Staple", "P_TL_L_TL"}, {"Orientation", "Portrait"}, {"MultipleUp", "2Up"}},
-         S("STAPLE", "BOTTOMLEFT")},
+         Set("STAPLE", "BOTTOMLEFT")},
         {"staple mixed pattern", kSTAPLE,
          {{"StapleInMenu", "Staple2"}, {"EnableMixSizePrint", "True"}, {"pfsst_MixSizeSettingPattern", "Second"},
           {"FitToOrientation", "On"}, {"BindPosition", "Pattern1"}, {"MixPageSize_RM", "A4"}},
-         S("STAPLE", "TOPDUAL")},
+         Set("STAPLE", "TOPDUAL")},
         {"staple no pattern", kSTAPLE, {{"StapleInMenu", "Staple2"}}, ""},
         {"staple unreadable", kSTAPLE, {}, ""},
         {"saddle", kSTAPLE, {{"FoldingType", "BiFoldAndStapleMultiple"}, {"StapleInMenu", "Off"}},
-         S("STAPLE", "SADDLE")},
-        {"punch none", kPUNCH, {{"PunchHoleInMenu", "None"}}, S("PUNCH", "NONE")},
-        {"punch coil", kPUNCH, {{"PunchHoleInMenu", "CoilPunchTab"}, {"2Staple", "P_T_L_R"}}, S("PUNCH", "TOP")},
+         Set("STAPLE", "SADDLE")},
+        {"punch none", kPUNCH, {{"PunchHoleInMenu", "None"}}, Set("PUNCH", "NONE")},
+        {"punch coil", kPUNCH, {{"PunchHoleInMenu", "CoilPunchTab"}, {"2Staple", "P_T_L_R"}}, Set("PUNCH", "TOP")},
         {"punch large mixed", kPUNCH,
          {{"PunchHoleInMenu", "3Hole"}, {"EnableMixSizePrint", "True"}, {"MixPageSize_RM", "B4"},
           {"Orientation", "Landscape"}},
-         S("PUNCH", "LEFT")},
+         Set("PUNCH", "LEFT")},
         {"punch mixed landscape", kPUNCH,
          {{"PunchHoleInMenu", "2Hole"}, {"EnableMixSizePrint", "True"}, {"MixPageSize_RM", "A4"},
           {"Orientation", "Landscape"}},
-         S("PUNCH", "BOTTOM")},
+         Set("PUNCH", "BOTTOM")},
         {"punch no pattern", kPUNCH, {{"PunchHoleInMenu", "2Hole"}}, ""},
-        {"holes coil", kPNHN, {{"PunchHoleInMenu", "CoilPunchTab"}}, A("PNHN", "COIL")},
-        {"holes 3", kPNHN, {{"PunchHoleInMenu", "3Hole"}}, A("PNHN", "THREE")},
+        {"holes coil", kPNHN, {{"PunchHoleInMenu", "CoilPunchTab"}}, Attr("PNHN", "COIL")},
+        {"holes 3", kPNHN, {{"PunchHoleInMenu", "3Hole"}}, Attr("PNHN", "THREE")},
         {"holes none", kPNHN, {{"PunchHoleInMenu", "None"}}, ""},
         {"z-fold left", kFOLD,
          {{"ZFoldHalfSheet", "On"}, {"ZFoldHalfSheetOrientation", "LeftBind"}, {"FoldingType", "Off"}},
-         A("FOLD", "ZFOLDLEFT")},
+         Attr("FOLD", "ZFOLDLEFT")},
         {"z-fold right", kFOLD, {{"ZFoldHalfSheet", "On"}, {"ZFoldHalfSheetOrientation", "RightBind"}},
-         A("FOLD", "ZFOLDRIGHT")},
+         Attr("FOLD", "ZFOLDRIGHT")},
         {"z-fold other edge", kFOLD,
          {{"ZFoldHalfSheet", "On"}, {"ZFoldHalfSheetOrientation", "TopBind"}, {"FoldingType", "BiFoldSingleInside"}},
-         A("FOLD", "BIFOLDINSIDE")},
+         Attr("FOLD", "BIFOLDINSIDE")},
         {"z-fold off", kFOLD,
          {{"ZFoldHalfSheet", "Off"}, {"ZFoldHalfSheetOrientation", "LeftBind"}, {"FoldingType", "Off"}},
-         A("FOLD", "OFF")},
+         Attr("FOLD", "OFF")},
         {"z-fold orientation unreadable", kFOLD, {{"ZFoldHalfSheet", "On"}, {"FoldingType", "CTriFoldSingleOutside"}},
-         A("FOLD", "LETTERCFOLDOUTSIDE")},
-        {"bi-fold outside", kFOLD, {{"FoldingType", "BiFoldSingleOutside"}}, A("FOLD", "BIFOLDOUTSIDE")},
-        {"bi-fold multiple", kFOLD, {{"FoldingType", "BiFoldMutiple"}}, A("FOLD", "BIFOLDMULTIOUTSIDE")},
-        {"c-fold inside", kFOLD, {{"FoldingType", "CTriFoldSingleInside"}}, A("FOLD", "LETTERCFOLDINSIDE")},
-        {"z tri-fold inside", kFOLD, {{"FoldingType", "ZTriFoldSingleInside"}}, A("FOLD", "LETTERZFOLDINSIDE")},
-        {"z tri-fold outside", kFOLD, {{"FoldingType", "ZTriFoldSingleOutside"}}, A("FOLD", "LETTERZFOLDOUTSIDE")},
+         Attr("FOLD", "LETTERCFOLDOUTSIDE")},
+        {"bi-fold outside", kFOLD, {{"FoldingType", "BiFoldSingleOutside"}}, Attr("FOLD", "BIFOLDOUTSIDE")},
+        {"bi-fold multiple", kFOLD, {{"FoldingType", "BiFoldMutiple"}}, Attr("FOLD", "BIFOLDMULTIOUTSIDE")},
+        {"c-fold inside", kFOLD, {{"FoldingType", "CTriFoldSingleInside"}}, Attr("FOLD", "LETTERCFOLDINSIDE")},
+        {"z tri-fold inside", kFOLD, {{"FoldingType", "ZTriFoldSingleInside"}}, Attr("FOLD", "LETTERZFOLDINSIDE")},
+        {"z tri-fold outside", kFOLD, {{"FoldingType", "ZTriFoldSingleOutside"}}, Attr("FOLD", "LETTERZFOLDOUTSIDE")},
         {"unknown fold", kFOLD, {{"FoldingType", "Gate"}}, ""},
         {"fold unreadable", kFOLD, {}, ""},
     });
@@ -176,7 +172,7 @@ TEST(PjlFinishingItems, SaddleStitchGivesStapleFoldAndFinisher) {
                              {"StapleInMenu", "Off"}, {"PunchHoleInMenu", "None"}};
     EXPECT_EQ(WriteItem(kFINISH, saddle, PDL_KIND_PCL, "NormalPrint") + WriteItem(kSTAPLE, saddle, PDL_KIND_PCL, "NormalPrint") +
                   WriteItem(kFOLD, saddle, PDL_KIND_PCL, "NormalPrint"),
-              S("FINISH", "ON") + S("STAPLE", "SADDLE") + A("FOLD", "BIFOLDMULTIOUTSIDE"));
+              Set("FINISH", "ON") + Set("STAPLE", "SADDLE") + Attr("FOLD", "BIFOLDMULTIOUTSIDE"));
 }
 
 TEST(PjlFinishingItems, BookletItems) {
@@ -186,22 +182,22 @@ TEST(PjlFinishingItems, BookletItems) {
         return more;
     };
     RunCases({
-        {"not a booklet", kBKLT, {{"PageLayout", "Standard"}, {"Divide", "AutoSubsets"}}, A("BKLT", "OFF")},
+        {"not a booklet", kBKLT, {{"PageLayout", "Standard"}, {"Divide", "AutoSubsets"}}, Attr("BKLT", "OFF")},
         {"finishing off", kBKLT, {{"PageLayout", "Booklet"}, {"BookletFinishing", "Off"}, {"Divide", "AutoSubsets"}},
-         A("BKLT", "OFF")},
-        {"no subsets", kBKLT, with({{"Divide", "NoSubsets"}}), A("BKLT", "NONEDIVIDE")},
-        {"auto subsets", kBKLT, with({{"Divide", "AutoSubsets"}}), A("BKLT", "AUTODIVIDE")},
-        {"custom subsets, layout unreadable", kBKLT, {{"Divide", "CustomSubsets"}}, A("BKLT", "MANUALDIVIDE")},
+         Attr("BKLT", "OFF")},
+        {"no subsets", kBKLT, with({{"Divide", "NoSubsets"}}), Attr("BKLT", "NONEDIVIDE")},
+        {"auto subsets", kBKLT, with({{"Divide", "AutoSubsets"}}), Attr("BKLT", "AUTODIVIDE")},
+        {"custom subsets, layout unreadable", kBKLT, {{"Divide", "CustomSubsets"}}, Attr("BKLT", "MANUALDIVIDE")},
         {"divide unknown", kBKLT, with({{"Divide", "Halves"}}), ""},
         {"divide unreadable", kBKLT, booklet, ""},
-        {"auto maximum", kBKDN, with({{"Divide", "AutoSubsets"}, {"MaxBookletNumber", "Max_15"}}), A("BKDN", "15")},
+        {"auto maximum", kBKDN, with({{"Divide", "AutoSubsets"}, {"MaxBookletNumber", "Max_15"}}), Attr("BKDN", "15")},
         {"auto last underscore", kBKDN, with({{"Divide", "AutoSubsets"}, {"MaxBookletNumber", "Max_Sheets_20"}}),
-         A("BKDN", "20")},
+         Attr("BKDN", "20")},
         {"auto no underscore", kBKDN, with({{"Divide", "AutoSubsets"}, {"MaxBookletNumber", "Max15"}}), ""},
         {"auto maximum unreadable", kBKDN, with({{"Divide", "AutoSubsets"}}), ""},
-        {"custom sheets", kBKDN, with({{"Divide", "CustomSubsets"}, {"SheetsPerSubsets", "12"}}), A("BKDN", "12")},
+        {"custom sheets", kBKDN, with({{"Divide", "CustomSubsets"}, {"SheetsPerSubsets", "12"}}), Attr("BKDN", "12")},
         {"custom sheets one digit", kBKDN, with({{"Divide", "CustomSubsets"}, {"SheetsPerSubsets", "7"}}),
-         A("BKDN", "7")},
+         Attr("BKDN", "7")},
         {"custom sheets too many digits", kBKDN, with({{"Divide", "CustomSubsets"}, {"SheetsPerSubsets", "150"}}),
          ""},
         {"custom sheets unreadable", kBKDN, with({{"Divide", "CustomSubsets"}}), ""},
@@ -210,8 +206,8 @@ TEST(PjlFinishingItems, BookletItems) {
          {{"PageLayout", "Standard"}, {"Divide", "CustomSubsets"}, {"SheetsPerSubsets", "12"}}, ""},
         {"sheets, finishing off", kBKDN,
          {{"BookletFinishing", "Off"}, {"Divide", "CustomSubsets"}, {"SheetsPerSubsets", "12"}}, ""},
-        {"edge left", kBKSG, with({{"BindEdge", "LeftTop"}}), A("BKSG", "LEFT")},
-        {"edge right, gate settings unreadable", kBKSG, {{"BindEdge", "RightBottom"}}, A("BKSG", "RIGHT")},
+        {"edge left", kBKSG, with({{"BindEdge", "LeftTop"}}), Attr("BKSG", "LEFT")},
+        {"edge right, gate settings unreadable", kBKSG, {{"BindEdge", "RightBottom"}}, Attr("BKSG", "RIGHT")},
         {"edge other", kBKSG, with({{"BindEdge", "Top"}}), ""},
         {"edge, not a booklet", kBKSG, {{"PageLayout", "Poster"}, {"BindEdge", "LeftTop"}}, ""},
         {"edge, finishing off", kBKSG, {{"BookletFinishing", "Off"}, {"BindEdge", "LeftTop"}}, ""},
@@ -226,9 +222,9 @@ TEST(PjlFinishingItems, BookletNumberNeedsTheMakersCount) {
         std::string expected;
     } cases[] = {
         {"multiple fold", {{"PageLayout", "Booklet"}, {"Divide", "AutoSubsets"}, {"FoldingType", "BiFoldMutiple"}},
-         true, A("BKTP", "4")},
+         true, Attr("BKTP", "4")},
         {"saddle, finishing off", {{"FoldingType", "BiFoldAndStapleMultiple"}, {"BookletFinishing", "Off"}}, true,
-         A("BKTP", "4")},
+         Attr("BKTP", "4")},
         {"no count", {{"PageLayout", "Booklet"}, {"FoldingType", "BiFoldMutiple"}}, false, ""},
         {"single fold", {{"PageLayout", "Booklet"}, {"FoldingType", "BiFoldSingleInside"}}, true, ""},
         {"fold unreadable", {{"PageLayout", "Booklet"}}, true, ""},
@@ -255,17 +251,17 @@ TEST(PjlFinishingItems, BookletTrim) {
     };
     RunCases({
         // 297000 micrometres: 2970 tenths of a millimetre, half of it 1485.
-        {"A4, trim 10", kTRMR, trim("10"), A("TRMR", "1475")},
-        {"A4, trim 0", kTRMR, trim("0"), A("TRMR", "1485")},
-        {"A4, trim 1484", kTRMR, trim("1484"), A("TRMR", "1")},
+        {"A4, trim 10", kTRMR, trim("10"), Attr("TRMR", "1475")},
+        {"A4, trim 0", kTRMR, trim("0"), Attr("TRMR", "1485")},
+        {"A4, trim 1484", kTRMR, trim("1484"), Attr("TRMR", "1")},
         {"A4, trim 1485", kTRMR, trim("1485"), ""},
         {"A4, trim 2000", kTRMR, trim("2000"), ""},
-        {"negative trim", kTRMR, trim("-15"), A("TRMR", "1500")},
-        {"A3 on its side", kTRMR, trim("10", "A3"), A("TRMR", "2090")},
-        {"long edge rounded half up", kTRMR, trim("0", "Odd"), A("TRMR", "1485")},
+        {"negative trim", kTRMR, trim("-15"), Attr("TRMR", "1500")},
+        {"A3 on its side", kTRMR, trim("10", "A3"), Attr("TRMR", "2090")},
+        {"long edge rounded half up", kTRMR, trim("0", "Odd"), Attr("TRMR", "1485")},
         {"dimension incomplete", kTRMR, trim("10", "Broken"), ""},
         {"size without dimension", kTRMR, trim("10", "Letter"), ""},
-        {"off", kTRMR, {{"BookletTrim", "Off"}, {"TrimWidth", "2000"}}, A("TRMR", "0")},
+        {"off", kTRMR, {{"BookletTrim", "Off"}, {"TrimWidth", "2000"}}, Attr("TRMR", "0")},
         {"trim unreadable", kTRMR, {{"StandardPaperSize", "PaperSize"}, {"PaperSize", "A4"}, {"TrimWidth", "10"}}, ""},
         {"size feature unreadable", kTRMR, {{"BookletTrim", "On"}, {"PaperSize", "A4"}, {"TrimWidth", "10"}}, ""},
         {"width unreadable", kTRMR, {{"BookletTrim", "On"}, {"StandardPaperSize", "PaperSize"}, {"PaperSize", "A4"}},
@@ -284,12 +280,12 @@ TEST(PjlFinishingItems, BookletTrim) {
 
 TEST(PjlFinishingItems, SquareFold) {
     RunCases({
-        {"off", kSQFD, {{"SquareFold", "Off"}, {"Strength", "Strong"}}, A("SQFD", "OFF")},
-        {"stronger", kSQFD, {{"SquareFold", "On"}, {"Strength", "Stronger"}}, A("SQFD", "LEVEL5")},
-        {"strong", kSQFD, {{"SquareFold", "On"}, {"Strength", "Strong"}}, A("SQFD", "LEVEL4")},
-        {"normal", kSQFD, {{"SquareFold", "On"}, {"Strength", "Normal"}}, A("SQFD", "LEVEL3")},
-        {"weak", kSQFD, {{"SquareFold", "On"}, {"Strength", "Weak"}}, A("SQFD", "LEVEL2")},
-        {"weaker", kSQFD, {{"SquareFold", "Auto"}, {"Strength", "Weaker"}}, A("SQFD", "LEVEL1")},
+        {"off", kSQFD, {{"SquareFold", "Off"}, {"Strength", "Strong"}}, Attr("SQFD", "OFF")},
+        {"stronger", kSQFD, {{"SquareFold", "On"}, {"Strength", "Stronger"}}, Attr("SQFD", "LEVEL5")},
+        {"strong", kSQFD, {{"SquareFold", "On"}, {"Strength", "Strong"}}, Attr("SQFD", "LEVEL4")},
+        {"normal", kSQFD, {{"SquareFold", "On"}, {"Strength", "Normal"}}, Attr("SQFD", "LEVEL3")},
+        {"weak", kSQFD, {{"SquareFold", "On"}, {"Strength", "Weak"}}, Attr("SQFD", "LEVEL2")},
+        {"weaker", kSQFD, {{"SquareFold", "Auto"}, {"Strength", "Weaker"}}, Attr("SQFD", "LEVEL1")},
         {"unknown strength", kSQFD, {{"SquareFold", "On"}, {"Strength", "Hard"}}, ""},
         {"strength unreadable", kSQFD, {{"SquareFold", "On"}}, ""},
         {"unreadable", kSQFD, {{"Strength", "Strong"}}, ""},
@@ -299,31 +295,31 @@ TEST(PjlFinishingItems, SquareFold) {
 TEST(PjlFinishingItems, OffsetStacking) {
     RunCases({
         {"per page", kOFFSET, {{"OffsetStacking", "OffsetPerPage"}, {"PageOffset", "3"}, {"CollateOffset", "5"}},
-         S("JOBOFFSET", "PAGES") + A("OCSN", "3")},
+         Set("JOBOFFSET", "PAGES") + Attr("OCSN", "3")},
         {"per page, count unreadable", kOFFSET, {{"OffsetStacking", "OffsetPerPage"}},
-         S("JOBOFFSET", "PAGES") + A("OCSN", "")},
+         Set("JOBOFFSET", "PAGES") + Attr("OCSN", "")},
         {"per collate", kOFFSET, {{"OffsetStacking", "OffsetPerCollate"}, {"PageOffset", "3"}, {"CollateOffset", "5"}},
-         S("JOBOFFSET", "COPIES") + A("OCSN", "5")},
-        {"none", kOFFSET, {{"OffsetStacking", "None"}}, S("JOBOFFSET", "OFF") + A("OCSN", "0")},
-        {"per set", kOFFSET, {{"OffsetStacking", "OffsetPerSet"}}, S("JOBOFFSET", "SET")},
-        {"per job", kOFFSET, {{"OffsetStacking", "OffsetPerJob"}}, S("JOBOFFSET", "ON")},
+         Set("JOBOFFSET", "COPIES") + Attr("OCSN", "5")},
+        {"none", kOFFSET, {{"OffsetStacking", "None"}}, Set("JOBOFFSET", "OFF") + Attr("OCSN", "0")},
+        {"per set", kOFFSET, {{"OffsetStacking", "OffsetPerSet"}}, Set("JOBOFFSET", "SET")},
+        {"per job", kOFFSET, {{"OffsetStacking", "OffsetPerJob"}}, Set("JOBOFFSET", "ON")},
         {"unknown", kOFFSET, {{"OffsetStacking", "Sometimes"}}, ""},
         {"unreadable", kOFFSET, {}, ""},
         {"side tray", kOFFSET, {{"OutputBin", "SideTray"}, {"OffsetStacking", "OffsetPerJob"}},
-         S("JOBOFFSET", "OFF") + A("OCSN", "0")},
-        {"side tray, stacking unreadable", kOFFSET, {{"OutputBin", "SideTray"}}, S("JOBOFFSET", "OFF") + A("OCSN", "0")},
-        {"main tray", kOFFSET, {{"OutputBin", "MainTray"}, {"OffsetStacking", "OffsetPerJob"}}, S("JOBOFFSET", "ON")},
+         Set("JOBOFFSET", "OFF") + Attr("OCSN", "0")},
+        {"side tray, stacking unreadable", kOFFSET, {{"OutputBin", "SideTray"}}, Set("JOBOFFSET", "OFF") + Attr("OCSN", "0")},
+        {"main tray", kOFFSET, {{"OutputBin", "MainTray"}, {"OffsetStacking", "OffsetPerJob"}}, Set("JOBOFFSET", "ON")},
         {"booklet", kOFFSET, {{"BookletFinishing", "Fold"}, {"OffsetStacking", "OffsetPerSet"}},
-         S("JOBOFFSET", "OFF") + A("OCSN", "0")},
+         Set("JOBOFFSET", "OFF") + Attr("OCSN", "0")},
         {"booklet off", kOFFSET, {{"BookletFinishing", "Off"}, {"OffsetStacking", "OffsetPerSet"}},
-         S("JOBOFFSET", "SET")},
+         Set("JOBOFFSET", "SET")},
         {"folded", kOFFSET, {{"FoldingType", "BiFoldSingleInside"}, {"OffsetStacking", "OffsetPerSet"}},
-         S("JOBOFFSET", "OFF") + A("OCSN", "0")},
+         Set("JOBOFFSET", "OFF") + Attr("OCSN", "0")},
         // Without a description the macros cannot be evaluated and leave offsetting possible.
         {"macros not evaluated", kOFFSET,
          {{"InputBin", "Tray1"}, {"PaperType", "OHP"}, {"OutputPaperSize", "SameAsPaperSize"}, {"PaperSize", "A4"},
           {"OffsetStacking", "OffsetPerJob"}},
-         S("JOBOFFSET", "ON")},
+         Set("JOBOFFSET", "ON")},
     });
     // In the compact mode the set line is left out and the attribute stays.
     EXPECT_EQ(WriteItem(kOFFSET, {{"OffsetStacking", "OffsetPerPage"}, {"PageOffset", "2"}}, PDL_KIND_PCL, "NormalPrint",

@@ -23,10 +23,10 @@ namespace {
 using namespace Kwpf;
 using KwPjlTest::SettingsMgr;
 
-std::string Attr(const std::string& key, const std::string& value, const std::string& end = "\r\n") {
+std::string IdentityAttr(const std::string& key, const std::string& value, const std::string& end = "\r\n") {
     return "@PJL SET JOBATTR=\"@" + key + "=" + value + "\"" + end;
 }
-std::string Set(const std::string& key, const std::string& value, bool quoted = false) {
+std::string IdentitySet(const std::string& key, const std::string& value, bool quoted = false) {
     return "@PJL SET " + key + "=" + (quoted ? "\"" + value + "\"" : value) + "\r\n";
 }
 
@@ -76,12 +76,12 @@ TEST_F(IdentityItemTest, JcidTakesTheDocumentMonitorIdThenTheJobIdSetting) {
     mgr_.Set("UseDocumentMonitor", "On");
     mgr_.Set("JobID", "J7");
     ASSERT_TRUE(info_->SetStringA(JI_DOCMON_JOB_ID, "12.34"));
-    EXPECT_EQ(Make<CPJLItem_JCID>(), Attr("JCID", "12.34"));
+    EXPECT_EQ(Make<CPJLItem_JCID>(), IdentityAttr("JCID", "12.34"));
     EXPECT_EQ(Make<CPJLItem_JCID>(PJL_MODE_SET), "@PJL JOBINFO JOBCLIENTID=12.34\r\n");
     EXPECT_EQ(Make<CPJLItem_JCID>(PJL_MODE_COMPACT, PDL_KIND_PCL), "@JCID=12.34\n");
 
     mgr_.Set("UseDocumentMonitor", "Off");
-    EXPECT_EQ(Make<CPJLItem_JCID>(), Attr("JCID", "J7"));
+    EXPECT_EQ(Make<CPJLItem_JCID>(), IdentityAttr("JCID", "J7"));
     mgr_.Set("JobID", "");
     EXPECT_EQ(Make<CPJLItem_JCID>(), "");
 }
@@ -101,9 +101,9 @@ TEST_F(IdentityItemTest, HostNameIsCheckedAgainstTheDeviceRanges) {
         std::string host;
         std::string expected;
     } cases[] = {
-        {"HOSTA", Attr("CNAM", "HOSTA")},
-        {"H\xC9ST", Attr("CNAM", "UnknownHost")},  // outside the device's single-byte range
-        {"", Attr("CNAM", "UnknownHost")},          // an empty name breaks the rule
+        {"HOSTA", IdentityAttr("CNAM", "HOSTA")},
+        {"H\xC9ST", IdentityAttr("CNAM", "UnknownHost")},  // outside the device's single-byte range
+        {"", IdentityAttr("CNAM", "UnknownHost")},          // an empty name breaks the rule
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(info_->SetStringA(JI_HOST_NAME, c.host));
@@ -116,7 +116,7 @@ TEST_F(IdentityItemTest, HostNameIsCheckedAgainstTheDeviceRanges) {
 TEST_F(IdentityItemTest, HostNameLongerThanTheDeviceLimitIsReplaced) {
     mgr_.optionAttributes[{"PJLInfo/CNAM", "*MaxLength:"}] = {"4"};
     ASSERT_TRUE(info_->SetStringA(JI_HOST_NAME, "HOSTNAME"));
-    EXPECT_EQ(Make<CPJLItem_CNAM>(), Attr("CNAM", "UnknownHost"));
+    EXPECT_EQ(Make<CPJLItem_CNAM>(), IdentityAttr("CNAM", "UnknownHost"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -163,16 +163,16 @@ TEST_F(IdentityItemTest, JobOwnerNameFromTable) {
         const char* selection;
         std::string expected;
     } cases[] = {
-        {Login, u"alice", "UserID_AccountID", Attr("JOAU", "alice")},
-        {Login, u"alice", "BillingID", Attr("JOAU", "UnknownUser")},
+        {Login, u"alice", "UserID_AccountID", IdentityAttr("JOAU", "alice")},
+        {Login, u"alice", "BillingID", IdentityAttr("JOAU", "UnknownUser")},
         {Login, u"UnknownUser", "UserID_AccountID", ""},
         {Login, std::u16string(40, u'a'), "UserID_AccountID", ""},  // too long for the rule
-        {Typed, u"bob", "UserID_AccountID", Attr("JOAU", "bob")},
-        {Typed, u"bob", "BillingID", Attr("JOAU", "UnknownUser")},
-        {Typed, u"b\u00F6b", "UserID_AccountID", Attr("JOAU", "UnknownUser")},  // outside the ranges
-        {Typed, u"   ", "UserID_AccountID", Attr("JOAU", "UnknownUser")},       // blank
-        {Prompt, u"carol", "UseAll", Attr("JOAU", "carol")},
-        {Answer, u"dave", "BillingID", Attr("JOAU", "dave")},
+        {Typed, u"bob", "UserID_AccountID", IdentityAttr("JOAU", "bob")},
+        {Typed, u"bob", "BillingID", IdentityAttr("JOAU", "UnknownUser")},
+        {Typed, u"b\u00F6b", "UserID_AccountID", IdentityAttr("JOAU", "UnknownUser")},  // outside the ranges
+        {Typed, u"   ", "UserID_AccountID", IdentityAttr("JOAU", "UnknownUser")},       // blank
+        {Prompt, u"carol", "UseAll", IdentityAttr("JOAU", "carol")},
+        {Answer, u"dave", "BillingID", IdentityAttr("JOAU", "dave")},
     };
     for (const auto& c : cases) {
         info_ = std::make_unique<CJobInfo>();
@@ -222,22 +222,22 @@ TEST_F(IdentityItemTest, PasswordAndAccountIdFollowPromptAndSelection) {
     CopyField(account_.accountId, 33, u"A100");
     CopyField(account_.promptAccountId, 33, u"A200");
     StoreAccount();
-    EXPECT_EQ(Make<CPJLItem_JOEP>(), Attr("JOEP", "U3RvcmVk"));
-    EXPECT_EQ(Make<CPJLItem_DAID>(), Attr("DAID", "A100"));
+    EXPECT_EQ(Make<CPJLItem_JOEP>(), IdentityAttr("JOEP", "U3RvcmVk"));
+    EXPECT_EQ(Make<CPJLItem_DAID>(), IdentityAttr("DAID", "A100"));
 
     account_.flags = kAccountFlagPrompt;
     StoreAccount();
-    EXPECT_EQ(Make<CPJLItem_JOEP>(), Attr("JOEP", "VHlwZWQ="));
-    EXPECT_EQ(Make<CPJLItem_DAID>(), Attr("DAID", "A200"));
+    EXPECT_EQ(Make<CPJLItem_JOEP>(), IdentityAttr("JOEP", "VHlwZWQ="));
+    EXPECT_EQ(Make<CPJLItem_DAID>(), IdentityAttr("DAID", "A200"));
 
     mgr_.Set("AccountIDSelection", "BillingID");
-    EXPECT_EQ(Make<CPJLItem_JOEP>(), Attr("JOEP", ""));
-    EXPECT_EQ(Make<CPJLItem_DAID>(), Attr("DAID", ""));
+    EXPECT_EQ(Make<CPJLItem_JOEP>(), IdentityAttr("JOEP", ""));
+    EXPECT_EQ(Make<CPJLItem_DAID>(), IdentityAttr("DAID", ""));
 
     SetPromptAnswer(JI_PROMPT_JOEP, "answered");
     SetPromptAnswer(JI_PROMPT_DAID, "A300");
-    EXPECT_EQ(Make<CPJLItem_JOEP>(), Attr("JOEP", "answered"));
-    EXPECT_EQ(Make<CPJLItem_DAID>(), Attr("DAID", "A300"));
+    EXPECT_EQ(Make<CPJLItem_JOEP>(), IdentityAttr("JOEP", "answered"));
+    EXPECT_EQ(Make<CPJLItem_DAID>(), IdentityAttr("DAID", "A300"));
 }
 
 TEST_F(IdentityItemTest, PromptAnswersAreIgnoredWhenTheAccountComponentFilledTheRecord) {
@@ -245,14 +245,14 @@ TEST_F(IdentityItemTest, PromptAnswersAreIgnoredWhenTheAccountComponentFilledThe
     CopyField(account_.accountId, 33, u"A100");
     StoreAccount();
     SetPromptAnswer(JI_PROMPT_DAID, "A300");
-    EXPECT_EQ(Make<CPJLItem_DAID>(), Attr("DAID", "A100"));
+    EXPECT_EQ(Make<CPJLItem_DAID>(), IdentityAttr("DAID", "A100"));
 }
 
 TEST_F(IdentityItemTest, PromptAnswerTooLongForItsAttributeIsNotTaken) {
     CopyField(account_.accountId, 33, u"A100");
     StoreAccount();
     SetPromptAnswer(JI_PROMPT_DAID, std::string(130, '7'));  // 131 bytes with the terminator
-    EXPECT_EQ(Make<CPJLItem_DAID>(), Attr("DAID", "A100"));
+    EXPECT_EQ(Make<CPJLItem_DAID>(), IdentityAttr("DAID", "A100"));
 }
 
 TEST_F(IdentityItemTest, BillingIdAndPasswordFromTable) {
@@ -264,8 +264,8 @@ TEST_F(IdentityItemTest, BillingIdAndPasswordFromTable) {
         std::u16string password;
         std::string expected;
     } cases[] = {
-        {"Standard", "BillingID", "NormalPrint", u"B1", u"UGFzcw==", Attr("ACID", "B1") + Attr("ACEP", "UGFzcw==")},
-        {"Standard", "UseAll", "NormalPrint", u"B1", u"", Attr("ACID", "B1") + Attr("ACEP", "")},
+        {"Standard", "BillingID", "NormalPrint", u"B1", u"UGFzcw==", IdentityAttr("ACID", "B1") + IdentityAttr("ACEP", "UGFzcw==")},
+        {"Standard", "UseAll", "NormalPrint", u"B1", u"", IdentityAttr("ACID", "B1") + IdentityAttr("ACEP", "")},
         {"Standard", "BillingID", "NormalPrint", u"", u"UGFzcw==", ""},
         {"Standard", "UserID_AccountID", "NormalPrint", u"B1", u"x", ""},
         {"Standard", "BillingID", "Fax", u"B1", u"x", ""},
@@ -292,10 +292,10 @@ TEST_F(IdentityItemTest, BillingPromptFieldsAndAnswers) {
     CopyField(account_.promptBillingIdPassword, 179, u"cHc=");
     StoreAccount();
     mgr_.Set("AccountIDSelection", "BillingID");
-    EXPECT_EQ(Make<CPJLItem_ACID>(), Attr("ACID", "B2") + Attr("ACEP", "cHc="));
+    EXPECT_EQ(Make<CPJLItem_ACID>(), IdentityAttr("ACID", "B2") + IdentityAttr("ACEP", "cHc="));
     SetPromptAnswer(JI_PROMPT_ACID, "B9");
     SetPromptAnswer(JI_PROMPT_ACEP, "pw9");
-    EXPECT_EQ(Make<CPJLItem_ACID>(), Attr("ACID", "B9") + Attr("ACEP", "pw9"));
+    EXPECT_EQ(Make<CPJLItem_ACID>(), IdentityAttr("ACID", "B9") + IdentityAttr("ACEP", "pw9"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -312,20 +312,20 @@ TEST_F(IdentityItemTest, HeldJobLinesFromTable) {
         bool mailbox;
         std::string expected;
     } cases[] = {
-        {"SecurePrint", PJL_MODE_JOBATTR, "", false, Set("HOLD", "STORE")},
+        {"SecurePrint", PJL_MODE_JOBATTR, "", false, IdentitySet("HOLD", "STORE")},
         {"SecurePrint", PJL_MODE_JOBATTR, "1234", false,
-         Set("HOLD", "STORE") + Set("HOLDTYPE", "PRIVATE") + Set("HOLDENCRYPTKEY", passcode, true)},
+         IdentitySet("HOLD", "STORE") + IdentitySet("HOLDTYPE", "PRIVATE") + IdentitySet("HOLDENCRYPTKEY", passcode, true)},
         {"SecurePrint", PJL_MODE_SET, "1234", false,
-         Set("HOLD", "STORE") + Set("HOLDTYPE", "PRIVATE") + Set("HOLDENCRYPTKEY", passcode, true)},
+         IdentitySet("HOLD", "STORE") + IdentitySet("HOLDTYPE", "PRIVATE") + IdentitySet("HOLDENCRYPTKEY", passcode, true)},
         {"SecurePrint", PJL_MODE_COMPACT, "", false, "@ACPR=CONFIDENTIAL\r\n"},
         {"SecurePrint", PJL_MODE_COMPACT, "1234", false, "@ACPR=CONFIDENTIAL\r\n@EPWD=" + passcode + "\r\n"},
-        {"SamplePrint", PJL_MODE_JOBATTR, "", false, Set("HOLD", "PROOF")},
+        {"SamplePrint", PJL_MODE_JOBATTR, "", false, IdentitySet("HOLD", "PROOF")},
         {"SamplePrint", PJL_MODE_COMPACT, "", false, "@ACPR=PROOF\r\n"},
         {"SaveToMailBox", PJL_MODE_COMPACT, "", true, ""},
         {"SaveToMailBox", PJL_MODE_JOBATTR, "", true,
-         Set("HOLD", "BOXSTORE") + Set("HOLDTYPE", "PRIVATE") + Set("BOXENCRYPTKEY", boxKey, true) +
-             Set("BOXNUMBER", "007")},
-        {"SaveToMailBox", PJL_MODE_JOBATTR, "", false, Set("HOLD", "BOXSTORE")},
+         IdentitySet("HOLD", "BOXSTORE") + IdentitySet("HOLDTYPE", "PRIVATE") + IdentitySet("BOXENCRYPTKEY", boxKey, true) +
+             IdentitySet("BOXNUMBER", "007")},
+        {"SaveToMailBox", PJL_MODE_JOBATTR, "", false, IdentitySet("HOLD", "BOXSTORE")},
         {"NormalPrint", PJL_MODE_JOBATTR, "1234", true, ""},
         {"Fax", PJL_MODE_JOBATTR, "1234", true, ""},
         {"Form", PJL_MODE_JOBATTR, "1234", true, ""},
@@ -382,7 +382,7 @@ TEST_F(IdentityItemTest, DelayedJobWritesOnePrintTimeLine) {
     EXPECT_EQ(Make<CPJLItem_HeldJob>(), "");  // no time setting
     mgr_.Set("DelayedPrintTime", std::to_string((8 << 8) | 30));
     const std::string text = Make<CPJLItem_HeldJob>();
-    ASSERT_EQ(text.size(), Attr("PRTM", "YYYY:MM:DD:08:30").size()) << text;
+    ASSERT_EQ(text.size(), IdentityAttr("PRTM", "YYYY:MM:DD:08:30").size()) << text;
     EXPECT_EQ(text.rfind("@PJL SET JOBATTR=\"@PRTM=", 0), 0u);
     EXPECT_NE(text.find(":08:30\"\r\n"), std::string::npos);
 }
@@ -391,10 +391,10 @@ TEST_F(IdentityItemTest, SecurePrintUserName) {
     ASSERT_TRUE(info_->SetStringA(JI_SECURE_USER_ID, "u1"));
     EXPECT_EQ(Make<CPJLItem_UserName>(), "");
     SetJobType("SecurePrint");
-    EXPECT_EQ(Make<CPJLItem_UserName>(), Set("USERNAME", "u1", true));
+    EXPECT_EQ(Make<CPJLItem_UserName>(), IdentitySet("USERNAME", "u1", true));
     EXPECT_EQ(Make<CPJLItem_UserName>(PJL_MODE_COMPACT), "@ACID=u1\r\n");
     SetJobType("SamplePrint");
-    EXPECT_EQ(Make<CPJLItem_UserName>(), Set("USERNAME", "u1", true));
+    EXPECT_EQ(Make<CPJLItem_UserName>(), IdentitySet("USERNAME", "u1", true));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -406,11 +406,11 @@ TEST_F(IdentityItemTest, BannerSheetFromTable) {
         const char* banner;  // null: unreadable
         std::string expected;
     } cases[] = {
-        {"NormalPrint", "Printer", Attr("BANR", "DEVICE")}, {"NormalPrint", "StartPage", Attr("BANR", "START")},
-        {"NormalPrint", "None", Attr("BANR", "OFF")},       {"NormalPrint", "Other", ""},
-        {"NormalPrint", nullptr, ""},                       {"SamplePrint", "Printer", Attr("BANR", "DEVICE")},
-        {"SecurePrint", "Printer", Attr("BANR", "OFF")},    {"DelayedPrint", nullptr, Attr("BANR", "OFF")},
-        {"SaveToMailBox", "Printer", Attr("BANR", "OFF")},  {"Fax", "Printer", ""},
+        {"NormalPrint", "Printer", IdentityAttr("BANR", "DEVICE")}, {"NormalPrint", "StartPage", IdentityAttr("BANR", "START")},
+        {"NormalPrint", "None", IdentityAttr("BANR", "OFF")},       {"NormalPrint", "Other", ""},
+        {"NormalPrint", nullptr, ""},                       {"SamplePrint", "Printer", IdentityAttr("BANR", "DEVICE")},
+        {"SecurePrint", "Printer", IdentityAttr("BANR", "OFF")},    {"DelayedPrint", nullptr, IdentityAttr("BANR", "OFF")},
+        {"SaveToMailBox", "Printer", IdentityAttr("BANR", "OFF")},  {"Fax", "Printer", ""},
         {"Form", "Printer", ""},
     };
     for (const auto& c : cases) {
@@ -431,8 +431,8 @@ TEST_F(IdentityItemTest, TabMarginShiftFromTable) {
         const char* value;
         std::string expected;
     } cases[] = {
-        {"NormalPrint", "NoShift", "12", Attr("TABS", "OFF")},
-        {"NormalPrint", "Shift", "12", Attr("TABS", "12")},
+        {"NormalPrint", "NoShift", "12", IdentityAttr("TABS", "OFF")},
+        {"NormalPrint", "Shift", "12", IdentityAttr("TABS", "12")},
         {"NormalPrint", "Shift", nullptr, ""},
         {"NormalPrint", nullptr, "12", ""},
         {"Fax", "Shift", "12", ""},
@@ -449,7 +449,7 @@ TEST_F(IdentityItemTest, TabMarginShiftFromTable) {
 TEST_F(IdentityItemTest, EmailNotice) {
     EXPECT_EQ(Make<CPJLItem_JCRQ>(), "");
     ASSERT_TRUE(info_->SetStringA(JI_EMAIL_ADDRESS, "a@example.com"));
-    EXPECT_EQ(Make<CPJLItem_JCRQ>(), Attr("JCRQ", "a@example.com"));
+    EXPECT_EQ(Make<CPJLItem_JCRQ>(), IdentityAttr("JCRQ", "a@example.com"));
 }
 
 TEST_F(IdentityItemTest, FaxSettingsAndLines) {
@@ -459,8 +459,8 @@ TEST_F(IdentityItemTest, FaxSettingsAndLines) {
     ASSERT_TRUE(info_->SetStringA(JI_FAX_LINES, "@PJL SET FAXNUMBER=\"0123\"\nLINE\r\x1B%-12345X\x7F\tB\ntrailing text"));
     EXPECT_EQ(Make<CPJLItem_Fax>(), "");  // not a fax job
     SetJobType("Fax");
-    EXPECT_EQ(Make<CPJLItem_Fax>(), Set("RESOLUTION", "400") + Attr("FARE", "SUPERFINE") + Attr("TRRE", "ONERROR") +
-                                        Attr("TXHE", "OFF") + "@PJL SET FAXNUMBER=\"0123\"\r\nLINE%-12345XB\r\n");
+    EXPECT_EQ(Make<CPJLItem_Fax>(), IdentitySet("RESOLUTION", "400") + IdentityAttr("FARE", "SUPERFINE") + IdentityAttr("TRRE", "ONERROR") +
+                                        IdentityAttr("TXHE", "OFF") + "@PJL SET FAXNUMBER=\"0123\"\r\nLINE%-12345XB\r\n");
 
     const struct {
         const char* resolution;
@@ -475,19 +475,19 @@ TEST_F(IdentityItemTest, FaxSettingsAndLines) {
     for (const auto& r : resolutions) {
         mgr_.Set("FaxResolution", r.resolution);
         EXPECT_EQ(Make<CPJLItem_Fax>(PJL_MODE_JOBATTR, PDL_KIND_PCL),
-                  std::string("@PJL SET RESOLUTION=") + r.dpi + "\n" + Attr("FARE", r.fare, "\n"));
+                  std::string("@PJL SET RESOLUTION=") + r.dpi + "\n" + IdentityAttr("FARE", r.fare, "\n"));
     }
 }
 
 TEST_F(IdentityItemTest, LoginUserName) {
     ASSERT_TRUE(info_->SetStringA(JI_USER_NAME, "alice"));
-    EXPECT_EQ(Make<CPJLItem_LUNA>(), Attr("LUNA", "alice"));
+    EXPECT_EQ(Make<CPJLItem_LUNA>(), IdentityAttr("LUNA", "alice"));
     ASSERT_TRUE(info_->SetStringW(JI_USER_NAME, u"  \u3000 "));
-    EXPECT_EQ(Make<CPJLItem_LUNA>(), Attr("LUNA", "UnknownUser"));
+    EXPECT_EQ(Make<CPJLItem_LUNA>(), IdentityAttr("LUNA", "UnknownUser"));
     SetPromptAnswer(JI_PROMPT_LUNA, "typed");
-    EXPECT_EQ(Make<CPJLItem_LUNA>(), Attr("LUNA", "typed"));
+    EXPECT_EQ(Make<CPJLItem_LUNA>(), IdentityAttr("LUNA", "typed"));
     SetPromptAnswer(JI_PROMPT_LUNA, std::string(600, 'x'));  // beyond 522 bytes
-    EXPECT_EQ(Make<CPJLItem_LUNA>(), Attr("LUNA", "UnknownUser"));
+    EXPECT_EQ(Make<CPJLItem_LUNA>(), IdentityAttr("LUNA", "UnknownUser"));
 }
 
 // Names, addresses and numbers come from the user or the spooler: whatever they hold, each
@@ -517,7 +517,7 @@ TEST_F(IdentityItemTest, OutsideValuesCannotAddLinesOrEndQuotes) {
     mgr_.Set("AccountIDSelection", "UserID_AccountID");
     mgr_.Set("MailboxNumber", "1\r\n@PJL X");
     SetJobType("SaveToMailBox");
-    EXPECT_EQ(Make<CPJLItem_HeldJob>(), Set("HOLD", "BOXSTORE") + Set("BOXNUMBER", "1@PJL X"));
+    EXPECT_EQ(Make<CPJLItem_HeldJob>(), IdentitySet("HOLD", "BOXSTORE") + IdentitySet("BOXNUMBER", "1@PJL X"));
 }
 
 // ---------------------------------------------------------------------------------------------

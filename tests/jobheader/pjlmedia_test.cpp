@@ -19,21 +19,19 @@
 #include "jobheader/pjlbinding.h"
 #include "jobheader/pjlfinishing.h"
 #include "jobheader/pjlmedia.h"
+#include "pjlitemtest.h"
 #include "pjlsettings.h"
 
 namespace {
 
 using namespace Kwpf;
+using KwPjlItemTest::Attr;
+using KwPjlItemTest::Set;
 using KwPjlTest::SettingsMgr;
 
 using Settings = std::vector<std::pair<const char*, const char*>>;
 
-std::string A(const std::string& key, const std::string& value) {
-    return "@PJL SET JOBATTR=\"@" + key + "=" + value + "\"\n";
-}
-std::string S(const std::string& key, const std::string& value) { return "@PJL SET " + key + "=" + value + "\n"; }
-
-struct Case {
+struct MediaCase {
     const char* what;
     PjlItemFactory make;
     Settings settings;
@@ -42,8 +40,8 @@ struct Case {
     const char* jobType = "NormalPrint";
 };
 
-std::string WriteItem(PjlItemFactory make, const Settings& settings, DWORD kind, const char* jobType,
-                DWORD mode = PJL_MODE_JOBATTR) {
+std::string MediaWriteItem(PjlItemFactory make, const Settings& settings, DWORD kind, const char* jobType,
+                           DWORD mode = PJL_MODE_JOBATTR) {
     SettingsMgr mgr;
     for (const auto& [feature, option] : settings) {
         mgr.Set(feature, option);
@@ -54,9 +52,9 @@ std::string WriteItem(PjlItemFactory make, const Settings& settings, DWORD kind,
     return item->Make(mode, kind);
 }
 
-void RunCases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(WriteItem(c.make, c.settings, c.kind, c.jobType), c.expected) << c.what;
+void RunMediaCases(const std::vector<MediaCase>& cases) {
+    for (const MediaCase& c : cases) {
+        EXPECT_EQ(MediaWriteItem(c.make, c.settings, c.kind, c.jobType), c.expected) << c.what;
     }
 }
 
@@ -78,7 +76,7 @@ std::string ColourBlock(const std::string& word) {
 }
 
 // Settings under which every item of the group writes at least one line.
-const Settings kEverything = {
+const Settings kMediaEverything = {
     {"InputBin", "Tray2"},         {"Duplex", "DuplexLongEdge"},   {"SubstituteTray", "Printer"},
     {"BypassPaperType", "Thin"},   {"PaperType", "Plain"},         {"Margins", "Standard"},
     {"Separators", "Tray1"},       {"pfsst_DeviceType", "Printer"}, {"Copies", "1"},
@@ -126,20 +124,20 @@ TEST(PjlPaperItems, MediaTableRows) {
 
 TEST(PjlPaperItems, GatesByKindAndJobType) {
     for (PjlItemFactory make : kAllItems) {
-        EXPECT_NE(WriteItem(make, kEverything, PDL_KIND_PCL, "NormalPrint"), "");
-        EXPECT_NE(WriteItem(make, kEverything, PDL_KIND_ZRN, "SecurePrint"), "");
+        EXPECT_NE(MediaWriteItem(make, kMediaEverything, PDL_KIND_PCL, "NormalPrint"), "");
+        EXPECT_NE(MediaWriteItem(make, kMediaEverything, PDL_KIND_ZRN, "SecurePrint"), "");
         // Not in PostScript headers, even when called directly, and not for forms.
-        EXPECT_EQ(WriteItem(make, kEverything, PDL_KIND_PS, "NormalPrint"), "");
-        EXPECT_EQ(WriteItem(make, kEverything, PDL_KIND_PCL, "Form"), "");
+        EXPECT_EQ(MediaWriteItem(make, kMediaEverything, PDL_KIND_PS, "NormalPrint"), "");
+        EXPECT_EQ(MediaWriteItem(make, kMediaEverything, PDL_KIND_PCL, "Form"), "");
         // A fax job gets only the image extension.
-        EXPECT_EQ(WriteItem(make, kEverything, PDL_KIND_PCL, "Fax"), make == kIEXT ? A("IEXT", "STANDARD") : "");
+        EXPECT_EQ(MediaWriteItem(make, kMediaEverything, PDL_KIND_PCL, "Fax"), make == kIEXT ? Attr("IEXT", "STANDARD") : "");
     }
 }
 
 TEST(PjlPaperItems, CompactModeHasBareAttributesOnly) {
     std::string all;
     for (PjlItemFactory make : kAllItems) {
-        all += WriteItem(make, kEverything, PDL_KIND_PCL, "NormalPrint", PJL_MODE_COMPACT);
+        all += MediaWriteItem(make, kMediaEverything, PDL_KIND_PCL, "NormalPrint", PJL_MODE_COMPACT);
     }
     EXPECT_EQ(all, "@TRCH=OFF\n@SPSE=AUTO\n@MSIP=THIN\n@APSP=NORMAL\n@IEXT=STANDARD\n@INPT=INTRAY2\n@SPRT=INTRAY1\n");
 }
@@ -147,10 +145,10 @@ TEST(PjlPaperItems, CompactModeHasBareAttributesOnly) {
 TEST(PjlPaperItems, SetModeHasSetLinesAndTheColourBlock) {
     std::string all;
     for (PjlItemFactory make : kAllItems) {
-        all += WriteItem(make, kEverything, PDL_KIND_PCL, "NormalPrint", PJL_MODE_SET);
+        all += MediaWriteItem(make, kMediaEverything, PDL_KIND_PCL, "NormalPrint", PJL_MODE_SET);
     }
-    EXPECT_EQ(all, S("DUPLEX", "ON") + S("BINDING", "LONGEDGE") + S("SLIPSHEET", "BLANK") +
-                       S("SLIPSHEETFEEDER", "TRAY1") + S("PAPERDIRECTION", "LEF") + ColourBlock("White"));
+    EXPECT_EQ(all, Set("DUPLEX", "ON") + Set("BINDING", "LONGEDGE") + Set("SLIPSHEET", "BLANK") +
+                       Set("SLIPSHEETFEEDER", "TRAY1") + Set("PAPERDIRECTION", "LEF") + ColourBlock("White"));
 }
 
 TEST(PjlPaperItems, TrayChoiceAndInputTray) {
@@ -159,21 +157,21 @@ TEST(PjlPaperItems, TrayChoiceAndInputTray) {
         more.insert(more.begin(), printer.begin(), printer.end());
         return more;
     };
-    RunCases({
-        {"auto", kTRCH, {{"InputBin", "Auto"}}, A("TRCH", "ON")},
-        {"tray", kTRCH, {{"InputBin", "Tray5"}}, A("TRCH", "OFF")},
+    RunMediaCases({
+        {"auto", kTRCH, {{"InputBin", "Auto"}}, Attr("TRCH", "ON")},
+        {"tray", kTRCH, {{"InputBin", "Tray5"}}, Attr("TRCH", "OFF")},
         {"unreadable", kTRCH, {}, ""},
         {"auto tray", kINPT, with({{"InputBin", "Auto"}}), ""},
         {"tray 5", kINPT, with({{"InputBin", "Tray5"}}), ""},
         {"tray 8", kINPT, with({{"InputBin", "Tray8"}}), ""},
         {"bypass", kINPT, with({{"InputBin", "Bypass"}}), ""},
-        {"tray 1", kINPT, with({{"InputBin", "Tray1"}}), A("INPT", "INTRAY1")},
-        {"tray 3HC", kINPT, with({{"InputBin", "Tray3HC"}}), A("INPT", "INTRAY3")},
-        {"tray 4HC", kINPT, with({{"InputBin", "Tray4HC"}}), A("INPT", "INTRAY4")},
-        {"tray 6A3HCF31", kINPT, with({{"InputBin", "Tray6A3HCF31"}}), A("INPT", "INTRAY6")},
-        {"tray 7A3", kINPT, with({{"InputBin", "Tray7A3"}}), A("INPT", "INTRAY7")},
+        {"tray 1", kINPT, with({{"InputBin", "Tray1"}}), Attr("INPT", "INTRAY1")},
+        {"tray 3HC", kINPT, with({{"InputBin", "Tray3HC"}}), Attr("INPT", "INTRAY3")},
+        {"tray 4HC", kINPT, with({{"InputBin", "Tray4HC"}}), Attr("INPT", "INTRAY4")},
+        {"tray 6A3HCF31", kINPT, with({{"InputBin", "Tray6A3HCF31"}}), Attr("INPT", "INTRAY6")},
+        {"tray 7A3", kINPT, with({{"InputBin", "Tray7A3"}}), Attr("INPT", "INTRAY7")},
         {"no paper type", kINPT, with({{"InputBin", "Tray2"}, {"PaperType", "None"}}), ""},
-        {"plain", kINPT, with({{"InputBin", "Tray2"}, {"PaperType", "Plain"}}), A("INPT", "INTRAY2")},
+        {"plain", kINPT, with({{"InputBin", "Tray2"}, {"PaperType", "Plain"}}), Attr("INPT", "INTRAY2")},
         {"not a printer", kINPT, {{"pfsst_DeviceType", "MFP"}, {"InputBin", "Tray2"}}, ""},
         {"device type unreadable", kINPT, {{"InputBin", "Tray2"}}, ""},
         {"tray unreadable", kINPT, printer, ""},
@@ -181,96 +179,96 @@ TEST(PjlPaperItems, TrayChoiceAndInputTray) {
 }
 
 TEST(PjlPaperItems, DuplexAndBinding) {
-    RunCases({
+    RunMediaCases({
         {"mailbox", kDUPLEX, {{"Duplex", "DuplexShortEdge"}, {"PageLayout", "Booklet"}},
-         S("DUPLEX", "OFF") + S("BINDING", "LONGEDGE"), PDL_KIND_PCL, "SaveToMailBox"},
-        {"mailbox, nothing readable", kDUPLEX, {}, S("DUPLEX", "OFF") + S("BINDING", "LONGEDGE"), PDL_KIND_ZRN,
+         Set("DUPLEX", "OFF") + Set("BINDING", "LONGEDGE"), PDL_KIND_PCL, "SaveToMailBox"},
+        {"mailbox, nothing readable", kDUPLEX, {}, Set("DUPLEX", "OFF") + Set("BINDING", "LONGEDGE"), PDL_KIND_ZRN,
          "SaveToMailBox"},
         {"booklet", kDUPLEX, {{"PageLayout", "Booklet"}, {"Duplex", "None"}, {"EnableMixSizePrint", "True"}},
-         S("DUPLEX", "ON") + S("BINDING", "SHORTEDGE")},
+         Set("DUPLEX", "ON") + Set("BINDING", "SHORTEDGE")},
         {"simplex", kDUPLEX, {{"PageLayout", "Standard"}, {"Duplex", "None"}, {"EnableMixSizePrint", "True"}},
-         S("DUPLEX", "OFF") + S("BINDING", "LONGEDGE")},
-        {"long edge", kDUPLEX, {{"Duplex", "DuplexLongEdge"}}, S("DUPLEX", "ON") + S("BINDING", "LONGEDGE")},
-        {"short edge", kDUPLEX, {{"Duplex", "DuplexShortEdge"}}, S("DUPLEX", "ON") + S("BINDING", "SHORTEDGE")},
+         Set("DUPLEX", "OFF") + Set("BINDING", "LONGEDGE")},
+        {"long edge", kDUPLEX, {{"Duplex", "DuplexLongEdge"}}, Set("DUPLEX", "ON") + Set("BINDING", "LONGEDGE")},
+        {"short edge", kDUPLEX, {{"Duplex", "DuplexShortEdge"}}, Set("DUPLEX", "ON") + Set("BINDING", "SHORTEDGE")},
         {"long edge mixed", kDUPLEX, {{"Duplex", "DuplexLongEdge"}, {"EnableMixSizePrint", "True"}},
-         S("DUPLEX", "ON") + S("BINDING", "LONGEDGEADJ")},
+         Set("DUPLEX", "ON") + Set("BINDING", "LONGEDGEADJ")},
         {"short edge mixed", kDUPLEX, {{"Duplex", "DuplexShortEdge"}, {"EnableMixSizePrint", "True"}},
-         S("DUPLEX", "ON") + S("BINDING", "SHORTEDGEADJ")},
+         Set("DUPLEX", "ON") + Set("BINDING", "SHORTEDGEADJ")},
         {"mixed off", kDUPLEX, {{"Duplex", "DuplexShortEdge"}, {"EnableMixSizePrint", "False"}},
-         S("DUPLEX", "ON") + S("BINDING", "SHORTEDGE")},
+         Set("DUPLEX", "ON") + Set("BINDING", "SHORTEDGE")},
         {"unknown", kDUPLEX, {{"Duplex", "LongEdge"}}, ""},
         {"unreadable", kDUPLEX, {{"PageLayout", "Standard"}}, ""},
     });
 }
 
 TEST(PjlPaperItems, MediaOfTheJobAndTheBypassTray) {
-    RunCases({
-        {"bypass envelope back", kMSIP, {{"BypassPaperType", "EnvelopeBackside"}}, A("MSIP", "ENVELOPEREV")},
-        {"bypass thick", kMSIP, {{"BypassPaperType", "Thick1A"}, {"InputBin", "Tray1"}}, A("MSIP", "THICK1A")},
+    RunMediaCases({
+        {"bypass envelope back", kMSIP, {{"BypassPaperType", "EnvelopeBackside"}}, Attr("MSIP", "ENVELOPEREV")},
+        {"bypass thick", kMSIP, {{"BypassPaperType", "Thick1A"}, {"InputBin", "Tray1"}}, Attr("MSIP", "THICK1A")},
         {"bypass unknown", kMSIP, {{"BypassPaperType", "Cardboard"}}, ""},
         {"bypass unreadable", kMSIP, {{"PaperType", "Plain"}}, ""},
         {"paper envelope back", kAPSP, {{"PaperType", "EnvelopeBackside"}}, ""},
-        {"paper coated", kAPSP, {{"PaperType", "Coated1"}}, A("APSP", "COATEDPAPER")},
-        {"paper none", kAPSP, {{"PaperType", "None"}}, A("APSP", "OFF")},
+        {"paper coated", kAPSP, {{"PaperType", "Coated1"}}, Attr("APSP", "COATEDPAPER")},
+        {"paper none", kAPSP, {{"PaperType", "None"}}, Attr("APSP", "OFF")},
         {"paper unreadable", kAPSP, {}, ""},
-        {"mailbox", kAPSP, {{"PaperType", "Thick1"}}, A("APSP", "OFF"), PDL_KIND_PCL, "SaveToMailBox"},
-        {"mailbox, nothing readable", kAPSP, {}, A("APSP", "OFF"), PDL_KIND_ZRN, "SaveToMailBox"},
+        {"mailbox", kAPSP, {{"PaperType", "Thick1"}}, Attr("APSP", "OFF"), PDL_KIND_PCL, "SaveToMailBox"},
+        {"mailbox, nothing readable", kAPSP, {}, Attr("APSP", "OFF"), PDL_KIND_ZRN, "SaveToMailBox"},
     });
 }
 
 TEST(PjlPaperItems, SubstituteAndSeparatorTrays) {
-    RunCases({
-        {"printer", kSPSE, {{"SubstituteTray", "Printer"}}, A("SPSE", "AUTO")},
-        {"display", kSPSE, {{"SubstituteTray", "Display"}, {"TabMarginShift", "NoShift"}}, A("SPSE", "OFF")},
-        {"bypass", kSPSE, {{"SubstituteTray", "BypassTray"}}, A("SPSE", "SMH")},
-        {"nearest", kSPSE, {{"SubstituteTray", "Nearest"}}, A("SPSE", "NEAR2")},
-        {"equal or larger", kSPSE, {{"SubstituteTray", "EqualLarger"}}, A("SPSE", "BIG1")},
+    RunMediaCases({
+        {"printer", kSPSE, {{"SubstituteTray", "Printer"}}, Attr("SPSE", "AUTO")},
+        {"display", kSPSE, {{"SubstituteTray", "Display"}, {"TabMarginShift", "NoShift"}}, Attr("SPSE", "OFF")},
+        {"bypass", kSPSE, {{"SubstituteTray", "BypassTray"}}, Attr("SPSE", "SMH")},
+        {"nearest", kSPSE, {{"SubstituteTray", "Nearest"}}, Attr("SPSE", "NEAR2")},
+        {"equal or larger", kSPSE, {{"SubstituteTray", "EqualLarger"}}, Attr("SPSE", "BIG1")},
         {"equal or nearest", kSPSE, {{"SubstituteTray", "EqualNearest"}}, ""},
         {"larger", kSPSE, {{"SubstituteTray", "Larger"}}, ""},
-        {"tab shift", kSPSE, {{"SubstituteTray", "Display"}, {"TabMarginShift", "Shift"}}, A("SPSE", "SMH")},
-        {"tab shift alone", kSPSE, {{"TabMarginShift", "Shift"}}, A("SPSE", "SMH")},
+        {"tab shift", kSPSE, {{"SubstituteTray", "Display"}, {"TabMarginShift", "Shift"}}, Attr("SPSE", "SMH")},
+        {"tab shift alone", kSPSE, {{"TabMarginShift", "Shift"}}, Attr("SPSE", "SMH")},
         {"unreadable", kSPSE, {{"TabMarginShift", "NoShift"}}, ""},
-        {"no separators", kSPRT, {{"Separators", "NoSeparators"}}, A("SPRT", "NONE")},
-        {"separator tray 5", kSPRT, {{"Separators", "Tray5"}}, A("SPRT", "INTRAY5")},
-        {"separator tray 6HCF2", kSPRT, {{"Separators", "Tray6HCF2"}}, A("SPRT", "INTRAY6")},
-        {"separator tray 8", kSPRT, {{"Separators", "Tray8"}}, A("SPRT", "INTRAY8")},
+        {"no separators", kSPRT, {{"Separators", "NoSeparators"}}, Attr("SPRT", "NONE")},
+        {"separator tray 5", kSPRT, {{"Separators", "Tray5"}}, Attr("SPRT", "INTRAY5")},
+        {"separator tray 6HCF2", kSPRT, {{"Separators", "Tray6HCF2"}}, Attr("SPRT", "INTRAY6")},
+        {"separator tray 8", kSPRT, {{"Separators", "Tray8"}}, Attr("SPRT", "INTRAY8")},
         {"separator bypass", kSPRT, {{"Separators", "Bypass"}}, ""},
         {"separator unreadable", kSPRT, {}, ""},
     });
 }
 
 TEST(PjlPaperItems, ImageExtension) {
-    RunCases({
-        {"standard", kIEXT, {{"Margins", "Standard"}, {"TabMarginShift", "Shift"}}, A("IEXT", "STANDARD")},
-        {"none", kIEXT, {{"Margins", "None"}}, A("IEXT", "EXTEND")},
+    RunMediaCases({
+        {"standard", kIEXT, {{"Margins", "Standard"}, {"TabMarginShift", "Shift"}}, Attr("IEXT", "STANDARD")},
+        {"none", kIEXT, {{"Margins", "None"}}, Attr("IEXT", "EXTEND")},
         {"other margins", kIEXT, {{"Margins", "Wide"}, {"TabMarginShift", "Shift"}}, ""},
-        {"no shift", kIEXT, {{"TabMarginShift", "NoShift"}}, A("IEXT", "STANDARD")},
-        {"shift", kIEXT, {{"TabMarginShift", "Shift"}}, A("IEXT", "EXTEND")},
+        {"no shift", kIEXT, {{"TabMarginShift", "NoShift"}}, Attr("IEXT", "STANDARD")},
+        {"shift", kIEXT, {{"TabMarginShift", "Shift"}}, Attr("IEXT", "EXTEND")},
         {"unreadable", kIEXT, {}, ""},
-        {"fax", kIEXT, {{"Margins", "None"}}, A("IEXT", "EXTEND"), PDL_KIND_ZRN, "Fax"},
+        {"fax", kIEXT, {{"Margins", "None"}}, Attr("IEXT", "EXTEND"), PDL_KIND_ZRN, "Fax"},
     });
 }
 
 TEST(PjlPaperItems, InterleavedSheets) {
-    RunCases({
+    RunMediaCases({
         {"three copies", kSLIP, {{"Copies", "3"}, {"SeparatorOptions", "Printed"}, {"OHPPaperTray", "Tray1"}},
-         S("SLIPSHEET", "OFF")},
+         Set("SLIPSHEET", "OFF")},
         {"pcl printed", kSLIP, {{"Copies", "1"}, {"SeparatorOptions", "Printed"}, {"OHPPaperTray", "Tray6A3HCF35"}},
-         S("SLIPSHEET", "COPY") + S("SLIPSHEETFEEDER", "TRAY6")},
+         Set("SLIPSHEET", "COPY") + Set("SLIPSHEETFEEDER", "TRAY6")},
         {"pcl blank, copies unreadable", kSLIP, {{"SeparatorOptions", "Blank"}, {"OHPPaperTray", "Bypass"}},
-         S("SLIPSHEET", "BLANK") + S("SLIPSHEETFEEDER", "SMH")},
-        {"pcl none", kSLIP, {{"SeparatorOptions", "None"}, {"OHPPaperTray", "Tray1"}}, S("SLIPSHEET", "OFF")},
+         Set("SLIPSHEET", "BLANK") + Set("SLIPSHEETFEEDER", "SMH")},
+        {"pcl none", kSLIP, {{"SeparatorOptions", "None"}, {"OHPPaperTray", "Tray1"}}, Set("SLIPSHEET", "OFF")},
         {"pcl other", kSLIP, {{"SeparatorOptions", "Colour"}}, ""},
         {"pcl feeder unknown", kSLIP, {{"SeparatorOptions", "Blank"}, {"OHPPaperTray", "Tray5"}},
-         S("SLIPSHEET", "BLANK")},
-        {"pcl feeder unreadable", kSLIP, {{"SeparatorOptions", "Printed"}}, S("SLIPSHEET", "COPY")},
+         Set("SLIPSHEET", "BLANK")},
+        {"pcl feeder unreadable", kSLIP, {{"SeparatorOptions", "Printed"}}, Set("SLIPSHEET", "COPY")},
         {"pcl ignores the ZRN settings", kSLIP, {{"OHPInsertEnabled", "Off"}}, ""},
-        {"zrn off", kSLIP, {{"OHPInsertEnabled", "Off"}, {"SeparatorOptions", "Printed"}}, S("SLIPSHEET", "OFF"),
+        {"zrn off", kSLIP, {{"OHPInsertEnabled", "Off"}, {"SeparatorOptions", "Printed"}}, Set("SLIPSHEET", "OFF"),
          PDL_KIND_ZRN},
         {"zrn blank", kSLIP, {{"OHPInsertEnabled", "On"}, {"OHPInsertPrint", "Blank"}, {"OHPPaperTray", "Auto"}},
-         S("SLIPSHEET", "BLANK") + S("SLIPSHEETFEEDER", "AUTO"), PDL_KIND_ZRN},
+         Set("SLIPSHEET", "BLANK") + Set("SLIPSHEETFEEDER", "AUTO"), PDL_KIND_ZRN},
         {"zrn printed", kSLIP, {{"OHPInsertEnabled", "On"}, {"OHPInsertPrint", "Printed"}, {"OHPPaperTray", "Tray7A3"}},
-         S("SLIPSHEET", "COPY") + S("SLIPSHEETFEEDER", "TRAY7"), PDL_KIND_ZRN},
+         Set("SLIPSHEET", "COPY") + Set("SLIPSHEETFEEDER", "TRAY7"), PDL_KIND_ZRN},
         {"zrn print unreadable", kSLIP, {{"OHPInsertEnabled", "On"}}, "", PDL_KIND_ZRN},
         {"zrn other", kSLIP, {{"OHPInsertEnabled", "Maybe"}, {"OHPInsertPrint", "Blank"}}, "", PDL_KIND_ZRN},
         {"zrn ignores the PCL settings", kSLIP, {{"SeparatorOptions", "Blank"}}, "", PDL_KIND_ZRN},
@@ -278,22 +276,22 @@ TEST(PjlPaperItems, InterleavedSheets) {
 }
 
 TEST(PjlPaperItems, FeedDirection) {
-    RunCases({
-        {"default portrait", kDIRECTION, {{"BypassFeedOrientation", "Portrait"}}, S("PAPERDIRECTION", "LEF")},
-        {"default landscape", kDIRECTION, {{"BypassFeedOrientation", "Landscape"}}, S("PAPERDIRECTION", "SEF")},
+    RunMediaCases({
+        {"default portrait", kDIRECTION, {{"BypassFeedOrientation", "Portrait"}}, Set("PAPERDIRECTION", "LEF")},
+        {"default landscape", kDIRECTION, {{"BypassFeedOrientation", "Landscape"}}, Set("PAPERDIRECTION", "SEF")},
         {"RL portrait", kDIRECTION, {{"pfsst_FeedDirection", "RL"}, {"BypassFeedOrientation", "Portrait"}},
-         S("PAPERDIRECTION", "LEF")},
+         Set("PAPERDIRECTION", "LEF")},
         {"TB portrait", kDIRECTION, {{"pfsst_FeedDirection", "TB"}, {"BypassFeedOrientation", "Portrait"}},
-         S("PAPERDIRECTION", "SEF")},
+         Set("PAPERDIRECTION", "SEF")},
         {"TB landscape", kDIRECTION, {{"pfsst_FeedDirection", "TB"}, {"BypassFeedOrientation", "Landscape"}},
-         S("PAPERDIRECTION", "LEF")},
+         Set("PAPERDIRECTION", "LEF")},
         {"other orientation", kDIRECTION, {{"BypassFeedOrientation", "Auto"}}, ""},
         {"unreadable", kDIRECTION, {{"pfsst_FeedDirection", "LR"}}, ""},
     });
 }
 
 TEST(PjlPaperItems, PaperColour) {
-    RunCases({
+    RunMediaCases({
         {"auto", kCOLOR, {{"PaperColor", "Auto"}}, ColourBlock("Unspecified")},
         {"goldenrod", kCOLOR, {{"PaperColor", "Goldenrod"}}, ColourBlock("Goldenrod")},
         {"other", kCOLOR, {{"PaperColor", "Other"}}, ColourBlock("Other")},
@@ -304,8 +302,8 @@ TEST(PjlPaperItems, PaperColour) {
     // The block is not an attribute line: it is absent in the compact mode and the same in the
     // other two.
     const Settings white = {{"PaperColor", "White"}};
-    EXPECT_EQ(WriteItem(kCOLOR, white, PDL_KIND_ZRN, "NormalPrint", PJL_MODE_COMPACT), "");
-    EXPECT_EQ(WriteItem(kCOLOR, white, PDL_KIND_ZRN, "NormalPrint", PJL_MODE_SET), ColourBlock("White"));
+    EXPECT_EQ(MediaWriteItem(kCOLOR, white, PDL_KIND_ZRN, "NormalPrint", PJL_MODE_COMPACT), "");
+    EXPECT_EQ(MediaWriteItem(kCOLOR, white, PDL_KIND_ZRN, "NormalPrint", PJL_MODE_SET), ColourBlock("White"));
 }
 
 // The group in the header of a PCL job: its lines in the maker's order.
@@ -313,7 +311,7 @@ TEST(PjlPaperItems, GroupInTheHeaderOrder) {
     CPjlItemTable table;
     AddPaperPjlItems(table);
     SettingsMgr mgr;
-    for (const auto& [feature, option] : kEverything) {
+    for (const auto& [feature, option] : kMediaEverything) {
         mgr.Set(feature, option);
     }
     mgr.Set("PDLKind", "PCL");
@@ -321,10 +319,10 @@ TEST(PjlPaperItems, GroupInTheHeaderOrder) {
     CPJLMaker maker(&mgr, &info, table);
     std::string header;
     ASSERT_TRUE(maker.MakeHeader(header));
-    EXPECT_EQ(header, A("TRCH", "OFF") + S("DUPLEX", "ON") + S("BINDING", "LONGEDGE") + A("SPSE", "AUTO") +
-                          A("MSIP", "THIN") + A("APSP", "NORMAL") + A("IEXT", "STANDARD") + A("SPRT", "INTRAY1") +
-                          A("INPT", "INTRAY2") + S("SLIPSHEET", "BLANK") + S("SLIPSHEETFEEDER", "TRAY1") +
-                          S("PAPERDIRECTION", "LEF") + ColourBlock("White"));
+    EXPECT_EQ(header, Attr("TRCH", "OFF") + Set("DUPLEX", "ON") + Set("BINDING", "LONGEDGE") + Attr("SPSE", "AUTO") +
+                          Attr("MSIP", "THIN") + Attr("APSP", "NORMAL") + Attr("IEXT", "STANDARD") + Attr("SPRT", "INTRAY1") +
+                          Attr("INPT", "INTRAY2") + Set("SLIPSHEET", "BLANK") + Set("SLIPSHEETFEEDER", "TRAY1") +
+                          Set("PAPERDIRECTION", "LEF") + ColourBlock("White"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -391,11 +389,11 @@ TEST_F(SampleGroupsTest, DefaultsInTheHeader) {
     CPJLMaker maker(&mgr_, &info_, table);
     std::string header;
     ASSERT_TRUE(maker.MakeHeader(header));
-    EXPECT_EQ(header, S("DUPLEX", "OFF") + S("BINDING", "LONGEDGE") + A("SPSE", "AUTO") + A("MSIP", "NORMAL") +
-                          A("APSP", "NORMAL") + A("IEXT", "STANDARD") + A("SPRT", "NONE") +
-                          S("FINISH", "NONE") + S("STAPLE", "NONE") + S("PUNCH", "NONE") + A("FOLD", "OFF") +
-                          A("BKLT", "OFF") + A("TRMR", "0") + A("SQFD", "OFF") + S("JOBOFFSET", "OFF") +
-                          A("OCSN", "0") + S("SLIPSHEET", "OFF") + S("PAPERDIRECTION", "LEF") +
+    EXPECT_EQ(header, Set("DUPLEX", "OFF") + Set("BINDING", "LONGEDGE") + Attr("SPSE", "AUTO") + Attr("MSIP", "NORMAL") +
+                          Attr("APSP", "NORMAL") + Attr("IEXT", "STANDARD") + Attr("SPRT", "NONE") +
+                          Set("FINISH", "NONE") + Set("STAPLE", "NONE") + Set("PUNCH", "NONE") + Attr("FOLD", "OFF") +
+                          Attr("BKLT", "OFF") + Attr("TRMR", "0") + Attr("SQFD", "OFF") + Set("JOBOFFSET", "OFF") +
+                          Attr("OCSN", "0") + Set("SLIPSHEET", "OFF") + Set("PAPERDIRECTION", "LEF") +
                           ColourBlock("Unspecified"));
 }
 
@@ -405,14 +403,14 @@ TEST_F(SampleGroupsTest, OffsetFollowsTheSampleMacros) {
         std::map<std::string, std::string> settings;
         std::string expected;
     } cases[] = {
-        {"plain paper", {}, S("JOBOFFSET", "ON")},
-        {"transparency", {{"PaperType", "OHP"}}, S("JOBOFFSET", "OFF") + A("OCSN", "0")},
+        {"plain paper", {}, Set("JOBOFFSET", "ON")},
+        {"transparency", {{"PaperType", "OHP"}}, Set("JOBOFFSET", "OFF") + Attr("OCSN", "0")},
         {"bypass labels", {{"InputBin", "Bypass"}, {"BypassPaperType", "Label"}},
-         S("JOBOFFSET", "OFF") + A("OCSN", "0")},
-        {"bypass plain, labels elsewhere", {{"InputBin", "Bypass"}, {"PaperType", "Label"}}, S("JOBOFFSET", "ON")},
-        {"letter output", {{"OutputPaperSize", "Letter"}}, S("JOBOFFSET", "ON")},
+         Set("JOBOFFSET", "OFF") + Attr("OCSN", "0")},
+        {"bypass plain, labels elsewhere", {{"InputBin", "Bypass"}, {"PaperType", "Label"}}, Set("JOBOFFSET", "ON")},
+        {"letter output", {{"OutputPaperSize", "Letter"}}, Set("JOBOFFSET", "ON")},
         {"same as an unlisted paper size", {{"PaperSize", "Postcard"}, {"OutputPaperSize", "SameAsPaperSize"}},
-         S("JOBOFFSET", "OFF") + A("OCSN", "0")},
+         Set("JOBOFFSET", "OFF") + Attr("OCSN", "0")},
     };
     for (const auto& c : cases) {
         mgr_.options = c.settings;
@@ -425,7 +423,7 @@ TEST_F(SampleGroupsTest, OffsetFollowsTheSampleMacros) {
 TEST_F(SampleGroupsTest, TrimFromTheSamplePaperDimension) {
     mgr_.options["BookletTrim"] = "On";
     // The PPD's A4 is 297039 micrometres long: 2970 tenths of a millimetre; the sample trims 100.
-    EXPECT_EQ(Make<CPJLItem_TRMR>(), A("TRMR", "1385"));
+    EXPECT_EQ(Make<CPJLItem_TRMR>(), Attr("TRMR", "1385"));
     EXPECT_EQ(Make<CPJLItem_TRMR>(PDL_KIND_PS), "@PJL SET JOBATTR=\"@TRMR=1385\"\r\n");
     mgr_.options["TrimWidth"] = "1485";
     EXPECT_EQ(Make<CPJLItem_TRMR>(), "");

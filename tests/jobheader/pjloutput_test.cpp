@@ -296,7 +296,7 @@ TEST(OutputItemTable, EveryStepHasItsItem) {
 // ---- The coil-punch paper check over the sample description ---------------------------------
 
 // A manager over the sample description whose current options the test may set.
-class SampleMgr : public CDeviceModelMgr {
+class OutputSampleMgr : public CDeviceModelMgr {
 public:
     HRESULT GetOptionString(const std::string& feature, std::string& option) override {
         auto found = options.find(feature);
@@ -321,7 +321,7 @@ protected:
         CPJLItem_FACE item(&mgr_, info_.get());
         return item.Make(PJL_MODE_JOBATTR, kind);
     }
-    SampleMgr mgr_;
+    OutputSampleMgr mgr_;
     std::unique_ptr<CJobInfo> info_;
 };
 

@@ -19,7 +19,7 @@ using KwPjlItemTest::Attr;
 using KwPjlItemTest::Set;
 using KwPjlItemTest::Setting;
 
-struct ItemCase {
+struct QualityCase {
     PjlItemFactory item;
     std::vector<Setting> settings;
     std::string expected;
@@ -30,7 +30,7 @@ struct ItemCase {
 
 class QualityItemTest : public KwPjlItemTest::ItemTest {
 protected:
-    std::string Run(const ItemCase& c, DWORD mode = PJL_MODE_JOBATTR) {
+    std::string Run(const QualityCase& c, DWORD mode = PJL_MODE_JOBATTR) {
         mgr_.options.clear();
         mgr_.unselectable.clear();
         for (const Setting& s : c.settings) {
@@ -40,7 +40,7 @@ protected:
         EXPECT_TRUE(info_->SetStringA(JI_JOB_TYPE, c.jobType));
         return c.item(&mgr_, info_.get())->Make(mode, c.kind);
     }
-    void RunAll(const std::vector<ItemCase>& cases) {
+    void RunAll(const std::vector<QualityCase>& cases) {
         for (size_t i = 0; i < cases.size(); ++i) {
             EXPECT_EQ(Run(cases[i]), cases[i].expected) << "case " << i;
         }

@@ -22,12 +22,12 @@ namespace {
 
 using namespace Kwpf;
 
-std::string Attr(const std::string& key, const std::string& value) {
+std::string SampleAttr(const std::string& key, const std::string& value) {
     return "@PJL SET JOBATTR=\"@" + key + "=" + value + "\"\r\n";
 }
 
 // A manager over the sample description whose current options the test may set.
-class SampleMgr : public CDeviceModelMgr {
+class SampleOptionsMgr : public CDeviceModelMgr {
 public:
     HRESULT GetOptionString(const std::string& feature, std::string& option) override {
         auto found = options.find(feature);
@@ -61,7 +61,7 @@ protected:
         return item.Make(PJL_MODE_JOBATTR, PDL_KIND_PS);
     }
 
-    SampleMgr mgr_;
+    SampleOptionsMgr mgr_;
     std::unique_ptr<CJobInfo> info_;
 };
 
@@ -70,9 +70,9 @@ TEST_F(SampleItemTest, HostNameFollowsTheDeviceLimitAndRanges) {
         const char* host;
         std::string expected;
     } cases[] = {
-        {"KWHOST-01", Attr("CNAM", "KWHOST-01")},
-        {"KW HOST", Attr("CNAM", "UnknownHost")},  // the blank is outside the range
-        {"KW\\HOST", Attr("CNAM", "UnknownHost")},  // inhibited
+        {"KWHOST-01", SampleAttr("CNAM", "KWHOST-01")},
+        {"KW HOST", SampleAttr("CNAM", "UnknownHost")},  // the blank is outside the range
+        {"KW\\HOST", SampleAttr("CNAM", "UnknownHost")},  // inhibited
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(info_->SetStringA(JI_HOST_NAME, c.host));
@@ -88,10 +88,10 @@ TEST_F(SampleItemTest, UserNameFollowsTheDeviceLimitAndRanges) {
         std::u16string name;
         std::string expected;
     } cases[] = {
-        {u"Jane Doe", Attr("JOAU", "Jane Doe")},
-        {u"Jane\\Doe", Attr("JOAU", "UnknownUser")},            // inhibited
-        {std::u16string(32, u'j'), Attr("JOAU", std::string(32, 'j'))},
-        {std::u16string(33, u'j'), Attr("JOAU", "UnknownUser")},  // beyond the limit
+        {u"Jane Doe", SampleAttr("JOAU", "Jane Doe")},
+        {u"Jane\\Doe", SampleAttr("JOAU", "UnknownUser")},            // inhibited
+        {std::u16string(32, u'j'), SampleAttr("JOAU", std::string(32, 'j'))},
+        {std::u16string(33, u'j'), SampleAttr("JOAU", "UnknownUser")},  // beyond the limit
     };
     for (const auto& c : cases) {
         std::memset(account.jobOwnerName, 0, sizeof(account.jobOwnerName));
@@ -107,7 +107,7 @@ TEST_F(SampleItemTest, CustomerNamesAreCutToTheDescriptionLimits) {
     EXPECT_EQ(Make<CPJLItem_SSNA>(), "");  // the device key is off by default
     mgr_.options["pfsst_RQ4520"] = "On";
     EXPECT_EQ(Make<CPJLItem_MSCF>() + Make<CPJLItem_SFNA>() + Make<CPJLItem_SSNA>(),
-              Attr("MSCF", "ON") + Attr("SFNA", "MIRTNAME-0123456") + Attr("SSNA", "PLOVERNA"));
+              SampleAttr("MSCF", "ON") + SampleAttr("SFNA", "MIRTNAME-0123456") + SampleAttr("SSNA", "PLOVERNA"));
 }
 
 }  // namespace

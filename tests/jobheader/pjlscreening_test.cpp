@@ -32,7 +32,7 @@ std::string Screens(const std::string& t, const std::string& g, const std::strin
 }
 std::string Screens(const std::string& all) { return Screens(all, all, all); }
 
-struct ItemCase {
+struct ScreeningCase {
     std::vector<Setting> settings;
     std::string expected;
     DWORD kind = PDL_KIND_PCL;
@@ -42,9 +42,9 @@ struct ItemCase {
 class ScreeningItemTest : public KwPjlItemTest::ItemTest {
 protected:
     template <class T>
-    void RunAll(const std::vector<Setting>& base, const std::vector<ItemCase>& cases) {
+    void RunAll(const std::vector<Setting>& base, const std::vector<ScreeningCase>& cases) {
         for (size_t i = 0; i < cases.size(); ++i) {
-            const ItemCase& c = cases[i];
+            const ScreeningCase& c = cases[i];
             mgr_.options.clear();
             mgr_.featureAttributes.clear();
             for (const Setting& s : base) {

@@ -21,7 +21,7 @@ namespace {
 using namespace Kwpf;
 using KwPjlTest::SettingsMgr;
 using KwPjlTest::SplitLines;
-using Lines = std::vector<std::string>;
+using CommentLines = std::vector<std::string>;
 
 std::string L(const std::string& key, const std::string& value) {
     return "@PJL COMMENT KWJOBINFO " + key + "=" + value;
@@ -48,7 +48,7 @@ protected:
         CPJLItem_KWJOBINFO item(&mgr_, info_.get());
         return item.Make(PJL_MODE_JOBATTR, kind);
     }
-    Lines BlockLines() { return SplitLines(Block()); }
+    CommentLines BlockLines() { return SplitLines(Block()); }
     // The value of the key's line, or "-" when the block has none.
     std::string Value(const std::string& key) {
         const std::string prefix = "@PJL COMMENT KWJOBINFO " + key + "=";
@@ -76,7 +76,7 @@ protected:
 
 TEST_F(JobInfoBlockTest, NormalJobWithoutExtensionLineByLine) {
     const std::string text = Block();
-    EXPECT_EQ(SplitLines(text), (Lines{L("VERSION", "1.5.0"), "@PJL COMMENT KWJOBINFO BEGIN",
+    EXPECT_EQ(SplitLines(text), (CommentLines{L("VERSION", "1.5.0"), "@PJL COMMENT KWJOBINFO BEGIN",
                                        L("PDLTYPE", "PDL[POSTSCRIPT]:VERSION[3]"), L("JOBTYPE", "PRINT"),
                                        L("JOBCOPIES", "3"), L("PAGECOPIES", "1"), L("DUPLEXTYPE", "DUPLEX"),
                                        L("COLORMODE", "COLOR"), L("NUP", "1"), L("BOOKLETTYPE", "TYPE[NOBOOKLET]"),
@@ -95,9 +95,9 @@ TEST_F(JobInfoBlockTest, NothingForPclAndZrn) {
 TEST_F(JobInfoBlockTest, AlwaysFramedEvenWithNothingReadable) {
     mgr_.options.clear();
     EXPECT_EQ(BlockLines(),
-              (Lines{L("VERSION", "1.5.0"), "@PJL COMMENT KWJOBINFO BEGIN", "@PJL COMMENT KWJOBINFO END"}));
+              (CommentLines{L("VERSION", "1.5.0"), "@PJL COMMENT KWJOBINFO BEGIN", "@PJL COMMENT KWJOBINFO END"}));
     Extension();
-    EXPECT_EQ(BlockLines(), (Lines{L("VERSION", "1.5.0"), "@PJL COMMENT KWJOBINFO BEGIN", L("MIXEDSIZETYPE", "NONE"),
+    EXPECT_EQ(BlockLines(), (CommentLines{L("VERSION", "1.5.0"), "@PJL COMMENT KWJOBINFO BEGIN", L("MIXEDSIZETYPE", "NONE"),
                                    "@PJL COMMENT KWJOBINFO END"}));
 }
 
@@ -108,7 +108,7 @@ TEST_F(JobInfoBlockTest, SpecialJobsLeaveOutCopiesDuplexAndFinishing) {
     } cases[] = {{"Fax", "DIRECTFAX"}, {"Form", "FORMREGISTRATION"}};
     for (const auto& c : cases) {
         mgr_.Set("JobType", c.type);
-        EXPECT_EQ(BlockLines(), (Lines{L("VERSION", "1.5.0"), "@PJL COMMENT KWJOBINFO BEGIN",
+        EXPECT_EQ(BlockLines(), (CommentLines{L("VERSION", "1.5.0"), "@PJL COMMENT KWJOBINFO BEGIN",
                                        L("PDLTYPE", "PDL[POSTSCRIPT]:VERSION[3]"), L("JOBTYPE", c.expected),
                                        L("COLORMODE", "COLOR"), L("NUP", "1"), "@PJL COMMENT KWJOBINFO END"}));
     }
@@ -189,10 +189,10 @@ TEST_F(JobInfoBlockTest, ExtensionLinesInTableOrder) {
     for (const auto& s : settings) {
         mgr_.Set(s.first, s.second);
     }
-    const Lines lines = BlockLines();
-    const Lines tail(lines.end() - 8, lines.end());
+    const CommentLines lines = BlockLines();
+    const CommentLines tail(lines.end() - 8, lines.end());
     // Mixed size on with a large size staples one on the left whatever the pattern says.
-    EXPECT_EQ(tail, (Lines{L("NUPEX", "DOWNTHENRIGHT"), L("STAPLEEX", "TOPLEFT"), L("SADDLESTAPLE", "ON"),
+    EXPECT_EQ(tail, (CommentLines{L("NUPEX", "DOWNTHENRIGHT"), L("STAPLEEX", "TOPLEFT"), L("SADDLESTAPLE", "ON"),
                            "@PJL COMMENT KWJOBINFO PUNCHEX=HOLES[THREE]:LOCATION[LEFT]", L("ORIENTATION", "PORTRAIT"),
                            L("MIXEDSIZETYPE", "TYPE1"), L("BINDMARGIN", "RIGHT"), "@PJL COMMENT KWJOBINFO END"}));
 }

@@ -71,7 +71,7 @@ struct Answer {
     std::u16string Wide() const { return data ? std::u16string(reinterpret_cast<const char16_t*>(data)) : u"(null)"; }
 };
 
-std::vector<std::string> Strings(PCSTR* list, DWORD count) {
+std::vector<std::string> FeatureStrings(PCSTR* list, DWORD count) {
     std::vector<std::string> out;
     for (DWORD i = 0; i < count; ++i) {
         out.emplace_back(list[i]);
@@ -183,7 +183,7 @@ protected:
         PCSTR* list = nullptr;
         DWORD count = 0;
         EXPECT_EQ(feature->GetOptionArray(&list, &count, 0), S_OK) << feature->GetName();
-        return Strings(list, count);
+        return FeatureStrings(list, count);
     }
 
     MacroLog log_;
@@ -403,7 +403,7 @@ TEST_F(FeatureTest, ResolveOptionMacroKeepsOnlyTheNamedMacrosOptions) {
     CFeature* staple = PlugIn("Staple");
     std::vector<PCSTR> options = {"A", "B", "C", "D"};
     EXPECT_EQ(staple->ResolveOptionMacro("Finisher", options), S_OK);
-    EXPECT_EQ(Strings(options.data(), static_cast<DWORD>(options.size())), (std::vector<std::string>{"B", "D"}));
+    EXPECT_EQ(FeatureStrings(options.data(), static_cast<DWORD>(options.size())), (std::vector<std::string>{"B", "D"}));
     std::vector<PCSTR> untouched = {"A", "B"};
     EXPECT_EQ(staple->ResolveOptionMacro("NoSuchMacro", untouched), S_OK);
     EXPECT_EQ(untouched.size(), 2u);

@@ -177,15 +177,15 @@ TEST_F(ManagerFixture, FavoritesCarryTheCoreOptions) {
 
 // ---- DEVMODE emulation -------------------------------------------------------------------------
 
-struct FakeTable {
+struct ManagerSettingsFakeTable {
     BYTE formDb;
 };
 BYTE g_formDb = 1;
-Kwpf::DevmodeEmulationTable* LoadFake(const std::u16string&) {
-    return reinterpret_cast<Kwpf::DevmodeEmulationTable*>(new FakeTable{g_formDb});
+Kwpf::DevmodeEmulationTable* ManagerSettingsLoadFake(const std::u16string&) {
+    return reinterpret_cast<Kwpf::DevmodeEmulationTable*>(new ManagerSettingsFakeTable{g_formDb});
 }
-void ReleaseFake(Kwpf::DevmodeEmulationTable* table) { delete reinterpret_cast<FakeTable*>(table); }
-BYTE FormDbFake(const Kwpf::DevmodeEmulationTable* table) { return reinterpret_cast<const FakeTable*>(table)->formDb; }
+void ManagerSettingsReleaseFake(Kwpf::DevmodeEmulationTable* table) { delete reinterpret_cast<ManagerSettingsFakeTable*>(table); }
+BYTE ManagerSettingsFormDbFake(const Kwpf::DevmodeEmulationTable* table) { return reinterpret_cast<const ManagerSettingsFakeTable*>(table)->formDb; }
 
 TEST_F(ManagerFixture, DevmodeEmulationNeedsTheSettingAndTheFormDatabaseMode) {
     const char* overlay =
@@ -193,7 +193,7 @@ TEST_F(ManagerFixture, DevmodeEmulationNeedsTheSettingAndTheFormDatabaseMode) {
         " *Option: On\n *Option: Off\n *DefaultOption: On\n}\n";
     HANDLE withSetting = InstallCustomizedPrinter(u"KW Emulation S", overlay);
     ASSERT_NE(withSetting, nullptr);
-    Kwpf::SetDevmodeEmulationEntries({LoadFake, ReleaseFake, FormDbFake});
+    Kwpf::SetDevmodeEmulationEntries({ManagerSettingsLoadFake, ManagerSettingsReleaseFake, ManagerSettingsFormDbFake});
     struct Row {
         bool hasSetting;
         const char* setting;

@@ -14,12 +14,12 @@ using KwPageTest::PageMgr;
 
 namespace {
 
-struct Page {
+struct PageTexts {
     std::string background, procedure, foreground;
 };
 
-Page Build(const WatermarkPageContext& context) {
-    Page page;
+PageTexts Build(const WatermarkPageContext& context) {
+    PageTexts page;
     BuildBackgroundWatermark(context, page.background);
     BuildWatermarkProcedure(context, page.procedure);
     BuildForegroundWatermark(context, page.foreground);
@@ -30,7 +30,7 @@ TEST(WatermarkProgram, WorkedExampleFirstAndSecondPage) {
     PageMgr settings;
     DEVMODEW devmode{};
     WatermarkPageContext context = KwPageTest::A4Context(settings, devmode);
-    const Page first = Build(context);
+    const PageTexts first = Build(context);
     EXPECT_EQ(first.procedure,
               "\r\ncurrentglobal true setglobal globaldict /DrawWatermark {\r\ngsave\r\ngrestore} put setglobal\r\n");
     const std::string foreground =
@@ -39,7 +39,7 @@ TEST(WatermarkProgram, WorkedExampleFirstAndSecondPage) {
     EXPECT_EQ(first.foreground, foreground);
     EXPECT_EQ(first.background, "");
     context.pageIndex = 1;
-    const Page second = Build(context);
+    const PageTexts second = Build(context);
     EXPECT_EQ(second.procedure, "");
     EXPECT_EQ(second.foreground, foreground);
 }
@@ -48,12 +48,12 @@ TEST(WatermarkProgram, NothingWithoutAWatermark) {
     PageMgr settings;
     DEVMODEW devmode{};
     settings.values["wmName"] = "";
-    const Page page = Build(KwPageTest::A4Context(settings, devmode));
+    const PageTexts page = Build(KwPageTest::A4Context(settings, devmode));
     EXPECT_EQ(page.background + page.procedure + page.foreground, "");
     // A record that cannot be loaded gives no texts either.
     PageMgr broken;
     broken.values.erase("wmType");
-    const Page none = Build(KwPageTest::A4Context(broken, devmode));
+    const PageTexts none = Build(KwPageTest::A4Context(broken, devmode));
     EXPECT_EQ(none.procedure + none.foreground, "");
 }
 
@@ -201,7 +201,7 @@ TEST_P(ProgramTable, Lines) {
     WatermarkPageContext context = KwPageTest::A4Context(settings, devmode);
     context.landscape = c.landscape;
     context.pageIndex = c.pageIndex;
-    const Page page = Build(context);
+    const PageTexts page = Build(context);
     const std::string& text = c.text == 'b' ? page.background : c.text == 'p' ? page.procedure : page.foreground;
     if (c.empty) {
         EXPECT_EQ(text, "");

@@ -15,7 +15,7 @@
 
 namespace {
 
-Kwpf::PaperSizeEntry MakeForm(const std::u16string& name, Kwpf::PaperSizeKind kind, int32_t width, int32_t length) {
+Kwpf::PaperSizeEntry PaperselMakeForm(const std::u16string& name, Kwpf::PaperSizeKind kind, int32_t width, int32_t length) {
     Kwpf::PaperSizeEntry form;
     form.displayName = name;
     form.kind = kind;
@@ -76,7 +76,7 @@ protected:
 
 TEST_P(PaperSelectionTest, LocalFormIsWrittenAsAUserSize) {
     Start(GetParam());
-    ASSERT_TRUE(Forms()->AddForm(MakeForm(u"Mine", Kwpf::PaperSizeKind::Local, 210000, 297000)));
+    ASSERT_TRUE(Forms()->AddForm(PaperselMakeForm(u"Mine", Kwpf::PaperSizeKind::Local, 210000, 297000)));
     const std::string mine = Keyword(u"Mine", Kwpf::kFormStoreLocal);
     Devmode()->dmFields |= DM_FORMNAME;
     ASSERT_EQ(Select(mine), S_OK);
@@ -96,7 +96,7 @@ TEST_P(PaperSelectionTest, LocalFormIsWrittenAsAUserSize) {
 TEST_P(PaperSelectionTest, CommonFormIsWrittenByItsDatabasePosition) {
     Start(GetParam());
     for (const char16_t* name : {u"One", u"Two", u"Three"}) {
-        ASSERT_TRUE(Forms()->AddForm(MakeForm(name, Kwpf::PaperSizeKind::Common, 150000, 200000)));
+        ASSERT_TRUE(Forms()->AddForm(PaperselMakeForm(name, Kwpf::PaperSizeKind::Common, 150000, 200000)));
     }
     ASSERT_EQ(Keyword(u"Three", Kwpf::kFormStoreCommon), "KWC_121");
     Devmode()->dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME;
@@ -118,8 +118,8 @@ TEST_P(PaperSelectionTest, FixedSizeGoesToTheCoreAndUnknownOptionsWriteNothing) 
 
 TEST_P(PaperSelectionTest, DevmodeFindsTheFormOfItsSize) {
     Start(GetParam());
-    ASSERT_TRUE(Forms()->AddForm(MakeForm(u"First", Kwpf::PaperSizeKind::Local, 150000, 200000)));
-    ASSERT_TRUE(Forms()->AddForm(MakeForm(u"Twin", Kwpf::PaperSizeKind::Local, 150000, 200000)));
+    ASSERT_TRUE(Forms()->AddForm(PaperselMakeForm(u"First", Kwpf::PaperSizeKind::Local, 150000, 200000)));
+    ASSERT_TRUE(Forms()->AddForm(PaperselMakeForm(u"Twin", Kwpf::PaperSizeKind::Local, 150000, 200000)));
     std::vector<Kwpf::PaperSizeEntry> local;
     Forms()->GetForms(local, Kwpf::kFormBitsLocal, 0);
     ASSERT_EQ(local.size(), 2u);
@@ -157,7 +157,7 @@ TEST_P(PaperSelectionTest, NothingStoredYetTheBaseAnswers) {
     Start(GetParam(), false);
     ASSERT_EQ(manager_.GetLastStoreKind(), DWORD(Kwpf::kStoreNone));
     const std::string before = Setting("PaperSize");
-    ASSERT_TRUE(Forms()->AddForm(MakeForm(u"Mine", Kwpf::PaperSizeKind::Local, 150000, 200000)));
+    ASSERT_TRUE(Forms()->AddForm(PaperselMakeForm(u"Mine", Kwpf::PaperSizeKind::Local, 150000, 200000)));
     ASSERT_EQ(Select(Keyword(u"Mine", Kwpf::kFormStoreLocal)), S_OK);
     const std::string after = Setting("PaperSize");
     EXPECT_NE(after, Keyword(u"Mine", Kwpf::kFormStoreLocal));

@@ -15,7 +15,7 @@
 
 namespace {
 
-Kwpf::PaperSizeEntry MakeForm(const std::u16string& name, Kwpf::PaperSizeKind kind, int32_t width, int32_t length) {
+Kwpf::PaperSizeEntry PapersizeMakeForm(const std::u16string& name, Kwpf::PaperSizeKind kind, int32_t width, int32_t length) {
     Kwpf::PaperSizeEntry form;
     form.displayName = name;
     form.kind = kind;
@@ -26,12 +26,12 @@ Kwpf::PaperSizeEntry MakeForm(const std::u16string& name, Kwpf::PaperSizeKind ki
     return form;
 }
 
-enum class Core { PS, Uni };
+enum class SizeCore { PS, Uni };
 
 class PaperSizeTest : public KwMgrTest::ManagerFixture {
 protected:
-    HRESULT Init(Kwpf::CDeviceModelMgr& manager, Core core, HANDLE printer = nullptr) {
-        const HRESULT hr = core == Core::Uni ? InitUni(manager, printer) : InitPS(manager, printer);
+    HRESULT Init(Kwpf::CDeviceModelMgr& manager, SizeCore core, HANDLE printer = nullptr) {
+        const HRESULT hr = core == SizeCore::Uni ? InitUni(manager, printer) : InitPS(manager, printer);
         // The forms holder lives for the process: show it this test's machine.
         if (hr == S_OK) Kwpf::CForm::GetInstance(&manager)->ReloadForms();
         return hr;
@@ -77,7 +77,7 @@ protected:
     }
 };
 
-class PaperSizeCoreTest : public PaperSizeTest, public ::testing::WithParamInterface<Core> {};
+class PaperSizeCoreTest : public PaperSizeTest, public ::testing::WithParamInterface<SizeCore> {};
 
 const std::vector<std::string> kFixed = {"A4", "Letter", "A3", "A5", "Legal", "Env10"};
 
@@ -86,10 +86,10 @@ TEST_P(PaperSizeCoreTest, ListIsFixedThenCommonThenLocalThenCustom) {
     ASSERT_EQ(Init(manager, GetParam()), S_OK);
     ASSERT_NE(PaperSize(manager), nullptr);
     Kwpf::CForm* forms = Kwpf::CForm::GetInstance(&manager);
-    ASSERT_TRUE(forms->AddForm(MakeForm(u"Shared", Kwpf::PaperSizeKind::Common, 100000, 150000)));
-    ASSERT_TRUE(forms->AddForm(MakeForm(u"Mine", Kwpf::PaperSizeKind::Local, 120000, 160000)));
+    ASSERT_TRUE(forms->AddForm(PapersizeMakeForm(u"Shared", Kwpf::PaperSizeKind::Common, 100000, 150000)));
+    ASSERT_TRUE(forms->AddForm(PapersizeMakeForm(u"Mine", Kwpf::PaperSizeKind::Local, 120000, 160000)));
     // 1 um wider than the custom width limit (2970 tenths of a millimetre).
-    ASSERT_TRUE(forms->AddForm(MakeForm(u"TooWide", Kwpf::PaperSizeKind::Local, 297001, 160000)));
+    ASSERT_TRUE(forms->AddForm(PapersizeMakeForm(u"TooWide", Kwpf::PaperSizeKind::Local, 297001, 160000)));
 
     std::vector<std::string> expected = kFixed;
     expected.push_back("KWC_119");
@@ -120,7 +120,7 @@ TEST_P(PaperSizeCoreTest, RecordAttributesOfFixedAndUserForms) {
     Kwpf::CDeviceModelMgr manager;
     ASSERT_EQ(Init(manager, GetParam()), S_OK);
     ASSERT_TRUE(Kwpf::CForm::GetInstance(&manager)->AddForm(
-        MakeForm(u"Mine", Kwpf::PaperSizeKind::Local, 120000, 160000)));
+        PapersizeMakeForm(u"Mine", Kwpf::PaperSizeKind::Local, 120000, 160000)));
     Options(manager);
     const std::string mine = KeywordOf(manager, u"Mine", Kwpf::kFormStoreLocal);
 
@@ -141,7 +141,7 @@ TEST_P(PaperSizeCoreTest, RecordAttributesOfFixedAndUserForms) {
     const auto a4 = Attribute<int32_t, 2>(manager, "A4", "PaperDimension", 8);
     ASSERT_EQ(a4.size(), 2u);
     const auto area = Attribute<int32_t, 4>(manager, mine.c_str(), "ImageableArea", 9);
-    if (GetParam() == Core::Uni) {
+    if (GetParam() == SizeCore::Uni) {
         // The GPD's 9920 x 14030 master units at the default 1200 per inch, truncated.
         EXPECT_EQ(a4, (std::vector<int32_t>{209973, 296968}));
         // Printable origin (236, 236) and area (9449, 13559) in micrometres.
@@ -198,9 +198,9 @@ TEST_P(PaperSizeCoreTest, ALongFormsDatabaseIsReadWhole) {
     EXPECT_EQ(WideAttribute(manager, "A4", "FormName"), u"A4");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cores, PaperSizeCoreTest, ::testing::Values(Core::PS, Core::Uni),
-                         [](const ::testing::TestParamInfo<Core>& info) {
-                             return info.param == Core::PS ? std::string("PostScript") : std::string("Unidrv");
+INSTANTIATE_TEST_SUITE_P(Cores, PaperSizeCoreTest, ::testing::Values(SizeCore::PS, SizeCore::Uni),
+                         [](const ::testing::TestParamInfo<SizeCore>& info) {
+                             return info.param == SizeCore::PS ? std::string("PostScript") : std::string("Unidrv");
                          });
 
 TEST_F(PaperSizeTest, OptionWithoutAFormIsNotListedTheCustomSizeAlwaysIs) {
@@ -226,12 +226,12 @@ TEST_F(PaperSizeTest, UnidrvOptionWithAPaperNumberTakesThatFormWhateverItsName) 
         u"KW Number N", "*Feature: PaperSize\n{\n    *Option: Env10\n    {\n        *dmPaperSize: 7\n    }\n}\n");
     ASSERT_NE(printer, nullptr);
     Kwpf::CDeviceModelMgr manager;
-    ASSERT_EQ(Init(manager, Core::Uni, printer), S_OK);
+    ASSERT_EQ(Init(manager, SizeCore::Uni, printer), S_OK);
     EXPECT_EQ((Attribute<DWORD, 1>(manager, "Env10", "FormID", 4)), std::vector<DWORD>{7});
     EXPECT_EQ(WideAttribute(manager, "Env10", "FormName"), u"Executive");
     // The PostScript variant goes by the PPD's name of the paper.
     Kwpf::CDeviceModelMgr ps;
-    ASSERT_EQ(Init(ps, Core::PS, printer), S_OK);
+    ASSERT_EQ(Init(ps, SizeCore::PS, printer), S_OK);
     EXPECT_EQ(WideAttribute(ps, "Env10", "FormName"), u"Envelope #10");
 }
 
@@ -250,7 +250,7 @@ TEST_F(PaperSizeTest, GpdMasterUnitsTakeTheFirstNumberAndAnUnusableValueTheDefau
         HANDLE printer = InstallCustomizedPrinter(name, c.units);
         ASSERT_NE(printer, nullptr);
         Kwpf::CDeviceModelMgr manager;
-        ASSERT_EQ(Init(manager, Core::Uni, printer), S_OK);
+        ASSERT_EQ(Init(manager, SizeCore::Uni, printer), S_OK);
         EXPECT_EQ((Attribute<int32_t, 2>(manager, "A4", "PaperDimension", 8)), (std::vector<int32_t>{c.width, c.length}))
             << c.units;
     }
@@ -271,9 +271,9 @@ TEST_F(PaperSizeTest, UnidrvMarginSettingsChangeTheArea) {
     HANDLE printer = InstallCustomizedPrinter(u"KW Margins M", overlay + sides);
     ASSERT_NE(printer, nullptr);
     Kwpf::CDeviceModelMgr manager;
-    ASSERT_EQ(Init(manager, Core::Uni, printer), S_OK);
+    ASSERT_EQ(Init(manager, SizeCore::Uni, printer), S_OK);
     ASSERT_TRUE(Kwpf::CForm::GetInstance(&manager)->AddForm(
-        MakeForm(u"Mine", Kwpf::PaperSizeKind::Local, 120000, 160000)));
+        PapersizeMakeForm(u"Mine", Kwpf::PaperSizeKind::Local, 120000, 160000)));
     Options(manager);
     const std::string mine = KeywordOf(manager, u"Mine", Kwpf::kFormStoreLocal);
 
@@ -294,7 +294,7 @@ TEST_F(PaperSizeTest, UnidrvMarginSettingsChangeTheArea) {
 
 TEST_F(PaperSizeTest, CustomSizeAnswersTheSettingsAndItsArea) {
     Kwpf::CDeviceModelMgr manager;
-    ASSERT_EQ(Init(manager, Core::Uni), S_OK);
+    ASSERT_EQ(Init(manager, SizeCore::Uni), S_OK);
     ASSERT_EQ(manager.SetOptionInt("CustomPageWidth", 2000), S_OK);
     ASSERT_EQ(manager.SetOptionInt("CustomPageLength", 3000), S_OK);
     EXPECT_EQ((Attribute<int32_t, 2>(manager, "SpecifySize", "PaperDimension", 8)),
@@ -305,7 +305,7 @@ TEST_F(PaperSizeTest, CustomSizeAnswersTheSettingsAndItsArea) {
     EXPECT_EQ((Attribute<int32_t, 1>(manager, "SpecifySize", "FormType", 2)), std::vector<int32_t>{3});
 
     Kwpf::CDeviceModelMgr ps;
-    ASSERT_EQ(Init(ps, Core::PS), S_OK);
+    ASSERT_EQ(Init(ps, SizeCore::PS), S_OK);
     EXPECT_EQ((Attribute<DWORD, 1>(ps, "SpecifySize", "FormID", 4)), std::vector<DWORD>{32767});
 }
 
@@ -319,7 +319,7 @@ TEST_F(PaperSizeTest, LocaleDefaultByCountry) {
     for (const Case& c : cases) EXPECT_STREQ(Kwpf::LocaleDefaultPaperSizeFor(c.code), c.paper) << c.code;
 
     Kwpf::CDeviceModelMgr manager;
-    ASSERT_EQ(Init(manager, Core::PS), S_OK);
+    ASSERT_EQ(Init(manager, SizeCore::PS), S_OK);
     for (const Case& c : {Case{1, "Letter"}, Case{44, "A4"}}) {
         KwPlat::LocaleSettings locale;
         locale.countryCode = static_cast<unsigned>(c.code);
@@ -335,7 +335,7 @@ TEST_F(PaperSizeTest, LocaleDefaultByCountry) {
 
 TEST_F(PaperSizeTest, PointConversions) {
     Kwpf::CDeviceModelMgr manager;
-    ASSERT_EQ(Init(manager, Core::PS), S_OK);
+    ASSERT_EQ(Init(manager, SizeCore::PS), S_OK);
     Kwpf::CFeature_PaperSize* paper = PaperSize(manager);
     ASSERT_NE(paper, nullptr);
     EXPECT_EQ(paper->ToPoints(210000, 1000, true), 595);

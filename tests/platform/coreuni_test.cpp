@@ -16,17 +16,17 @@
 
 namespace {
 
-using Strings = std::vector<std::string>;
+using CoreuniStrings = std::vector<std::string>;
 
-Strings ToStrings(PCSTR* list, DWORD count) {
-    Strings out;
+CoreuniStrings CoreuniToStrings(PCSTR* list, DWORD count) {
+    CoreuniStrings out;
     for (DWORD i = 0; i < count; ++i) {
         out.emplace_back(list[i]);
     }
     return out;
 }
 
-struct Devmode {
+struct CoreuniDevmode {
     std::vector<BYTE> bytes = std::vector<BYTE>(sizeof(DEVMODEW) + KwPlat::kUniCoreDevmodeExtra);
     DEVMODEW* get() { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
     DWORD size() const { return static_cast<DWORD>(bytes.size()); }
@@ -74,11 +74,11 @@ TEST_F(UniCoreTest, FeaturesOptionsAndDefaultsOfTheGPD) {
     PCSTR* list = nullptr;
     DWORD count = 0;
     ASSERT_EQ(helper_->EnumFeatures(&list, &count), S_OK);
-    EXPECT_EQ(ToStrings(list, count), (Strings{"Orientation", "InputBin", "PaperSize", "Duplex", "Resolution",
+    EXPECT_EQ(CoreuniToStrings(list, count), (CoreuniStrings{"Orientation", "InputBin", "PaperSize", "Duplex", "Resolution",
                                                "ColorMode", "MediaType", "OutputBin", "OptionalTray"}));
     const struct {
         const char* feature;
-        Strings options;
+        CoreuniStrings options;
         const char* defaultOption;
     } table[] = {
         {"Orientation", {"PORTRAIT", "LANDSCAPE_CC90"}, "PORTRAIT"},
@@ -90,7 +90,7 @@ TEST_F(UniCoreTest, FeaturesOptionsAndDefaultsOfTheGPD) {
     };
     for (const auto& row : table) {
         ASSERT_EQ(helper_->EnumOptions(row.feature, &list, &count), S_OK) << row.feature;
-        EXPECT_EQ(ToStrings(list, count), row.options) << row.feature;
+        EXPECT_EQ(CoreuniToStrings(list, count), row.options) << row.feature;
         EXPECT_EQ(Option(row.feature), row.defaultOption) << row.feature;
     }
     EXPECT_EQ(helper_->EnumOptions("PageSize", &list, &count), E_INVALIDARG);
@@ -118,7 +118,7 @@ TEST_F(UniCoreTest, PaperDataInMasterUnits) {
 }
 
 TEST_F(UniCoreTest, OptionsAreKeptPerDevmode) {
-    Devmode a, b;
+    CoreuniDevmode a, b;
     ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, a.get(), a.size(), u"KW PCL"));
     ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, b.get(), b.size(), u"KW PCL"));
     EXPECT_FALSE(KwPlat::InitCoreDevmode(helper_, a.get(), a.size() - 1));
@@ -164,7 +164,7 @@ TEST_F(UniCoreTest, ConstraintsOfTheGPD) {
          SETOPTIONS_RESULT_CONFLICT_RESOLVED, "NONE", "AUTO"},
     };
     for (const auto& row : table) {
-        Devmode dm;
+        CoreuniDevmode dm;
         ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, dm.get(), dm.size()));
         DWORD result = 99;
         ASSERT_EQ(Set(row.before, FALSE, &result, dm.get(), dm.size()), S_OK) << row.name;
@@ -229,7 +229,7 @@ TEST_F(UniCoreTest, PublicFieldsFollowTheCoreOptions) {
          DMORIENT_PORTRAIT, DMDUP_VERTICAL, 300},
     };
     for (const auto& c : cases) {
-        Devmode dm;
+        CoreuniDevmode dm;
         ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, dm.get(), dm.size(), u"KW PCL"));
         dm.get()->dmFields &= ~static_cast<DWORD>(DM_PAPERSIZE | DM_FORMNAME | DM_ORIENTATION | DM_DUPLEX);
         DWORD result = 99;
@@ -281,7 +281,7 @@ TEST_F(UniCoreTest, PublicFieldsAnApplicationSetChooseTheOptions) {
         {"short-edge duplex", DM_DUPLEX, 0, u"", 0, DMDUP_HORIZONTAL, "A4", "PORTRAIT", "HORIZONTAL", 0, u""},
     };
     for (const auto& c : cases) {
-        Devmode dm;
+        CoreuniDevmode dm;
         ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, dm.get(), dm.size(), u"KW PCL"));
         DEVMODEW* d = dm.get();
         KwTest::SetPublicPaper(d, c.fields, c.paper, c.form);
@@ -295,7 +295,7 @@ TEST_F(UniCoreTest, PublicFieldsAnApplicationSetChooseTheOptions) {
         EXPECT_EQ(FormName(d), c.formAfter) << c.how;
     }
     // A turned landscape page stays turned its own way; portrait takes it back.
-    Devmode dm;
+    CoreuniDevmode dm;
     ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, dm.get(), dm.size(), u"KW PCL"));
     DWORD result = 0;
     ASSERT_EQ(Set({{"Orientation", "LANDSCAPE_CC90"}}, TRUE, &result, dm.get(), dm.size()), S_OK);
@@ -306,7 +306,7 @@ TEST_F(UniCoreTest, PublicFieldsAnApplicationSetChooseTheOptions) {
     ASSERT_TRUE(KwPlat::ApplyCorePublicFields(helper_, dm.get(), dm.size()));
     EXPECT_EQ(Option("Orientation", dm.get(), dm.size()), "PORTRAIT");
     // A DEVMODE without the core's part is refused.
-    Devmode bare;
+    CoreuniDevmode bare;
     bare.get()->dmSize = sizeof(DEVMODEW);
     bare.get()->dmFields = DM_PAPERSIZE;
     bare.get()->dmPaperSize = DMPAPER_A3;
@@ -356,7 +356,7 @@ TEST_F(UniCoreTest, PaperSizesAnApplicationNamesPrintAtTheirSize) {
          4400, "A4", DMPAPER_A4, u"A4", 2100, 2970},
     };
     for (const auto& c : cases) {
-        Devmode dm;
+        CoreuniDevmode dm;
         ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, dm.get(), dm.size(), u"KW PCL"));
         DEVMODEW* d = dm.get();
         KwTest::SetPublicPaper(d, c.fields, c.paper, c.form, c.width, c.length);
@@ -370,7 +370,7 @@ TEST_F(UniCoreTest, PaperSizesAnApplicationNamesPrintAtTheirSize) {
         EXPECT_EQ(length, c.jobLength) << c.how;
     }
     // A paper option chosen afterwards is no longer overridden by the custom size's fields.
-    Devmode dm;
+    CoreuniDevmode dm;
     ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, dm.get(), dm.size(), u"KW PCL"));
     dm.get()->dmFields = DM_PAPERSIZE;
     dm.get()->dmPaperSize = DMPAPER_B4;
@@ -412,9 +412,9 @@ TEST_F(GpdTextTest, SyntaxVariantsAreRead) {
     PCSTR* list = nullptr;
     DWORD count = 0;
     ASSERT_EQ(helper->EnumFeatures(&list, &count), S_OK);
-    EXPECT_EQ(ToStrings(list, count), (Strings{"Staple", "Punch"}));
+    EXPECT_EQ(CoreuniToStrings(list, count), (CoreuniStrings{"Staple", "Punch"}));
     ASSERT_EQ(helper->EnumOptions("Staple", &list, &count), S_OK);
-    EXPECT_EQ(ToStrings(list, count), (Strings{"Off", "On"}));
+    EXPECT_EQ(CoreuniToStrings(list, count), (CoreuniStrings{"Off", "On"}));
     PCSTR option = nullptr;
     ASSERT_EQ(helper->GetOption(nullptr, 0, "Staple", &option), S_OK);
     EXPECT_STREQ(option, "On");

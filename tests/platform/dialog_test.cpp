@@ -20,14 +20,14 @@ std::vector<BYTE> Template(DWORD style, const std::u16string& title, const std::
     return KwTest::DialogTemplate(style, title, items);
 }
 
-constexpr int kName = 10;
+constexpr int kDialogName = 10;
 constexpr int kDuplex = 11;
 
 std::vector<BYTE> OptionsTemplate() {
     return Template(WS_POPUP | WS_CAPTION | DS_MODALFRAME, u"Options",
                     {
                         {SS_LEFT, 7, 9, 40, 8, 0xFFFF, 0x82, u"&Name:"},
-                        {ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 50, 7, 100, 14, kName, 0x81, u""},
+                        {ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 50, 7, 100, 14, kDialogName, 0x81, u""},
                         {BS_AUTOCHECKBOX | WS_TABSTOP, 50, 25, 100, 10, kDuplex, 0x80, u"&Duplex"},
                         {BS_DEFPUSHBUTTON | WS_TABSTOP, 90, 80, 50, 14, IDOK, 0x80, u"OK"},
                         {BS_PUSHBUTTON | WS_TABSTOP, 145, 80, 50, 14, IDCANCEL, 0x80, u"Cancel"},
@@ -47,13 +47,13 @@ INT_PTR CALLBACK OptionsProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG:
         g_seen.push_back("INITDIALOG " + std::to_string(lParam) + " first=" +
                          std::to_string(GetDlgCtrlID(reinterpret_cast<HWND>(wParam))));
-        SetDlgItemTextW(dlg, kName, u"Letter");
+        SetDlgItemTextW(dlg, kDialogName, u"Letter");
         return TRUE;
     case WM_COMMAND:
         g_seen.push_back("COMMAND " + std::to_string(LOWORD(wParam)) + "/" + std::to_string(HIWORD(wParam)));
         if (LOWORD(wParam) == IDOK) {
             WCHAR text[32];
-            GetDlgItemTextW(dlg, kName, text, 32);
+            GetDlgItemTextW(dlg, kDialogName, text, 32);
             g_name = text;
             g_duplex = SendDlgItemMessageW(dlg, kDuplex, BM_GETCHECK, 0, 0) == BST_CHECKED;
             EndDialog(dlg, IDOK);
@@ -105,7 +105,7 @@ TEST_F(DialogTest, ModalDialogFilledInAndEndedByOk) {
         HWND dlg = KwPlat::TopWindow();
         EXPECT_FALSE(IsWindowEnabled(owner_)) << "the owner waits while the dialog is up";
         tree = KwPlat::DumpWindowTree(dlg);
-        EXPECT_TRUE(KwPlat::TypeText(KwPlat::FindControl(dlg, kName), u"Booklet"));
+        EXPECT_TRUE(KwPlat::TypeText(KwPlat::FindControl(dlg, kDialogName), u"Booklet"));
     });
     KwPlat::QueueAction([] { KwPlat::Click(KwPlat::FindControlByText(KwPlat::TopWindow(), u"Duplex")); });
     KwPlat::QueueAction([] { KwPlat::PressOk(KwPlat::TopWindow()); });
@@ -142,7 +142,7 @@ TEST_F(DialogTest, ModalLoopEndsByCancelCloseOrAScriptThatRunsOut) {
     const Case cases[] = {
         {"Cancel button", [] { KwPlat::PressCancel(KwPlat::TopWindow()); }, IDCANCEL},
         {"Close box", [] { PostMessageW(KwPlat::TopWindow(), WM_CLOSE, 0, 0); }, IDCANCEL},
-        {"nothing more to do", [] { KwPlat::TypeText(KwPlat::FindControl(KwPlat::TopWindow(), kName), u"x"); }, -1},
+        {"nothing more to do", [] { KwPlat::TypeText(KwPlat::FindControl(KwPlat::TopWindow(), kDialogName), u"x"); }, -1},
     };
     for (const Case& c : cases) {
         g_name.clear();
@@ -254,7 +254,7 @@ TEST_F(DialogTest, ModelessDialogLivesUntilDestroyed) {
     EXPECT_EQ(r.top, 13);
     EXPECT_EQ(r.right, 60);
     EXPECT_EQ(r.bottom, 26);
-    EXPECT_EQ(SendMessageW(GetDlgItem(dlg, kName), WM_GETFONT, 0, 0), SendMessageW(dlg, WM_GETFONT, 0, 0));
+    EXPECT_EQ(SendMessageW(GetDlgItem(dlg, kDialogName), WM_GETFONT, 0, 0), SendMessageW(dlg, WM_GETFONT, 0, 0));
     ShowWindow(dlg, SW_SHOW);
     ASSERT_TRUE(KwPlat::PressOk(dlg));  // EndDialog only hides a modeless dialog
     EXPECT_TRUE(IsWindow(dlg));

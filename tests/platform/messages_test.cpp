@@ -54,7 +54,7 @@ LRESULT CALLBACK LoggingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-constexpr char16_t kClass[] = u"KwLogging";
+constexpr char16_t kMessagesClass[] = u"KwLogging";
 constexpr int kExtra = 24;
 
 void RegisterLoggingClass() {
@@ -62,7 +62,7 @@ void RegisterLoggingClass() {
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = LoggingProc;
     wc.cbWndExtra = kExtra;
-    wc.lpszClassName = kClass;
+    wc.lpszClassName = kMessagesClass;
     if (!RegisterClassExW(&wc)) {
         ASSERT_EQ(GetLastError(), DWORD(ERROR_CLASS_ALREADY_EXISTS));
     }
@@ -78,11 +78,11 @@ protected:
     void TearDown() override { EXPECT_EQ(KwPlat::CountWindows(), baseline_) << "windows left alive"; }
 
     HWND Top(const char16_t* name, HWND owner = nullptr) {
-        return CreateWindowExW(0, kClass, name, WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100, owner, nullptr, nullptr,
+        return CreateWindowExW(0, kMessagesClass, name, WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100, owner, nullptr, nullptr,
                                nullptr);
     }
     HWND Child(const char16_t* name, HWND parent, int id = 0) {
-        return CreateWindowExW(0, kClass, name, WS_CHILD | WS_VISIBLE, 10, 20, 50, 30, parent,
+        return CreateWindowExW(0, kMessagesClass, name, WS_CHILD | WS_VISIBLE, 10, 20, 50, 30, parent,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     }
     size_t baseline_ = 0;
@@ -134,14 +134,14 @@ TEST_F(MessagesTest, ClassesAreRegisteredOnceAndNotRemovedWhileInUse) {
     EXPECT_EQ(RegisterClassExW(&wc), 0);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_CLASS_ALREADY_EXISTS));
     HWND w = Top(u"w");
-    EXPECT_FALSE(UnregisterClassW(kClass, nullptr));
+    EXPECT_FALSE(UnregisterClassW(kMessagesClass, nullptr));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_CLASS_HAS_WINDOWS));
     WCHAR name[8];
     EXPECT_EQ(GetClassNameW(w, name, 8), 7);
     EXPECT_EQ(std::u16string(name), u"KwLoggi");
     DestroyWindow(w);
-    EXPECT_TRUE(UnregisterClassW(kClass, nullptr));
-    EXPECT_FALSE(UnregisterClassW(kClass, nullptr));
+    EXPECT_TRUE(UnregisterClassW(kMessagesClass, nullptr));
+    EXPECT_FALSE(UnregisterClassW(kMessagesClass, nullptr));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_CLASS_DOES_NOT_EXIST));
 }
 

@@ -12,13 +12,13 @@
 
 namespace {
 
-const std::string kData = std::string(KWPF_TEST_DATA_DIR) + "/platform/data/";
+const std::string kResourceData = std::string(KWPF_TEST_DATA_DIR) + "/platform/data/";
 
 class ResourceTest : public KwTest::MachineTest {
 protected:
     void SetUp() override {
         for (const char* name : {"kwtest.dll", "forms.ico", "picture.bmp"}) {
-            KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Drivers\\") + "/" + name, KwTest::ReadHostFile(kData + name));
+            KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Drivers\\") + "/" + name, KwTest::ReadHostFile(kResourceData + name));
         }
         module_ = LoadLibraryExW(u"C:\\Drivers\\kwtest.dll", nullptr,
                                  DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
@@ -188,7 +188,7 @@ TEST_F(ResourceTest, StringsComeOutRightWhateverIsLookedForFirst) {
 }
 
 TEST_F(ResourceTest, BinaryResourcesKeepTheirBytes) {
-    std::string bmp = KwTest::ReadHostFile(kData + "picture.bmp");
+    std::string bmp = KwTest::ReadHostFile(kResourceData + "picture.bmp");
     std::vector<BYTE> dib = Resource(24036, RT_BITMAP);
     ASSERT_EQ(dib.size(), bmp.size() - 14);  // a packed DIB, as Windows keeps bitmaps
     EXPECT_EQ(std::memcmp(dib.data(), bmp.data() + 14, dib.size()), 0);
@@ -360,8 +360,8 @@ std::string Base64(const std::string& bytes) {
 }  // namespace
 
 TEST_F(ResourceTest, BitmapsAndIconsCutShortOrMalformedAreRefusedWithAReason) {
-    const std::string bmp = KwTest::ReadHostFile(kData + "picture.bmp");
-    const std::string ico = KwTest::ReadHostFile(kData + "forms.ico");
+    const std::string bmp = KwTest::ReadHostFile(kResourceData + "picture.bmp");
+    const std::string ico = KwTest::ReadHostFile(kResourceData + "forms.ico");
     // Every cut short of the whole file is refused; under ASan this also shows nothing is read
     // past a cut.
     for (size_t n = 0; n < bmp.size(); ++n) {

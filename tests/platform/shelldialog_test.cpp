@@ -11,24 +11,24 @@
 
 namespace {
 
-struct HookLog {
+struct ShelldialogHookLog {
     std::vector<std::string> seen;
     LPOPENFILENAMEW initData = nullptr;
     std::u16string fileOk;
     UINT_PTR refuse = 0;
 };
-HookLog* g_log = nullptr;
+ShelldialogHookLog* g_shellHookLog = nullptr;
 
 UINT_PTR CALLBACK Hook(HWND, UINT message, WPARAM, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
-        g_log->initData = reinterpret_cast<LPOPENFILENAMEW>(lParam);
+        g_shellHookLog->initData = reinterpret_cast<LPOPENFILENAMEW>(lParam);
         return 1;
     }
     if (message != WM_NOTIFY) return 0;
     const auto* note = reinterpret_cast<const OFNOTIFYW*>(lParam);
     if (note->hdr.code == CDN_FILEOK) {
-        g_log->fileOk = note->pszFile ? note->pszFile : u"";
-        return g_log->refuse;
+        g_shellHookLog->fileOk = note->pszFile ? note->pszFile : u"";
+        return g_shellHookLog->refuse;
     }
     return 0;
 }
@@ -40,12 +40,12 @@ protected:
         CreateDirectoryW(u"C:\\Forms", nullptr);
         HANDLE h = CreateFileW(u"C:\\Forms\\a.frm", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         CloseHandle(h);
-        g_log = &log_;
+        g_shellHookLog = &log_;
         SetCurrentDirectoryW(u"C:\\");
     }
     void TearDown() override {
         KwPlat::ClearAnswers();
-        g_log = nullptr;
+        g_shellHookLog = nullptr;
         SetCurrentDirectoryW(u"C:\\");
     }
     OPENFILENAMEW Request() {
@@ -59,7 +59,7 @@ protected:
         ofn.lCustData = 77;
         return ofn;
     }
-    HookLog log_;
+    ShelldialogHookLog log_;
     WCHAR file_[260] = {};
 };
 

@@ -141,7 +141,13 @@ struct PageWriters {
     }
     void Inject(DWORD point) {
         for (Kwpf::RenderingFunction* f : functions) EXPECT_EQ(f->OnInject(point), S_OK);
-        if (markPoints) system.stream += "|" + std::to_string(point) + "|";
+        // Appended piece by piece: GCC 12's optimiser takes the insert at the front of "|" + ...
+        // for an overlapping copy (-Wrestrict, a false positive).
+        if (markPoints) {
+            system.stream += '|';
+            system.stream += std::to_string(point);
+            system.stream += '|';
+        }
     }
     Manager manager;
     RecordingSystem system;

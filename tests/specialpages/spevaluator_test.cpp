@@ -39,13 +39,13 @@ std::unique_ptr<CSPElement> Cover(SPKind kind, const std::string& options, const
     return std::make_unique<CSP_CoverElement>(options, size, "White", type, printing, tray, "Millimeter", length,
                                               width, kind, SP_SELECT_NONE);
 }
-std::unique_ptr<CSPElement> Insert(const std::string& size = "A4", const std::string& type = "Plain",
-                                   const std::string& tray = "Off", int width = 0, int length = 0) {
+std::unique_ptr<CSPElement> SpevaluatorInsert(const std::string& size = "A4", const std::string& type = "Plain",
+                                              const std::string& tray = "Off", int width = 0, int length = 0) {
     return std::make_unique<CSP_InsertElement>("After", size, "White", type, tray, "Millimeter", 1, 2, length, width,
                                                SP_SELECT_NONE);
 }
-std::unique_ptr<CSPElement> Exception(const std::string& size = "A4", const std::string& type = "Plain",
-                                      const std::string& duplex = "None", int width = 0, int length = 0) {
+std::unique_ptr<CSPElement> SpevaluatorException(const std::string& size = "A4", const std::string& type = "Plain",
+                                                 const std::string& duplex = "None", int width = 0, int length = 0) {
     return std::make_unique<CSP_ExceptionElement>(size, "White", type, "Millimeter", length, width, duplex, 3, 4,
                                                   SP_SELECT_NONE);
 }
@@ -171,7 +171,7 @@ public:  // the tables of cases set the fixture up
     bool CustomSizeForbidden(const char* macro, int width, int length) {
         dm.values["SP_CNST_6663"] = "False";
         CSPConstraintEvaluator evaluator(&dm);
-        auto element = Exception("SpecifySize", "Plain", "None", width, length);
+        auto element = SpevaluatorException("SpecifySize", "Plain", "None", width, length);
         evaluator.CheckCustomSize(element.get(), "SP_CNST_6663", macro);
         return dm.values["SP_CNST_6663"] == "True";
     }
@@ -208,25 +208,25 @@ TEST_F(SPEvaluatorTest, FlagsOfElementListsAndCapabilities) {
         {"no cover option, printed on the front", none,
          [] { return One(Cover(SP_KIND_FRONT_COVER, "None", "Front")); },
          kCoverAlways + kCoverNotBoth + Flags{"SP_CNST_7915"}},
-        {"an insert on good paper", none, [] { return One(Insert()); }, kInsertAlways},
-        {"an exception on good paper", none, [] { return One(Exception()); }, kExceptionAlways},
+        {"an insert on good paper", none, [] { return One(SpevaluatorInsert()); }, kInsertAlways},
+        {"an exception on good paper", none, [] { return One(SpevaluatorException()); }, kExceptionAlways},
         {"a two-sided short-edge exception", none,
-         [] { return One(Exception("A4", "Plain", "DuplexShortEdge")); }, kExceptionAlways + Flags{"SP_CNST_8980"}},
+         [] { return One(SpevaluatorException("A4", "Plain", "DuplexShortEdge")); }, kExceptionAlways + Flags{"SP_CNST_8980"}},
         {"punch type: cover", [](auto& t) { Without(t, "@CM_PaperType_CanSelectWhen_Punch", "Plain"); },
          [] { return One(Cover(SP_KIND_FRONT_COVER, "Both", "Blank")); },
          kCoverAlways + Flags{"SP_CNST_6618_COVER", "SP_CNST_6624"}},
         {"punch type: insert", [](auto& t) { Without(t, "@CM_PaperType_CanSelectWhen_Punch", "Plain"); },
-         [] { return One(Insert()); }, kInsertAlways + Flags{"SP_CNST_6644"}},
+         [] { return One(SpevaluatorInsert()); }, kInsertAlways + Flags{"SP_CNST_6644"}},
         {"punch type: insert from the inserter", [](auto& t) { Without(t, "@CM_PaperType_CanSelectWhen_Punch", "Plain"); },
-         [] { return One(Insert("A4", "Plain", "On")); },
+         [] { return One(SpevaluatorInsert("A4", "Plain", "On")); },
          kInsertAlways + Flags{"SP_CNST_6868", "SP_CNST_9040", "SP_CNST_7645"}},
         {"punch type: exception", [](auto& t) { Without(t, "@CM_PaperType_CanSelectWhen_Punch", "Plain"); },
-         [] { return One(Exception()); }, kExceptionAlways + Flags{"SP_CNST_6681"}},
+         [] { return One(SpevaluatorException()); }, kExceptionAlways + Flags{"SP_CNST_6681"}},
         {"an empty capability list rejects every paper of its not-in tests",
          [](auto& t) { t.dm.macros["@CM_PaperType_CanSelectWhen_Staple"].clear(); },
-         [] { return One(Exception()); }, kExceptionAlways + Flags{"SP_CNST_6664"}},
+         [] { return One(SpevaluatorException()); }, kExceptionAlways + Flags{"SP_CNST_6664"}},
         {"a list the description lacks is an empty list",
-         [](auto& t) { t.dm.macros.erase("@CM_PaperType_CanSelectWhen_Staple"); }, [] { return One(Exception()); },
+         [](auto& t) { t.dm.macros.erase("@CM_PaperType_CanSelectWhen_Staple"); }, [] { return One(SpevaluatorException()); },
          kExceptionAlways + Flags{"SP_CNST_6664"}},
         {"two-hole punch size of a blank cover: both orientations refused",
          [](auto& t) {
@@ -238,7 +238,7 @@ TEST_F(SPEvaluatorTest, FlagsOfElementListsAndCapabilities) {
                               "SP_CNST_7108_2HOLES", "SP_CNST_6697_2HOLES", "SP_CNST_7109_2HOLES"}},
         {"two-hole punch size: one orientation is enough for the either-way rules",
          [](auto& t) { Without(t, "@CM_PaperSize_CanSelectWhen_LEF_PunchHole2", "A4"); },
-         [] { return One(Insert()); }, kInsertAlways + Flags{"SP_CNST_6646_2HOLES", "SP_CNST_7110_2HOLES"}},
+         [] { return One(SpevaluatorInsert()); }, kInsertAlways + Flags{"SP_CNST_6646_2HOLES", "SP_CNST_7110_2HOLES"}},
         {"the output-method lists of a cover: HCStack tests the None list",
          [](auto& t) {
              Without(t, "@CM_PaperType_CanOutput_OutputMethod_None", "Plain");
@@ -249,7 +249,7 @@ TEST_F(SPEvaluatorTest, FlagsOfElementListsAndCapabilities) {
                               "SP_CNST_7181_HCSTACK", "SP_CNST_7181_MAILBIN", "SP_CNST_6726_HCSTACK"}},
         {"a type outside the half-sheet Z-fold list fails every output method",
          [](auto& t) { Without(t, "@CM_PaperType_CanSelectWhen_ZFoldHalfSheet", "Plain"); },
-         [] { return One(Insert()); },
+         [] { return One(SpevaluatorInsert()); },
          kInsertAlways + Flags{"SP_CNST_7185_NONE", "SP_CNST_7185_TOP", "SP_CNST_7185_LARGESTACK",
                                "SP_CNST_7185_FACEUP", "SP_CNST_7185_FACEDOWN", "SP_CNST_7185_HCSTACK",
                                "SP_CNST_7185_MAILBIN"}},
@@ -268,7 +268,7 @@ TEST_F(SPEvaluatorTest, FlagsOfElementListsAndCapabilities) {
                               "SP_CNST_7181_FACEDOWN", "SP_CNST_7181_HCSTACK", "SP_CNST_7181_MAILBIN",
                               "SP_CNST_8904", "SP_CNST_9008"}},
         {"thin paper and a size that cannot be inverted", none,
-         [] { return One(Exception("Tabloid", "Thin")); },
+         [] { return One(SpevaluatorException("Tabloid", "Thin")); },
          kExceptionAlways +
              Flags{"SP_CNST_6624_6644_6681_THIN_PAPER", "SP_CNST_PaperSize_CannotInvert", "SP_CNST_6664",
                    "SP_CNST_6681", "SP_CNST_6693_Z_FOLD", "SP_CNST_6693_THREE_FOLD", "SP_CNST_6693_TWO_FOLD",
@@ -293,7 +293,7 @@ TEST_F(SPEvaluatorTest, FlagsOfElementListsAndCapabilities) {
          [] { return One(Cover(SP_KIND_FRONT_COVER, "Both", "Blank", "A4", "Plain", "On")); },
          kCoverAlways + Flags{"SP_CNST_6618_COVER", "SP_CNST_9040", "SP_CNST_7645"}},
         {"a custom size inside the staple windows", none,
-         [] { return One(Exception("SpecifySize", "Plain", "None", 2100, 2970)); },
+         [] { return One(SpevaluatorException("SpecifySize", "Plain", "None", 2100, 2970)); },
          kExceptionAlways + Flags{"SP_CNST_6689_FACEUP", "SP_CNST_6689_TOP", "SP_CNST_6689_LARGESTACK",
                                   "SP_CNST_6689_HCSTACK", "SP_CNST_6689_FACEDOWN", "SP_CNST_6689_MAILBIN",
                                   "SP_CNST_6661", "SP_CNST_6665", "SP_CNST_7104", "SP_CNST_7105",
@@ -327,9 +327,9 @@ TEST_F(SPEvaluatorTest, FlagsSetByOnePageStayWhateverTheOrder) {
     for (bool customLast : {true, false}) {
         SetUp();
         std::vector<std::unique_ptr<CSPElement>> list;
-        list.push_back(Exception("SpecifySize", "Plain", "None", 900, 900));  // too small for staple 1
-        list.push_back(Exception("Tabloid", "Plain"));
-        list.push_back(Exception("SpecifySize", "Plain", "None", 2100, 2970));  // inside every window
+        list.push_back(SpevaluatorException("SpecifySize", "Plain", "None", 900, 900));  // too small for staple 1
+        list.push_back(SpevaluatorException("Tabloid", "Plain"));
+        list.push_back(SpevaluatorException("SpecifySize", "Plain", "None", 2100, 2970));  // inside every window
         if (!customLast) std::reverse(list.begin(), list.end());
         Hold(std::move(list));
         const Flags flags = Evaluate();
@@ -342,8 +342,8 @@ TEST_F(SPEvaluatorTest, FlagsSetByOnePageStayWhateverTheOrder) {
 TEST_F(SPEvaluatorTest, ResetAndTheStepsAfterTheLastElement) {
     for (const char* flag : CSPConstraintEvaluator::FlagNames()) dm.values[flag] = "True";
     std::vector<std::unique_ptr<CSPElement>> list;
-    list.push_back(Exception());
-    list.push_back(Insert("A4", "Plain", "On"));
+    list.push_back(SpevaluatorException());
+    list.push_back(SpevaluatorInsert("A4", "Plain", "On"));
     Hold(std::move(list));
     const Flags flags = Evaluate();
     const Flags inserter = {"SP_CNST_6868", "SP_CNST_9040", "SP_CNST_7645"};

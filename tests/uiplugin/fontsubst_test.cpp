@@ -20,7 +20,7 @@
 
 namespace {
 
-const std::u16string kPrinter = u"KW Font Printer";
+const std::u16string kFontsubstPrinter = u"KW Font Printer";
 const std::u16string kNoSubstitution = u"Download as Soft Font";
 
 // A device model manager that answers the font calls from tables.
@@ -122,8 +122,8 @@ std::vector<BYTE> TableBytes(const std::vector<std::u16string>& strings) {
 class FontSubstTest : public KwTest::MachineTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(KwTest::InstallSamplePrinter(kPrinter, "KW-MF4500"));
-        std::u16string name = kPrinter;
+        ASSERT_TRUE(KwTest::InstallSamplePrinter(kFontsubstPrinter, "KW-MF4500"));
+        std::u16string name = kFontsubstPrinter;
         ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
         manager_.fonts = {
             {"KWMincho", u"KW Mincho", "KWMINCHO.XFM", {u"DejaVu Serif", u"Not Installed Face"}},
@@ -286,7 +286,7 @@ TEST_F(FontSubstTest, UnidrvDeviceFontsNeedDisplayNames) {
 
 TEST_F(FontSubstTest, PostScriptDeviceFontsLeaveOutTrueTypeAndOpenTypeFaces) {
     KwPlat::SetTrueTypeFaces(std::vector<KwPlat::TrueTypeFace>{{u"DejaVu Sans", u"DejaVu Sans"}});
-    KwPlat::SetPrinterDeviceFonts(kPrinter, {
+    KwPlat::SetPrinterDeviceFonts(kFontsubstPrinter, {
                                                 {u"Courier", u"Courier", DEVICE_FONTTYPE, 0},
                                                 {u"Helvetica", u"Helvetica Narrow", DEVICE_FONTTYPE, 0},
                                                 {u"Minion", u"Minion Pro", DEVICE_FONTTYPE, NTM_PS_OPENTYPE},

@@ -50,7 +50,7 @@ public:
 const std::string kPsf = "http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
 const std::string kPsk = "http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords";
 
-std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string PrintschemaU(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 std::string A(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 
 class PrintSchemaTest : public ::testing::Test {
@@ -63,7 +63,7 @@ protected:
         ASSERT_EQ(CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
                                    reinterpret_cast<void**>(&doc_)),
                   S_OK);
-        BSTR text = SysAllocString(U(xml).c_str());
+        BSTR text = SysAllocString(PrintschemaU(xml).c_str());
         VARIANT_BOOL ok = VARIANT_FALSE;
         ASSERT_EQ(doc_->loadXML(text, &ok), S_OK);
         SysFreeString(text);
@@ -92,12 +92,12 @@ TEST_F(PrintSchemaTest, RemovingAFeatureThatOccursTwiceRemovesOnlyTheFirst) {
                 "<psf:Feature name=\"psk:PageMediaSize\"><psf:Option name=\"psk:Letter\"/></psf:Feature>"));
     CPrintSchemaDocument root(doc_, &helper_);
     ASSERT_TRUE(root.IsValid());
-    EXPECT_TRUE(root.RemoveFeature(U(kPsk).c_str(), u"PageMediaSize"));
+    EXPECT_TRUE(root.RemoveFeature(PrintschemaU(kPsk).c_str(), u"PageMediaSize"));
     const std::string xml = Xml();
     EXPECT_EQ(xml.find("psk:A4"), std::string::npos);
     EXPECT_NE(xml.find("psk:Letter"), std::string::npos);
-    EXPECT_TRUE(root.RemoveFeature(U(kPsk).c_str(), u"PageMediaSize"));
-    EXPECT_FALSE(root.RemoveFeature(U(kPsk).c_str(), u"PageMediaSize"));
+    EXPECT_TRUE(root.RemoveFeature(PrintschemaU(kPsk).c_str(), u"PageMediaSize"));
+    EXPECT_FALSE(root.RemoveFeature(PrintschemaU(kPsk).c_str(), u"PageMediaSize"));
 }
 
 TEST_F(PrintSchemaTest, NamesAreComparedAsTextSoAnotherPrefixIsNotFound) {
@@ -105,8 +105,8 @@ TEST_F(PrintSchemaTest, NamesAreComparedAsTextSoAnotherPrefixIsNotFound) {
     Load(Ticket("<psf:Feature xmlns:k=\"" + kPsk + "\" name=\"k:JobCopies\"/>"));
     CPrintSchemaDocument root(doc_, &helper_);
     ASSERT_TRUE(root.IsValid());
-    EXPECT_EQ(root.FindFeature(U(kPsk).c_str(), u"JobCopies"), nullptr);
-    EXPECT_FALSE(root.RemoveFeature(U(kPsk).c_str(), u"JobCopies"));
+    EXPECT_EQ(root.FindFeature(PrintschemaU(kPsk).c_str(), u"JobCopies"), nullptr);
+    EXPECT_FALSE(root.RemoveFeature(PrintschemaU(kPsk).c_str(), u"JobCopies"));
     EXPECT_NE(Xml().find("k:JobCopies"), std::string::npos);
 }
 
@@ -125,7 +125,7 @@ TEST_F(PrintSchemaTest, OptionWithoutNameGivesItsOptionNameValue) {
                 "<psf:ScoredProperty name=\"psf:OptionName\"><psf:Value xsi:type=\"xsd:string\">Custom1"
                 "</psf:Value></psf:ScoredProperty></psf:Option></psf:Feature>"));
     CPrintSchemaDocument root(doc_, &helper_);
-    CPrintSchemaFeature* feature = root.FindFeature(U(kPsk).c_str(), u"PageMediaSize");
+    CPrintSchemaFeature* feature = root.FindFeature(PrintschemaU(kPsk).c_str(), u"PageMediaSize");
     ASSERT_NE(feature, nullptr);
     CPrintSchemaOption* option = feature->GetFirstOption();
     ASSERT_NE(option, nullptr);
@@ -134,7 +134,7 @@ TEST_F(PrintSchemaTest, OptionWithoutNameGivesItsOptionNameValue) {
     EXPECT_TRUE(option->GetName(buffer, &capacity));
     EXPECT_EQ(std::u16string(buffer), u"Custom1");
     // Naming it replaces the OptionName property by a name attribute.
-    EXPECT_TRUE(option->SetName(U(kPsk).c_str(), u"ISOA5"));
+    EXPECT_TRUE(option->SetName(PrintschemaU(kPsk).c_str(), u"ISOA5"));
     capacity = 32;
     EXPECT_TRUE(option->GetName(buffer, &capacity));
     EXPECT_EQ(std::u16string(buffer), u"psk:ISOA5");
@@ -165,7 +165,7 @@ TEST_F(PrintSchemaTest, FormatQualifiedNameCapacityRule) {
                  {static_cast<DWORD>(name.size() + 1), true, static_cast<DWORD>(name.size() + 1)}};
     for (const Case& c : cases) {
         DWORD capacity = c.capacity;
-        EXPECT_EQ(root.FormatQualifiedName(U(kPsk).c_str(), u"JobCopies", buffer, &capacity), c.ok) << c.capacity;
+        EXPECT_EQ(root.FormatQualifiedName(PrintschemaU(kPsk).c_str(), u"JobCopies", buffer, &capacity), c.ok) << c.capacity;
         EXPECT_EQ(capacity, c.after) << c.capacity;
     }
     EXPECT_EQ(std::u16string(buffer), name);
@@ -175,11 +175,11 @@ TEST_F(PrintSchemaTest, BuiltElementsUseTheDeclaredPrefixesAndTypedValues) {
     Load(Ticket(""));
     CPrintSchemaDocument root(doc_, &helper_);
     ASSERT_TRUE(root.IsValid());
-    CPrintSchemaFeature* feature = root.AddFeature(U(kPsk).c_str(), u"JobCopies");
+    CPrintSchemaFeature* feature = root.AddFeature(PrintschemaU(kPsk).c_str(), u"JobCopies");
     ASSERT_NE(feature, nullptr);
-    CPrintSchemaOption* option = feature->AddOption(U(kPsk).c_str(), u"One", nullptr, nullptr);
+    CPrintSchemaOption* option = feature->AddOption(PrintschemaU(kPsk).c_str(), u"One", nullptr, nullptr);
     ASSERT_NE(option, nullptr);
-    CPrintSchemaProperty* property = option->AddScoredProperty(U(kPsk).c_str(), u"Count");
+    CPrintSchemaProperty* property = option->AddScoredProperty(PrintschemaU(kPsk).c_str(), u"Count");
     ASSERT_NE(property, nullptr);
     CPrintSchemaValue* value = property->AddIntegerValue(-12);
     ASSERT_NE(value, nullptr);
@@ -200,7 +200,7 @@ TEST_F(PrintSchemaTest, BuiltElementsUseTheDeclaredPrefixesAndTypedValues) {
     EXPECT_FALSE(property->RemoveValue());
     delete property;
     delete option;
-    EXPECT_TRUE(feature->SetName(U(kPsk).c_str(), u"DocumentCopies"));
+    EXPECT_TRUE(feature->SetName(PrintschemaU(kPsk).c_str(), u"DocumentCopies"));
     EXPECT_TRUE(feature->RemoveFirstOption());
     delete feature;
     EXPECT_NE(Xml().find("<psf:Feature name=\"psk:DocumentCopies\"/>"), std::string::npos) << Xml();
@@ -211,7 +211,7 @@ TEST_F(PrintSchemaTest, FindElementByAttributeSkipsElementsWithoutItAndAnswersSF
     CPrintSchemaDom dom;
     ASSERT_EQ(dom.Init(doc_, &helper_), S_OK);
     IXMLDOMNodeList* list = nullptr;
-    ASSERT_EQ(dom.GetElementsByName(nullptr, U(kPsf).c_str(), u"Feature", &list), S_OK);
+    ASSERT_EQ(dom.GetElementsByName(nullptr, PrintschemaU(kPsf).c_str(), u"Feature", &list), S_OK);
     IXMLDOMElement* found = nullptr;
     EXPECT_EQ(dom.FindElementByAttribute(list, u"name", u"psk:Second", &found), S_OK);
     ASSERT_NE(found, nullptr);
@@ -220,7 +220,7 @@ TEST_F(PrintSchemaTest, FindElementByAttributeSkipsElementsWithoutItAndAnswersSF
     EXPECT_EQ(found, nullptr);
     list->Release();
     LONG count = 7;
-    EXPECT_EQ(dom.CountElements(nullptr, U(kPsf).c_str(), u"Feature", &count), E_INVALIDARG);
+    EXPECT_EQ(dom.CountElements(nullptr, PrintschemaU(kPsf).c_str(), u"Feature", &count), E_INVALIDARG);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(dom.Init(nullptr, &helper_), E_INVALIDARG);
 }
@@ -237,7 +237,7 @@ TEST_F(PrintSchemaTest, HelperWithoutXmlObjectsGivesAnInvalidRoot) {
     EXPECT_EQ(dom.Init(doc_, &noXml), E_NOTIMPL);
     CPrintSchemaDocument root(doc_, &noXml);
     EXPECT_FALSE(root.IsValid());
-    EXPECT_FALSE(root.RemoveFeature(U(kPsk).c_str(), u"JobCopies"));
+    EXPECT_FALSE(root.RemoveFeature(PrintschemaU(kPsk).c_str(), u"JobCopies"));
 }
 
 }  // namespace

@@ -77,11 +77,11 @@ public:
     STDMETHOD_(ULONG, Release)() override { return 1; }
 };
 
-const std::string kPsf = "http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
-const std::string kPsk = "http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords";
+const std::string kPrintticketPsf = "http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
+const std::string kPrintticketPsk = "http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords";
 const std::string kPrivate(std::begin(kPrivatePrintTicketNamespace), std::end(kPrivatePrintTicketNamespace) - 1);
 
-std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string PrintticketU(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 IXMLDOMDocument2* LoadDocument(const std::string& xml) {
     IXMLDOMDocument2* doc = nullptr;
@@ -89,7 +89,7 @@ IXMLDOMDocument2* LoadDocument(const std::string& xml) {
                                 reinterpret_cast<void**>(&doc)))) {
         return nullptr;
     }
-    BSTR text = SysAllocString(U(xml).c_str());
+    BSTR text = SysAllocString(PrintticketU(xml).c_str());
     VARIANT_BOOL ok = VARIANT_FALSE;
     doc->loadXML(text, &ok);
     SysFreeString(text);
@@ -111,7 +111,7 @@ std::string Xml(IXMLDOMDocument2* doc) {
 // A capabilities document with both removed features, another feature kept, and (optionally)
 // the private namespace declared.
 std::string Capabilities(bool declarePrivate) {
-    return "<psf:PrintCapabilities xmlns:psf=\"" + kPsf + "\" xmlns:psk=\"" + kPsk + "\"" +
+    return "<psf:PrintCapabilities xmlns:psf=\"" + kPrintticketPsf + "\" xmlns:psk=\"" + kPrintticketPsk + "\"" +
            (declarePrivate ? " xmlns:kw=\"" + kPrivate + "\"" : std::string()) +
            " version=\"1\">"
            "<psf:Feature name=\"psk:JobNUpAllDocumentsContiguously\"/>"

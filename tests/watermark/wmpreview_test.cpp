@@ -17,7 +17,7 @@ namespace {
 
 using KwCtlTest::ControlFixture;
 
-const std::string kEditor = "DLG_D026_EditWatermark";
+const std::string kWmpreviewEditor = "DLG_D026_EditWatermark";
 constexpr int kPreview = 41050;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kMagenta = 0xFF00FF;
@@ -69,7 +69,7 @@ protected:
     void RunEditor(const char* orientation, const char* position, int horizontal, const std::function<void(HWND)>& act,
                    const char* repeat = "Off") {
         ASSERT_EQ(data_.SetOptionString("Orientation", orientation), S_OK);
-        RunDialog(kEditor, {[&](HWND d) {
+        RunDialog(kWmpreviewEditor, {[&](HWND d) {
                                 data_.SetOptionString("wmType", "Text");
                                 data_.SetOptionW("wmText", u"PREVIEW");
                                 data_.SetOptionString("wmPosition", position);

@@ -40,7 +40,7 @@ enum SaveLoadKind : DWORD {
     kStoreDocument = 3,          // an application's document properties
     kStorePrintTime = 4,         // print time; validation
     kStoreFavorite = 5,          // a saved setting named by "SettingName"
-    kStoreDocPropFile = 6,       // a document-properties file of the numbered settings interface
+    kStoreDocPropFileKind = 6,   // a document-properties file of the numbered settings interface
     kStorePrinterInit = 7,       // printer initialisation
     kStoreDriverUpgrade = 8,     // driver upgrade of a printer
     kStoreNone = 10,             // no load yet
