@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -153,6 +154,43 @@ bool IsTemporary(Kwpf::CDeviceModelMgr& manager, const std::string& feature) {
 bool IsCoreFeature(Kwpf::CDeviceModelMgr& manager, const std::string& feature) {
     return !FeatureAttribute(manager, feature, "*PPDKeywordMap:").empty() ||
            !FeatureAttribute(manager, feature, "*GPDKeywordMap:").empty();
+}
+
+// The options of "Watermark" beyond "None" only count the room the user's own watermarks have
+// (one a slot): no slot is a watermark to print. A watermark is chosen by its name ("wmName"), as
+// the Watermark tab's list does. The reason names the ready-made watermarks of the description.
+bool IsWatermarkRoom(Kwpf::CDeviceModelMgr& manager, const SettingChange& change, std::string& reason) {
+    if (change.feature != "Watermark" || change.option == "None") {
+        return false;
+    }
+    std::string names;
+    std::vector<std::string> options;
+    manager.EnumOptions("WaterMarkDefaultList", options, 0);
+    for (const std::string& option : options) {
+        DWORD type = 0;
+        const BYTE* data = nullptr;
+        DWORD size = 0;
+        if (manager.GetOptionAttribute("WaterMarkDefaultList", option.c_str(), "*Name:", &type, &data, &size) != S_OK ||
+            !data) {
+            continue;
+        }
+        // A name is given as wide text (or, from an older description, as 8-bit text).
+        std::string name;
+        if (type == 6) {
+            std::u16string wide(size / 2, u'\0');
+            std::memcpy(wide.data(), data, wide.size() * 2);
+            name = Narrow(std::u16string(wide.c_str()));
+        } else {
+            name.assign(reinterpret_cast<const char*>(data), size);
+            name = name.c_str();
+        }
+        const std::string quoted = "\"" + name + "\"";
+        if (!name.empty() && names.find(quoted) == std::string::npos) names += (names.empty() ? "" : ", ") + quoted;
+    }
+    reason = "Watermark's " + change.option +
+             " is room for a watermark the user makes, not a watermark: choose one by its name, wmName=NAME" +
+             (names.empty() ? std::string() : " (ready-made: " + names + ", or one made on the Watermark tab)");
+    return true;
 }
 
 // Which rule refused a change, in words: the settings that forbid it, the option the rules
@@ -330,10 +368,14 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
             text += "  solution " + solution.feature + "=" + solution.value + "\n";
         }
 
-        const bool written = data.ChangeOptionDefault(change.feature, change.option, handler.get(), nullptr);
+        std::string roomReason;
+        const bool room = IsWatermarkRoom(manager, change, roomReason);
+        const bool written = !room && data.ChangeOptionDefault(change.feature, change.option, handler.get(), nullptr);
         std::string result = "refused";
         bool applied = false;
-        if (!written && why.GetActionKind() == Kwpf::CAK_NORMAL) {
+        if (room) {
+            result = "refused (" + roomReason + ")";
+        } else if (!written && why.GetActionKind() == Kwpf::CAK_NORMAL) {
             // No rule stood in the way: the setting itself does not take the value (a number
             // that is not finite or does not fit, a text too long, an unknown form), or no
             // store keeps the feature.

@@ -628,9 +628,10 @@ TEST_F(DdmExchangeTest, ListItems) {
     Connect();
     ASSERT_EQ(Control(Kwpf::kDdmItemOpen).result, 1);
     ASSERT_EQ(Control(Kwpf::kDdmItemLoad).result, 1);
-    // Margins entries: none in use gives "0", zero, zero.
+    // Margins entries: the papers of the entries in use, then "0", zero, zero. A fresh document's
+    // first entry holds Letter (1), as the margins dialog shows it.
     std::vector<BYTE> margins = Get(Kwpf::kDdmItemMarginsList);
-    EXPECT_EQ(margins, (std::vector<BYTE>{'0', 0, 0}));
+    EXPECT_EQ(margins, (std::vector<BYTE>{'1', 0, '0', 0, 0}));
     // The margins record: get and set of 8 bytes, -5 below that.
     std::vector<BYTE> record = {1, 0, 2, 0, 3, 0, 4, 0};
     EXPECT_EQ(Send(Kwpf::kDdmRequestSet, Kwpf::kDdmItemMarginsRecord, 0, record).result, 1);
@@ -740,6 +741,10 @@ TEST_F(DdmExchangeTest, MarginsEntriesInBothOrientations) {
         return values;
     };
 
+    // A fresh document's first entry holds Letter (1); deleted, both entries are free.
+    EXPECT_EQ(Get(Kwpf::kDdmItemMarginsList), (std::vector<BYTE>{'1', 0, '0', 0, 0}));
+    EXPECT_EQ(entry(4, "1"), 1);
+    EXPECT_EQ(Get(Kwpf::kDdmItemMarginsList), (std::vector<BYTE>{'0', 0, 0}));
     // Upright: A4 (9) claims the first free entry; a number naming no paper claims nothing.
     setRecord({10, 20, 30, 40});
     EXPECT_EQ(entry(2, "9"), 1);

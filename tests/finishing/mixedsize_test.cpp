@@ -80,25 +80,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MixedSize, PartnerSize) {
     Apply(kBase);
+    // The label beside the size never stands alone: a paper of the printer is shown by its display
+    // name; Tabloid, Letter's partner, is no paper of the sample's PostScript description and is
+    // shown by its own name; a size with no partner reads as the description names that case.
     const struct {
         const char* paper;
-        const char* partner;  // the option whose display name is shown; empty: nothing
-    } cases[] = {{"A3", "A4"}, {"A4", "A3"}, {"Legal", ""},
-                 // Tabloid is no paper of the sample's PostScript description: it has no name to show.
-                 {"Letter", ""}};
+        std::u16string shown;
+    } cases[] = {{"A3", u"A4"}, {"A4", u"A3"}, {"Letter", u"Tabloid"}, {"Legal", u"None"}};
     for (const auto& c : cases) {
         Apply({{"PaperSize", c.paper}});
-        std::u16string expected;
-        if (*c.partner) {
-            ASSERT_TRUE(data_.GetOptionDisplayNameW("PaperSize", c.partner, expected));
-        }
         std::u16string shown = u"?", title;
         RunDialog("DLG_D010_MixedSizeSettings", {[&](HWND dlg) {
                       shown = Text(dlg, kPartner);
                       title = Text(dlg, kPartnerTitle);
                       KwPlat::PressCancel(dlg);
                   }});
-        EXPECT_TRUE(shown == expected) << c.paper;
+        EXPECT_TRUE(shown == c.shown) << c.paper;
         EXPECT_EQ(title, u"Partner Size:") << "the label beside the size names the setting";
     }
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/strutil.h"
 #include "controls/settingvalue.h"
 #include "finishing/mixedpartner.h"
 #include "model/datamgr.h"
@@ -66,8 +67,13 @@ bool CStaticText_MixPageSize::Refresh(CMsgInfo&) {
     UpdateTitle();
     std::string partner;
     std::u16string text;
-    if (GetMixedSizePartner(ReadSetting(m_dataMgr, "PaperSize"), partner) &&
-        !m_dataMgr->GetOptionDisplayNameW("PaperSize", partner, text)) {
+    if (GetMixedSizePartner(ReadSetting(m_dataMgr, "PaperSize"), partner)) {
+        // A partner the printer has no paper of (Letter's Tabloid on a printer without it) still
+        // has a name the user knows: its own.
+        if (!m_dataMgr->GetOptionDisplayNameW("PaperSize", partner, text)) text = Utf8ToWString(partner);
+    } else if (!m_dataMgr->GetFeatureDisplayNameW("MixPageNoPartner", text)) {
+        // A size without a partner reads as the description names that case ("None"); a
+        // description that names none leaves the text empty.
         text.clear();
     }
     SetWindowTextW(m_hWnd, text.c_str());

@@ -417,6 +417,14 @@ void PSCoreContext::Impl::ReadJobSettings() {
         booklet = std::strcmp(perSheet, "Booklet") == 0;
         if (booklet) pagesPerSheet = 2;
     }
+    // A booklet is folded along the middle of the sheet, across its long side: its sheets turn on
+    // the short edge, whatever two-sided printing the job asked for, or the backs come out upside
+    // down. A printer without its duplex unit prints the booklet's sides one a sheet.
+    PCSTR duplexUnit = nullptr;
+    if (booklet && !(SUCCEEDED(helper->GetOption(nullptr, 0, "DuplexUnit", &duplexUnit)) && duplexUnit &&
+                     std::strcmp(duplexUnit, "False") == 0)) {
+        features.Mark("Duplex", "DuplexTumble", customSize);
+    }
     jclTrailer = features.JclTrailer();
 }
 
