@@ -84,27 +84,13 @@ std::u16string StringOf(const RegistryValueRead& value) {
     return value.status == ERROR_SUCCESS ? StringOf(value.type, value.data) : std::u16string();
 }
 
-std::vector<std::u16string> SplitMulti(const std::u16string& all) {
-
-    std::vector<std::u16string> out;
-    size_t start = 0;
-    while (start < all.size()) {
-        size_t end = all.find(u'\0', start);
-        if (end == std::u16string::npos) end = all.size();
-        if (end == start) break;
-        out.push_back(all.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
-
 struct PrinterInfo {
     DWORD attributes = 0x00000040;  // PRINTER_ATTRIBUTE_LOCAL unless the queue says otherwise
     std::u16string name, driver, port;
 };
 
 // The stored definition of a printer (the spelling as defined), false when there is none. The
-// driver's files are its record's (ReadDriverRecord), read only where they are asked for.
+// driver's files are its key's (ReadDriverValues), read only where they are asked for.
 bool LoadPrinter(const std::u16string& name, PrinterInfo& info) {
     // The key's values are read together under one look at the registry: a printer is looked
     // up on every open and every query, and a look at the hive per value made listing many
@@ -133,57 +119,69 @@ std::u16string DriverFile(const std::u16string& file) {
     return kDriverFolder + file;
 }
 
-// A driver's files as its record gives them (full paths; the dependent files as one multi-sz
-// whose last null the packer adds). A driver lists every file of its folder, well over a hundred:
-// the record is built once for each content of the driver's key and kept while the key reads
-// the same.
-struct DriverRecord {
-    std::u16string driverPath, dataFile, configFile, helpFile, dependent;
+// A driver's files as its key gives them: the four single files read as text, the dependent
+// files kept as the value's bytes. A driver lists every file of its folder, well over a hundred:
+// its record is packed straight from those bytes into the caller's buffer, with no copy of the
+// list between (a fresh process pays for each page of memory it first touches, and the list
+// is tens of kilobytes).
+struct DriverValues {
+    std::u16string driverPath, dataFile, configFile, helpFile;
+    RegistryValueRead dependent{u"Dependent Files"};
 };
 
-std::shared_ptr<const DriverRecord> ReadDriverRecord(const std::u16string& driver) {
+void ReadDriverValues(const std::u16string& driver, DriverValues& out) {
     RegistryValueRead values[] = {
         {u"Driver"}, {u"Data File"}, {u"Configuration File"}, {u"Help File"}, {u"Dependent Files"}};
-    constexpr size_t kValues = std::size(values);
-    if (ReadRegistryValues(HKEY_LOCAL_MACHINE, (kDriversKey + KeyName(driver)).c_str(), KEY_READ, values, kValues) !=
-        ERROR_SUCCESS) {
-        return std::make_shared<const DriverRecord>();
+    if (ReadRegistryValues(HKEY_LOCAL_MACHINE, (kDriversKey + KeyName(driver)).c_str(), KEY_READ, values,
+                           std::size(values)) != ERROR_SUCCESS) {
+        return;
     }
-    struct Built {
-        LSTATUS status[kValues];
-        DWORD type[kValues];
-        std::string data[kValues];
-        std::shared_ptr<const DriverRecord> record;
+    out.driverPath = DriverFile(StringOf(values[0]));
+    out.dataFile = DriverFile(StringOf(values[1]));
+    out.configFile = DriverFile(StringOf(values[2]));
+    out.helpFile = DriverFile(StringOf(values[3]));
+    out.dependent = std::move(values[4]);
+}
+
+// Calls each(offset, length) for each dependent file of the value, in UTF-16 code units of its
+// bytes, as the spooler reads the list: a REG_MULTI_SZ up to its first empty string,
+// any other type as one string up to its first NUL.
+template <typename Each>
+void ForEachDependent(const RegistryValueRead& value, Each each) {
+    if (value.status != ERROR_SUCCESS) return;
+    const char* bytes = value.data.data();
+    const size_t units = value.data.size() / 2;
+    const auto unitAt = [bytes](size_t i) {
+        char16_t c;
+        std::memcpy(&c, bytes + 2 * i, sizeof c);
+        return c;
     };
-    static std::mutex mutex;
-    static auto* built = new std::map<std::u16string, Built>();  // by the driver's name
-    const auto same = [&](const Built& b) {
-        for (size_t i = 0; i < kValues; ++i) {
-            if (b.status[i] != values[i].status || b.type[i] != values[i].type || b.data[i] != values[i].data) {
-                return false;
+    size_t end = units;
+    if (value.type != REG_MULTI_SZ) {
+        for (size_t i = 0; i < units; ++i) {
+            if (unitAt(i) == u'\0') {
+                end = i;
+                break;
             }
         }
-        return true;
-    };
-    std::lock_guard<std::mutex> lock(mutex);
-    Built& entry = (*built)[driver];
-    if (entry.record && same(entry)) return entry.record;
-    auto record = std::make_shared<DriverRecord>();
-    record->driverPath = DriverFile(StringOf(values[0]));
-    record->dataFile = DriverFile(StringOf(values[1]));
-    record->configFile = DriverFile(StringOf(values[2]));
-    record->helpFile = DriverFile(StringOf(values[3]));
-    for (const auto& f : SplitMulti(StringOf(values[4]))) {
-        record->dependent += DriverFile(f);
-        record->dependent.push_back(u'\0');
     }
-    for (size_t i = 0; i < kValues; ++i) {
-        entry.status[i] = values[i].status;
-        entry.type[i] = values[i].type;
-        entry.data[i] = std::move(values[i].data);
+    for (size_t start = 0; start < end;) {
+        size_t stop = start;
+        while (stop < end && unitAt(stop) != u'\0') ++stop;
+        if (stop == start) break;
+        each(start, stop - start);
+        start = stop + 1;
     }
-    entry.record = std::move(record);
-    return entry.record;
+}
+
+// Whether DriverFile places the name in the driver folder: a plain name, without a folder.
+bool IsBareName(const RegistryValueRead& value, size_t start, size_t length) {
+    for (size_t i = start; i < start + length; ++i) {
+        char16_t c;
+        std::memcpy(&c, value.data.data() + 2 * i, sizeof c);
+        if (c == u'\\' || c == u'/' || c == u':') return false;
+    }
+    return true;
 }
 
 // ---- Jobs ------------------------------------------------------------------------------------
@@ -202,19 +200,41 @@ std::pair<std::string, std::u16string> JobKey(const std::u16string& printer) {
 
 // ---- Packing structures with their strings into the caller's buffer -------------------------
 
+// A string field of a structure: a text, a driver's dependent files (a multi-sz packed from the
+// value's bytes, each bare name placed in the driver folder), or null.
+struct PackItem {
+    PackItem(const std::u16string* t) : text(t) {}  // NOLINT: a text or null, as the fields list them
+    explicit PackItem(const RegistryValueRead& value) : files(&value) {}
+    const std::u16string* text = nullptr;
+    const RegistryValueRead* files = nullptr;
+};
+
+// The length in UTF-16 code units of a dependent-files field with its final NUL; 0 when the
+// driver lists none (the field is null then).
+size_t DependentUnits(const RegistryValueRead& value) {
+    size_t units = 0;
+    ForEachDependent(value, [&](size_t start, size_t length) {
+        units += length + 1 + (IsBareName(value, start, length) ? kDriverFolder.size() : 0);
+    });
+    return units ? units + 1 : 0;
+}
+
 class Packer {
 public:
     explicit Packer(size_t fixed) : size_(fixed) {}
     // First pass: count the string; second pass: place it.
-    void Count(const std::u16string* s) {
-        if (s) size_ += (s->size() + 1) * sizeof(WCHAR);
+    void Count(const PackItem& item) {
+        if (item.text) size_ += (item.text->size() + 1) * sizeof(WCHAR);
+        if (item.files) size_ += DependentUnits(*item.files) * sizeof(WCHAR);
     }
     size_t Size() const { return size_; }
     void Begin(BYTE* buffer, size_t fixed) {
         base_ = buffer;
         at_ = fixed;
     }
-    LPWSTR Place(const std::u16string* s) {
+    LPWSTR Place(const PackItem& item) {
+        if (item.files) return PlaceFiles(*item.files);
+        const std::u16string* s = item.text;
         if (!s) return nullptr;
         auto* p = reinterpret_cast<LPWSTR>(base_ + at_);
         std::memcpy(p, s->c_str(), (s->size() + 1) * sizeof(WCHAR));
@@ -223,6 +243,25 @@ public:
     }
 
 private:
+    LPWSTR PlaceFiles(const RegistryValueRead& value) {
+        if (DependentUnits(value) == 0) return nullptr;
+        auto* p = reinterpret_cast<LPWSTR>(base_ + at_);
+        static constexpr char16_t kNul = u'\0';
+        ForEachDependent(value, [&](size_t start, size_t length) {
+            if (IsBareName(value, start, length)) {
+                std::memcpy(base_ + at_, kDriverFolder.data(), kDriverFolder.size() * sizeof(WCHAR));
+                at_ += kDriverFolder.size() * sizeof(WCHAR);
+            }
+            std::memcpy(base_ + at_, value.data.data() + 2 * start, length * sizeof(WCHAR));
+            at_ += length * sizeof(WCHAR);
+            std::memcpy(base_ + at_, &kNul, sizeof kNul);
+            at_ += sizeof kNul;
+        });
+        std::memcpy(base_ + at_, &kNul, sizeof kNul);
+        at_ += sizeof kNul;
+        return p;
+    }
+
     size_t size_;
     BYTE* base_ = nullptr;
     size_t at_ = 0;
@@ -233,14 +272,14 @@ private:
 // size needed when the buffer is missing or small.
 // A tail (a DEVMODE) goes last, 8-byte aligned; `tailAt` receives where it was placed.
 template <typename Struct, typename Fill>
-BOOL PackOut(const std::vector<const std::u16string*>& strings, LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded,
+BOOL PackOut(const std::vector<PackItem>& strings, LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded,
              Fill fill, const std::string* tail = nullptr, BYTE** tailAt = nullptr) {
     if (!pcbNeeded) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     Packer packer(sizeof(Struct));
-    for (auto* s : strings) packer.Count(s);
+    for (const PackItem& s : strings) packer.Count(s);
     const size_t tailOffset = (packer.Size() + 7) & ~size_t(7);
     const size_t total = tail ? tailOffset + tail->size() : packer.Size();
     *pcbNeeded = static_cast<DWORD>(total);
@@ -251,7 +290,8 @@ BOOL PackOut(const std::vector<const std::u16string*>& strings, LPBYTE buffer, D
     std::memset(buffer, 0, sizeof(Struct));
     packer.Begin(buffer, sizeof(Struct));
     std::vector<LPWSTR> placed;
-    for (auto* s : strings) placed.push_back(packer.Place(s));
+    placed.reserve(strings.size());
+    for (const PackItem& s : strings) placed.push_back(packer.Place(s));
     if (tail && tailAt) {
         std::memcpy(buffer + tailOffset, tail->data(), tail->size());
         *tailAt = buffer + tailOffset;
@@ -561,16 +601,15 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE
     if (!printer) return FailBool(ERROR_INVALID_HANDLE);
     if (pEnvironment && !EqualsNoCase(pEnvironment, kEnvironment)) return FailBool(ERROR_INVALID_ENVIRONMENT);
     PrinterInfo info;
-    std::shared_ptr<const DriverRecord> record;
+    DriverValues record;
     {
         // Both keys under one look at the registry.
         RegistryReadScope scope;
         if (!LoadPrinter(printer->name, info)) return FailBool(ERROR_INVALID_PRINTER_NAME);
-        record = ReadDriverRecord(info.driver);
+        ReadDriverValues(info.driver, record);
     }
-    const std::u16string &driverPath = record->driverPath, &dataFile = record->dataFile,
-                         &configFile = record->configFile, &helpFile = record->helpFile,
-                         &dependent = record->dependent;
+    const std::u16string &driverPath = record.driverPath, &dataFile = record.dataFile,
+                         &configFile = record.configFile, &helpFile = record.helpFile;
     const std::u16string dataType = u"RAW";
     auto opt = [](const std::u16string& s) { return s.empty() ? nullptr : &s; };
     switch (Level) {
@@ -591,7 +630,7 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE
     case 3:
         return PackOut<DRIVER_INFO_3W>(
             {&info.driver, &kEnvironment, opt(driverPath), opt(dataFile), opt(configFile), opt(helpFile),
-             opt(dependent), nullptr, &dataType},
+             PackItem(record.dependent), nullptr, &dataType},
             pDriverInfo, cbBuf, pcbNeeded, [](DRIVER_INFO_3W& d, const std::vector<LPWSTR>& p) {
                 d.cVersion = 3;
                 d.pName = p[0];
