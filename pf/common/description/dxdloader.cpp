@@ -264,6 +264,9 @@ DWORD CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const std::u16
 std::u16string CDXDSingleton::MakeSourceKey(const CDxdFileInfo& files, const std::u16string& cfgPath, DWORD hash) {
     // NUL cannot occur inside a path, so it separates the parts unambiguously.
     std::u16string key;
+    size_t length = cfgPath.size() + 4;
+    for (DWORD i = 0; i < files.GetFileCount(); ++i) length += files.GetFilePath(i).size() + 1;
+    key.reserve(length);  // one block: the key is as long as all the paths
     for (DWORD i = 0; i < files.GetFileCount(); ++i) {
         key += files.GetFilePath(i);
         key += u'\0';
@@ -402,14 +405,14 @@ CDeviceDescription_PlugIn* CDXDSingleton::LoadDescription() {
     const CDxdFileInfo& files = *located;
     const std::u16string& cfgPath = files.GetConfigFile();
     const DWORD hash = ComputeSourceHash(files, cfgPath);
-    const std::u16string key = MakeSourceKey(files, cfgPath, hash);
+    std::u16string key = MakeSourceKey(files, cfgPath, hash);
     auto it = descriptions_.find(key);
     if (it != descriptions_.end()) {
         return it->second.get();
     }
     std::unique_ptr<CDeviceDescription_PlugIn> loaded = Load(files, cfgPath, hash);
     CDeviceDescription_PlugIn* description = loaded.get();
-    descriptions_.emplace(key, std::move(loaded));
+    descriptions_.emplace(std::move(key), std::move(loaded));
     return description;
 }
 
