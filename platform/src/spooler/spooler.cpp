@@ -143,45 +143,34 @@ void ReadDriverValues(const std::u16string& driver, DriverValues& out) {
     out.dependent = std::move(values[4]);
 }
 
-// Calls each(offset, length) for each dependent file of the value, in UTF-16 code units of its
-// bytes, as the spooler reads the list: a REG_MULTI_SZ up to its first empty string,
-// any other type as one string up to its first NUL.
+// Calls each(offset, length, bare) for each dependent file of the value, in UTF-16 code units of
+// its bytes, as the spooler reads the list: a REG_MULTI_SZ up to its first empty string, any
+// other type as one string up to its first NUL. Bare: a name without a folder, which DriverFile
+// places in the driver folder.
 template <typename Each>
 void ForEachDependent(const RegistryValueRead& value, Each each) {
     if (value.status != ERROR_SUCCESS) return;
     const char* bytes = value.data.data();
     const size_t units = value.data.size() / 2;
-    const auto unitAt = [bytes](size_t i) {
-        char16_t c;
-        std::memcpy(&c, bytes + 2 * i, sizeof c);
-        return c;
-    };
-    size_t end = units;
-    if (value.type != REG_MULTI_SZ) {
-        for (size_t i = 0; i < units; ++i) {
-            if (unitAt(i) == u'\0') {
-                end = i;
-                break;
+    const bool multi = value.type == REG_MULTI_SZ;
+    for (size_t start = 0; start < units;) {
+        size_t stop = start;
+        bool bare = true;
+        for (; stop < units; ++stop) {
+            char16_t c;
+            std::memcpy(&c, bytes + 2 * stop, sizeof c);
+            if (c <= u':') {
+                if (c == u'\0') break;
+                if (c == u'/' || c == u':') bare = false;
+            } else if (c == u'\\') {
+                bare = false;
             }
         }
-    }
-    for (size_t start = 0; start < end;) {
-        size_t stop = start;
-        while (stop < end && unitAt(stop) != u'\0') ++stop;
         if (stop == start) break;
-        each(start, stop - start);
+        each(start, stop - start, bare);
+        if (!multi) break;
         start = stop + 1;
     }
-}
-
-// Whether DriverFile places the name in the driver folder: a plain name, without a folder.
-bool IsBareName(const RegistryValueRead& value, size_t start, size_t length) {
-    for (size_t i = start; i < start + length; ++i) {
-        char16_t c;
-        std::memcpy(&c, value.data.data() + 2 * i, sizeof c);
-        if (c == u'\\' || c == u'/' || c == u':') return false;
-    }
-    return true;
 }
 
 // ---- Jobs ------------------------------------------------------------------------------------
@@ -213,8 +202,8 @@ struct PackItem {
 // driver lists none (the field is null then).
 size_t DependentUnits(const RegistryValueRead& value) {
     size_t units = 0;
-    ForEachDependent(value, [&](size_t start, size_t length) {
-        units += length + 1 + (IsBareName(value, start, length) ? kDriverFolder.size() : 0);
+    ForEachDependent(value, [&](size_t, size_t length, bool bare) {
+        units += length + 1 + (bare ? kDriverFolder.size() : 0);
     });
     return units ? units + 1 : 0;
 }
@@ -247,8 +236,8 @@ private:
         if (DependentUnits(value) == 0) return nullptr;
         auto* p = reinterpret_cast<LPWSTR>(base_ + at_);
         static constexpr char16_t kNul = u'\0';
-        ForEachDependent(value, [&](size_t start, size_t length) {
-            if (IsBareName(value, start, length)) {
+        ForEachDependent(value, [&](size_t start, size_t length, bool bare) {
+            if (bare) {
                 std::memcpy(base_ + at_, kDriverFolder.data(), kDriverFolder.size() * sizeof(WCHAR));
                 at_ += kDriverFolder.size() * sizeof(WCHAR);
             }
