@@ -228,12 +228,13 @@ std::vector<InputStamp> StampInputs(const std::vector<const std::u16string*>& pa
 
 // The inner hash of one input: its name, attributes, write time and size as its folder lists
 // them (the contents are never read); 0 for a file that does not exist.
-DWORD InputHash(std::u16string_view path, const InputStamp& stamp) {
+DWORD InputHash(const std::u16string& path, const InputStamp& stamp) {
     CMyHash inner;
     if (stamp.found) {
         const size_t slash = path.rfind(u'\\');
-        if (slash != std::u16string_view::npos) {
-            for (char16_t c : path.substr(slash + 1)) inner.AddWord(static_cast<uint16_t>(c));
+        if (slash != std::u16string::npos) {
+            // The name is the path's tail: a NUL-terminated string of its own, hashed in one call.
+            inner.AddString(path.c_str() + slash + 1);
         }
         inner.AddDword(stamp.attributes);
         inner.AddDword(stamp.writeTimeLow);
