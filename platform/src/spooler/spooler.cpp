@@ -90,7 +90,7 @@ struct PrinterInfo {
 };
 
 // The stored definition of a printer (the spelling as defined), false when there is none. The
-// driver's files are its key's (ReadDriverValues), read only where they are asked for.
+// driver's files are its record's (ReadDriverRecord), read only where they are asked for.
 bool LoadPrinter(const std::u16string& name, PrinterInfo& info) {
     // The key's values are read together under one look at the registry: a printer is looked
     // up on every open and every query, and a look at the hive per value made listing many
@@ -117,30 +117,6 @@ bool LoadPrinter(const std::u16string& name, PrinterInfo& info) {
 std::u16string DriverFile(const std::u16string& file) {
     if (file.empty() || file.find_first_of(u"\\/:") != std::u16string::npos) return file;
     return kDriverFolder + file;
-}
-
-// A driver's files as its key gives them: the four single files read as text, the dependent
-// files kept as the value's bytes. A driver lists every file of its folder, well over a hundred:
-// its record is packed straight from those bytes into the caller's buffer, with no copy of the
-// list between (a fresh process pays for each page of memory it first touches, and the list
-// is tens of kilobytes).
-struct DriverValues {
-    std::u16string driverPath, dataFile, configFile, helpFile;
-    RegistryValueRead dependent{u"Dependent Files"};
-};
-
-void ReadDriverValues(const std::u16string& driver, DriverValues& out) {
-    RegistryValueRead values[] = {
-        {u"Driver"}, {u"Data File"}, {u"Configuration File"}, {u"Help File"}, {u"Dependent Files"}};
-    if (ReadRegistryValues(HKEY_LOCAL_MACHINE, (kDriversKey + KeyName(driver)).c_str(), KEY_READ, values,
-                           std::size(values)) != ERROR_SUCCESS) {
-        return;
-    }
-    out.driverPath = DriverFile(StringOf(values[0]));
-    out.dataFile = DriverFile(StringOf(values[1]));
-    out.configFile = DriverFile(StringOf(values[2]));
-    out.helpFile = DriverFile(StringOf(values[3]));
-    out.dependent = std::move(values[4]);
 }
 
 // Calls each(offset, length, bare) for each dependent file of the value, in UTF-16 code units of
@@ -173,6 +149,73 @@ void ForEachDependent(const RegistryValueRead& value, Each each) {
     }
 }
 
+// A driver's files as its key gives them: the four single files as text, and the dependent files
+// as the value's bytes with where each name lies in them. A driver lists every file of its
+// folder, well over a hundred: the record is made once for each content of the driver's key,
+// kept while the key reads the same, and packed straight from those bytes into the caller's
+// buffer, with no copy of the list between (a fresh process pays for each page of memory it
+// first touches, and the list is tens of kilobytes).
+struct DriverRecord {
+    std::u16string driverPath, dataFile, configFile, helpFile;
+    RegistryValueRead dependent{u"Dependent Files"};
+    struct Name {
+        uint32_t start, length;  // in UTF-16 code units of the value's bytes
+        bool bare;               // placed in the driver folder
+    };
+    std::vector<Name> names;
+    size_t dependentUnits = 0;  // the packed multi-sz with its final NUL; 0: none (a null field)
+};
+
+std::shared_ptr<const DriverRecord> ReadDriverRecord(const std::u16string& driver) {
+    RegistryValueRead values[] = {
+        {u"Driver"}, {u"Data File"}, {u"Configuration File"}, {u"Help File"}, {u"Dependent Files"}};
+    constexpr size_t kValues = std::size(values);
+    if (ReadRegistryValues(HKEY_LOCAL_MACHINE, (kDriversKey + KeyName(driver)).c_str(), KEY_READ, values, kValues) !=
+        ERROR_SUCCESS) {
+        return std::make_shared<const DriverRecord>();
+    }
+    // The single files' values as read; the list's are the record's own.
+    struct Built {
+        LSTATUS status[kValues - 1];
+        DWORD type[kValues - 1];
+        std::string data[kValues - 1];
+        std::shared_ptr<const DriverRecord> record;
+    };
+    static std::mutex mutex;
+    static auto* built = new std::map<std::u16string, Built>();  // by the driver's name
+    const auto same = [&](const Built& b) {
+        for (size_t i = 0; i + 1 < kValues; ++i) {
+            if (b.status[i] != values[i].status || b.type[i] != values[i].type || b.data[i] != values[i].data) {
+                return false;
+            }
+        }
+        const RegistryValueRead& list = b.record->dependent;
+        return list.status == values[4].status && list.type == values[4].type && list.data == values[4].data;
+    };
+    std::lock_guard<std::mutex> lock(mutex);
+    Built& entry = (*built)[driver];
+    if (entry.record && same(entry)) return entry.record;
+    auto record = std::make_shared<DriverRecord>();
+    record->driverPath = DriverFile(StringOf(values[0]));
+    record->dataFile = DriverFile(StringOf(values[1]));
+    record->configFile = DriverFile(StringOf(values[2]));
+    record->helpFile = DriverFile(StringOf(values[3]));
+    record->dependent = std::move(values[4]);
+    size_t units = 0;
+    ForEachDependent(record->dependent, [&](size_t start, size_t length, bool bare) {
+        record->names.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(length), bare});
+        units += length + 1 + (bare ? kDriverFolder.size() : 0);
+    });
+    record->dependentUnits = units ? units + 1 : 0;
+    for (size_t i = 0; i + 1 < kValues; ++i) {
+        entry.status[i] = values[i].status;
+        entry.type[i] = values[i].type;
+        entry.data[i] = std::move(values[i].data);
+    }
+    entry.record = std::move(record);
+    return entry.record;
+}
+
 // ---- Jobs ------------------------------------------------------------------------------------
 
 std::mutex& JobsMutex() {
@@ -189,24 +232,14 @@ std::pair<std::string, std::u16string> JobKey(const std::u16string& printer) {
 
 // ---- Packing structures with their strings into the caller's buffer -------------------------
 
-// A string field of a structure: a text, a driver's dependent files (a multi-sz packed from the
-// value's bytes, each bare name placed in the driver folder), or null.
+// A string field of a structure: a text, a driver's dependent files (a multi-sz packed from its
+// record, each bare name placed in the driver folder), or null.
 struct PackItem {
     PackItem(const std::u16string* t) : text(t) {}  // NOLINT: a text or null, as the fields list them
-    explicit PackItem(const RegistryValueRead& value) : files(&value) {}
+    explicit PackItem(const DriverRecord& record) : files(&record) {}
     const std::u16string* text = nullptr;
-    const RegistryValueRead* files = nullptr;
+    const DriverRecord* files = nullptr;
 };
-
-// The length in UTF-16 code units of a dependent-files field with its final NUL; 0 when the
-// driver lists none (the field is null then).
-size_t DependentUnits(const RegistryValueRead& value) {
-    size_t units = 0;
-    ForEachDependent(value, [&](size_t, size_t length, bool bare) {
-        units += length + 1 + (bare ? kDriverFolder.size() : 0);
-    });
-    return units ? units + 1 : 0;
-}
 
 class Packer {
 public:
@@ -214,7 +247,7 @@ public:
     // First pass: count the string; second pass: place it.
     void Count(const PackItem& item) {
         if (item.text) size_ += (item.text->size() + 1) * sizeof(WCHAR);
-        if (item.files) size_ += DependentUnits(*item.files) * sizeof(WCHAR);
+        if (item.files) size_ += item.files->dependentUnits * sizeof(WCHAR);
     }
     size_t Size() const { return size_; }
     void Begin(BYTE* buffer, size_t fixed) {
@@ -232,20 +265,21 @@ public:
     }
 
 private:
-    LPWSTR PlaceFiles(const RegistryValueRead& value) {
-        if (DependentUnits(value) == 0) return nullptr;
+    LPWSTR PlaceFiles(const DriverRecord& record) {
+        if (record.dependentUnits == 0) return nullptr;
         auto* p = reinterpret_cast<LPWSTR>(base_ + at_);
         static constexpr char16_t kNul = u'\0';
-        ForEachDependent(value, [&](size_t start, size_t length, bool bare) {
-            if (bare) {
+        const char* bytes = record.dependent.data.data();
+        for (const DriverRecord::Name& name : record.names) {
+            if (name.bare) {
                 std::memcpy(base_ + at_, kDriverFolder.data(), kDriverFolder.size() * sizeof(WCHAR));
                 at_ += kDriverFolder.size() * sizeof(WCHAR);
             }
-            std::memcpy(base_ + at_, value.data.data() + 2 * start, length * sizeof(WCHAR));
-            at_ += length * sizeof(WCHAR);
+            std::memcpy(base_ + at_, bytes + 2 * size_t(name.start), name.length * sizeof(WCHAR));
+            at_ += name.length * sizeof(WCHAR);
             std::memcpy(base_ + at_, &kNul, sizeof kNul);
             at_ += sizeof kNul;
-        });
+        }
         std::memcpy(base_ + at_, &kNul, sizeof kNul);
         at_ += sizeof kNul;
         return p;
@@ -590,15 +624,15 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE
     if (!printer) return FailBool(ERROR_INVALID_HANDLE);
     if (pEnvironment && !EqualsNoCase(pEnvironment, kEnvironment)) return FailBool(ERROR_INVALID_ENVIRONMENT);
     PrinterInfo info;
-    DriverValues record;
+    std::shared_ptr<const DriverRecord> record;
     {
         // Both keys under one look at the registry.
         RegistryReadScope scope;
         if (!LoadPrinter(printer->name, info)) return FailBool(ERROR_INVALID_PRINTER_NAME);
-        ReadDriverValues(info.driver, record);
+        record = ReadDriverRecord(info.driver);
     }
-    const std::u16string &driverPath = record.driverPath, &dataFile = record.dataFile,
-                         &configFile = record.configFile, &helpFile = record.helpFile;
+    const std::u16string &driverPath = record->driverPath, &dataFile = record->dataFile,
+                         &configFile = record->configFile, &helpFile = record->helpFile;
     const std::u16string dataType = u"RAW";
     auto opt = [](const std::u16string& s) { return s.empty() ? nullptr : &s; };
     switch (Level) {
@@ -619,7 +653,7 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE
     case 3:
         return PackOut<DRIVER_INFO_3W>(
             {&info.driver, &kEnvironment, opt(driverPath), opt(dataFile), opt(configFile), opt(helpFile),
-             PackItem(record.dependent), nullptr, &dataType},
+             PackItem(*record), nullptr, &dataType},
             pDriverInfo, cbBuf, pcbNeeded, [](DRIVER_INFO_3W& d, const std::vector<LPWSTR>& p) {
                 d.cVersion = 3;
                 d.pName = p[0];
