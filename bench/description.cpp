@@ -80,8 +80,8 @@ std::string g_root;
 // seconds.
 std::vector<double> g_freshCpu, g_freshWall;
 // The bare calls of a cache load as a fresh process's first (BM_HostCallsFreshProcess): CPU
-// seconds with the cache mapped, and read into new memory.
-std::vector<double> g_freshFloorMapped, g_freshFloorRead;
+// seconds with the cache mapped, read into new memory, and through the platform.
+std::vector<double> g_freshFloorMapped, g_freshFloorRead, g_freshFloorPlatform;
 
 struct Input {
     std::vector<std::u16string> files;  // in load order
@@ -625,6 +625,35 @@ void BM_HostCallsOfACacheLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_HostCallsOfACacheLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The platform's calls of a cache load (below): the view of the cache, to be unmapped; null when
+// the cache cannot be had.
+const void* PlatformCallsOfACacheLoad(HANDLE printer, const std::vector<std::u16string>& inputs,
+                                      const std::u16string& cache) {
+    // The driver's record, in the caller's buffer as the loader's record reader makes it.
+    constexpr DWORD kRecordSize = 64 * 1024;
+    BYTE* record = static_cast<BYTE*>(std::malloc(kRecordSize));
+    DWORD needed = 0;
+    benchmark::DoNotOptimize(GetPrinterDriverW(printer, nullptr, 3, record, kRecordSize, &needed));
+    std::free(record);
+    std::vector<KwPlat::FileLook> looks;
+    KwPlat::GetFilesAttributesEx(inputs, looks);
+    HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(cache.c_str()), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_READONLY, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    DWORD high = 0;
+    const DWORD size = GetFileSize(file, &high);
+    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, size, nullptr);
+    const void* view = mapping ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, size) : nullptr;
+    if (mapping) CloseHandle(mapping);
+    CloseHandle(file);
+    if (!view) return nullptr;
+    const auto* bytes = static_cast<const volatile char*>(view);
+    long sum = 0;
+    for (size_t at = 0; at < size; at += 4096) sum += bytes[at];
+    benchmark::DoNotOptimize(sum);
+    return view;
+}
+
 // The platform's calls alone that a load from the cache makes, as the loader makes them, with no
 // work of the loader's own: the driver's record (the list of its files), a look at each input by
 // its path, and the cache mapped, each of its pages read once. A loader on this platform cannot
@@ -637,33 +666,12 @@ void BM_PlatformCallsOfACacheLoad(benchmark::State& state) {
     for (DWORD i = 0; i < files.GetFileCount(); ++i) inputs.push_back(files.GetFileName(i));
     if (!files.GetConfigFile().empty()) inputs.push_back(files.GetConfigFile());
     const std::u16string cache = files.GetCacheFilePath(0);
-    std::vector<BYTE> record(64 * 1024);
-    std::vector<KwPlat::FileLook> looks;
     for (auto _ : state) {
-        DWORD needed = 0;
-        benchmark::DoNotOptimize(
-            GetPrinterDriverW(sample.handle(), nullptr, 3, record.data(), static_cast<DWORD>(record.size()), &needed));
-        KwPlat::GetFilesAttributesEx(inputs, looks);
-        HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(cache.c_str()), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_READONLY, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            state.SkipWithError("cannot open the cache");
-            break;
-        }
-        DWORD high = 0;
-        const DWORD size = GetFileSize(file, &high);
-        HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, size, nullptr);
-        const void* view = mapping ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, size) : nullptr;
-        if (mapping) CloseHandle(mapping);
-        CloseHandle(file);
+        const void* view = PlatformCallsOfACacheLoad(sample.handle(), inputs, cache);
         if (!view) {
             state.SkipWithError("cannot map the cache");
             break;
         }
-        const auto* bytes = static_cast<const volatile char*>(view);
-        long sum = 0;
-        for (size_t at = 0; at < size; at += 4096) sum += bytes[at];
-        benchmark::DoNotOptimize(sum);
         state.PauseTiming();
         UnmapViewOfFile(view);
         state.ResumeTiming();
@@ -738,13 +746,24 @@ void BM_LoaderFromCacheFreshProcess(benchmark::State& state) {
 BENCHMARK(BM_LoaderFromCacheFreshProcess)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 // The floor of that first load: the bare calls of BM_HostCallsOfACacheLoad as a fresh process's
-// first (kFreshFloor), a process a run. range(0) 0: the cache mapped; 1: read into new memory.
+// first (kFreshFloor), a process a run. range(0) 0: the cache mapped; 1: read into new memory;
+// 2: the platform's calls of BM_PlatformCallsOfACacheLoad.
 constexpr const char* kFreshFloor = "--kwbench-fresh-floor";
+constexpr const char* kFreshInputs = "fresh-inputs.txt";
 void BM_HostCallsFreshProcess(benchmark::State& state) {
     SamplePrinter& sample = Sample();
     Kwpf::CDXDSingleton().GetDescription(sample.handle());  // the cache is there
-    const std::string way = state.range(0) == 0 ? "map" : "read";
-    std::vector<double>& times = state.range(0) == 0 ? g_freshFloorMapped : g_freshFloorRead;
+    {
+        // The paths for the platform's calls, as the loader locates them.
+        Kwpf::CDxdFileInfo files(sample.handle());
+        std::ofstream list(KwPlat::GetMachineRoot() + "/" + kFreshInputs, std::ios::trunc);
+        for (DWORD i = 0; i < files.GetFileCount(); ++i) list << Kwpf::WStringToUtf8(files.GetFileName(i)) << '\n';
+        if (!files.GetConfigFile().empty()) list << Kwpf::WStringToUtf8(files.GetConfigFile()) << '\n';
+        list << Kwpf::WStringToUtf8(files.GetCacheFilePath(0)) << '\n';
+    }
+    const int64_t which = state.range(0);
+    const std::string way = which == 0 ? "map" : which == 1 ? "read" : "platform";
+    std::vector<double>& times = which == 0 ? g_freshFloorMapped : which == 1 ? g_freshFloorRead : g_freshFloorPlatform;
     double total = 0;
     for (auto _ : state) {
         std::string answer;
@@ -758,7 +777,7 @@ void BM_HostCallsFreshProcess(benchmark::State& state) {
     }
     state.counters["child_cpu_s"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_HostCallsFreshProcess)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostCallsFreshProcess)->Arg(0)->Arg(1)->Arg(2)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 std::u16string kSampleName = u"Bench MF4500";
 
@@ -794,13 +813,27 @@ int FreshFloor(const std::string& way) {
     std::u16string name = kSampleName;
     HANDLE printer = nullptr;
     if (!OpenPrinterW(name.data(), &printer, nullptr)) return 1;
-    const CacheLoadInputs paths = InputsOfACacheLoad(printer);
-    ClosePrinter(printer);
+    // The platform's calls read the paths from the list the parent wrote, so that the driver's
+    // record is not asked for before they run; the host's, from the record.
+    CacheLoadInputs paths;
+    std::vector<std::u16string> inputs;
+    std::u16string cache;
+    if (way == "platform") {
+        std::ifstream list(KwPlat::GetMachineRoot() + "/" + kFreshInputs);
+        for (std::string line; std::getline(list, line);) inputs.push_back(Kwpf::Utf8ToWString(line));
+        if (inputs.empty()) return 1;
+        cache = inputs.back();
+        inputs.pop_back();
+    } else {
+        paths = InputsOfACacheLoad(printer);
+    }
     timespec before {}, after {};
     BareCacheLoad load;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
-    const bool ok = BareCallsOfACacheLoad(paths, way == "map", nullptr, load);
+    const bool ok = way == "platform" ? PlatformCallsOfACacheLoad(printer, inputs, cache) != nullptr
+                                      : BareCallsOfACacheLoad(paths, way == "map", nullptr, load);
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    ClosePrinter(printer);
     if (!ok) return 1;
     std::printf("%.9f\n", double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) / 1e9);
     return 0;
@@ -959,6 +992,12 @@ void Summary(const KwBench::RatioReporter& r) {
                     freshMapped * 1e6, freshRead * 1e6, 100.0 * floor / 150e-6);
         if (fresh > 0) {
             std::printf("  the fresh process's first load takes %.0f us above them\n", (fresh - floor) * 1e6);
+        }
+        const double freshPlatform = KwBench::Median(g_freshFloorPlatform);
+        if (freshPlatform > 0 && fresh > 0) {
+            std::printf("  the platform's calls with the driver's record as a fresh process's first: %.0f us; the "
+                        "first load takes %.0f us above them\n",
+                        freshPlatform * 1e6, (fresh - freshPlatform) * 1e6);
         }
     }
 }
