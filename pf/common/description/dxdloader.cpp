@@ -262,22 +262,15 @@ DWORD CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const std::u16
     return outer.GetValue();
 }
 
-std::u16string CDXDSingleton::MakeSourceKey(const CDxdFileInfo& files, const std::u16string& cfgPath, DWORD hash) {
-    // NUL cannot occur inside a path, so it separates the parts unambiguously.
-    std::u16string key;
-    size_t length = cfgPath.size() + 4;
-    for (DWORD i = 0; i < files.GetFileCount(); ++i) length += files.GetFilePath(i).size() + 1;
-    key.reserve(length);  // one block: the key is as long as all the paths
-    for (DWORD i = 0; i < files.GetFileCount(); ++i) {
-        key += files.GetFilePath(i);
-        key += u'\0';
+bool CDXDSingleton::SourceKey::operator<(const SourceKey& other) const {
+    if (hash != other.hash) return hash < other.hash;
+    const DWORD count = files->GetFileCount(), otherCount = other.files->GetFileCount();
+    if (count != otherCount) return count < otherCount;
+    for (DWORD i = 0; i < count; ++i) {
+        const int order = files->GetFilePath(i).compare(other.files->GetFilePath(i));
+        if (order != 0) return order < 0;
     }
-    key += u'\0';
-    key += cfgPath;
-    key += u'\0';
-    key += static_cast<char16_t>(hash & 0xFFFF);
-    key += static_cast<char16_t>(hash >> 16);
-    return key;
+    return files->GetConfigFile() < other.files->GetConfigFile();
 }
 
 CDeviceDescription_PlugIn* CDXDSingleton::GetDescription(HANDLE printer) {
@@ -406,7 +399,7 @@ CDeviceDescription_PlugIn* CDXDSingleton::LoadDescription() {
     const CDxdFileInfo& files = *located;
     const std::u16string& cfgPath = files.GetConfigFile();
     const DWORD hash = ComputeSourceHash(files, cfgPath);
-    std::u16string key = MakeSourceKey(files, cfgPath, hash);
+    SourceKey key{located, hash};
     auto it = descriptions_.find(key);
     if (it != descriptions_.end()) {
         return it->second.get();
