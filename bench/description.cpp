@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -78,6 +79,9 @@ std::string g_root;
 // Each fresh process's first load from the cache (BM_LoaderFromCacheFreshProcess): CPU and wall
 // seconds.
 std::vector<double> g_freshCpu, g_freshWall;
+// The bare calls of a cache load as a fresh process's first (BM_HostCallsFreshProcess): CPU
+// seconds with the cache mapped, read into new memory, and through the platform.
+std::vector<double> g_freshFloorMapped, g_freshFloorRead, g_freshFloorPlatform;
 
 struct Input {
     std::vector<std::u16string> files;  // in load order
@@ -519,50 +523,141 @@ void BM_LoaderLater(benchmark::State& state) {
 }
 BENCHMARK(BM_LoaderLater)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// What the host's own calls cost for what a load from the cache must do, with no platform
-// between: a look at each input of the sample printer (size, time and attributes of each
-// description file and of the pre-configuration file) before the cache may be used, and the
-// cache file mapped (open, size, map, close). A load from the cache cannot take less on the
-// machine.
+// What a load from the cache must do, and no more: a look at each input of the printer (the
+// size, time and attributes of each description file and of the pre-configuration file) before
+// the cache may be used, and the cache read whole. Here with the host's cheapest calls, no
+// platform between: each input looked at by its name in its folder (the folder opened once), and
+// the cache brought in either mapped (each of its pages read once) or read into a buffer. The
+// host paths come from the printer's driver record, taken once beforehand.
+struct CacheLoadInputs {
+    std::vector<std::pair<std::string, std::string>> inputs;  // (folder, name) on the host
+    std::string cache;
+};
+
+CacheLoadInputs InputsOfACacheLoad(HANDLE printer) {
+    CacheLoadInputs paths;
+    Kwpf::CDxdFileInfo files(printer);
+    const auto add = [&paths](const std::u16string& windowsPath) {
+        const std::string host = KwPlat::MapPath(windowsPath);
+        const size_t slash = host.rfind('/');
+        paths.inputs.emplace_back(host.substr(0, slash), host.substr(slash + 1));
+    };
+    for (DWORD i = 0; i < files.GetFileCount(); ++i) add(files.GetFileName(i));
+    if (!files.GetConfigFile().empty()) add(files.GetConfigFile());
+    paths.cache = KwPlat::MapPath(files.GetCacheFilePath(0));
+    return paths;
+}
+
+// The bare calls; the mapping made (to be unmapped outside the time taken: a load keeps its
+// cache mapped as long as its description lives) or none when read into `buffer`, which is
+// made anew when it is null. False when the cache cannot be had.
+struct BareCacheLoad {
+    void* view = nullptr;
+    size_t size = 0;
+};
+bool BareCallsOfACacheLoad(const CacheLoadInputs& paths, bool mapped, std::vector<char>* buffer, BareCacheLoad& out) {
+    int folder = -1;
+    const std::string* folderPath = nullptr;
+    for (const auto& [dir, name] : paths.inputs) {
+        if (!folderPath || *folderPath != dir) {
+            if (folder >= 0) ::close(folder);
+            folder = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            folderPath = &dir;
+        }
+        struct stat st {};
+        benchmark::DoNotOptimize(fstatat(folder, name.c_str(), &st, 0));
+    }
+    if (folder >= 0) ::close(folder);
+    const int fd = ::open(paths.cache.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    out.size = static_cast<size_t>(st.st_size);
+    bool ok = true;
+    if (mapped) {
+        out.view = mmap(nullptr, out.size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+        if (out.view == MAP_FAILED) {
+            out.view = nullptr;
+            ok = false;
+        } else {
+            const auto* bytes = static_cast<const volatile char*>(out.view);
+            long sum = 0;
+            for (size_t at = 0; at < out.size; at += 4096) sum += bytes[at];
+            benchmark::DoNotOptimize(sum);
+        }
+    } else {
+        std::vector<char> made;
+        std::vector<char>& into = buffer ? *buffer : made;
+        into.resize(out.size);
+        ok = ::read(fd, into.data(), out.size) == static_cast<ssize_t>(out.size);
+        benchmark::DoNotOptimize(into.data());
+    }
+    ::close(fd);
+    return ok;
+}
+
+// range(0) 0: the cache mapped; 1: read into a buffer the process keeps (the cheaper way in a
+// warm process, whose buffer's pages are already there).
 void BM_HostCallsOfACacheLoad(benchmark::State& state) {
     SamplePrinter& sample = Sample();
     Kwpf::CDXDSingleton().GetDescription(sample.handle());  // the cache is there
-    std::vector<std::string> paths;
-    {
-        Kwpf::CDxdFileInfo files(sample.handle());
-        for (DWORD i = 0; i < files.GetFileCount(); ++i) paths.push_back(KwPlat::MapPath(files.GetFileName(i)));
-        if (!files.GetConfigFile().empty()) paths.push_back(KwPlat::MapPath(files.GetConfigFile()));
-    }
-    std::error_code ec;
-    const uintmax_t cacheBytes = fs::file_size(sample.Cache(), ec);
+    const CacheLoadInputs paths = InputsOfACacheLoad(sample.handle());
+    const bool mapped = state.range(0) == 0;
+    std::vector<char> buffer;
+    size_t bytes = 0;
     for (auto _ : state) {
-        for (const std::string& path : paths) {
-            struct stat st {};
-            benchmark::DoNotOptimize(stat(path.c_str(), &st));
-        }
-        const int fd = ::open(sample.Cache().c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st {};
-        if (fd < 0 || fstat(fd, &st) != 0) {
-            state.SkipWithError("cannot open the cache");
+        BareCacheLoad load;
+        if (!BareCallsOfACacheLoad(paths, mapped, &buffer, load)) {
+            state.SkipWithError("cannot read the cache");
             break;
         }
-        void* view = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
-        ::close(fd);
-        if (view == MAP_FAILED) {
-            state.SkipWithError("cannot map the cache");
-            break;
+        bytes = load.size;
+        if (load.view) {
+            state.PauseTiming();
+            munmap(load.view, load.size);
+            state.ResumeTiming();
         }
-        benchmark::DoNotOptimize(*static_cast<volatile const char*>(view));
-        munmap(view, static_cast<size_t>(st.st_size));
     }
-    state.counters["inputs"] = static_cast<double>(paths.size());
-    state.counters["cache_bytes"] = static_cast<double>(cacheBytes);
+    state.counters["inputs"] = static_cast<double>(paths.inputs.size());
+    state.counters["cache_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_HostCallsOfACacheLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostCallsOfACacheLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The platform's calls of a cache load (below): the view of the cache, to be unmapped; null when
+// the cache cannot be had.
+const void* PlatformCallsOfACacheLoad(HANDLE printer, const std::vector<std::u16string>& inputs,
+                                      const std::u16string& cache) {
+    // The driver's record, in the caller's buffer as the loader's record reader makes it.
+    constexpr DWORD kRecordSize = 64 * 1024;
+    BYTE* record = static_cast<BYTE*>(std::malloc(kRecordSize));
+    DWORD needed = 0;
+    benchmark::DoNotOptimize(GetPrinterDriverW(printer, nullptr, 3, record, kRecordSize, &needed));
+    std::free(record);
+    std::vector<KwPlat::FileLook> looks;
+    KwPlat::GetFilesAttributesEx(inputs, looks);
+    HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(cache.c_str()), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_READONLY, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    DWORD high = 0;
+    const DWORD size = GetFileSize(file, &high);
+    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, size, nullptr);
+    const void* view = mapping ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, size) : nullptr;
+    if (mapping) CloseHandle(mapping);
+    CloseHandle(file);
+    if (!view) return nullptr;
+    const auto* bytes = static_cast<const volatile char*>(view);
+    long sum = 0;
+    for (size_t at = 0; at < size; at += 4096) sum += bytes[at];
+    benchmark::DoNotOptimize(sum);
+    return view;
+}
 
 // The platform's calls alone that a load from the cache makes, as the loader makes them, with no
 // work of the loader's own: the driver's record (the list of its files), a look at each input by
-// its path, and the cache mapped and unmapped. A loader on this platform cannot take less.
+// its path, and the cache mapped, each of its pages read once. A loader on this platform cannot
+// take less.
 void BM_PlatformCallsOfACacheLoad(benchmark::State& state) {
     SamplePrinter& sample = Sample();
     Kwpf::CDxdFileInfo files(sample.handle());
@@ -571,46 +666,22 @@ void BM_PlatformCallsOfACacheLoad(benchmark::State& state) {
     for (DWORD i = 0; i < files.GetFileCount(); ++i) inputs.push_back(files.GetFileName(i));
     if (!files.GetConfigFile().empty()) inputs.push_back(files.GetConfigFile());
     const std::u16string cache = files.GetCacheFilePath(0);
-    std::vector<BYTE> record(64 * 1024);
     for (auto _ : state) {
-        DWORD needed = 0;
-        benchmark::DoNotOptimize(
-            GetPrinterDriverW(sample.handle(), nullptr, 3, record.data(), static_cast<DWORD>(record.size()), &needed));
-        for (const std::u16string& input : inputs) {
-            WIN32_FILE_ATTRIBUTE_DATA data;
-            benchmark::DoNotOptimize(GetFileAttributesExW(reinterpret_cast<LPCWSTR>(input.c_str()), GetFileExInfoStandard, &data));
-        }
-        HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(cache.c_str()), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_READONLY, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            state.SkipWithError("cannot open the cache");
-            break;
-        }
-        DWORD high = 0;
-        const DWORD size = GetFileSize(file, &high);
-        HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, size, nullptr);
-        const void* view = mapping ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, size) : nullptr;
-        if (mapping) CloseHandle(mapping);
-        CloseHandle(file);
+        const void* view = PlatformCallsOfACacheLoad(sample.handle(), inputs, cache);
         if (!view) {
             state.SkipWithError("cannot map the cache");
             break;
         }
-        benchmark::DoNotOptimize(*static_cast<volatile const char*>(view));
+        state.PauseTiming();
         UnmapViewOfFile(view);
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_PlatformCallsOfACacheLoad)->Unit(benchmark::kMicrosecond);
 
-// The first load of a process: this program started again (kFreshLoad) over the benchmark's
-// machine root, a process a run, which opens the sample printer and times its first
-// GetDescription alone, from the cache written before, in CPU time (its first use of the code,
-// the look-ups of the functions it calls and the pages of the cache included); the child's time
-// is the counter "child_cpu_s".
-constexpr const char* kFreshLoad = "--kwbench-fresh-load";
-void BM_LoaderFromCacheFreshProcess(benchmark::State& state) {
-    SamplePrinter& sample = Sample();
-    Kwpf::CDXDSingleton().GetDescription(sample.handle());  // the cache is there
+// This program started again over the benchmark's machine root with these arguments, a process
+// a run; what it printed, or false when it failed.
+bool RunFreshProcess(const std::vector<std::string>& args, std::string& answer) {
     const std::string variable = "KWPF_MACHINE_ROOT=" + KwPlat::GetMachineRoot();
     std::vector<char*> env;
     for (char** e = environ; *e; ++e) {
@@ -619,50 +690,101 @@ void BM_LoaderFromCacheFreshProcess(benchmark::State& state) {
     env.push_back(const_cast<char*>(variable.c_str()));
     env.push_back(nullptr);
     std::string self = "/proc/self/exe";
-    std::string flag = kFreshLoad;
-    double total = 0;
+    std::vector<std::string> words = args;
+    std::vector<char*> argv = {self.data()};
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    pid_t pid = 0;
+    const bool spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), env.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    answer.clear();
+    char buffer[64];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    return spawned && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+           !answer.empty();
+}
+
+// The first load of a process: this program started again (kFreshLoad), a process a run, which
+// opens the sample printer and times its first GetDescription alone, from the cache written
+// before, in CPU time (its first use of the code, the look-ups of the functions it calls and the
+// pages of the cache included); the child's time is the counter "child_cpu_s", the page faults
+// it took "child_faults" (on a virtual machine each first touch of a page can cost more than
+// the load's own work).
+constexpr const char* kFreshLoad = "--kwbench-fresh-load";
+void BM_LoaderFromCacheFreshProcess(benchmark::State& state) {
+    SamplePrinter& sample = Sample();
+    Kwpf::CDXDSingleton().GetDescription(sample.handle());  // the cache is there
+    double total = 0, faults = 0;
     for (auto _ : state) {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) {
-            state.SkipWithError("no pipe");
-            break;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        char* argv[] = {self.data(), flag.data(), nullptr};
-        pid_t pid = 0;
-        const bool spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, env.data()) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeFds[1]);
         std::string answer;
-        char buffer[64];
-        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
-        ::close(pipeFds[0]);
-        int status = 0;
-        if (!spawned || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-            answer.empty()) {
+        if (!RunFreshProcess({kFreshLoad}, answer)) {
             state.SkipWithError("the fresh process did not load the description from the cache");
             break;
         }
-        double cpu = 0, wall = 0;
-        if (std::sscanf(answer.c_str(), "%lf %lf", &cpu, &wall) != 2) {
+        double cpu = 0, wall = 0, taken = 0;
+        if (std::sscanf(answer.c_str(), "%lf %lf %lf", &cpu, &wall, &taken) != 3) {
             state.SkipWithError("the fresh process gave no time");
             break;
         }
         total += cpu;
+        faults += taken;
         g_freshCpu.push_back(cpu);
         g_freshWall.push_back(wall);
     }
     state.counters["child_cpu_s"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    state.counters["child_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LoaderFromCacheFreshProcess)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
-// The child of BM_LoaderFromCacheFreshProcess: prints the CPU seconds of its first
-// GetDescription; status 1 when it did not load from the cache.
+// The floor of that first load: the bare calls of BM_HostCallsOfACacheLoad as a fresh process's
+// first (kFreshFloor), a process a run. range(0) 0: the cache mapped; 1: read into new memory;
+// 2: the platform's calls of BM_PlatformCallsOfACacheLoad.
+constexpr const char* kFreshFloor = "--kwbench-fresh-floor";
+constexpr const char* kFreshInputs = "fresh-inputs.txt";
+void BM_HostCallsFreshProcess(benchmark::State& state) {
+    SamplePrinter& sample = Sample();
+    Kwpf::CDXDSingleton().GetDescription(sample.handle());  // the cache is there
+    {
+        // The paths for the platform's calls, as the loader locates them.
+        Kwpf::CDxdFileInfo files(sample.handle());
+        std::ofstream list(KwPlat::GetMachineRoot() + "/" + kFreshInputs, std::ios::trunc);
+        for (DWORD i = 0; i < files.GetFileCount(); ++i) list << Kwpf::WStringToUtf8(files.GetFileName(i)) << '\n';
+        if (!files.GetConfigFile().empty()) list << Kwpf::WStringToUtf8(files.GetConfigFile()) << '\n';
+        list << Kwpf::WStringToUtf8(files.GetCacheFilePath(0)) << '\n';
+    }
+    const int64_t which = state.range(0);
+    const std::string way = which == 0 ? "map" : which == 1 ? "read" : "platform";
+    std::vector<double>& times = which == 0 ? g_freshFloorMapped : which == 1 ? g_freshFloorRead : g_freshFloorPlatform;
+    double total = 0;
+    for (auto _ : state) {
+        std::string answer;
+        double cpu = 0;
+        if (!RunFreshProcess({kFreshFloor, way}, answer) || std::sscanf(answer.c_str(), "%lf", &cpu) != 1) {
+            state.SkipWithError("the fresh process did not read the cache");
+            break;
+        }
+        total += cpu;
+        times.push_back(cpu);
+    }
+    state.counters["child_cpu_s"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_HostCallsFreshProcess)->Arg(0)->Arg(1)->Arg(2)->Iterations(20)->Unit(benchmark::kMicrosecond);
+
+std::u16string kSampleName = u"Bench MF4500";
+
+// The child of BM_LoaderFromCacheFreshProcess: prints the CPU and wall seconds of its first
+// GetDescription and the page faults it took; status 1 when it did not load from the cache.
 int FreshLoad() {
-    std::u16string name = u"Bench MF4500";
+    std::u16string name = kSampleName;
     HANDLE printer = nullptr;
     if (!OpenPrinterW(name.data(), &printer, nullptr)) return 1;
     const auto seconds = [](const timespec& a, const timespec& b) {
@@ -670,14 +792,50 @@ int FreshLoad() {
     };
     timespec cpuBefore {}, cpuAfter {}, wallBefore {}, wallAfter {};
     Kwpf::CDXDSingleton* loader = Kwpf::CDXDSingleton::GetInstance();
+    rusage usageBefore {}, usageAfter {};
+    getrusage(RUSAGE_THREAD, &usageBefore);
     clock_gettime(CLOCK_MONOTONIC, &wallBefore);
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
     Kwpf::CDeviceDescription_PlugIn* description = loader->GetDescription(printer);
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
     clock_gettime(CLOCK_MONOTONIC, &wallAfter);
+    getrusage(RUSAGE_THREAD, &usageAfter);
     ClosePrinter(printer);
     if (!description || loader->GetParseCount() != 0) return 1;
-    std::printf("%.9f %.9f\n", seconds(cpuBefore, cpuAfter), seconds(wallBefore, wallAfter));
+    std::printf("%.9f %.9f %ld\n", seconds(cpuBefore, cpuAfter), seconds(wallBefore, wallAfter),
+                usageAfter.ru_minflt - usageBefore.ru_minflt + usageAfter.ru_majflt - usageBefore.ru_majflt);
+    return 0;
+}
+
+// The child of BM_HostCallsFreshProcess: the paths taken first, then the bare calls timed alone;
+// prints their CPU seconds.
+int FreshFloor(const std::string& way) {
+    std::u16string name = kSampleName;
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.data(), &printer, nullptr)) return 1;
+    // The platform's calls read the paths from the list the parent wrote, so that the driver's
+    // record is not asked for before they run; the host's, from the record.
+    CacheLoadInputs paths;
+    std::vector<std::u16string> inputs;
+    std::u16string cache;
+    if (way == "platform") {
+        std::ifstream list(KwPlat::GetMachineRoot() + "/" + kFreshInputs);
+        for (std::string line; std::getline(list, line);) inputs.push_back(Kwpf::Utf8ToWString(line));
+        if (inputs.empty()) return 1;
+        cache = inputs.back();
+        inputs.pop_back();
+    } else {
+        paths = InputsOfACacheLoad(printer);
+    }
+    timespec before {}, after {};
+    BareCacheLoad load;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    const bool ok = way == "platform" ? PlatformCallsOfACacheLoad(printer, inputs, cache) != nullptr
+                                      : BareCallsOfACacheLoad(paths, way == "map", nullptr, load);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    ClosePrinter(printer);
+    if (!ok) return 1;
+    std::printf("%.9f\n", double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) / 1e9);
     return 0;
 }
 #endif
@@ -805,21 +963,41 @@ void Summary(const KwBench::RatioReporter& r) {
         std::printf("  reading the %zu files of the %s input: %.0f us\n", unit.opened.size(), Kb(unit.textBytes).c_str(),
                     reads * 1e6);
     }
-    const double looks = cpu("BM_HostCallsOfACacheLoad");
-    if (looks > 0) {
-        std::printf("  a look at each input of the sample printer and its cache mapped, the host's bare calls: %.0f us, "
-                    "%.0f%% of the 100 us the warm goal leaves\n",
-                    looks * 1e6, 100.0 * looks / 100e-6);
+    // A load from the cache: the goals hold unless the calls the load must make already cost
+    // more here, in which case the load is held to those calls.
+    const double mappedLooks = cpu("BM_HostCallsOfACacheLoad/0"), readLooks = cpu("BM_HostCallsOfACacheLoad/1");
+    if (mappedLooks > 0 && readLooks > 0) {
+        const double floor = std::min(mappedLooks, readLooks);
+        std::printf("  a look at each input of the sample printer (by its name in its folder) and its cache read whole, "
+                    "the host's bare calls, in a warm process: %.0f us with the cache mapped, %.0f us read into a "
+                    "buffer the process has; the cheaper is %.0f%% of the 100 us the warm goal leaves\n",
+                    mappedLooks * 1e6, readLooks * 1e6, 100.0 * floor / 100e-6);
     }
     const double platform = cpu("BM_PlatformCallsOfACacheLoad");
     if (platform > 0) {
-        std::printf("  the same through the platform with the driver's record, the calls a load from the cache must "
-                    "make: %.0f us, %.0f%% of those 100 us\n",
+        std::printf("  the same through the platform as the loader makes them (the cache mapped) with the driver's "
+                    "record: %.0f us, %.0f%% of those 100 us\n",
                     platform * 1e6, 100.0 * platform / 100e-6);
-        if (cache > 100e-6) {
+        if (cache > 0) {
             std::printf("  the warm load takes %.0f us above those calls (the checks of the image, the loader's own "
                         "work)\n",
                         (cache - platform) * 1e6);
+        }
+    }
+    const double freshMapped = KwBench::Median(g_freshFloorMapped), freshRead = KwBench::Median(g_freshFloorRead);
+    if (freshMapped > 0 && freshRead > 0) {
+        const double floor = std::min(freshMapped, freshRead);
+        std::printf("  the host's bare calls as a fresh process's first: %.0f us with the cache mapped, %.0f us read "
+                    "into new memory; the cheaper is %.0f%% of the 150 us the fresh goal leaves\n",
+                    freshMapped * 1e6, freshRead * 1e6, 100.0 * floor / 150e-6);
+        if (fresh > 0) {
+            std::printf("  the fresh process's first load takes %.0f us above them\n", (fresh - floor) * 1e6);
+        }
+        const double freshPlatform = KwBench::Median(g_freshFloorPlatform);
+        if (freshPlatform > 0 && fresh > 0) {
+            std::printf("  the platform's calls with the driver's record as a fresh process's first: %.0f us; the "
+                        "first load takes %.0f us above them\n",
+                        freshPlatform * 1e6, (fresh - freshPlatform) * 1e6);
         }
     }
 }
@@ -829,6 +1007,7 @@ void Summary(const KwBench::RatioReporter& r) {
 int main(int argc, char** argv) {
 #ifdef KWBENCH_SAMPLE_PRINTER
     if (argc == 2 && std::string(argv[1]) == kFreshLoad) return FreshLoad();
+    if (argc == 3 && std::string(argv[1]) == kFreshFloor) return FreshFloor(argv[2]);
 #endif
     Setup();
     const int result = KwBench::RunWithSummary(argc, argv, Summary);

@@ -128,9 +128,15 @@ TEST_F(DxdTreeBatchTest, LooksAtManyPathsAnswerAsEachAlone) {
     Put(u"C:\\desc\\ro.dxdt", "*R: r\n");
     std::filesystem::permissions(KwPlat::MapPath(u"C:\\desc\\ro.dxdt"), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
+    Put(u"C:\\other\\b.dxd", "*B: b\n");
+    Put(u"C:\\desc\\\u00e9t\u00e9.dxd", "*E: e\n");
+    // Paths of one folder and of another in turn, a name that is not plain, a folder written
+    // with a ".." or an empty part.
     const std::vector<std::u16string> paths = {u"C:\\desc\\a.dxd", u"C:\\DESC\\A.DXD", u"C:\\desc\\ro.dxdt",
                                                u"C:\\desc",        u"C:\\desc\\none.dxd", u"C:\\none\\x.dxd",
-                                               u""};
+                                               u"",                u"C:\\other\\b.dxd", u"C:\\desc\\a.dxd",
+                                               u"C:\\desc\\\u00e9t\u00e9.dxd", u"C:\\other\\..\\desc\\a.dxd",
+                                               u"C:\\desc\\\\a.dxd"};
     std::vector<KwPlat::FileLook> looks;
     KwPlat::GetFilesAttributesEx(paths, looks);
     ASSERT_EQ(paths.size(), looks.size());
@@ -163,6 +169,7 @@ TEST_F(DxdTreeBatchTest, LooksAtManyPathsAnswerAsEachAlone) {
     EXPECT_TRUE(looks[3].data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), looks[4].error);
     EXPECT_EQ(DWORD(ERROR_PATH_NOT_FOUND), looks[5].error);
+    for (size_t i : {7, 8, 9, 10, 11}) EXPECT_TRUE(looks[i].found) << i;
 }
 
 }  // namespace

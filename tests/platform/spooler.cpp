@@ -145,6 +145,57 @@ TEST_F(SpoolerTest, DriverInfoLevelsAndDependentFilesAsFullPaths) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_ENVIRONMENT);
 }
 
+// The dependent files as the driver's key holds them, however the value is written: a bare name
+// goes into the driver folder, a path stays as written, the list ends at its first empty
+// string, a plain string is one file, and a driver with none has no list at all.
+TEST_F(SpoolerTest, DependentFilesAsTheDriverKeyWritesThem) {
+    const std::u16string folder = KwPlat::GetDriverFolder();
+    struct Case {
+        DWORD type;
+        std::u16string value;  // as stored, inner NULs included
+        std::vector<std::u16string> files;
+        bool none;  // no list at all: the field is null
+    };
+    const std::vector<Case> cases = {
+        {REG_MULTI_SZ, std::u16string(u"a.dxd\0D:rel.ini\0x/y.cfg\0\0", 25),
+         {folder + u"a.dxd", u"D:rel.ini", u"x/y.cfg"}, false},
+        {REG_MULTI_SZ, std::u16string(u"one.dll\0\0after.dll\0\0", 20), {folder + u"one.dll"}, false},
+        {REG_MULTI_SZ, std::u16string(u"last.dll", 8), {folder + u"last.dll"}, false},
+        {REG_SZ, std::u16string(u"plain.dll\0more.dll\0", 19), {folder + u"plain.dll"}, false},
+        {REG_MULTI_SZ, std::u16string(u"\0\0", 2), {}, true},
+        {REG_MULTI_SZ, std::u16string(), {}, true},
+    };
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                            u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\"
+                            u"Version-3\\Kw Color Driver",
+                            0, KEY_WRITE, &key),
+              ERROR_SUCCESS);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case of " << c.value.size() << " units, type " << c.type);
+        ASSERT_EQ(RegSetValueExW(key, u"Dependent Files", 0, c.type, reinterpret_cast<const BYTE*>(c.value.data()),
+                                 static_cast<DWORD>(c.value.size() * sizeof(WCHAR))),
+                  ERROR_SUCCESS);
+        DWORD needed = 0;
+        ASSERT_FALSE(GetPrinterDriverW(printer_, nullptr, 3, nullptr, 0, &needed));
+        std::vector<BYTE> buffer(needed + 8, 0xCC);
+        ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 3, buffer.data(), needed, &needed));
+        EXPECT_EQ(buffer[needed], 0xCC);  // nothing written past what it asked for
+        const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+        EXPECT_EQ(std::u16string(info->pDataFile), folder + u"KWCOLOR.GPD");
+        EXPECT_EQ(std::u16string(info->pDefaultDataType), u"RAW");
+        if (c.none) {
+            EXPECT_EQ(info->pDependentFiles, nullptr);
+            continue;
+        }
+        ASSERT_NE(info->pDependentFiles, nullptr);
+        std::vector<std::u16string> files;
+        for (const WCHAR* p = info->pDependentFiles; *p; p += std::u16string(p).size() + 1) files.push_back(p);
+        EXPECT_EQ(files, c.files);
+    }
+    RegCloseKey(key);
+}
+
 // The DEVMODE a printer record holds (level 2, 8 or 9), as bytes; empty when none.
 std::vector<BYTE> RecordDevmode(HANDLE printer, DWORD level) {
     DWORD needed = 0;

@@ -228,12 +228,13 @@ std::vector<InputStamp> StampInputs(const std::vector<const std::u16string*>& pa
 
 // The inner hash of one input: its name, attributes, write time and size as its folder lists
 // them (the contents are never read); 0 for a file that does not exist.
-DWORD InputHash(std::u16string_view path, const InputStamp& stamp) {
+DWORD InputHash(const std::u16string& path, const InputStamp& stamp) {
     CMyHash inner;
     if (stamp.found) {
         const size_t slash = path.rfind(u'\\');
-        if (slash != std::u16string_view::npos) {
-            for (char16_t c : path.substr(slash + 1)) inner.AddWord(static_cast<uint16_t>(c));
+        if (slash != std::u16string::npos) {
+            // The name is the path's tail: a NUL-terminated string of its own, hashed in one call.
+            inner.AddString(path.c_str() + slash + 1);
         }
         inner.AddDword(stamp.attributes);
         inner.AddDword(stamp.writeTimeLow);
@@ -261,19 +262,15 @@ DWORD CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const std::u16
     return outer.GetValue();
 }
 
-std::u16string CDXDSingleton::MakeSourceKey(const CDxdFileInfo& files, const std::u16string& cfgPath, DWORD hash) {
-    // NUL cannot occur inside a path, so it separates the parts unambiguously.
-    std::u16string key;
-    for (DWORD i = 0; i < files.GetFileCount(); ++i) {
-        key += files.GetFilePath(i);
-        key += u'\0';
+bool CDXDSingleton::SourceKey::operator<(const SourceKey& other) const {
+    if (hash != other.hash) return hash < other.hash;
+    const DWORD count = files->GetFileCount(), otherCount = other.files->GetFileCount();
+    if (count != otherCount) return count < otherCount;
+    for (DWORD i = 0; i < count; ++i) {
+        const int order = files->GetFilePath(i).compare(other.files->GetFilePath(i));
+        if (order != 0) return order < 0;
     }
-    key += u'\0';
-    key += cfgPath;
-    key += u'\0';
-    key += static_cast<char16_t>(hash & 0xFFFF);
-    key += static_cast<char16_t>(hash >> 16);
-    return key;
+    return files->GetConfigFile() < other.files->GetConfigFile();
 }
 
 CDeviceDescription_PlugIn* CDXDSingleton::GetDescription(HANDLE printer) {
@@ -402,14 +399,14 @@ CDeviceDescription_PlugIn* CDXDSingleton::LoadDescription() {
     const CDxdFileInfo& files = *located;
     const std::u16string& cfgPath = files.GetConfigFile();
     const DWORD hash = ComputeSourceHash(files, cfgPath);
-    const std::u16string key = MakeSourceKey(files, cfgPath, hash);
+    SourceKey key{located, hash};
     auto it = descriptions_.find(key);
     if (it != descriptions_.end()) {
         return it->second.get();
     }
     std::unique_ptr<CDeviceDescription_PlugIn> loaded = Load(files, cfgPath, hash);
     CDeviceDescription_PlugIn* description = loaded.get();
-    descriptions_.emplace(key, std::move(loaded));
+    descriptions_.emplace(std::move(key), std::move(loaded));
     return description;
 }
 

@@ -116,7 +116,6 @@ public:
 private:
     std::unique_ptr<CDeviceDescription_PlugIn> Load(const CDxdFileInfo& files, const std::u16string& cfgPath,
                                                     DWORD sourceHash);
-    static std::u16string MakeSourceKey(const CDxdFileInfo& files, const std::u16string& cfgPath, DWORD hash);
     // The driver files located for a printer handle (lock held by the caller); throws
     // std::invalid_argument as CDxdFileInfo does.
     std::shared_ptr<const CDxdFileInfo> DriverFiles(HANDLE printer);
@@ -127,7 +126,15 @@ private:
     // nothing (lock held by the caller).
     CDeviceDescription_PlugIn* SharedFor(HANDLE printer);
 
-    std::map<std::u16string, std::unique_ptr<CDeviceDescription_PlugIn>> descriptions_;
+    // What tells one set of description sources from another: the driver files located (the
+    // description files in load order and the pre-configuration file) and their source hash.
+    // The located files are kept, not copied into the key.
+    struct SourceKey {
+        std::shared_ptr<const CDxdFileInfo> files;
+        DWORD hash = 0;
+        bool operator<(const SourceKey& other) const;
+    };
+    std::map<SourceKey, std::unique_ptr<CDeviceDescription_PlugIn>> descriptions_;
     PFN_SHAREDESCRIPTION sharedSource_ = nullptr;
     // Descriptions over shared images, by the image's header.
     std::map<const void*, std::unique_ptr<CDeviceDescription_PlugIn>> shared_;

@@ -201,6 +201,62 @@ void MarkRead(const char* block, size_t bytes) {
 
 FILETIME TimeOf(const struct timespec& t) { return FileTimeFromUnix(t.tv_sec, t.tv_nsec); }
 
+// The host's look at paths as written, one folder kept open: a path whose folder is the one
+// before and whose name is plain (ASCII, no slash, not "." or "..", which map to themselves) is
+// looked at by its name in that folder; any other path by its whole host path.
+class FolderLooks {
+public:
+    FolderLooks() = default;
+    FolderLooks(const FolderLooks&) = delete;
+    FolderLooks& operator=(const FolderLooks&) = delete;
+    ~FolderLooks() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    // stat of the path as written; false when it is not there so (or cannot be mapped plainly).
+    bool Look(const std::u16string& path, struct stat& st) {
+        const size_t slash = path.rfind(u'\\');
+        if (slash != std::u16string::npos && slash > 2 && PlainName(path, slash + 1)) {
+            const std::u16string_view folder(path.data(), slash);
+            if (folder != folder_) Open(folder);
+            if (fd_ >= 0) {
+                name_.assign(path.begin() + static_cast<std::ptrdiff_t>(slash) + 1, path.end());
+                return fstatat(fd_, name_.c_str(), &st, 0) == 0;
+            }
+        }
+        const std::string host = HostPathOf(path);
+        return !host.empty() && stat(host.c_str(), &st) == 0;
+    }
+
+private:
+    static bool PlainName(const std::u16string& path, size_t start) {
+        const size_t length = path.size() - start;
+        if (length == 0) return false;
+        if (path[start] == u'.' && (length == 1 || (length == 2 && path[start + 1] == u'.'))) return false;
+        for (size_t i = start; i < path.size(); ++i) {
+            const char16_t c = path[i];
+            if (c == 0 || c >= 0x80 || c == u'/' || c == u'*' || c == u'?') return false;
+        }
+        return true;
+    }
+    // The folder as written, opened for looks only; none (each path by itself) when it is not
+    // a plain folder or not there.
+    void Open(std::u16string_view folder) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        folder_.assign(folder);
+        for (const char16_t c : folder) {
+            if (c == u'*' || c == u'?') return;
+        }
+        const std::string host = MapPathAsWrittenView(folder);
+        if (!host.empty()) fd_ = ::open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+
+    std::u16string folder_;
+    std::string name_;
+    int fd_ = -1;
+};
+
 }  // namespace
 
 namespace KwPlat {
@@ -208,23 +264,26 @@ namespace KwPlat {
 // A look at each path needs a system call of its own (the host's batches take looks at files
 // to worker threads, which costs more): each is one look at the path as written, with none of
 // the work of a Windows call around it; a path not there as written takes the Windows call.
+// The paths of a driver's files share their folder: the folder is mapped and opened once, and
+// each file is looked at by its name in it, which spares the host a walk of the whole path
+// for each file.
 void GetFilesAttributesEx(const std::vector<std::u16string>& paths, std::vector<FileLook>& looks) {
     looks.assign(paths.size(), FileLook{});
+    FolderLooks folder;
     for (size_t i = 0; i < paths.size(); ++i) {
         FileLook& look = looks[i];
-        const std::string host = HostPathOf(paths[i]);
         struct stat st {};
-        if (!host.empty() && stat(host.c_str(), &st) == 0) {
+        if (folder.Look(paths[i], st)) {
             // What FindFirstFileW reports of the entry (FillFindData).
-            const bool folder = S_ISDIR(st.st_mode);
-            look.data.dwFileAttributes = folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+            const bool isFolder = S_ISDIR(st.st_mode);
+            look.data.dwFileAttributes = isFolder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
             if (!(st.st_mode & S_IWUSR)) look.data.dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
             look.data.ftLastWriteTime = TimeOf(st.st_mtim);
             look.data.ftLastAccessTime = TimeOf(st.st_atim);
             const struct timespec& created = st.st_ctim.tv_sec < st.st_mtim.tv_sec ? st.st_ctim : st.st_mtim;
             look.data.ftCreationTime = TimeOf(created);
-            look.data.nFileSizeHigh = folder ? 0 : static_cast<DWORD>(static_cast<uint64_t>(st.st_size) >> 32);
-            look.data.nFileSizeLow = folder ? 0 : static_cast<DWORD>(static_cast<uint64_t>(st.st_size) & 0xFFFFFFFF);
+            look.data.nFileSizeHigh = isFolder ? 0 : static_cast<DWORD>(static_cast<uint64_t>(st.st_size) >> 32);
+            look.data.nFileSizeLow = isFolder ? 0 : static_cast<DWORD>(static_cast<uint64_t>(st.st_size) & 0xFFFFFFFF);
             look.found = true;
             look.error = ERROR_SUCCESS;
             continue;

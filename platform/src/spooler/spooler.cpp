@@ -84,20 +84,6 @@ std::u16string StringOf(const RegistryValueRead& value) {
     return value.status == ERROR_SUCCESS ? StringOf(value.type, value.data) : std::u16string();
 }
 
-std::vector<std::u16string> SplitMulti(const std::u16string& all) {
-
-    std::vector<std::u16string> out;
-    size_t start = 0;
-    while (start < all.size()) {
-        size_t end = all.find(u'\0', start);
-        if (end == std::u16string::npos) end = all.size();
-        if (end == start) break;
-        out.push_back(all.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
-
 struct PrinterInfo {
     DWORD attributes = 0x00000040;  // PRINTER_ATTRIBUTE_LOCAL unless the queue says otherwise
     std::u16string name, driver, port;
@@ -133,12 +119,51 @@ std::u16string DriverFile(const std::u16string& file) {
     return kDriverFolder + file;
 }
 
-// A driver's files as its record gives them (full paths; the dependent files as one multi-sz
-// whose last null the packer adds). A driver lists every file of its folder, well over a hundred:
-// the record is built once for each content of the driver's key and kept while the key reads
-// the same.
+// Calls each(offset, length, bare) for each dependent file of the value, in UTF-16 code units of
+// its bytes, as the spooler reads the list: a REG_MULTI_SZ up to its first empty string, any
+// other type as one string up to its first NUL. Bare: a name without a folder, which DriverFile
+// places in the driver folder.
+template <typename Each>
+void ForEachDependent(const RegistryValueRead& value, Each each) {
+    if (value.status != ERROR_SUCCESS) return;
+    const char* bytes = value.data.data();
+    const size_t units = value.data.size() / 2;
+    const bool multi = value.type == REG_MULTI_SZ;
+    for (size_t start = 0; start < units;) {
+        size_t stop = start;
+        bool bare = true;
+        for (; stop < units; ++stop) {
+            char16_t c;
+            std::memcpy(&c, bytes + 2 * stop, sizeof c);
+            if (c <= u':') {
+                if (c == u'\0') break;
+                if (c == u'/' || c == u':') bare = false;
+            } else if (c == u'\\') {
+                bare = false;
+            }
+        }
+        if (stop == start) break;
+        each(start, stop - start, bare);
+        if (!multi) break;
+        start = stop + 1;
+    }
+}
+
+// A driver's files as its key gives them: the four single files as text, and the dependent files
+// as the value's bytes with where each name lies in them. A driver lists every file of its
+// folder, well over a hundred: the record is made once for each content of the driver's key,
+// kept while the key reads the same, and packed straight from those bytes into the caller's
+// buffer, with no copy of the list between (a fresh process pays for each page of memory it
+// first touches, and the list is tens of kilobytes).
 struct DriverRecord {
-    std::u16string driverPath, dataFile, configFile, helpFile, dependent;
+    std::u16string driverPath, dataFile, configFile, helpFile;
+    RegistryValueRead dependent{u"Dependent Files"};
+    struct Name {
+        uint32_t start, length;  // in UTF-16 code units of the value's bytes
+        bool bare;               // placed in the driver folder
+    };
+    std::vector<Name> names;
+    size_t dependentUnits = 0;  // the packed multi-sz with its final NUL; 0: none (a null field)
 };
 
 std::shared_ptr<const DriverRecord> ReadDriverRecord(const std::u16string& driver) {
@@ -149,21 +174,23 @@ std::shared_ptr<const DriverRecord> ReadDriverRecord(const std::u16string& drive
         ERROR_SUCCESS) {
         return std::make_shared<const DriverRecord>();
     }
+    // The single files' values as read; the list's are the record's own.
     struct Built {
-        LSTATUS status[kValues];
-        DWORD type[kValues];
-        std::string data[kValues];
+        LSTATUS status[kValues - 1];
+        DWORD type[kValues - 1];
+        std::string data[kValues - 1];
         std::shared_ptr<const DriverRecord> record;
     };
     static std::mutex mutex;
     static auto* built = new std::map<std::u16string, Built>();  // by the driver's name
     const auto same = [&](const Built& b) {
-        for (size_t i = 0; i < kValues; ++i) {
+        for (size_t i = 0; i + 1 < kValues; ++i) {
             if (b.status[i] != values[i].status || b.type[i] != values[i].type || b.data[i] != values[i].data) {
                 return false;
             }
         }
-        return true;
+        const RegistryValueRead& list = b.record->dependent;
+        return list.status == values[4].status && list.type == values[4].type && list.data == values[4].data;
     };
     std::lock_guard<std::mutex> lock(mutex);
     Built& entry = (*built)[driver];
@@ -173,11 +200,14 @@ std::shared_ptr<const DriverRecord> ReadDriverRecord(const std::u16string& drive
     record->dataFile = DriverFile(StringOf(values[1]));
     record->configFile = DriverFile(StringOf(values[2]));
     record->helpFile = DriverFile(StringOf(values[3]));
-    for (const auto& f : SplitMulti(StringOf(values[4]))) {
-        record->dependent += DriverFile(f);
-        record->dependent.push_back(u'\0');
-    }
-    for (size_t i = 0; i < kValues; ++i) {
+    record->dependent = std::move(values[4]);
+    size_t units = 0;
+    ForEachDependent(record->dependent, [&](size_t start, size_t length, bool bare) {
+        record->names.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(length), bare});
+        units += length + 1 + (bare ? kDriverFolder.size() : 0);
+    });
+    record->dependentUnits = units ? units + 1 : 0;
+    for (size_t i = 0; i + 1 < kValues; ++i) {
         entry.status[i] = values[i].status;
         entry.type[i] = values[i].type;
         entry.data[i] = std::move(values[i].data);
@@ -202,19 +232,31 @@ std::pair<std::string, std::u16string> JobKey(const std::u16string& printer) {
 
 // ---- Packing structures with their strings into the caller's buffer -------------------------
 
+// A string field of a structure: a text, a driver's dependent files (a multi-sz packed from its
+// record, each bare name placed in the driver folder), or null.
+struct PackItem {
+    PackItem(const std::u16string* t) : text(t) {}  // NOLINT: a text or null, as the fields list them
+    explicit PackItem(const DriverRecord& record) : files(&record) {}
+    const std::u16string* text = nullptr;
+    const DriverRecord* files = nullptr;
+};
+
 class Packer {
 public:
     explicit Packer(size_t fixed) : size_(fixed) {}
     // First pass: count the string; second pass: place it.
-    void Count(const std::u16string* s) {
-        if (s) size_ += (s->size() + 1) * sizeof(WCHAR);
+    void Count(const PackItem& item) {
+        if (item.text) size_ += (item.text->size() + 1) * sizeof(WCHAR);
+        if (item.files) size_ += item.files->dependentUnits * sizeof(WCHAR);
     }
     size_t Size() const { return size_; }
     void Begin(BYTE* buffer, size_t fixed) {
         base_ = buffer;
         at_ = fixed;
     }
-    LPWSTR Place(const std::u16string* s) {
+    LPWSTR Place(const PackItem& item) {
+        if (item.files) return PlaceFiles(*item.files);
+        const std::u16string* s = item.text;
         if (!s) return nullptr;
         auto* p = reinterpret_cast<LPWSTR>(base_ + at_);
         std::memcpy(p, s->c_str(), (s->size() + 1) * sizeof(WCHAR));
@@ -223,6 +265,26 @@ public:
     }
 
 private:
+    LPWSTR PlaceFiles(const DriverRecord& record) {
+        if (record.dependentUnits == 0) return nullptr;
+        auto* p = reinterpret_cast<LPWSTR>(base_ + at_);
+        static constexpr char16_t kNul = u'\0';
+        const char* bytes = record.dependent.data.data();
+        for (const DriverRecord::Name& name : record.names) {
+            if (name.bare) {
+                std::memcpy(base_ + at_, kDriverFolder.data(), kDriverFolder.size() * sizeof(WCHAR));
+                at_ += kDriverFolder.size() * sizeof(WCHAR);
+            }
+            std::memcpy(base_ + at_, bytes + 2 * size_t(name.start), name.length * sizeof(WCHAR));
+            at_ += name.length * sizeof(WCHAR);
+            std::memcpy(base_ + at_, &kNul, sizeof kNul);
+            at_ += sizeof kNul;
+        }
+        std::memcpy(base_ + at_, &kNul, sizeof kNul);
+        at_ += sizeof kNul;
+        return p;
+    }
+
     size_t size_;
     BYTE* base_ = nullptr;
     size_t at_ = 0;
@@ -233,14 +295,14 @@ private:
 // size needed when the buffer is missing or small.
 // A tail (a DEVMODE) goes last, 8-byte aligned; `tailAt` receives where it was placed.
 template <typename Struct, typename Fill>
-BOOL PackOut(const std::vector<const std::u16string*>& strings, LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded,
+BOOL PackOut(const std::vector<PackItem>& strings, LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded,
              Fill fill, const std::string* tail = nullptr, BYTE** tailAt = nullptr) {
     if (!pcbNeeded) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     Packer packer(sizeof(Struct));
-    for (auto* s : strings) packer.Count(s);
+    for (const PackItem& s : strings) packer.Count(s);
     const size_t tailOffset = (packer.Size() + 7) & ~size_t(7);
     const size_t total = tail ? tailOffset + tail->size() : packer.Size();
     *pcbNeeded = static_cast<DWORD>(total);
@@ -251,7 +313,8 @@ BOOL PackOut(const std::vector<const std::u16string*>& strings, LPBYTE buffer, D
     std::memset(buffer, 0, sizeof(Struct));
     packer.Begin(buffer, sizeof(Struct));
     std::vector<LPWSTR> placed;
-    for (auto* s : strings) placed.push_back(packer.Place(s));
+    placed.reserve(strings.size());
+    for (const PackItem& s : strings) placed.push_back(packer.Place(s));
     if (tail && tailAt) {
         std::memcpy(buffer + tailOffset, tail->data(), tail->size());
         *tailAt = buffer + tailOffset;
@@ -569,8 +632,7 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE
         record = ReadDriverRecord(info.driver);
     }
     const std::u16string &driverPath = record->driverPath, &dataFile = record->dataFile,
-                         &configFile = record->configFile, &helpFile = record->helpFile,
-                         &dependent = record->dependent;
+                         &configFile = record->configFile, &helpFile = record->helpFile;
     const std::u16string dataType = u"RAW";
     auto opt = [](const std::u16string& s) { return s.empty() ? nullptr : &s; };
     switch (Level) {
@@ -591,7 +653,7 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE
     case 3:
         return PackOut<DRIVER_INFO_3W>(
             {&info.driver, &kEnvironment, opt(driverPath), opt(dataFile), opt(configFile), opt(helpFile),
-             opt(dependent), nullptr, &dataType},
+             PackItem(*record), nullptr, &dataType},
             pDriverInfo, cbBuf, pcbNeeded, [](DRIVER_INFO_3W& d, const std::vector<LPWSTR>& p) {
                 d.cVersion = 3;
                 d.pName = p[0];
