@@ -199,6 +199,22 @@ struct SettingChange {
 void PrintPrivateSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
                           const std::vector<std::string>& only, std::string& out);
 
+// Every setting as a new reader of the DEVMODE finds it (an application's document properties,
+// or with printerProperties the printer's own settings): the DEVMODE and the stores that keep the
+// rest, feature by feature.
+// With `only`, just those features.
+std::map<std::string, std::string> ReadKeptSettings(const PrinterInfo& printer, HANDLE handle,
+                                                    const DevmodeBuffer& devmode, bool printerProperties,
+                                                    const std::vector<std::string>* only = nullptr);
+
+// The features some store (or the core) keeps: a temporary one always reads its default.
+std::vector<std::string> KeptFeatures(const PrinterInfo& printer, HANDLE handle, const DevmodeBuffer& devmode);
+
+// The features the layout binds to each control id (a control's "*Resource:" number), over
+// every page and dialog of the description.
+std::map<int, std::vector<std::string>> ControlFeatures(const PrinterInfo& printer, HANDLE handle,
+                                                        const DevmodeBuffer& devmode);
+
 // Why the printer's device description cannot be had: the description file its driver names
 // that is missing, or that the driver names none; empty when the files are there.
 std::string DescribeMissingDescription(HANDLE handle);
@@ -307,6 +323,7 @@ struct SheetOptions {
     bool userDefault = true;  // preferences: the user's default settings (else as an application opens them)
     bool coreLog = false;     // also list the calls between the core and the plug-in
     std::vector<int> answers; // message-box answers queued before the sheet opens
+    bool walk = false;        // walk every control instead of a script (walk.cpp)
 };
 // A message box's text on one line, for the reports.
 std::u16string OneLine(const std::u16string& text);
@@ -330,5 +347,16 @@ ScriptOutcome PlayScript(const std::string& script, const std::string& pngFolder
 // status (0, or 3 when the script could not be carried out).
 int RunPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
                      const SheetOptions& options, std::string& out);
+
+// ---- The walk over every control (walk.cpp) ------------------------------------------------
+
+// Opens the sheet and, as a person trying every choice, picks each option of every control of
+// every page and of every dialog its buttons and menus open, closes with OK, applies and reads the
+// settings back as a new reader would; then keeps the sheet with OK, opens it again and compares
+// what every control shows. Reports a line a choice and the findings: a choice shown and then
+// lost, one refused without a word, a button that does nothing, a control that shows another
+// value once the sheet is opened again. Returns 0, or 3 when there were findings.
+int WalkPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
+                      const SheetOptions& options, std::string& out);
 
 }  // namespace KwHost

@@ -119,6 +119,14 @@ constexpr const char* kUsage =
     "                         dialog shown (page-TITLE.png, dialog-TITLE.png); print: a picture\n"
     "                         of every dialog the script acts on (dialog-TITLE.png) and, on a\n"
     "                         PCL printer, of each page (page-N.png)\n"
+    "      --walk             preferences, properties: try every choice of every control of\n"
+    "                         every page and of the dialogs its buttons and menus open (each\n"
+    "                         picked, the dialogs closed with OK, the sheet applied and the\n"
+    "                         settings read back), keep the sheet with OK, open it again and\n"
+    "                         compare what each control shows; report each choice and the\n"
+    "                         findings (a choice shown and then lost, one refused without a\n"
+    "                         word, a button that does nothing, a control showing another value\n"
+    "                         when opened again); exit status 3 when there are findings\n"
     "      --read-only        preferences, properties: open without permission to change\n"
     "                         the settings\n"
     "      --clock TIME       the platform's clock stands at this UTC time (YYYY-MM-DDTHH:MM:SS)\n"
@@ -161,6 +169,7 @@ struct Options {
     std::string script;
     std::string png;
     bool readOnly = false;
+    bool walk = false;
     std::string clock;
     PromptClasses promptClasses = PromptClasses::None;
     bool properties = false;
@@ -265,6 +274,8 @@ Options ParseOptions(int argc, char** argv) {
             options.script = value(i, arg);
         } else if (arg == "--png") {
             options.png = value(i, arg);
+        } else if (arg == "--walk") {
+            options.walk = true;
         } else if (arg == "--read-only") {
             options.readOnly = true;
         } else if (arg == "--clock") {
@@ -382,8 +393,13 @@ int RunSheet(const Options& options) {
     sheet.userDefault = options.input.empty();
     sheet.coreLog = options.coreLog;
     sheet.answers = options.answers;
+    sheet.walk = options.walk;
+    if (sheet.walk && (!sheet.script.empty() || sheet.readOnly || !options.input.empty())) {
+        throw UsageError{"--walk opens the user's default settings and takes no script, -i or --read-only"};
+    }
     std::string out;
-    const int status = RunPropertySheet(library, printer, handle.get(), devmode, sheet, out);
+    const int status = sheet.walk ? WalkPropertySheet(library, printer, handle.get(), devmode, sheet, out)
+                                  : RunPropertySheet(library, printer, handle.get(), devmode, sheet, out);
     ReportDevmode(options, printer, handle.get(), devmode, out);
     return status;
 }

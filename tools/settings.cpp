@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
+#include <list>
 
 #include "constraints/csthandler.h"
 #include "description/dxdloader.h"
@@ -303,6 +305,94 @@ void PrintPrivateSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuff
             out += feature + "=" + ShownBlock(session.manager(), feature, option) + "\n";
         }
     }
+}
+
+std::map<std::string, std::string> ReadKeptSettings(const PrinterInfo& printer, HANDLE handle,
+                                                    const DevmodeBuffer& devmode, bool printerProperties,
+                                                    const std::vector<std::string>* only) {
+    // A copy: the sheet that owns the DEVMODE may still be open.
+    DevmodeBuffer copy = devmode;
+    ModelSession session(printer, handle, copy);
+    session.manager().LoadSettings(handle, printerProperties ? Kwpf::kStoreDevice : Kwpf::kStoreDocument, true, false);
+    if (!only) return session.Snapshot();
+    std::map<std::string, std::string> values;
+    for (const std::string& feature : *only) {
+        std::string value;
+        if (session.manager().GetOptionString(feature, value) == S_OK) values[feature] = value;
+    }
+    return values;
+}
+
+std::vector<std::string> KeptFeatures(const PrinterInfo& printer, HANDLE handle, const DevmodeBuffer& devmode) {
+    DevmodeBuffer copy = devmode;
+    ModelSession session(printer, handle, copy);
+    std::vector<std::string> all, kept;
+    session.manager().EnumFeatures(all);
+    for (const std::string& feature : all) {
+        if (!IsTemporary(session.manager(), feature) || IsCoreFeature(session.manager(), feature)) kept.push_back(feature);
+    }
+    return kept;
+}
+
+std::map<int, std::vector<std::string>> ControlFeatures(const PrinterInfo& printer, HANDLE handle,
+                                                        const DevmodeBuffer& devmode) {
+    DevmodeBuffer copy = devmode;
+    ModelSession session(printer, handle, copy);
+    Kwpf::CMgrCurrentOptionSource currentOptions(&session.manager());
+    Kwpf::CLayoutHandler layout;
+    if (!layout.Init(session.description(), &currentOptions)) {
+        throw HostError{"the layout of " + Narrow(printer.name) + " cannot be read"};
+    }
+    // Every item below the tabs and dialogs of the hierarchy, each once.
+    std::set<std::string> items;
+    std::vector<std::string> work;
+    for (const Kwpf::LayoutTreeEntry& entry : layout.GetLayoutTree()) work.push_back(entry.name);
+    // And the dialogs that settings and their options open ("*Action:" OpenDialog and the dialog).
+    std::vector<std::string> features;
+    session.manager().EnumFeatures(features);
+    auto opened = [&work](const std::vector<std::string>& action) {
+        if (action.size() >= 2 && action[0] == "OpenDialog") work.push_back(action[1]);
+    };
+    for (const std::string& feature : features) {
+        std::vector<std::string> action;
+        if (session.manager().GetFeatureAttributeList(feature, "*Action:", action) == S_OK) opened(action);
+        std::vector<std::string> options;
+        session.manager().EnumOptions(feature, options, 0);
+        for (const std::string& option : options) {
+            action.clear();
+            if (session.manager().GetOptionAttributeList(feature, option, "*Action:", action) == S_OK) opened(action);
+        }
+    }
+    while (!work.empty()) {
+        const std::string item = work.back();
+        work.pop_back();
+        if (!items.insert(item).second) continue;
+        std::list<std::string> children;
+        try {
+            layout.EnumLayout(item, children, true);
+        } catch (const std::exception&) {
+            continue;
+        }
+        work.insert(work.end(), children.begin(), children.end());
+    }
+    std::map<int, std::vector<std::string>> bound;
+    for (const std::string& item : items) {
+        std::u16string library;
+        DWORD number = 0;
+        std::vector<std::string> features;
+        try {
+            if (!layout.GetResource(item, "Resource", library, number) || !number || !layout.GetFeatures(item, features)) {
+                continue;
+            }
+        } catch (const std::exception&) {
+            continue;
+        }
+        std::vector<std::string>& list = bound[static_cast<int>(number)];
+        for (const std::string& feature : features) {
+            if (std::find(list.begin(), list.end(), feature) == list.end()) list.push_back(feature);
+        }
+    }
+    return bound;
 }
 
 bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,

@@ -576,8 +576,9 @@ TEST_F(SampleRulesTest, EveryEntryParsesAndEveryFormIsUsed) {
     EXPECT_GT(entries, 20u);
     // Whole feature, option, committed value, text length, number, paper size, logic, macro.
     EXPECT_EQ((std::set<int>{0, 1, 2, 3, 4, 5, 100, 101}), targetKinds);
-    // NORMAL to HIDE, DIMOUTNOTALLOW giving NOTALLOW under the model's policy.
-    EXPECT_EQ((std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), actions);
+    // NORMAL to HIDE, DIMOUTNOTALLOW giving NOTALLOW under the model's policy; but no CHECKED,
+    // which would refuse the option it marks without a word.
+    EXPECT_EQ((std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 9, 10}), actions);
 }
 
 TEST_F(SampleRulesTest, DuplexIsRefusedWhileStapled) {
@@ -589,13 +590,14 @@ TEST_F(SampleRulesTest, DuplexIsRefusedWhileStapled) {
     EXPECT_EQ((Pairs{{"Staple", "DualLeft"}}), KindRecords(why.GetTriggers()));
 
 
-    // Top-left stapling: long edge shows checked (the stronger kind); short edge is
-    // dimmed-but-refused, which this model's policy makes NOTALLOW, with the later message.
+    // Top-left stapling: long edge is marked, but refused as every stapled duplex is (with its
+    // message: a mark never raises the kind); short edge is dimmed-but-refused, which this
+    // model's policy makes NOTALLOW, with the later message.
     mgr_.Set("Staple", "TopLeft");
     const auto states = OptionStates("Duplex");
     ASSERT_EQ(2u, states.size());
     EXPECT_EQ("DuplexLongEdge", states[0].option);
-    EXPECT_EQ(CAK_CHECKED, states[0].kind);
+    EXPECT_EQ(CAK_NOTALLOW, states[0].kind);
     EXPECT_EQ("DuplexShortEdge", states[1].option);
     EXPECT_EQ(CAK_NOTALLOW, states[1].kind);
     view_.SetPending("Duplex", "DuplexShortEdge");

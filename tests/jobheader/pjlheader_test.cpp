@@ -149,6 +149,8 @@ void CompareWithExpected(const std::string& name, const std::string& actual) {
 const std::map<std::string, std::string> kDevmodeDefaults = {
     {"StapleInMenu", "Off"}, {"1Staple", "P_TL_L_TL"}, {"2Staple", "P_L_L_T"}, {"FoldingType", "Off"},
     {"ImageOrder", "Regular_Horz"}, {"PageLayout", "None"}, {"TonerSave", "Off"},
+    // Kept in the printer's data, which the manager has none of: a new printer's finisher.
+    {"Finisher", "AFinisher"},
 };
 
 // The rich settings: every item of the header has something to write.

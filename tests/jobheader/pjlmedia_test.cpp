@@ -367,6 +367,8 @@ protected:
         // defaults a new DEVMODE holds.
         mgr_.options.insert({{"StapleInMenu", "Off"}, {"1Staple", "P_TL_L_TL"}, {"2Staple", "P_L_L_T"},
                              {"FoldingType", "Off"}});
+        // Nor any printer data: the finisher reads as a new printer's.
+        mgr_.options.insert({"Finisher", "AFinisher"});
     }
     template <class T>
     std::string Make(DWORD kind = PDL_KIND_PCL) {

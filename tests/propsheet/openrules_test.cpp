@@ -93,6 +93,8 @@ TEST_F(OpenRulesTest, ALockedSettingHeldByAPrinterPropertyMakesTheSheetReadOnly)
         SCOPED_TRACE(row.what);
         UseHost(1, true);
         KwPlat::ClearMessageBoxes();
+        // Unstapled: a stapled set is never printed on two sides, whatever the opening asks.
+        Set("Staple", "None");
         Set("Duplex", "None");
         Set("Collate", "On");
         Set("RamDisk", row.ramDisk);

@@ -140,8 +140,9 @@ TEST_F(DrvStoresTest, PackagesHoldTheWholeAreaAndSurviveAFreshProcess) {
     KwPlat::SetClock(&now);
     Session& first = NewSession(printer_);
     // BYTE + WORD + DWORD, the three DWORD job-type options (RAM disk, fax module, second fax kit)
-    // the two DWORD creep sizes and the DWORD accounting system, and STR(64) + STR(32).
-    EXPECT_EQ(first.options.GetDataSize(), 31u);
+    // the two DWORD creep sizes and the DWORD accounting system, the BYTE finisher and the BYTE
+    // installed-options choice, and STR(64) + STR(32).
+    EXPECT_EQ(first.options.GetDataSize(), 33u);
     EXPECT_EQ(first.communication.GetDataSize(), 192u);
     Load(first, 0, 0);
     ASSERT_EQ(first.options.SetValue(nullptr, "TrayComposition", "4TrayHC"), S_OK);
@@ -174,7 +175,7 @@ TEST_F(DrvStoresTest, PackagesHoldTheWholeAreaAndSurviveAFreshProcess) {
     for (const auto& n : names) plain.push_back(Kwpf::UnscrambleFromBase64(Kwpf::WStringToUtf8(n)));
     std::vector<BYTE> layout;
     ASSERT_TRUE(PrinterBinary(printer_, u"", u"FeatureDataCache_UserDeviceOptions_Ex", layout));
-    ASSERT_EQ(layout.size(), 8u + 9 * sizeof(Kwpf::LayoutEntry));
+    ASSERT_EQ(layout.size(), 8u + 11 * sizeof(Kwpf::LayoutEntry));
     for (size_t at = 8; at < layout.size(); at += sizeof(Kwpf::LayoutEntry)) {
         Kwpf::LayoutEntry entry;
         std::memcpy(&entry, layout.data() + at, sizeof(entry));
@@ -182,9 +183,9 @@ TEST_F(DrvStoresTest, PackagesHoldTheWholeAreaAndSurviveAFreshProcess) {
     }
     EXPECT_EQ(plain, layoutOrder);
     std::sort(layoutOrder.begin(), layoutOrder.end());
-    EXPECT_EQ(layoutOrder, (std::vector<std::string>{"AccountingSystem", "FaxKit2", "FaxModule", "HardDisk", "NormalPaperCreepSize",
-                                                     "PaperSize_Tray3", "RamDisk", "ThickPaperCreepSize",
-                                                     "TrayComposition"}));
+    EXPECT_EQ(layoutOrder, (std::vector<std::string>{"AccountingSystem", "FaxKit2", "FaxModule", "Finisher", "HardDisk",
+                                                     "InstalledOptions", "NormalPaperCreepSize", "PaperSize_Tray3",
+                                                     "RamDisk", "ThickPaperCreepSize", "TrayComposition"}));
 
     Session& second = NewSession(printer_);
     Load(second, 0, 0);
@@ -557,7 +558,7 @@ TEST_F(DrvStoresUpgradeTest, ANewDescriptionKeepsTheDeviceSettingsAndDropsOlderN
     UpgradeDriver();
     Session& upgraded = NewSession(printer_);
     ASSERT_NE(upgraded.description->GetSourceHash(), oldHash);
-    EXPECT_EQ(upgraded.options.GetDataSize(), 32u);
+    EXPECT_EQ(upgraded.options.GetDataSize(), 34u);
     Load(upgraded, 0, 0);
     EXPECT_EQ(upgraded.Option("HardDisk"), "False");
     EXPECT_EQ(upgraded.Option("PaperSize_Tray3"), "Letter");
@@ -565,7 +566,7 @@ TEST_F(DrvStoresUpgradeTest, ANewDescriptionKeepsTheDeviceSettingsAndDropsOlderN
     EXPECT_EQ(upgraded.Comm("CommunityName"), "s3cret");
     std::vector<BYTE> bytes;
     ASSERT_TRUE(PrinterBinary(printer_, kOptionsKey, kOptionsPackage, bytes));
-    EXPECT_EQ(bytes.size(), 32u);
+    EXPECT_EQ(bytes.size(), 34u);
     EXPECT_FALSE(PrinterBinary(printer_, kOptionsKey, u"PackageData_DeviceOptions", bytes));
     EXPECT_FALSE(PrinterBinary(printer_, u"", u"FeatureDataCache_UserDeviceOptions", bytes));
     std::vector<std::u16string> list;
@@ -574,7 +575,7 @@ TEST_F(DrvStoresUpgradeTest, ANewDescriptionKeepsTheDeviceSettingsAndDropsOlderN
     // The per-user copy was carried over too, and its layout copy renewed.
     std::vector<BYTE> userPackage, userId;
     ASSERT_TRUE(UserBinary(printer_, kOptionsKey, kOptionsPackage, userPackage));
-    EXPECT_EQ(userPackage.size(), 32u);
+    EXPECT_EQ(userPackage.size(), 34u);
     ASSERT_TRUE(UserBinary(printer_, kOptionsKey, u"FeatureDataCache_ID", userId));
     DWORD id = 0;
     std::memcpy(&id, userId.data(), 4);

@@ -347,6 +347,7 @@ LONG CDspAdvancedConfiguration::OnApplyNow(PCPSUICBPARAM param) {
 }
 
 bool CDspAdvancedConfiguration::RestoreDefaults() {
+    bool fontsShown = false;
     if (m_fonts) {
         m_fonts->BuildDefaultTable();
         m_fonts->Load();
@@ -354,9 +355,12 @@ bool CDspAdvancedConfiguration::RestoreDefaults() {
             if (item.UserItemID != kFontItem) continue;
             item.Sel = GetSubstituteIndex(item.pName);
             item.Flags |= OPTIF_CHANGED;
+            fontsShown = true;
         }
     }
-    return CDspTreeTab::RestoreDefaults();
+    // The font items show the default table as well, even when no setting changed.
+    const bool settings = CDspTreeTab::RestoreDefaults();
+    return settings || fontsShown;
 }
 
 LONG CDspAdvancedConfiguration::OnItemSetFocus(PCPSUICBPARAM param) {

@@ -1,0 +1,44 @@
+# One walk on a fresh machine root (see CMakeLists.txt), then a print with the settings the walk
+# kept.
+#   -DKWHOST=<program> -DROOT=<machine root, emptied first> -DPRINTER=<sample printer>
+#   -DSHEET=preferences|properties -DLEAST=<choices the walk must at least try>
+#   -DBEFORE=<kwhost set arguments, |-separated, run first; empty: none>
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE "${ROOT}")
+file(MAKE_DIRECTORY "${ROOT}")
+set(machine --machine-root "${ROOT}/machine")
+
+if(NOT BEFORE STREQUAL "")
+  string(REPLACE "|" ";" before "${BEFORE}")
+  execute_process(COMMAND "${KWHOST}" ${machine} set "${PRINTER}" ${before}
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc STREQUAL "0")
+    message(FATAL_ERROR "kwhost set ${PRINTER} ${before} exited with ${rc}:\n${out}${err}")
+  endif()
+endif()
+
+execute_process(COMMAND "${KWHOST}" ${machine} ${SHEET} "${PRINTER}" --walk -f JobType
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+file(WRITE "${ROOT}/walk.txt" "${out}${err}")
+string(REGEX MATCH "choices=([0-9]+)" ignored "${out}")
+set(choices "${CMAKE_MATCH_1}")
+string(REGEX MATCHALL "FINDING[^\n]*" findings "${out}")
+string(REGEX MATCH "error=[^\n]*" failure "${out}")
+message(STATUS "${PRINTER} ${SHEET}: ${choices} choices tried (the walk: ${ROOT}/walk.txt)")
+if(NOT rc STREQUAL "0" OR findings OR failure)
+  string(REPLACE ";" "\n" findings "${findings}")
+  message(FATAL_ERROR "the walk of ${PRINTER} (${SHEET}) exited with ${rc}:\n${findings}\n${failure}\n${err}")
+endif()
+if(choices STREQUAL "" OR choices LESS LEAST)
+  message(FATAL_ERROR "the walk of ${PRINTER} (${SHEET}) tried ${choices} choices, fewer than ${LEAST}")
+endif()
+
+# What the walk kept prints.
+if(SHEET STREQUAL "preferences")
+  execute_process(COMMAND "${KWHOST}" ${machine} print "${PRINTER}"
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  file(WRITE "${ROOT}/print.txt" "${out}${err}")
+  if(NOT rc STREQUAL "0" OR NOT out MATCHES "pages=[1-9]")
+    message(FATAL_ERROR "the settings the walk kept on ${PRINTER} do not print (${rc}):\n${out}${err}")
+  endif()
+endif()
