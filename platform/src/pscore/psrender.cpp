@@ -167,6 +167,10 @@ struct PSCoreContext::Impl {
     // Where logical page `cell` of a sheet goes: the matrix from the whole sheet into its cell.
     // Several pages a sheet: the definition of mysetup that puts the page into cell `cell`.
     std::string CellMysetup(unsigned cell) const;
+    // The cell's own matrix as PostScript ("[a b c d tx ty]"): the logical page's space in points,
+    // where the plug-in's text at the end of the page expects to be.
+    std::string CellMatrix(unsigned cell) const;
+    void CellTransform(unsigned cell, double c[6]) const;
     void CloseSheet();
     // One logical page through the hooks, as the application draws it.
     void DrawRecordedPage(const Drawing& page);
@@ -428,7 +432,7 @@ void PSCoreContext::Impl::ReadJobSettings() {
     jclTrailer = features.JclTrailer();
 }
 
-std::string PSCoreContext::Impl::CellMysetup(unsigned cell) const {
+void PSCoreContext::Impl::CellTransform(unsigned cell, double c[6]) const {
     // Two, six, eight and thirty-two pages a sheet lie turned (their cells are wider than high); the
     // others keep the sheet's direction. Cells fill the sheet row by row from the top left.
     const bool turned = pagesPerSheet == 2 || pagesPerSheet == 6 || pagesPerSheet == 8 || pagesPerSheet == 32;
@@ -448,7 +452,6 @@ std::string PSCoreContext::Impl::CellMysetup(unsigned cell) const {
     }
     const double x0 = cw * column, y0 = h - ch * (row + 1);
     // The cell's matrix, from the whole sheet into the cell.
-    double c[6];
     if (turned) {
         // Turned clockwise: the page's top faces the sheet's right edge.
         const double scale = std::min(cw / h, ch / w);
@@ -459,6 +462,32 @@ std::string PSCoreContext::Impl::CellMysetup(unsigned cell) const {
         const double cell6[6] = {scale, 0, 0, scale, x0 + (cw - scale * w) / 2, y0 + (ch - scale * h) / 2};
         std::copy(cell6, cell6 + 6, c);
     }
+}
+
+namespace {
+
+std::string MatrixText(const double values[6]) {
+    std::string text = "[";
+    for (int i = 0; i < 6; ++i) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%.6g", std::fabs(values[i]) < 1e-9 ? 0.0 : values[i]);
+        if (i) text += ' ';
+        text += number;
+    }
+    return text + "]";
+}
+
+}  // namespace
+
+std::string PSCoreContext::Impl::CellMatrix(unsigned cell) const {
+    double c[6];
+    CellTransform(cell, c);
+    return MatrixText(c);
+}
+
+std::string PSCoreContext::Impl::CellMysetup(unsigned cell) const {
+    double c[6];
+    CellTransform(cell, c);
     // The page's own matrix (device dots, origin at the top left of the turned or upright page),
     // then the cell's: the page's mysetup for this cell.
     const double s = 72.0 / dpi;
@@ -467,14 +496,7 @@ std::string PSCoreContext::Impl::CellMysetup(unsigned cell) const {
     const double product[6] = {m[0] * c[0] + m[1] * c[2],        m[0] * c[1] + m[1] * c[3],
                                m[2] * c[0] + m[3] * c[2],        m[2] * c[1] + m[3] * c[3],
                                m[4] * c[0] + m[5] * c[2] + c[4], m[4] * c[1] + m[5] * c[3] + c[5]};
-    std::string text = "/mysetup[";
-    for (int i = 0; i < 6; ++i) {
-        char number[32];
-        std::snprintf(number, sizeof number, "%.6g", std::fabs(product[i]) < 1e-9 ? 0.0 : product[i]);
-        if (i) text += ' ';
-        text += number;
-    }
-    return text + "]def\r\n";
+    return "/mysetup" + MatrixText(product) + "def\r\n";
 }
 
 HRESULT PSCoreContext::Impl::Create() {
@@ -714,8 +736,12 @@ BOOL PSCoreContext::Impl::CorePageStart() {
     const bool ok = SUCCEEDED(failure);
     if (!headerWritten) WriteHeader();
     if (pagesPerSheet > 1 && onSheet > 0) {
-        // A further page on the open sheet: only its place changes.
-        Emit("gsave KwSheetBase setmatrix " + CellMysetup(onSheet) + "mysetup concat colspRefresh\r\nKwTextFont setfont\r\n");
+        // A further page on the open sheet: only its place changes. It is a page of its own to
+        // the plug-in, which gets its page setup points as on the sheet's first page.
+        Inject(PSINJECT_BEGINPAGESETUP);
+        Emit("gsave KwSheetBase setmatrix " + CellMysetup(onSheet) + "mysetup concat colspRefresh\r\n");
+        Inject(PSINJECT_ENDPAGESETUP);
+        Emit("KwTextFont setfont\r\n");
         ++onSheet;
         cellOpen = true;
         return ok && SUCCEEDED(failure) ? TRUE : FALSE;
@@ -754,12 +780,17 @@ BOOL PSCoreContext::Impl::CorePageStart() {
 
 BOOL PSCoreContext::Impl::CorePageEnd() {
     const bool ok = SUCCEEDED(failure);
-    // The sheet is shown when its last cell is drawn (or at the end of the document).
-    // A page that leaves room on its sheet closes only its own state.
-    if (pagesPerSheet > 1 && onSheet < pagesPerSheet) {
+    // Several pages a sheet: each page closes its own state, and what the plug-in puts at the end
+    // of a page lands in that page's cell, in the page's space in points (outside the content's
+    // mysetup), on every page of the sheet alike. The sheet is shown when its last cell is drawn
+    // (or at the end of the document).
+    if (pagesPerSheet > 1 && onSheet > 0) {
         if (cellOpen) Emit("grestore\r\n");
         cellOpen = false;
-        return ok && SUCCEEDED(failure) ? TRUE : FALSE;
+        Emit("gsave KwSheetBase setmatrix " + CellMatrix(onSheet - 1) + " concat\r\n");
+        Inject(PSINJECT_SHOWPAGE);
+        Emit("grestore\r\n");
+        if (onSheet < pagesPerSheet) return ok && SUCCEEDED(failure) ? TRUE : FALSE;
     }
     CloseSheet();
     return ok && SUCCEEDED(failure) ? TRUE : FALSE;
@@ -771,7 +802,8 @@ void PSCoreContext::Impl::CloseSheet() {
     if (!cellOpen) Emit("gsave\r\n");
     onSheet = 0;
     cellOpen = false;
-    Inject(PSINJECT_SHOWPAGE);
+    // Several pages a sheet: each page had its end-of-page point in its own cell.
+    if (pagesPerSheet <= 1) Inject(PSINJECT_SHOWPAGE);
     if (portability) {
         Emit("userdict pagesave restore\r\n");
         Inject(PSINJECT_VMRESTORE);
