@@ -128,6 +128,8 @@ struct PSCoreContext::Impl {
     HRESULT failure = S_OK;
     // Bytes the plug-in wrote with DrvWriteSpoolBuf during the current Command.
     size_t commandBytes = 0;
+    // Written ahead of the plug-in's first bytes during the current Command (and only then).
+    std::string commandLead;
 
     DEVMODEW* Dm() { return reinterpret_cast<DEVMODEW*>(storage.data()); }
     BYTE* PluginPart() { return pluginSize ? storage.data() + kPublicSize + kCoreSize : nullptr; }
@@ -163,6 +165,8 @@ struct PSCoreContext::Impl {
     bool Emit(const char* bytes, size_t count);
     bool Emit(const std::string& bytes) { return Emit(bytes.data(), bytes.size()); }
     void Inject(DWORD point, const std::string& replaced = std::string());
+    // The plug-in's text at `point` between `lead` and `trail`; nothing when it writes none.
+    void InjectWithin(DWORD point, const std::string& lead, const std::string& trail);
     std::string Mysetup() const;
     // Where logical page `cell` of a sheet goes: the matrix from the whole sheet into its cell.
     // Several pages a sheet: the definition of mysetup that puts the page into cell `cell`.
@@ -213,6 +217,11 @@ public:
         *pdwResult = 0;
         if (cbSize == 0) return S_OK;
         if (!impl_->inDocument) return E_FAIL;
+        if (!impl_->commandLead.empty()) {
+            std::string lead;
+            lead.swap(impl_->commandLead);
+            if (!impl_->Emit(lead)) return E_FAIL;
+        }
         if (!impl_->Emit(static_cast<const char*>(pBuffer), cbSize)) return E_FAIL;
         impl_->commandBytes += cbSize;
         *pdwResult = cbSize;
@@ -670,6 +679,13 @@ void PSCoreContext::Impl::Inject(DWORD point, const std::string& replaced) {
     if (commandBytes == 0) Emit(replaced);
 }
 
+void PSCoreContext::Impl::InjectWithin(DWORD point, const std::string& lead, const std::string& trail) {
+    commandLead = lead;
+    Inject(point);
+    commandLead.clear();
+    if (oem && commandBytes > 0) Emit(trail);
+}
+
 std::string PSCoreContext::Impl::Mysetup() const {
     // Device dots with the origin at the top left of the (possibly turned) page, y downwards.
     const std::string scale = "72 " + std::to_string(dpi) + " div";
@@ -787,9 +803,8 @@ BOOL PSCoreContext::Impl::CorePageEnd() {
     if (pagesPerSheet > 1 && onSheet > 0) {
         if (cellOpen) Emit("grestore\r\n");
         cellOpen = false;
-        Emit("gsave KwSheetBase setmatrix " + CellMatrix(onSheet - 1) + " concat\r\n");
-        Inject(PSINJECT_SHOWPAGE);
-        Emit("grestore\r\n");
+        InjectWithin(PSINJECT_SHOWPAGE, "gsave KwSheetBase setmatrix " + CellMatrix(onSheet - 1) + " concat\r\n",
+                     "grestore\r\n");
         if (onSheet < pagesPerSheet) return ok && SUCCEEDED(failure) ? TRUE : FALSE;
     }
     CloseSheet();
@@ -798,8 +813,11 @@ BOOL PSCoreContext::Impl::CorePageEnd() {
 
 void PSCoreContext::Impl::CloseSheet() {
     if (onSheet == 0) return;
-    // A sheet left with room: the state its close expects is opened again.
-    if (!cellOpen) Emit("gsave\r\n");
+    // One page a sheet (or a sheet of the portable format): the close expects the page's state
+    // open, and a sheet left with room opens it again. Several pages a sheet otherwise: every page
+    // closed its own state, and the sheet only ends.
+    const bool pageState = cellOpen || portability || pagesPerSheet <= 1;
+    if (!cellOpen && pageState) Emit("gsave\r\n");
     onSheet = 0;
     cellOpen = false;
     // Several pages a sheet: each page had its end-of-page point in its own cell.
@@ -808,7 +826,7 @@ void PSCoreContext::Impl::CloseSheet() {
         Emit("userdict pagesave restore\r\n");
         Inject(PSINJECT_VMRESTORE);
     }
-    Emit("grestore\r\nendpage\r\n%%PageTrailer\r\n");
+    Emit(std::string(pageState ? "grestore\r\n" : "") + "endpage\r\n%%PageTrailer\r\n");
     Inject(PSINJECT_PAGETRAILER);
 }
 
