@@ -1,8 +1,8 @@
 # Prints the sample document with kwhost once per row of a table of layouts and looks at each
 # sheet as the person holding it would: Ghostscript runs the job's PostScript behind a probe
 # (data/watermark_probe.ps) that reports every fill in the watermark's grey and each sheet's size.
-# Each sheet must carry the row's number of marks, each of a readable size inside the sheet, and
-# no two in the same place (one in each page's cell).
+# Each sheet must carry the row's number of marks, each of a readable size in the middle of one of
+# the sheet's cells, and no two in the same cell.
 #   -DKWHOST=<program> -DROOT=<work folder, emptied first> -DSRC=<this folder>
 #   -DGHOSTSCRIPT=<gs> -DTABLE=<table file>
 cmake_minimum_required(VERSION 3.25)
@@ -21,6 +21,7 @@ foreach(row IN LISTS rows)
   list(GET fields 1 arguments)
   list(GET fields 2 wanted_marks)
   list(GET fields 3 sizes)
+  list(GET fields 4 grid)
   string(STRIP "${name}" name)
   string(STRIP "${arguments}" arguments)
   string(STRIP "${wanted_marks}" wanted_marks)
@@ -30,6 +31,10 @@ foreach(row IN LISTS rows)
   separate_arguments(sizes UNIX_COMMAND "${sizes}")
   list(GET sizes 0 smallest)
   list(GET sizes 1 largest)
+  string(STRIP "${grid}" grid)
+  string(REGEX MATCH "^([0-9]+)x([0-9]+)$" grid "${grid}")
+  set(columns ${CMAKE_MATCH_1})
+  set(rows ${CMAKE_MATCH_2})
 
   set(job "${ROOT}/${name}.prn")
   execute_process(COMMAND "${KWHOST}" --machine-root "${ROOT}/${name}" print "KW-MF4500 PS" "${SRC}/data/sample.txt"
@@ -94,6 +99,18 @@ foreach(row IN LISTS rows)
         endif()
         math(EXPR cx "(${l} + ${r}) / 2")
         math(EXPR cy "(${b} + ${t}) / 2")
+        # The middle of the cell the mark lies in: within a tenth of the cell's size of it.
+        math(EXPR cell_w "${width} / ${columns}")
+        math(EXPR cell_h "${height} / ${rows}")
+        math(EXPR column "${cx} / ${cell_w}")
+        math(EXPR row "${cy} / ${cell_h}")
+        math(EXPR off_x "${cx} - ${cell_w} * ${column} - ${cell_w} / 2")
+        math(EXPR off_y "${cy} - ${cell_h} * ${row} - ${cell_h} / 2")
+        math(EXPR near_x "${cell_w} / 10")
+        math(EXPR near_y "${cell_h} / 10")
+        if(off_x GREATER near_x OR off_x LESS -${near_x} OR off_y GREATER near_y OR off_y LESS -${near_y})
+          string(APPEND failures "\n${name}: sheet ${sheet}: a mark centred at ${cx},${cy}, off the middle of its cell by ${off_x},${off_y}")
+        endif()
         foreach(other IN LISTS centres)
           string(REPLACE "," ";" xy "${other}")
           list(GET xy 0 ox)

@@ -491,6 +491,16 @@ std::string MatrixText(const double values[6]) {
 std::string PSCoreContext::Impl::CellMatrix(unsigned cell) const {
     double c[6];
     CellTransform(cell, c);
+    // A booklet's (and eight or thirty-two pages') landscape page is given upright in its cell,
+    // its x axis along the page's long side: the page's space turned a quarter onto the portrait
+    // one ([0 1 -1 0 width 0]) ahead of the cell's.
+    if (landscape && (booklet || pagesPerSheet == 8 || pagesPerSheet == 32)) {
+        const double r[6] = {0, 1, -1, 0, paper.width, 0};
+        const double product[6] = {r[0] * c[0] + r[1] * c[2],        r[0] * c[1] + r[1] * c[3],
+                                   r[2] * c[0] + r[3] * c[2],        r[2] * c[1] + r[3] * c[3],
+                                   r[4] * c[0] + r[5] * c[2] + c[4], r[4] * c[1] + r[5] * c[3] + c[5]};
+        return MatrixText(product);
+    }
     return MatrixText(c);
 }
 
