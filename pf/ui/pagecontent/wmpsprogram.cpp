@@ -130,7 +130,10 @@ void BuildForegroundWatermark(const WatermarkPageContext& context, std::string& 
     }
     if (IsOutputPaperChanged(context)) {
         AppendScaledSheetWatermark(context, text);
-    } else if (t.n == 1 && !t.mix) {
+    } else if (t.n == 1 && !t.mix && t.none) {
+        // The single page watermark is for plain one-page sheets only; a layout counted as one
+        // page a sheet that still places pages (a booklet) takes the page watermark, in the
+        // page's own space, or its pages would print without one.
         AppendSinglePageWatermark(context, text);
     } else {
         AppendPageWatermark(context, text);

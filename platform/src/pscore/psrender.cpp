@@ -128,6 +128,8 @@ struct PSCoreContext::Impl {
     HRESULT failure = S_OK;
     // Bytes the plug-in wrote with DrvWriteSpoolBuf during the current Command.
     size_t commandBytes = 0;
+    // Written ahead of the plug-in's first bytes during the current Command (and only then).
+    std::string commandLead;
 
     DEVMODEW* Dm() { return reinterpret_cast<DEVMODEW*>(storage.data()); }
     BYTE* PluginPart() { return pluginSize ? storage.data() + kPublicSize + kCoreSize : nullptr; }
@@ -163,10 +165,16 @@ struct PSCoreContext::Impl {
     bool Emit(const char* bytes, size_t count);
     bool Emit(const std::string& bytes) { return Emit(bytes.data(), bytes.size()); }
     void Inject(DWORD point, const std::string& replaced = std::string());
+    // The plug-in's text at `point` between `lead` and `trail`; nothing when it writes none.
+    void InjectWithin(DWORD point, const std::string& lead, const std::string& trail);
     std::string Mysetup() const;
     // Where logical page `cell` of a sheet goes: the matrix from the whole sheet into its cell.
     // Several pages a sheet: the definition of mysetup that puts the page into cell `cell`.
     std::string CellMysetup(unsigned cell) const;
+    // The cell's own matrix as PostScript ("[a b c d tx ty]"): the logical page's space in points,
+    // where the plug-in's text at the end of the page expects to be.
+    std::string CellMatrix(unsigned cell) const;
+    void CellTransform(unsigned cell, double c[6]) const;
     void CloseSheet();
     // One logical page through the hooks, as the application draws it.
     void DrawRecordedPage(const Drawing& page);
@@ -209,6 +217,11 @@ public:
         *pdwResult = 0;
         if (cbSize == 0) return S_OK;
         if (!impl_->inDocument) return E_FAIL;
+        if (!impl_->commandLead.empty()) {
+            std::string lead;
+            lead.swap(impl_->commandLead);
+            if (!impl_->Emit(lead)) return E_FAIL;
+        }
         if (!impl_->Emit(static_cast<const char*>(pBuffer), cbSize)) return E_FAIL;
         impl_->commandBytes += cbSize;
         *pdwResult = cbSize;
@@ -428,7 +441,7 @@ void PSCoreContext::Impl::ReadJobSettings() {
     jclTrailer = features.JclTrailer();
 }
 
-std::string PSCoreContext::Impl::CellMysetup(unsigned cell) const {
+void PSCoreContext::Impl::CellTransform(unsigned cell, double c[6]) const {
     // Two, six, eight and thirty-two pages a sheet lie turned (their cells are wider than high); the
     // others keep the sheet's direction. Cells fill the sheet row by row from the top left.
     const bool turned = pagesPerSheet == 2 || pagesPerSheet == 6 || pagesPerSheet == 8 || pagesPerSheet == 32;
@@ -448,7 +461,6 @@ std::string PSCoreContext::Impl::CellMysetup(unsigned cell) const {
     }
     const double x0 = cw * column, y0 = h - ch * (row + 1);
     // The cell's matrix, from the whole sheet into the cell.
-    double c[6];
     if (turned) {
         // Turned clockwise: the page's top faces the sheet's right edge.
         const double scale = std::min(cw / h, ch / w);
@@ -459,6 +471,42 @@ std::string PSCoreContext::Impl::CellMysetup(unsigned cell) const {
         const double cell6[6] = {scale, 0, 0, scale, x0 + (cw - scale * w) / 2, y0 + (ch - scale * h) / 2};
         std::copy(cell6, cell6 + 6, c);
     }
+}
+
+namespace {
+
+std::string MatrixText(const double values[6]) {
+    std::string text = "[";
+    for (int i = 0; i < 6; ++i) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%.6g", std::fabs(values[i]) < 1e-9 ? 0.0 : values[i]);
+        if (i) text += ' ';
+        text += number;
+    }
+    return text + "]";
+}
+
+}  // namespace
+
+std::string PSCoreContext::Impl::CellMatrix(unsigned cell) const {
+    double c[6];
+    CellTransform(cell, c);
+    // A booklet's (and eight or thirty-two pages') landscape page is given upright in its cell,
+    // its x axis along the page's long side: the page's space turned a quarter onto the portrait
+    // one ([0 1 -1 0 width 0]) ahead of the cell's.
+    if (landscape && (booklet || pagesPerSheet == 8 || pagesPerSheet == 32)) {
+        const double r[6] = {0, 1, -1, 0, paper.width, 0};
+        const double product[6] = {r[0] * c[0] + r[1] * c[2],        r[0] * c[1] + r[1] * c[3],
+                                   r[2] * c[0] + r[3] * c[2],        r[2] * c[1] + r[3] * c[3],
+                                   r[4] * c[0] + r[5] * c[2] + c[4], r[4] * c[1] + r[5] * c[3] + c[5]};
+        return MatrixText(product);
+    }
+    return MatrixText(c);
+}
+
+std::string PSCoreContext::Impl::CellMysetup(unsigned cell) const {
+    double c[6];
+    CellTransform(cell, c);
     // The page's own matrix (device dots, origin at the top left of the turned or upright page),
     // then the cell's: the page's mysetup for this cell.
     const double s = 72.0 / dpi;
@@ -467,14 +515,7 @@ std::string PSCoreContext::Impl::CellMysetup(unsigned cell) const {
     const double product[6] = {m[0] * c[0] + m[1] * c[2],        m[0] * c[1] + m[1] * c[3],
                                m[2] * c[0] + m[3] * c[2],        m[2] * c[1] + m[3] * c[3],
                                m[4] * c[0] + m[5] * c[2] + c[4], m[4] * c[1] + m[5] * c[3] + c[5]};
-    std::string text = "/mysetup[";
-    for (int i = 0; i < 6; ++i) {
-        char number[32];
-        std::snprintf(number, sizeof number, "%.6g", std::fabs(product[i]) < 1e-9 ? 0.0 : product[i]);
-        if (i) text += ' ';
-        text += number;
-    }
-    return text + "]def\r\n";
+    return "/mysetup" + MatrixText(product) + "def\r\n";
 }
 
 HRESULT PSCoreContext::Impl::Create() {
@@ -648,6 +689,13 @@ void PSCoreContext::Impl::Inject(DWORD point, const std::string& replaced) {
     if (commandBytes == 0) Emit(replaced);
 }
 
+void PSCoreContext::Impl::InjectWithin(DWORD point, const std::string& lead, const std::string& trail) {
+    commandLead = lead;
+    Inject(point);
+    commandLead.clear();
+    if (oem && commandBytes > 0) Emit(trail);
+}
+
 std::string PSCoreContext::Impl::Mysetup() const {
     // Device dots with the origin at the top left of the (possibly turned) page, y downwards.
     const std::string scale = "72 " + std::to_string(dpi) + " div";
@@ -714,8 +762,12 @@ BOOL PSCoreContext::Impl::CorePageStart() {
     const bool ok = SUCCEEDED(failure);
     if (!headerWritten) WriteHeader();
     if (pagesPerSheet > 1 && onSheet > 0) {
-        // A further page on the open sheet: only its place changes.
-        Emit("gsave KwSheetBase setmatrix " + CellMysetup(onSheet) + "mysetup concat colspRefresh\r\nKwTextFont setfont\r\n");
+        // A further page on the open sheet: only its place changes. It is a page of its own to
+        // the plug-in, which gets its page setup points as on the sheet's first page.
+        Inject(PSINJECT_BEGINPAGESETUP);
+        Emit("gsave KwSheetBase setmatrix " + CellMysetup(onSheet) + "mysetup concat colspRefresh\r\n");
+        Inject(PSINJECT_ENDPAGESETUP);
+        Emit("KwTextFont setfont\r\n");
         ++onSheet;
         cellOpen = true;
         return ok && SUCCEEDED(failure) ? TRUE : FALSE;
@@ -754,12 +806,16 @@ BOOL PSCoreContext::Impl::CorePageStart() {
 
 BOOL PSCoreContext::Impl::CorePageEnd() {
     const bool ok = SUCCEEDED(failure);
-    // The sheet is shown when its last cell is drawn (or at the end of the document).
-    // A page that leaves room on its sheet closes only its own state.
-    if (pagesPerSheet > 1 && onSheet < pagesPerSheet) {
+    // Several pages a sheet: each page closes its own state, and what the plug-in puts at the end
+    // of a page lands in that page's cell, in the page's space in points (outside the content's
+    // mysetup), on every page of the sheet alike. The sheet is shown when its last cell is drawn
+    // (or at the end of the document).
+    if (pagesPerSheet > 1 && onSheet > 0) {
         if (cellOpen) Emit("grestore\r\n");
         cellOpen = false;
-        return ok && SUCCEEDED(failure) ? TRUE : FALSE;
+        InjectWithin(PSINJECT_SHOWPAGE, "gsave KwSheetBase setmatrix " + CellMatrix(onSheet - 1) + " concat\r\n",
+                     "grestore\r\n");
+        if (onSheet < pagesPerSheet) return ok && SUCCEEDED(failure) ? TRUE : FALSE;
     }
     CloseSheet();
     return ok && SUCCEEDED(failure) ? TRUE : FALSE;
@@ -767,16 +823,20 @@ BOOL PSCoreContext::Impl::CorePageEnd() {
 
 void PSCoreContext::Impl::CloseSheet() {
     if (onSheet == 0) return;
-    // A sheet left with room: the state its close expects is opened again.
-    if (!cellOpen) Emit("gsave\r\n");
+    // One page a sheet (or a sheet of the portable format): the close expects the page's state
+    // open, and a sheet left with room opens it again. Several pages a sheet otherwise: every page
+    // closed its own state, and the sheet only ends.
+    const bool pageState = cellOpen || portability || pagesPerSheet <= 1;
+    if (!cellOpen && pageState) Emit("gsave\r\n");
     onSheet = 0;
     cellOpen = false;
-    Inject(PSINJECT_SHOWPAGE);
+    // Several pages a sheet: each page had its end-of-page point in its own cell.
+    if (pagesPerSheet <= 1) Inject(PSINJECT_SHOWPAGE);
     if (portability) {
         Emit("userdict pagesave restore\r\n");
         Inject(PSINJECT_VMRESTORE);
     }
-    Emit("grestore\r\nendpage\r\n%%PageTrailer\r\n");
+    Emit(std::string(pageState ? "grestore\r\n" : "") + "endpage\r\n%%PageTrailer\r\n");
     Inject(PSINJECT_PAGETRAILER);
 }
 
