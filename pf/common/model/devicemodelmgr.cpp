@@ -420,7 +420,18 @@ bool CDeviceModelMgr::BuildFeatures() {
     std::vector<Kept> kept;
     kept.reserve(nodes.size());
     featureNames_.reserve(nodes.size() + coreCount);
-    for (const DXDNODE& node : nodes) {
+    // The system's own model answers the map entry with the first such entry's text as it
+    // stands, unless the text refers to the resource libraries: the entries of all the features
+    // are read in one request of its description, and only such a text is asked of the model.
+    auto* ownModel = dynamic_cast<CDeviceModel_PlugIn*>(plugIn);
+    CDeviceDescription_PlugIn* ownDescription = ownModel ? ownModel->GetDescription() : nullptr;
+    std::vector<const char*> mapTexts;
+    if (ownDescription) {
+        ownDescription->GetFirstChildValueOfEach(nodes, mapKeyword, mapTexts);
+    }
+    static constexpr char kStringMark[] = "RESDLL.StringRes.";
+    for (size_t at = 0; at < nodes.size(); ++at) {
+        const DXDNODE& node = nodes[at];
         PCSTR name = description_->GetNodeValue(&node);
         if (!name) {
             continue;
@@ -428,7 +439,18 @@ bool CDeviceModelMgr::BuildFeatures() {
         DWORD type = 0;
         const BYTE* data = nullptr;
         DWORD size = 0;
-        HRESULT hr = plugIn->GetNodeAttribute(&node, mapKeyword, &type, &data, &size);
+        HRESULT hr = E_FAIL;
+        const char* text = ownDescription ? mapTexts[at] : nullptr;
+        if (ownDescription && (!text || !std::strstr(text, kStringMark))) {
+            if (text) {
+                hr = S_OK;
+                type = kAttrAscii;
+                data = reinterpret_cast<const BYTE*>(text);
+                size = static_cast<DWORD>(std::strlen(text) + 1);
+            }
+        } else {
+            hr = plugIn->GetNodeAttribute(&node, mapKeyword, &type, &data, &size);
+        }
         std::string coreName;
         if (SUCCEEDED(hr) && data) {
             coreName.assign(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));

@@ -276,7 +276,7 @@ bool CDMLiteAccess::LoadFeatureTables(bool perUserDeviceCaches) {
         complete = complete && options && communication;
     }
 
-    for (const DescribedFeature& feature : DescribedFeatures()) {
+    for (DescribedFeature& feature : DescribedFeatures()) {
         std::vector<FeatureRecord>* target = nullptr;
         if (feature.kind == DescribedFeature::Public) {
             target = &publicRecords_;
@@ -288,14 +288,15 @@ bool CDMLiteAccess::LoadFeatureTables(bool perUserDeviceCaches) {
                 target = &printerDataRecords_;
             }
         }
+        if (!target || !MakeDescribedDetails(feature)) {
+            continue;
+        }
         // The DEVMODE store gives no bytes to a feature without any option or default; its
         // record would shift every value behind it.
         if (target == &devmodeRecords_ && !feature.hasOption) {
             continue;
         }
-        if (target) {
-            target->push_back(feature.record);
-        }
+        target->push_back(feature.record);
     }
 
     std::stable_sort(devmodeRecords_.begin(), devmodeRecords_.end(), DmOrderLess);
@@ -309,32 +310,24 @@ bool CDMLiteAccess::LoadFeatureTables(bool perUserDeviceCaches) {
     return true;
 }
 
-const std::vector<CDMLiteAccess::DescribedFeature>& CDMLiteAccess::DescribedFeatures() {
+std::vector<CDMLiteAccess::DescribedFeature>& CDMLiteAccess::DescribedFeatures() {
     if (describedKnown_ || !description_) {
         return described_;
     }
-    // A line's value read in place (GetLineValue without the copy); null when there is none.
-    const auto lineText = [this](const DXDNODE& node, const char* keyword) -> const char* {
-        const char* text = nullptr;
-        DWORD size = 0;
-        if (FAILED(description_->GetChildValue(&node, &text, &size, keyword, 0))) {
-            return nullptr;
-        }
-        return text ? text : "";
-    };
     std::vector<DXDNODE> features;
     description_->FindChildren(nullptr, kFeatureKeyword, features);
     // The data kind of every feature in one request: most features have none.
     std::vector<const char*> kinds;
     description_->GetFirstChildValueOfEach(features, "*OEMDataType:", kinds);
     for (size_t i = 0; i < features.size(); ++i) {
-        const DXDNODE& node = features[i];
         const char* kindText = kinds[i];
         if (!kindText) {
             continue;
         }
         const std::string_view dataKind(kindText);
-        DescribedFeature feature{DescribedFeature::Public, false, {}};
+        DescribedFeature feature;
+        feature.kind = DescribedFeature::Public;
+        feature.node = features[i];
         if (dataKind == "OEMDM_MUST") {
             feature.kind = DescribedFeature::DevmodeMust;
         } else if (dataKind == "PRINTERDATA") {
@@ -344,13 +337,29 @@ const std::vector<CDMLiteAccess::DescribedFeature>& CDMLiteAccess::DescribedFeat
         } else if (dataKind != "PUBDM") {
             continue;
         }
-        feature.hasOption = lineText(node, "*DefaultOption:") || lineText(node, kOptionKeyword);
-        if (MakeFeatureRecord(node, feature.record)) {
-            described_.push_back(std::move(feature));
-        }
+        described_.push_back(std::move(feature));
     }
     describedKnown_ = true;
     return described_;
+}
+
+bool CDMLiteAccess::MakeDescribedDetails(DescribedFeature& feature) {
+    if (feature.detailsKnown) {
+        return feature.made;
+    }
+    feature.detailsKnown = true;
+    // A line's value read in place (GetLineValue without the copy); null when there is none.
+    const auto lineText = [this](const DXDNODE& node, const char* keyword) -> const char* {
+        const char* text = nullptr;
+        DWORD size = 0;
+        if (FAILED(description_->GetChildValue(&node, &text, &size, keyword, 0))) {
+            return nullptr;
+        }
+        return text ? text : "";
+    };
+    feature.hasOption = lineText(feature.node, "*DefaultOption:") || lineText(feature.node, kOptionKeyword);
+    feature.made = MakeFeatureRecord(feature.node, feature.record);
+    return feature.made;
 }
 
 const CDMLiteAccess::FeatureRecord* CDMLiteAccess::FindRecord(const std::vector<FeatureRecord>& records,

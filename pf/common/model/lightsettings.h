@@ -103,13 +103,21 @@ private:
     bool customized_ = false;
     bool customizedKnown_ = false;
     // The description's features that can have a record, read once: the description of the
-    // object does not change, and every merge loads the tables again.
+    // object does not change, and every merge loads the tables again. A feature's record is made
+    // at the first build that takes it: while the layout caches are usable a build takes only the
+    // public features.
     struct DescribedFeature {
-        enum Kind { Public, DevmodeMust, PrinterData, ExternalPrinterData } kind;
-        bool hasOption;  // a "*DefaultOption:" or an option
+        enum Kind { Public, DevmodeMust, PrinterData, ExternalPrinterData } kind = Public;
+        DXDNODE node;
+        bool detailsKnown = false;
+        bool made = false;       // the record could be made (the feature has a name)
+        bool hasOption = false;  // a "*DefaultOption:" or an option
         FeatureRecord record;
     };
-    const std::vector<DescribedFeature>& DescribedFeatures();
+    std::vector<DescribedFeature>& DescribedFeatures();
+    // Makes the feature's record and reads whether it has an option, once; false when it has no
+    // record.
+    bool MakeDescribedDetails(DescribedFeature& feature);
     std::vector<DescribedFeature> described_;
     bool describedKnown_ = false;
 
