@@ -10,6 +10,7 @@
 # The job header's copy, duplex and colour lines are checked against the row's settings
 # (--copies, --collate, --duplex, OutputColor=; the printer's defaults where a row names none).
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/jobdocument.cmake")
 # ROOT is the test's own folder in the build tree; an empty or relative name would put the
 # machine's files at the filesystem's root or beside the caller, and is refused.
 if(NOT IS_ABSOLUTE "${ROOT}" OR ROOT STREQUAL "/")
@@ -17,7 +18,6 @@ if(NOT IS_ABSOLUTE "${ROOT}" OR ROOT STREQUAL "/")
 endif()
 file(REMOVE_RECURSE "${ROOT}")
 file(MAKE_DIRECTORY "${ROOT}")
-string(ASCII 27 escape)
 # The first text of each page of the sample document, and its page number.
 set(page_starts "The sample docum" "Line  51 of the " "The last page, a")
 # The numbered lines of the sample document: each is printed, on any paper.
@@ -135,22 +135,9 @@ foreach(row IN LISTS rows)
     string(APPEND failures "\n${name}: ${problem}")
   endforeach()
 
-  string(FIND "${actual}" "%!PS-Adobe" begin)
-  if(begin LESS 0)
-    string(APPEND failures "\n${name}: the job holds no PostScript document")
-    continue()
-  endif()
-  string(SUBSTRING "${actual}" ${begin} -1 postscript)
-  string(FIND "${postscript}" "${escape}%-12345X" end)
-  if(end GREATER 0)
-    string(SUBSTRING "${postscript}" 0 ${end} postscript)
-  endif()
-  file(WRITE "${ROOT}/${name}.ps" "${postscript}")
-  execute_process(COMMAND "${GHOSTSCRIPT}" -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage
-                          "${SRC}/data/layout_probe.ps" "${ROOT}/${name}.ps"
-                  OUTPUT_VARIABLE gsOut ERROR_VARIABLE gsErr RESULT_VARIABLE gsRc)
-  if(NOT gsRc STREQUAL "0" OR gsOut MATCHES "Error" OR gsErr MATCHES "Error")
-    string(APPEND failures "\n${name}: Ghostscript failed on the job (${gsRc}):\n${gsOut}\n${gsErr}")
+  kwpf_probe_job_document("${actual}" "${ROOT}/${name}.ps" "${SRC}/data/layout_probe.ps" gsOut problem)
+  if(problem)
+    string(APPEND failures "\n${name}: ${problem}")
     continue()
   endif()
 
