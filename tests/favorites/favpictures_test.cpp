@@ -36,6 +36,8 @@ protected:
         ControlFixture::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(Kwpf::GetOrCreatePrinterId(printer_, nullptr));
+        // The sheet has loaded the printer's settings before its dialogs open.
+        data_.LoadSettings(printer_, Kwpf::kStorePreferences, true, false);
         Kwpf::CUICmd_Favorite store(&data_);
         for (const char16_t* name : {u"Weekly", u"Drafts & Notes"}) {
             ASSERT_TRUE(store.SetOrderLast(name));

@@ -107,6 +107,8 @@ class BodyFinishingPage : public ControlFixture {
 protected:
     BodyFinishingPage() { descriptionOverlay_ = kMarkedCoverOverlay; }
     void Prepare(const char* target) {
+        // The sheet has loaded the printer's settings before a person chooses on it.
+        data_.LoadSettings(printer_, Kwpf::kStorePreferences, true, false);
         ASSERT_EQ(data_.SetOptionString("TargetColor", target), S_OK);
         ASSERT_EQ(data_.SetOptionString("CoverPaperSize", "A3"), S_OK);
         ASSERT_EQ(data_.SetOptionString("PerfectBindingUnits", "Inches"), S_OK);

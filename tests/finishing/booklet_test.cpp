@@ -22,6 +22,15 @@ protected:
         for (const auto& [feature, value] : settings) {
             ASSERT_EQ(data_.SetOptionString(feature, value), S_OK) << feature << "=" << value;
         }
+        // The booklet list stands for the page layout and the booklet finishing, as the rules keep it.
+        std::string layout, finishing;
+        data_.GetOptionString("PageLayout", layout);
+        data_.GetOptionString("BookletFinishing", finishing);
+        const char* booklet = layout != "Booklet"          ? "Off"
+                              : finishing == "Fold"          ? "OnFold"
+                              : finishing == "FoldAndStaple" ? "OnFoldAndStaple"
+                                                             : "On";
+        ASSERT_EQ(data_.SetOptionString("Booklet", booklet), S_OK);
     }
     // Booklet, custom subsets, fold and staple, at most 15 sheets a subset, 20 asked.
     const Settings kOver = {{"PageLayout", "Booklet"},         {"Divide", "CustomSubsets"},
@@ -94,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"AutoSubsets", "PS", "BookletFinishing", "FoldAndStaple", {{"Divide", "AutoSubsets"}}, 0, false,
                   false},
         LimitCase{"OtherChange", "PS", "Divide", "NoSubsets", {}, 0, false, false},
-        LimitCase{"OtherOption", "PS", "BookletFinishing", "Fold", {}, 0, false, false}),
+        // Another finishing meets no limit; the booklet list follows it without a word.
+        LimitCase{"OtherOption", "PS", "BookletFinishing", "Fold", {}, 1, false, false}),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 // A maximum the device does not give sets no limit: nothing is brought down to 0.

@@ -225,6 +225,7 @@ protected:
         }
         EXPECT_EQ(hr, S_OK);
         manager.options.insert(kDevmodeDefaults.begin(), kDevmodeDefaults.end());
+        for (const auto& [feature, option] : KeptDefaults(manager)) manager.options.insert({feature, option});
         for (const auto& setting : settings) {
             manager.options[setting.first] = setting.second;
         }

@@ -369,6 +369,7 @@ protected:
                              {"FoldingType", "Off"}});
         // Nor any printer data: the finisher reads as a new printer's.
         mgr_.options.insert({"Finisher", "AFinisher"});
+        for (const auto& [feature, option] : KeptDefaults(mgr_)) mgr_.options.insert({feature, option});
     }
     template <class T>
     std::string Make(DWORD kind = PDL_KIND_PCL) {

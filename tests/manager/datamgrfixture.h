@@ -55,6 +55,9 @@ protected:
         manager.SetOemDevmode(privatePart_.data());
         manager.SetDeviceDescription(description_);
         ASSERT_EQ(manager.Init(Kwpf::kInitModeNormal), S_OK);
+        // The probe cannot write what the private part keeps: its defaults are written here, as
+        // the plug-in's default DEVMODE holds them.
+        for (const auto& [feature, option] : KeptDefaults(manager)) manager.SetOptionString(feature, option);
     }
 
     std::vector<BYTE> publicPart_;

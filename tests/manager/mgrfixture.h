@@ -7,6 +7,7 @@
 #include <kwplat/corehelper.h>
 #include <windows.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +125,39 @@ protected:
         manager.SetOemDevmode(privateDevmode);
         manager.SetDeviceDescription(description);
         return manager.Init(Kwpf::kInitModeNormal);
+    }
+
+    // The settings a manager without a DEVMODE and without printer data cannot read, as a new
+    // DEVMODE and a new printer hold them: the sample's features that its pages offer and that the
+    // private DEVMODE (or the printer's data, for the finisher and the installed options) keeps,
+    // each at its default option.
+    static std::map<std::string, std::string> KeptDefaults(Kwpf::CDeviceModelMgr& manager) {
+        static const char* const kKept[] = {
+            "AppZoomValue", "ApplicationZoom", "BindPosition", "BindingPosition", "BodyPaperSize", "Booklet",
+            "BookletFinishing", "BookletTrim", "CMYKColorCorrection", "CenterMarginWidth", "CollateOffset",
+            "ContrastAll", "CoverPaperSize", "CoverPaperTray", "CoverPositionShift_Horizontal",
+            "CoverPositionShift_Vertical", "Creep", "CreepMarginSize", "CreepPaperType", "CreepSize", "CutMethod",
+            "Divide", "DualColorHue", "EdgeErase", "EdgeEraseWidth", "EnableCoverPositionShift",
+            "EnableFinishingSizeShift", "EnableImagePositionShift", "EnableMixSizePrint", "EnablePerfectBinding",
+            "EnableTrimAngleShift_Fore", "EnableTrimAngleShift_HeadTail", "EnableTrimPositionShift", "Finisher",
+            "FinishingSize", "FinishingSizeLength", "FinishingSizeShift_Fore", "FinishingSizeShift_HeadTail",
+            "FinishingSizeWidth", "FitToOrientation", "FontSetupNotAppFontSize", "FormFolder", "GraphicsMode",
+            "HFPrintedItems", "ImageAdjustmentMode", "ImagePositionShift_Height", "ImagePositionShift_Width",
+            "ImageQuality", "ImageType", "ImageTypeList", "InsertSeparators", "InstalledOptions", "LeftRightShift",
+            "LightnessAll", "MailboxNumber", "MailboxPassword", "OHPInsertEnabled",
+            "OHPInsertPrint", "OffsetStacking", "OpenAdvancedPaperSelection", "PageOffset", "PageOrder",
+            "PerfectBindingUnits", "RGBColorCorrection", "RetrieveDocName", "SaturationAll", "SeparatorLocations",
+            "SheetsPerSubsets", "SkipBlankPages", "SpecifyURL", "SpecifyZoomValue", "TabMarginShift",
+            "TabMarginShiftValue", "TargetColor", "TrimAngleShift_Fore", "TrimAngleShift_Head",
+            "TrimAngleShift_Tail", "TrimPositionShift_HeadTail", "TrimWidth", "UpDownShift",
+        };
+        std::map<std::string, std::string> defaults;
+        for (const char* feature : kKept) {
+            std::vector<std::string> option;
+            if (manager.GetFeatureAttributeList(feature, "DefaultOption", option) != S_OK || option.empty()) continue;
+            defaults.emplace(feature, option.front());
+        }
+        return defaults;
     }
 
     static std::vector<std::string> Features(Kwpf::CDeviceModelMgr& manager) {

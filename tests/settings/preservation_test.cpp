@@ -184,24 +184,28 @@ TEST_F(StoreBaseTest, EncryptedFeaturesAreMarkedInTheLayout) {
     EXPECT_FALSE(store.FindFeatureValue("HeaderText")->IsEncrypted());
     // Description order is kept outside the DEVMODE store.
     std::vector<LayoutEntry> entries = StoredLayout(u"FeatureDataCache_NonDev");
-    // The sample's layout, job, print-margin, watermark-font and colour-balance settings come first
-    // in the description, then those of the stores. The font record goes with a job. The page
-    // layout, the poster grid, the colour-profile settings and the form overlay name, stored
-    // later, stand where their files define them; in the DEVMODE they sort after all others, so
-    // that older DEVMODEs stay readable.
-    ASSERT_EQ(entries.size(), 52u);
-    EXPECT_EQ(NameOf(entries[0]), "PageLayout");
-    EXPECT_EQ(NameOf(entries[1]), "OutputPaperSize");
-    EXPECT_EQ(NameOf(entries[2]), "MonitorICCSetting");
-    EXPECT_EQ(NameOf(entries[4]), "JobType");
-    EXPECT_EQ(NameOf(entries[10]), "SpecifyMargins");
-    EXPECT_EQ(NameOf(entries[22]), "Margins_Bottom");
-    EXPECT_EQ(NameOf(entries[23]), "wmLogfont");
-    EXPECT_EQ(NameOf(entries[24]), "PosterMode");
-    EXPECT_EQ(NameOf(entries[45]), "SpecialPagesSummary");
-    EXPECT_EQ(NameOf(entries[47]), "HeaderPosition");
-    EXPECT_EQ(NameOf(entries[48]), "ProfileInputImage");
-    EXPECT_EQ(NameOf(entries[51]), "FormOverlayName");
+    // The settings stand in the order their files define them: the layout, job, print-margin,
+    // watermark-font and colour-balance settings, the settings of the pages and their dialogs
+    // among them, then those of the stores. The font record goes with a job. In the DEVMODE the
+    // settings kept there later (the page layout, the poster grid, the colour-profile settings,
+    // the form overlay name, the pages' own settings) sort after all others, so that older
+    // DEVMODEs stay readable.
+    ASSERT_EQ(entries.size(), 130u);
+    EXPECT_EQ(NameOf(entries[0]), "MailboxNumber");
+    EXPECT_EQ(NameOf(entries[1]), "PageLayout");
+    EXPECT_EQ(NameOf(entries[2]), "Divide");
+    EXPECT_EQ(NameOf(entries[17]), "OutputPaperSize");
+    EXPECT_EQ(NameOf(entries[23]), "MonitorICCSetting");
+    EXPECT_EQ(NameOf(entries[31]), "JobType");
+    EXPECT_EQ(NameOf(entries[37]), "SpecifyMargins");
+    EXPECT_EQ(NameOf(entries[49]), "Margins_Bottom");
+    EXPECT_EQ(NameOf(entries[50]), "wmLogfont");
+    EXPECT_EQ(NameOf(entries[54]), "PosterMode");
+    EXPECT_EQ(NameOf(entries[113]), "SpecialPagesSummary");
+    EXPECT_EQ(NameOf(entries[115]), "HeaderPosition");
+    EXPECT_EQ(NameOf(entries[118]), "ProfileInputImage");
+    EXPECT_EQ(NameOf(entries[125]), "FormOverlayName");
+    EXPECT_EQ(NameOf(entries[129]), "CreepMarginSize");
 }
 
 TEST_F(StoreBaseTest, CachedLayoutIsUsedOnlyWhileTheIdHolds) {

@@ -2,6 +2,7 @@
 #include "advanceddialogs/headerfooter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <new>
 
@@ -139,7 +140,18 @@ void CDspInfo_HFFont::FillOptions() {
         if (!deviceFonts.empty()) deviceFonts.erase(deviceFonts.begin());
         fonts->GetTrueTypeFonts(faces);
         faces.insert(faces.end(), deviceFonts.begin(), deviceFonts.end());
-        for (auto it = faces.rbegin(); it != faces.rend(); ++it) AddOption(std::string(), *it, kStateNormal);
+        // A face whose name is longer than the setting holds ("STR(n)": n - 1 characters) could
+        // be chosen but never kept: it is not offered.
+        size_t capacity = 0;
+        std::vector<std::string> type;
+        if (m_dataMgr->GetFeatureAttributeList(m_featureName, "*DataType:", type) == S_OK && !type.empty() &&
+            type.front().rfind("STR(", 0) == 0) {
+            capacity = static_cast<size_t>(std::strtoul(type.front().c_str() + 4, nullptr, 10));
+        }
+        for (auto it = faces.rbegin(); it != faces.rend(); ++it) {
+            if (capacity && it->size() >= capacity) continue;
+            AddOption(std::string(), *it, kStateNormal);
+        }
     }
     GetCurrentFontName();
 }

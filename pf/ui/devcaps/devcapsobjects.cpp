@@ -1074,17 +1074,42 @@ bool CDevCap_ColorDevice::GetCapabilityName(WORD index, std::u16string& name) {
     return true;
 }
 
-bool CDevCap_ColorDevice::Compute(WORD, void*, DWORD, DWORD* result) {
+namespace {
+
+// Whether the device prints in colour: its imager type ("Mono" is the monochrome one), else, for a
+// description that keeps no imager type, its "*ColorDevice:" keyword; false when neither reads.
+bool ReadColourDevice(IDeviceModelMgr* manager, bool& colour) {
     std::string value;
-    if (ReadSetting(manager_, "pfsst_ImagerType", value) && result) {
-        *result = value == "Mono" ? 0 : 1;
+    if (ReadSetting(manager, "pfsst_ImagerType", value)) {
+        colour = value != "Mono";
+        return true;
+    }
+    DWORD type = 0;
+    const BYTE* data = nullptr;
+    DWORD size = 0;
+    BOOL device = FALSE;
+    if (!manager || FAILED(manager->GetGlobalAttribute("ColorDevice", &type, &data, &size)) || !data ||
+        size < sizeof(BOOL)) {
+        return false;
+    }
+    std::memcpy(&device, data, sizeof(device));
+    colour = device != FALSE;
+    return true;
+}
+
+}  // namespace
+
+bool CDevCap_ColorDevice::Compute(WORD, void*, DWORD, DWORD* result) {
+    bool colour = false;
+    if (ReadColourDevice(manager_, colour) && result) {
+        *result = colour ? 1 : 0;
     }
     return true;
 }
 
 bool CDevCap_ColorDevice::Refresh(WORD index, DWORD, bool) {
-    std::string value;
-    if (!ReadSetting(manager_, "pfsst_ImagerType", value)) {
+    bool colour = false;
+    if (!ReadColourDevice(manager_, colour)) {
         return true;  // nothing computed, nothing stored
     }
     DWORD result = 0;

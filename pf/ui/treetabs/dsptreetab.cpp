@@ -303,6 +303,23 @@ void CDspTreeTab::CollectLayoutFeatures(const std::string& item, std::list<std::
     }
 }
 
+// Whether the sheet keeps what a person chooses for the feature. A feature kept nowhere, or only
+// while a sheet is open (the sheet's own state, the working values of its dialogs), is no setting:
+// offered in the list, a choice would be shown and then lost. One the core keeps (a keyword map)
+// is a setting. The printing preferences keep no printer-wide setting (printer data), which the
+// printer properties keep.
+bool CDspTreeTab::IsKeptBySheet(const std::string& feature, int kind) {
+    std::vector<std::string> store, coreMap;
+    if (m_dataMgr->GetFeatureAttributeList(feature, "*PPDKeywordMap:", coreMap) == S_OK ||
+        m_dataMgr->GetFeatureAttributeList(feature, "*GPDKeywordMap:", coreMap) == S_OK) {
+        return true;
+    }
+    if (m_dataMgr->GetFeatureAttributeList(feature, "*OEMDataType:", store) != S_OK || store.empty()) return false;
+    const std::string& where = store.front();
+    if (where == "TEMPORARY") return false;
+    return kind != 1 || (where != "PRINTERDATA" && where != "EXTERNAL_PRINTERDATA");
+}
+
 void CDspTreeTab::CollectUnplacedFeatures(std::list<std::string>& features) {
     const int kind = m_uiInfo ? m_uiInfo->GetSheetKind() : 1;
     std::list<std::string> tops;
@@ -315,6 +332,7 @@ void CDspTreeTab::CollectUnplacedFeatures(std::list<std::string>& features) {
         bool isPlaced = false;
         for (const std::string& p : placed) isPlaced = isPlaced || p == feature;
         if (isPlaced || m_dataMgr->GetFeatureTypeOf(feature) != static_cast<DWORD>(kind)) continue;
+        if (!IsKeptBySheet(feature, kind)) continue;
         features.push_back(feature);
     }
 }

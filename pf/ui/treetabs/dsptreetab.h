@@ -98,6 +98,9 @@ protected:
     // The dialog an option or feature's "*Action:" opens ("OpenDialog", name); empty for none.
     std::string DialogOfAction(const std::vector<std::string>& action);
     void FreeItem(OPTITEM& item);
+    // Whether a sheet of the kind (1 document, 2 printer) keeps a choice of the feature, so that
+    // the list of the settings no page places may offer it.
+    bool IsKeptBySheet(const std::string& feature, int kind);
 
     std::vector<OPTITEM> m_items;
     std::string m_treeName;

@@ -353,7 +353,8 @@ void ShowSelected(TreePage& page) {
     if (list) {
         for (WORD i = 0; i < type->Count; ++i) {
             const OPTPARAM& option = type->pOptParam[i];
-            if (option.Flags & OPTPF_HIDE) continue;
+            // A dimmed option cannot be chosen: the list offers the others.
+            if (option.Flags & (OPTPF_HIDE | OPTPF_DISABLED)) continue;
             LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(option.pData ? option.pData : u""));
             SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), i);
             if (i == item->Sel) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
