@@ -19,6 +19,7 @@
 #include "faxcalls.h"
 #include "host.h"
 #include "script.h"
+#include "windowlook.h"
 #include "settings/userregistry.h"
 
 namespace KwHost {
@@ -78,40 +79,6 @@ const char* const kScriptHelp =
     "refuses to be left ends the walk there.\n";
 
 namespace {
-
-std::u16string WindowText(HWND window) {
-    WCHAR text[512] = {};
-    GetWindowTextW(window, text, 512);
-    return text;
-}
-
-std::u16string ClassName(HWND window) {
-    WCHAR name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-std::u16string WithoutAmpersands(const std::u16string& text) {
-    std::u16string out;
-    for (char16_t c : text) {
-        if (c != u'&') out += c;
-    }
-    return out;
-}
-
-// The sheet's tab control, when the window is a property sheet.
-HWND SheetTabs(HWND window) {
-    HWND tabs = GetDlgItem(window, 0x3020);
-    return tabs && ClassName(tabs) == u"SysTabControl32" ? tabs : nullptr;
-}
-
-// The shown page of a sheet: the visible child dialog.
-HWND CurrentPage(HWND sheet) {
-    for (HWND child = GetWindow(sheet, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (ClassName(child) == u"#32770" && IsWindowVisible(child)) return child;
-    }
-    return nullptr;
-}
 
 std::u16string CurrentTabTitle(HWND tabs) {
     const LRESULT index = SendMessageW(tabs, TCM_GETCURSEL, 0, 0);

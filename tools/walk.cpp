@@ -22,22 +22,11 @@
 
 #include "faxcalls.h"
 #include "host.h"
+#include "windowlook.h"
 
 namespace KwHost {
 
 namespace {
-
-std::u16string TextOf(HWND window) {
-    WCHAR text[512] = {};
-    GetWindowTextW(window, text, 512);
-    return text;
-}
-
-std::u16string ClassOf(HWND window) {
-    WCHAR name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
 
 std::string Plain(const std::u16string& text) {
     std::string out;
@@ -51,40 +40,28 @@ std::string Plain(const std::u16string& text) {
 LONG_PTR ButtonType(HWND window) { return GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK; }
 bool IsCheckBox(HWND window) {
     const LONG_PTR type = ButtonType(window);
-    return ClassOf(window) == u"Button" &&
+    return ClassName(window) == u"Button" &&
            (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE);
 }
 bool IsRadio(HWND window) {
     const LONG_PTR type = ButtonType(window);
-    return ClassOf(window) == u"Button" && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON);
+    return ClassName(window) == u"Button" && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON);
 }
-bool IsGroupBox(HWND window) { return ClassOf(window) == u"Button" && ButtonType(window) == BS_GROUPBOX; }
+bool IsGroupBox(HWND window) { return ClassName(window) == u"Button" && ButtonType(window) == BS_GROUPBOX; }
 bool IsPushButton(HWND window) {
     const LONG_PTR type = ButtonType(window);
-    return ClassOf(window) == u"Button" && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
-}
-
-HWND SheetTabsOf(HWND window) {
-    HWND tabs = window ? GetDlgItem(window, 0x3020) : nullptr;
-    return tabs && ClassOf(tabs) == u"SysTabControl32" ? tabs : nullptr;
-}
-
-HWND ShownPage(HWND sheet) {
-    for (HWND child = GetWindow(sheet, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (ClassOf(child) == u"#32770" && IsWindowVisible(child)) return child;
-    }
-    return nullptr;
+    return ClassName(window) == u"Button" && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
 }
 
 // The window whose controls a person acts on: a sheet's shown page, or the dialog itself.
 HWND ActingWindow(HWND top) {
     if (!top) return nullptr;
-    if (SheetTabsOf(top)) return ShownPage(top);
+    if (SheetTabs(top)) return CurrentPage(top);
     return top;
 }
 
 std::u16string ItemText(HWND control, int index) {
-    const std::u16string cls = ClassOf(control);
+    const std::u16string cls = ClassName(control);
     WCHAR text[1024] = {};
     if (cls == u"ComboBox" || cls == u"ListBox") {
         const bool combo = cls == u"ComboBox";
@@ -101,7 +78,7 @@ std::u16string ItemText(HWND control, int index) {
 }
 
 int ItemCount(HWND control) {
-    const std::u16string cls = ClassOf(control);
+    const std::u16string cls = ClassName(control);
     if (cls == u"ComboBox") return static_cast<int>(SendMessageW(control, CB_GETCOUNT, 0, 0));
     if (cls == u"ListBox") return static_cast<int>(SendMessageW(control, LB_GETCOUNT, 0, 0));
     if (cls == u"SysListView32") return static_cast<int>(SendMessageW(control, LVM_GETITEMCOUNT, 0, 0));
@@ -112,10 +89,10 @@ int ItemCount(HWND control) {
 // selected tree item.
 std::string ShownValue(HWND control) {
     if (!control || !IsWindow(control)) return "(gone)";
-    const std::u16string cls = ClassOf(control);
+    const std::u16string cls = ClassName(control);
     if (cls == u"ComboBox") {
         const LRESULT at = SendMessageW(control, CB_GETCURSEL, 0, 0);
-        return at < 0 ? Plain(TextOf(control)) : Plain(ItemText(control, static_cast<int>(at)));
+        return at < 0 ? Plain(WindowText(control)) : Plain(ItemText(control, static_cast<int>(at)));
     }
     if (cls == u"ListBox") {
         const LRESULT at = SendMessageW(control, LB_GETCURSEL, 0, 0);
@@ -129,7 +106,7 @@ std::string ShownValue(HWND control) {
         const LRESULT state = SendMessageW(control, BM_GETCHECK, 0, 0);
         return state == BST_CHECKED ? "on" : state == BST_UNCHECKED ? "off" : "mixed";
     }
-    return Plain(TextOf(control));
+    return Plain(WindowText(control));
 }
 
 std::u16string TreeLabel(HWND tree, HTREEITEM item) {
@@ -330,10 +307,10 @@ private:
         // The entries a job type needs, asked for when the page is left: a person fills them in
         // and says OK; a dialog that does not take them is cancelled.
         if (strayTries_ == 1 && FillEmptyEntries(top)) {
-            lines_.push_back("\"" + Plain(TextOf(top)) + "\" came up by itself; its entries filled in");
+            lines_.push_back("\"" + Plain(WindowText(top)) + "\" came up by itself; its entries filled in");
             EndTop(true);
         } else {
-            lines_.push_back("\"" + Plain(TextOf(top)) + "\" came up by itself; cancelled");
+            lines_.push_back("\"" + Plain(WindowText(top)) + "\" came up by itself; cancelled");
             EndTop(false);
         }
         Next({[this] { EnsureSheet(); }});
@@ -343,12 +320,12 @@ private:
     static bool FillEmptyEntries(HWND window) {
         bool filled = false;
         for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            if (ClassOf(child) == u"#32770") {
+            if (ClassName(child) == u"#32770") {
                 filled = FillEmptyEntries(child) || filled;
                 continue;
             }
-            if (ClassOf(child) != u"Edit" || !IsWindowVisible(child) || !IsWindowEnabled(child)) continue;
-            if (!TextOf(child).empty() || (GetWindowLongPtrW(child, GWL_STYLE) & ES_READONLY)) continue;
+            if (ClassName(child) != u"Edit" || !IsWindowVisible(child) || !IsWindowEnabled(child)) continue;
+            if (!WindowText(child).empty() || (GetWindowLongPtrW(child, GWL_STYLE) & ES_READONLY)) continue;
             // As a person clicks into a box before typing: what leaving the box before posts is
             // over by the first key.
             SetFocus(child);
@@ -361,7 +338,7 @@ private:
     // Shows the page. Leaving the shown page may bring up what it still needs (a dialog of
     // entries): that is answered, and the page asked for again.
     void ShowTab(int tab, int tries) {
-        HWND tabs = SheetTabsOf(sheet_);
+        HWND tabs = SheetTabs(sheet_);
         if (SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == tab) return;
         if (tries > 2) {
             reachFailed_ = true;
@@ -413,8 +390,8 @@ private:
         HWND top = KwPlat::TopWindow();
         if (!top) return Fail("no window is left on the screen");
         if (top == sheet_) return;
-        if (tries > 4) return Fail("\"" + Plain(TextOf(top)) + "\" cannot be closed");
-        const std::string title = Plain(TextOf(top));
+        if (tries > 4) return Fail("\"" + Plain(WindowText(top)) + "\" cannot be closed");
+        const std::string title = Plain(WindowText(top));
         const size_t boxes = KwPlat::GetMessageBoxes().size();
         // An OK that is dimmed says itself that the dialog lacks an entry: a person cancels.
         HWND okButton = GetDlgItem(top, IDOK);
@@ -450,7 +427,7 @@ private:
         for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             state += std::to_string(GetDlgCtrlID(child)) + (IsWindowVisible(child) ? "v" : "h") +
                      (IsWindowEnabled(child) ? "e" : "d") + "=" + ShownValue(child) + "\n";
-            if (ClassOf(child) == u"#32770") state += WindowState(child);
+            if (ClassName(child) == u"#32770") state += WindowState(child);
         }
         if (HWND tree = KwPlat::FindControl(window, KwPlat::kTreePageTree)) {
             for (auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
@@ -464,16 +441,16 @@ private:
     // ---- Finding the controls -------------------------------------------------------------------
 
     std::string NameOf(HWND control) {
-        std::u16string text = TextOf(control);
-        const std::u16string cls = ClassOf(control);
+        std::u16string text = WindowText(control);
+        const std::u16string cls = ClassName(control);
         if (cls == u"ComboBox" || cls == u"ListBox" || cls == u"SysListView32" || text.empty()) {
             // The label before it names it.
             for (HWND before = GetWindow(control, GW_HWNDPREV); before; before = GetWindow(before, GW_HWNDPREV)) {
-                if (ClassOf(before) == u"Static" && !TextOf(before).empty()) {
-                    text = TextOf(before);
+                if (ClassName(before) == u"Static" && !WindowText(before).empty()) {
+                    text = WindowText(before);
                     break;
                 }
-                if (ClassOf(before) != u"Static") break;
+                if (ClassName(before) != u"Static") break;
             }
         }
         return "#" + std::to_string(GetDlgCtrlID(control)) + " \"" + Plain(text) + "\"" + Bound(GetDlgCtrlID(control));
@@ -511,14 +488,14 @@ private:
         if (!IsWindowVisible(control) || !IsWindowEnabled(control)) return false;
         const int id = GetDlgCtrlID(control);
         if (id == IDOK || id == IDCANCEL || id == 9 || id == IDC_PSAPPLYNOW) return false;
-        const std::string text = Plain(TextOf(control));
+        const std::string text = Plain(WindowText(control));
         return text != "Help" && text != "OK" && text != "Cancel" && text != "Close";
     }
 
     // The controls of a window a person can try, in the dialog's order.
     void CollectTargets(HWND window, const Path& path, std::vector<Target>& out) {
         for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            const std::u16string cls = ClassOf(child);
+            const std::u16string cls = ClassName(child);
             if (cls == u"#32770") {
                 if (IsWindowVisible(child)) CollectTargets(child, path, out);
                 continue;
@@ -622,12 +599,12 @@ private:
 
     void BeginSheet() {
         sheet_ = KwPlat::TopWindow();
-        HWND tabs = SheetTabsOf(sheet_);
+        HWND tabs = SheetTabs(sheet_);
         if (!tabs) {
             // A dialog came before the sheet (an open-time question): it is closed as a person would.
             if (sheet_ && ++openTries_ < 4) {
                 const bool filled = openTries_ == 1 && FillEmptyEntries(sheet_);
-                lines_.push_back("at opening: \"" + Plain(TextOf(sheet_)) + "\" shown, " +
+                lines_.push_back("at opening: \"" + Plain(WindowText(sheet_)) + "\" shown, " +
                                  (filled ? "its entries filled in" : "cancelled"));
                 EndTop(filled);
                 Next({[this] { BeginSheet(); }});
@@ -794,8 +771,8 @@ private:
         HWND top = KwPlat::TopWindow();
         if (top && top != attempt->window) {
             // A dialog the choice opened: OK, and Cancel when it stays.
-            if (attempt->opened.empty()) attempt->opened = Plain(TextOf(top));
-            if (++attempt->settleTries > 6) return Fail("\"" + Plain(TextOf(top)) + "\" cannot be closed");
+            if (attempt->opened.empty()) attempt->opened = Plain(WindowText(top));
+            if (++attempt->settleTries > 6) return Fail("\"" + Plain(WindowText(top)) + "\" cannot be closed");
             EndTop(attempt->settleTries <= 2);
             Next({[this, attempt] { AfterQuickPick(attempt); }});
             return;
@@ -876,7 +853,7 @@ private:
         const Target& target = attempt->target;
         std::string line = Where(target) + " | " + target.name + " | press | ";
         if (top && top != attempt->window) {
-            const std::string title = Plain(TextOf(top));
+            const std::string title = Plain(WindowText(top));
             Path inner = target.path;
             if (target.onTree) inner.acts.push_back({Act::SelectTree, 0, 0, target.treeItem});
             inner.acts.push_back({Act::Click, target.id, 0, {}});
@@ -970,7 +947,7 @@ private:
             } else if (seen) {
                 const std::string messages = NewMessages(was);
                 lines_.push_back(line + (messages.empty() ? std::string("shows something") : "says " + messages));
-            } else if (Plain(TextOf(FindTarget(target))).find("Defaults") != std::string::npos) {
+            } else if (Plain(WindowText(FindTarget(target))).find("Defaults") != std::string::npos) {
                 // The defaults were there already.
                 lines_.push_back(line + "no change (the defaults are set)");
             } else {
@@ -1012,8 +989,8 @@ private:
         HWND top = KwPlat::TopWindow();
         if (top && top != attempt->window) {
             // A dialog the choice opened: OK, and Cancel when it stays.
-            if (attempt->opened.empty()) attempt->opened = Plain(TextOf(top));
-            if (++attempt->settleTries > 6) return Fail("\"" + Plain(TextOf(top)) + "\" cannot be closed");
+            if (attempt->opened.empty()) attempt->opened = Plain(WindowText(top));
+            if (++attempt->settleTries > 6) return Fail("\"" + Plain(WindowText(top)) + "\" cannot be closed");
             EndTop(attempt->settleTries <= 2);
             Next({[this, attempt] { AfterMenuItem(attempt); }});
             return;
