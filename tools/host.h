@@ -2,6 +2,7 @@
 // plug-in, so that a person (or a test) can drive the plug-in from a command line.
 #pragma once
 #include <windows.h>
+#include <kwplat/cpsui.h>
 #include <kwplat/unirender.h>
 
 #include <cstdint>
@@ -325,6 +326,11 @@ struct SheetOptions {
     std::vector<int> answers; // message-box answers queued before the sheet opens
     bool walk = false;        // walk every control instead of a script (walk.cpp)
 };
+
+// What the core hands the plug-in's sheets: the printer, its DEVMODE and the loaded plug-in; the
+// caller sets the flags.
+KwPlat::CoreSheetRequest SheetRequest(PluginSession& session, PluginLibrary& library, const PrinterInfo& printer,
+                                      HANDLE handle, DevmodeBuffer& devmode, bool document);
 // A message box's text on one line, for the reports.
 std::u16string OneLine(const std::u16string& text);
 // The text of `kwhost --help` that describes the script format.

@@ -720,15 +720,7 @@ int RunPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE 
     player.SetPrinter(handle);
     player.Start(true);
 
-    std::u16string name = printer.name;
-    KwPlat::CoreSheetRequest request;
-    request.plugin = session.Object();
-    request.document = options.document;
-    request.printer = handle;
-    request.printerName = name;
-    request.publicDevmode = devmode.dm();
-    request.privatePart = devmode.PluginPart(printer.core);
-    request.module = library.module();
+    KwPlat::CoreSheetRequest request = SheetRequest(session, library, printer, handle, devmode, options.document);
     if (options.document) {
         // Printing preferences from the printer folder edit the user's default settings; an
         // application's document properties edit its own DEVMODE.
@@ -779,6 +771,19 @@ int RunPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE 
         return 3;
     }
     return 0;
+}
+
+KwPlat::CoreSheetRequest SheetRequest(PluginSession& session, PluginLibrary& library, const PrinterInfo& printer,
+                                      HANDLE handle, DevmodeBuffer& devmode, bool document) {
+    KwPlat::CoreSheetRequest request;
+    request.plugin = session.Object();
+    request.document = document;
+    request.printer = handle;
+    request.printerName = printer.name;
+    request.publicDevmode = devmode.dm();
+    request.privatePart = devmode.PluginPart(printer.core);
+    request.module = library.module();
+    return request;
 }
 
 }  // namespace KwHost

@@ -1118,15 +1118,7 @@ INT_PTR RunOnce(PluginLibrary& library, const PrinterInfo& printer, HANDLE handl
     PluginSession session(library, helper.get());
     KwPlat::ClearActions();
     walker.Start();
-    std::u16string name = printer.name;
-    KwPlat::CoreSheetRequest request;
-    request.plugin = session.Object();
-    request.document = options.document;
-    request.printer = handle;
-    request.printerName = name;
-    request.publicDevmode = devmode.dm();
-    request.privatePart = devmode.PluginPart(printer.core);
-    request.module = library.module();
+    KwPlat::CoreSheetRequest request = SheetRequest(session, library, printer, handle, devmode, options.document);
     request.flags = options.document ? DM_USER_DEFAULT : 0;
     KwPlat::CoreSheetResult result;
     const HRESULT hr = KwPlat::RunCorePropertySheets(request, result);
