@@ -206,6 +206,10 @@ TEST_F(PSCoreTest, TheGivenPrivatePartIsMergedAndTheOrientationFollowsTheDevmode
     DWORD jobId = 0;
     ASSERT_EQ(KwPlat::PrintTextJob(setup_, u"Doc", {{"a"}}, "", &jobId), S_OK);
     EXPECT_EQ(fake.mergedSignature, kFakeSignature);
+    // The plug-in is given the DEVMODE whole, its part behind the core's: a plug-in bounds its
+    // part by that DEVMODE's sizes, which must then describe the bytes around the part.
+    EXPECT_EQ(fake.mergedPartOffset, sizeof(DEVMODEW) + KwPlat::kPSCoreDevmodeExtra);
+    EXPECT_EQ(fake.mergedInputSize, devmode.size());
     const std::string job = SpoolFile(jobId);
     EXPECT_NE(job.find("%%Orientation: Landscape\r\n"), std::string::npos);
     EXPECT_NE(job.find("/mysetup[0 72 600 div 72 600 div 0 0 0]def"), std::string::npos);

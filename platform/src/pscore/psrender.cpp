@@ -350,13 +350,10 @@ HRESULT PSCoreContext::Impl::MakeDevmode() {
     if (param.cbBufSize > 0xFFFF - kCoreSize) return E_FAIL;
     pluginSize = param.cbBufSize;
 
-    // The input's own part, when it has one behind the core's part.
-    std::vector<BYTE> input;
+    // The input's own part, when it has one behind the core's part (the given DEVMODE was
+    // checked to hold all the bytes it claims).
     const DEVMODEW* given = reinterpret_cast<const DEVMODEW*>(setup.devmode.data());
-    if (!setup.devmode.empty() && given->dmDriverExtra > kCoreSize) {
-        input.assign(setup.devmode.begin() + kPublicSize + kCoreSize,
-                     setup.devmode.begin() + kPublicSize + given->dmDriverExtra);
-    }
+    const bool hasPart = !setup.devmode.empty() && given->dmDriverExtra > kCoreSize;
 
     // The plug-in builds its default over the core's DEVMODE as it stands (its extra bytes are
     // the core's part alone); its part is counted in once it is made.
@@ -371,21 +368,26 @@ HRESULT PSCoreContext::Impl::MakeDevmode() {
     hr = oem->DevMode(OEMDM_DEFAULT, &param);
     Log("DevMode default " + HexResult(hr));
     dm->dmDriverExtra = static_cast<WORD>(kCoreSize + pluginSize);
-    if (!input.empty()) {
-        std::vector<BYTE> publicIn(setup.devmode.begin(), setup.devmode.begin() + kPublicSize);
+    if (hasPart) {
+        // The merge gets the input DEVMODE whole, with the plug-in's part where it lies in it: a
+        // plug-in bounds its part by the DEVMODE's own sizes, so a copy of the public fields
+        // alone (still claiming the private bytes) would make it read another block's bounds.
+        std::vector<BYTE> input(setup.devmode.begin(), setup.devmode.begin() + kPublicSize + given->dmDriverExtra);
+        BYTE* part = input.data() + kPublicSize + kCoreSize;
+        const size_t partSize = input.size() - kPublicSize - kCoreSize;
         param = OEMDMPARAM{};
         param.cbSize = sizeof param;
         param.hPrinter = printer;
         param.hModule = reinterpret_cast<HANDLE>(module);
-        param.pPublicDMIn = reinterpret_cast<DEVMODEW*>(publicIn.data());
+        param.pPublicDMIn = reinterpret_cast<DEVMODEW*>(input.data());
         param.pPublicDMOut = dm;
-        param.pOEMDMIn = input.data();
+        param.pOEMDMIn = part;
         param.pOEMDMOut = PluginPart();
         param.cbBufSize = pluginSize;
         hr = oem->DevMode(OEMDM_MERGE, &param);
         Log("DevMode merge " + HexResult(hr));
         // A plug-in that cannot merge its own part of the same size keeps it as it came.
-        if (FAILED(hr) && input.size() == pluginSize) std::memcpy(PluginPart(), input.data(), pluginSize);
+        if (FAILED(hr) && partSize == pluginSize) std::memcpy(PluginPart(), part, pluginSize);
     }
     return S_OK;
 }

@@ -103,6 +103,11 @@ public:
         if (mode == OEMDM_MERGE) {
             const auto* in = static_cast<const OEM_DMEXTRAHEADER*>(param->pOEMDMIn);
             Control().mergedSignature = in->dwSignature;
+            if (const DEVMODEW* given = param->pPublicDMIn) {
+                Control().mergedPartOffset =
+                    reinterpret_cast<uintptr_t>(param->pOEMDMIn) - reinterpret_cast<uintptr_t>(given);
+                Control().mergedInputSize = DWORD{given->dmSize} + given->dmDriverExtra;
+            }
             if (in->dwSignature != kFakeSignature) return E_FAIL;
             std::memcpy(out, in, param->cbBufSize);
             return S_OK;

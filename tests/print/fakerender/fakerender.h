@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ struct FakeRenderControl {
     std::vector<std::string> calls;
     std::string written;           // the bytes that passed its WritePrinter
     DWORD mergedSignature = 0;     // the signature of the private part OEMDM_MERGE got
+    // Where OEMDM_MERGE found the private part: its distance from the start of the input
+    // DEVMODE, and the bytes that DEVMODE claims (dmSize + dmDriverExtra).
+    uintptr_t mergedPartOffset = 0;
+    DWORD mergedInputSize = 0;
 };
 
 // The escape the fake answers itself (with 42).
