@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -1009,6 +1010,15 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == kFreshLoad) return FreshLoad();
     if (argc == 3 && std::string(argv[1]) == kFreshFloor) return FreshFloor(argv[2]);
 #endif
+    // The benchmarks loop in one warm process, and the parse of the small description reuses the
+    // memory the allocator keeps from one run to the next. Left to its defaults, the allocator
+    // gives a large description's tens of megabytes back to the system after each run, so that
+    // its next run pays a page fault for every page anew (7-25 us each on a virtual machine):
+    // the growth of the parse time would then count the machine's page faults, not the parser.
+    // The process keeps what it freed, as a long-running process does after its first parse.
+    // (Fresh processes, above, keep the defaults: their first load is what they measure.)
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     Setup();
     const int result = KwBench::RunWithSummary(argc, argv, Summary);
     std::error_code ec;
