@@ -338,6 +338,13 @@ TEST_F(PSCoreTest, PaperSizesAnApplicationNamesPrintAtTheirSize) {
         {"page size by number before an old name", DM_PAPERSIZE | DM_FORMNAME, DMPAPER_A4, u"Letter", 0, 0, "A4", "",
          DMPAPER_A4, u"A4"},
         {"form of a page size's size", DM_FORMNAME, 0, u"A4 Small", 0, 0, "A4", "", DMPAPER_A4SMALL, u"A4 Small"},
+        // The page size Env10 is the form the spooler calls "Envelope #10": an application finds
+        // that name in the forms database, and gives it back.
+        {"page size the spooler names otherwise", DM_PAPERSIZE, DMPAPER_ENV_10, u"", 0, 0, "Env10", "",
+         DMPAPER_ENV_10, u"Envelope #10"},
+        {"page size by the spooler's name", DM_FORMNAME, 0, u"Envelope #10", 0, 0, "Env10", "", DMPAPER_ENV_10,
+         u"Envelope #10"},
+        {"page size by its keyword", DM_FORMNAME, 0, u"Env10", 0, 0, "Env10", "", DMPAPER_ENV_10, u"Envelope #10"},
         {"own size", DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH, DMPAPER_USER, u"", 1500, 2000, "CustomPageSize",
          "425 567 0 0 ShortEdge", DMPAPER_USER, u""},
         {"own size of a page size", DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH, DMPAPER_USER, u"", 2159, 3556,

@@ -485,7 +485,11 @@ void PSEngine::SetPaperFields(DEVMODEW* dm, const BYTE* part, const std::string&
     const bool custom = name == kCustomOption;
     const short number = custom ? kCustomPaperNumber : PaperNumberOfName(name);
     dm->dmPaperSize = number != 0 ? number : DMPAPER_USER;
-    const std::u16string form = Utf8ToUtf16(custom ? std::string("Custom") : name).substr(0, CCHFORMNAME - 1);
+    // The spooler's name of the form, as applications find it in the forms database ("Envelope
+    // #10" for the page size Env10); the page size's own keyword for a paper it does not hold.
+    std::u16string form = custom || number == 0 ? std::u16string() : BuiltinFormName(number);
+    if (form.empty()) form = Utf8ToUtf16(custom ? std::string("Custom") : name);
+    form = form.substr(0, CCHFORMNAME - 1);
     std::fill(std::begin(dm->dmFormName), std::end(dm->dmFormName), 0);
     std::copy(form.begin(), form.end(), dm->dmFormName);
     dm->dmFields |= DM_PAPERSIZE | DM_FORMNAME;
@@ -612,7 +616,11 @@ bool PSEngine::ApplyPublicFields(DEVMODEW* dm, DWORD cbSize) {
         const std::u16string form(dm->dmFormName, std::find(std::begin(dm->dmFormName), std::end(dm->dmFormName), 0));
         std::string byForm, byNumber;
         for (const std::string& option : features_[pageSize].options) {
-            if ((dm->dmFields & DM_FORMNAME) != 0 && !form.empty() && EqualsNoCase(Utf8ToUtf16(option), form)) {
+            // A form named by its keyword, or by the spooler's name of its paper.
+            const short number = PaperNumberOfName(option);
+            if ((dm->dmFields & DM_FORMNAME) != 0 && !form.empty() &&
+                (EqualsNoCase(Utf8ToUtf16(option), form) ||
+                 (number != 0 && number != kCustomPaperNumber && EqualsNoCase(BuiltinFormName(number), form)))) {
                 byForm = option;
             }
             if (byNumber.empty() && (dm->dmFields & DM_PAPERSIZE) != 0 && dm->dmPaperSize != 0 &&
