@@ -478,8 +478,7 @@ void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
         documentEvents.Send(hdc, DOCUMENTEVENT_STARTDOCPOST, sizeof jobId, &jobId);
         std::vector<std::string> page;
         while (text.NextPage(page)) {
-            documentEvents.Send(hdc, DOCUMENTEVENT_STARTPAGE);
-            context->StartPage();
+            context->StartPage([&] { documentEvents.Send(hdc, DOCUMENTEVENT_STARTPAGE); });
             context->DrawText(page);
             documentEvents.Send(hdc, DOCUMENTEVENT_ENDPAGE);
             context->EndPage();

@@ -32,6 +32,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -87,7 +88,12 @@ public:
     // (E_UNEXPECTED). When the plug-in's DrvStartDoc fails, the job is aborted and the result
     // is E_FAIL. The job id is in JobId() from here on.
     HRESULT StartDoc(const std::u16string& documentName);
-    HRESULT StartPage();
+    // Starts a page as GDI's StartPage does: first the page's start event (pageEvents, which
+    // may send escapes through the context's device context), then the page. The one-way
+    // escapes (no answer asked) that event sends belong to the page: where the core draws the
+    // page again (a booklet's pages, held to the document's end; copies), the plug-in gets them
+    // again before that drawing.
+    HRESULT StartPage(const std::function<void()>& pageEvents = {});
     // Puts lines of text on the current page (Courier, top to bottom; lines that do not fit on
     // the page are cut off at the bottom). Bytes are written as they come (8-bit).
     HRESULT DrawText(const std::vector<std::string>& lines);

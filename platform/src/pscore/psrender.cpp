@@ -112,8 +112,17 @@ struct PSCoreContext::Impl {
     // The document's logical pages as drawn, for what draws them again: a booklet and collated
     // copies the whole document, copies not collated the page in hand; a single copy keeps
     // none. While they are drawn again nothing more is recorded.
-    using Drawing = std::vector<std::vector<std::string>>;  // a page's DrawText calls
+    struct Drawing {
+        // The one-way escapes (no answer asked) sent while the page started, as the page's
+        // start event sends them: the plug-in gets them again before the page is drawn again.
+        std::vector<std::pair<ULONG, std::vector<BYTE>>> escapes;
+        std::vector<std::vector<std::string>> texts;  // its DrawText calls
+    };
     std::vector<Drawing> recorded;
+    // While the page's start event runs (StartPage's events), its one-way escapes are kept for
+    // the page about to start.
+    bool inPageEvents = false;
+    std::vector<std::pair<ULONG, std::vector<BYTE>>> pageEscapes;
     bool replaying = false;
     bool Records() const { return !replaying && (booklet || copies > 1); }
     // The PPD's job-control trailer, written after the document.
@@ -860,6 +869,11 @@ BOOL PSCoreContext::Impl::CoreEndDoc() {
 
 int EscapeThrough(PSCoreContext::Impl* impl, int escape, int inputSize, const void* input, int outputSize,
                   void* output) {
+    if (impl->inPageEvents && outputSize <= 0 && inputSize >= 0) {
+        const auto* bytes = static_cast<const BYTE*>(input);
+        impl->pageEscapes.emplace_back(static_cast<ULONG>(escape),
+                                       bytes ? std::vector<BYTE>(bytes, bytes + inputSize) : std::vector<BYTE>());
+    }
     auto fn = FunctionCast<PFN_DrvEscape>(impl->Hook(INDEX_DrvEscape));
     if (!fn) fn = &CoreDrvEscape;
     const ULONG answer = fn(&impl->surface, static_cast<ULONG>(escape), static_cast<ULONG>(inputSize),
@@ -920,13 +934,21 @@ HRESULT PSCoreContext::StartDoc(const std::u16string& documentName) {
     return d.failure;
 }
 
-HRESULT PSCoreContext::StartPage() {
+HRESULT PSCoreContext::StartPage(const std::function<void()>& pageEvents) {
     Impl& d = *impl_;
     if (!d.inDocument || d.inPage) return E_UNEXPECTED;
+    if (pageEvents) {
+        d.inPageEvents = d.Records();
+        d.pageEscapes.clear();
+        pageEvents();
+        d.inPageEvents = false;
+    }
     d.inPage = true;
     if (d.Records()) {
         if (!d.booklet && !d.collate) d.recorded.clear();
         d.recorded.emplace_back();
+        d.recorded.back().escapes = std::move(d.pageEscapes);
+        d.pageEscapes.clear();
     }
     // A booklet's pages wait for the end of the document.
     if (d.booklet) return d.failure;
@@ -942,7 +964,7 @@ HRESULT PSCoreContext::StartPage() {
 HRESULT PSCoreContext::DrawText(const std::vector<std::string>& lines) {
     Impl& d = *impl_;
     if (!d.inPage) return E_UNEXPECTED;
-    if (d.Records()) d.recorded.back().push_back(lines);
+    if (d.Records()) d.recorded.back().texts.push_back(lines);
     if (d.booklet) return d.failure;
     return d.DrawLines(lines);
 }
@@ -1006,12 +1028,17 @@ void PSCoreContext::Impl::DrawBooklet(unsigned sideCopies) {
 }
 
 void PSCoreContext::Impl::DrawRecordedPage(const Drawing& page) {
+    // What the page's start event told the plug-in, told again for this drawing of the page.
+    for (const auto& [escape, input] : page.escapes) {
+        EscapeThrough(this, static_cast<int>(escape), static_cast<int>(input.size()),
+                      input.empty() ? nullptr : input.data(), 0, nullptr);
+    }
     inPage = true;
     StartPagePrinter(printer);
     auto start = FunctionCast<PFN_DrvStartPage>(Hook(INDEX_DrvStartPage));
     if (!start) start = &CoreDrvStartPage;
     if (!start(&surface)) Fail(E_FAIL);
-    for (const auto& lines : page) DrawLines(lines);
+    for (const auto& lines : page.texts) DrawLines(lines);
     inPage = false;
     auto send = FunctionCast<PFN_DrvSendPage>(Hook(INDEX_DrvSendPage));
     if (!send) send = &CoreDrvSendPage;
