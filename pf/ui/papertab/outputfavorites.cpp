@@ -102,18 +102,6 @@ bool DescriptionDefault(IDataMgr* data, const std::string& feature, std::u16stri
     return true;
 }
 
-// The text the DEVMODE keeps for this value of the setting: set, read back and put back. A store
-// that cannot take the value keeps what it holds.
-std::u16string AsDevmodeKeepsIt(IDataMgr* data, const std::string& feature, const std::u16string& value) {
-    std::u16string current;
-    if (FAILED(data->GetOptionW(feature, current))) return value;
-    const bool taken = SUCCEEDED(data->SetOptionW(feature, value));
-    std::u16string kept;
-    if (FAILED(data->GetOptionW(feature, kept))) kept = value;
-    if (taken) data->SetOptionW(feature, current);
-    return kept;
-}
-
 // How a saved setting answers for one feature.
 enum class EntryValue {
     kHeld,        // the entry's value, or the store's default for an entry of the user or "Previous"
@@ -136,17 +124,16 @@ EntryValue ReadEntryValue(CUICmd_Favorite& store, const std::u16string& name, bo
 // Whether the current value is what a newly made DEVMODE starts with. Its first build gives each
 // setting the model's default (which follows the user's locale and the printer: the paper size,
 // the units), but a setting kept in the plug-in's own DEVMODE whose store does not take that
-// value keeps the description's own default there; both count, in the form the DEVMODE holds
-// them (a type its store cannot hold reads empty).
+// value keeps the description's own default there, and one whose type the store cannot hold
+// reads empty: each of these counts.
 bool IsDevmodeStartValue(IDataMgr* data, const std::string& feature, const std::u16string& current,
                          const std::u16string& modelDefault) {
     if (SameValue(current, modelDefault)) return true;
     std::u16string own;
     if (!DescriptionDefault(data, feature, own)) return false;
     if (SameValue(current, own)) return true;
-    // An empty value of a setting that is no text: the DEVMODE's store holds nothing of it yet.
-    if (current.empty() && !IsTextSetting(data, feature)) return true;
-    return AsDevmodeKeepsIt(data, feature, own) == current || AsDevmodeKeepsIt(data, feature, modelDefault) == current;
+    // An empty value of a setting that is no text: the DEVMODE's store holds nothing of it.
+    return current.empty() && !IsTextSetting(data, feature);
 }
 
 bool SettingIs(IDataMgr* data, const char* feature, const char* value) {
