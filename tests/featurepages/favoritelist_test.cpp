@@ -100,6 +100,60 @@ TEST_F(FavoriteListTest, ChangingAStoredSettingMarksTheSelection) {
     }
 }
 
+// The built-in Standard entry holds hardly any value: it stands for the settings of a newly
+// installed printer. Numbers count by value, and the per-job tag and the forms folder's path are
+// no choice of the user's; an entry of the user compares every value it was saved with.
+TEST_F(FavoriteListTest, WhatMarksTheBuiltInStandardEntry) {
+    struct Case {
+        const char16_t* entry;
+        const char* feature;
+        const char* value;
+        const char* changed;
+    } cases[] = {
+        {kStandard, "ZoomRatio", "1.50", "False"},
+        {kStandard, "ZoomRatio", "1.75", "True"},
+        {kStandard, "ColorBalance", "Warm", "True"},
+        {kStandard, "JobTag", "01020304", "False"},
+        {kStandard, "FormFolder", "D:\\Elsewhere\\Forms", "False"},
+        {u"Mine", "JobTag", "01020304", "True"},
+    };
+    for (const Case& c : cases) {
+        const std::string label = Kwpf::WStringToUtf8(c.entry) + " " + c.feature + "=" + c.value;
+        if (Kwpf::CUICmd_Favorite(&data_).IsDefaultName(c.entry)) {
+            Choose(c.entry);
+        } else {
+            Kwpf::CUICmd_Favorite(&data_).Delete(c.entry);
+            SaveSnapshot(c.entry);
+            ASSERT_EQ(data_.SetOptionW("FavoriteCurrentSelName", c.entry), S_OK);
+            RunDialog({[&](HWND dlg) { KwPlat::PressCancel(dlg); }});
+        }
+        ASSERT_EQ(Setting("IsFavoriteChanged"), "False") << label << ": just loaded";
+        std::string saved;
+        data_.GetOptionString(c.feature, saved);
+        ASSERT_EQ(data_.SetOptionString(c.feature, c.value), S_OK) << label;
+        RunDialog({[&](HWND dlg) { KwPlat::PressCancel(dlg); }});
+        EXPECT_EQ(Setting("IsFavoriteChanged"), c.changed) << label;
+        data_.SetOptionString(c.feature, saved);
+    }
+}
+
+// Loading Standard brings a changed setting back and leaves the per-job tag and the forms
+// folder as they are.
+TEST_F(FavoriteListTest, LoadingStandardLeavesWhatIsNoChoiceOfTheUsers) {
+    Choose(kStandard);
+    const std::string tag = Setting("JobTag"), folder = Setting("FormFolder");
+    Set("ColorBalance", "Warm");
+    Set("JobTag", "01020304");
+    Set("FormFolder", "D:\\Elsewhere\\Forms");
+    Choose(kStandard);
+    EXPECT_EQ(Setting("ColorBalance"), "Neutral");
+    EXPECT_EQ(Setting("JobTag"), "01020304");
+    EXPECT_EQ(Setting("FormFolder"), "D:\\Elsewhere\\Forms");
+    EXPECT_EQ(Setting("IsFavoriteChanged"), "False");
+    EXPECT_NE(tag, "");
+    EXPECT_NE(folder, "");
+}
+
 TEST_F(FavoriteListTest, ChoosingASettingLoadsItAndNamesIt) {
     SaveSnapshot(u"Warm", {{"ColorBalance", u"Warm"}});
     Choose(u"Warm");

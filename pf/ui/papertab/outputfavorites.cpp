@@ -3,6 +3,9 @@
 #include <win/metrics.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -43,6 +46,94 @@ bool IsUncompared(const std::string& feature) {
         if (feature == name) return true;
     }
     return false;
+}
+
+// Settings a saved setting may hold that are no choice of the user's: the tag each job is given
+// and the path of the forms folder, which follows where the driver was installed. A predefined
+// entry that holds no value of them neither changes them when loaded nor differs from them.
+const char* const kNotUserChoices[] = {"JobTag", "FormFolder"};
+
+bool IsNotUserChoice(const std::string& feature) {
+    for (const char* name : kNotUserChoices) {
+        if (feature == name) return true;
+    }
+    return false;
+}
+
+// A whole text that is a finite number.
+bool AsNumber(const std::u16string& text, double& number) {
+    const std::string narrow = WStringToUtf8(text);
+    if (narrow.empty() || narrow.size() > 64) return false;
+    char* end = nullptr;
+    errno = 0;
+    number = std::strtod(narrow.c_str(), &end);
+    return end && *end == 0 && errno == 0 && std::isfinite(number);
+}
+
+// Two values of one setting are the same when their texts are, or when both are numbers of the
+// same value: the DEVMODE writes 2.2 back as "2.200000".
+bool SameValue(const std::u16string& current, const std::u16string& stored) {
+    if (current == stored) return true;
+    double a = 0, b = 0;
+    return AsNumber(current, a) && AsNumber(stored, b) && a == b;
+}
+
+bool IsKeptInPrivateDevmode(IDataMgr* data, const std::string& feature) {
+    std::vector<std::string> kind;
+    return data->GetFeatureAttributeList(feature, "*OEMDataType:", kind) == S_OK && !kind.empty() &&
+           (kind.front() == "OEMDM" || kind.front() == "OEMDM_MUST");
+}
+
+bool IsTextSetting(IDataMgr* data, const std::string& feature) {
+    std::vector<std::string> type;
+    if (data->GetFeatureAttributeList(feature, "*DataType:", type) != S_OK || type.empty()) return false;
+    const std::string& kind = type.front();
+    return kind.rfind("STR", 0) == 0 || kind.rfind("CHAR", 0) == 0 || kind.rfind("WSTR", 0) == 0 ||
+           kind.rfind("WCHAR", 0) == 0;
+}
+
+// The description's own default of a setting kept in the plug-in's own DEVMODE; false for any
+// other setting.
+bool DescriptionDefault(IDataMgr* data, const std::string& feature, std::u16string& value) {
+    if (!IsKeptInPrivateDevmode(data, feature)) return false;
+    std::vector<std::string> line;
+    if (data->GetFeatureAttributeList(feature, "*DefaultOption:", line) != S_OK || line.empty()) return false;
+    value = Utf8ToWString(line.front());
+    return true;
+}
+
+// How a saved setting answers for one feature.
+enum class EntryValue {
+    kHeld,        // the entry's value, or the store's default for an entry of the user or "Previous"
+    kStartValue,  // a predefined entry without a value: the settings of a newly installed printer
+    kLeftAlone,   // a predefined entry without a value, for a setting that is no choice of the user's
+};
+
+// The value of a saved setting for a feature, as the current settings are set from it and
+// compared with it. An entry of the user or "Previous" leaves out a value only where it equals
+// the store's default (that is how it was written), so that default stands for it. A predefined
+// entry of the description holds the few values it brings; for every other setting it stands for
+// the settings of a newly installed printer.
+EntryValue ReadEntryValue(CUICmd_Favorite& store, const std::u16string& name, bool predefined,
+                          const std::string& feature, std::u16string& value) {
+    bool usedDefault = false;
+    if (store.ReadSetting(name, feature, value, usedDefault) || !usedDefault || !predefined) return EntryValue::kHeld;
+    return IsNotUserChoice(feature) ? EntryValue::kLeftAlone : EntryValue::kStartValue;
+}
+
+// Whether the current value is what a newly made DEVMODE starts with. Its first build gives each
+// setting the model's default (which follows the user's locale and the printer: the paper size,
+// the units), but a setting kept in the plug-in's own DEVMODE whose store does not take that
+// value keeps the description's own default there, and one whose type the store cannot hold
+// reads empty: each of these counts.
+bool IsDevmodeStartValue(IDataMgr* data, const std::string& feature, const std::u16string& current,
+                         const std::u16string& modelDefault) {
+    if (SameValue(current, modelDefault)) return true;
+    std::u16string own;
+    if (!DescriptionDefault(data, feature, own)) return false;
+    if (SameValue(current, own)) return true;
+    // An empty value of a setting that is no text: the DEVMODE's store holds nothing of it.
+    return current.empty() && !IsTextSetting(data, feature);
 }
 
 bool SettingIs(IDataMgr* data, const char* feature, const char* value) {
@@ -241,10 +332,10 @@ void CComboBox_SelectFavoriteName::LoadFavorite(const std::u16string& name) {
     FeatureList features = Favorites().GetSharedState();
     Favorites().FilterHeaderFooterFeatures(features);
     bool refused = false;
+    const bool predefined = IsDescriptionEntry(name);
     for (const std::string& feature : features) {
         std::u16string value;
-        bool usedDefault = false;
-        Favorites().ReadSetting(name, feature, value, usedDefault);
+        if (ReadEntryValue(Favorites(), name, predefined, feature, value) == EntryValue::kLeftAlone) continue;
         if (IsChangeAllowedByCustomization(m_dataMgr, feature, WStringToUtf8(value))) {
             m_dataMgr->SetOptionW(feature, value);
         } else {
@@ -293,22 +384,27 @@ void CComboBox_SelectFavoriteName::LoadFavorite(const std::u16string& name) {
     }
 }
 
+bool CComboBox_SelectFavoriteName::IsDescriptionEntry(const std::u16string& name) {
+    return Favorites().IsDefaultName(name) && name != Favorites().GetPreviousName();
+}
+
 void CComboBox_SelectFavoriteName::UpdateFavoriteChanged() {
     m_dataMgr->SetOptionString("IsFavoriteChanged", "False");
     std::u16string name;
     m_dataMgr->GetOptionW("FavoriteCurrentSelName", name);
     const bool pcl = SettingIs(m_dataMgr, "PDLKind", "PCL");
     IDeviceModelMgr* manager = m_dataMgr->GetDeviceModelMgr();
+    const bool predefined = IsDescriptionEntry(name);
     for (const std::string& feature : Favorites().GetSharedState()) {
         if (IsUncompared(feature) || (pcl && feature == "WarningDisplaying")) continue;
         // A setting the administrator locked holds the locked value whatever a saved setting
         // says (loading one puts it back): it never makes the settings differ from it.
         if (manager && manager->IsCustomizedDriver() && CCustomizeInfo(manager).IsLocked(feature.c_str())) continue;
         std::u16string current, stored;
-        bool usedDefault = false;
         m_dataMgr->GetOptionW(feature, current);
-        Favorites().ReadSetting(name, feature, stored, usedDefault);
-        if (current == stored) continue;
+        const EntryValue kind = ReadEntryValue(Favorites(), name, predefined, feature, stored);
+        if (kind == EntryValue::kLeftAlone || SameValue(current, stored)) continue;
+        if (kind == EntryValue::kStartValue && IsDevmodeStartValue(m_dataMgr, feature, current, stored)) continue;
         if (feature == "HFFont" && stored.empty()) {
             std::u16string emptyFont;
             if (m_dataMgr->LoadString(kEmptyHFFontText, emptyFont) && current == emptyFont) continue;

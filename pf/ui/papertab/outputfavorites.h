@@ -110,6 +110,9 @@ protected:
     // The store, made at the first use: building it opens the printer's store, which a control
     // made outside a sheet has none of.
     CUICmd_Favorite& Favorites();
+    // A predefined entry whose values the description gives (not "Previous", which the store
+    // keeps like an entry of the user).
+    bool IsDescriptionEntry(const std::u16string& name);
 
     std::string m_iconAttribute = "*Bitmap:";
     std::u16string m_toolTipText;
