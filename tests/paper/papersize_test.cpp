@@ -116,6 +116,32 @@ TEST_P(PaperSizeCoreTest, ListIsFixedThenCommonThenLocalThenCustom) {
     EXPECT_EQ(std::count(noCommon.begin(), noCommon.end(), KeywordOf(manager, u"Mine", Kwpf::kFormStoreLocal)), 1);
 }
 
+// A list of the fixed sizes alone (what a print job asks) holds no forms, and leaves no list of
+// forms behind that misses a form added since.
+TEST_P(PaperSizeCoreTest, FixedListHoldsNoFormsAndLaterListsSeeNewForms) {
+    Kwpf::CDeviceModelMgr manager;
+    ASSERT_EQ(Init(manager, GetParam()), S_OK);
+    Kwpf::CForm* forms = Kwpf::CForm::GetInstance(&manager);
+    ASSERT_TRUE(forms->AddForm(PapersizeMakeForm(u"First", Kwpf::PaperSizeKind::Local, 120000, 160000)));
+    std::vector<std::string> fixedAndCustom = kFixed;
+    fixedAndCustom.push_back("SpecifySize");
+    EXPECT_EQ(Options(manager, Kwpf::kPaperListFixed), kFixed);
+    EXPECT_EQ(Options(manager, Kwpf::kPaperListFixed | Kwpf::kPaperListCustom), fixedAndCustom);
+
+    const std::string first = KeywordOf(manager, u"First", Kwpf::kFormStoreLocal);
+    std::vector<std::string> local = Options(manager, Kwpf::kPaperListLocalForms);
+    EXPECT_EQ(local, std::vector<std::string>{first});
+    EXPECT_EQ(WideAttribute(manager, first.c_str(), "DisplayName").find(u"First"), 0u);
+
+    // Added after the forms were listed, then only fixed sizes asked: its keyword is known.
+    ASSERT_TRUE(forms->AddForm(PapersizeMakeForm(u"Second", Kwpf::PaperSizeKind::Local, 130000, 170000)));
+    EXPECT_EQ(Options(manager, Kwpf::kPaperListFixed | Kwpf::kPaperListCustom), fixedAndCustom);
+    const std::string second = KeywordOf(manager, u"Second", Kwpf::kFormStoreLocal);
+    EXPECT_EQ(WideAttribute(manager, second.c_str(), "DisplayName").find(u"Second"), 0u);
+    local = Options(manager, Kwpf::kPaperListLocalForms);
+    EXPECT_EQ(local, (std::vector<std::string>{first, second}));
+}
+
 TEST_P(PaperSizeCoreTest, RecordAttributesOfFixedAndUserForms) {
     Kwpf::CDeviceModelMgr manager;
     ASSERT_EQ(Init(manager, GetParam()), S_OK);

@@ -215,8 +215,12 @@ bool CFeature_PaperSize::IsInOtherForms(const PaperSizeEntry& entry, const std::
 HRESULT CFeature_PaperSize::GetOptionArray(PCSTR** options, DWORD* count, DWORD listFlags) {
     if (!options || !count) return E_INVALIDARG;
     const DWORD flags = EffectivePaperListFlags(listFlags);
+    // A list of the printer's own sizes alone (as the print margins and the rendering side ask
+    // at every job) needs neither the forms stores nor the custom size limits. Forms read before
+    // are read again all the same, so that a form added since is known by its keyword.
+    const bool withForms = (flags & (kPaperListCommonForms | kPaperListLocalForms | kPaperListOtherCommonForms)) != 0;
     EnsureCoreSizes();
-    EnsureUserForms(true);
+    if (withForms || !userForms_.empty()) EnsureUserForms(true);
     optionArray_.clear();
     IDeviceModelMgr* manager = Manager();
 
@@ -240,6 +244,19 @@ HRESULT CFeature_PaperSize::GetOptionArray(PCSTR** options, DWORD* count, DWORD 
         }
     }
 
+    const auto appendCustom = [this, flags] {
+        if (!(flags & kPaperListCustom)) return;
+        for (const PaperSizeEntry& entry : coreSizes_) {
+            if (entry.kind == PaperSizeKind::Custom) optionArray_.push_back(entry.keyword.c_str());
+        }
+    };
+    if (!withForms) {
+        appendCustom();
+        *options = optionArray_.data();
+        *count = static_cast<DWORD>(optionArray_.size());
+        return S_OK;
+    }
+
     const bool displayUserSize = SettingText(manager, "pfsst_DisplayUserSize") == "On";
     const bool emulation = manager && manager->IsDevmodeEmulationOn();
     CustomSizeLimits limits;
@@ -257,11 +274,7 @@ HRESULT CFeature_PaperSize::GetOptionArray(PCSTR** options, DWORD* count, DWORD 
     };
     if (displayUserSize && (flags & kPaperListCommonForms)) appendForms(PaperSizeKind::Common, false);
     if (flags & kPaperListLocalForms) appendForms(PaperSizeKind::Local, false);
-    if (flags & kPaperListCustom) {
-        for (const PaperSizeEntry& entry : coreSizes_) {
-            if (entry.kind == PaperSizeKind::Custom) optionArray_.push_back(entry.keyword.c_str());
-        }
-    }
+    appendCustom();
     if (emulation && displayUserSize && (flags & kPaperListOtherCommonForms)) appendForms(PaperSizeKind::Common, true);
 
     *options = optionArray_.data();
