@@ -20,6 +20,7 @@
 #include <sstream>
 
 #include "host.h"
+#include "jobheader/jobinfo.h"
 #include "jobheader/renderdata.h"
 
 namespace KwHost {
@@ -264,6 +265,32 @@ std::string HexBytes(const BYTE* data, size_t size) {
     return text;
 }
 
+// The job information's members one a line ("member N=" and the bytes), the spooler's job
+// number as "job id=N"; the bytes whole when they are not members.
+std::string JobInfoText(const BYTE* data, size_t size) {
+    auto word = [data](size_t at) {
+        DWORD value = 0;
+        std::memcpy(&value, data + at, 4);
+        return value;
+    };
+    if (size < Kwpf::kJobInfoBlobHeaderSize || word(0) != Kwpf::kJobInfoMagic) return "    " + HexBytes(data, size) + "\n";
+    std::string text;
+    size_t at = Kwpf::kJobInfoBlobHeaderSize;
+    while (at + Kwpf::kJobInfoEntryHeaderSize <= size) {
+        const DWORD id = word(at), length = word(at + 8);
+        at += Kwpf::kJobInfoEntryHeaderSize;
+        if (length > size - at) break;
+        if (id == Kwpf::JI_JOB_ID && length == 4) {
+            text += "    job id=" + std::to_string(word(at)) + "\n";
+        } else {
+            text += "    member " + std::to_string(id) + "=" + HexBytes(data + at, length) + "\n";
+        }
+        at += length;
+    }
+    if (at != size) text += "    rest=" + HexBytes(data + at, size - at) + "\n";
+    return text;
+}
+
 // A PCL job as its rendering side gets it, one line an escape: the escape and its input, a job
 // data stream item by item (its settings one "feature=option" a line).
 std::string PclJobText(const std::vector<KwPlat::UniEscapeRecord>& log) {
@@ -278,6 +305,10 @@ std::string PclJobText(const std::vector<KwPlat::UniEscapeRecord>& log) {
         const long long walked = Kwpf::WalkJobDataStream(
             record.input.data(), record.input.size(), [&text](DWORD tag, DWORD size, const BYTE* data) {
                 text += "  item " + Hex(tag);
+                if (tag == Kwpf::JDS_JOB_INFO) {
+                    text += "\n" + JobInfoText(data, size);
+                    return;
+                }
                 if (tag != Kwpf::JDS_SETTINGS) {
                     text += " " + HexBytes(data, size) + "\n";
                     return;

@@ -1194,13 +1194,18 @@ struct HelperRelease {
 };
 
 // A job with what changes from one print of the same settings to the next taken out: the
-// document's date ("D:" and fourteen digits). The job's number is in none of the jobs (the
-// walk checks that two prints of the same settings compare equal).
+// document's date ("D:" and fourteen digits) and the spooler's job number ("job id=").
 std::string ComparableJob(std::string job) {
     for (size_t at = job.find("D:"); at != std::string::npos; at = job.find("D:", at + 2)) {
         size_t end = at + 2;
         while (end < job.size() && end - at - 2 < 14 && job[end] >= '0' && job[end] <= '9') ++end;
         if (end - at - 2 == 14) job.replace(at + 2, 14, "(date)");
+    }
+    const std::string jobId = "job id=";
+    for (size_t at = job.find(jobId); at != std::string::npos; at = job.find(jobId, at + 1)) {
+        size_t end = at + jobId.size();
+        while (end < job.size() && job[end] >= '0' && job[end] <= '9') ++end;
+        job.replace(at + jobId.size(), end - at - jobId.size(), "(number)");
     }
     return job;
 }
