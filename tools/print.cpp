@@ -451,7 +451,14 @@ void PrintJobPcl(PluginLibrary& library, const PrinterInfo& printer, HANDLE hand
         }
     }
     if (request.jobInfo) out += ReportJobInfo(renderSide.Log());
-    if (request.job) *request.job = PclJobText(renderSide.Log());
+    if (request.job) {
+        // What the core itself puts in the job from the DEVMODE it validated: the page, the
+        // resolution, the colour, the sides and the paper source.
+        *request.job = "core page=" + std::to_string(widthTenths) + "x" + std::to_string(lengthTenths) +
+                       " dpi=" + std::to_string(dpi) + " color=" + std::to_string(dm.dmColor) +
+                       " duplex=" + std::to_string(dm.dmDuplex) + " source=" + std::to_string(dm.dmDefaultSource) +
+                       " media=" + std::to_string(dm.dmMediaType) + "\n" + PclJobText(renderSide.Log());
+    }
     if (!failure.empty()) throw HostError{failure};
 }
 
