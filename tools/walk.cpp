@@ -245,13 +245,17 @@ public:
     const std::string& Failure() const { return failure_; }
 
     // What the jobs showed of the kept choices: a finding for each option of a feature the job
-    // carries that left the job as the option before it left it, and the features whose
-    // options never changed the job by themselves.
+    // carries that left the job as the option before it left it; the features whose options
+    // never changed the job, and those that changed it only together with other settings.
     using Alike = std::function<bool(const std::string& feature, const std::string& a, const std::string& b)>;
-    void JudgeJobs(std::vector<std::string>& notShown, const Alike& alike) {
+    void JudgeJobs(std::vector<std::string>& notShown, std::vector<std::string>& onlyWithOthers, const Alike& alike) {
         for (const auto& [feature, kept] : jobLog_) {
             if (!carried_.count(feature)) {
-                notShown.push_back(feature);
+                // A job that changed when the feature changed with other settings may owe the
+                // change to those: such a feature is listed apart.
+                const bool withOthers = std::any_of(kept.begin(), kept.end(),
+                                                    [](const KeptInJob& k) { return k.jobChanged; });
+                (withOthers ? onlyWithOthers : notShown).push_back(feature);
                 continue;
             }
             std::set<std::string> reported;
@@ -1321,7 +1325,7 @@ int WalkPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE
     // What the jobs showed, judged once the walk is over. Two options print alike by design
     // when they are two names of one paper size (a job gives the paper by its size), or the two
     // tab templates, which both shift the image by half an inch.
-    std::vector<std::string> notShown;
+    std::vector<std::string> notShown, onlyWithOthers;
     if (failure.empty()) {
         auto alike = [&paperSizes](const std::string& feature, const std::string& a, const std::string& b) {
             auto isTemplate = [](const std::string& o) { return o == "LetterTemplate" || o == "A4Template"; };
@@ -1330,13 +1334,17 @@ int WalkPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE
             return x != paperSizes.end() && y != paperSizes.end() && x->second == y->second;
         };
         const size_t linesBefore = first.Lines().size(), findingsBefore = first.Findings();
-        first.JudgeJobs(notShown, alike);
+        first.JudgeJobs(notShown, onlyWithOthers, alike);
         for (size_t i = linesBefore; i < first.Lines().size(); ++i) out += first.Lines()[i] + "\n";
         findings += first.Findings() - findingsBefore;
     }
-    std::string list;
-    for (const std::string& feature : notShown) list += (list.empty() ? "" : ", ") + feature;
-    out += "kept but never shown by the job: " + (list.empty() ? std::string("(none)") : list) + "\n";
+    auto list = [](const std::vector<std::string>& features) {
+        std::string text;
+        for (const std::string& feature : features) text += (text.empty() ? "" : ", ") + feature;
+        return text.empty() ? std::string("(none)") : text;
+    };
+    out += "kept but never shown by the job: " + list(notShown) + "\n";
+    out += "shown by the job only with other settings: " + list(onlyWithOthers) + "\n";
     out += "jobs=" + std::to_string(first.Jobs()) + " (" + std::to_string(jobs.size()) + " made)\n";
     out += "choices=" + std::to_string(first.Choices()) + "\n";
     out += "controls read back=" + std::to_string(shown.size()) + "\n";
