@@ -241,6 +241,13 @@ struct PrintRequest {
     std::string pngFolder;  // PCL printers: each page's picture as page-N.png here
     std::vector<std::string> headerItems;  // job-header attributes to report ("header NAME=VALUE")
     bool jobInfo = false;  // PCL printers: report the job owner and account the rendering side received
+    std::string text;       // the document itself, when textFile is empty (empty too: the test page)
+    // Receives the job as the device gets it: a PostScript printer's spooled stream; a PCL
+    // printer's escapes to its rendering side, the job data streams item by item.
+    std::string* job = nullptr;
+    // PCL printers: only the job is wanted; the text is not drawn on the page (what the
+    // rendering side gets does not depend on it, and a page's picture is large).
+    bool jobOnly = false;
 };
 // The job owner and account of the last job information sent by escape ("job info ..." lines).
 std::string ReportJobInfo(const std::vector<KwPlat::UniEscapeRecord>& log);
@@ -325,6 +332,7 @@ struct SheetOptions {
     bool coreLog = false;     // also list the calls between the core and the plug-in
     std::vector<int> answers; // message-box answers queued before the sheet opens
     bool walk = false;        // walk every control instead of a script (walk.cpp)
+    std::string renderPlugin; // the walk's jobs: the rendering plug-in (empty: none)
 };
 
 // What the core hands the plug-in's sheets: the printer, its DEVMODE and the loaded plug-in; the

@@ -394,6 +394,7 @@ int RunSheet(const Options& options) {
     sheet.coreLog = options.coreLog;
     sheet.answers = options.answers;
     sheet.walk = options.walk;
+    if (sheet.walk) sheet.renderPlugin = RenderPluginPath(options);
     if (sheet.walk && (!sheet.script.empty() || sheet.readOnly || !options.input.empty())) {
         throw UsageError{"--walk opens the user's default settings and takes no script, -i or --read-only"};
     }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -19,6 +20,8 @@
 #include <sstream>
 
 #include "host.h"
+#include "jobheader/jobinfo.h"
+#include "jobheader/renderdata.h"
 
 namespace KwHost {
 
@@ -82,7 +85,7 @@ public:
     DocumentText(const PrintRequest& request, const PrinterInfo& printer, const DEVMODEW& dm, PageRoom room = {})
         : room_(room) {
         if (request.textFile.empty()) {
-            stream_ = std::make_unique<std::istringstream>(TestPage(printer, dm));
+            stream_ = std::make_unique<std::istringstream>(request.text.empty() ? TestPage(printer, dm) : request.text);
         } else {
             auto file = std::make_unique<std::ifstream>(request.textFile, std::ios::binary);
             if (!*file) throw HostError{"cannot open the text file " + request.textFile};
@@ -252,6 +255,81 @@ std::string Failure(const std::string& what, HRESULT hr) { return what + " (" + 
 
 namespace {
 
+std::string HexBytes(const BYTE* data, size_t size) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < size; ++i) {
+        text += kDigits[data[i] >> 4];
+        text += kDigits[data[i] & 15];
+    }
+    return text;
+}
+
+// The job information's members one a line ("member N=" and the bytes), the spooler's job
+// number as "job id=N"; the bytes whole when they are not members.
+std::string JobInfoText(const BYTE* data, size_t size) {
+    auto word = [data](size_t at) {
+        DWORD value = 0;
+        std::memcpy(&value, data + at, 4);
+        return value;
+    };
+    if (size < Kwpf::kJobInfoBlobHeaderSize || word(0) != Kwpf::kJobInfoMagic) return "    " + HexBytes(data, size) + "\n";
+    std::string text;
+    size_t at = Kwpf::kJobInfoBlobHeaderSize;
+    while (at + Kwpf::kJobInfoEntryHeaderSize <= size) {
+        const DWORD id = word(at), length = word(at + 8);
+        at += Kwpf::kJobInfoEntryHeaderSize;
+        if (length > size - at) break;
+        if (id == Kwpf::JI_JOB_ID && length == 4) {
+            text += "    job id=" + std::to_string(word(at)) + "\n";
+        } else {
+            text += "    member " + std::to_string(id) + "=" + HexBytes(data + at, length) + "\n";
+        }
+        at += length;
+    }
+    if (at != size) text += "    rest=" + HexBytes(data + at, size - at) + "\n";
+    return text;
+}
+
+// A PCL job as its rendering side gets it, one line an escape: the escape and its input, a job
+// data stream item by item (its settings one "feature=option" a line).
+std::string PclJobText(const std::vector<KwPlat::UniEscapeRecord>& log) {
+    std::string text;
+    for (const KwPlat::UniEscapeRecord& record : log) {
+        text += "escape " + Hex(static_cast<uint32_t>(record.escape));
+        if (static_cast<DWORD>(record.escape) != Kwpf::ESC_WRITE_JOB_DATA) {
+            text += " " + HexBytes(record.input.data(), record.input.size()) + "\n";
+            continue;
+        }
+        text += " job data\n";
+        const long long walked = Kwpf::WalkJobDataStream(
+            record.input.data(), record.input.size(), [&text](DWORD tag, DWORD size, const BYTE* data) {
+                text += "  item " + Hex(tag);
+                if (tag == Kwpf::JDS_JOB_INFO) {
+                    text += "\n" + JobInfoText(data, size);
+                    return;
+                }
+                if (tag != Kwpf::JDS_SETTINGS) {
+                    text += " " + HexBytes(data, size) + "\n";
+                    return;
+                }
+                text += "\n";
+                const char* at = reinterpret_cast<const char*>(data);
+                const char* end = at + size;
+                while (at < end && *at) {
+                    const std::string name(at, strnlen(at, static_cast<size_t>(end - at)));
+                    at += name.size() + 1;
+                    if (at >= end) break;
+                    const std::string value(at, strnlen(at, static_cast<size_t>(end - at)));
+                    at += value.size() + 1;
+                    text += "    " + name + "=" + value + "\n";
+                }
+            });
+        if (walked < 0) text += "  unreadable\n";
+    }
+    return text;
+}
+
 // A PCL page's size in tenths of a millimetre: the paper the Unidrv core prints on once it has
 // validated the DEVMODE (A4 when it names none), turned for a landscape page.
 void PclPaperTenths(IPrintCoreHelper* helper, DEVMODEW& dm, DWORD size, long& width, long& length) {
@@ -334,7 +412,7 @@ void PrintJobPcl(PluginLibrary& library, const PrinterInfo& printer, HANDLE hand
                 HGDIOBJ old = SelectObject(hdc, font);
                 SetBkMode(hdc, TRANSPARENT);
                 int y = lineHeight;
-                for (const std::string& line : page) {
+                for (const std::string& line : request.jobOnly ? std::vector<std::string>() : page) {
                     // The core's text files are Latin-1, as the PostScript core reads them.
                     std::u16string wide;
                     for (const char c : line) wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
@@ -373,6 +451,14 @@ void PrintJobPcl(PluginLibrary& library, const PrinterInfo& printer, HANDLE hand
         }
     }
     if (request.jobInfo) out += ReportJobInfo(renderSide.Log());
+    if (request.job) {
+        // What the core itself puts in the job from the DEVMODE it validated: the page, the
+        // resolution, the colour, the sides and the paper source.
+        *request.job = "core page=" + std::to_string(widthTenths) + "x" + std::to_string(lengthTenths) +
+                       " dpi=" + std::to_string(dpi) + " color=" + std::to_string(dm.dmColor) +
+                       " duplex=" + std::to_string(dm.dmDuplex) + " source=" + std::to_string(dm.dmDefaultSource) +
+                       " media=" + std::to_string(dm.dmMediaType) + "\n" + PclJobText(renderSide.Log());
+    }
     if (!failure.empty()) throw HostError{failure};
 }
 
@@ -493,6 +579,12 @@ void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
         if (SUCCEEDED(hr) && !request.headerItems.empty()) {
             std::ifstream spool(KwPlat::MapPath(KwPlat::GetSpoolFilePath(printer.name, jobId)), std::ios::binary);
             out += ReportHeaderItems(spool, request.headerItems);
+        }
+        if (SUCCEEDED(hr) && request.job) {
+            std::ifstream spool(KwPlat::MapPath(KwPlat::GetSpoolFilePath(printer.name, jobId)), std::ios::binary);
+            std::ostringstream text;
+            text << spool.rdbuf();
+            *request.job = text.str();
         }
         if (FAILED(hr)) {
             failure = Failure("the job was not written whole", hr);

@@ -226,10 +226,13 @@ public:
     using Reader = std::function<std::map<std::string, std::string>()>;
 
     using Trace = std::function<std::string()>;
+    // The job printed with the settings kept now (read as the reader reads them), with what
+    // differs from one print of the same settings to the next taken out.
+    using JobMaker = std::function<std::string(const std::map<std::string, std::string>&)>;
     Walker(Reader reader, bool verifyPass, std::map<std::string, std::string>* shown,
-           const std::map<int, std::vector<std::string>>* bound, Trace outside)
+           const std::map<int, std::vector<std::string>>* bound, Trace outside, JobMaker job = nullptr)
         : reader_(std::move(reader)), verifyPass_(verifyPass), shown_(shown), bound_(bound),
-          outside_(std::move(outside)) {}
+          outside_(std::move(outside)), job_(std::move(job)) {}
 
     void Start() {
         agenda_.push_back([this] { BeginSheet(); });
@@ -240,6 +243,33 @@ public:
     size_t Findings() const { return findings_; }
     size_t Choices() const { return choices_; }
     const std::string& Failure() const { return failure_; }
+
+    // What the jobs showed of the kept choices: a finding for each option of a feature the job
+    // carries that left the job as the option before it left it; the features whose options
+    // never changed the job, and those that changed it only together with other settings.
+    using Alike = std::function<bool(const std::string& feature, const std::string& a, const std::string& b)>;
+    void JudgeJobs(std::vector<std::string>& notShown, std::vector<std::string>& onlyWithOthers, const Alike& alike) {
+        for (const auto& [feature, kept] : jobLog_) {
+            if (!carried_.count(feature)) {
+                // A job that changed when the feature changed with other settings may owe the
+                // change to those: such a feature is listed apart.
+                const bool withOthers = std::any_of(kept.begin(), kept.end(),
+                                                    [](const KeptInJob& k) { return k.jobChanged; });
+                (withOthers ? onlyWithOthers : notShown).push_back(feature);
+                continue;
+            }
+            std::set<std::string> reported;
+            for (const KeptInJob& option : kept) {
+                if (!option.alone || option.jobChanged || alike(feature, option.option, option.before) ||
+                    !reported.insert(option.option).second) {
+                    continue;
+                }
+                Finding(feature + "=" + option.option + " is kept but the job does not show it (after " +
+                        option.before + ")");
+            }
+        }
+    }
+    size_t Jobs() const { return jobs_; }
 
 private:
     using StepFn = std::function<void()>;
@@ -277,6 +307,43 @@ private:
     void Finding(const std::string& line) {
         ++findings_;
         lines_.push_back("FINDING " + line);
+    }
+
+    // ---- The jobs -------------------------------------------------------------------------------
+
+    // Once the sheet kept a choice: the job of the settings now, against the job before. Every
+    // feature that changed since is noted with whether the job changed; one that changed alone
+    // and changed the job is one the job carries.
+    void Observe() {
+        if (!job_ || KwPlat::TopWindow() != sheet_) return;
+        const std::map<std::string, std::string> settings = reader_();
+        std::vector<std::pair<std::string, std::string>> changed;
+        for (const auto& [feature, value] : settings) {
+            const auto was = printed_.find(feature);
+            if (was == printed_.end() || was->second != value) changed.emplace_back(feature, value);
+        }
+        if (printedOnce_ && changed.empty()) return;
+        std::string job = job_(settings);
+        ++jobs_;
+        if (printedOnce_) {
+            const bool differs = job != lastJob_;
+            for (const auto& [feature, value] : changed) {
+                const auto was = printed_.find(feature);
+                jobLog_[feature].push_back(
+                    {value, was == printed_.end() ? std::string("none") : was->second, differs, changed.size() == 1});
+                if (differs && changed.size() == 1) carried_.insert(feature);
+            }
+        }
+        printedOnce_ = true;
+        printed_ = settings;
+        lastJob_ = std::move(job);
+    }
+    std::vector<StepFn> ApplyAndObserve() {
+        std::vector<StepFn> steps = Apply();
+        // What Apply brings up (the entries a job type needs) is answered first.
+        steps.push_back([this] { EnsureSheet(); });
+        steps.push_back([this] { Observe(); });
+        return steps;
     }
 
     // ---- Getting about --------------------------------------------------------------------------
@@ -623,6 +690,7 @@ private:
             if (!verifyPass_) tabTitles_.push_back(text);
         }
         kept_ = reader_();
+        Observe();
         if (verifyPass_) {
             // The second opening only reads what every window shows.
             FinishPass();
@@ -689,9 +757,9 @@ private:
             }
             std::vector<StepFn> all = std::move(picks);
             for (StepFn& step : BackToSheet(true)) all.push_back(std::move(step));
-            if (!presses.empty()) {
+            if (!presses.empty() || (job_ && !path.acts.empty())) {
                 // What the buttons change is seen against what is kept after the picks.
-                for (StepFn& step : Apply()) all.push_back(std::move(step));
+                for (StepFn& step : ApplyAndObserve()) all.push_back(std::move(step));
                 all.push_back([this] { kept_ = reader_(); });
             }
             for (StepFn& step : presses) all.push_back(std::move(step));
@@ -786,6 +854,8 @@ private:
         if (!attempt->opened.empty()) line += "opens \"" + attempt->opened + "\"; ";
         if (taken) {
             lines_.push_back(line + (messages.empty() ? std::string("taken") : "taken; says " + messages));
+            // On a page of the sheet each choice is kept (Apply) and printed before the next.
+            if (job_ && attempt->target.path.acts.empty() && KwPlat::TopWindow() == sheet_) Next(ApplyAndObserve());
         } else if (!messages.empty()) {
             lines_.push_back(line + "refused: " + messages);
         } else if (after == attempt->before && wanted == attempt->before) {
@@ -953,6 +1023,7 @@ private:
             } else {
                 Finding(line + "does nothing");
             }
+            Observe();
         });
         Next(std::move(steps));
     }
@@ -1027,6 +1098,7 @@ private:
                 lines_.push_back(line + "no change (already so)");
             }
             kept_ = now;
+            Observe();
         });
         Next(std::move(steps));
     }
@@ -1089,6 +1161,20 @@ private:
     std::map<std::string, std::string>* shown_;
     const std::map<int, std::vector<std::string>>* bound_;
     Trace outside_;  // what the sheet asked of libraries outside the driver (the fax library)
+    JobMaker job_;   // null: no jobs are made
+    // A kept option of a feature, the one before it, and whether the job changed with it; only
+    // an option kept alone (nothing else changed with it) says what the feature does to the job.
+    struct KeptInJob {
+        std::string option, before;
+        bool jobChanged = false;
+        bool alone = false;
+    };
+    std::map<std::string, std::vector<KeptInJob>> jobLog_;
+    std::set<std::string> carried_;  // features an option of which alone changed the job
+    std::map<std::string, std::string> printed_;  // the settings of the last job
+    std::string lastJob_;
+    bool printedOnce_ = false;
+    size_t jobs_ = 0;
     std::deque<StepFn> agenda_;
     bool pending_ = false;
     bool reachFailed_ = false;
@@ -1110,6 +1196,26 @@ private:
 struct HelperRelease {
     void operator()(IPrintCoreHelper* helper) const { helper->Release(); }
 };
+
+// A job with what changes from one print of the same settings to the next taken out: the
+// document's date ("D:" and fourteen digits) and the spooler's job number ("job id=").
+std::string ComparableJob(std::string job) {
+    for (size_t at = job.find("D:"); at != std::string::npos; at = job.find("D:", at + 2)) {
+        size_t end = at + 2;
+        while (end < job.size() && end - at - 2 < 14 && job[end] >= '0' && job[end] <= '9') ++end;
+        if (end - at - 2 == 14) job.replace(at + 2, 14, "(date)");
+    }
+    const std::string jobId = "job id=";
+    for (size_t at = job.find(jobId); at != std::string::npos; at = job.find(jobId, at + 1)) {
+        size_t end = at + jobId.size();
+        while (end < job.size() && job[end] >= '0' && job[end] <= '9') ++end;
+        job.replace(at + jobId.size(), end - at - jobId.size(), "(number)");
+    }
+    return job;
+}
+
+// The document of the walk's jobs: one short page of text.
+constexpr const char* kJobText = "The walk's job: one page of text.\n";
 
 // One run of the sheet with the walker in its loops.
 INT_PTR RunOnce(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
@@ -1142,7 +1248,56 @@ int WalkPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE
     const std::map<int, std::vector<std::string>> bound = ControlFeatures(printer, handle, devmode);
 
     auto outside = [&faxCalls] { return faxCalls.Recorded(); };
-    Walker first(reader, false, &shown, &bound, outside);
+    // The sizes of the papers an application is offered, by the name the settings give them.
+    std::map<std::string, std::pair<LONG, LONG>> paperSizes;
+    {
+        DevmodeBuffer copy = devmode;
+        for (const OfferedPaper& paper : OfferedPapers(library, printer, handle, copy)) {
+            paperSizes["KWC_" + std::to_string(paper.number)] = {paper.width, paper.length};
+        }
+    }
+    // Each kept choice is printed; many leave the DEVMODE and the settings as they were, and
+    // their job is made once.
+    std::map<std::string, std::string> jobs;
+    auto makeJob = [&](const std::map<std::string, std::string>& settings) {
+        DevmodeBuffer jobDevmode = devmode;
+        if (device) {
+            // The printer's settings reach a job through the DEVMODE an application gets.
+            DevmodeBuffer input;
+            DevmodeRequest request;
+            request.validate = true;
+            if (SpoolerDevmode(handle, input)) request.input = &input;
+            jobDevmode = MakeDevmode(library, printer, handle, request);
+        }
+        std::string key(jobDevmode.bytes.begin(), jobDevmode.bytes.end());
+        for (const auto& [feature, value] : settings) key += "\n" + feature + "=" + value;
+        if (const auto made = jobs.find(key); made != jobs.end()) return made->second;
+        PrintRequest request;
+        request.text = kJobText;
+        request.renderPlugin = options.renderPlugin;
+        request.jobOnly = true;
+        std::string job;
+        request.job = &job;
+        std::string report;
+        try {
+            PrintJob(library, printer, handle, jobDevmode, request, report);
+        } catch (const HostError& error) {
+            job = "not printed: " + error.message + "\n" + job;
+        }
+        job = ComparableJob(std::move(job));
+        jobs[key] = job;
+        return job;
+    };
+    // Jobs compare only when two prints of the same settings give the same job.
+    std::string sameJob;
+    {
+        const std::map<std::string, std::string> settings = reader();
+        const std::string once = makeJob(settings);
+        jobs.clear();
+        if (makeJob(settings) != once) sameJob = "two prints of the same settings give different jobs";
+        jobs.clear();
+    }
+    Walker first(reader, false, &shown, &bound, outside, makeJob);
     const INT_PTR result = RunOnce(library, printer, handle, devmode, options, first);
     if (options.document && result == 1) {
         // The core keeps the preferences as the user's default DEVMODE of the printer.
@@ -1157,6 +1312,7 @@ int WalkPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE
     size_t findings = first.Findings();
     std::string failure = first.Failure();
     if (failure.empty() && result != 1) failure = "the sheet was not kept with OK at the end of the walk";
+    if (failure.empty()) failure = sameJob;
 
     if (failure.empty()) {
         Walker second(reader, true, &shown, &bound, outside);
@@ -1166,6 +1322,30 @@ int WalkPropertySheet(PluginLibrary& library, const PrinterInfo& printer, HANDLE
         findings += second.Findings();
         failure = second.Failure();
     }
+    // What the jobs showed, judged once the walk is over. Two options print alike by design
+    // when they are two names of one paper size (a job gives the paper by its size), or the two
+    // tab templates, which both shift the image by half an inch.
+    std::vector<std::string> notShown, onlyWithOthers;
+    if (failure.empty()) {
+        auto alike = [&paperSizes](const std::string& feature, const std::string& a, const std::string& b) {
+            auto isTemplate = [](const std::string& o) { return o == "LetterTemplate" || o == "A4Template"; };
+            if (feature == "TabMarginShift") return isTemplate(a) && isTemplate(b);
+            const auto x = paperSizes.find(a), y = paperSizes.find(b);
+            return x != paperSizes.end() && y != paperSizes.end() && x->second == y->second;
+        };
+        const size_t linesBefore = first.Lines().size(), findingsBefore = first.Findings();
+        first.JudgeJobs(notShown, onlyWithOthers, alike);
+        for (size_t i = linesBefore; i < first.Lines().size(); ++i) out += first.Lines()[i] + "\n";
+        findings += first.Findings() - findingsBefore;
+    }
+    auto list = [](const std::vector<std::string>& features) {
+        std::string text;
+        for (const std::string& feature : features) text += (text.empty() ? "" : ", ") + feature;
+        return text.empty() ? std::string("(none)") : text;
+    };
+    out += "kept but never shown by the job: " + list(notShown) + "\n";
+    out += "shown by the job only with other settings: " + list(onlyWithOthers) + "\n";
+    out += "jobs=" + std::to_string(first.Jobs()) + " (" + std::to_string(jobs.size()) + " made)\n";
     out += "choices=" + std::to_string(first.Choices()) + "\n";
     out += "controls read back=" + std::to_string(shown.size()) + "\n";
     out += "findings=" + std::to_string(findings) + "\n";

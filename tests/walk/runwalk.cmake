@@ -32,6 +32,11 @@ endif()
 if(choices STREQUAL "" OR choices LESS LEAST)
   message(FATAL_ERROR "the walk of ${PRINTER} (${SHEET}) tried ${choices} choices, fewer than ${LEAST}")
 endif()
+# Each kept choice was printed: at least the settings before the first choice and one after it.
+string(REGEX MATCH "jobs=([0-9]+)" ignored "${out}")
+if(CMAKE_MATCH_1 STREQUAL "" OR CMAKE_MATCH_1 LESS 2)
+  message(FATAL_ERROR "the walk of ${PRINTER} (${SHEET}) printed ${CMAKE_MATCH_1} jobs of the kept choices")
+endif()
 
 # What the walk kept prints.
 if(SHEET STREQUAL "preferences")
