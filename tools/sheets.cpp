@@ -427,14 +427,7 @@ private:
         while (!stack.empty()) {
             HTREEITEM item = stack.back();
             stack.pop_back();
-            WCHAR text[512] = {};
-            TVITEMW record{};
-            record.mask = TVIF_TEXT;
-            record.hItem = item;
-            record.pszText = text;
-            record.cchTextMax = 512;
-            SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&record));
-            const std::u16string label = text;
+            const std::u16string label = TreeLabel(tree, item);
             const size_t colon = label.find(u": ");
             const std::u16string itemName = colon == std::u16string::npos ? label : label.substr(0, colon);
             if (WithoutAmpersands(itemName) == name || WithoutAmpersands(label) == name) {

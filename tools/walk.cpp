@@ -109,17 +109,6 @@ std::string ShownValue(HWND control) {
     return Plain(WindowText(control));
 }
 
-std::u16string TreeLabel(HWND tree, HTREEITEM item) {
-    WCHAR text[512] = {};
-    TVITEMW record{};
-    record.mask = TVIF_TEXT;
-    record.hItem = item;
-    record.pszText = text;
-    record.cchTextMax = 512;
-    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&record));
-    return text;
-}
-
 std::u16string TreeName(const std::u16string& label) {
     const size_t colon = label.find(u": ");
     return colon == std::u16string::npos ? label : label.substr(0, colon);
@@ -834,17 +823,36 @@ private:
         KwPlat::DrainMessages();
     }
 
-    void AfterQuickPick(const std::shared_ptr<Attempt>& attempt) {
-        if (attempt->skipped) return;
-        HWND top = KwPlat::TopWindow();
-        if (top && top != attempt->window) {
-            // A dialog the choice opened: OK, and Cancel when it stays.
-            if (attempt->opened.empty()) attempt->opened = Plain(WindowText(top));
-            if (++attempt->settleTries > 6) return Fail("\"" + Plain(WindowText(top)) + "\" cannot be closed");
-            EndTop(attempt->settleTries <= 2);
-            Next({[this, attempt] { AfterQuickPick(attempt); }});
-            return;
+    // The attempt's control once its page or dialog is reached, with the window it is acted on
+    // in; null (the attempt skipped) when it cannot be reached or is hidden or dimmed there.
+    HWND ReachedControl(const std::shared_ptr<Attempt>& attempt) {
+        HWND control = reachFailed_ ? nullptr : FindTarget(attempt->target);
+        reachFailed_ = false;
+        if (!control || !IsWindowVisible(control) || !IsWindowEnabled(control)) {
+            attempt->skipped = true;
+            return nullptr;
         }
+        attempt->window = KwPlat::TopWindow();
+        return control;
+    }
+
+    // A dialog the choice opened is closed (OK, and Cancel when it stays) and `then` comes again;
+    // false when no dialog stands over the attempt's window.
+    bool ClosedOpenedDialog(const std::shared_ptr<Attempt>& attempt, std::function<void()> then) {
+        HWND top = KwPlat::TopWindow();
+        if (!top || top == attempt->window) return false;
+        if (attempt->opened.empty()) attempt->opened = Plain(WindowText(top));
+        if (++attempt->settleTries > 6) {
+            Fail("\"" + Plain(WindowText(top)) + "\" cannot be closed");
+            return true;
+        }
+        EndTop(attempt->settleTries <= 2);
+        Next({std::move(then)});
+        return true;
+    }
+
+    void AfterQuickPick(const std::shared_ptr<Attempt>& attempt) {
+        if (attempt->skipped || ClosedOpenedDialog(attempt, [this, attempt] { AfterQuickPick(attempt); })) return;
         const std::string after = Shown(attempt->target);
         const std::string& wanted = attempt->choice.text;
         const bool taken = after == wanted || (attempt->target.onTree && after.ends_with(": " + wanted)) ||
@@ -872,13 +880,8 @@ private:
         attempt->choice = choice;
         std::vector<StepFn> steps = Reach(target.path);
         steps.push_back([this, attempt] {
-            HWND control = reachFailed_ ? nullptr : FindTarget(attempt->target);
-            reachFailed_ = false;
-            if (!control || !IsWindowVisible(control) || !IsWindowEnabled(control)) {
-                attempt->skipped = true;
-                return;
-            }
-            attempt->window = KwPlat::TopWindow();
+            HWND control = ReachedControl(attempt);
+            if (!control) return;
             attempt->before = Shown(attempt->target);
             attempt->marks = TakeMarks();
             ++choices_;
@@ -1036,13 +1039,8 @@ private:
         attempt->choice = choice;
         std::vector<StepFn> steps = Reach(target.path);
         steps.push_back([this, attempt, command] {
-            HWND control = reachFailed_ ? nullptr : FindTarget(attempt->target);
-            reachFailed_ = false;
-            if (!control || !IsWindowVisible(control) || !IsWindowEnabled(control)) {
-                attempt->skipped = true;
-                return;
-            }
-            attempt->window = KwPlat::TopWindow();
+            HWND control = ReachedControl(attempt);
+            if (!control) return;
             attempt->before = "";
             attempt->pageBefore = WindowState(ActingWindow(attempt->window));
             attempt->marks = TakeMarks();
@@ -1056,16 +1054,7 @@ private:
     }
 
     void AfterMenuItem(const std::shared_ptr<Attempt>& attempt) {
-        if (attempt->skipped) return;
-        HWND top = KwPlat::TopWindow();
-        if (top && top != attempt->window) {
-            // A dialog the choice opened: OK, and Cancel when it stays.
-            if (attempt->opened.empty()) attempt->opened = Plain(WindowText(top));
-            if (++attempt->settleTries > 6) return Fail("\"" + Plain(WindowText(top)) + "\" cannot be closed");
-            EndTop(attempt->settleTries <= 2);
-            Next({[this, attempt] { AfterMenuItem(attempt); }});
-            return;
-        }
+        if (attempt->skipped || ClosedOpenedDialog(attempt, [this, attempt] { AfterMenuItem(attempt); })) return;
         std::string line = Where(attempt->target) + " | " + attempt->target.name + " | menu \"" +
                            attempt->choice.text + "\" | ";
         if (!attempt->opened.empty()) line += "opens \"" + attempt->opened + "\"; ";

@@ -42,4 +42,16 @@ inline HWND CurrentPage(HWND sheet) {
     return nullptr;
 }
 
+// The text a tree view shows for one of its items.
+inline std::u16string TreeLabel(HWND tree, HTREEITEM item) {
+    WCHAR text[512] = {};
+    TVITEMW record{};
+    record.mask = TVIF_TEXT;
+    record.hItem = item;
+    record.pszText = text;
+    record.cchTextMax = 512;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&record));
+    return text;
+}
+
 }  // namespace KwHost

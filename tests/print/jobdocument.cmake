@@ -53,3 +53,20 @@ function(kwpf_probe_job_document job file probe out problem)
   set(${problem} "" PARENT_SCOPE)
   set(${out} "${gsOut}" PARENT_SCOPE)
 endfunction()
+
+# Prints the sample document on the PostScript printer of a machine root of its own, as a new user
+# would, with the given kwhost print arguments, and reads the job.
+#   kwpf_print_sample_job(<machine root> <job file> <job variable> <problem variable> <argument>...)
+# The problem variable gets kwhost's exit status and messages when it fails (empty otherwise).
+function(kwpf_print_sample_job root job job_var problem_var)
+  set(${problem_var} "" PARENT_SCOPE)
+  execute_process(COMMAND "${KWHOST}" --machine-root "${root}" print "KW-MF4500 PS" "${SRC}/data/sample.txt"
+                          ${ARGN} -j "${job}"
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc STREQUAL "0")
+    set(${problem_var} "kwhost exited with ${rc}\n${out}\n${err}" PARENT_SCOPE)
+    return()
+  endif()
+  file(READ "${job}" text)
+  set(${job_var} "${text}" PARENT_SCOPE)
+endfunction()

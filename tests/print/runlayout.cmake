@@ -110,16 +110,11 @@ foreach(row IN LISTS rows)
   separate_arguments(arguments UNIX_COMMAND "${arguments}")
   string(REPLACE "@SRC@" "${SRC}" arguments "${arguments}")
 
-  # Each row on a machine of its own, as a new user would.
-  set(job "${ROOT}/${name}.prn")
-  execute_process(COMMAND "${KWHOST}" --machine-root "${ROOT}/${name}" print "KW-MF4500 PS" "${SRC}/data/sample.txt"
-                          ${arguments} -j "${job}"
-                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-  if(NOT rc STREQUAL "0")
-    string(APPEND failures "\n${name}: kwhost exited with ${rc}\n${out}\n${err}")
+  kwpf_print_sample_job("${ROOT}/${name}" "${ROOT}/${name}.prn" actual problem ${arguments})
+  if(problem)
+    string(APPEND failures "\n${name}: ${problem}")
     continue()
   endif()
-  file(READ "${job}" actual)
 
   # The job header and the document must hold the lines the settings call for.
   string(REPLACE " + " ";" wanted "${must_hold}")

@@ -36,15 +36,11 @@ foreach(row IN LISTS rows)
   set(columns ${CMAKE_MATCH_1})
   set(rows ${CMAKE_MATCH_2})
 
-  set(job "${ROOT}/${name}.prn")
-  execute_process(COMMAND "${KWHOST}" --machine-root "${ROOT}/${name}" print "KW-MF4500 PS" "${SRC}/data/sample.txt"
-                          ${arguments} -j "${job}"
-                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-  if(NOT rc STREQUAL "0")
-    string(APPEND failures "\n${name}: kwhost exited with ${rc}\n${out}\n${err}")
+  kwpf_print_sample_job("${ROOT}/${name}" "${ROOT}/${name}.prn" actual problem ${arguments})
+  if(problem)
+    string(APPEND failures "\n${name}: ${problem}")
     continue()
   endif()
-  file(READ "${job}" actual)
   kwpf_probe_job_document("${actual}" "${ROOT}/${name}.ps" "${SRC}/data/watermark_probe.ps" gsOut problem)
   if(problem)
     string(APPEND failures "\n${name}: ${problem}")
