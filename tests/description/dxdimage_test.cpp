@@ -236,9 +236,9 @@ TEST_F(DxdImageTest, RoundTripThroughABinaryDescription) {
     EXPECT_EQ(Bytes(second), bytes);
 
     // A binary description merges like text: a later text file overrides it.
-    Put(u"C:\\drv\\over.dxdt", "*Feature: Staple\n{\n*DefaultOption: None\n}\n");
+    Put(u"C:\\drv\\over.dxdt", "*Feature: Staple\n{\n*DefaultOption: TopLeft\n}\n");
     binary.AddDescriptionFile(u"C:\\drv\\over.dxdt");
-    EXPECT_NE(DumpList(binary.GetRoot()->GetNext()).find("*DefaultOption:=None|*Option:=DualLeft"), std::string::npos);
+    EXPECT_NE(DumpList(binary.GetRoot()->GetNext()).find("*DefaultOption:=TopLeft|*Option:=DualLeft"), std::string::npos);
 }
 
 TEST_F(DxdImageTest, ImportFromABlockIndex) {

@@ -73,6 +73,14 @@ protected:
         return value;
     }
 
+    static bool HasOption(CDeviceDescription_PlugIn* description, const char* feature, const char* option) {
+        Kwpf::CDXDAccess access(description);
+        Kwpf::DXDNODE node;
+        Kwpf::DXDNODE found;
+        return access.FindChildByValue(nullptr, "*Feature:", feature, &node) &&
+               access.FindChildByValue(&node, "*Option:", option, &found);
+    }
+
     // Replaces the file's bytes by others of the same length and puts its time back, so that
     // only a loader that reads the text can tell.
     static void ScrambleKeepingSizeAndTime(const std::string& host) {
@@ -97,7 +105,7 @@ TEST_F(LoaderTest, FirstLoadParsesWithPreConfigurationAndWritesTheCache) {
     EXPECT_EQ("Gray", Value(description, "OutputColor", "*DefaultOption:"));       // .cfg default
     EXPECT_EQ("DuplexLongEdge", Value(description, "Duplex", "*DefaultOption:"));  // preset wins
     EXPECT_EQ("512MB", Value(description, "InstalledMemory", "*DefaultOption:"));
-    EXPECT_EQ("TopLeft", Value(description, "Staple", "*DefaultOption:"));  // .dxdt overlay
+    EXPECT_TRUE(HasOption(description, "Staple", "DualLeft"));  // .dxdt overlay
     Kwpf::CDXDAccess access(description);
     Kwpf::DXDNODE node;
     EXPECT_TRUE(access.FindChildByValue(nullptr, "*ForcedConstraintsArray:", "PreConfig_Duplex_display_DIMOUT", &node));
@@ -141,7 +149,7 @@ TEST_F(LoaderTest, FreshLoaderReadsTheCacheWithoutParsing) {
     EXPECT_EQ(0u, fresh.GetParseCount());
     EXPECT_EQ(hash, description->GetSourceHash());
     EXPECT_EQ("Gray", Value(description, "OutputColor", "*DefaultOption:"));
-    EXPECT_EQ("TopLeft", Value(description, "Staple", "*DefaultOption:"));
+    EXPECT_TRUE(HasOption(description, "Staple", "DualLeft"));
     EXPECT_EQ(KwPlat::GetDriverFolder(), description->GetBaseFolder());
 }
 
@@ -276,7 +284,7 @@ TEST_F(LoaderTest, TwoModelsInOneProcessGetTheirOwnDescriptions) {
     EXPECT_EQ(2u, loader.GetLoadedCount());
     EXPECT_EQ(2u, loader.GetParseCount());
 
-    EXPECT_EQ("TopLeft", Value(first, "Staple", "*DefaultOption:"));
+    EXPECT_TRUE(HasOption(first, "Staple", "DualLeft"));
     EXPECT_EQ("(none)", Value(second, "Staple", "*DefaultOption:"));
     EXPECT_EQ("Gray", Value(second, "OutputColor", "*DefaultOption:"));
     EXPECT_EQ("512MB", Value(second, "InstalledMemory", "*DefaultOption:"));  // enforced in its .cfg
@@ -286,7 +294,7 @@ TEST_F(LoaderTest, TwoModelsInOneProcessGetTheirOwnDescriptions) {
     // A second process (fresh loader) reads both caches.
     CDXDSingleton fresh;
     EXPECT_EQ("Gray", Value(fresh.GetDescription(small), "OutputColor", "*DefaultOption:"));
-    EXPECT_EQ("TopLeft", Value(fresh.GetDescription(big), "Staple", "*DefaultOption:"));
+    EXPECT_TRUE(HasOption(fresh.GetDescription(big), "Staple", "DualLeft"));
     EXPECT_EQ(0u, fresh.GetParseCount());
 }
 

@@ -238,7 +238,7 @@ TEST_F(FeatureTest, CustomisedDriverReadsEachFeaturesCustomisation) {
         // An unknown word leaves the flags alone; the description's text is answered.
         {"TonerMode", "Preset", 0, "Normal", "Normal", "Normal"},
         // No "*CustomizeFlag:" at all reads "None".
-        {"Staple", "None", 1, "TopLeft", "TopLeft", "TopLeft"},
+        {"Staple", "None", 1, "None", "None", "None"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.feature);

@@ -52,9 +52,12 @@ TEST_F(AttributeScanTest, ReadsWhatTheManagerAnswersAndPassesOverOnlyFeaturesWit
         }
     }
     EXPECT_GT(found, features.size());
-    // The sample's description names no PPD order and no core feature for its own features.
+    // The sample's description names a PPD order only for the few settings a PostScript job
+    // sets up, and no core feature for its own features.
     EXPECT_GT(passedOver, features.size());
-    EXPECT_FALSE(Kwpf::CAttributeScan(manager, "*OrderDependency:").DescriptionHasKeyword());
+    const Kwpf::CAttributeScan orders(manager, "*OrderDependency:");
+    EXPECT_TRUE(orders.DescriptionHasKeyword());
+    EXPECT_TRUE(orders.MayHave("SkipBlankPages"));
     EXPECT_TRUE(Kwpf::CAttributeScan(manager, "*OEMDataType:").DescriptionHasKeyword());
     EXPECT_TRUE(Kwpf::CAttributeScan(manager, "*OEMDataType:").MayHave("NoSuchFeature"));
 }

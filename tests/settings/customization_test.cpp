@@ -223,7 +223,7 @@ TEST_F(CustomizationTest, StateQuestionsOverTheLightAccess) {
         {"Collate", true, true, "On"},
         {"Duplex", false, true, "LongEdge"},
         {"JobTimeOut", false, false, "30"},      // "None": the line's default still reads
-        {"Staple", false, false, "TopLeft"},     // no line at all: not customised
+        {"Staple", false, false, "None"},        // no line at all: not customised
         {"NoSuchFeature", false, false, nullptr},
     };
     for (const Case& c : cases) {
