@@ -50,7 +50,7 @@ const char* EventName(INT event) {
 // The built-in test page: what the core draws, the paper's name and the characters of the
 // core's text font.
 std::string TestPage(const PrinterInfo& printer, const DEVMODEW& dm) {
-    std::string text = "KW PostScript core test page\n\n";
+    std::string text = printer.core == CoreKind::PostScript ? "KW PostScript core test page\n\n" : "KW Unidrv core test page\n\n";
     text += "Printer: " + Narrow(printer.name) + "\n";
     text += "Driver:  " + Narrow(printer.driver) + "\n";
     text += "Form:    " + Narrow(std::u16string(dm.dmFormName, std::char_traits<char16_t>::length(dm.dmFormName))) + "\n";
