@@ -348,19 +348,38 @@ struct Registry {
     uint64_t keysEpoch = 0;
     // The keys found below each predefined root (and registry view) by the sub-key text as the
     // caller gave it, for the epoch they were found in: a program reads many values of a few
-    // keys, and a walk folds the case of every part of the path again.
+    // keys, and a walk folds the case of every part of the path again. A text is measured and
+    // hashed in one pass, and compared as bytes.
+    struct HashedText {
+        std::u16string_view text;
+        size_t hash = 0;
+        explicit HashedText(const char16_t* s) {
+            size_t h = 14695981039346656037ull, n = 0;
+            if (s) {
+                for (; s[n]; ++n) h = (h ^ s[n]) * 1099511628211ull;
+            }
+            text = std::u16string_view(s ? s : u"", n);
+            hash = h;
+        }
+    };
     struct RawTextHash {
         using is_transparent = void;
-        size_t operator()(std::u16string_view n) const {
-            size_t h = 14695981039346656037ull;
-            for (char16_t c : n) h = (h ^ c) * 1099511628211ull;
-            return h;
+        size_t operator()(const HashedText& t) const { return t.hash; }
+        size_t operator()(const std::u16string& t) const { return HashedText(t.c_str()).hash; }
+    };
+    struct RawTextEqual {
+        using is_transparent = void;
+        static bool Same(std::u16string_view a, std::u16string_view b) {
+            return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
         }
+        bool operator()(const std::u16string& a, const std::u16string& b) const { return Same(a, b); }
+        bool operator()(const HashedText& a, const std::u16string& b) const { return Same(a.text, b); }
+        bool operator()(const std::u16string& a, const HashedText& b) const { return Same(a, b.text); }
     };
     struct FoundKeys {
         uint64_t epoch = 0;
         const RegKey* root = nullptr;
-        std::unordered_map<std::u16string, RegKey*, RawTextHash, std::equal_to<>> keys;
+        std::unordered_map<std::u16string, RegKey*, RawTextHash, RawTextEqual> keys;
     };
     FoundKeys found[4][2];
     // The hive files' paths and their lock files' for the machine root they were made for.
@@ -941,11 +960,11 @@ LSTATUS KwPlatInternal::ReadRegistryValues(HKEY hKey, const char16_t* subKey, RE
                                            RegistryValueRead* values, size_t count) {
     auto& r = Reg();
     std::lock_guard<std::mutex> lock(r.mutex);
-    const std::u16string_view text = subKey ? std::u16string_view(subKey) : std::u16string_view();
+    const Registry::HashedText text(subKey);
     Hive hive;
     const bool predefined = PredefinedHive(hKey, hive);
     // An open of a predefined key itself gives that key with all access.
-    const DWORD granted = text.empty() && predefined ? 0xFFFFFFFF : MapAccess(access);
+    const DWORD granted = text.text.empty() && predefined ? 0xFFFFFFFF : MapAccess(access);
     thread_local std::vector<std::u16string_view> parts;
     const auto split = [&] {
         if (!SplitSubKey(reinterpret_cast<LPCWSTR>(subKey), parts)) return false;
@@ -975,7 +994,7 @@ LSTATUS KwPlatInternal::ReadRegistryValues(HKEY hKey, const char16_t* subKey, RE
     if (!known) {
         if (!split()) return ERROR_BAD_PATHNAME;
         k = Walk(t.key, parts);
-        if (found) found->keys.emplace(text, k);
+        if (found) found->keys.emplace(std::u16string(text.text), k);
     }
     if (!k) return ERROR_FILE_NOT_FOUND;
     if (!(granted & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
