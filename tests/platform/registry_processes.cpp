@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -276,6 +277,69 @@ TEST_F(RegistryProcessesTest, ReadsLookAtTheHiveOnlyWhenAnotherWriterChangedIt) 
     EXPECT_EQ(GetDword(key, u"B"), 3u);
     EXPECT_EQ(KwPlat::GetRegistryFileLooks(), before + 1) << "one look for the other process's writes";
     RegCloseKey(key);
+}
+
+// A printer's data is read by its key's path again and again: whatever a read found there (the
+// key, or none) holds only until the key is made or removed, by this process or another, and
+// the same path in another machine root names another key.
+TEST_F(RegistryProcessesTest, APrinterDataKeyMadeOrRemovedAnywhereIsSeenByTheNextRead) {
+    KwPlat::PrinterDefinition definition;
+    definition.name = u"Kw Cached";
+    definition.driverName = u"Kw Driver";
+    definition.dataFile = u"CACHED.PPD";
+    ASSERT_TRUE(KwPlat::AddPrinter(definition));
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(definition.name.data(), &printer, nullptr));
+    const std::u16string key = u"PrinterDriverData\\Cached";
+    const std::u16string full = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Kw Cached\\" + key;
+    const auto read = [&] {
+        DWORD value = 0, type = 0, needed = 0;
+        const DWORD s = GetPrinterDataExW(printer, key.c_str(), u"V", &type, reinterpret_cast<BYTE*>(&value),
+                                          sizeof value, &needed);
+        return s == ERROR_SUCCESS ? value : s == ERROR_FILE_NOT_FOUND ? ~0u : ~1u;
+    };
+    const auto set = [&](DWORD value) {
+        return SetPrinterDataExW(printer, key.c_str(), u"V", REG_DWORD, reinterpret_cast<BYTE*>(&value),
+                                 sizeof value) == ERROR_SUCCESS;
+    };
+    const std::string first = KwPlat::GetMachineRoot();
+    const std::string second = first + "/second";
+    const auto inSecond = [&](bool on) {
+        KwPlat::SetMachineRoot(on ? second : first);
+        return true;
+    };
+    struct Step {
+        const char* what;
+        bool inChild;
+        std::function<bool()> act;
+        DWORD expected;  // ~0u: not found
+    } steps[] = {
+        {"no key yet", false, [] { return true; }, ~0u},
+        {"another process makes it", true, [&] { return set(1); }, 1},
+        {"this process removes it with its tree", false,
+         [&] { return RegDeleteTreeW(HKEY_LOCAL_MACHINE, full.c_str()) == ERROR_SUCCESS; }, ~0u},
+        {"this process makes it", false, [&] { return set(2); }, 2},
+        {"another process removes it", true,
+         [&] { return RegDeleteKeyW(HKEY_LOCAL_MACHINE, full.c_str()) == ERROR_SUCCESS; }, ~0u},
+        {"another process makes it again", true, [&] { return set(3); }, 3},
+        {"another machine root, where the printer has no such key", false,
+         [&] { return inSecond(true) && KwPlat::AddPrinter(definition); }, ~0u},
+        {"the key made there", false, [&] { return set(4); }, 4},
+        {"the first machine root again", false, [&] { return inSecond(false); }, 3},
+        {"and the second", false, [&] { return inSecond(true); }, 4},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.inChild) {
+            ASSERT_EQ(WaitFor(Spawn(step.act)), 0);
+        } else {
+            ASSERT_TRUE(step.act());
+        }
+        EXPECT_EQ(read(), step.expected);
+        EXPECT_EQ(read(), step.expected) << "read again";
+    }
+    KwPlat::SetMachineRoot(first);
+    ClosePrinter(printer);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "settings/dmvalues.h"
 
 #include <cstring>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "base/strutil.h"
 #include "settings/dmstores.h"
@@ -160,6 +163,26 @@ TEST_F(FeatureValueTest, PickOneNumbersFollowValueLines) {
     EXPECT_EQ(raw, 10u);
     ASSERT_TRUE(pick->SetUnsigned(area_.data(), 2));
     EXPECT_EQ(Text(pick), "<fails>");  // no option has the number 2
+
+    // Released numbers kept with "*Value:" lines out of their options' order: the numbers are
+    // walked rising, and each names its own option both ways.
+    auto* position = dynamic_cast<Kwpf::CFeatureOnDevmode_pickOne*>(Value("HFUserNamePosition"));
+    ASSERT_NE(position, nullptr);
+    const std::vector<std::pair<LONG, std::string>> expected = {
+        {1, "LeftTop"}, {2, "RightTop"}, {3, "LeftBottom"}, {4, "RightBottom"}, {6, "Top"}, {9, "Bottom"}};
+    const auto& walked = position->GetOptionNumbers();
+    const std::vector<std::pair<LONG, std::string>> inOrder(walked.begin(), walked.end());
+    EXPECT_EQ(inOrder, expected);
+    for (const auto& [number, name] : expected) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(position->SetValueText(area_.data(), name.c_str()));
+        DWORD stored = 0;
+        ASSERT_TRUE(position->GetUnsigned(area_.data(), &stored));
+        EXPECT_EQ(stored, DWORD(number));
+        EXPECT_EQ(Text(position), name);
+    }
+    EXPECT_EQ(walked.Find(5), nullptr);
+    EXPECT_THROW(walked.at(5), std::out_of_range);
 }
 
 TEST_F(FeatureValueTest, ByteArrayTextsFollowTheSlot) {

@@ -1,10 +1,12 @@
 #include "settings/dmvalues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 #include "base/strutil.h"
@@ -188,7 +190,19 @@ bool CFeatureOnDevmode_pickOne::IsPickOne() const { return true; }
 bool CFeatureOnDevmode_pickOne::IsEncrypted() const { return false; }
 bool CFeatureOnDevmode_pickOne::IsByteArray() const { return false; }
 
-const std::map<LONG, std::string>& CFeatureOnDevmode_pickOne::GetOptionNumbers() {
+const std::string* CFeatureOnDevmode_pickOne::COptionNumbers::Find(LONG number) const {
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), number,
+                                     [](const Entry& e, LONG n) { return e.first < n; });
+    return it != entries_.end() && it->first == number ? &it->second : nullptr;
+}
+
+const std::string& CFeatureOnDevmode_pickOne::COptionNumbers::at(LONG number) const {
+    const std::string* name = Find(number);
+    if (name == nullptr) throw std::out_of_range("no option has this number");
+    return *name;
+}
+
+const CFeatureOnDevmode_pickOne::COptionNumbers& CFeatureOnDevmode_pickOne::GetOptionNumbers() {
     if (numbered_) return options_;
     numbered_ = true;
     if (description_ == nullptr) return options_;
@@ -196,15 +210,30 @@ const std::map<LONG, std::string>& CFeatureOnDevmode_pickOne::GetOptionNumbers()
     std::vector<DXDNODE> children;
     children.reserve(16);  // room for most features' options at once
     if (description_->FindChildren(&node, "*Option:", children) != S_OK) return options_;
+    auto& entries = options_.entries_;
+    entries.reserve(children.size());
     LONG number = 0;
+    bool rising = true;
     for (const DXDNODE& option : children) {
         const char* name = description_->GetNodeValue(&option);
         // Most options have no lines of their own to look through.
         const char* value =
             description_->HasChildren(&option) != 0 ? ChildValue(description_, option, "*Value:") : nullptr;
         number = value != nullptr ? static_cast<LONG>(std::strtol(value, nullptr, 10)) : number + 1;
-        // Numbers mostly rise option by option: the end is where most go.
-        if (name != nullptr) options_.emplace_hint(options_.end(), number, name);
+        if (name == nullptr) continue;
+        if (!entries.empty() && number <= entries.back().first) rising = false;
+        entries.emplace_back(number, name);
+    }
+    // Numbers mostly rise option by option. Where they do not, the options are put in number
+    // order, and of those with one number the first stays.
+    if (!rising) {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const COptionNumbers::Entry& a, const COptionNumbers::Entry& b) { return a.first < b.first; });
+        entries.erase(std::unique(entries.begin(), entries.end(),
+                                  [](const COptionNumbers::Entry& a, const COptionNumbers::Entry& b) {
+                                      return a.first == b.first;
+                                  }),
+                      entries.end());
     }
     return options_;
 }
@@ -232,10 +261,9 @@ bool CFeatureOnDevmode_pickOne::GetValueText(const BYTE* area, const char** text
     if (text == nullptr) return false;
     LONG number = 0;
     if (!ReadNumber(area, &number)) return false;
-    const auto& options = GetOptionNumbers();
-    auto it = options.find(number);
-    if (it == options.end()) return false;
-    *text = it->second.c_str();
+    const std::string* name = GetOptionNumbers().Find(number);
+    if (name == nullptr) return false;
+    *text = name->c_str();
     return true;
 }
 

@@ -136,16 +136,35 @@ public:
     bool IsEncrypted() const override;
     bool IsByteArray() const override;
 
+    // Option numbers to option names, by rising number, in one block: a feature's few options
+    // are looked up by number or walked in order, and each job makes the tables anew.
+    class COptionNumbers {
+    public:
+        using Entry = std::pair<LONG, std::string>;
+        size_t size() const { return entries_.size(); }
+        bool empty() const { return entries_.empty(); }
+        std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+        std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+        // The option of the number; null when none has it.
+        const std::string* Find(LONG number) const;
+        // As Find; throws std::out_of_range when no option has the number.
+        const std::string& at(LONG number) const;
+
+    private:
+        friend class CFeatureOnDevmode_pickOne;
+        std::vector<Entry> entries_;
+    };
+
     // Number to option name: the first option is 1, each next one more than the previous,
     // an option's "*Value:" restarts the count there; a number already taken keeps its first
     // option. Made once, on first need.
-    const std::map<LONG, std::string>& GetOptionNumbers();
+    const COptionNumbers& GetOptionNumbers();
 
 private:
     bool ReadNumber(const BYTE* area, LONG* number);
     bool WriteNumber(BYTE* area, LONG number);
 
-    std::map<LONG, std::string> options_;
+    COptionNumbers options_;
     bool numbered_ = false;
 };
 

@@ -342,6 +342,50 @@ struct Registry {
     std::vector<std::unique_ptr<HiveLock>> changeLocks;
     std::vector<std::string> changePaths;
     std::set<std::string> dirty;
+    // Raised whenever the keys of a parse held may change (a hive parsed anew or dropped, a key
+    // made, deleted or emptied): what a look-up found before is used again only while this is
+    // unchanged.
+    uint64_t keysEpoch = 0;
+    // The keys found below each predefined root (and registry view) by the sub-key text as the
+    // caller gave it, for the epoch they were found in: a program reads many values of a few
+    // keys, and a walk folds the case of every part of the path again. A text is measured and
+    // hashed in one pass, and compared as bytes.
+    struct HashedText {
+        std::u16string_view text;
+        size_t hash = 0;
+        explicit HashedText(const char16_t* s) {
+            size_t h = 14695981039346656037ull, n = 0;
+            if (s) {
+                for (; s[n]; ++n) h = (h ^ s[n]) * 1099511628211ull;
+            }
+            text = std::u16string_view(s ? s : u"", n);
+            hash = h;
+        }
+    };
+    struct RawTextHash {
+        using is_transparent = void;
+        size_t operator()(const HashedText& t) const { return t.hash; }
+        size_t operator()(const std::u16string& t) const { return HashedText(t.c_str()).hash; }
+    };
+    struct RawTextEqual {
+        using is_transparent = void;
+        static bool Same(std::u16string_view a, std::u16string_view b) {
+            return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+        }
+        bool operator()(const std::u16string& a, const std::u16string& b) const { return Same(a, b); }
+        bool operator()(const HashedText& a, const std::u16string& b) const { return Same(a.text, b); }
+        bool operator()(const std::u16string& a, const HashedText& b) const { return Same(a, b.text); }
+    };
+    struct FoundKeys {
+        uint64_t epoch = 0;
+        const RegKey* root = nullptr;
+        std::unordered_map<std::u16string, RegKey*, RawTextHash, RawTextEqual> keys;
+    };
+    FoundKeys found[4][2];
+    // The hive files' paths and their lock files' for the machine root they were made for.
+    std::string pathsRoot;
+    std::string hivePaths[4];
+    std::string lockPaths[4];
 };
 
 Registry& Reg() {
@@ -359,6 +403,27 @@ std::mutex& ChangeMutex() {
 constexpr Hive kAllHives[] = {Hive::ClassesRoot, Hive::CurrentUser, Hive::LocalMachine, Hive::Users};
 
 std::string HivePath(Hive hive) { return MachineRoot() + "/registry/" + HiveFile(hive); }
+
+// The hive file's path (and with `lockPath` its lock file's), kept for the machine root: a read
+// makes no new text for them. The reference holds until the machine root changes.
+const std::string& HivePathOf(Registry& r, Hive hive, const std::string** lockPath = nullptr) {
+    std::string root = MachineRoot();
+    if (root != r.pathsRoot || r.hivePaths[0].empty()) {
+        for (Hive h : {Hive::ClassesRoot, Hive::CurrentUser, Hive::LocalMachine, Hive::Users}) {
+            r.hivePaths[static_cast<int>(h)] = root + "/registry/" + HiveFile(h);
+            r.lockPaths[static_cast<int>(h)] = LockPath(r.hivePaths[static_cast<int>(h)]);
+        }
+        r.pathsRoot = std::move(root);
+    }
+    if (lockPath) *lockPath = &r.lockPaths[static_cast<int>(hive)];
+    return r.hivePaths[static_cast<int>(hive)];
+}
+
+// Drops the parse held of a hive: the keys found in it are looked for anew.
+void DropHive(Registry& r, const std::string& path) {
+    r.cache.erase(path);
+    ++r.keysEpoch;
+}
 
 // Drops the mapping `counter` held: a count read before is not compared with one read after.
 void Forget(Registry& r, WriteCounter& counter) {
@@ -385,9 +450,8 @@ bool MapCounter(Registry& r, int fd, WriteCounter& counter) {
 // the file mapped when it is another than the one mapped. Null when there is none (made with
 // `create`, which a registry folder that cannot be written, or one removed, refuses) or it cannot
 // be mapped.
-WriteCounter* CurrentCounter(Registry& r, const std::string& path, bool create) {
+WriteCounter* CurrentCounter(Registry& r, const std::string& path, const std::string& lockPath, bool create) {
     WriteCounter& counter = r.counters[path];
-    const std::string lockPath = LockPath(path);
     struct stat named {};
     const bool lockNamed = stat(lockPath.c_str(), &named) == 0;
     if (lockNamed && counter.count && SameFile(counter.file, named)) return &counter;
@@ -475,6 +539,7 @@ RegKey* LoadHiveFile(Registry& r, const std::string& path, CachedHive& c) {
         if (!reader.Key(*root, 0) || reader.at != bytes.size()) return nullptr;
     }
     c.root = std::move(root);
+    ++r.keysEpoch;
     c.present = present;
     c.bytes = std::move(bytes);
     return c.root.get();
@@ -489,7 +554,8 @@ thread_local std::vector<std::string> g_readScopeChecked;  // hive files looked 
 // through the same lock file, else the hive's file as it is now. The count is read before the
 // file: a write after it is seen at the next read.
 RegKey* LoadHive(Registry& r, Hive hive) {
-    std::string path = HivePath(hive);
+    const std::string* lockPath = nullptr;
+    const std::string& path = HivePathOf(r, hive, &lockPath);
     auto& c = r.cache[path];
     if (c.root && r.dirty.count(path)) return c.root.get();
     const bool inScope = g_readScopeDepth > 0;
@@ -499,7 +565,7 @@ RegKey* LoadHive(Registry& r, Hive hive) {
     }
     // A hive known to have no file is looked at again at each read (one system call, as the check
     // of its count would be); its lock file is not made before its first write.
-    WriteCounter* counter = !c.root || c.present ? CurrentCounter(r, path, c.root != nullptr) : nullptr;
+    WriteCounter* counter = !c.root || c.present ? CurrentCounter(r, path, *lockPath, c.root != nullptr) : nullptr;
     const uint64_t writes = counter ? ReadCount(*counter) : 0;
     RegKey* root = nullptr;
     if (c.root && counter && c.counted && c.mapping == counter->mapping && c.writes == writes) {
@@ -555,7 +621,7 @@ LSTATUS WriteHive(Registry& r, const std::string& path, const HiveLock& lock) {
     // A hive holds users' settings, secrets among them (scrambled, not encrypted): only the
     // owner reads it.
     if (!WriteHostFileWhole(path, bytes, kHiveFileMode)) {
-        r.cache.erase(path);  // reread whatever is on disk next time
+        DropHive(r, path);  // reread whatever is on disk next time
         return ERROR_CANTWRITE;
     }
     c.present = true;
@@ -581,14 +647,14 @@ LSTATUS SaveHive(Registry& r, Hive hive) {
     }
     const auto held = r.locked.find(path);
     if (held == r.locked.end()) {
-        r.cache.erase(path);
+        DropHive(r, path);
         return ERROR_CANTWRITE;  // never written without the lock
     }
     const HiveLock* lock = held->second;
     std::unique_ptr<HiveLock> renewed;
     const LSTATUS s = ConfirmLock(path, r.cache[path], lock, renewed);
     if (s != ERROR_SUCCESS) {
-        r.cache.erase(path);  // the change held in memory is not written
+        DropHive(r, path);  // the change held in memory is not written
         return s;
     }
     return WriteHive(r, path, *lock);
@@ -655,9 +721,9 @@ LSTATUS ResolveHandle(Registry& r, HKEY key, KeyHandle& out) {
     return ERROR_SUCCESS;
 }
 
-// Splits "a\b\c" into its parts. A leading backslash is refused as by Windows; a trailing
-// one is allowed.
-bool SplitSubKey(LPCWSTR subKey, std::vector<std::u16string>& parts) {
+// Splits "a\b\c" into its parts, views of the caller's text. A leading backslash is refused as
+// by Windows; a trailing one is allowed.
+bool SplitSubKey(LPCWSTR subKey, std::vector<std::u16string_view>& parts) {
     parts.clear();
     if (!subKey || !*subKey) return true;
     const std::u16string_view s = subKey;
@@ -667,13 +733,14 @@ bool SplitSubKey(LPCWSTR subKey, std::vector<std::u16string>& parts) {
         size_t end = s.find(u'\\', start);
         if (end == std::u16string::npos) end = s.size();
         if (end == start) return false;  // "a\\b"
-        parts.emplace_back(s.substr(start, end - start));
+        parts.push_back(s.substr(start, end - start));
         start = end + 1;
     }
     return true;
 }
 
-RegKey* Walk(RegKey* root, const std::vector<std::u16string>& path) {
+template <class Part>
+RegKey* Walk(RegKey* root, const std::vector<Part>& path) {
     RegKey* k = root;
     for (const auto& p : path) {
         if (!k) return nullptr;
@@ -771,10 +838,10 @@ LSTATUS CopyData(const RegValue& v, LPDWORD type, LPBYTE data, LPDWORD cbData) {
 
 // The 32-bit view of HKEY_LOCAL_MACHINE\SOFTWARE, as a 64-bit system keeps it for 32-bit programs:
 // below SOFTWARE\WOW6432Node. Only paths from the hive's root are redirected.
-static void ApplyRegistryView(HKEY key, REGSAM sam, std::vector<std::u16string>& parts) {
+static void ApplyRegistryView(HKEY key, REGSAM sam, std::vector<std::u16string_view>& parts) {
     if (!(sam & KEY_WOW64_32KEY) || key != HKEY_LOCAL_MACHINE || parts.empty()) return;
-    auto folded = [](const std::u16string& text) {
-        std::u16string out = text;
+    auto folded = [](std::u16string_view text) {
+        std::u16string out(text);
         for (auto& c : out) {
             if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
         }
@@ -790,7 +857,7 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDe
     *phkResult = nullptr;
     auto& r = Reg();
     std::lock_guard<std::mutex> lock(r.mutex);
-    std::vector<std::u16string> parts;
+    std::vector<std::u16string_view> parts;
     if (!SplitSubKey(lpSubKey, parts)) return ERROR_BAD_PATHNAME;
     ApplyRegistryView(hKey, samDesired, parts);
     Hive hive;
@@ -804,7 +871,7 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDe
     RegKey* k = Walk(t.key, parts);
     if (!k) return ERROR_FILE_NOT_FOUND;
     KeyHandle h = t.handle;
-    h.path.insert(h.path.end(), parts.begin(), parts.end());
+    for (std::u16string_view p : parts) h.path.emplace_back(p);
     h.access = MapAccess(samDesired);
     *phkResult = NewHandle(r, std::move(h));
     return ERROR_SUCCESS;
@@ -818,7 +885,7 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
     if (dwOptions & ~DWORD(REG_OPTION_NON_VOLATILE)) return ERROR_CALL_NOT_IMPLEMENTED;  // volatile keys
     auto& r = Reg();
     std::lock_guard<std::mutex> lock(r.mutex);
-    std::vector<std::u16string> parts;
+    std::vector<std::u16string_view> parts;
     if (!SplitSubKey(lpSubKey, parts)) return ERROR_BAD_PATHNAME;
     ApplyRegistryView(hKey, samDesired, parts);
     KeyHandle h;
@@ -839,6 +906,7 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
                 sub = k->AddSub(std::move(nk));
                 k->lastWrite = NowTicks();
                 created = true;
+                ++r.keysEpoch;  // a key looked for in vain may be there now
             }
             k = sub;
         }
@@ -847,7 +915,7 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
     });
     if (s != ERROR_SUCCESS) return s;
     if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    h.path.insert(h.path.end(), parts.begin(), parts.end());
+    for (std::u16string_view p : parts) h.path.emplace_back(p);
     h.access = MapAccess(samDesired);
     *phkResult = NewHandle(r, std::move(h));
     return ERROR_SUCCESS;
@@ -892,16 +960,42 @@ LSTATUS KwPlatInternal::ReadRegistryValues(HKEY hKey, const char16_t* subKey, RE
                                            RegistryValueRead* values, size_t count) {
     auto& r = Reg();
     std::lock_guard<std::mutex> lock(r.mutex);
-    std::vector<std::u16string> parts;
-    if (!SplitSubKey(reinterpret_cast<LPCWSTR>(subKey), parts)) return ERROR_BAD_PATHNAME;
-    ApplyRegistryView(hKey, access, parts);
+    const Registry::HashedText text(subKey);
     Hive hive;
+    const bool predefined = PredefinedHive(hKey, hive);
     // An open of a predefined key itself gives that key with all access.
-    const DWORD granted = parts.empty() && PredefinedHive(hKey, hive) ? 0xFFFFFFFF : MapAccess(access);
+    const DWORD granted = text.text.empty() && predefined ? 0xFFFFFFFF : MapAccess(access);
+    thread_local std::vector<std::u16string_view> parts;
+    const auto split = [&] {
+        if (!SplitSubKey(reinterpret_cast<LPCWSTR>(subKey), parts)) return false;
+        ApplyRegistryView(hKey, access, parts);
+        return true;
+    };
     Target t;
     LSTATUS s = Locate(r, hKey, t);
-    if (s != ERROR_SUCCESS) return s;
-    RegKey* k = Walk(t.key, parts);
+    if (s != ERROR_SUCCESS) return split() ? s : ERROR_BAD_PATHNAME;  // a bad path is told first
+    // Below a predefined root, what the same text found before (a key, or none) holds while the
+    // hive holds the same keys; the text was a valid path then.
+    Registry::FoundKeys* found =
+        predefined ? &r.found[static_cast<int>(hive)][(access & KEY_WOW64_32KEY) && hKey == HKEY_LOCAL_MACHINE] : nullptr;
+    if (found && (found->epoch != r.keysEpoch || found->root != t.hiveRoot)) {
+        found->keys.clear();
+        found->epoch = r.keysEpoch;
+        found->root = t.hiveRoot;
+    }
+    RegKey* k = nullptr;
+    bool known = false;
+    if (found) {
+        if (const auto it = found->keys.find(text); it != found->keys.end()) {
+            k = it->second;
+            known = true;
+        }
+    }
+    if (!known) {
+        if (!split()) return ERROR_BAD_PATHNAME;
+        k = Walk(t.key, parts);
+        if (found) found->keys.emplace(std::u16string(text.text), k);
+    }
     if (!k) return ERROR_FILE_NOT_FOUND;
     if (!(granted & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     ReadValuesOf(*k, values, count);
@@ -971,7 +1065,7 @@ namespace {
 LSTATUS DeleteKey(HKEY hKey, LPCWSTR lpSubKey, bool tree) {
     auto& r = Reg();
     std::lock_guard<std::mutex> lock(r.mutex);
-    std::vector<std::u16string> parts;
+    std::vector<std::u16string_view> parts;
     if (!SplitSubKey(lpSubKey, parts)) return ERROR_BAD_PATHNAME;
     return Retrying([&]() -> LSTATUS {
         Target t;
@@ -980,10 +1074,11 @@ LSTATUS DeleteKey(HKEY hKey, LPCWSTR lpSubKey, bool tree) {
         if (tree && parts.empty()) {
             // RegDeleteTreeW without a sub-key empties the key but keeps it.
             t.key->Clear();
+            ++r.keysEpoch;
             t.key->lastWrite = NowTicks();
         } else {
             std::vector<std::u16string> full = t.handle.path;
-            full.insert(full.end(), parts.begin(), parts.end());
+            for (std::u16string_view p : parts) full.emplace_back(p);
             if (full.empty()) return ERROR_ACCESS_DENIED;  // a root key cannot go
             RegKey* victim = Walk(t.hiveRoot, full);
             if (!victim) return ERROR_FILE_NOT_FOUND;
@@ -993,6 +1088,7 @@ LSTATUS DeleteKey(HKEY hKey, LPCWSTR lpSubKey, bool tree) {
             for (size_t i = 0; i < parent->subKeys.size(); ++i) {
                 if (parent->subKeys[i].get() == victim) {
                     parent->EraseSub(i);
+                    ++r.keysEpoch;
                     break;
                 }
             }
@@ -1133,7 +1229,7 @@ bool EndRegistryChange() {
     }
     for (const std::string& path : r.dirty) {
         if (!ok) {
-            r.cache.erase(path);
+            DropHive(r, path);
         } else if (WriteHive(r, path, *writeLocks[path]) != ERROR_SUCCESS) {
             ok = false;
         }
