@@ -36,28 +36,32 @@ TEST_F(AttributeScanTest, ReadsWhatTheManagerAnswersAndPassesOverOnlyFeaturesWit
     ASSERT_GT(features.size(), 500u);
     size_t passedOver = 0;
     size_t found = 0;
-    for (const char* attribute : kAttributes) {
-        const Kwpf::CAttributeScan scan(manager, attribute);
-        for (const std::string& feature : features) {
-            std::string expected = "expected", value = "read";
-            const bool answered = Kwpf::GetFirstFeatureAttribute(manager, feature, attribute, expected);
-            ASSERT_EQ(scan.Read(feature, value), answered) << feature << " " << attribute;
-            if (answered) {
-                EXPECT_EQ(value, expected) << feature << " " << attribute;
-                ++found;
+    // Both ways of scanning: whether any feature has the attribute, and which features have it.
+    for (const bool findFeatures : {false, true}) {
+        for (const char* attribute : kAttributes) {
+            const Kwpf::CAttributeScan scan(manager, attribute, findFeatures);
+            for (const std::string& feature : features) {
+                std::string expected = "expected", value = "read";
+                const bool answered = Kwpf::GetFirstFeatureAttribute(manager, feature, attribute, expected);
+                ASSERT_EQ(scan.Read(feature, value), answered) << feature << " " << attribute;
+                if (answered) {
+                    EXPECT_EQ(value, expected) << feature << " " << attribute;
+                    ++found;
+                }
+                if (scan.MayHave(feature.c_str())) continue;
+                ++passedOver;
+                EXPECT_FALSE(answered) << feature << " " << attribute;
             }
-            if (scan.MayHave(feature.c_str())) continue;
-            ++passedOver;
-            EXPECT_FALSE(answered) << feature << " " << attribute;
         }
     }
     EXPECT_GT(found, features.size());
     // The sample's description names a PPD order only for the few settings a PostScript job
     // sets up, and no core feature for its own features.
     EXPECT_GT(passedOver, features.size());
-    const Kwpf::CAttributeScan orders(manager, "*OrderDependency:");
+    const Kwpf::CAttributeScan orders(manager, "*OrderDependency:", true);
     EXPECT_TRUE(orders.DescriptionHasKeyword());
     EXPECT_TRUE(orders.MayHave("SkipBlankPages"));
+    EXPECT_FALSE(orders.MayHave("OutputColor"));
     EXPECT_TRUE(Kwpf::CAttributeScan(manager, "*OEMDataType:").DescriptionHasKeyword());
     EXPECT_TRUE(Kwpf::CAttributeScan(manager, "*OEMDataType:").MayHave("NoSuchFeature"));
 }

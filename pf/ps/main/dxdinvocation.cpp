@@ -150,7 +150,7 @@ const std::vector<FeatureInvocation>& DXDInvocation::CollectFeatures() {
     PCSTR* names = nullptr;
     DWORD count = 0;
     if (manager_ && SUCCEEDED(manager_->GetFeatureArray(&names, &count))) {
-        const CAttributeScan scan(*manager_, kOrderDependency);
+        const CAttributeScan scan(*manager_, kOrderDependency, true);
         std::string feature;
         for (DWORD i = 0; names && i < count; ++i) {
             const char* name = names[i] ? names[i] : "";
