@@ -315,22 +315,26 @@ TEST_F(UniCoreTest, PublicFieldsAnApplicationSetChooseTheOptions) {
 
 // The paper source is the core's input bin both ways: a chosen bin shows in dmDefaultSource as its
 // own number (the trays' *OptionID:, the standard bins' Windows numbers), and an application's
-// number chooses that bin; the form's source (the default) and a number no bin has leave it.
+// number chooses that bin. A new DEVMODE names the form's source, which stands for the default
+// bin: choosing that bin again leaves it, and the form's source or a number no bin has that an
+// application names leave the bin as it was.
 TEST_F(UniCoreTest, PaperSourceIsTheInputBin) {
     const struct {
+        const char* from;
         const char* bin;
         short source;
-    } chosen[] = {{"Tray1", 259}, {"Tray2", 260}, {"Tray4", 262}, {"INTERPOSER", 263},
-                  {"AUTOTYPECOLOR", 264}, {"MANUAL", DMBIN_MANUAL}, {"AUTO", DMBIN_AUTO}};
+    } chosen[] = {{nullptr, "Tray1", 259},         {nullptr, "Tray2", 260},
+                  {nullptr, "Tray4", 262},         {nullptr, "INTERPOSER", 263},
+                  {nullptr, "AUTOTYPECOLOR", 264}, {nullptr, "MANUAL", DMBIN_MANUAL},
+                  {"Tray3", "AUTO", DMBIN_AUTO},   {nullptr, "AUTO", DMBIN_FORMSOURCE}};
     for (const auto& c : chosen) {
         CoreuniDevmode dm;
         ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, dm.get(), dm.size(), u"KW PCL"));
         EXPECT_EQ(dm.get()->dmDefaultSource, DMBIN_FORMSOURCE);
-        if (std::string(c.bin) == "AUTO") {
-            DWORD first = 0;
-            ASSERT_EQ(Set({{"InputBin", "Tray3"}}, TRUE, &first, dm.get(), dm.size()), S_OK);
-        }
         DWORD result = 0;
+        if (c.from != nullptr) {
+            ASSERT_EQ(Set({{"InputBin", c.from}}, TRUE, &result, dm.get(), dm.size()), S_OK);
+        }
         ASSERT_EQ(Set({{"InputBin", c.bin}}, TRUE, &result, dm.get(), dm.size()), S_OK) << c.bin;
         EXPECT_EQ(dm.get()->dmDefaultSource, c.source) << c.bin;
         EXPECT_NE(dm.get()->dmFields & DM_DEFAULTSOURCE, 0u) << c.bin;

@@ -321,9 +321,16 @@ void UniEngine::SyncPublicFields(DEVMODEW* dm, const BYTE* part, const std::vect
         } else if (name == "Resolution") {
             SetResolutionFields(dm, option);
         } else if (name == "InputBin") {
-            // The paper source an application reads is the bin the core feeds from.
-            dm->dmDefaultSource = BinNumber(option);
-            dm->dmFields |= DM_DEFAULTSOURCE;
+            // The paper source an application reads is the bin the core feeds from. The form's
+            // own source, which a new DEVMODE names, stands for the default bin: choosing that
+            // bin again leaves the field as it is.
+            const bool named =
+                dm->dmDefaultSource == BinNumber(option) ||
+                (dm->dmDefaultSource == DMBIN_FORMSOURCE && OptionIndex(part, f) == features_[f].defaultOption);
+            if (!named) {
+                dm->dmDefaultSource = BinNumber(option);
+                dm->dmFields |= DM_DEFAULTSOURCE;
+            }
         }
     }
 }
