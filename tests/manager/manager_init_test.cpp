@@ -105,8 +105,11 @@ TEST_F(ManagerFixture, UnidrvCoreListsItsOwnFeatures) {
     ASSERT_EQ(InitUni(manager), S_OK);
     EXPECT_EQ(Kwpf::GetPpdModelValue(), 0);
     const std::vector<std::string> names = Features(manager);
+    // The GPD's InputBin is the plug-in's paper source (InputSlot maps onto it), so it is no core
+    // feature of its own.
     EXPECT_EQ(Tail(names, manager.GetFirstCoreIndex()),
-              (std::vector<std::string>{"Orientation", "InputBin", "Resolution", "ColorMode", "OutputBin"}));
+              (std::vector<std::string>{"Orientation", "Resolution", "ColorMode", "OutputBin"}));
+    EXPECT_TRUE(Contains(names, "InputSlot"));
     EXPECT_FALSE(Contains(names, "LargeCapacityFeeder"));
     EXPECT_FALSE(Contains(names, "MediaType"));
     EXPECT_EQ(Count(names, "PaperSize"), 1u);  // the GPD's PaperSize is mapped by the plug-in's

@@ -313,6 +313,53 @@ TEST_F(UniCoreTest, PublicFieldsAnApplicationSetChooseTheOptions) {
     EXPECT_FALSE(KwPlat::ApplyCorePublicFields(helper_, bare.get(), bare.size()));
 }
 
+// The paper source is the core's input bin both ways: a chosen bin shows in dmDefaultSource as its
+// own number (the trays' *OptionID:, the standard bins' Windows numbers), and an application's
+// number chooses that bin. A new DEVMODE names the form's source, which stands for the default
+// bin: choosing that bin again leaves it, and the form's source or a number no bin has that an
+// application names leave the bin as it was.
+TEST_F(UniCoreTest, PaperSourceIsTheInputBin) {
+    const struct {
+        const char* from;
+        const char* bin;
+        short source;
+    } chosen[] = {{nullptr, "Tray1", 259},         {nullptr, "Tray2", 260},
+                  {nullptr, "Tray4", 262},         {nullptr, "INTERPOSER", 263},
+                  {nullptr, "AUTOTYPECOLOR", 264}, {nullptr, "MANUAL", DMBIN_MANUAL},
+                  {"Tray3", "AUTO", DMBIN_AUTO},   {nullptr, "AUTO", DMBIN_FORMSOURCE}};
+    for (const auto& c : chosen) {
+        CoreuniDevmode dm;
+        ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, dm.get(), dm.size(), u"KW PCL"));
+        EXPECT_EQ(dm.get()->dmDefaultSource, DMBIN_FORMSOURCE);
+        DWORD result = 0;
+        if (c.from != nullptr) {
+            ASSERT_EQ(Set({{"InputBin", c.from}}, TRUE, &result, dm.get(), dm.size()), S_OK);
+        }
+        ASSERT_EQ(Set({{"InputBin", c.bin}}, TRUE, &result, dm.get(), dm.size()), S_OK) << c.bin;
+        EXPECT_EQ(dm.get()->dmDefaultSource, c.source) << c.bin;
+        EXPECT_NE(dm.get()->dmFields & DM_DEFAULTSOURCE, 0u) << c.bin;
+    }
+    const struct {
+        DWORD fields;
+        short source;
+        std::string bin;
+    } named[] = {{DM_DEFAULTSOURCE, 261, "Tray3"},
+                 {DM_DEFAULTSOURCE, DMBIN_MANUAL, "MANUAL"},
+                 {DM_DEFAULTSOURCE, DMBIN_FORMSOURCE, "Tray2"},
+                 {DM_DEFAULTSOURCE, DMBIN_CASSETTE, "Tray2"},
+                 {0, 259, "Tray2"}};
+    for (const auto& c : named) {
+        CoreuniDevmode dm;
+        ASSERT_TRUE(KwPlat::InitCoreDevmode(helper_, dm.get(), dm.size(), u"KW PCL"));
+        DWORD result = 0;
+        ASSERT_EQ(Set({{"InputBin", "Tray2"}}, TRUE, &result, dm.get(), dm.size()), S_OK);
+        dm.get()->dmFields = c.fields;
+        dm.get()->dmDefaultSource = c.source;
+        ASSERT_TRUE(KwPlat::ApplyCorePublicFields(helper_, dm.get(), dm.size())) << c.source;
+        EXPECT_EQ(Option("InputBin", dm.get(), dm.size()), c.bin) << c.source;
+    }
+}
+
 // A paper the GPD has no option for prints at its size: a form of the forms database (by number
 // or name) or the application's own size is printed with the paper option of that size, else with
 // the custom size (76.2 to 297 by 127 to 420 mm); what neither can take leaves the paper as it was

@@ -58,6 +58,9 @@ private:
     LONG MicronsY(long units) const { return static_cast<LONG>(units * 25400L / masterY_); }
     bool SetResolutionFields(DEVMODEW* devmode, const std::string& option) const;
     static short DuplexField(const std::string& option);
+    // The paper source number (dmDefaultSource) of an input bin option: its *OptionID:, the
+    // Windows bin of a standard option name, or else a number of the printer's own range.
+    short BinNumber(const std::string& option) const;
 
     GpdDocument doc_;
     long masterX_ = 0, masterY_ = 0;
@@ -243,6 +246,29 @@ bool UniEngine::SetResolutionFields(DEVMODEW* dm, const std::string& option) con
     return true;
 }
 
+short UniEngine::BinNumber(const std::string& option) const {
+    long id = 0;
+    const GpdEntry* entry = OptionEntry("InputBin", option);
+    if (const GpdEntry* e = entry != nullptr ? entry->Find("OptionID") : nullptr;
+        e != nullptr && GpdNumber(e->value, id) && id >= DMBIN_USER && id < 0x8000) {
+        return static_cast<short>(id);
+    }
+    static const std::pair<const char*, short> kStandard[] = {
+        {"UPPER", DMBIN_UPPER},         {"ONLYONE", DMBIN_ONLYONE},     {"LOWER", DMBIN_LOWER},
+        {"MIDDLE", DMBIN_MIDDLE},       {"MANUAL", DMBIN_MANUAL},       {"ENVFEED", DMBIN_ENVELOPE},
+        {"ENVMANUAL", DMBIN_ENVMANUAL}, {"AUTO", DMBIN_AUTO},           {"TRACTOR", DMBIN_TRACTOR},
+        {"SMALLFMT", DMBIN_SMALLFMT},   {"LARGEFMT", DMBIN_LARGEFMT},   {"LARGECAPACITY", DMBIN_LARGECAPACITY},
+        {"CASSETTE", DMBIN_CASSETTE},   {"FORMSOURCE", DMBIN_FORMSOURCE}};
+    for (const auto& [name, number] : kStandard) {
+        if (option == name) {
+            return number;
+        }
+    }
+    const int bin = FindFeature("InputBin");
+    const int index = bin >= 0 ? FindOption(features_[static_cast<size_t>(bin)], option.c_str()) : -1;
+    return static_cast<short>(DMBIN_USER + std::max(index, 0));
+}
+
 short UniEngine::DuplexField(const std::string& option) {
     return option == "VERTICAL" ? DMDUP_VERTICAL : option == "HORIZONTAL" ? DMDUP_HORIZONTAL : DMDUP_SIMPLEX;
 }
@@ -294,6 +320,17 @@ void UniEngine::SyncPublicFields(DEVMODEW* dm, const BYTE* part, const std::vect
             dm->dmFields |= DM_ORIENTATION;
         } else if (name == "Resolution") {
             SetResolutionFields(dm, option);
+        } else if (name == "InputBin") {
+            // The paper source an application reads is the bin the core feeds from. The form's
+            // own source, which a new DEVMODE names, stands for the default bin: choosing that
+            // bin again leaves the field as it is.
+            const bool named =
+                dm->dmDefaultSource == BinNumber(option) ||
+                (dm->dmDefaultSource == DMBIN_FORMSOURCE && OptionIndex(part, f) == features_[f].defaultOption);
+            if (!named) {
+                dm->dmDefaultSource = BinNumber(option);
+                dm->dmFields |= DM_DEFAULTSOURCE;
+            }
         }
     }
 }
@@ -326,6 +363,17 @@ bool UniEngine::ApplyPublicFields(DEVMODEW* dm, DWORD cbSize) {
         WantPaper(dm, cbSize, byForm, byNumber, DMPAPER_USER, request, wanted);
     }
     WantDuplex(dm, "NONE", "VERTICAL", "HORIZONTAL", wanted);
+    // A paper source an application names chooses the bin of that number; the form's own source
+    // (the default) and a number no bin has leave the bin as it was.
+    const int bin = FindFeature("InputBin");
+    if (bin >= 0 && (dm->dmFields & DM_DEFAULTSOURCE) != 0 && dm->dmDefaultSource != DMBIN_FORMSOURCE) {
+        for (const std::string& option : features_[static_cast<size_t>(bin)].options) {
+            if (BinNumber(option) == dm->dmDefaultSource) {
+                wanted.emplace_back("InputBin", option);
+                break;
+            }
+        }
+    }
     const int orientation = FindFeature("Orientation");
     if (orientation >= 0 && (dm->dmFields & DM_ORIENTATION) != 0) {
         // The core keeps the turn it had for a landscape page (clockwise or not).
