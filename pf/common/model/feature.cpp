@@ -531,15 +531,15 @@ HRESULT CFeature_PlugIn::ApplyOptionUpdateImpl(const BYTE* data, DWORD size) {
 }
 
 void CFeature_PlugIn::TakeOverStoredOption(DEVMODEW* devmode, DWORD size) {
-    // Only the paper source was the plug-in's own before the PostScript core kept it; the
-    // entries of the features the core always kept may hold pre-configured values the core
-    // never took, and stay as they are.
+    // Only the paper source was the plug-in's own before the core kept it (the PostScript core's
+    // input slot, the Unidrv core's input bin); the entries of the features the core always kept
+    // may hold pre-configured values the core never took, and stay as they are.
     if (!Is(GetName(), "InputSlot")) {
         return;
     }
     CDeviceModel* plugIn = Model(kModelPlugIn);
     CDeviceModel* core = Model(kModelCore);
-    if (!plugIn || !core || !Container() || Container()->IsGpd()) {
+    if (!plugIn || !core || !Container()) {
         return;
     }
     PCSTR stored = nullptr;
