@@ -142,7 +142,7 @@ TEST_F(PosterZoomTest, ThePosterCheckRunsOnAChangeOfTheGrid) {
 
 TEST_F(PosterZoomTest, NoPosterCheckOutsideTheZrnFamily) {
     UsePoster("250");
-    Set("PDLKind", "PS");
+    Set("PDLKind", "PCL");
     dialogName_ = kPosterBooklet;
     RunDialog({[&](HWND dlg) { KwPlat::PickText(GetDlgItem(dlg, kPosterMode), u"2 x 2 Sheets"); },
                [&](HWND dlg) {
