@@ -12,6 +12,7 @@
 #include "controls/tooltip.h"
 #include "model/datamgr.h"
 #include "model/paperinfo.h"
+#include "model/settingrules.h"
 #include <win/metrics.h>
 
 namespace Kwpf {
@@ -26,7 +27,9 @@ constexpr int kEntryCount = 6;
 // whose leaving must then not be checked again.
 bool g_marginsMessageOnScreen = false;
 
-bool IsLandscape(IDataMgr* dataMgr) { return ReadSetting(dataMgr, "Orientation") != "Portrait"; }
+// The orientation in the plug-in's spelling: a Unidrv printer's reads as the GPD names it.
+std::string Orientation(IDataMgr* dataMgr) { return PluginOrientation(ReadSetting(dataMgr, "Orientation")); }
+bool IsLandscape(IDataMgr* dataMgr) { return Orientation(dataMgr) != "Portrait"; }
 
 // Micrometres to tenths of a millimetre, rounded.
 int ToTenths(LONG micrometres) { return static_cast<int>((static_cast<long long>(micrometres) + 50) / 100); }
@@ -266,7 +269,7 @@ int CSpinEditBox_PrintMargins::GetPaperExtent(const std::string& paper) {
     std::unique_ptr<CPaperInfo> info(CPaperInfo::Create(m_dataMgr->GetDeviceModelMgr(), paper));
     // A paper that cannot be measured refuses no margins.
     if (!info || info->paperWidth <= 0 || info->paperLength <= 0) return INT_MAX;
-    return ToTenths(ReadSetting(m_dataMgr, "Orientation") == m_orientation ? info->paperWidth : info->paperLength);
+    return ToTenths(Orientation(m_dataMgr) == m_orientation ? info->paperWidth : info->paperLength);
 }
 
 bool CSpinEditBox_PrintMargins::IsOverPaper() {
