@@ -788,6 +788,18 @@ private:
             // Dimmed or hidden by an earlier choice: a person cannot pick it now.
             return;
         }
+        if (attempt->choice.kind == Choice::Pick) {
+            // An earlier choice may have taken items out of the list: the person picks the item by
+            // what it says, and one no longer offered cannot be picked now.
+            const std::vector<Choice> now = ChoicesOf(control);
+            auto says = [&](const Choice& c) { return c.text == attempt->choice.text; };
+            const auto index = static_cast<size_t>(attempt->choice.index);
+            if (index >= now.size() || !says(now[index])) {
+                auto same = std::find_if(now.begin(), now.end(), says);
+                if (same == now.end()) return;
+                attempt->choice.index = same->index;
+            }
+        }
         attempt->before = Shown(attempt->target);
         attempt->marks = TakeMarks();
         ++choices_;

@@ -246,7 +246,7 @@ TEST_F(CstActionTest, SelectionChangeAsksAndWritesOnlyOnYes) {
     EXPECT_EQ(log_.calls[0].what, "ask");
     EXPECT_EQ(log_.calls[0].name, "MSG_StapleFeed");
     EXPECT_EQ(Dump(log_.calls[0].triggers), "InputSlot=Tray1");
-    EXPECT_EQ(Dump(log_.calls[0].records), "Duplex=None InputSlot=Auto Staple=DualLeft");
+    EXPECT_EQ(Dump(log_.calls[0].records), "Duplex=None InputSlot=Auto Staple=DualLeft StapleInMenu=Staple2");
     EXPECT_EQ(Values(model_, {"Staple", "InputSlot", "Duplex"}), "Staple=None InputSlot=Tray1 Duplex=DuplexLongEdge");
 
     log_.answer = true;

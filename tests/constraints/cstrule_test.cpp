@@ -638,16 +638,29 @@ TEST_F(SampleRulesTest, MacrosOfTheSample) {
 TEST_F(SampleRulesTest, StateRulesOfTheSample) {
     // Wide paper hides the second staple position.
     mgr_.Set("PaperSize", "Tabloid");
-    EXPECT_EQ((Options{"DualLeft"}), OptionNames("Staple"));
-    EXPECT_EQ(CAK_HIDE, OptionStates("Staple")[0].kind);
-    // Grouped jobs dim stapling as a whole.
+    // The list's other options only take the finishing menu's choice along (a silent change);
+    // the menu's choice that stands for the second position is hidden with it.
+    auto held = [&](const std::string& feature) {
+        Pairs kinds;
+        for (const auto& record : OptionStates(feature)) {
+            if (record.kind != CAK_SILENTCHANGE) kinds.push_back({record.option, std::to_string(record.kind)});
+        }
+        return kinds;
+    };
+    const std::string hide = std::to_string(CAK_HIDE);
+    EXPECT_EQ((Pairs{{"DualLeft", hide}}), held("Staple"));
+    EXPECT_EQ((Pairs{{"Staple2", hide}}), held("StapleInMenu"));
+    // Grouped jobs dim stapling as a whole, in the list and in the menu.
     CCstFeaturesInfo features;
     for (auto& array : arrays_) array->CollectFeatures(0, 0, features);
     EXPECT_TRUE(features.GetList().empty());
     mgr_.Set("SortMode", "Group");
     for (auto& array : arrays_) array->CollectFeatures(0, 0, features);
-    ASSERT_EQ(1u, features.GetList().size());
+    ASSERT_EQ(2u, features.GetList().size());
+    EXPECT_EQ("Staple", features.GetList()[0].feature);
     EXPECT_EQ(CAK_DIMOUT, features.GetList()[0].kind);
+    EXPECT_EQ("StapleInMenu", features.GetList()[1].feature);
+    EXPECT_EQ(CAK_DIMOUT, features.GetList()[1].kind);
     // Mono copies of more sets than one are unstapled silently.
     mgr_.Set("CopyCount", "3");
     CWhyCstInfo why = Why("OutputColor", "Gray");

@@ -7,6 +7,7 @@
 #include <kwplat/corehelper.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "constraints/csthandler.h"
@@ -91,6 +92,34 @@ protected:
     std::unique_ptr<CCstHandler> handler_;
 };
 
+// The Advanced tab's staple list and the finishing menu are one setting: a choice in either
+// brings the other along, and no staple in either unstaples both. (The position pattern a list
+// choice sets is not in these description files; the host's set test shows it.)
+TEST_F(CstSampleTest, StapleListAndFinishingMenuFollowEachOther) {
+    const struct {
+        const char* stapled;  // "" from no staple, else from one staple at the top left
+        const char* feature;
+        const char* option;
+        const char* settings;
+    } cases[] = {
+        {"", "Staple", "TopLeft", "Staple=TopLeft StapleInMenu=Staple1"},
+        {"", "Staple", "DualLeft", "Staple=DualLeft StapleInMenu=Staple2"},
+        {"", "Staple", "QuadLeft", "Staple=QuadLeft StapleInMenu=Staple4"},
+        {"", "StapleInMenu", "Staple1", "Staple=TopLeft StapleInMenu=Staple1"},
+        {"", "StapleInMenu", "Staple2", "Staple=DualLeft StapleInMenu=Staple2"},
+        {"", "StapleInMenu", "Staple4", "Staple=QuadLeft StapleInMenu=Staple4"},
+        {"x", "Staple", "None", "Staple=None StapleInMenu=Off"},
+        {"x", "StapleInMenu", "Off", "Staple=None StapleInMenu=Off"},
+    };
+    for (const auto& c : cases) {
+        Set("Staple", *c.stapled ? "TopLeft" : "None");
+        Set("StapleInMenu", *c.stapled ? "Staple1" : "Off");
+        CFinalSolutionsInfo final;
+        EXPECT_TRUE(handler_->Resolve(0, 0, c.feature, c.option, final)) << c.feature << "=" << c.option;
+        EXPECT_EQ(Dump(final), c.settings) << c.feature << "=" << c.option;
+    }
+}
+
 TEST_F(CstSampleTest, SecondStaplePositionMovesToTheAutomaticTray) {
     Set("InputSlot", "Tray1");
     CWhyCstInfo why;
@@ -103,8 +132,9 @@ TEST_F(CstSampleTest, SecondStaplePositionMovesToTheAutomaticTray) {
 
     CFinalSolutionsInfo final;
     EXPECT_TRUE(handler_->Resolve(0, 0, "Staple", "DualLeft", final));
-    // Duplex is already one-sided, so only the tray changes with the staple.
-    EXPECT_EQ(Dump(final), "InputSlot=Auto Staple=DualLeft");
+    // Duplex is already one-sided, so only the tray changes with the staple (and the finishing
+    // menu's choice that stands for it).
+    EXPECT_EQ(Dump(final), "InputSlot=Auto Staple=DualLeft StapleInMenu=Staple2");
     EXPECT_TRUE(ResolveWithLayoutRules(handler_.get(), 0, 0, "Staple", "DualLeft", final));
     EXPECT_TRUE(handler_->GetCstDMM()->GetPendingValues().empty());
     EXPECT_EQ(model_.features["InputSlot"].value, "Tray1");  // the handler never writes the model
@@ -246,9 +276,10 @@ TEST_F(CstSampleTest, RealManagerResolvesThroughTheSampleRules) {
     EXPECT_EQ(handler->GetFeatureState("Staple"), CAK_DIMOUT);  // forced over the ordinary change
     CCstOptionsInfo options;
     handler->GetConstrainedOptions(0, 0, "Staple", options);
-    ASSERT_FALSE(options.GetList().empty());
-    EXPECT_EQ(options.GetList()[0].option, "DualLeft");
-    EXPECT_EQ(options.GetList()[0].kind, CAK_DIMOUT);
+    const auto& records = options.GetList();
+    const auto dual = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.option == "DualLeft"; });
+    ASSERT_NE(dual, records.end());
+    EXPECT_EQ(dual->kind, CAK_DIMOUT);
 
     CFinalSolutionsInfo final;
     EXPECT_TRUE(ResolveWithLayoutRules(handler, 0, 0, "SortMode", "Group", final));

@@ -392,7 +392,7 @@ TEST_F(DxdTreeTest, SampleDeviceMerges) {
     has("*Comment:=Duplex \"long edge\" ready: 100% tested|");
     has("*Feature:=Staple{*Name:=1230|*OEMDataType:=OEMDM_MUST|*InputType:=PickOne|*DataType:=BYTE|"
         "*Option:=None{*Name:=1231}|*Option:=TopLeft{*Name:=1232}|*DefaultOption:=None|"
-        "*Option:=DualLeft{*Name:=1233}}");
+        "*Option:=DualLeft{*Name:=1233}|*Option:=QuadLeft{*Name:=1234}}");
     has("*Option:=Tray1{*Name:=1222}|*Option:=Tray2{*Name:=1223}|*DefaultOption:=Auto|*Option:=Tray3{*Name:=1224}}");
     has("*ConstraintsArray:=Finishing{*Constraint:=LIST(Staple.TopLeft,DIMOUT,NONE)|"
         "*Constraint:=LIST(Staple.DualLeft,DIMOUT,NONE)}");

@@ -217,7 +217,7 @@ TEST_F(ContainerOverSampleTest, HoldsOneModelPerKind) {
         PCSTR* features = nullptr;
         DWORD count = 0;
         ASSERT_EQ(container.GetModel(Kwpf::kModelPlugIn)->EnumOptions("Staple", &features, &count), S_OK);
-        EXPECT_EQ(count, 3u);
+        EXPECT_EQ(count, 4u);
     }
     helper->Release();
     ClosePrinter(descPrinter);

@@ -98,7 +98,7 @@ TEST_F(PlugInModelTest, FeaturesAndOptions) {
 
     ASSERT_EQ(model_->EnumOptions("Staple", &list, &count), S_OK);
     EXPECT_EQ(std::vector<std::string>(list, list + count),
-              (std::vector<std::string>{"None", "TopLeft", "DualLeft"}));
+              (std::vector<std::string>{"None", "TopLeft", "DualLeft", "QuadLeft"}));
     EXPECT_EQ(model_->EnumOptions("NoSuchFeature", &list, &count), E_FAIL);
     EXPECT_EQ(model_->EnumOptions(nullptr, &list, &count), E_FAIL);
     const DXDNODE staple = Node("Staple");

@@ -78,7 +78,8 @@ TEST_F(SPSampleTest, EvaluatedListMakesTheRulesOnItsFlagsTakeEffect) {
     EXPECT_EQ(Value("SP_CNST_7645"), "False");
     // The description's rules on those flags take effect.
     EXPECT_EQ(Kind("Staple", "TopLeft"), CAK_DIMOUT);
-    EXPECT_EQ(Kind("Staple", "None"), CAK_NORMAL);
+    // No staple stays open to the user (it only takes the menu's choice along).
+    EXPECT_LE(Kind("Staple", "None"), CAK_SILENTCHANGE);
     EXPECT_EQ(Kind("Duplex", "DuplexLongEdge"), CAK_HIDE);
 
     // An empty list returns every flag to "False" and the rules let go.
