@@ -223,9 +223,12 @@ std::string DescribeMissingDescription(HANDLE handle);
 // Applies the changes one by one as printing preferences would, with the constraint engine's
 // resolution, writes the result into the DEVMODE and reports each change.
 // With asProperties the changes are made and kept as printer properties make them (the printer's
-// own settings, for every user) rather than as printing preferences.
+// own settings, for every user) rather than as printing preferences. With forDocument they are
+// kept as an application's document properties keep them: the settings that do not fit the DEVMODE
+// go to a document-properties file that the DEVMODE names, not to the user's default.
 bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
-                    const std::vector<SettingChange>& changes, std::string& out, bool asProperties = false);
+                    const std::vector<SettingChange>& changes, std::string& out, bool asProperties = false,
+                    bool forDocument = false);
 
 // ---- Printing (print.cpp) ----------------------------------------------------------------
 

@@ -45,9 +45,13 @@ constexpr const char* kUsage =
     "                                  constraint engine's resolution, and report what changed;\n"
     "                                  the DEVMODE becomes the user's default of the printer (as\n"
     "                                  the preferences' OK keeps it), or with -o goes to that file\n"
-    "                                  only; exit status 3 when a change was refused or not kept\n"
-    "                                  (a setting the description keeps nowhere, or only while a\n"
-    "                                  sheet is open, reads back as before)\n"
+    "                                  only, as an application's document keeps it (settings the\n"
+    "                                  DEVMODE cannot hold go to a document-properties file it\n"
+    "                                  names; a setting the driver keeps for the user or the\n"
+    "                                  printer whatever DEVMODE is used still changes, and the\n"
+    "                                  report says so); exit status 3 when a change was refused or\n"
+    "                                  not kept (a setting the description keeps nowhere, or only\n"
+    "                                  while a sheet is open, reads back as before)\n"
     "  ddm PRINTER [--set N=V...]      act as an outside program on the numbered settings\n"
     "                                  interface: load the printer's default settings, print every\n"
     "                                  item (public number, type, value) and the list items; with\n"
@@ -465,8 +469,10 @@ int RunSet(const Options& options) {
     for (int answer : options.answers) {
         KwPlat::QueueMessageBoxAnswer(answer);
     }
-    const bool allApplied =
-        changes.empty() || ChangeSettings(printer, handle.get(), devmode, changes, out, options.properties);
+    // A DEVMODE that goes to a file is a document's: what it cannot hold is kept as an
+    // application's document properties keep it, and the user's default stays as it was.
+    const bool allApplied = changes.empty() || ChangeSettings(printer, handle.get(), devmode, changes, out,
+                                                              options.properties, !options.output.empty());
     if (const unsigned unused = KwPlat::PendingMessageBoxAnswers()) {
         out += "unused answers=" + std::to_string(unused) + "\n";
     }

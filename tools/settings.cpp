@@ -22,6 +22,7 @@
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 #include "model/mgradapters.h"
+#include "settings/preservation.h"
 
 namespace KwHost {
 
@@ -239,6 +240,21 @@ private:
     bool open_ = true;
 };
 
+// As the preferences' apply over an application's DEVMODE: the settings that do not fit the
+// DEVMODE are kept in a document-properties file of the driver's own, whose name the DEVMODE
+// carries; a name that came with the DEVMODE is kept only when it is such a file and still there.
+void KeepInDocPropFile(Kwpf::CDeviceModelMgr& manager) {
+    std::string name;
+    if (manager.GetOptionString("DocPropFileName", name) == S_OK && !name.empty()) {
+        const std::u16string path = Widen(name);
+        if (Kwpf::IsDriverDocPropFile(path) && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+    }
+    const std::u16string made = Kwpf::CreateDriverDocPropFile();
+    if (made.empty() || manager.SetOptionString("DocPropFileName", Narrow(made)) != S_OK) {
+        throw HostError{"the settings cannot be stored: no document-properties file can be made in the temporary folder"};
+    }
+}
+
 }  // namespace
 
 // Why a printer's device description cannot be had: the description file its driver names and
@@ -396,8 +412,12 @@ std::map<int, std::vector<std::string>> ControlFeatures(const PrinterInfo& print
 }
 
 bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
-                    const std::vector<SettingChange>& changes, std::string& out, bool asProperties) {
-    const DWORD store = asProperties ? Kwpf::kStoreDevice : Kwpf::kStorePreferences;
+                    const std::vector<SettingChange>& changes, std::string& out, bool asProperties,
+                    bool forDocument) {
+    forDocument = forDocument && !asProperties;
+    const DWORD store = asProperties  ? Kwpf::kStoreDevice
+                        : forDocument ? Kwpf::kStoreDocument
+                                      : Kwpf::kStorePreferences;
     RegistryChange registryChange;
     ModelSession session(printer, handle, devmode);
     Kwpf::CDeviceModelMgr& manager = session.manager();
@@ -506,6 +526,7 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
         report.applied = applied;
         handler->RefreshFeatureStates();
     }
+    if (forDocument) KeepInDocPropFile(manager);
     // Applying the sheet writes the settings back into the DEVMODE's private part and the
     // user's stores.
     const bool saved = manager.SaveSettings(handle, store);
@@ -532,6 +553,16 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
                                 ? "not kept (" + report.feature +
                                       " lives only while a sheet is open; it reads back as " + back + ")"
                                 : "not kept (reads back as " + back + " after saving)";
+        } else if (report.applied && forDocument) {
+            // Kept, but not with the document: the driver keeps such a setting for the user or
+            // the printer whatever DEVMODE is used, so the user's default changes with it.
+            const std::string kind = FeatureAttribute(manager, report.feature, "*OEMDataType:");
+            if (kind == "EXTERNAL") {
+                report.result += " (kept for the user outside the DEVMODE: every DEVMODE of the printer uses it)";
+            } else if (kind == "EXTERNAL_PRINTERDATA") {
+                report.result += " (kept in the printer's settings outside the DEVMODE: every DEVMODE of the "
+                                 "printer uses it)";
+            }
         }
         out += report.text + "  result=" + report.result + "\n";
         allApplied = allApplied && report.applied;
