@@ -526,7 +526,16 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
         report.applied = applied;
         handler->RefreshFeatureStates();
     }
-    if (forDocument) KeepInDocPropFile(manager);
+    if (forDocument) {
+        KeepInDocPropFile(manager);
+    } else if (!asProperties) {
+        // The preferences keep what the DEVMODE cannot hold for the user: a document's file that
+        // the DEVMODE named would otherwise overrule that wherever the DEVMODE is read.
+        std::string name;
+        if (manager.GetOptionString("DocPropFileName", name) == S_OK && !name.empty()) {
+            manager.SetOptionString("DocPropFileName", "");
+        }
+    }
     // Applying the sheet writes the settings back into the DEVMODE's private part and the
     // user's stores.
     const bool saved = manager.SaveSettings(handle, store);
