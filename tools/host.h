@@ -225,10 +225,11 @@ std::string DescribeMissingDescription(HANDLE handle);
 // With asProperties the changes are made and kept as printer properties make them (the printer's
 // own settings, for every user) rather than as printing preferences. With forDocument they are
 // kept as an application's document properties keep them: the settings that do not fit the DEVMODE
-// go to a document-properties file that the DEVMODE names, not to the user's default.
+// go to a document-properties file that the DEVMODE names, not to the user's default (a file
+// made for it is named in madeDocFile).
 bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
                     const std::vector<SettingChange>& changes, std::string& out, bool asProperties = false,
-                    bool forDocument = false);
+                    bool forDocument = false, std::u16string* madeDocFile = nullptr);
 
 // ---- Printing (print.cpp) ----------------------------------------------------------------
 

@@ -67,7 +67,8 @@ constexpr const char* kUsage =
     "                                  printer with the DEVMODE's settings and these changes,\n"
     "                                  through the plug-ins' document events and rendering, and\n"
     "                                  report the job; on a PCL printer the pages are drawn with\n"
-    "                                  GDI (see --png)\n"
+    "                                  GDI (see --png); the changes are the job's own, as with\n"
+    "                                  set -o (the user's default stays as it was)\n"
     "  preferences PRINTER             open Printing Preferences (the document property sheet)\n"
     "                                  over the printer's DEVMODE as the user's default (with -i:\n"
     "                                  as an application opens it), play --script, then print the\n"
@@ -600,12 +601,22 @@ int RunPrint(const Options& options) {
     std::string out;
     DevmodeBuffer devmode = DialogDevmode(library, printer, handle.get(), options, out);
     bool allApplied = true;
+    // The changes are the job's own, as an application's document properties: what the DEVMODE
+    // cannot hold goes to a document-properties file that lives as long as the job, and the
+    // user's default stays as it was.
+    std::u16string jobDocFile;
+    struct RemoveFile {
+        const std::u16string& path;
+        ~RemoveFile() {
+            if (!path.empty()) DeleteFileW(path.c_str());
+        }
+    } removeJobDocFile{jobDocFile};
     if (!changes.empty()) {
         KwPlat::ClearMessageBoxes();
         for (int answer : options.answers) {
             KwPlat::QueueMessageBoxAnswer(answer);
         }
-        allApplied = ChangeSettings(printer, handle.get(), devmode, changes, out);
+        allApplied = ChangeSettings(printer, handle.get(), devmode, changes, out, false, true, &jobDocFile);
     }
     if (!coreChanges.empty()) {
         IPrintCoreHelper* helper = CreateCoreHelper(printer, devmode.dm());

@@ -243,16 +243,19 @@ private:
 // As the preferences' apply over an application's DEVMODE: the settings that do not fit the
 // DEVMODE are kept in a document-properties file of the driver's own, whose name the DEVMODE
 // carries; a name that came with the DEVMODE is kept only when it is such a file and still there.
-void KeepInDocPropFile(Kwpf::CDeviceModelMgr& manager) {
+// The file made here, if any, is given back in `made`.
+void KeepInDocPropFile(Kwpf::CDeviceModelMgr& manager, std::u16string* made) {
     std::string name;
     if (manager.GetOptionString("DocPropFileName", name) == S_OK && !name.empty()) {
         const std::u16string path = Widen(name);
         if (Kwpf::IsDriverDocPropFile(path) && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return;
     }
-    const std::u16string made = Kwpf::CreateDriverDocPropFile();
-    if (made.empty() || manager.SetOptionString("DocPropFileName", Narrow(made)) != S_OK) {
+    const std::u16string file = Kwpf::CreateDriverDocPropFile();
+    if (file.empty() || manager.SetOptionString("DocPropFileName", Narrow(file)) != S_OK) {
+        if (!file.empty()) DeleteFileW(file.c_str());
         throw HostError{"the settings cannot be stored: no document-properties file can be made in the temporary folder"};
     }
+    if (made) *made = file;
 }
 
 }  // namespace
@@ -413,7 +416,7 @@ std::map<int, std::vector<std::string>> ControlFeatures(const PrinterInfo& print
 
 bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& devmode,
                     const std::vector<SettingChange>& changes, std::string& out, bool asProperties,
-                    bool forDocument) {
+                    bool forDocument, std::u16string* madeDocFile) {
     forDocument = forDocument && !asProperties;
     const DWORD store = asProperties  ? Kwpf::kStoreDevice
                         : forDocument ? Kwpf::kStoreDocument
@@ -527,7 +530,7 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
         handler->RefreshFeatureStates();
     }
     if (forDocument) {
-        KeepInDocPropFile(manager);
+        KeepInDocPropFile(manager, madeDocFile);
     } else if (!asProperties) {
         // The preferences keep what the DEVMODE cannot hold for the user: a document's file that
         // the DEVMODE named would otherwise overrule that wherever the DEVMODE is read.
