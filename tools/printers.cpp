@@ -281,7 +281,7 @@ void EnsureSamplePrinters(const std::string& modelsFolder) {
     InstallSample(modelsFolder, kSampleZRNPrinter, u"kwmf4500.gpd", {"kwmf4500_pcl.dxdt", "kwmf4500_zrn.dxdt"});
     InstallSample(modelsFolder, kSampleZRNFitPrinter, u"kwmf4500.gpd",
                   {"kwmf4500_pcl.dxdt", "kwmf4500_zrn.dxdt", "kwmf4500_zrn_second.dxdt"});
-    InstallSample(modelsFolder, kSampleSecurePSPrinter, u"kwmf4500.ppd", {"kwmf4500_jobtype.cfg"});
+    InstallSample(modelsFolder, kSampleSecurePSPrinter, u"kwmf4500.ppd", {"kwmf4500_ps.dxdt", "kwmf4500_jobtype.cfg"});
     // The PCL driver as a site's administrator ships it: customised, with a locked setting.
     InstallSample(modelsFolder, kSampleLockedPrinter, u"kwmf4500.gpd",
                   {"kwmf4500_pcl.dxdt", "kwmf4500_customised.dxdt", "kwmf4500_locked.dxdt"});
