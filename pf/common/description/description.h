@@ -132,6 +132,9 @@ private:
     // list order, until it returns true. Defined in the .cpp.
     template <class Visit>
     void ForEachChildWithKeyword(DWORD start, const char* keyword, Visit visit);
+    // The same for a keyword already turned into its string slot (not 0).
+    template <class Visit>
+    void ForEachChildWithSlot(DWORD start, WORD slot, Visit visit);
     // The index of the n-th (from 0) child with the keyword, 0 when there is none; unlocked.
     DWORD NthChildWithKeyword(DWORD start, const char* keyword, DWORD n);
     // The string slot of a text, 0 when the image holds no such string. Every distinct string
