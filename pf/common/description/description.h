@@ -95,6 +95,9 @@ public:
     virtual bool GetFirstChild(const DXDNODE* parent, DXDNODE* child);
 
     const CDxdImage* GetImage() const { return image_; }
+    // Whether the image holds the text as a string at all (an entry's keyword or value): an
+    // entry with a keyword the image does not hold cannot be.
+    bool HoldsString(const char* text) const { return text && FindSlot(text) != 0; }
 
 private:
     struct Entry {
