@@ -62,6 +62,13 @@ TEST_F(CstViewTest, PageOrderIsAlwaysKnownOtherFeaturesOnlyWhenTheManagerListsTh
     EXPECT_TRUE(view_.HasFeature("Duplex"));
     EXPECT_FALSE(view_.HasFeature("duplex"));
     EXPECT_FALSE(view_.HasFeature("Staple"));
+    // Only a whole name counts: not a part of one, a longer text, nor one cut at a NUL.
+    const std::string near[] = {"", "D", "Dup", "DuplexX", "Duplex ", std::string("Duplex\0x", 8),
+                                std::string("\0Duplex", 7), "Comments", "Commen"};
+    for (const std::string& text : near) {
+        EXPECT_FALSE(view_.HasFeature(text)) << text.size();
+    }
+    EXPECT_TRUE(view_.HasFeature("Comment"));
     CCstDMM without(nullptr);
     EXPECT_TRUE(without.HasFeature("PageOrder"));
     EXPECT_FALSE(without.HasFeature("Duplex"));

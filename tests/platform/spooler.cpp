@@ -428,6 +428,39 @@ TEST_F(SpoolerTest, JobIdsStayPositiveAndNeverTakeAnEarlierJobsFile) {
     }
 }
 
+// A printer name's backslashes are commas in its key, as the spooler writes them; the data
+// goes below that key and no other.
+TEST_F(SpoolerTest, PrinterDataOfANameWithBackslashesLivesUnderItsCommaKey) {
+    KwPlat::PrinterDefinition p;
+    p.name = u"\\\\srv\\Kw Color 500";
+    p.driverName = u"Kw Color Driver";
+    p.dataFile = u"KWCOLOR.GPD";
+    ASSERT_TRUE(KwPlat::AddPrinter(p));
+    std::u16string name = p.name;
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name.data(), &h, nullptr));
+    const DWORD one = 1;
+    ASSERT_EQ(SetPrinterDataExW(h, u"PrinterDriverData\\Sub", u"Mark", REG_DWORD,
+                                reinterpret_cast<BYTE*>(const_cast<DWORD*>(&one)), sizeof one),
+              DWORD(ERROR_SUCCESS));
+    DWORD type = 0, value = 0, needed = 0;
+    EXPECT_EQ(GetPrinterDataExW(h, u"PrinterDriverData\\Sub", u"Mark", &type, reinterpret_cast<BYTE*>(&value),
+                                sizeof value, &needed),
+              DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(value, 1u);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                            u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\"
+                            u",,srv,Kw Color 500\\PrinterDriverData\\Sub",
+                            0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    // The other printer has no such value.
+    EXPECT_EQ(GetPrinterDataExW(printer_, u"PrinterDriverData\\Sub", u"Mark", &type, nullptr, 0, &needed),
+              DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_TRUE(ClosePrinter(h));
+}
+
 TEST_F(SpoolerTest, PrinterSurvivesAFreshStartAndDeletion) {
     ASSERT_EQ(SetPrinterDataExW(printer_, u"PrinterDriverData", u"Keep", REG_BINARY, reinterpret_cast<BYTE*>(&printer_), 1),
               DWORD(ERROR_SUCCESS));

@@ -38,6 +38,9 @@ TEST_F(TextTest, RoundTripsThroughCodePages) {
         {CP_OEMCP, "\x84\xdb", u"\u00e4\u2588"},
         {932, "A\x82\xa0\x93\xfa\xb1", u"A\u3042\u65e5\uff71"},  // Shift-JIS: two-byte and half-width
         {CP_UTF8, "\xe6\x97\xa5\xf0\x9f\x98\x80", u"\u65e5\U0001F600"},
+        // Runs of ASCII before, between and after other characters, a NUL among them.
+        {CP_UTF8, std::string("ab\xc3\xa9" "cd\0e\xe6\x97\xa5" "fgh", 14),
+         std::u16string(u"ab\u00e9" "cd\0e\u65e5" "fgh", 11)},
         {1251, "\xcf\xf0\xe8", u"\u041f\u0440\u0438"},
         {936, "\xc4\xe3", u"\u4f60"},
     };

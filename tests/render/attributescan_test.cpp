@@ -63,6 +63,11 @@ TEST_F(AttributeScanTest, ReadsWhatTheManagerAnswersAndPassesOverOnlyFeaturesWit
     EXPECT_TRUE(orders.MayHave("SkipBlankPages"));
     EXPECT_FALSE(orders.MayHave("OutputColor"));
     EXPECT_TRUE(Kwpf::CAttributeScan(manager, "*OEMDataType:").DescriptionHasKeyword());
+    // Keywords no entry of the sample has, the first not even a text of its description.
+    for (const bool findFeatures : {false, true}) {
+        EXPECT_FALSE(Kwpf::CAttributeScan(manager, "*PrintFeatureMap:", findFeatures).DescriptionHasKeyword());
+        EXPECT_FALSE(Kwpf::CAttributeScan(manager, "*NoSuchAttribute:", findFeatures).DescriptionHasKeyword());
+    }
     EXPECT_TRUE(Kwpf::CAttributeScan(manager, "*OEMDataType:").MayHave("NoSuchFeature"));
 }
 

@@ -14,7 +14,9 @@ const char16_t kPrinterIdValue[] = u"PRNID";
 const DWORD kStackTextBytes = 2048;
 
 std::u16string KeyName(const std::u16string& subKey) {
-    std::u16string key(kPrinterDriverData);
+    std::u16string key;
+    key.reserve(std::char_traits<char16_t>::length(kPrinterDriverData) + 1 + subKey.size());
+    key += kPrinterDriverData;
     if (!subKey.empty()) {
         key += u'\\';
         key += subKey;

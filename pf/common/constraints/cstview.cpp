@@ -31,8 +31,17 @@ bool CCstDMM::HasFeature(const std::string& feature) {
     PCSTR* names = nullptr;
     DWORD count = 0;
     if (FAILED(manager_->GetFeatureArray(&names, &count)) || !names) return false;
+    // A name never holds a NUL, so a text with one is none of them; otherwise the texts compare
+    // as C strings, their first bytes first, without measuring each name of the list.
+    if (feature.empty() || feature.find('\0') != std::string::npos) {
+        for (DWORD i = 0; i < count; ++i) {
+            if (names[i] && feature == names[i]) return true;
+        }
+        return false;
+    }
+    const char* text = feature.c_str();
     for (DWORD i = 0; i < count; ++i) {
-        if (names[i] && feature == names[i]) return true;
+        if (names[i] && names[i][0] == text[0] && std::strcmp(names[i], text) == 0) return true;
     }
     return false;
 }

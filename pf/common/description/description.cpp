@@ -406,6 +406,14 @@ void CDeviceDescription_PlugIn_bin::ForEachChildWithKeyword(DWORD start, const c
     if (slot == 0) {
         return;  // no entry of the image has this keyword
     }
+    ForEachChildWithSlot(start, slot, visit);
+}
+
+template <class Visit>
+void CDeviceDescription_PlugIn_bin::ForEachChildWithSlot(DWORD start, WORD slot, Visit visit) {
+    if (start == 0 || start >= nodeCount_) {
+        return;
+    }
     // The first entries are walked, reading only each entry's keyword slot; the list ends at an
     // entry without a keyword. A list longer than that goes on through its index, from the
     // first entry not walked.
@@ -582,8 +590,17 @@ void CDeviceDescription_PlugIn_bin::GetFirstChildValueOfEach(const std::vector<D
     if (!keyword || !*keyword) {
         return;
     }
+    // The keyword is looked up once for all the lists.
+    const WORD slot = KeywordSlot(keyword);
+    if (slot == 0) {
+        return;  // no entry of the image has this keyword
+    }
     for (size_t i = 0; i < parents.size(); ++i) {
-        const DWORD match = NthChildWithKeyword(FirstChildIndex(&parents[i]), keyword, 0);
+        DWORD match = 0;
+        ForEachChildWithSlot(FirstChildIndex(&parents[i]), slot, [&match](DWORD index) {
+            match = index;
+            return true;
+        });
         if (match != 0) {
             values[i] = GetValueAt(match);
         }

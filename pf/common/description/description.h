@@ -95,6 +95,9 @@ public:
     virtual bool GetFirstChild(const DXDNODE* parent, DXDNODE* child);
 
     const CDxdImage* GetImage() const { return image_; }
+    // Whether the image holds the text as a string at all (an entry's keyword or value): an
+    // entry with a keyword the image does not hold cannot be.
+    bool HoldsString(const char* text) const { return text && FindSlot(text) != 0; }
 
 private:
     struct Entry {
@@ -132,6 +135,9 @@ private:
     // list order, until it returns true. Defined in the .cpp.
     template <class Visit>
     void ForEachChildWithKeyword(DWORD start, const char* keyword, Visit visit);
+    // The same for a keyword already turned into its string slot (not 0).
+    template <class Visit>
+    void ForEachChildWithSlot(DWORD start, WORD slot, Visit visit);
     // The index of the n-th (from 0) child with the keyword, 0 when there is none; unlocked.
     DWORD NthChildWithKeyword(DWORD start, const char* keyword, DWORD n);
     // The string slot of a text, 0 when the image holds no such string. Every distinct string

@@ -44,6 +44,8 @@ public:
         }
         nodes_ = reinterpret_cast<const BYTE*>(image_->GetNodeTable());
         count_ = image_->GetNodeCount();
+        // A keyword the image holds nowhere is no entry's: nothing needs to be walked.
+        if (!compiled->HoldsString(keyword)) count_ = 0;
     }
     bool Known() const { return image_ != nullptr; }
     uint32_t Count() const { return count_; }
@@ -53,6 +55,17 @@ public:
         const char* text = image_->GetString(Field<uint16_t>(i, offsetof(DxdNodeEntry, keywordSlot)));
         if (!text) return -1;
         return std::strcmp(text, keyword_) == 0 ? 1 : 0;
+    }
+    // The first entry from `i` on whose keyword has the keyword's hash, Count() when there is
+    // none: the one field compared in a tight loop over the table.
+    uint32_t NextWithHash(uint32_t i) const {
+        const BYTE* at = nodes_ + static_cast<size_t>(i) * kDxdNodeSize + offsetof(DxdNodeEntry, keywordHash);
+        for (; i < count_; ++i, at += kDxdNodeSize) {
+            uint16_t hash = 0;
+            std::memcpy(&hash, at, sizeof hash);
+            if (hash == hash_) return i;
+        }
+        return count_;
     }
     // An empty entry ends a list of entries.
     bool IsEnd(uint32_t i) const { return Field<uint16_t>(i, offsetof(DxdNodeEntry, keywordSlot)) == 0; }
@@ -77,7 +90,7 @@ private:
 bool HasEntryWithKeyword(CDeviceDescription_PlugIn* description, const char* keyword) {
     const NodeTable table(description, keyword);
     if (!table.Known()) return true;
-    for (uint32_t i = 0; i < table.Count(); ++i) {
+    for (uint32_t i = table.NextWithHash(0); i < table.Count(); i = table.NextWithHash(i + 1)) {
         if (table.HasKeyword(i) != 0) return true;
     }
     return false;
@@ -95,7 +108,7 @@ bool FeaturesWithKeyword(CDeviceDescription_PlugIn* description, const char* key
     if (!table.Known()) return false;
     // Where the lists holding the keyword begin.
     std::vector<uint32_t> starts;
-    for (uint32_t i = 1; i < table.Count(); ++i) {
+    for (uint32_t i = table.NextWithHash(1); i < table.Count(); i = table.NextWithHash(i + 1)) {
         const int has = table.HasKeyword(i);
         if (has < 0) return false;
         if (has == 0) continue;

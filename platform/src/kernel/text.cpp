@@ -78,8 +78,14 @@ void DecodeUtf8(std::string_view text, std::u16string& out, bool& invalid) {
     while (i < n) {
         unsigned char b = s[i];
         if (b < 0x80) {
-            out.push_back(b);
-            ++i;
+            // A run of ASCII, most texts whole, is widened in one go.
+            size_t end = i + 1;
+            while (end < n && s[end] < 0x80) ++end;
+            const size_t at = out.size();
+            out.resize(at + (end - i));
+            char16_t* to = out.data() + at;
+            for (size_t k = i; k < end; ++k) *to++ = s[k];
+            i = end;
             continue;
         }
         size_t need = 0;

@@ -331,7 +331,17 @@ BOOL FailBool(DWORD code) {
 // "PrinterDriverData" or "PrinterDriverData\sub" below the printer's key.
 bool DataKeyPath(const PrinterObject& printer, LPCWSTR keyName, std::u16string& path) {
     if (!keyName || !*keyName || keyName[0] == u'\\') return false;
-    path = kPrintersKey + KeyName(printer.name) + u"\\" + keyName;
+    // Made in one buffer: every read of a printer's data makes this path.
+    const size_t keyLength = std::char_traits<char16_t>::length(keyName);
+    path.clear();
+    path.reserve(kPrintersKey.size() + printer.name.size() + 1 + keyLength);
+    path += kPrintersKey;
+    const size_t nameAt = path.size();
+    path += printer.name;
+    // The printer name as KeyName writes it.
+    std::replace(path.begin() + static_cast<std::ptrdiff_t>(nameAt), path.end(), u'\\', u',');
+    path += u'\\';
+    path.append(keyName, keyLength);
     return true;
 }
 
