@@ -45,7 +45,7 @@ configure() {
 # optimiser sees the string code of the tests otherwise and raises -Warray-bounds warnings
 # (wrongly) that a user's build does not.
 configure_gcc() {
-  cmake -S . -B "$gccbuild" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKWPF_BENCH=ON -DKWPF_UNITY_TESTS=ON \
+  cmake -S . -B "$gccbuild" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKWPF_BENCH=ON -DKWPF_UNITY_TESTS=ON -DKWPF_TEST_COMPILE_OPTIONS=-O1 \
     -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
     -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld \
     -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld
