@@ -190,22 +190,22 @@ TEST_F(StoreBaseTest, EncryptedFeaturesAreMarkedInTheLayout) {
     // settings kept there later (the page layout, the poster grid, the colour-profile settings,
     // the form overlay name, the pages' own settings) sort after all others, so that older
     // DEVMODEs stay readable.
-    ASSERT_EQ(entries.size(), 130u);
+    ASSERT_EQ(entries.size(), 151u);
     EXPECT_EQ(NameOf(entries[0]), "MailboxNumber");
     EXPECT_EQ(NameOf(entries[1]), "PageLayout");
     EXPECT_EQ(NameOf(entries[2]), "Divide");
-    EXPECT_EQ(NameOf(entries[17]), "OutputPaperSize");
-    EXPECT_EQ(NameOf(entries[23]), "MonitorICCSetting");
-    EXPECT_EQ(NameOf(entries[31]), "JobType");
-    EXPECT_EQ(NameOf(entries[37]), "SpecifyMargins");
-    EXPECT_EQ(NameOf(entries[49]), "Margins_Bottom");
-    EXPECT_EQ(NameOf(entries[50]), "wmLogfont");
-    EXPECT_EQ(NameOf(entries[54]), "PosterMode");
-    EXPECT_EQ(NameOf(entries[113]), "SpecialPagesSummary");
-    EXPECT_EQ(NameOf(entries[115]), "HeaderPosition");
-    EXPECT_EQ(NameOf(entries[118]), "ProfileInputImage");
-    EXPECT_EQ(NameOf(entries[125]), "FormOverlayName");
-    EXPECT_EQ(NameOf(entries[129]), "CreepMarginSize");
+    EXPECT_EQ(NameOf(entries[38]), "OutputPaperSize");
+    EXPECT_EQ(NameOf(entries[44]), "MonitorICCSetting");
+    EXPECT_EQ(NameOf(entries[52]), "JobType");
+    EXPECT_EQ(NameOf(entries[58]), "SpecifyMargins");
+    EXPECT_EQ(NameOf(entries[70]), "Margins_Bottom");
+    EXPECT_EQ(NameOf(entries[71]), "wmLogfont");
+    EXPECT_EQ(NameOf(entries[75]), "PosterMode");
+    EXPECT_EQ(NameOf(entries[134]), "SpecialPagesSummary");
+    EXPECT_EQ(NameOf(entries[136]), "HeaderPosition");
+    EXPECT_EQ(NameOf(entries[139]), "ProfileInputImage");
+    EXPECT_EQ(NameOf(entries[146]), "FormOverlayName");
+    EXPECT_EQ(NameOf(entries[150]), "CreepMarginSize");
 }
 
 TEST_F(StoreBaseTest, CachedLayoutIsUsedOnlyWhileTheIdHolds) {
