@@ -8,10 +8,13 @@ endfunction()
 # the test with a stack trace. The leak checker does not follow __tls_get_addr: with this C
 # library it can take a plug-in's dynamic TLS block for an older layout and scan a range that is
 # not memory, failing a run that has no leak. The plug-ins' thread-local variables hold no heap
-# pointers, so nothing is missed. Each test's machine is thrown away after it: its file writes do
-# not wait for the disk.
+# pointers, so nothing is missed. Freed memory is held back from reuse (to catch a use after it
+# was freed) up to 64 MB instead of 256: a test's process then reuses memory it has touched
+# instead of faulting in fresh pages (a quarter of the sanitizer build's test time went on those); a
+# test still sees a use of memory freed up to 64 MB of frees before. Each test's machine is thrown
+# away after it: its file writes do not wait for the disk.
 set(KWPF_TEST_ENVIRONMENT
-    "ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0:quarantine_size_mb=64;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "KWPF_MACHINE_NO_SYNC=1")
 
 # KWPF_PCH: the standard headers most files use, and in the tests GoogleTest's, are parsed once
