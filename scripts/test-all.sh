@@ -26,6 +26,10 @@ packages=(cmake ninja-build g++ clang lld libclang-rt-14-dev googletest libgtest
 #   templates are then instantiated and compiled once a folder, not once a file;
 # - the sanitizer build optimises the code under test a little (-O1, as the sanitizers advise: the
 #   tests run in half the time) and leaves the test programs' own files unoptimised;
+# - the GCC build optimises the code under test as a user's Release build does and the test
+#   programs' own files at -O1, which compiles them in half the time of -O3 and runs them as fast
+#   (unoptimised, their copies of the library's templates would be the ones the code under test
+#   calls, and the tests would run slower);
 # - the benchmarks are built once, in the optimised GCC build, where their figures mean something.
 configure() {
   # Line tables are enough for the sanitizers' stack traces and keep objects small; lld links the
