@@ -256,11 +256,10 @@ bool SavePicturePng(const WindowPicture& picture, const std::string& hostPath) {
         picture.pixels.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height)) {
         return false;
     }
-    // cairo only reads an image surface it writes out, so the picture's own pixels are handed over
-    // without a copy (a page at 300 dpi is tens of megabytes).
-    auto* data = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(picture.pixels.data()));
-    cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, picture.width, picture.height, picture.width * 4);
+    std::vector<uint32_t> copy = picture.pixels;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(copy.data()), CAIRO_FORMAT_RGB24, picture.width, picture.height,
+        picture.width * 4);
     const cairo_status_t status = cairo_surface_write_to_png(surface, hostPath.c_str());
     cairo_surface_destroy(surface);
     return status == CAIRO_STATUS_SUCCESS;
