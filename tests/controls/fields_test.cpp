@@ -44,21 +44,22 @@ struct Entry {
 };
 
 TEST_F(FieldDialogs, TypedTextsToStoredValuesOrRefusalsInEachUnit) {
-    // The width box has one decimal in millimetres (range -100.0 to 431.8 mm, stored in tenths),
-    // the count box takes whole numbers from -10 to 100.
+    // The width box shows whole millimetres of a setting kept in tenths (-100.0 to 431.8 mm), so
+    // one decimal in inches and whole points; the count box takes whole numbers from -10 to 100.
     const Entry entries[] = {
-        {kMillimetres, kWidth, u"12.5", "125", u"12.5"},
-        {kMillimetres, kWidth, u"12.55", nullptr, u"12.5"},  // too many decimals
-        {kMillimetres, kWidth, u".5", nullptr, u"12.5"},     // the separator first
-        {kMillimetres, kWidth, u"1.2.3", nullptr, u"12.5"},  // a second separator
-        {kMillimetres, kWidth, u"-0.5", "-5", u"-0.5"},
-        {kMillimetres, kWidth, u"431.9", nullptr, u"-0.5"},  // above the maximum
-        {kMillimetres, kWidth, u"-100", "-1000", u"-100.0"},
-        {kMillimetres, kWidth, u"12a", nullptr, u"-100.0"},
-        {kMillimetres, kWidth, u"\b", nullptr, u"-100.0"},  // emptied
-        {kMillimetres, kWidth, u"210", "2100", u"210.0"},
-        {kInches, kWidth, u"8.27", "2101", u"8.27"},  // 210.0 mm is shown as 8.27 inches
-        {kInches, kWidth, u"8.271", nullptr, u"8.27"},
+        {kMillimetres, kWidth, u"12", "120", u"12"},
+        {kMillimetres, kWidth, u"12.5", nullptr, u"12"},  // a decimal the box does not show
+        {kMillimetres, kWidth, u"13.", "130", u"13"},     // a separator with no decimals after it
+        {kMillimetres, kWidth, u".", nullptr, u"13"},     // the separator first
+        {kMillimetres, kWidth, u"-5", "-50", u"-5"},
+        {kMillimetres, kWidth, u"432", nullptr, u"-5"},  // above the maximum of 431.8
+        {kMillimetres, kWidth, u"-100", "-1000", u"-100"},
+        {kMillimetres, kWidth, u"12a", nullptr, u"-100"},
+        {kMillimetres, kWidth, u"\b", nullptr, u"-100"},  // emptied
+        {kMillimetres, kWidth, u"210", "2100", u"210"},
+        {kInches, kWidth, u"8.3", "2108", u"8.3"},  // 8.30 in is 210.8 mm
+        {kInches, kWidth, u"8.27", nullptr, u"8.3"},  // two decimals where inches show one
+        {kInches, kWidth, u"8..", nullptr, u"8.3"},   // a second separator
         {kPoints, kWidth, u"28", "99", u"28"},  // whole points: 28 pt is 9.9 mm
         {kPoints, kWidth, u"28.5", nullptr, u"28"},
         {kMillimetres, kCount, u"-5", "-5", u"-5"},
@@ -104,46 +105,77 @@ TEST_F(FieldDialogs, TypedTextsToStoredValuesOrRefusalsInEachUnit) {
 
 TEST_F(FieldDialogs, CommaSeparatorUnitsTitlesAndRounding) {
     data_.SetOptionW("DecimalComma", u",");
-    std::u16string mmTitle, mmUnit, ptTitle, ptUnit, inUnit, widthInPoints, shiftRounded, shiftNotRounded,
-        shiftDown;
-    std::string comma, negative;
+    std::u16string mmTitle, mmUnit, commaInMillimetres, ptTitle, ptUnit, inTitle, inUnit, widthInPoints,
+        widthInInches, negativeShown;
+    std::string afterComma, comma, negative;
+    size_t commaWarnings = 99;
     RunDialog(kNumbers, {[&](HWND dlg) {
                   Choose(dlg, kMillimetres);
                   mmTitle = Text(dlg, kWidthTitle);
                   mmUnit = Text(dlg, kWidthUnit);
+                  const size_t before = Warnings();
                   TypeAndLeave(dlg, kWidth, u"12,5");
-                  comma = Setting("CtlWidth");
-                  TypeAndLeave(dlg, kWidth, u"-0,5");
-                  negative = Setting("CtlWidth");
+                  commaWarnings = Warnings() - before;
+                  afterComma = Setting("CtlWidth");
+                  commaInMillimetres = Text(dlg, kWidth);
                   TypeAndLeave(dlg, kWidth, u"10");
                   Choose(dlg, kPoints);
                   ptTitle = Text(dlg, kWidthTitle);
                   ptUnit = Text(dlg, kWidthUnit);
                   widthInPoints = Text(dlg, kWidth);
                   Choose(dlg, kInches);
+                  inTitle = Text(dlg, kWidthTitle);
                   inUnit = Text(dlg, kWidthUnit);
-                  // The shift box shows whole millimetres of a setting in tenths; the length box
-                  // beside it writes the tenths (the shift's maximum is 124.0 mm).
-                  Choose(dlg, kMillimetres);
-                  TypeAndLeave(dlg, kLength, u"123,5");
-                  shiftRounded = Text(dlg, kShift);
-                  TypeAndLeave(dlg, kLength, u"123,6");
-                  shiftNotRounded = Text(dlg, kShift);
-                  TypeAndLeave(dlg, kLength, u"123,4");
-                  shiftDown = Text(dlg, kShift);
+                  widthInInches = Text(dlg, kWidth);
+                  TypeAndLeave(dlg, kWidth, u"8,3");
+                  comma = Setting("CtlWidth");
+                  TypeAndLeave(dlg, kWidth, u"-0,5");
+                  negative = Setting("CtlWidth");
+                  negativeShown = Text(dlg, kWidth);
                   KwPlat::PressCancel(dlg);
               }});
-    EXPECT_EQ(mmTitle, u"&Width (-100,0 to 431,8 mm):");
+    EXPECT_EQ(mmTitle, u"&Width (-100 to 431 mm):") << "whole millimetres, the maximum's tenths dropped";
     EXPECT_EQ(mmUnit, u"mm");
-    EXPECT_EQ(comma, "125");
-    EXPECT_EQ(negative, "-5");
+    EXPECT_EQ(commaWarnings, 1u) << "whole millimetres take no decimals after the comma either";
+    EXPECT_EQ(afterComma, "2100");
+    EXPECT_EQ(commaInMillimetres, u"210");
     EXPECT_EQ(ptTitle, u"&Width (-283 to 1224 points):");
     EXPECT_EQ(ptUnit, u"pt");
     EXPECT_EQ(widthInPoints, u"28") << "10.0 mm in whole points";
+    EXPECT_EQ(inTitle, u"&Width (-3,9 to 17,0 inches):");
     EXPECT_EQ(inUnit, u"in.");
-    EXPECT_EQ(shiftRounded, u"124") << "123.5 mm rounds half up";
-    EXPECT_EQ(shiftNotRounded, u"123") << "rounding up would pass the maximum of 124.0 mm";
-    EXPECT_EQ(shiftDown, u"123");
+    EXPECT_EQ(widthInInches, u"0,4") << "10.0 mm is 0.39 in, shown to a tenth rounded half up";
+    EXPECT_EQ(comma, "2108");
+    EXPECT_EQ(negative, "-127") << "-0.50 in";
+    EXPECT_EQ(negativeShown, u"-0,5");
+}
+
+// A box of whole millimetres over a setting in tenths rounds the tenths half away from zero,
+// but never past the setting's maximum (the shift's is 124.0 mm). The shift and length boxes
+// both show the shift.
+TEST_F(FieldDialogs, WholeMillimetresRoundHalfUpWithinTheMaximum) {
+    const struct {
+        int stored;
+        const char16_t* shown;
+    } cases[] = {
+        {1234, u"123"},
+        {1235, u"124"},  // half rounds up
+        {1236, u"123"},  // rounding up would pass the maximum: the tenths are dropped
+        {1240, u"124"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_EQ(data_.SetOptionInt("CtlShift", c.stored), S_OK);
+        std::u16string shift, length;
+        RunDialog(kNumbers, {[&](HWND dlg) {
+                      Choose(dlg, kMillimetres);
+                      shift = Text(dlg, kShift);
+                      length = Text(dlg, kLength);
+                      KwPlat::PressCancel(dlg);
+                  }});
+        EXPECT_EQ(shift, c.shown);
+        EXPECT_EQ(length, c.shown);
+    }
 }
 
 TEST_F(FieldDialogs, SpinStepsStopAtTheEndsAndThousandsSeparatorsDisappear) {
@@ -159,18 +191,18 @@ TEST_F(FieldDialogs, SpinStepsStopAtTheEndsAndThousandsSeparatorsDisappear) {
                   KwPlat::DrainMessages();
                   copiesStepped = Setting("CtlCopies");
                   Choose(dlg, kMillimetres);
-                  KwPlat::TypeText(Item(dlg, kWidth), u"12.5");
+                  KwPlat::TypeText(Item(dlg, kWidth), u"12");
                   KwPlat::Spin(Item(dlg, kWidthSpin), 1);
                   KwPlat::DrainMessages();
                   widthStep = Text(dlg, kWidth);
                   width = Setting("CtlWidth");
-                  KwPlat::TypeText(Item(dlg, kWidth), u"431.7");
-                  KwPlat::Spin(Item(dlg, kWidthSpin), 3);
+                  KwPlat::TypeText(Item(dlg, kWidth), u"431");
+                  KwPlat::Spin(Item(dlg, kWidthSpin), 1);
                   KwPlat::DrainMessages();
                   widthEnd = Text(dlg, kWidth);
                   widthAtEnd = Setting("CtlWidth");
                   Choose(dlg, kInches);
-                  KwPlat::TypeText(Item(dlg, kWidth), u"8.27");
+                  KwPlat::TypeText(Item(dlg, kWidth), u"8.3");
                   KwPlat::Spin(Item(dlg, kWidthSpin), 1);
                   KwPlat::DrainMessages();
                   inchStep = Text(dlg, kWidth);
@@ -186,19 +218,19 @@ TEST_F(FieldDialogs, SpinStepsStopAtTheEndsAndThousandsSeparatorsDisappear) {
     EXPECT_EQ(typedCopies, u"1000") << "typed thousands separators disappear";
     EXPECT_EQ(copies, "1000");
     EXPECT_EQ(copiesStepped, "1001");
-    EXPECT_EQ(widthStep, u"12.6") << "one step is one unit of the last decimal";
-    EXPECT_EQ(width, "126");
-    EXPECT_EQ(widthEnd, u"431.8") << "steps stop at the maximum";
-    EXPECT_EQ(widthAtEnd, "4318");
-    EXPECT_EQ(inchStep, u"8.28") << "an inch box steps by a hundredth of an inch";
-    EXPECT_EQ(inches, "2103");
+    EXPECT_EQ(widthStep, u"13") << "one step is one unit of the last digit shown, a millimetre";
+    EXPECT_EQ(width, "130");
+    EXPECT_EQ(widthAtEnd, "4318") << "a step stops at the maximum, 431.8 mm, not at 432";
+    EXPECT_EQ(widthEnd, u"431") << "shown whole: rounding up would pass the maximum";
+    EXPECT_EQ(inchStep, u"8.4") << "in inches the box shows and steps by a tenth of an inch";
+    EXPECT_EQ(inches, "2134");
     EXPECT_EQ(creepStep, u"0.24") << "two decimals of hundredths of a millimetre";
     EXPECT_EQ(creep, "24");
 }
 
 // A minus sign is typed only into a box whose setting can be negative: the shift box (0 to
-// 124 mm) refuses "-0" like any other text it cannot take, the width box (from -100.0 mm)
-// takes it as 0.
+// 124 mm) refuses "-0" like any other text it cannot take, the width box (from -100 mm) takes
+// it as 0.
 TEST_F(FieldDialogs, AMinusSignOnlyWhereTheSettingCanBeNegative) {
     const struct {
         int box;
@@ -209,7 +241,7 @@ TEST_F(FieldDialogs, AMinusSignOnlyWhereTheSettingCanBeNegative) {
         {kShift, "CtlShift", u"-0", nullptr},
         {kShift, "CtlShift", u"-0.0", nullptr},
         {kShift, "CtlShift", u"12", "120"},
-        {kWidth, "CtlWidth", u"-0.0", "0"},
+        {kWidth, "CtlWidth", u"-0", "0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.feature) + " " + std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed)));

@@ -145,11 +145,12 @@ TEST_F(SampleLayoutTest, TypeIdsAndDepths) {
 }
 
 TEST_F(SampleLayoutTest, NameUsedTwiceAnswersForTheFirstInIndexingOrder) {
-    // BTN_Help is in both dialogs; DLG_D034 comes first in the file.
+    // BTN_Help is in the custom forms dialog and in the custom size dialog; the forms dialog's
+    // file is merged first, so its entry is the one indexed.
     std::u16string library;
     DWORD number = 0;
     ASSERT_TRUE(handler_.GetResource("BTN_Help", "Resource", library, number));
-    EXPECT_EQ(3409u, number);
+    EXPECT_EQ(9u, number);
     // The stand-alone menu of that name wins over the tab's; the tab's menu is not reachable,
     // but its item is, and counts its depth.
     EXPECT_EQ("Units", Feature("MNU_Units"));

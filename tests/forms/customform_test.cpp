@@ -376,6 +376,25 @@ TEST_F(CustomFormTest, OnADeviceSheetOkIsHiddenAndCancelCloses) {
     EXPECT_EQ(Setting("AddCustomForm"), "Off");
 }
 
+// ---- Help --------------------------------------------------------------------------------------
+
+TEST_F(CustomFormTest, TheHelpButtonShowsTheDialogsHelp) {
+    constexpr int kHelp = 9;
+    bool helpShown = false;
+    RunDialog(kDialog, {[&](HWND d) {
+                  helpShown = Visible(d, kHelp);
+                  KwPlat::Click(GetDlgItem(d, kHelp));
+                  KwPlat::DrainMessages();
+                  KwPlat::PressCancel(d);
+              }});
+    EXPECT_TRUE(helpShown);
+    std::vector<std::u16string> topics;
+    for (const auto& call : KwPlat::GetHelpCalls()) {
+        if (call.command == HH_DISPLAY_TOPIC) topics.push_back(call.file);
+    }
+    EXPECT_EQ(topics, std::vector<std::u16string>({u"C:\\Drivers\\kwmf4500.chm::D052"}));
+}
+
 // ---- Typed sizes -------------------------------------------------------------------------------
 
 TEST_F(CustomFormTest, TypedSizesAreTheSizesSavedOnThePostScriptPrintersSheet) {

@@ -27,15 +27,9 @@ using Kwpf::CSPElement;
 // The special pages dialog is the tab's, built elsewhere: here it is the control details sample
 // dialog's template with nothing bound. The sample keeps only 64 bytes of the special-pages
 // setting in its DEVMODE; these tests give it the whole block, kept while the sheet is open. The
-// number samples dialog lends its boxes the job's custom size names: here it holds none, so
-// that the names are the custom size dialog's. The number of a tab paper in its sequence is a
-// setting of the tab's own, which the sample does not have yet.
+// number of a tab paper in its sequence is a setting of the tab's own, which the sample does not
+// have yet.
 const char kOverlay[] = R"(
-*Dialog: DLG_D903_NumberSamples
-{
-    *Resource: RESDLL.LayoutRes.36102
-}
-
 *Feature: SpecialPagesSummary
 {
     *OEMDataType: TEMPORARY
@@ -965,6 +959,61 @@ TEST_F(SPDialogs, SizeDialogsKeepTheWidthNoGreaterThanTheLength) {
             EXPECT_EQ(other, row.otherWant);
         }
     }
+}
+
+// The custom size boxes keep a tenth of a millimetre: one decimal in millimetres, two in
+// inches, and a spin step of one tenth of a millimetre.
+TEST_F(SPDialogs, CustomSizeBoxesTakeTenthsOfAMillimetre) {
+    constexpr int kWidth = 3450, kWidthSpin = 3452, kLength = 3454, kMillimetres = 3459, kInches = 3460;
+    const struct {
+        int units;
+        const char16_t* typed;
+        const char* stored;  // nullptr: refused, the setting keeps its value
+        const char16_t* shown;
+    } rows[] = {
+        {kMillimetres, u"210.5", "2105", u"210.5"},
+        // The box takes as many characters as its longest number, "297.0": the sixth is not typed.
+        {kMillimetres, u"123.45", "1234", u"123.4"},
+        {kInches, u"8.27", "2101", u"8.27"},     // 8.27 in is 210.06 mm
+        {kInches, u"8.275", nullptr, u"8.27"},  // more decimals than shown
+    };
+    std::vector<std::string> stored;
+    std::vector<std::u16string> shown;
+    std::vector<size_t> warnings;
+    std::u16string stepped;
+    std::string afterStep;
+    Open("DLG_D034_SpecifyPaperSize", Kwpf::SP_DIALOG_NONE, {[&](HWND dlg) {
+             for (const auto& row : rows) {
+                 KwPlat::Check(FindControl(dlg, row.units), true);
+                 KwPlat::DrainMessages();
+                 const size_t before = KwPlat::GetMessageBoxes().size();
+                 KwPlat::TypeText(FindControl(dlg, kWidth), row.typed);
+                 KwPlat::ClickAt(FindControl(dlg, kLength), 2, 2);
+                 KwPlat::DrainMessages();
+                 stored.push_back(Setting("CustomPageWidth"));
+                 shown.push_back(Text(dlg, kWidth));
+                 warnings.push_back(KwPlat::GetMessageBoxes().size() - before);
+             }
+             KwPlat::Check(FindControl(dlg, kMillimetres), true);
+             KwPlat::DrainMessages();
+             KwPlat::TypeText(FindControl(dlg, kWidth), u"210.5");
+             KwPlat::Spin(FindControl(dlg, kWidthSpin), 1);
+             KwPlat::DrainMessages();
+             stepped = Text(dlg, kWidth);
+             afterStep = Setting("CustomPageWidth");
+             KwPlat::PressCancel(dlg);
+         }});
+    ASSERT_EQ(stored.size(), std::size(rows));
+    std::string last = "2100";
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        if (rows[i].stored) last = rows[i].stored;
+        EXPECT_EQ(stored[i], last);
+        EXPECT_EQ(shown[i], rows[i].shown);
+        EXPECT_EQ(warnings[i], rows[i].stored ? 0u : 1u) << "a refusal shows the range message";
+    }
+    EXPECT_EQ(stepped, u"210.6");
+    EXPECT_EQ(afterStep, "2106");
 }
 
 TEST_F(SPDialogs, SpecialPagesDialogReloadsAndRunsTheRulesOnOkOnly) {
