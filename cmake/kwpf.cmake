@@ -81,7 +81,11 @@ function(kwpf_test_folder name)
   if(TARGET kwtestsupport)
     target_link_libraries(${_t} PRIVATE kwtestsupport)
   endif()
-  kwpf_precompile(${_t} <gtest/gtest.h> <gmock/gmock.h>)
+  # Each test program is one unity file or two: a precompiled header of its own would be parsed as
+  # often as it is used, so they all use the one tests/CMakeLists.txt builds.
+  if(TARGET kwtestpch)
+    target_precompile_headers(${_t} REUSE_FROM kwtestpch)
+  endif()
   # A build may compile the test programs' own files unlike the code they test (the test command
   # builds the tests unoptimised where the code under test is optimised: the tests' files are most
   # of the build, the code under test most of the run).

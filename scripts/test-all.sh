@@ -45,17 +45,39 @@ configure() {
 
 # GCC optimised as a user's Release build is (warnings are errors): the warnings that only the
 # optimiser's analysis raises, and code whose result changes with optimisation, show here. With
-# lld, as the clang build; without precompiled headers, as a user's build: with them GCC 12's
-# optimiser sees the string code of the tests otherwise and raises -Warray-bounds warnings
-# (wrongly) that a user's build does not.
+# lld, as the clang build. The libraries' standard headers are precompiled (a twentieth of their
+# time), the test programs' are not: GCC's time on them goes on optimising GoogleTest's code, which
+# a precompiled header does not spare, and with one GCC 12's optimiser has seen the tests' string
+# code otherwise and raised -Warray-bounds warnings (wrongly) that a user's build does not.
 configure_gcc() {
   cmake -S . -B "$gccbuild" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKWPF_BENCH=ON -DKWPF_UNITY_TESTS=ON -DKWPF_TEST_COMPILE_OPTIONS=-O1 \
+    -DKWPF_PCH=ON -DKWPF_PCH_TESTS=OFF \
     -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
     -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld \
     -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld
 }
 
 kwpf_phase "packages" kwpf_install_packages "${packages[@]}"
+
+# Each test case makes a machine of its own below TMPDIR (the sample printer's files, registry
+# hives that every change writes whole and renames into place) and removes it after. On a disk the
+# filesystem's journal makes those renames and removals slow, and the tests wait for them; in
+# memory a test program ran in two thirds of the time. So the run gets a folder of its own in
+# /dev/shm when that is a memory filesystem with room to spare (the tests hold a few hundred MB
+# at most), removed at the end; otherwise TMPDIR stays as it is.
+memory_tmpdir() {
+  local free
+  [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] || return 0
+  free=$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')
+  [ "${free:-0}" -ge $((4 * 1024 * 1024)) ] || return 0
+  scratch=$(mktemp -d /dev/shm/kwpf-tests.XXXXXX 2>/dev/null) || return 0
+  [ -d "$scratch" ] || return 0
+  trap 'rm -rf -- "$scratch"' EXIT
+  export TMPDIR="$scratch"
+  echo "temporary files of the tests: $TMPDIR (memory)"
+}
+scratch=""
+memory_tmpdir
 kwpf_phase "configure (clang, ASan+UBSan)" configure
 kwpf_phase "build (clang, ASan+UBSan)" cmake --build "$build" -j "$JOBS"
 kwpf_phase "tests (with the fuzz corpora)" ctest --test-dir "$build" --output-on-failure -j "$JOBS"
