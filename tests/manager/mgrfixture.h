@@ -14,6 +14,7 @@
 
 #include "coreprinters.h"
 #include "description/dxdloader.h"
+#include "devmode/devmodehandler.h"
 #include "model/devicemodelmgr.h"
 #include "sampleprinter.h"
 #include "testmachine.h"
@@ -125,6 +126,24 @@ protected:
         manager.SetOemDevmode(privateDevmode);
         manager.SetDeviceDescription(description);
         return manager.Init(Kwpf::kInitModeNormal);
+    }
+
+    // The private part of a new DEVMODE over this public one of the PostScript or the Unidrv
+    // core, built as the plug-in builds it: only over one does a manager read and write the
+    // settings the DEVMODE keeps.
+    std::vector<BYTE> NewPrivatePart(DEVMODEW* publicDevmode, bool postScript) {
+        Kwpf::CDeviceModelMgr probe;  // only makes the default part
+        EXPECT_EQ(postScript ? InitPS(probe) : InitUni(probe), S_OK);
+        Kwpf::CDevmodeHandler handler(printer_, Kwpf::kHandlerSideConfiguration);
+        std::vector<BYTE> part(handler.GetPrivateDevmodeSize(), 0);
+        OEMDMPARAM request{};
+        request.cbSize = sizeof(request);
+        request.hPrinter = printer_;
+        request.pPublicDMIn = publicDevmode;
+        request.pOEMDMOut = part.data();
+        request.cbBufSize = static_cast<DWORD>(part.size());
+        EXPECT_EQ(handler.BuildDefault(&request, &probe), S_OK);
+        return part;
     }
 
     // The settings a manager without a DEVMODE and without printer data cannot read, as a new

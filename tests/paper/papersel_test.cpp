@@ -31,8 +31,9 @@ enum class Core { PS, Uni };
 class PaperSelectionTest : public KwMgrTest::ManagerFixture, public ::testing::WithParamInterface<Core> {
 protected:
     // A manager bound to a public DEVMODE of the core, with settings loaded (so that the
-    // records decide the current option).
-    void Start(Core core, bool load = true) {
+    // records decide the current option); with a private part of a new DEVMODE when asked, as a
+    // sheet has it.
+    void Start(Core core, bool load = true, bool privatePart = false) {
         IPrintCoreHelper* helper = nullptr;
         IPrintCoreHelperPS* ps = nullptr;
         IPrintCoreHelperUni* uni = nullptr;
@@ -44,7 +45,8 @@ protected:
         ASSERT_NE(helper, nullptr);
         buffer_.assign(sizeof(DEVMODEW) + 8192, 0);
         ASSERT_TRUE(KwPlat::InitCoreDevmode(helper, Devmode(), static_cast<DWORD>(buffer_.size())));
-        ASSERT_EQ(InitWith(manager_, nullptr, Devmode(), ps, uni), S_OK);
+        if (privatePart) private_ = NewPrivatePart(Devmode(), core == Core::PS);
+        ASSERT_EQ(InitWith(manager_, nullptr, Devmode(), ps, uni, private_.empty() ? nullptr : private_.data()), S_OK);
         Kwpf::CForm::GetInstance(&manager_)->ReloadForms();
         if (load) manager_.LoadSettings(printer_, Kwpf::kStorePreferences, true, false);
     }
@@ -72,6 +74,7 @@ protected:
 
     Kwpf::CDeviceModelMgr manager_;
     std::vector<BYTE> buffer_;
+    std::vector<BYTE> private_;
 };
 
 TEST_P(PaperSelectionTest, LocalFormIsWrittenAsAUserSize) {
@@ -168,10 +171,11 @@ INSTANTIATE_TEST_SUITE_P(Cores, PaperSelectionTest, ::testing::Values(Core::PS, 
                              return info.param == Core::PS ? std::string("PostScript") : std::string("Unidrv");
                          });
 
+// The custom size is kept in the private DEVMODE: these managers have one.
 class CustomSizeSelectionTest : public PaperSelectionTest {};
 
 TEST_F(CustomSizeSelectionTest, PostScriptWritesTheCustomPageSizeInPoints) {
-    Start(Core::PS);
+    Start(Core::PS, true, /*privatePart=*/true);
     ASSERT_EQ(manager_.SetOptionInt("CustomPageWidth", 2100), S_OK);
     ASSERT_EQ(manager_.SetOptionInt("CustomPageLength", 2970), S_OK);
     ASSERT_EQ(Select("SpecifySize"), S_OK);
@@ -184,7 +188,7 @@ TEST_F(CustomSizeSelectionTest, PostScriptWritesTheCustomPageSizeInPoints) {
 }
 
 TEST_F(CustomSizeSelectionTest, UnidrvWritesTheCustomSizeAsAUserSize) {
-    Start(Core::Uni);
+    Start(Core::Uni, true, /*privatePart=*/true);
     ASSERT_EQ(manager_.SetOptionInt("CustomPageWidth", 2000), S_OK);
     ASSERT_EQ(manager_.SetOptionInt("CustomPageLength", 3000), S_OK);
     ASSERT_EQ(Select("SpecifySize"), S_OK);

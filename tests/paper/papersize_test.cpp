@@ -319,8 +319,16 @@ TEST_F(PaperSizeTest, UnidrvMarginSettingsChangeTheArea) {
 }
 
 TEST_F(PaperSizeTest, CustomSizeAnswersTheSettingsAndItsArea) {
+    // The custom size is kept in the private DEVMODE: the manager has a new DEVMODE's.
+    IPrintCoreHelperUni* helper = NewUniHelper();
+    ASSERT_NE(helper, nullptr);
+    std::vector<BYTE> publicPart(sizeof(DEVMODEW) + KwPlat::kUniCoreDevmodeExtra, 0);
+    auto* publicDevmode = reinterpret_cast<DEVMODEW*>(publicPart.data());
+    ASSERT_TRUE(KwPlat::InitCoreDevmode(helper, publicDevmode, static_cast<DWORD>(publicPart.size())));
+    std::vector<BYTE> privatePart = NewPrivatePart(publicDevmode, false);
     Kwpf::CDeviceModelMgr manager;
-    ASSERT_EQ(Init(manager, SizeCore::Uni), S_OK);
+    ASSERT_EQ(InitWith(manager, nullptr, publicDevmode, nullptr, helper, privatePart.data()), S_OK);
+    Kwpf::CForm::GetInstance(&manager)->ReloadForms();
     ASSERT_EQ(manager.SetOptionInt("CustomPageWidth", 2000), S_OK);
     ASSERT_EQ(manager.SetOptionInt("CustomPageLength", 3000), S_OK);
     EXPECT_EQ((Attribute<int32_t, 2>(manager, "SpecifySize", "PaperDimension", 8)),

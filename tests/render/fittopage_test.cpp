@@ -26,7 +26,17 @@ public:
         option = found->second;
         return S_OK;
     }
+    // The manager has no private DEVMODE part, so the custom size kept there has no value of its
+    // own: it reads as a new DEVMODE holds it, A4.
+    HRESULT GetOptionInt(const std::string& feature, int& value) override {
+        auto found = kNewDevmodeNumbers.find(feature);
+        if (found == kNewDevmodeNumbers.end()) return Kwpf::CDeviceModelMgrPS::GetOptionInt(feature, value);
+        value = found->second;
+        return S_OK;
+    }
     std::map<std::string, std::string> values;
+    static inline const std::map<std::string, int> kNewDevmodeNumbers = {{"CustomPageWidth", 2100},
+                                                                         {"CustomPageLength", 2970}};
 };
 
 class FitToPagePrinterTest : public KwRenderTest::SamplePSPrinterTest {

@@ -104,11 +104,15 @@ TEST_F(LightAccessTest, LayoutFromTheDescriptionFollowsTheDMOrderText) {
     ASSERT_GE(records.size(), 3u);
     // Byte-wise: "10" before "9" before "99" (the thirty-six print-time page content settings a
     // job carries) before "999" (the finishing and N-up order settings outside programs set, in
-    // description order) before "9999" (toner saving); features without the line first, in
+    // description order) before "9999" (toner saving) before "9999700" and on (the byte an older
+    // DEVMODE held as padding, then the custom size); features without the line first, in
     // description order.
     const std::vector<std::pair<std::string, std::string>> kLatest = {
-        {"StapleInMenu", "999"}, {"1Staple", "999"},    {"2Staple", "999"},
-        {"FoldingType", "999"},  {"ImageOrder", "999"}, {"TonerSave", "9999"}};
+        {"StapleInMenu", "999"},      {"1Staple", "999"},
+        {"2Staple", "999"},           {"FoldingType", "999"},
+        {"ImageOrder", "999"},        {"TonerSave", "9999"},
+        {"KWIntPadding1", "9999700"}, {"CustomPageWidth", "9999701"},
+        {"CustomPageLength", "9999702"}};
     constexpr size_t kPageContent = 36;
     const size_t kLast = kPageContent + kLatest.size();
     ASSERT_GE(records.size(), kLast + 3);

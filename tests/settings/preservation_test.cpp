@@ -62,21 +62,23 @@ TEST_F(StoreBaseTest, DevmodeLayoutIsSortedByDMOrderAndPacked) {
     // Entries without "*DMOrder:" come first, then "10" before "9" before "99" (the thirty-six
     // print-time page content settings, seventeen of them the header and footer, behind
     // everything a DEVMODE made before them holds) before "999" (the finishing and N-up order
-    // settings outside programs set, behind those) before "9999" (toner saving, behind all of
-    // them); each starts where the previous one ends.
-    const std::vector<std::string> finishing = {"StapleInMenu", "1Staple", "2Staple", "FoldingType", "ImageOrder",
-                                                "TonerSave"};
+    // settings outside programs set, behind those) before "9999" (toner saving) before "9999700"
+    // and on (the byte older DEVMODEs held as padding, then the custom size, behind all of them);
+    // each starts where the previous one ends.
+    const std::vector<std::string> latest = {"StapleInMenu", "1Staple",       "2Staple",         "FoldingType",
+                                             "ImageOrder",   "TonerSave",     "KWIntPadding1",   "CustomPageWidth",
+                                             "CustomPageLength"};
     constexpr size_t kPageContent = 36;
-    const size_t last = kPageContent + finishing.size();
+    const size_t last = kPageContent + latest.size();
     ASSERT_GE(entries.size(), last + 2);
     EXPECT_EQ(NameOf(entries[entries.size() - last - 2]), "BindingMargin");
     EXPECT_EQ(NameOf(entries[entries.size() - last - 1]), "BindingOrder");
-    for (size_t i = 0; i < finishing.size(); ++i)
-        EXPECT_EQ(NameOf(entries[entries.size() - finishing.size() + i]), finishing[i]);
+    for (size_t i = 0; i < latest.size(); ++i)
+        EXPECT_EQ(NameOf(entries[entries.size() - latest.size() + i]), latest[i]);
     const std::set<std::string> otherPageContent = {"BookletOutputPaperSize", "ImageRotation", "MirroringImage",
                                                     "WatermarkFirstPageOnly", "WatermarkOptions"};
     size_t headerFooter = 0;
-    for (size_t i = entries.size() - last; i < entries.size() - finishing.size(); ++i) {
+    for (size_t i = entries.size() - last; i < entries.size() - latest.size(); ++i) {
         const std::string name = NameOf(entries[i]);
         if (name.rfind("HF", 0) == 0) ++headerFooter;
         EXPECT_TRUE(name.rfind("HF", 0) == 0 || name.rfind("wm", 0) == 0 || otherPageContent.count(name) != 0)
