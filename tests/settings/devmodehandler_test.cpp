@@ -13,6 +13,8 @@
 #include "model/devicemodel_plugin.h"
 #include "model/devicemodelmgr.h"
 #include "model/lightsettings.h"
+#include "settings/drvsettings.h"
+#include "settings/preservation.h"
 #include "settings/privatedm.h"
 
 using namespace KwDevmodeTest;
@@ -466,6 +468,113 @@ const ConvertCase kConvertCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConvertTest, ::testing::ValuesIn(kConvertCases));
+
+// A printer keeps the default it stored while its description had fewer settings in the
+// private part (description files replaced under the same driver version). Its parts keep
+// the stored size, so the settings added last have no bytes there: they read as from zero
+// bytes behind the part (as the handler keeps such a default) and cannot be changed in such a
+// part, while every older setting keeps its stored value; nothing is read or written beyond
+// the part.
+TEST_F(ManagedDevmodeHandlerTest, StoredDefaultShorterThanTheLayoutKeepsToItsOwnBytes) {
+    Install(false);
+    SetMeasurement(0);
+    std::vector<BYTE> publicIn = MakeFullDevmode(16, {});
+    PlugInOnlyManager manager(Description(), printer_);
+    CDevmodeHandler builder(printer_, Kwpf::kHandlerSideConfiguration);
+    const DWORD fullSize = builder.GetPrivateDevmodeSize();
+    std::vector<BYTE> full(fullSize, 0);
+    OEMDMPARAM build = Request(nullptr, full.data(), fullSize, reinterpret_cast<DEVMODEW*>(publicIn.data()));
+    ASSERT_EQ(builder.BuildDefault(&build, &manager), S_OK);
+
+    // The setting laid out last, a value it takes, and an older setting given a value of the
+    // user's.
+    std::string lastName;
+    DWORD lastOffset = 0;
+    std::string lastDefault;
+    {
+        Kwpf::CDeviceModel_PlugIn model(Description(), full.data(), printer_);
+        for (const auto& [name, value] : model.GetSettings()->GetStore(0)->GetFeatureValues()) {
+            if (lastName.empty() || value->GetOffset() > lastOffset) {
+                lastName = std::string(name);
+                lastOffset = value->GetOffset();
+            }
+        }
+        ASSERT_FALSE(lastName.empty());
+        ASSERT_GT(lastOffset, 0u);
+        PCSTR option = nullptr;
+        ASSERT_EQ(model.GetOption(lastName.c_str(), &option), S_OK);
+        lastDefault = option;
+        const PRINT_FEATURE_OPTION margin = {"BindingMargin", "12"};
+        DWORD result = 9;
+        ASSERT_EQ(model.SetOption(&margin, &result), S_OK);
+    }
+
+    // The stored default of the older description ends where the last setting begins.
+    const DWORD shortSize = Kwpf::kPrivateDevmodeHeaderSize + lastOffset;
+    std::vector<BYTE> older(full.begin(), full.begin() + shortSize);
+    PutDword(older, 0, shortSize);
+    PutDword(older, 12, shortSize);
+    StoreDefault(older);
+    // What the last setting reads from the same part with zeros behind it, told so by its size.
+    std::vector<BYTE> padded = older;
+    padded.resize(fullSize, 0);
+    PutDword(padded, 0, fullSize);
+    PutDword(padded, 12, fullSize);
+    std::string lastFromZeros;
+    HRESULT lastFromZerosResult = E_FAIL;
+    {
+        Kwpf::CDeviceModel_PlugIn model(Description(), padded.data(), printer_);
+        PCSTR option = nullptr;
+        lastFromZerosResult = model.GetOption(lastName.c_str(), &option);
+        if (SUCCEEDED(lastFromZerosResult)) lastFromZeros = option;
+    }
+
+    CDevmodeHandler handler(printer_, Kwpf::kHandlerSideConfiguration);
+    ASSERT_EQ(handler.GetPrivateDevmodeSize(), shortSize);
+    std::vector<BYTE> part(shortSize, 0);  // exactly the part's bytes, as the core hands them over
+    OEMDMPARAM copy = Request(nullptr, part.data(), shortSize);
+    ASSERT_EQ(handler.CopyStoredDefault(&copy, false), S_OK);
+    ASSERT_EQ(part, older);
+
+    {
+        // Bound to the part, as the preferences and the print job use it.
+        Kwpf::CDeviceModel_PlugIn model(Description(), part.data(), printer_);
+        PCSTR option = nullptr;
+        ASSERT_EQ(model.GetOption(lastName.c_str(), &option), lastFromZerosResult);
+        if (SUCCEEDED(lastFromZerosResult)) {
+            EXPECT_STREQ(option, lastFromZeros.c_str());
+        }
+        ASSERT_EQ(model.GetOption("BindingMargin", &option), S_OK);
+        EXPECT_STREQ(option, "12");
+        const PRINT_FEATURE_OPTION change = {lastName.c_str(), lastDefault.c_str()};
+        DWORD result = 9;
+        EXPECT_EQ(model.SetOption(&change, &result), E_FAIL);
+        const PRINT_FEATURE_OPTION margin = {"BindingMargin", "14"};
+        ASSERT_EQ(model.SetOption(&margin, &result), S_OK);
+        ASSERT_EQ(model.GetOption("BindingMargin", &option), S_OK);
+        EXPECT_STREQ(option, "14");
+        EXPECT_EQ(std::memcmp(part.data(), older.data(), Kwpf::kPrivateDevmodeHeaderSize), 0);
+    }
+
+    {
+        // Inside a whole DEVMODE, as an application hands it back.
+        std::vector<BYTE> devmode = MakeFullDevmode(16, older);
+        auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+        const auto size = static_cast<DWORD>(devmode.size());
+        Kwpf::CDeviceModel_PlugIn model(Description(), nullptr, printer_);
+        PCSTR option = nullptr;
+        ASSERT_EQ(model.GetOptionFromDevmode(dm, size, lastName.c_str(), &option), lastFromZerosResult);
+        if (SUCCEEDED(lastFromZerosResult)) {
+            EXPECT_STREQ(option, lastFromZeros.c_str());
+        }
+        ASSERT_EQ(model.GetOptionFromDevmode(dm, size, "BindingMargin", &option), S_OK);
+        EXPECT_STREQ(option, "12");
+        const PRINT_FEATURE_OPTION change = {lastName.c_str(), lastDefault.c_str()};
+        DWORD result = 9;
+        EXPECT_EQ(model.SetOptionInDevmode(dm, size, &change, &result), E_FAIL);
+        EXPECT_EQ(devmode, MakeFullDevmode(16, older));
+    }
+}
 
 TEST_F(DevmodeHandlerTest, ConvertChecksTheOutputBuffer) {
     Install(false);

@@ -103,6 +103,13 @@ bool CPreservation_Devmode::LoadValue(int code, const char* name, std::string& t
     return ToUtf8(wide, text);
 }
 
+bool CPreservation_Devmode::AttachBuffer(BYTE* area, DWORD size) {
+    if (area == nullptr) return false;
+    area_ = area;
+    areaSize_ = size;
+    return true;
+}
+
 void CPreservation_Devmode::OrderLayout(std::vector<LayoutEntry>& entries) {
     CDeviceDescription_PlugIn* description = description_;
     // Stable, so that entries with equal texts keep description order on every build.

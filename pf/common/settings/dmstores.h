@@ -23,6 +23,11 @@ public:
     bool LoadValue(int code, const char* name, std::string& text) override;
     // Sorted by the "*DMOrder:" texts.
     void OrderLayout(std::vector<LayoutEntry>& entries) override;
+    // The area is the data of the private part in the caller's DEVMODE, which may be shorter
+    // than the layout: a part made while the description had fewer settings in it (a stored
+    // default keeps its size). Its slots beyond `size` read as from zero bytes and are not
+    // written.
+    bool AttachBuffer(BYTE* area, DWORD size) override;
 };
 
 // "OEMDM": printer data "NonDev", the per-user "NonDev" key, saved settings and the

@@ -1,5 +1,6 @@
 #include "settings/drvsettings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -35,6 +36,22 @@ void CPreservingMemory::Set(BYTE* memory, DWORD size, bool owned) {
 // Store codes by kind
 
 namespace {
+
+// How many bytes of the layout's `layoutSize` the data area of a private part holds: the size
+// in the part's header bounds it. A part made while the description had fewer settings in it
+// keeps its smaller size (a stored default does), and its data ends before the newer settings'
+// slots. A header that does not say (no signature, or a size shorter than the header itself)
+// leaves the layout's size, as the part's holder gave it.
+DWORD PartDataSize(const BYTE* part, DWORD layoutSize) {
+    if (ReadPartDword(part, kPartSignatureOffset) != kPrivateDevmodeSignature) {
+        return layoutSize;
+    }
+    const DWORD partSize = ReadPartDword(part, kPartSizeOffset);
+    if (partSize < kPrivateDevmodeHeaderSize) {
+        return layoutSize;
+    }
+    return std::min(layoutSize, partSize - kPrivateDevmodeHeaderSize);
+}
 
 // Columns: stores 0 to 6, then stores 7 and 8.
 constexpr int kSaveCodes[10][8] = {
@@ -220,7 +237,7 @@ void CPrinterDriverSettings::BindDevmodeData(void* privatePart) {
     }
     memory_[kStoreKindDevmode].Release();
     BYTE* area = static_cast<BYTE*>(privatePart) + kPrivateDevmodeHeaderSize;
-    const DWORD size = store->GetDataSize();
+    const DWORD size = PartDataSize(static_cast<const BYTE*>(privatePart), store->GetDataSize());
     memory_[kStoreKindDevmode].Set(area, size, false);
     store->AttachBuffer(area, size);
 }
@@ -248,9 +265,10 @@ bool CPrinterDriverSettings::LocateStoreData(const DEVMODEW* devmode, DWORD devm
     if (!part) {
         return false;
     }
-    // The whole data area must lie inside the caller's buffer, wherever the part was found.
+    // The whole data area must lie inside the caller's buffer, wherever the part was found; a
+    // part shorter than the layout has only its own data there.
     const auto offset = static_cast<DWORD>(part - reinterpret_cast<const BYTE*>(devmode));
-    if (static_cast<uint64_t>(offset) + kPrivateDevmodeHeaderSize + dataSize > devmodeSize) {
+    if (static_cast<uint64_t>(offset) + kPrivateDevmodeHeaderSize + PartDataSize(part, dataSize) > devmodeSize) {
         return false;
     }
     *area = part + kPrivateDevmodeHeaderSize;
@@ -270,7 +288,11 @@ HRESULT AskStores(CPrinterDriverSettings& settings, const Stores& stores, const 
         if (!stores[index] || !settings.LocateStoreData(devmode, devmodeSize, index, &area)) {
             continue;
         }
-        hr = ask(*stores[index], area);
+        // An area located in the DEVMODE is a private part's data, which may be shorter than
+        // the layout.
+        const DWORD dataSize = stores[index]->GetDataSize();
+        const DWORD areaSize = area ? PartDataSize(area - kPrivateDevmodeHeaderSize, dataSize) : dataSize;
+        hr = ask(*stores[index], area, areaSize);
         if (SUCCEEDED(hr)) {
             return hr;
         }
@@ -286,10 +308,11 @@ HRESULT CPrinterDriverSettings::GetOptionValue(const DEVMODEW* devmode, DWORD de
         return E_FAIL;
     }
     std::string value;
-    const HRESULT hr = AskStores(*this, stores_, devmode, devmodeSize, [&](CPreservation& store, BYTE* area) {
-        value.clear();
-        return store.GetValue(area, feature, value);
-    });
+    const HRESULT hr =
+        AskStores(*this, stores_, devmode, devmodeSize, [&](CPreservation& store, BYTE* area, DWORD areaSize) {
+            value.clear();
+            return store.GetValueWithin(area, areaSize, feature, value);
+        });
     if (SUCCEEDED(hr)) {
         auto kept = texts_.find(std::string_view(feature));
         if (kept == texts_.end()) {
@@ -307,8 +330,9 @@ HRESULT CPrinterDriverSettings::SetOptionValue(DEVMODEW* devmode, DWORD devmodeS
     if (!feature || !text) {
         return E_FAIL;
     }
-    return AskStores(*this, stores_, devmode, devmodeSize,
-                     [&](CPreservation& store, BYTE* area) { return store.SetValue(area, feature, text); });
+    return AskStores(*this, stores_, devmode, devmodeSize, [&](CPreservation& store, BYTE* area, DWORD areaSize) {
+        return store.SetValueWithin(area, areaSize, feature, text);
+    });
 }
 
 HRESULT CPrinterDriverSettings::GetBinarySetting(const char* name, BYTE* buffer, DWORD* size) {

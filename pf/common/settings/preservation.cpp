@@ -559,9 +559,44 @@ HRESULT CPreservation::GetValue(BYTE* area, const char* name, std::string& text)
     if (use == nullptr) return E_FAIL;
     CFeatureOnDevmode* value = FindFeatureValue(name);
     if (value == nullptr) return E_FAIL;
+    // The attached area may be shorter than the layout (a private part of an older size).
+    if (area == nullptr && !SlotFits(*value, areaSize_)) return ReadMissingSlot(*value, area_, areaSize_, text);
     if (value->GetState() == kValueNotLoaded) LoadFeatureValue(lastCode_, name, value);
     const char* read = nullptr;
     if (!value->GetValueText(use, &read) || read == nullptr) return E_FAIL;
+    text = read;
+    return S_OK;
+}
+
+HRESULT CPreservation::GetValueWithin(BYTE* area, DWORD areaSize, const char* name, std::string& text) {
+    if (area != nullptr && areaSize < dataSize_ && name != nullptr) {
+        CFeatureOnDevmode* value = FindFeatureValue(name);
+        if (value != nullptr && !SlotFits(*value, areaSize)) return ReadMissingSlot(*value, area, areaSize, text);
+    }
+    return GetValue(area, name, text);
+}
+
+HRESULT CPreservation::SetValueWithin(BYTE* area, DWORD areaSize, const char* name, const char* text) {
+    if (area != nullptr && areaSize < dataSize_ && name != nullptr) {
+        CFeatureOnDevmode* value = FindFeatureValue(name);
+        if (value != nullptr && !SlotFits(*value, areaSize)) return E_FAIL;
+    }
+    return SetValue(area, name, text);
+}
+
+bool CPreservation::SlotFits(const CFeatureOnDevmode& value, DWORD areaSize) {
+    return uint64_t(value.GetOffset()) + value.GetSize() <= areaSize;
+}
+
+HRESULT CPreservation::ReadMissingSlot(CFeatureOnDevmode& value, const BYTE* area, DWORD areaSize,
+                                      std::string& text) {
+    // Read as from the same part with zero bytes behind it, as the handler keeps a stored
+    // default shorter than the layout: the same part reads alike wherever it is held.
+    const DWORD offset = value.GetOffset();
+    std::vector<BYTE> padded(size_t(offset) + value.GetSize(), 0);
+    if (areaSize > offset) std::memcpy(padded.data() + offset, area + offset, areaSize - offset);
+    const char* read = nullptr;
+    if (!value.GetValueText(padded.data(), &read) || read == nullptr) return E_FAIL;
     text = read;
     return S_OK;
 }
@@ -623,6 +658,8 @@ HRESULT CPreservation::WriteValue(BYTE* area, CFeatureOnDevmode* value, const ch
     if (value == nullptr || text == nullptr) return E_FAIL;
     BYTE* use = area ? area : area_;
     if (use == nullptr) return E_FAIL;
+    // A slot beyond the end of a shorter attached area is not there to be written.
+    if (area == nullptr && !SlotFits(*value, areaSize_)) return E_FAIL;
     return value->SetValueText(use, text) ? S_OK : E_FAIL;
 }
 

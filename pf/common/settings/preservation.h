@@ -135,6 +135,12 @@ public:
     // `area` null: the store's own area. Names and texts are UTF-8.
     virtual HRESULT SetValue(BYTE* area, const char* name, const char* text);
     virtual HRESULT GetValue(BYTE* area, const char* name, std::string& text);
+    // As GetValue and SetValue on a handed area of which only the first `areaSize` bytes are
+    // there: a private part made while the description had fewer settings in it is shorter
+    // than the layout. A value whose slot does not lie wholly within those bytes reads as from
+    // zero bytes behind the part and is not written (E_FAIL).
+    HRESULT GetValueWithin(BYTE* area, DWORD areaSize, const char* name, std::string& text);
+    HRESULT SetValueWithin(BYTE* area, DWORD areaSize, const char* name, const char* text);
     // False when a value that the store tried to write could not be written (the place then
     // keeps its previous value); the other values are still saved.
     virtual bool Save(HANDLE printer, int code);
@@ -241,6 +247,12 @@ protected:
     DWORD dataSize_ = 65536;
     std::map<std::u16string, std::u16string> properties_;
     int operationKind_ = 10;
+
+    // True when the value's slot lies wholly within the first `areaSize` bytes of an area.
+    static bool SlotFits(const CFeatureOnDevmode& value, DWORD areaSize);
+    // A value whose slot reaches past the first `areaSize` bytes of `area`, read as if zero
+    // bytes followed them; nothing beyond them is touched.
+    static HRESULT ReadMissingSlot(CFeatureOnDevmode& value, const BYTE* area, DWORD areaSize, std::string& text);
 
 private:
     // The row of `name` in values_, or values_.size().
