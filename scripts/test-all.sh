@@ -62,7 +62,7 @@ kwpf_phase "packages" kwpf_install_packages "${packages[@]}"
 # Each test case makes a machine of its own below TMPDIR (the sample printer's files, registry
 # hives that every change writes whole and renames into place) and removes it after. On a disk the
 # filesystem's journal makes those renames and removals slow, and the tests wait for them; in
-# memory a test program ran in two thirds of the time. So the run gets a folder of its own in
+# memory a test program ran in three quarters of the time. So the run gets a folder of its own in
 # /dev/shm when that is a memory filesystem with room to spare (the tests hold a few hundred MB
 # at most), removed at the end; otherwise TMPDIR stays as it is.
 memory_tmpdir() {
