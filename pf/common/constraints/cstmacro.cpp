@@ -30,7 +30,7 @@ public:
 
 }  // namespace
 
-CTarget_Macro::CTarget_Macro(const std::string& feature, const std::string& text, CDXDAccess* access,
+CTarget_Macro::CTarget_Macro(const std::string& feature, std::string_view text, CDXDAccess* access,
                              CCstDMM* view)
     : CTarget(CTK_OPTION, feature, text, access, view) {}
 
@@ -40,9 +40,10 @@ bool CTarget_Macro::FindMacroNode(DXDNODE* node) {
     if (access_ == nullptr) {
         return false;
     }
-    const std::string name = GetMacroName();
-    return access_->FindChildByValue(nullptr, "*ConstraintMacro:", name.c_str(), node) ||
-           access_->FindChildByValue(nullptr, "*Macro:", name.c_str(), node);
+    // The name is the text after its first character (GetMacroName), read in place.
+    const char* name = text_.empty() ? "" : text_.c_str() + 1;
+    return access_->FindChildByValue(nullptr, "*ConstraintMacro:", name, node) ||
+           access_->FindChildByValue(nullptr, "*Macro:", name, node);
 }
 
 bool CTarget_Macro::GetSwitchValue(const DXDNODE* switchNode, std::string& feature, std::string& value) {
