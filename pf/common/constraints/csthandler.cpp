@@ -65,6 +65,9 @@ CCstHandler::ArrayIndex CCstHandler::IndexArrays(const std::vector<CConstraintsA
     // otherwise, whatever the target or the settings); the test comes before any condition is
     // read, so an array without such an entry adds nothing to the answer and changes nothing.
     ArrayIndex index;
+    size_t entries = 0;
+    for (CConstraintsArray* array : arrays) entries += array->GetEntries().size();
+    index.reserve(entries);
     for (CConstraintsArray* array : arrays) {
         for (const auto& entry : array->GetEntries()) {
             if (entry->GetActionKind() == CAK_NORMAL || entry->GetTargetKind() == CTK_NONE) continue;
@@ -87,10 +90,7 @@ namespace {
 bool LoadArrays(CDXDAccess* access, CCstDMM* view, const char* keyword, std::vector<CConstraintsArray*>& out) {
     std::vector<DXDNODE> nodes;
     EnumRuleNodes(access, nullptr, keyword, nodes);
-    for (const DXDNODE& node : nodes) {
-        std::unique_ptr<CConstraintsArray> array(CConstraintsArray::Create(access, view, &node));
-        if (array) out.push_back(array.release());
-    }
+    CConstraintsArray::CreateEach(access, view, nodes, out);
     return true;
 }
 

@@ -1,8 +1,11 @@
 // Constraint macros: named nodes of the description whose switches and cases pick, for the
 // current settings, the target text that the macro stands for.
-#include <list>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "constraints/cstrule.h"
 #include "constraints/csttarget.h"
 #include "constraints/cstview.h"
 #include "description/description.h"
@@ -68,11 +71,12 @@ bool CTarget_Macro::FindMatchingCase(const DXDNODE* switchNode, DXDNODE* caseNod
     if (!GetSwitchValue(switchNode, feature, value)) {
         return false;
     }
-    std::list<DXDNODE> cases;
-    access_->EnumChildNodesList(switchNode, kCase, cases);
+    // The cases as the access lists them by value, without a copy of each value.
+    std::vector<DXDNODE> cases;
+    EnumRuleNodes(access_, switchNode, kCase, cases);
     for (const DXDNODE& candidate : cases) {
-        std::string caseText;
-        if (!access_->GetNodeValue(&candidate, caseText)) {
+        std::string_view caseText;
+        if (!ReadNodeText(access_, &candidate, caseText)) {
             continue;
         }
         std::unique_ptr<CTarget> target(CTarget::Create(feature, caseText, access_, view_));
@@ -115,8 +119,8 @@ std::unique_ptr<CTarget> CTarget_Macro::ResultTarget() {
     if (!FindMacroNode(&macro) || !EvaluateMacroNode(&macro, &result)) {
         return nullptr;
     }
-    std::string returnText;
-    access_->GetNodeValue(&result, returnText);
+    std::string_view returnText;
+    ReadNodeText(access_, &result, returnText);
     return std::unique_ptr<CTarget>(CTarget::Create(feature_, returnText, access_, view_));
 }
 
