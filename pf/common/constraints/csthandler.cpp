@@ -208,6 +208,9 @@ bool CCstHandler::Resolve(ULONG_PTR context, DWORD context2, const std::string& 
 }
 
 bool CCstHandler::GetConstrainedFeatures(ULONG_PTR context, DWORD context2, CCstFeaturesInfo& features) {
+    // No setting changes while the arrays are looked at: a feature that gates several of them
+    // is read once.
+    CCstReadHold hold(view_);
     for (CConstraintsArray* array : arrays_) array->CollectFeatures(context, context2, features);
     CCstFeaturesInfo forced;
     for (CConstraintsArray* array : forcedArrays_) array->CollectFeatures(context, context2, forced);
@@ -217,6 +220,7 @@ bool CCstHandler::GetConstrainedFeatures(ULONG_PTR context, DWORD context2, CCst
 
 bool CCstHandler::GetConstrainedOptions(ULONG_PTR context, DWORD context2, const std::string& feature,
                                         CCstOptionsInfo& options) {
+    CCstReadHold hold(view_);
     for (CConstraintsArray* array : arrays_) array->CollectOptions(context, context2, feature, options);
     CCstOptionsInfo forced;
     for (CConstraintsArray* array : forcedArrays_) array->CollectOptions(context, context2, feature, forced);
