@@ -372,6 +372,49 @@ TEST_F(CstHandlerTest, ForcedDimoutBeatsNormalSilentChangeButForcedSilentChangeN
     EXPECT_EQ(order, (std::vector<std::string>{"Staple", "Punch", "Duplex"}));
 }
 
+// Within one pass a feature that gates several arrays is read once; each pass reads the model
+// again, so the states follow whatever changed in between: a value, a feature that becomes
+// unreadable, a feature the model gains.
+TEST_F(CstHandlerTest, FeatureAndOptionStatesFollowTheModelFromOnePassToTheNext) {
+    CCstHandler& h = Load(R"(
+*ConstraintsArray: S1
+{
+    *Constraint: LIST(Staple, DIMOUT, NONE)
+    *Constraint: LIST(A.1, NORMAL, NONE)
+}
+*ConstraintsArray: S2
+{
+    *Constraint: LIST(Punch, HIDE, NONE)
+    *Constraint: LIST(A.1, NORMAL, NONE)
+}
+*ConstraintsArray: S3
+{
+    *Constraint: LIST(Duplex.Short, NOTALLOW, NONE)
+    *Constraint: LIST(A.1, NORMAL, NONE)
+    *Constraint: LIST(Finisher.Inner, NORMAL, NONE)
+}
+)");
+    auto states = [&h] {
+        h.RefreshFeatureStates();
+        CCstOptionsInfo options;
+        h.GetConstrainedOptions(0, 0, "Duplex", options);
+        return std::to_string(h.GetFeatureState("Staple")) + " " + std::to_string(h.GetFeatureState("Punch")) +
+               " " + std::to_string(options.GetList().size());
+    };
+    const std::string on = std::to_string(CAK_DIMOUT) + " " + std::to_string(CAK_HIDE);
+    EXPECT_EQ(states(), "0 0 0");
+    model_.Set("A", "1");  // a feature the model lacks does not close an array
+    EXPECT_EQ(states(), on + " 1");
+    model_.Add("Finisher", {"None", "Inner"}).readable = false;  // known but unreadable: it does
+    EXPECT_EQ(states(), on + " 0");
+    model_.features["Finisher"].readable = true;
+    EXPECT_EQ(states(), on + " 0");
+    model_.Set("Finisher", "Inner");
+    EXPECT_EQ(states(), on + " 1");
+    model_.Set("A", "2");
+    EXPECT_EQ(states(), "0 0 0");
+}
+
 TEST_F(CstHandlerTest, ForcedOptionStatesMergeOverNormalOnes) {
     CCstHandler& h = Load(R"(
 *ConstraintsArray: N1

@@ -175,6 +175,40 @@ TEST_F(RuleTest, SplitKeepsNestedCommasInTheirPart) {
     EXPECT_EQ("MSG", message);
 }
 
+// The parts are found wherever the delimiters fall in the text: each case is tried with the
+// condition lengthened a character at a time, and characters next to the delimiters in value
+// ("*", "+", "-", "'", bytes of non-ASCII names) never count as ones.
+TEST_F(RuleTest, SplitFindsThePartsWhereverTheyFall) {
+    struct SplitCase {
+        const char* condition;
+        const char* action;
+        const char* solutions;
+        const char* message;  // null: the entry has three parts
+    };
+    const SplitCase cases[] = {
+        {"Copies#RANGE(1,2)", "CHANGE", "LIST(A.X,B.Y)", "MSG_Copies"},
+        {"PaperSize.(A4)+(A3)-(B4)*LIST(A4,A3)", "SELECTION", "LIST(Duplex.-1,-Staple.+2)", "-M-1"},
+        {"Caf\xC3\xA9.D\xC3\xA9j\xC3\xA0", "HIDE", "NONE", nullptr},
+        {"A.'x'", "NOTALLOW", "-B.C", ""},
+        {"P^RANGE(1,2,3,4)", "DIMOUT", "LIST()", "LIST(a,b)"},
+    };
+    for (const SplitCase& c : cases) {
+        for (size_t pad = 0; pad <= 8; ++pad) {
+            const std::string condition = std::string(pad, 'x') + c.condition;
+            std::string text = "LIST(" + condition + "," + c.action + "," + c.solutions;
+            if (c.message) text += std::string(",") + c.message;
+            text += ")";
+            SCOPED_TRACE(text);
+            std::string condition2, action, solutions, message;
+            EXPECT_TRUE(CConstraint::SplitEntry(text, condition2, action, solutions, message));
+            EXPECT_EQ(condition, condition2);
+            EXPECT_EQ(c.action, action);
+            EXPECT_EQ(c.solutions, solutions);
+            EXPECT_EQ(c.message ? c.message : "", message);
+        }
+    }
+}
+
 TEST_F(RuleTest, DimoutNotAllowFollowsThePolicyKeyword) {
     mgr_.globals["*DimoutNotAllowPolicy:"] = "NOTALLOW";
     EXPECT_EQ(CAK_NOTALLOW, Parse("LIST(Duplex.None,DIMOUTNOTALLOW,NONE)")->GetActionKind());

@@ -193,6 +193,22 @@ TEST_F(TargetTest, ExclamationMarkNegatesFirstOperandOrWholeExpression) {
     EXPECT_EQ((Options{"B4", "Letter", "Postcard", "SpecifySize"}), Named("PaperSize", ".!(A4+A3)"));
 }
 
+TEST_F(TargetTest, ExpressionAskedAgainFollowsTheSettings) {
+    // The operands are split once; a word of one still stands for the setting of the moment.
+    auto target = Make("Duplex", ".LIST(None,CURRENT)+LongEdge");
+    mgr_.Set("Duplex", "ShortEdge");
+    EXPECT_TRUE(target->Matches("ShortEdge"));
+    Options named;
+    target->ApplyTo(named);
+    EXPECT_EQ((Options{"None", "ShortEdge", "LongEdge"}), named);
+    mgr_.Set("Duplex", "None");
+    EXPECT_FALSE(target->Matches("ShortEdge"));
+    EXPECT_TRUE(target->Matches("LongEdge"));
+    named.clear();
+    target->ApplyTo(named);
+    EXPECT_EQ((Options{"None", "LongEdge"}), named);  // each option once
+}
+
 TEST_F(TargetTest, ExpressionsWithoutOperatorAtDepthZeroEndAsPlainTargets) {
     // Both texts look like expressions to the factory but cannot be split; they must not be
     // expanded for ever and end as option targets of their text.

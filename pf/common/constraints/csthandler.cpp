@@ -65,6 +65,9 @@ CCstHandler::ArrayIndex CCstHandler::IndexArrays(const std::vector<CConstraintsA
     // otherwise, whatever the target or the settings); the test comes before any condition is
     // read, so an array without such an entry adds nothing to the answer and changes nothing.
     ArrayIndex index;
+    size_t entries = 0;
+    for (CConstraintsArray* array : arrays) entries += array->GetEntries().size();
+    index.reserve(entries);
     for (CConstraintsArray* array : arrays) {
         for (const auto& entry : array->GetEntries()) {
             if (entry->GetActionKind() == CAK_NORMAL || entry->GetTargetKind() == CTK_NONE) continue;
@@ -87,10 +90,7 @@ namespace {
 bool LoadArrays(CDXDAccess* access, CCstDMM* view, const char* keyword, std::vector<CConstraintsArray*>& out) {
     std::vector<DXDNODE> nodes;
     EnumRuleNodes(access, nullptr, keyword, nodes);
-    for (const DXDNODE& node : nodes) {
-        std::unique_ptr<CConstraintsArray> array(CConstraintsArray::Create(access, view, &node));
-        if (array) out.push_back(array.release());
-    }
+    CConstraintsArray::CreateEach(access, view, nodes, out);
     return true;
 }
 
@@ -208,6 +208,9 @@ bool CCstHandler::Resolve(ULONG_PTR context, DWORD context2, const std::string& 
 }
 
 bool CCstHandler::GetConstrainedFeatures(ULONG_PTR context, DWORD context2, CCstFeaturesInfo& features) {
+    // No setting changes while the arrays are looked at: a feature that gates several of them
+    // is read once.
+    CCstReadHold hold(view_);
     for (CConstraintsArray* array : arrays_) array->CollectFeatures(context, context2, features);
     CCstFeaturesInfo forced;
     for (CConstraintsArray* array : forcedArrays_) array->CollectFeatures(context, context2, forced);
@@ -217,6 +220,7 @@ bool CCstHandler::GetConstrainedFeatures(ULONG_PTR context, DWORD context2, CCst
 
 bool CCstHandler::GetConstrainedOptions(ULONG_PTR context, DWORD context2, const std::string& feature,
                                         CCstOptionsInfo& options) {
+    CCstReadHold hold(view_);
     for (CConstraintsArray* array : arrays_) array->CollectOptions(context, context2, feature, options);
     CCstOptionsInfo forced;
     for (CConstraintsArray* array : forcedArrays_) array->CollectOptions(context, context2, feature, forced);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -66,8 +67,10 @@ public:
 private:
     // For each feature, the arrays of one list that hold an entry able to act on a change of it
     // (an entry other than NORMAL with that condition feature and a target), in list order: no
-    // entry of any other array can fire for that change, so a change looks only at these.
-    using ArrayIndex = std::unordered_map<std::string, std::vector<CConstraintsArray*>>;
+    // entry of any other array can fire for that change, so a change looks only at these. The
+    // keys are the entries' own feature names, which live and stay as they are as long as the
+    // arrays.
+    using ArrayIndex = std::unordered_map<std::string_view, std::vector<CConstraintsArray*>>;
     static ArrayIndex IndexArrays(const std::vector<CConstraintsArray*>& arrays);
     const std::vector<CConstraintsArray*>& ArraysActingOn(const std::string& feature, bool forced) const;
 

@@ -1,8 +1,11 @@
 // Constraint macros: named nodes of the description whose switches and cases pick, for the
 // current settings, the target text that the macro stands for.
-#include <list>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "constraints/cstrule.h"
 #include "constraints/csttarget.h"
 #include "constraints/cstview.h"
 #include "description/description.h"
@@ -30,7 +33,7 @@ public:
 
 }  // namespace
 
-CTarget_Macro::CTarget_Macro(const std::string& feature, const std::string& text, CDXDAccess* access,
+CTarget_Macro::CTarget_Macro(const std::string& feature, std::string_view text, CDXDAccess* access,
                              CCstDMM* view)
     : CTarget(CTK_OPTION, feature, text, access, view) {}
 
@@ -40,9 +43,10 @@ bool CTarget_Macro::FindMacroNode(DXDNODE* node) {
     if (access_ == nullptr) {
         return false;
     }
-    const std::string name = GetMacroName();
-    return access_->FindChildByValue(nullptr, "*ConstraintMacro:", name.c_str(), node) ||
-           access_->FindChildByValue(nullptr, "*Macro:", name.c_str(), node);
+    // The name is the text after its first character (GetMacroName), read in place.
+    const char* name = text_.empty() ? "" : text_.c_str() + 1;
+    return access_->FindChildByValue(nullptr, "*ConstraintMacro:", name, node) ||
+           access_->FindChildByValue(nullptr, "*Macro:", name, node);
 }
 
 bool CTarget_Macro::GetSwitchValue(const DXDNODE* switchNode, std::string& feature, std::string& value) {
@@ -67,11 +71,12 @@ bool CTarget_Macro::FindMatchingCase(const DXDNODE* switchNode, DXDNODE* caseNod
     if (!GetSwitchValue(switchNode, feature, value)) {
         return false;
     }
-    std::list<DXDNODE> cases;
-    access_->EnumChildNodesList(switchNode, kCase, cases);
+    // The cases as the access lists them by value, without a copy of each value.
+    std::vector<DXDNODE> cases;
+    EnumRuleNodes(access_, switchNode, kCase, cases);
     for (const DXDNODE& candidate : cases) {
-        std::string caseText;
-        if (!access_->GetNodeValue(&candidate, caseText)) {
+        std::string_view caseText;
+        if (!ReadNodeText(access_, &candidate, caseText)) {
             continue;
         }
         std::unique_ptr<CTarget> target(CTarget::Create(feature, caseText, access_, view_));
@@ -114,8 +119,8 @@ std::unique_ptr<CTarget> CTarget_Macro::ResultTarget() {
     if (!FindMacroNode(&macro) || !EvaluateMacroNode(&macro, &result)) {
         return nullptr;
     }
-    std::string returnText;
-    access_->GetNodeValue(&result, returnText);
+    std::string_view returnText;
+    ReadNodeText(access_, &result, returnText);
     return std::unique_ptr<CTarget>(CTarget::Create(feature_, returnText, access_, view_));
 }
 

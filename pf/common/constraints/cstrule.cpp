@@ -1,10 +1,12 @@
 // Parsing and evaluation of the constraint entries and arrays of the device description.
 #include "constraints/cstrule.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "constraints/csttarget.h"
 #include "constraints/cstview.h"
@@ -34,30 +36,100 @@ constexpr ActionWord kActionWords[] = {
 
 // The position of the first character of a condition that starts its target (one of
 // ".#^$:&"), or npos.
-size_t FindConditionMarker(const std::string& condition) {
+size_t FindConditionMarker(std::string_view condition) {
     for (size_t i = 0; i < condition.size(); ++i) {
         switch (condition[i]) {
         case '.': case '#': case '^': case '$': case ':': case '&': return i;
         default: break;
         }
     }
-    return std::string::npos;
+    return std::string_view::npos;
 }
 
-// The position of the next comma at parenthesis depth zero from start, or npos.
-size_t NextTopLevelComma(const std::string& text, size_t start, size_t end) {
+// The bytes of a word that are zero, each marked by its high bit.
+constexpr uint64_t ZeroBytes(uint64_t word) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    return ~(((word & kLow7) + kLow7) | word | kLow7);
+}
+
+// Calls visit(position) for each "(", ")" and "," in [start, end), in order, until it returns
+// false. The parts of an entry are short and the delimiters few, so eight characters are looked
+// at together where the byte order allows it.
+template <class Visit>
+void ForEachDelimiter(std::string_view text, size_t start, size_t end, Visit visit) {
+    size_t i = start;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kEach = 0x0101010101010101ULL;
+        for (; i + sizeof(uint64_t) <= end; i += sizeof(uint64_t)) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, sizeof(word));
+            // "(" and ")" differ in the lowest bit only.
+            uint64_t found = ZeroBytes((word & (kEach * 0xFE)) ^ (kEach * '(')) | ZeroBytes(word ^ (kEach * ','));
+            for (; found != 0; found &= found - 1) {
+                if (!visit(i + static_cast<size_t>(std::countr_zero(found)) / 8)) {
+                    return;
+                }
+            }
+        }
+    }
+    for (; i < end; ++i) {
+        const char c = text[i];
+        if ((c == '(' || c == ')' || c == ',') && !visit(i)) {
+            return;
+        }
+    }
+}
+
+// The four parts of an entry text, as views into it; a part the text does not reach is empty.
+struct EntryParts {
+    std::string_view condition;
+    std::string_view action;
+    std::string_view solutions;
+    std::string_view message;
+};
+
+// SplitEntry without copies: the parts stay views into the text. The parts are cut at the
+// first three commas at parenthesis depth zero, found in one pass.
+bool SplitEntryParts(std::string_view text, EntryParts& parts) {
+    parts = EntryParts{};
+    const size_t open = text.find('(');
+    if (open == std::string_view::npos || text.size() < open + 2) {
+        return false;
+    }
+    // The last part ends before the last character (the closing parenthesis).
+    const size_t end = text.size() - 1;
+    const size_t begin = open + 1;
+    size_t cuts[3];
+    size_t found = 0;
     int depth = 0;
-    for (size_t i = start; i < end; ++i) {
-        char c = text[i];
+    ForEachDelimiter(text, begin, end, [&](size_t i) {
+        const char c = text[i];
         if (c == '(') {
             ++depth;
         } else if (c == ')') {
             --depth;
-        } else if (c == ',' && depth == 0) {
-            return i;
+        } else if (depth == 0) {
+            cuts[found++] = i;
         }
+        return found < 3;
+    });
+    if (found == 0) {
+        parts.condition = text.substr(begin, end - begin);
+        return false;
     }
-    return std::string::npos;
+    parts.condition = text.substr(begin, cuts[0] - begin);
+    if (found == 1) {
+        parts.action = text.substr(cuts[0] + 1, end - cuts[0] - 1);
+        return false;
+    }
+    parts.action = text.substr(cuts[0] + 1, cuts[1] - cuts[0] - 1);
+    if (found == 2) {
+        parts.solutions = text.substr(cuts[1] + 1, end - cuts[1] - 1);
+        return true;
+    }
+    parts.solutions = text.substr(cuts[1] + 1, cuts[2] - cuts[1] - 1);
+    parts.message = text.substr(cuts[2] + 1, end - cuts[2] - 1);
+    return true;
 }
 
 bool ReadFirstFactoryDefault(CCstDMM* view, const std::string& feature, std::string& value) {
@@ -84,52 +156,28 @@ int CConstraint::GetTargetKind() const { return targetKind_; }
 const std::string& CConstraint::GetFeature() const { return feature_; }
 
 bool CConstraint::Load(const DXDNODE* node) {
-    std::string text;
-    if (access_ == nullptr || !access_->GetNodeValue(node, text)) {
-        return false;
-    }
-    return Parse(text);
+    // The text is parsed where the description keeps it: the entry holds only what it makes
+    // of it.
+    std::string_view text;
+    return ReadNodeText(access_, node, text) && Parse(text);
 }
 
 bool CConstraint::SplitEntry(const std::string& text, std::string& condition, std::string& action,
                              std::string& solutions, std::string& message) {
-    condition.clear();
-    action.clear();
-    solutions.clear();
-    message.clear();
-    size_t open = text.find('(');
-    if (open == std::string::npos || text.size() < open + 2) {
-        return false;
-    }
-    // The last part ends before the last character (the closing parenthesis).
-    const size_t end = text.size() - 1;
-    size_t begin = open + 1;
-    size_t cut1 = NextTopLevelComma(text, begin, end);
-    if (cut1 == std::string::npos) {
-        condition = text.substr(begin, end - begin);
-        return false;
-    }
-    condition = text.substr(begin, cut1 - begin);
-    size_t cut2 = NextTopLevelComma(text, cut1 + 1, end);
-    if (cut2 == std::string::npos) {
-        action = text.substr(cut1 + 1, end - cut1 - 1);
-        return false;
-    }
-    action = text.substr(cut1 + 1, cut2 - cut1 - 1);
-    size_t cut3 = NextTopLevelComma(text, cut2 + 1, end);
-    if (cut3 == std::string::npos) {
-        solutions = text.substr(cut2 + 1, end - cut2 - 1);
-        return true;
-    }
-    solutions = text.substr(cut2 + 1, cut3 - cut2 - 1);
-    message = text.substr(cut3 + 1, end - cut3 - 1);
-    return true;
+    EntryParts parts;
+    const bool complete = SplitEntryParts(text, parts);
+    condition.assign(parts.condition);
+    action.assign(parts.action);
+    solutions.assign(parts.solutions);
+    message.assign(parts.message);
+    return complete;
 }
 
-bool CConstraint::ParseAction(const std::string& word, int& kind) {
+bool CConstraint::ParseAction(std::string_view word, int& kind) {
     if (word == "DIMOUTNOTALLOW") {
+        static const std::string kPolicy = "*DimoutNotAllowPolicy:";
         std::string policy;
-        bool notAllow = view_ != nullptr && view_->GetGlobalAttributeString("*DimoutNotAllowPolicy:", policy) == S_OK &&
+        bool notAllow = view_ != nullptr && view_->GetGlobalAttributeString(kPolicy, policy) == S_OK &&
                         policy == "NOTALLOW";
         kind = notAllow ? CAK_NOTALLOW : CAK_DIMOUT;
         return true;
@@ -143,15 +191,15 @@ bool CConstraint::ParseAction(const std::string& word, int& kind) {
     return false;
 }
 
-bool CConstraint::AddSolution(const std::string& item) {
+bool CConstraint::AddSolution(std::string_view item) {
     auto pair = std::make_unique<FeatureOptionPair>();
-    size_t dot = item.find('.');
-    if (dot == std::string::npos) {
-        pair->feature = item;
-        pair->option = item;
+    const size_t dot = item.find('.');
+    if (dot == std::string_view::npos) {
+        pair->feature.assign(item);
+        pair->option.assign(item);
     } else {
-        pair->feature = item.substr(0, dot);
-        pair->option = item.substr(dot + 1);
+        pair->feature.assign(item.substr(0, dot));
+        pair->option.assign(item.substr(dot + 1));
     }
     if (pair->option == "DEFAULT") {
         if (!ReadFirstFactoryDefault(view_, pair->feature, pair->option)) {
@@ -172,21 +220,21 @@ bool CConstraint::AddSolution(const std::string& item) {
     return true;
 }
 
-bool CConstraint::Parse(std::string const& text) {
-    std::string condition;
-    std::string action;
-    std::string solutions;
-    std::string message;
-    const bool complete = SplitEntry(text, condition, action, solutions, message);
+bool CConstraint::Parse(std::string_view text) {
+    EntryParts parts;
+    const bool complete = SplitEntryParts(text, parts);
 
     // Condition: the feature, then the target from its marker on.
-    size_t marker = FindConditionMarker(condition);
-    feature_ = condition.substr(0, marker);
-    if (feature_ == kNotSameAsPaperSize) {
+    const std::string_view condition = parts.condition;
+    const size_t marker = FindConditionMarker(condition);
+    const std::string_view feature = condition.substr(0, marker);
+    if (feature == kNotSameAsPaperSize) {
         feature_ = kOutputPaperSize;
         notSameAsPaperSize_ = true;
+    } else {
+        feature_.assign(feature);
     }
-    if (marker != std::string::npos) {
+    if (marker != std::string_view::npos) {
         target_.reset(CTarget::Create(feature_, condition.substr(marker), access_, view_));
         targetKind_ = target_->GetKind();
     } else {
@@ -195,6 +243,7 @@ bool CConstraint::Parse(std::string const& text) {
 
     // An entry without an action part, or with a word outside the action table, keeps kind
     // NORMAL: it still gates the other entries of its array but never acts by itself.
+    const std::string_view action = parts.action;
     bool actionKnown = false;
     if (action == "NORMAL") {
         actionKind_ = CAK_NORMAL;
@@ -204,26 +253,28 @@ bool CConstraint::Parse(std::string const& text) {
     }
 
     bool solutionsResolved = true;
+    const std::string_view solutions = parts.solutions;
     if (complete && solutions != "NONE") {
-        size_t list = solutions.find("LIST");
-        if (list == std::string::npos) {
+        const size_t list = solutions.find("LIST");
+        if (list == std::string_view::npos) {
             solutionsResolved = AddSolution(solutions);
         } else {
             size_t begin = solutions.find('(', list);
-            while (begin != std::string::npos && begin < solutions.size()) {
+            while (begin != std::string_view::npos && begin < solutions.size()) {
                 ++begin;
-                size_t end = solutions.find_first_of(",)", begin);
-                std::string item =
-                    solutions.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-                solutionsResolved = AddSolution(item) && solutionsResolved;
-                if (end == std::string::npos || solutions[end] == ')') {
+                size_t end = begin;
+                while (end < solutions.size() && solutions[end] != ',' && solutions[end] != ')') {
+                    ++end;
+                }
+                solutionsResolved = AddSolution(solutions.substr(begin, end - begin)) && solutionsResolved;
+                if (end == solutions.size() || solutions[end] == ')') {
                     break;
                 }
                 begin = end;
             }
         }
     }
-    message_ = message;
+    message_.assign(parts.message);
     return complete && actionKnown && solutionsResolved;
 }
 
@@ -309,6 +360,9 @@ void EnumRuleNodes(CDXDAccess* access, const DXDNODE* parent, const char* keywor
     const size_t first = nodes.size();
     description->FindChildren(parent, keyword, nodes);
     const size_t count = nodes.size() - first;
+    if (count < 2) {
+        return;
+    }
     auto valueOf = [description](const DXDNODE& node) {
         const char* value = description->GetNodeValue(&node);
         return std::string_view(value ? value : "");
@@ -316,22 +370,62 @@ void EnumRuleNodes(CDXDAccess* access, const DXDNODE* parent, const char* keywor
     // Most lists are a few entries long: a look back costs less than a table.
     constexpr size_t kLookBackLength = 16;
     if (count <= kLookBackLength) {
-        for (size_t i = first + 1; i < nodes.size(); ++i) {
-            const std::string_view value = valueOf(nodes[i]);
-            for (size_t j = first; j < i; ++j) {
-                if (valueOf(nodes[j]) == value) {
-                    nodes[i] = nodes[j];
+        std::string_view values[kLookBackLength];
+        for (size_t i = 0; i < count; ++i) {
+            values[i] = valueOf(nodes[first + i]);
+            for (size_t j = 0; j < i; ++j) {
+                if (values[j] == values[i]) {
+                    nodes[first + i] = nodes[first + j];
                     break;
                 }
             }
         }
         return;
     }
-    std::unordered_map<std::string_view, DXDNODE> firstOfValue;
-    firstOfValue.reserve(count);
-    for (size_t i = first; i < nodes.size(); ++i) {
-        nodes[i] = firstOfValue.emplace(valueOf(nodes[i]), nodes[i]).first->second;
+    // An open-addressed table of positions in the list, at most half full: each value is
+    // hashed once and no table entry is allocated on its own.
+    std::vector<std::string_view> values(count);
+    size_t slots = 32;
+    while (slots < 2 * count) {
+        slots *= 2;
     }
+    constexpr uint32_t kEmpty = UINT32_MAX;
+    std::vector<uint32_t> table(slots, kEmpty);
+    const std::hash<std::string_view> hash;
+    for (size_t i = 0; i < count; ++i) {
+        values[i] = valueOf(nodes[first + i]);
+        for (size_t slot = hash(values[i]) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+            const uint32_t seen = table[slot];
+            if (seen == kEmpty) {
+                table[slot] = static_cast<uint32_t>(i);
+                break;
+            }
+            if (values[seen] == values[i]) {
+                nodes[first + i] = nodes[first + seen];
+                break;
+            }
+        }
+    }
+}
+
+bool ReadNodeText(CDXDAccess* access, const DXDNODE* node, std::string_view& text) {
+    CDeviceDescription_PlugIn* description = access != nullptr ? access->GetDescription() : nullptr;
+    if (description == nullptr) {
+        return false;
+    }
+    // The text of the node itself, as EnumRuleNodes reads it: the image never changes, so this
+    // needs none of the description's locking.
+    const char* value = description->GetNodeValue(node);
+    if (value != nullptr) {
+        text = value;
+        return true;
+    }
+    DWORD size = 0;
+    if (FAILED(description->GetNodeValueEx(node, &value, &size))) {
+        return false;
+    }
+    text = value != nullptr ? std::string_view(value) : std::string_view();
+    return true;
 }
 
 // ---- one array ----
@@ -340,6 +434,22 @@ CConstraintsArray* CConstraintsArray::Create(CDXDAccess* access, CCstDMM* view, 
     auto* array = new CConstraintsArray(access, view);
     array->Load(node);
     return array;
+}
+
+void CConstraintsArray::CreateEach(CDXDAccess* access, CCstDMM* view, const std::vector<DXDNODE>& nodes,
+                                   std::vector<CConstraintsArray*>& out) {
+    // What Create does for each node, with one list of entry nodes for them all.
+    std::vector<DXDNODE> children;
+    out.reserve(out.size() + nodes.size());
+    for (const DXDNODE& node : nodes) {
+        auto array = std::make_unique<CConstraintsArray>(access, view);
+        if (access != nullptr) {
+            children.clear();
+            EnumRuleNodes(access, &node, "*Constraint:", children);
+            array->LoadEntries(children);
+        }
+        out.push_back(array.release());
+    }
 }
 
 CConstraintsArray::CConstraintsArray(CDXDAccess* access, CCstDMM* view) : access_(access), view_(view) {}
@@ -352,12 +462,17 @@ bool CConstraintsArray::Load(const DXDNODE* node) {
     }
     std::vector<DXDNODE> children;
     EnumRuleNodes(access_, node, "*Constraint:", children);
+    LoadEntries(children);
+    return true;
+}
+
+void CConstraintsArray::LoadEntries(const std::vector<DXDNODE>& children) {
+    entries_.reserve(entries_.size() + children.size());
     for (const DXDNODE& child : children) {
         auto entry = std::make_unique<CConstraint>(view_, access_);
         entry->Load(&child);
         entries_.push_back(std::move(entry));
     }
-    return true;
 }
 
 bool CConstraintsArray::HoldsAsCondition(CConstraint& other) {

@@ -11,6 +11,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/cstresult.h"  // ConstraintActionKind, FeatureOptionPair and the result records
@@ -50,16 +51,16 @@ public:
     virtual bool Load(const DXDNODE* node);
 
     // Parses one entry text. Never rejects it: what cannot be understood leaves the entry
-    // without effect (false is returned then).
-    bool Parse(const std::string& text);
+    // without effect (false is returned then). The text is not kept.
+    bool Parse(std::string_view text);
     // Cuts the text into its four parts; false when it has fewer than three.
     static bool SplitEntry(const std::string& text, std::string& condition, std::string& action,
                            std::string& solutions, std::string& message);
     // False, with the kind left as it is, for a word outside the action table.
-    bool ParseAction(const std::string& word, int& kind);
+    bool ParseAction(std::string_view word, int& kind);
     // Appends one solution "Feature.Value"; false when a DEFAULT, CURRENT or DEFAULT_PAPERSIZE
     // value cannot be resolved (nothing is appended then).
-    bool AddSolution(const std::string& item);
+    bool AddSolution(std::string_view item);
 
     const std::vector<std::unique_ptr<FeatureOptionPair>>& GetSolutions() const { return solutions_; }
     const std::string& GetMessageName() const { return message_; }
@@ -85,6 +86,9 @@ class CConstraintsArray {
 public:
     // A new array over the node's "*Constraint:" children; the caller owns it.
     static CConstraintsArray* Create(CDXDAccess* access, CCstDMM* view, const DXDNODE* node);
+    // Create for each node, in order, appended to out (the caller owns them).
+    static void CreateEach(CDXDAccess* access, CCstDMM* view, const std::vector<DXDNODE>& nodes,
+                           std::vector<CConstraintsArray*>& out);
 
     CConstraintsArray(CDXDAccess* access, CCstDMM* view);
     CConstraintsArray(const CConstraintsArray&) = delete;
@@ -106,6 +110,8 @@ public:
     const std::vector<std::unique_ptr<CConstraint>>& GetEntries() const { return entries_; }
 
 private:
+    // Appends an entry for each node, parsed from its text.
+    void LoadEntries(const std::vector<DXDNODE>& children);
     // Whether the entry holds as a condition of another: true also for whole-feature and event
     // entries, and for a feature that the model does not have.
     bool HoldsAsCondition(CConstraint& other);
@@ -122,5 +128,9 @@ private:
 // by FindChildByValue answers it: a value met before stands for the first node that carries it.
 // One pass over the description's keyword index instead of a value list and one look-up a child.
 void EnumRuleNodes(CDXDAccess* access, const DXDNODE* parent, const char* keyword, std::vector<DXDNODE>& nodes);
+
+// The node's value as CDXDAccess::GetNodeValue reads it, but where the description keeps it
+// instead of a copy; false when it cannot be read.
+bool ReadNodeText(CDXDAccess* access, const DXDNODE* node, std::string_view& text);
 
 }  // namespace Kwpf

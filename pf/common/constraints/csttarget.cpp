@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string_view>
@@ -25,7 +27,7 @@ constexpr const char* kFactoryDefault = "*FactoryDefault:";
 constexpr DWORD kMaskFormTypedSizes = 10;
 constexpr DWORD kMaskUserSizes = 28;
 
-bool Contains(const std::vector<std::string>& list, const std::string& item) {
+bool Contains(const std::vector<std::string>& list, std::string_view item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
@@ -33,9 +35,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Rule for texts without "?": any "+", "-" or "*" after the first non-blank character that is
 // not the sign of a number makes the text a logic expression.
-bool HasLogicOperator(const std::string& text) {
+bool HasLogicOperator(std::string_view text) {
     size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos) {
+    if (start == std::string_view::npos) {
         return false;
     }
     for (size_t i = start + 1; i < text.size(); ++i) {
@@ -52,13 +54,12 @@ bool HasLogicOperator(const std::string& text) {
 }
 
 // The factory without the logic rules: a macro, or the target the marker names.
-CTarget* CreatePlainTarget(const std::string& feature, const std::string& text, CDXDAccess* access,
-                           CCstDMM* view) {
-    if (text.find('@') != std::string::npos) {
+CTarget* CreatePlainTarget(const std::string& feature, std::string_view text, CDXDAccess* access, CCstDMM* view) {
+    if (text.find('@') != std::string_view::npos) {
         return new CTarget_Macro(feature, text, access, view);
     }
     size_t pos = text.find_first_not_of("-+* ");
-    char marker = pos == std::string::npos ? '\0' : text[pos];
+    char marker = pos == std::string_view::npos ? '\0' : text[pos];
     switch (marker) {
     case '#':
         return new CTarget_Value(feature, text, access, view);
@@ -75,81 +76,144 @@ CTarget* CreatePlainTarget(const std::string& feature, const std::string& text, 
     }
 }
 
-// Items of "LIST(a,b,...)": from the "(" after LIST to each following "," or ")".
-void SplitListItems(const std::string& text, size_t listPos, std::vector<std::string>& items) {
-    size_t open = text.find('(', listPos);
-    if (open == std::string::npos) {
+// Calls visit(word) for each word of an option text: the non-empty items of its "LIST(a,b,...)"
+// (from the "(" after LIST to each following "," or ")"), or without LIST the text itself, even
+// empty.
+template <class Visit>
+void ForEachOptionWord(std::string_view text, Visit visit) {
+    const size_t listPos = text.find("LIST");
+    if (listPos == std::string_view::npos) {
+        visit(text);
+        return;
+    }
+    const size_t open = text.find('(', listPos);
+    if (open == std::string_view::npos) {
         return;
     }
     size_t begin = open + 1;
     while (begin <= text.size()) {
-        size_t end = text.find_first_of(",)", begin);
-        if (end == std::string::npos) {
-            items.push_back(text.substr(begin));
-            return;
+        size_t end = begin;
+        while (end < text.size() && text[end] != ',' && text[end] != ')') {
+            ++end;
         }
-        items.push_back(text.substr(begin, end - begin));
-        if (text[end] == ')') {
+        const std::string_view item = text.substr(begin, end - begin);
+        if (!item.empty()) {
+            visit(item);
+        }
+        if (end == text.size() || text[end] == ')') {
             return;
         }
         begin = end + 1;
     }
 }
 
-}  // namespace
+// Appends each option that the list does not hold yet, in order; an option appended counts as
+// held for the ones after it. Options are moved, not copied.
+void AppendNewOptions(std::vector<std::string>& list, std::vector<std::string>& options) {
+    constexpr size_t kShortLists = 32;
+    if (list.size() + options.size() <= kShortLists) {
+        // Each option is compared with the list only, so a moved one is never read again.
+        for (auto& option : options) {
+            if (!Contains(list, option)) {
+                list.push_back(std::move(option));
+            }
+        }
+        return;
+    }
+    // Long lists (a macro's list of every paper type) through an open-addressed table of
+    // positions in the list, at most half full, instead of a search of the list per option.
+    size_t slots = 64;
+    while (slots < 2 * (list.size() + options.size())) {
+        slots *= 2;
+    }
+    constexpr uint32_t kEmpty = UINT32_MAX;
+    std::vector<uint32_t> table(slots, kEmpty);
+    const std::hash<std::string_view> hash;
+    // The slot of the text, or the empty slot where it would go.
+    auto find = [&](std::string_view text) {
+        size_t slot = hash(text) & (slots - 1);
+        while (table[slot] != kEmpty && list[table[slot]] != text) {
+            slot = (slot + 1) & (slots - 1);
+        }
+        return slot;
+    };
+    for (size_t i = 0; i < list.size(); ++i) {
+        const size_t slot = find(list[i]);
+        if (table[slot] == kEmpty) {
+            table[slot] = static_cast<uint32_t>(i);
+        }
+    }
+    for (auto& option : options) {
+        const size_t slot = find(option);
+        if (table[slot] == kEmpty) {
+            table[slot] = static_cast<uint32_t>(list.size());
+            list.push_back(std::move(option));
+        }
+    }
+}
 
-size_t FindTopLevel(const std::string& text, size_t start, const char* set) {
+// FindTopLevel with the characters looked for given by a test.
+template <class IsWanted>
+size_t FindTopLevelWhere(std::string_view text, size_t start, IsWanted isWanted) {
     if (text.empty()) {
         return 0;
     }
     const size_t last = text.size() - 1;
     int depth = 0;
     for (size_t i = start; i < last; ++i) {
-        char c = text[i];
+        const char c = text[i];
         if (c == '(') {
             ++depth;
         } else if (c == ')') {
             --depth;
         }
-        if (depth == 0 && std::strchr(set, c) != nullptr && c != '\0') {
+        if (depth == 0 && isWanted(c)) {
             return i;
         }
     }
     return last;
 }
 
-std::string StripOuterParentheses(const std::string& text) {
-    if (text.size() >= 2 && text.front() == '(' && text.back() == ')' &&
-        FindTopLevel(text, 0, ")") == text.size() - 1) {
-        return text.substr(1, text.size() - 2);
-    }
-    return text;
+// Whether one pair of parentheses encloses the whole text.
+bool IsEnclosed(std::string_view text) {
+    return text.size() >= 2 && text.front() == '(' && text.back() == ')' &&
+           FindTopLevelWhere(text, 0, [](char c) { return c == ')'; }) == text.size() - 1;
 }
 
-bool IsLogicExpression(const std::string& text) {
-    std::string copy = text;
-    if (!copy.empty() && std::strchr("+-*!", copy.front()) != nullptr) {
-        copy.erase(0, 1);
+}  // namespace
+
+size_t FindTopLevel(std::string_view text, size_t start, const char* set) {
+    return FindTopLevelWhere(text, start, [set](char c) { return std::strchr(set, c) != nullptr && c != '\0'; });
+}
+
+std::string StripOuterParentheses(std::string_view text) {
+    return std::string(IsEnclosed(text) ? text.substr(1, text.size() - 2) : text);
+}
+
+bool IsLogicExpression(std::string_view text) {
+    if (!text.empty() && std::strchr("+-*!", text.front()) != nullptr) {
+        text.remove_prefix(1);
     }
-    copy = StripOuterParentheses(copy);
-    if (copy.size() < 2) {
+    if (IsEnclosed(text)) {
+        text = text.substr(1, text.size() - 2);
+    }
+    if (text.size() < 2) {
         return false;
     }
-    const size_t notFound = copy.size() - 1;
-    return FindTopLevel(copy, 1, "+-") != notFound || FindTopLevel(copy, 1, "*") != notFound;
+    const size_t notFound = text.size() - 1;
+    return FindTopLevelWhere(text, 1, [](char c) { return c == '+' || c == '-'; }) != notFound ||
+           FindTopLevelWhere(text, 1, [](char c) { return c == '*'; }) != notFound;
 }
 
-CTarget* CTarget::Create(const std::string& feature, const std::string& text, CDXDAccess* access,
-                         CCstDMM* view) {
-    bool logic = text.find('?') != std::string::npos ? IsLogicExpression(text) : HasLogicOperator(text);
+CTarget* CTarget::Create(const std::string& feature, std::string_view text, CDXDAccess* access, CCstDMM* view) {
+    bool logic = text.find('?') != std::string_view::npos ? IsLogicExpression(text) : HasLogicOperator(text);
     CTarget* target = logic ? new CTarget_Logic(feature, text, access, view)
                             : CreatePlainTarget(feature, text, access, view);
     target->Parse();
     return target;
 }
 
-CTarget::CTarget(int kind, const std::string& feature, const std::string& text, CDXDAccess* access,
-                 CCstDMM* view)
+CTarget::CTarget(int kind, const std::string& feature, std::string_view text, CDXDAccess* access, CCstDMM* view)
     : text_(text), kind_(kind), feature_(feature), view_(view), access_(access) {}
 
 CTarget::~CTarget() = default;
@@ -172,11 +236,7 @@ void CTarget::ApplyTo(std::vector<std::string>& list) {
                    list.end());
         break;
     default:
-        for (const auto& option : options) {
-            if (!Contains(list, option)) {
-                list.push_back(option);
-            }
-        }
+        AppendNewOptions(list, options);
         break;
     }
 }
@@ -202,7 +262,10 @@ void CTarget::Parse() {
     ParseOperatorPrefix();
     StripMarker();
     ParseNegation();
-    text_ = StripOuterParentheses(text_);
+    if (IsEnclosed(text_)) {
+        text_.pop_back();
+        text_.erase(0, 1);
+    }
 }
 
 void CTarget::ParseOperatorPrefix() {
@@ -259,7 +322,7 @@ void CTarget::GetOptions(std::vector<std::string>& list) {
 
 // ---- option target ----
 
-CTarget_Option::CTarget_Option(int kind, const std::string& feature, const std::string& text, CDXDAccess* access,
+CTarget_Option::CTarget_Option(int kind, const std::string& feature, std::string_view text, CDXDAccess* access,
                                CCstDMM* view)
     : CTarget(kind, feature, text, access, view) {}
 
@@ -282,13 +345,7 @@ bool IsSettingWord(std::string_view word) {
 // The words of the target's text: the items of its LIST, or the text as one word.
 std::vector<std::string> CTarget_Option::OptionWords() const {
     std::vector<std::string> words;
-    const size_t listPos = text_.find("LIST");
-    if (listPos == std::string::npos) {
-        words.push_back(text_);
-        return words;
-    }
-    SplitListItems(text_, listPos, words);
-    words.erase(std::remove(words.begin(), words.end(), std::string()), words.end());
+    ForEachOptionWord(text_, [&words](std::string_view word) { words.emplace_back(word); });
     return words;
 }
 
@@ -312,16 +369,14 @@ bool CTarget_Option::Matches(const std::string& value) {
 }
 
 bool CTarget_Option::CollectOptions(std::vector<std::string>& list) {
-    for (const auto& word : OptionWords()) {
-        AddOptionWord(word, list);
-    }
+    ForEachOptionWord(text_, [this, &list](std::string_view word) { AddOptionWord(word, list); });
     AddSameAsPaperSize(list);
     return true;
 }
 
-void CTarget_Option::AddOptionWord(const std::string& word, std::vector<std::string>& list) {
+void CTarget_Option::AddOptionWord(std::string_view word, std::vector<std::string>& list) {
     if (!IsSettingWord(word)) {
-        list.push_back(word);
+        list.emplace_back(word);
         return;
     }
     std::vector<std::string> values;
@@ -381,7 +436,7 @@ void CTarget_Option::AddPaperSizesOfFormType(long formType, std::vector<std::str
 
 // ---- committed-value target ----
 
-CTarget_PreOption::CTarget_PreOption(const std::string& feature, const std::string& text, CDXDAccess* access,
+CTarget_PreOption::CTarget_PreOption(const std::string& feature, std::string_view text, CDXDAccess* access,
                                      CCstDMM* view)
     : CTarget_Option(CTK_PREOPTION, feature, text, access, view) {}
 
@@ -395,7 +450,7 @@ bool CTarget_PreOption::Matches(const std::string&) {
 
 // ---- logic target ----
 
-CTarget_Logic::CTarget_Logic(const std::string& feature, const std::string& text, CDXDAccess* access,
+CTarget_Logic::CTarget_Logic(const std::string& feature, std::string_view text, CDXDAccess* access,
                              CCstDMM* view)
     : CTarget(CTK_OPTION, feature, text, access, view) {}
 
@@ -430,40 +485,49 @@ void CTarget_Logic::SplitOperands(std::vector<CTarget*>& operands) {
         operands.push_back(plain);
         return;
     }
-    std::vector<std::string> texts;
-    texts.push_back(text_.substr(0, first));
+    const std::string_view text = text_;
+    std::vector<std::string_view> texts;
+    texts.push_back(text.substr(0, first));
     size_t begin = first;
-    while (begin < text_.size()) {
-        size_t next = FindTopLevel(text_, begin + 1, ops);
+    while (begin < text.size()) {
+        size_t next = FindTopLevel(text, begin + 1, ops);
         if (next == notFound) {
-            next = text_.size();
+            next = text.size();
         }
-        texts.push_back(text_.substr(begin, next - begin));
+        texts.push_back(text.substr(begin, next - begin));
         begin = next;
     }
-    for (const auto& text : texts) {
-        if (!text.empty()) {
-            operands.push_back(CTarget::Create(feature_, text, access_, view_));
+    for (const std::string_view operand : texts) {
+        if (!operand.empty()) {
+            operands.push_back(CTarget::Create(feature_, operand, access_, view_));
         }
     }
 }
 
+const std::vector<std::unique_ptr<CTarget>>& CTarget_Logic::Operands() {
+    if (!operandsSplit_) {
+        operandsSplit_ = true;
+        std::vector<CTarget*> operands;
+        SplitOperands(operands);
+        operands_.reserve(operands.size());
+        for (CTarget* operand : operands) {
+            operands_.emplace_back(operand);
+        }
+    }
+    return operands_;
+}
+
 bool CTarget_Logic::CollectOptions(std::vector<std::string>& list) {
-    std::vector<CTarget*> operands;
-    SplitOperands(operands);
-    for (CTarget* operand : operands) {
+    for (const auto& operand : Operands()) {
         operand->ApplyTo(list);
-        delete operand;
     }
     AddSameAsPaperSize(list);
     return true;
 }
 
 bool CTarget_Logic::Matches(const std::string& value) {
-    std::vector<CTarget*> operands;
-    SplitOperands(operands);
     bool result = false;
-    for (CTarget* operand : operands) {
+    for (const auto& operand : Operands()) {
         bool match = operand->Matches(value);
         switch (operand->GetOperator()) {
         case TOP_DIFFERENCE:
@@ -480,22 +544,17 @@ bool CTarget_Logic::Matches(const std::string& value) {
             }
             break;
         }
-        delete operand;
     }
     return result != negated_;
 }
 
 bool CTarget_Logic::GetFirstSwitch(std::string& feature, std::string& value) {
-    std::vector<CTarget*> operands;
-    SplitOperands(operands);
-    bool found = false;
-    for (CTarget* operand : operands) {
-        if (!found) {
-            found = operand->GetFirstSwitch(feature, value);
+    for (const auto& operand : Operands()) {
+        if (operand->GetFirstSwitch(feature, value)) {
+            return true;
         }
-        delete operand;
     }
-    return found;
+    return false;
 }
 
 }  // namespace Kwpf

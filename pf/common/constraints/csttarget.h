@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "constraints/expression.h"
@@ -40,20 +41,19 @@ enum TargetOperator : int {
 // The position of the first character of set that lies at parenthesis depth zero, counting
 // from start; text.size() - 1 when there is none (0 for an empty text). The last character of
 // the text is never examined.
-size_t FindTopLevel(const std::string& text, size_t start, const char* set);
+size_t FindTopLevel(std::string_view text, size_t start, const char* set);
 // Removes one level of parentheses that enclose the whole text.
-std::string StripOuterParentheses(const std::string& text);
+std::string StripOuterParentheses(std::string_view text);
 // Whether a target text that contains "?" is a logic expression.
-bool IsLogicExpression(const std::string& text);
+bool IsLogicExpression(std::string_view text);
 
 class CTarget {
 public:
     // Builds the target for the text and parses it. Never rejects a text; the caller owns the
     // result.
-    static CTarget* Create(const std::string& feature, const std::string& text, CDXDAccess* access,
-                           CCstDMM* view);
+    static CTarget* Create(const std::string& feature, std::string_view text, CDXDAccess* access, CCstDMM* view);
 
-    CTarget(int kind, const std::string& feature, const std::string& text, CDXDAccess* access, CCstDMM* view);
+    CTarget(int kind, const std::string& feature, std::string_view text, CDXDAccess* access, CCstDMM* view);
     CTarget(const CTarget&) = delete;
     CTarget& operator=(const CTarget&) = delete;
 
@@ -95,14 +95,14 @@ protected:
 // A list of options (also an event: the event name is the option).
 class CTarget_Option : public CTarget {
 public:
-    CTarget_Option(int kind, const std::string& feature, const std::string& text, CDXDAccess* access,
+    CTarget_Option(int kind, const std::string& feature, std::string_view text, CDXDAccess* access,
                    CCstDMM* view);
 
     bool Matches(const std::string& value) override;
     bool CollectOptions(std::vector<std::string>& list) override;
     // Appends what one word of the list stands for (DEFAULT, CURRENT, the paper-size words or
     // the word itself).
-    virtual void AddOptionWord(const std::string& word, std::vector<std::string>& list);
+    virtual void AddOptionWord(std::string_view word, std::vector<std::string>& list);
     // The "PaperSize" options whose "FormPaperType" is formType (1 end-opening, 2 side-opening).
     virtual void AddPaperSizesOfFormType(long formType, std::vector<std::string>& list);
 
@@ -119,7 +119,7 @@ private:
 // The feature's committed value, whatever value is being tested.
 class CTarget_PreOption : public CTarget_Option {
 public:
-    CTarget_PreOption(const std::string& feature, const std::string& text, CDXDAccess* access, CCstDMM* view);
+    CTarget_PreOption(const std::string& feature, std::string_view text, CDXDAccess* access, CCstDMM* view);
 
     bool Matches(const std::string& value) override;
 };
@@ -127,7 +127,7 @@ public:
 // Operands joined by "+", "-" and "*" ("*" binds tighter).
 class CTarget_Logic : public CTarget {
 public:
-    CTarget_Logic(const std::string& feature, const std::string& text, CDXDAccess* access, CCstDMM* view);
+    CTarget_Logic(const std::string& feature, std::string_view text, CDXDAccess* access, CCstDMM* view);
 
     bool Matches(const std::string& value) override;
     bool GetFirstSwitch(std::string& feature, std::string& value) override;
@@ -135,12 +135,20 @@ public:
     bool CollectOptions(std::vector<std::string>& list) override;
     // New operand targets, which the caller deletes.
     virtual void SplitOperands(std::vector<CTarget*>& operands);
+
+private:
+    // The operands, split at the first question. They depend on the parsed text alone, which
+    // is final before any question, and read the settings only when asked themselves.
+    const std::vector<std::unique_ptr<CTarget>>& Operands();
+
+    std::vector<std::unique_ptr<CTarget>> operands_;
+    bool operandsSplit_ = false;
 };
 
 // "$": compares the length of a text value.
 class CTarget_String : public CTarget {
 public:
-    CTarget_String(const std::string& feature, const std::string& text, CDXDAccess* access, CCstDMM* view);
+    CTarget_String(const std::string& feature, std::string_view text, CDXDAccess* access, CCstDMM* view);
 
     bool MatchesText(const std::u16string& text) override;
     bool Matches(const std::string& value) override;
@@ -160,7 +168,7 @@ private:
 // "#": compares a numeric value.
 class CTarget_Value : public CTarget {
 public:
-    CTarget_Value(const std::string& feature, const std::string& text, CDXDAccess* access, CCstDMM* view);
+    CTarget_Value(const std::string& feature, std::string_view text, CDXDAccess* access, CCstDMM* view);
 
     bool Matches(const std::string& value) override;
     bool CollectOptions(std::vector<std::string>& list) override;
@@ -183,7 +191,7 @@ private:
 // "^": compares the short and long edges of a paper size.
 class CTarget_PairValue : public CTarget {
 public:
-    CTarget_PairValue(const std::string& feature, const std::string& text, CDXDAccess* access, CCstDMM* view);
+    CTarget_PairValue(const std::string& feature, std::string_view text, CDXDAccess* access, CCstDMM* view);
 
     ~CTarget_PairValue() override;
     bool Matches(const std::string& value) override;
@@ -223,7 +231,7 @@ private:
 // "@Name": a constraint macro of the description, evaluated on the current settings.
 class CTarget_Macro : public CTarget {
 public:
-    CTarget_Macro(const std::string& feature, const std::string& text, CDXDAccess* access, CCstDMM* view);
+    CTarget_Macro(const std::string& feature, std::string_view text, CDXDAccess* access, CCstDMM* view);
 
     bool Matches(const std::string& value) override;
     bool GetFirstSwitch(std::string& feature, std::string& value) override;

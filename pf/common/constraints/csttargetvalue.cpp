@@ -49,7 +49,7 @@ double TruncateToHundreds(double value) { return std::trunc(value / 100.0) * 100
 
 // ---- "$" text length ----
 
-CTarget_String::CTarget_String(const std::string& feature, const std::string& text, CDXDAccess* access,
+CTarget_String::CTarget_String(const std::string& feature, std::string_view text, CDXDAccess* access,
                                CCstDMM* view)
     : CTarget(CTK_STRING, feature, text, access, view) {}
 
@@ -96,7 +96,7 @@ bool CTarget_String::CollectOptions(std::vector<std::string>&) { return true; }
 
 // ---- "#" number ----
 
-CTarget_Value::CTarget_Value(const std::string& feature, const std::string& text, CDXDAccess* access,
+CTarget_Value::CTarget_Value(const std::string& feature, std::string_view text, CDXDAccess* access,
                              CCstDMM* view)
     : CTarget(CTK_VALUE, feature, text, access, view) {}
 
@@ -173,7 +173,7 @@ bool CTarget_Value::CollectOptions(std::vector<std::string>&) { return true; }
 // long edge below (at most) B2, 12 both edges within RANGE(B1,B2,B3,B4), 13/14 long/short above
 // (at least) R, 15/16 long/short below (at most) R, 17 never.
 
-CTarget_PairValue::CTarget_PairValue(const std::string& feature, const std::string& text, CDXDAccess* access,
+CTarget_PairValue::CTarget_PairValue(const std::string& feature, std::string_view text, CDXDAccess* access,
                                      CCstDMM* view)
     : CTarget(CTK_PAIRVALUE, feature, text, access, view) {
     if (feature == "OutputPaperSize" || feature == "FinishingSize" || feature == "BodyPaperSize" ||

@@ -20,17 +20,13 @@ void CMacroSwitchMap::Clear() { map_.clear(); }
 
 // ---- CCstDMM ----
 
-CCstDMM::CCstDMM(IDeviceModelMgr* manager) : manager_(manager) {}
+namespace {
 
-CCstDMM::~CCstDMM() = default;
-
-bool CCstDMM::HasFeature(const std::string& feature) {
-    // The page order is always known to the rules, whichever model carries it.
-    if (feature == "PageOrder") return true;
-    if (!manager_) return false;
+// Whether the manager's feature list names the feature.
+bool ListsFeature(IDeviceModelMgr* manager, const std::string& feature) {
     PCSTR* names = nullptr;
     DWORD count = 0;
-    if (FAILED(manager_->GetFeatureArray(&names, &count)) || !names) return false;
+    if (FAILED(manager->GetFeatureArray(&names, &count)) || !names) return false;
     // A name never holds a NUL, so a text with one is none of them; otherwise the texts compare
     // as C strings, their first bytes first, without measuring each name of the list.
     if (feature.empty() || feature.find('\0') != std::string::npos) {
@@ -44,6 +40,26 @@ bool CCstDMM::HasFeature(const std::string& feature) {
         if (names[i] && names[i][0] == text[0] && std::strcmp(names[i], text) == 0) return true;
     }
     return false;
+}
+
+}  // namespace
+
+CCstDMM::CCstDMM(IDeviceModelMgr* manager) : manager_(manager) {}
+
+CCstDMM::~CCstDMM() = default;
+
+bool CCstDMM::HasFeature(const std::string& feature) {
+    // The page order is always known to the rules, whichever model carries it.
+    if (feature == "PageOrder") return true;
+    if (!manager_) return false;
+    if (readHolds_ > 0) {
+        auto known = knownFeatures_.find(feature);
+        if (known != knownFeatures_.end()) return known->second;
+        const bool has = ListsFeature(manager_, feature);
+        knownFeatures_.emplace(feature, has);
+        return has;
+    }
+    return ListsFeature(manager_, feature);
 }
 
 HRESULT CCstDMM::EnumFeatures(std::vector<std::string>& features) {
@@ -95,7 +111,15 @@ HRESULT CCstDMM::GetCommittedOptionString(const std::string& feature, std::strin
         value.clear();
         return E_FAIL;
     }
-    return manager_->GetOptionString(feature, value);
+    if (readHolds_ == 0) return manager_->GetOptionString(feature, value);
+    auto read = committedReads_.find(feature);
+    if (read == committedReads_.end()) {
+        const HRESULT result = manager_->GetOptionString(feature, value);
+        committedReads_.emplace(feature, CommittedRead{result, value});
+        return result;
+    }
+    value = read->second.value;
+    return read->second.result;
 }
 
 namespace {
@@ -143,10 +167,21 @@ IDeviceModelMgr* CCstDMM::GetDeviceModelMgr() const { return manager_; }
 void CCstDMM::SetDeviceModelMgr(IDeviceModelMgr* manager) {
     manager_ = manager;
     pending_.clear();
+    committedReads_.clear();
+    knownFeatures_.clear();
 }
 
 void CCstDMM::SetMacroSwitchMap(CMacroSwitchMap* map) { macroSwitches_ = map; }
 
 CMacroSwitchMap* CCstDMM::GetMacroSwitchMap() const { return macroSwitches_; }
+
+void CCstDMM::HoldReads() { ++readHolds_; }
+
+void CCstDMM::ReleaseReads() {
+    if (readHolds_ > 0 && --readHolds_ == 0) {
+        committedReads_.clear();
+        knownFeatures_.clear();
+    }
+}
 
 }  // namespace Kwpf

@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Kwpf {
@@ -70,10 +71,41 @@ public:
     virtual void SetMacroSwitchMap(CMacroSwitchMap* map);
     virtual CMacroSwitchMap* GetMacroSwitchMap() const;
 
+    // For a pass over the rules that changes no setting: while reads are held, the manager is
+    // asked each feature's committed value, and whether it has the feature, once (a value
+    // read again is the same, failures included). Holds nest; when the last one is released,
+    // or the view is rebound, what was read is forgotten.
+    void HoldReads();
+    void ReleaseReads();
+
 private:
+    struct CommittedRead {
+        HRESULT result;
+        std::string value;
+    };
+
     IDeviceModelMgr* manager_;
     std::map<std::string, std::string> pending_;
     CMacroSwitchMap* macroSwitches_ = nullptr;
+    int readHolds_ = 0;
+    std::unordered_map<std::string, CommittedRead> committedReads_;
+    std::unordered_map<std::string, bool> knownFeatures_;
+};
+
+// Holds the view's reads for the lifetime of the object; a null view is left alone.
+class CCstReadHold {
+public:
+    explicit CCstReadHold(CCstDMM* view) : view_(view) {
+        if (view_ != nullptr) view_->HoldReads();
+    }
+    ~CCstReadHold() {
+        if (view_ != nullptr) view_->ReleaseReads();
+    }
+    CCstReadHold(const CCstReadHold&) = delete;
+    CCstReadHold& operator=(const CCstReadHold&) = delete;
+
+private:
+    CCstDMM* view_;
 };
 
 }  // namespace Kwpf
