@@ -6,6 +6,8 @@
 #include <kwplat/gdi.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -202,6 +204,111 @@ bool ParseQuoted(std::string_view s, std::u16string& out, std::string_view& rest
         run = i;
     }
     return false;  // no closing quote
+}
+
+// Eight bytes of a text as a number, the first byte lowest.
+uint64_t Load8(const unsigned char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if constexpr (std::endian::native == std::endian::big) {
+        uint64_t r = 0;
+        for (int k = 0; k < 8; ++k, w >>= 8) r = (r << 8) | (w & 0xFF);
+        w = r;
+    }
+    return w;
+}
+
+// Which of eight bytes (Load8) are a quote, a backslash, a line feed or not ASCII: the high bit
+// of each such byte. Above the first one other bits may be set as well, so only the lowest set
+// bit counts.
+uint64_t SpecialBytes(uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHighs = 0x8080808080808080u;
+    auto zeroBytes = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    return (w & kHighs) | zeroBytes(w ^ (kOnes * '"')) | zeroBytes(w ^ (kOnes * '\\')) | zeroBytes(w ^ (kOnes * '\n'));
+}
+
+// Checks the quoted string whose opening quote is at `s` as ParseQuoted reads it, without
+// building its text: the same strings pass and fail. A string closes on its own line, so the
+// check reads on through the text (to `end`) and fails at a line feed. `units` is the length of
+// the string's text in UTF-16 code units and `close` where its closing quote is.
+bool CheckQuoted(const char* s, const char* end, size_t& units, const char*& close) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    const size_t n = static_cast<size_t>(end - s);
+    size_t i = 1;
+    size_t saved = 0;  // bytes that make no code unit of their own: escapes and UTF-8 sequences
+    for (;;) {
+        // Plain ASCII, most of every string, skipped eight bytes at a time.
+        while (n - i >= 8) {
+            const uint64_t special = SpecialBytes(Load8(p + i));
+            if (special) {
+                i += static_cast<size_t>(std::countr_zero(special)) / 8;
+                break;
+            }
+            i += 8;
+        }
+        if (i >= n) return false;  // no closing quote
+        const unsigned char b = p[i];
+        if (b == '"') {
+            units = i - 1 - saved;
+            close = s + i;
+            return true;
+        }
+        if (b == '\n') return false;
+        if (b == '\\') {
+            if (i + 1 >= n) return false;
+            switch (p[i + 1]) {
+                case 'n':
+                case 'r':
+                case 't':
+                case '"':
+                case '\\':
+                    i += 2;
+                    saved += 1;
+                    break;
+                case 'u':
+                    if (n - i < 6) return false;
+                    for (size_t k = 2; k < 6; ++k) {
+                        if (HexDigit(static_cast<char>(p[i + k])) < 0) return false;
+                    }
+                    i += 6;
+                    saved += 5;
+                    break;
+                default:
+                    return false;
+            }
+            continue;
+        }
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        // A UTF-8 sequence, held to the rules DecodeUtf8 keeps: no overlong forms, no
+        // surrogates, nothing past U+10FFFF, no sequence cut short (a quote, a backslash or a
+        // line end ends one as surely as the end of the text).
+        size_t need = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            need = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            need = 2;
+            if (b == 0xE0) lo = 0xA0;
+            if (b == 0xED) hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            need = 3;
+            if (b == 0xF0) lo = 0x90;
+            if (b == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - i <= need) return false;
+        if (p[i + 1] < lo || p[i + 1] > hi) return false;
+        for (size_t k = 2; k <= need; ++k) {
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+        }
+        i += need + 1;
+        saved += need == 3 ? 2 : need;  // beyond the first plane: a surrogate pair, two units
+    }
 }
 
 // Nothing but blanks or a comment may follow a value.
@@ -482,11 +589,11 @@ bool FinishBinary(ResourceLibrary& lib, PendingBinary& p, WORD& nextIconId) {
 ResourceLibrary* ParseLibrary(const std::string& hostPath, std::string text) {
     auto lib = std::make_unique<ResourceLibrary>();
     std::vector<ResourceLibrary::StringPlace> strings;
-    std::u16string checked;  // each string's text, only to check it
     // The numbers given in each section so far, one bit a number, made at the section's first entry.
     std::map<Section, std::vector<bool>> seen;
     std::string_view all(text);
     if (all.substr(0, 3) == "\xEF\xBB\xBF") all.remove_prefix(3);
+    const char* const textEnd = all.data() + all.size();
     Section section = Section::None;
     VersionLines version;
     PendingBinary pending;
@@ -559,18 +666,28 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, std::string text) {
         if (given.empty()) given.resize(0x10000);
         if (given[id]) return nullptr;
         given[id] = true;
-        if (section == Section::Strings || (section == Section::Rcdata && !value.empty() && value.front() == '"')) {
-            std::u16string& s = checked;
-            s.clear();
+        if (section == Section::Strings) {
+            size_t units = 0;
+            const char* close = nullptr;
+            if (value.empty() || value.front() != '"' || !CheckQuoted(value.data(), textEnd, units, close) ||
+                units > 0xFFFF) {
+                return nullptr;
+            }
+            // The string closed before its line's end, so inside the value: only blanks and a
+            // carriage return were cut off after the value.
+            const char* after = close + 1;
+            if (!OnlyCommentLeft(std::string_view(after, static_cast<size_t>(value.data() + value.size() - after)))) {
+                return nullptr;
+            }
+            strings.push_back({static_cast<WORD>(id), static_cast<size_t>(value.data() - text.data()), value.size()});
+            continue;
+        }
+        if (section == Section::Rcdata && !value.empty() && value.front() == '"') {
+            std::u16string s;
             std::string_view rest;
             if (!ParseQuoted(value, s, rest) || !OnlyCommentLeft(rest)) return nullptr;
-            if (section == Section::Strings) {
-                if (s.size() > 0xFFFF) return nullptr;
-                strings.push_back({static_cast<WORD>(id), static_cast<size_t>(value.data() - text.data()), value.size()});
-            } else {
-                std::string utf8 = KwPlatInternal::Utf16ToUtf8(s);
-                lib->Add(kRtRcdata, static_cast<WORD>(id), std::vector<BYTE>(utf8.begin(), utf8.end()));
-            }
+            std::string utf8 = KwPlatInternal::Utf16ToUtf8(s);
+            lib->Add(kRtRcdata, static_cast<WORD>(id), std::vector<BYTE>(utf8.begin(), utf8.end()));
             continue;
         }
         pending = PendingBinary();
