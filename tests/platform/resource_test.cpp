@@ -180,6 +180,11 @@ TEST_F(ResourceTest, StringsComeOutRightWhateverIsLookedForFirst) {
     SetLastError(0);
     EXPECT_EQ(FindResourceW(m, MAKEINTRESOURCEW(100), RT_STRING), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    for (WORD past : {4097, 65535}) {  // past the block of the highest numbers
+        SetLastError(0);
+        EXPECT_EQ(FindResourceW(m, MAKEINTRESOURCEW(past), RT_STRING), nullptr) << past;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND)) << past;
+    }
     HRSRC block = FindResourceW(m, MAKEINTRESOURCEW(3), RT_STRING);  // numbers 32..47
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(FindResourceW(m, MAKEINTRESOURCEW(3), RT_STRING), block);

@@ -6,11 +6,13 @@
 #include <kwplat/gdi.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
 #include <set>
@@ -52,17 +54,21 @@ struct ResourceLibrary {
 
     // The string table is checked whole when the library loads, but a block of it is laid out
     // only when it is first looked for: most libraries are loaded for a few strings, or for none.
-    // Until then the library keeps its text and where each string's value lies in it (number,
-    // offset, length), sorted by number. The library never changes after it loaded, so a block
-    // laid out stays right for the library's life.
+    // For that the library keeps its text and where each string's quoted value starts in it,
+    // the strings grouped by the high byte of their numbers (a block lies in one group). The
+    // library never changes after it loaded, so a block laid out stays right for the library's
+    // life and is never laid out again.
     struct StringPlace {
         WORD id;
         size_t offset;
-        size_t length;
     };
-    void KeepStrings(std::string text, std::vector<StringPlace> places) {
+    static constexpr size_t kStringGroups = 256;
+    // Group g holds places [groupStart[g], groupStart[g + 1]).
+    using GroupStarts = std::array<uint32_t, kStringGroups + 1>;
+    void KeepStrings(std::string text, std::vector<StringPlace> places, const GroupStarts& groupStart) {
         text_ = std::move(text);
         places_ = std::move(places);
+        groupStart_ = groupStart;
     }
 
     const Entry* Find(WORD type, WORD id) {
@@ -91,7 +97,8 @@ private:
     std::map<std::pair<WORD, WORD>, Entry> entries_;
     std::set<const Entry*> handles_;
     std::string text_;
-    std::vector<StringPlace> places_;  // the strings of the blocks not laid out yet
+    std::vector<StringPlace> places_;  // every string, also those of the blocks laid out
+    GroupStarts groupStart_{};
     std::mutex mutex_;
 };
 
@@ -586,11 +593,39 @@ bool FinishBinary(ResourceLibrary& lib, PendingBinary& p, WORD& nextIconId) {
     }
 }
 
+// The numbers given in one section so far, one bit a number, made at the section's first entry.
+class NumberSet {
+public:
+    // False when `id` was given before; otherwise notes it.
+    bool Insert(uint32_t id) {
+        if (!bits_) bits_ = std::make_unique<uint64_t[]>(0x10000 / 64);
+        uint64_t& word = bits_[id >> 6];
+        const uint64_t bit = uint64_t{1} << (id & 63);
+        if (word & bit) return false;
+        word |= bit;
+        return true;
+    }
+
+private:
+    std::unique_ptr<uint64_t[]> bits_;
+};
+
+// Groups the strings by the high byte of their numbers, each group in the order of the file.
+std::vector<ResourceLibrary::StringPlace> GroupStrings(const std::vector<ResourceLibrary::StringPlace>& places,
+                                                       ResourceLibrary::GroupStarts& groupStart) {
+    groupStart.fill(0);
+    for (const auto& p : places) ++groupStart[(p.id >> 8) + 1];
+    for (size_t g = 1; g < groupStart.size(); ++g) groupStart[g] += groupStart[g - 1];
+    ResourceLibrary::GroupStarts next = groupStart;
+    std::vector<ResourceLibrary::StringPlace> grouped(places.size());
+    for (const auto& p : places) grouped[next[p.id >> 8]++] = p;
+    return grouped;
+}
+
 ResourceLibrary* ParseLibrary(const std::string& hostPath, std::string text) {
     auto lib = std::make_unique<ResourceLibrary>();
     std::vector<ResourceLibrary::StringPlace> strings;
-    // The numbers given in each section so far, one bit a number, made at the section's first entry.
-    std::map<Section, std::vector<bool>> seen;
+    NumberSet seen[static_cast<size_t>(Section::Version) + 1];
     std::string_view all(text);
     if (all.substr(0, 3) == "\xEF\xBB\xBF") all.remove_prefix(3);
     const char* const textEnd = all.data() + all.size();
@@ -662,10 +697,7 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, std::string text) {
             id = id * 10 + static_cast<uint32_t>(c - '0');
         }
         if (id > 0xFFFF) return nullptr;
-        std::vector<bool>& given = seen[section];
-        if (given.empty()) given.resize(0x10000);
-        if (given[id]) return nullptr;
-        given[id] = true;
+        if (!seen[static_cast<size_t>(section)].Insert(id)) return nullptr;
         if (section == Section::Strings) {
             size_t units = 0;
             const char* close = nullptr;
@@ -679,7 +711,7 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, std::string text) {
             if (!OnlyCommentLeft(std::string_view(after, static_cast<size_t>(value.data() + value.size() - after)))) {
                 return nullptr;
             }
-            strings.push_back({static_cast<WORD>(id), static_cast<size_t>(value.data() - text.data()), value.size()});
+            strings.push_back({static_cast<WORD>(id), static_cast<size_t>(value.data() - text.data())});
             continue;
         }
         if (section == Section::Rcdata && !value.empty() && value.front() == '"') {
@@ -722,9 +754,9 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, std::string text) {
     }
 
     if (!strings.empty()) {
-        std::sort(strings.begin(), strings.end(),
-                  [](const ResourceLibrary::StringPlace& x, const ResourceLibrary::StringPlace& y) { return x.id < y.id; });
-        lib->KeepStrings(std::move(text), std::move(strings));
+        ResourceLibrary::GroupStarts groupStart;
+        std::vector<ResourceLibrary::StringPlace> grouped = GroupStrings(strings, groupStart);
+        lib->KeepStrings(std::move(text), std::move(grouped), groupStart);
     }
     return lib.release();
 }
@@ -734,27 +766,31 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, std::string text) {
 // String blocks as Windows lays them out: 16 counted strings per block, one block for each 16
 // numbers that hold a string.
 void KwPlatInternal::ResourceLibrary::LayOutBlock(WORD block) {
-    if (block == 0) return;
+    // Numbers 0-65535 fill blocks 1-4096.
+    if (block == 0 || block > kStringGroups * 16 || FindAdded(kStringType, block)) return;
     const uint32_t first = static_cast<uint32_t>(block - 1) << 4;
-    auto begin = std::lower_bound(places_.begin(), places_.end(), first,
-                                  [](const StringPlace& p, uint32_t id) { return p.id < id; });
-    auto end = begin;
-    while (end != places_.end() && end->id < first + 16) ++end;
-    if (begin == end) return;
+    const StringPlace* slot[16] = {};
+    bool any = false;
+    const size_t group = first >> 8;
+    for (size_t k = groupStart_[group]; k < groupStart_[group + 1]; ++k) {
+        const StringPlace& place = places_[k];
+        if ((place.id & ~15u) == first) {
+            slot[place.id & 15u] = &place;
+            any = true;
+        }
+    }
+    if (!any) return;
     std::vector<BYTE> data;
-    auto next = begin;
-    for (uint32_t k = 0; k < 16; ++k) {
+    for (const StringPlace* place : slot) {
         std::u16string str;
-        if (next != end && next->id == first + k) {
+        if (place) {
             std::string_view rest;
-            ParseQuoted(std::string_view(text_).substr(next->offset, next->length), str, rest);  // checked at load
-            ++next;
+            ParseQuoted(std::string_view(text_).substr(place->offset), str, rest);  // checked at load
         }
         Put16(data, static_cast<uint16_t>(str.size()));
         for (char16_t c : str) Put16(data, c);
     }
     Add(kRtString, block, std::move(data));
-    places_.erase(begin, end);
 }
 
 namespace {
