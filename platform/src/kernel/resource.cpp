@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dialog/dlgtemplate.h"
@@ -130,9 +131,11 @@ void Put16(std::vector<BYTE>& out, uint16_t v) {
 // ---------------------------------------------------------------------------------------------
 // Parsing the text format
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -320,8 +323,9 @@ bool CheckQuoted(const char* s, const char* end, size_t& units, const char*& clo
 
 // Nothing but blanks or a comment may follow a value.
 bool OnlyCommentLeft(std::string_view rest) {
-    rest = Trim(rest);
-    return rest.empty() || rest.front() == ';' || rest.front() == '#';
+    size_t i = 0;
+    while (i < rest.size() && IsBlank(rest[i])) ++i;
+    return i == rest.size() || rest[i] == ';' || rest[i] == '#';
 }
 
 // The value up to a comment that starts after a blank.
@@ -639,7 +643,7 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, std::string text) {
     while (pos <= all.size()) {
         size_t end = all.find('\n', pos);
         if (end == std::string_view::npos) end = all.size();
-        std::string_view line = all.substr(pos, end - pos);
+        std::string_view line(all.data() + pos, end - pos);
         pos = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (first) {
@@ -647,8 +651,13 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, std::string text) {
             first = false;
             continue;
         }
-        bool continuation = !line.empty() && (line.front() == ' ' || line.front() == '\t');
-        std::string_view t = Trim(line);
+        // The line without the blanks at its ends; one that starts with a blank continues the
+        // entry before it.
+        size_t from = 0, to = line.size();
+        while (from < to && IsBlank(line[from])) ++from;
+        while (to > from && IsBlank(line[to - 1])) --to;
+        const bool continuation = from > 0;
+        const std::string_view t(line.data() + from, to - from);
         if (t.empty() || t.front() == '#' || t.front() == ';') continue;
         if (continuation) {
             if (!havePending || !pending.isBase64) return nullptr;
@@ -686,17 +695,21 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, std::string text) {
             continue;
         }
         if (section == Section::None) return nullptr;
-        size_t eq = t.find('=');
-        if (eq == std::string_view::npos) return nullptr;
-        std::string_view num = Trim(t.substr(0, eq));
-        std::string_view value = Trim(t.substr(eq + 1));
-        if (num.empty() || num.size() > 5) return nullptr;
+        // "<number> = <value>": one to five digits, blanks, then the first '=' of the line.
+        size_t digits = 0;
         uint32_t id = 0;
-        for (char c : num) {
-            if (c < '0' || c > '9') return nullptr;
-            id = id * 10 + static_cast<uint32_t>(c - '0');
+        for (; digits < t.size(); ++digits) {
+            const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(t[digits])) - '0';
+            if (d > 9) break;
+            if (digits == 5) return nullptr;
+            id = id * 10 + d;
         }
-        if (id > 0xFFFF) return nullptr;
+        size_t eq = digits;
+        while (eq < t.size() && IsBlank(t[eq])) ++eq;
+        if (digits == 0 || eq == t.size() || t[eq] != '=' || id > 0xFFFF) return nullptr;
+        size_t start = eq + 1;
+        while (start < t.size() && IsBlank(t[start])) ++start;
+        const std::string_view value(t.data() + start, t.size() - start);  // `t` ends in no blank
         if (!seen[static_cast<size_t>(section)].Insert(id)) return nullptr;
         if (section == Section::Strings) {
             size_t units = 0;
@@ -795,11 +808,12 @@ void KwPlatInternal::ResourceLibrary::LayOutBlock(WORD block) {
 
 namespace {
 
-ResourceLibrary* OpenLibraryText(const std::string& hostPath, const std::string& text) {
+// Reads a library from its text, which the library keeps for its strings.
+ResourceLibrary* OpenLibraryText(const std::string& hostPath, std::string&& text) {
     ResourceLibrary* lib = nullptr;
     try {
         t_refusal.clear();
-        lib = ParseLibrary(hostPath, text);
+        lib = ParseLibrary(hostPath, std::move(text));
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -808,13 +822,27 @@ ResourceLibrary* OpenLibraryText(const std::string& hostPath, const std::string&
     return lib;
 }
 
+// The text a shared library exports stays its own, so the resources read from it keep a copy.
+ResourceLibrary* OpenLibraryText(const std::string& hostPath, const std::string& text) {
+    std::string copy;
+    try {
+        copy = text;
+    } catch (const std::bad_alloc&) {
+        t_refusal.clear();
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return OpenLibraryText(hostPath, std::move(copy));
+}
+
+// A library file is read for its load alone, so its text moves into the library.
 ResourceLibrary* OpenLibrary(const std::string& hostPath) {
     std::string text;
     if (!KwPlatInternal::ReadHostFileWhole(hostPath, text)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
-    return OpenLibraryText(hostPath, text);
+    return OpenLibraryText(hostPath, std::move(text));
 }
 
 void CloseLibrary(ResourceLibrary* library) { delete library; }
