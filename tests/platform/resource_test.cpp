@@ -180,6 +180,11 @@ TEST_F(ResourceTest, StringsComeOutRightWhateverIsLookedForFirst) {
     SetLastError(0);
     EXPECT_EQ(FindResourceW(m, MAKEINTRESOURCEW(100), RT_STRING), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    for (WORD past : {4097, 65535}) {  // past the block of the highest numbers
+        SetLastError(0);
+        EXPECT_EQ(FindResourceW(m, MAKEINTRESOURCEW(past), RT_STRING), nullptr) << past;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND)) << past;
+    }
     HRSRC block = FindResourceW(m, MAKEINTRESOURCEW(3), RT_STRING);  // numbers 32..47
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(FindResourceW(m, MAKEINTRESOURCEW(3), RT_STRING), block);
@@ -320,6 +325,62 @@ TEST_F(ResourceTest, BrokenLibrariesDoNotLoad) {
     EXPECT_NE(m, nullptr);
     if (m) FreeLibrary(m);
     EXPECT_EQ(LoadLibraryExW(u"C:\\Drivers\\absent.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+}
+
+// Each string is checked whole when the library loads, though its text is made only when it is
+// first looked for: one that breaks a rule keeps the whole library from loading, and one that
+// passes reads back as written.
+TEST_F(ResourceTest, EveryStringIsCheckedWhenTheLibraryLoads) {
+    const std::string smiley = "\xF0\x9F\x98\x80";  // beyond the first plane: two UTF-16 units
+    std::string tabs;
+    for (int k = 0; k < 65536; ++k) tabs += "\\t";
+    struct Case {
+        const char* why;
+        std::string entries;  // the lines after "[strings]"
+        bool loads;
+        std::u16string text;  // string 1 when the library loads
+    } cases[] = {
+        {"escapes", "1 = \"a\\\"b\\\\c\\u0041\\u00e9\\n\\r\"", true, u"a\"b\\cA\u00e9\n\r"},
+        {"a character of four bytes between escapes", "1 = \"\\t" + smiley + "\\t\"", true, u"\t\U0001F600\t"},
+        {"an escaped quote last, then a comment", "1 = \"x\\\"\"  ; comment", true, u"x\""},
+        {"plain text over several runs of eight", "1 = \"abcdefghijklmnopq\"", true, u"abcdefghijklmnopq"},
+        {"leading zeros", "0001 = \"x\"", true, u"x"},
+        {"blanks before '='", "1 \t = \"x\"", true, u"x"},
+        {"the same number in another section", "1 = \"x\"\n[rcdata]\n1 = \"y\"", true, u"x"},
+        {"the longest string", "1 = \"" + std::string(65533, 'a') + smiley + "\"", true,
+         std::u16string(65533, u'a') + u"\U0001F600"},
+        {"one unit too long", "1 = \"" + std::string(65534, 'a') + smiley + "\"", false, u""},
+        {"too long in escapes", "1 = \"" + tabs + "\"", false, u""},
+        {"a number given twice, once with leading zeros", "1 = \"x\"\n01 = \"y\"", false, u""},
+        {"six digits", "000001 = \"x\"", false, u""},
+        {"a string not closed on its own line", "1 = \"x\n# a comment with \" ; a quote", false, u""},
+        {"a backslash last on the line", "1 = \"x\\", false, u""},
+        {"\\u with a digit that is not hexadecimal", "1 = \"\\u00g0\"", false, u""},
+        {"\\u cut by the closing quote", "1 = \"\\u00\"", false, u""},
+        {"a character cut by the closing quote", "1 = \"\xE2\x82\"", false, u""},
+        {"a character cut by an escape", "1 = \"\xE2\x82\\n\"", false, u""},
+        {"a lone continuation byte", "1 = \"\x80\"", false, u""},
+        {"an overlong form", "1 = \"\xC0\xAF\"", false, u""},
+        {"a surrogate written in UTF-8", "1 = \"\xED\xA0\x80\"", false, u""},
+        {"past U+10FFFF", "1 = \"\xF4\x90\x80\x80\"", false, u""},
+        {"a bad byte after eight good ones", "1 = \"abcdefgh\xFF\"", false, u""},
+        {"an opening quote alone", "1 = \"", false, u""},
+    };
+    for (const auto& c : cases) {
+        const std::string text = "KWRESLIB 1\n[strings]\n" + c.entries + "\n";
+        KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Drivers\\checked.dll"), text);
+        SetLastError(0);
+        HMODULE m = LoadLibraryExW(u"C:\\Drivers\\checked.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        EXPECT_EQ(m != nullptr, c.loads) << c.why;
+        if (!m) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT)) << c.why;
+            continue;
+        }
+        const WCHAR* p = nullptr;
+        const int n = LoadStringW(m, 1, reinterpret_cast<LPWSTR>(&p), 0);
+        EXPECT_EQ(n > 0 ? std::u16string(p, static_cast<size_t>(n)) : std::u16string(), c.text) << c.why;
+        FreeLibrary(m);
+    }
 }
 
 }  // namespace

@@ -6,14 +6,19 @@
 #include <kwplat/gdi.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dialog/dlgtemplate.h"
@@ -50,17 +55,21 @@ struct ResourceLibrary {
 
     // The string table is checked whole when the library loads, but a block of it is laid out
     // only when it is first looked for: most libraries are loaded for a few strings, or for none.
-    // Until then the library keeps its text and where each string's value lies in it (number,
-    // offset, length), sorted by number. The library never changes after it loaded, so a block
-    // laid out stays right for the library's life.
+    // For that the library keeps its text and where each string's quoted value starts in it,
+    // the strings grouped by the high byte of their numbers (a block lies in one group). The
+    // library never changes after it loaded, so a block laid out stays right for the library's
+    // life and is never laid out again.
     struct StringPlace {
         WORD id;
         size_t offset;
-        size_t length;
     };
-    void KeepStrings(std::string text, std::vector<StringPlace> places) {
+    static constexpr size_t kStringGroups = 256;
+    // Group g holds places [groupStart[g], groupStart[g + 1]).
+    using GroupStarts = std::array<uint32_t, kStringGroups + 1>;
+    void KeepStrings(std::string text, std::vector<StringPlace> places, const GroupStarts& groupStart) {
         text_ = std::move(text);
         places_ = std::move(places);
+        groupStart_ = groupStart;
     }
 
     const Entry* Find(WORD type, WORD id) {
@@ -89,7 +98,8 @@ private:
     std::map<std::pair<WORD, WORD>, Entry> entries_;
     std::set<const Entry*> handles_;
     std::string text_;
-    std::vector<StringPlace> places_;  // the strings of the blocks not laid out yet
+    std::vector<StringPlace> places_;  // every string, also those of the blocks laid out
+    GroupStarts groupStart_{};
     std::mutex mutex_;
 };
 
@@ -121,9 +131,11 @@ void Put16(std::vector<BYTE>& out, uint16_t v) {
 // ---------------------------------------------------------------------------------------------
 // Parsing the text format
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -204,10 +216,116 @@ bool ParseQuoted(std::string_view s, std::u16string& out, std::string_view& rest
     return false;  // no closing quote
 }
 
+// Eight bytes of a text as a number, the first byte lowest.
+uint64_t Load8(const unsigned char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if constexpr (std::endian::native == std::endian::big) {
+        uint64_t r = 0;
+        for (int k = 0; k < 8; ++k, w >>= 8) r = (r << 8) | (w & 0xFF);
+        w = r;
+    }
+    return w;
+}
+
+// Which of eight bytes (Load8) are a quote, a backslash, a line feed or not ASCII: the high bit
+// of each such byte. Above the first one other bits may be set as well, so only the lowest set
+// bit counts.
+uint64_t SpecialBytes(uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHighs = 0x8080808080808080u;
+    auto zeroBytes = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    return (w & kHighs) | zeroBytes(w ^ (kOnes * '"')) | zeroBytes(w ^ (kOnes * '\\')) | zeroBytes(w ^ (kOnes * '\n'));
+}
+
+// Checks the quoted string whose opening quote is at `s` as ParseQuoted reads it, without
+// building its text: the same strings pass and fail. A string closes on its own line, so the
+// check reads on through the text (to `end`) and fails at a line feed. `units` is the length of
+// the string's text in UTF-16 code units and `close` where its closing quote is.
+bool CheckQuoted(const char* s, const char* end, size_t& units, const char*& close) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    const size_t n = static_cast<size_t>(end - s);
+    size_t i = 1;
+    size_t saved = 0;  // bytes that make no code unit of their own: escapes and UTF-8 sequences
+    for (;;) {
+        // Plain ASCII, most of every string, skipped eight bytes at a time.
+        while (n - i >= 8) {
+            const uint64_t special = SpecialBytes(Load8(p + i));
+            if (special) {
+                i += static_cast<size_t>(std::countr_zero(special)) / 8;
+                break;
+            }
+            i += 8;
+        }
+        if (i >= n) return false;  // no closing quote
+        const unsigned char b = p[i];
+        if (b == '"') {
+            units = i - 1 - saved;
+            close = s + i;
+            return true;
+        }
+        if (b == '\n') return false;
+        if (b == '\\') {
+            if (i + 1 >= n) return false;
+            switch (p[i + 1]) {
+                case 'n':
+                case 'r':
+                case 't':
+                case '"':
+                case '\\':
+                    i += 2;
+                    saved += 1;
+                    break;
+                case 'u':
+                    if (n - i < 6) return false;
+                    for (size_t k = 2; k < 6; ++k) {
+                        if (HexDigit(static_cast<char>(p[i + k])) < 0) return false;
+                    }
+                    i += 6;
+                    saved += 5;
+                    break;
+                default:
+                    return false;
+            }
+            continue;
+        }
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        // A UTF-8 sequence, held to the rules DecodeUtf8 keeps: no overlong forms, no
+        // surrogates, nothing past U+10FFFF, no sequence cut short (a quote, a backslash or a
+        // line end ends one as surely as the end of the text).
+        size_t need = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            need = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            need = 2;
+            if (b == 0xE0) lo = 0xA0;
+            if (b == 0xED) hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            need = 3;
+            if (b == 0xF0) lo = 0x90;
+            if (b == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - i <= need) return false;
+        if (p[i + 1] < lo || p[i + 1] > hi) return false;
+        for (size_t k = 2; k <= need; ++k) {
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+        }
+        i += need + 1;
+        saved += need == 3 ? 2 : need;  // beyond the first plane: a surrogate pair, two units
+    }
+}
+
 // Nothing but blanks or a comment may follow a value.
 bool OnlyCommentLeft(std::string_view rest) {
-    rest = Trim(rest);
-    return rest.empty() || rest.front() == ';' || rest.front() == '#';
+    size_t i = 0;
+    while (i < rest.size() && IsBlank(rest[i])) ++i;
+    return i == rest.size() || rest[i] == ';' || rest[i] == '#';
 }
 
 // The value up to a comment that starts after a blank.
@@ -479,14 +597,42 @@ bool FinishBinary(ResourceLibrary& lib, PendingBinary& p, WORD& nextIconId) {
     }
 }
 
+// The numbers given in one section so far, one bit a number, made at the section's first entry.
+class NumberSet {
+public:
+    // False when `id` was given before; otherwise notes it.
+    bool Insert(uint32_t id) {
+        if (!bits_) bits_ = std::make_unique<uint64_t[]>(0x10000 / 64);
+        uint64_t& word = bits_[id >> 6];
+        const uint64_t bit = uint64_t{1} << (id & 63);
+        if (word & bit) return false;
+        word |= bit;
+        return true;
+    }
+
+private:
+    std::unique_ptr<uint64_t[]> bits_;
+};
+
+// Groups the strings by the high byte of their numbers, each group in the order of the file.
+std::vector<ResourceLibrary::StringPlace> GroupStrings(const std::vector<ResourceLibrary::StringPlace>& places,
+                                                       ResourceLibrary::GroupStarts& groupStart) {
+    groupStart.fill(0);
+    for (const auto& p : places) ++groupStart[(p.id >> 8) + 1];
+    for (size_t g = 1; g < groupStart.size(); ++g) groupStart[g] += groupStart[g - 1];
+    ResourceLibrary::GroupStarts next = groupStart;
+    std::vector<ResourceLibrary::StringPlace> grouped(places.size());
+    for (const auto& p : places) grouped[next[p.id >> 8]++] = p;
+    return grouped;
+}
+
 ResourceLibrary* ParseLibrary(const std::string& hostPath, std::string text) {
     auto lib = std::make_unique<ResourceLibrary>();
     std::vector<ResourceLibrary::StringPlace> strings;
-    std::u16string checked;  // each string's text, only to check it
-    // The numbers given in each section so far, one bit a number, made at the section's first entry.
-    std::map<Section, std::vector<bool>> seen;
+    NumberSet seen[static_cast<size_t>(Section::Version) + 1];
     std::string_view all(text);
     if (all.substr(0, 3) == "\xEF\xBB\xBF") all.remove_prefix(3);
+    const char* const textEnd = all.data() + all.size();
     Section section = Section::None;
     VersionLines version;
     PendingBinary pending;
@@ -497,7 +643,7 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, std::string text) {
     while (pos <= all.size()) {
         size_t end = all.find('\n', pos);
         if (end == std::string_view::npos) end = all.size();
-        std::string_view line = all.substr(pos, end - pos);
+        std::string_view line(all.data() + pos, end - pos);
         pos = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (first) {
@@ -505,8 +651,13 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, std::string text) {
             first = false;
             continue;
         }
-        bool continuation = !line.empty() && (line.front() == ' ' || line.front() == '\t');
-        std::string_view t = Trim(line);
+        // The line without the blanks at its ends; one that starts with a blank continues the
+        // entry before it.
+        size_t from = 0, to = line.size();
+        while (from < to && IsBlank(line[from])) ++from;
+        while (to > from && IsBlank(line[to - 1])) --to;
+        const bool continuation = from > 0;
+        const std::string_view t(line.data() + from, to - from);
         if (t.empty() || t.front() == '#' || t.front() == ';') continue;
         if (continuation) {
             if (!havePending || !pending.isBase64) return nullptr;
@@ -544,33 +695,44 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, std::string text) {
             continue;
         }
         if (section == Section::None) return nullptr;
-        size_t eq = t.find('=');
-        if (eq == std::string_view::npos) return nullptr;
-        std::string_view num = Trim(t.substr(0, eq));
-        std::string_view value = Trim(t.substr(eq + 1));
-        if (num.empty() || num.size() > 5) return nullptr;
+        // "<number> = <value>": one to five digits, blanks, then the first '=' of the line.
+        size_t digits = 0;
         uint32_t id = 0;
-        for (char c : num) {
-            if (c < '0' || c > '9') return nullptr;
-            id = id * 10 + static_cast<uint32_t>(c - '0');
+        for (; digits < t.size(); ++digits) {
+            const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(t[digits])) - '0';
+            if (d > 9) break;
+            if (digits == 5) return nullptr;
+            id = id * 10 + d;
         }
-        if (id > 0xFFFF) return nullptr;
-        std::vector<bool>& given = seen[section];
-        if (given.empty()) given.resize(0x10000);
-        if (given[id]) return nullptr;
-        given[id] = true;
-        if (section == Section::Strings || (section == Section::Rcdata && !value.empty() && value.front() == '"')) {
-            std::u16string& s = checked;
-            s.clear();
+        size_t eq = digits;
+        while (eq < t.size() && IsBlank(t[eq])) ++eq;
+        if (digits == 0 || eq == t.size() || t[eq] != '=' || id > 0xFFFF) return nullptr;
+        size_t start = eq + 1;
+        while (start < t.size() && IsBlank(t[start])) ++start;
+        const std::string_view value(t.data() + start, t.size() - start);  // `t` ends in no blank
+        if (!seen[static_cast<size_t>(section)].Insert(id)) return nullptr;
+        if (section == Section::Strings) {
+            size_t units = 0;
+            const char* close = nullptr;
+            if (value.empty() || value.front() != '"' || !CheckQuoted(value.data(), textEnd, units, close) ||
+                units > 0xFFFF) {
+                return nullptr;
+            }
+            // The string closed before its line's end, so inside the value: only blanks and a
+            // carriage return were cut off after the value.
+            const char* after = close + 1;
+            if (!OnlyCommentLeft(std::string_view(after, static_cast<size_t>(value.data() + value.size() - after)))) {
+                return nullptr;
+            }
+            strings.push_back({static_cast<WORD>(id), static_cast<size_t>(value.data() - text.data())});
+            continue;
+        }
+        if (section == Section::Rcdata && !value.empty() && value.front() == '"') {
+            std::u16string s;
             std::string_view rest;
             if (!ParseQuoted(value, s, rest) || !OnlyCommentLeft(rest)) return nullptr;
-            if (section == Section::Strings) {
-                if (s.size() > 0xFFFF) return nullptr;
-                strings.push_back({static_cast<WORD>(id), static_cast<size_t>(value.data() - text.data()), value.size()});
-            } else {
-                std::string utf8 = KwPlatInternal::Utf16ToUtf8(s);
-                lib->Add(kRtRcdata, static_cast<WORD>(id), std::vector<BYTE>(utf8.begin(), utf8.end()));
-            }
+            std::string utf8 = KwPlatInternal::Utf16ToUtf8(s);
+            lib->Add(kRtRcdata, static_cast<WORD>(id), std::vector<BYTE>(utf8.begin(), utf8.end()));
             continue;
         }
         pending = PendingBinary();
@@ -605,9 +767,9 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, std::string text) {
     }
 
     if (!strings.empty()) {
-        std::sort(strings.begin(), strings.end(),
-                  [](const ResourceLibrary::StringPlace& x, const ResourceLibrary::StringPlace& y) { return x.id < y.id; });
-        lib->KeepStrings(std::move(text), std::move(strings));
+        ResourceLibrary::GroupStarts groupStart;
+        std::vector<ResourceLibrary::StringPlace> grouped = GroupStrings(strings, groupStart);
+        lib->KeepStrings(std::move(text), std::move(grouped), groupStart);
     }
     return lib.release();
 }
@@ -617,36 +779,41 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, std::string text) {
 // String blocks as Windows lays them out: 16 counted strings per block, one block for each 16
 // numbers that hold a string.
 void KwPlatInternal::ResourceLibrary::LayOutBlock(WORD block) {
-    if (block == 0) return;
+    // Numbers 0-65535 fill blocks 1-4096.
+    if (block == 0 || block > kStringGroups * 16 || FindAdded(kStringType, block)) return;
     const uint32_t first = static_cast<uint32_t>(block - 1) << 4;
-    auto begin = std::lower_bound(places_.begin(), places_.end(), first,
-                                  [](const StringPlace& p, uint32_t id) { return p.id < id; });
-    auto end = begin;
-    while (end != places_.end() && end->id < first + 16) ++end;
-    if (begin == end) return;
+    const StringPlace* slot[16] = {};
+    bool any = false;
+    const size_t group = first >> 8;
+    for (size_t k = groupStart_[group]; k < groupStart_[group + 1]; ++k) {
+        const StringPlace& place = places_[k];
+        if ((place.id & ~15u) == first) {
+            slot[place.id & 15u] = &place;
+            any = true;
+        }
+    }
+    if (!any) return;
     std::vector<BYTE> data;
-    auto next = begin;
-    for (uint32_t k = 0; k < 16; ++k) {
+    for (const StringPlace* place : slot) {
         std::u16string str;
-        if (next != end && next->id == first + k) {
+        if (place) {
             std::string_view rest;
-            ParseQuoted(std::string_view(text_).substr(next->offset, next->length), str, rest);  // checked at load
-            ++next;
+            ParseQuoted(std::string_view(text_).substr(place->offset), str, rest);  // checked at load
         }
         Put16(data, static_cast<uint16_t>(str.size()));
         for (char16_t c : str) Put16(data, c);
     }
     Add(kRtString, block, std::move(data));
-    places_.erase(begin, end);
 }
 
 namespace {
 
-ResourceLibrary* OpenLibraryText(const std::string& hostPath, const std::string& text) {
+// Reads a library from its text, which the library keeps for its strings.
+ResourceLibrary* OpenLibraryText(const std::string& hostPath, std::string&& text) {
     ResourceLibrary* lib = nullptr;
     try {
         t_refusal.clear();
-        lib = ParseLibrary(hostPath, text);
+        lib = ParseLibrary(hostPath, std::move(text));
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -655,13 +822,27 @@ ResourceLibrary* OpenLibraryText(const std::string& hostPath, const std::string&
     return lib;
 }
 
+// The text a shared library exports stays its own, so the resources read from it keep a copy.
+ResourceLibrary* OpenLibraryText(const std::string& hostPath, const std::string& text) {
+    std::string copy;
+    try {
+        copy = text;
+    } catch (const std::bad_alloc&) {
+        t_refusal.clear();
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return OpenLibraryText(hostPath, std::move(copy));
+}
+
+// A library file is read for its load alone, so its text moves into the library.
 ResourceLibrary* OpenLibrary(const std::string& hostPath) {
     std::string text;
     if (!KwPlatInternal::ReadHostFileWhole(hostPath, text)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
-    return OpenLibraryText(hostPath, text);
+    return OpenLibraryText(hostPath, std::move(text));
 }
 
 void CloseLibrary(ResourceLibrary* library) { delete library; }
