@@ -15,6 +15,8 @@
 #include "base/printerdata.h"
 #include "base/scramble.h"
 #include "base/strutil.h"
+#include "settings/drvsettings.h"
+#include "settings/privatedm.h"
 #include "settings/userregistry.h"
 #include "storefixture.h"
 
@@ -231,6 +233,54 @@ TEST_F(StoreKindTest, NonDevValueWrittenThroughTheStoreIsReadBack) {
     store.Load(printer_, 0, 1);
     EXPECT_EQ(load("HeaderText"), "Elsewhere");
     EXPECT_EQ(load("HeaderPosition"), "Top");
+}
+
+// A byte array read as bytes gives what its text says, also where a private part made for a
+// shorter layout ends within or before its slot: the part's bytes, then zeros.
+TEST_F(StoreKindTest, BinarySettingOfAPrivatePartReadsAsItsText) {
+    DWORD offset = 0, dataSize = 0;
+    {
+        Kwpf::CPrinterDriverSettings probe(description_, printer_, nullptr);
+        Kwpf::CPreservation* devmodeStore = probe.GetStore(Kwpf::kStoreKindDevmode);
+        ASSERT_NE(devmodeStore, nullptr);
+        Kwpf::CFeatureOnDevmode* tag = devmodeStore->FindFeatureValue("JobTag");
+        ASSERT_NE(tag, nullptr);
+        ASSERT_EQ(tag->GetSize(), 4u);
+        offset = tag->GetOffset();
+        dataSize = devmodeStore->GetDataSize();
+    }
+    struct Case {
+        const char* what;
+        DWORD dataEnd;  // where the part's data ends
+        DWORD kept;     // bytes of the slot the part holds
+    };
+    const Case cases[] = {
+        {"the whole layout", dataSize, 4},
+        {"half of the slot", offset + 2, 2},
+        {"none of the slot", offset, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> part(Kwpf::kPrivateDevmodeHeaderSize + dataSize, 0);
+        for (DWORD i = 0; i < dataSize; ++i) part[Kwpf::kPrivateDevmodeHeaderSize + i] = BYTE(i * 7 + 1);
+        Kwpf::WritePartDword(part.data(), Kwpf::kPartSizeOffset, Kwpf::kPrivateDevmodeHeaderSize + c.dataEnd);
+        Kwpf::WritePartDword(part.data(), Kwpf::kPartSignatureOffset, Kwpf::kPrivateDevmodeSignature);
+        std::vector<BYTE> expected(4, 0);
+        for (DWORD i = 0; i < c.kept; ++i) expected[i] = BYTE((offset + i) * 7 + 1);
+
+        Kwpf::CPrinterDriverSettings settings(description_, printer_, part.data());
+        BYTE out[6] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+        DWORD size = sizeof(out);
+        ASSERT_EQ(settings.GetBinarySetting("JobTag", out, &size), S_OK);
+        EXPECT_EQ(std::vector<BYTE>(out, out + 4), expected);
+        EXPECT_EQ(out[4], 0xEE);  // nothing beyond the slot's bytes
+        const char* text = nullptr;
+        ASSERT_EQ(settings.GetOptionValue(nullptr, 0, "JobTag", &text), S_OK);
+        std::vector<BYTE> decoded(4, 0);
+        DWORD decodedSize = 4;
+        ASSERT_EQ(Kwpf::HexToBytesA(text, decoded.data(), &decodedSize), S_OK);
+        EXPECT_EQ(decoded, expected);
+    }
 }
 
 TEST_F(StoreKindTest, NonDevSavedSettingAndPrinterData) {

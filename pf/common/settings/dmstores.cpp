@@ -508,14 +508,23 @@ bool CPreservation_PrinterData_PS::LoadPackage(int code) {
     return true;
 }
 
-HRESULT CPreservation_PrinterData_PS::SetValue(BYTE* area, const char* name, const char* text) {
+void CPreservation_PrinterData_PS::EnsurePackageTried() {
     if (!packageLoaded_ && !packageTried_) LoadPackage(lastCode_);
+}
+
+HRESULT CPreservation_PrinterData_PS::SetValue(BYTE* area, const char* name, const char* text) {
+    EnsurePackageTried();
     return CPreservation::SetValue(area, name, text);
 }
 
 HRESULT CPreservation_PrinterData_PS::GetValue(BYTE* area, const char* name, std::string& text) {
-    if (!packageLoaded_ && !packageTried_) LoadPackage(lastCode_);
+    EnsurePackageTried();
     return CPreservation::GetValue(area, name, text);
+}
+
+HRESULT CPreservation_PrinterData_PS::GetValueBytes(const char* name, std::vector<BYTE>& bytes) {
+    EnsurePackageTried();
+    return CPreservation::GetValueBytes(name, bytes);
 }
 
 bool CPreservation_PrinterData_PS::Save(HANDLE printer, int code) {

@@ -110,6 +110,7 @@ public:
     void WriteKeywordCache(HANDLE printer, const LayoutEntry* entries, DWORD count) override;
     HRESULT SetValue(BYTE* area, const char* name, const char* text) override;
     HRESULT GetValue(BYTE* area, const char* name, std::string& text) override;
+    HRESULT GetValueBytes(const char* name, std::vector<BYTE>& bytes) override;
     bool Save(HANDLE printer, int code) override;
     bool Load(HANDLE printer, int code, int kind) override;
     void FlushPendingValues() override;
@@ -132,6 +133,8 @@ public:
     const std::map<std::u16string, std::u16string>& GetPendingValues() const { return pending_; }
 
 private:
+    // Reads the package before the first value is read or set, unless it was looked for.
+    void EnsurePackageTried();
     bool IsPostScriptPdl();
     void DeleteLegacyWithAllAccess();
 

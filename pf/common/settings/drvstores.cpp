@@ -316,14 +316,23 @@ void CPreservation_UserDriverSettings::ResetStates() {
     packageTried_ = false;
 }
 
-HRESULT CPreservation_UserDriverSettings::SetValue(BYTE* area, const char* name, const char* text) {
+void CPreservation_UserDriverSettings::EnsurePackageTried() {
     if (!packageTried_) LoadPackage(GetLastCode(), GetAreaSize(), GetArea());
+}
+
+HRESULT CPreservation_UserDriverSettings::SetValue(BYTE* area, const char* name, const char* text) {
+    EnsurePackageTried();
     return CPreservation::SetValue(area, name, text);
 }
 
 HRESULT CPreservation_UserDriverSettings::GetValue(BYTE* area, const char* name, std::string& text) {
-    if (!packageTried_) LoadPackage(GetLastCode(), GetAreaSize(), GetArea());
+    EnsurePackageTried();
     return CPreservation::GetValue(area, name, text);
+}
+
+HRESULT CPreservation_UserDriverSettings::GetValueBytes(const char* name, std::vector<BYTE>& bytes) {
+    EnsurePackageTried();
+    return CPreservation::GetValueBytes(name, bytes);
 }
 
 bool CPreservation_UserDriverSettings::LoadPackage(int code, DWORD size, BYTE* area) {

@@ -568,6 +568,23 @@ HRESULT CPreservation::GetValue(BYTE* area, const char* name, std::string& text)
     return S_OK;
 }
 
+HRESULT CPreservation::GetValueBytes(const char* name, std::vector<BYTE>& bytes) {
+    if (name == nullptr) return E_NOTIMPL;
+    CFeatureOnDevmode* value = FindFeatureValue(name);
+    if (value == nullptr || value->IsPickOne() || !value->IsByteArray()) return E_NOTIMPL;
+    if (area_ == nullptr) return E_FAIL;
+    const DWORD size = value->GetSize();
+    bytes.assign(size, 0);
+    if (!SlotFits(*value, areaSize_)) {
+        // As ReadMissingSlot reads it: the bytes the area has, zeros behind them.
+        const DWORD offset = value->GetOffset();
+        if (areaSize_ > offset) std::memcpy(bytes.data(), area_ + offset, areaSize_ - offset);
+        return S_OK;
+    }
+    if (value->GetState() == kValueNotLoaded) LoadFeatureValue(lastCode_, name, value);
+    return value->ReadBytes(area_, bytes.data(), size) ? S_OK : E_FAIL;
+}
+
 HRESULT CPreservation::GetValueWithin(BYTE* area, DWORD areaSize, const char* name, std::string& text) {
     if (area != nullptr && areaSize < dataSize_ && name != nullptr) {
         CFeatureOnDevmode* value = FindFeatureValue(name);

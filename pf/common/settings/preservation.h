@@ -140,6 +140,10 @@ public:
     // than the layout. A value whose slot does not lie wholly within those bytes reads as from
     // zero bytes behind the part and is not written (E_FAIL).
     HRESULT GetValueWithin(BYTE* area, DWORD areaSize, const char* name, std::string& text);
+    // The bytes of a byte array of this store, as GetValue on the store's own area reads them
+    // (loading the value first when it is not), without their hexadecimal text: the whole slot.
+    // E_NOTIMPL when the store keeps no byte array of that name; the caller then reads the text.
+    virtual HRESULT GetValueBytes(const char* name, std::vector<BYTE>& bytes);
     HRESULT SetValueWithin(BYTE* area, DWORD areaSize, const char* name, const char* text);
     // False when a value that the store tried to write could not be written (the place then
     // keeps its previous value); the other values are still saved.
