@@ -871,13 +871,24 @@ void CPreservation::ApplyValues(std::map<std::u16string, std::u16string>& values
 
 bool CPreservation::DeleteLegacyValues(HANDLE, int) { return false; }
 
-void CPreservation::SetProperty(const std::u16string& name, const std::u16string& text) { properties_[name] = text; }
+void CPreservation::SetProperty(const std::u16string& name, const std::u16string& text) {
+    for (auto& [known, value] : properties_) {
+        if (known == name) {
+            value = text;
+            return;
+        }
+    }
+    properties_.emplace_back(name, text);
+}
 
-bool CPreservation::GetProperty(const std::u16string& name, std::u16string& text) const {
-    auto it = properties_.find(name);
-    if (it == properties_.end()) return false;
-    text = it->second;
-    return true;
+bool CPreservation::GetProperty(std::u16string_view name, std::u16string& text) const {
+    for (const auto& [known, value] : properties_) {
+        if (known == name) {
+            text = value;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CPreservation::IsPlainDocPropValue(const std::u16string& name) {

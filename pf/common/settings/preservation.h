@@ -194,7 +194,7 @@ public:
 
     CFeatureOnDevmode* FindFeatureValue(const char* name);
     void SetProperty(const std::u16string& name, const std::u16string& text);
-    bool GetProperty(const std::u16string& name, std::u16string& text) const;
+    bool GetProperty(std::u16string_view name, std::u16string& text) const;
     // True when the feature's text goes into the document-properties file unchanged (a BYTE
     // array, already hexadecimal).
     bool IsPlainDocPropValue(const std::u16string& name);
@@ -249,7 +249,8 @@ protected:
     BYTE* area_ = nullptr;
     DWORD oldDataSize_ = 65536;
     DWORD dataSize_ = 65536;
-    std::map<std::u16string, std::u16string> properties_;
+    // Name and text; a store holds a few, looked up at every value read.
+    std::vector<std::pair<std::u16string, std::u16string>> properties_;
     int operationKind_ = 10;
 
     // True when the value's slot lies wholly within the first `areaSize` bytes of an area.
