@@ -359,8 +359,8 @@ bool CPreservation_UserInfo_DocProp::ReadPrinterDataValueWithNonDev(const std::u
 }
 
 bool CPreservation_UserInfo_DocProp::ReadUserValueWithNonDev(const std::u16string& name, std::u16string& text) {
-    if (ReadPrinterUserString(printer_, kUserInfo, name, text)) return true;
-    if (ReadPrinterUserString(printer_, kNonDev, name, text)) return true;
+    if (ReadPrinterUserText(kUserInfo, name, text)) return true;
+    if (ReadPrinterUserText(kNonDev, name, text)) return true;
     return ReadPrinterDataValueWithNonDev(name, text);
 }
 

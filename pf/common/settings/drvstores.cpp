@@ -463,7 +463,7 @@ std::u16string CPreservation_UserDriverSettings::MapTrayFeatureName(const std::u
 bool CPreservation_UserDriverSettings::ReadSettingWithUserCopy(const std::u16string& name, std::u16string& text) {
     std::u16string printerText, userText;
     const bool printerRead = ReadPrinterDataSetting(name, printerText);
-    const bool userRead = ReadPrinterUserString(printer_, subKey_, name, userText);
+    const bool userRead = ReadPrinterUserText(subKey_, name, userText);
     if (userRead && (inStep_ || !printerRead)) {
         text = userText;
         return true;

@@ -197,6 +197,7 @@ void CPreservation::SetPrinter(HANDLE printer) { printer_ = printer; }
 bool CPreservation::Bind(CDeviceDescription_PlugIn* description, HANDLE printer, const char* oemDataType,
                          const char* featureType, const char* featureProperty, bool writeCache) {
     if (description == nullptr) return false;
+    userKeyKnown_ = false;
     // A new layout replaces the old one completely; offsets start from 0 again.
     ClearFeatureValues();
     description_ = description;
@@ -631,6 +632,7 @@ bool CPreservation::Save(HANDLE printer, int code) {
 }
 
 bool CPreservation::Load(HANDLE printer, int code, int kind) {
+    userKeyKnown_ = false;
     if (kind == 8) {
         ResetStates();
         sourceMarker_ = 3;
@@ -733,13 +735,23 @@ bool CPreservation::ReadDocPropFileValue(const std::u16string& section, const st
 
 bool CPreservation::ReadUserValue(const std::u16string& section, const std::u16string& name,
                                   std::u16string& text) {
-    if (ReadPrinterUserString(printer_, section, name, text)) return true;
+    if (ReadPrinterUserText(section, name, text)) return true;
     return ReadPrinterDataValue(section, name, text);
+}
+
+bool CPreservation::ReadPrinterUserText(const std::u16string& subKey, const std::u16string& name,
+                                       std::u16string& text) {
+    if (!userKeyKnown_ || userKeyPrinter_ != printer_) {
+        userKeyKnown_ = GetPrinterUserKeyPath(printer_, userKeyPath_);
+        userKeyPrinter_ = printer_;
+        if (!userKeyKnown_) return false;
+    }
+    return ReadUserKeyString(userKeyPath_, subKey, name, text);
 }
 
 bool CPreservation::ReadUserValueOrDefault(const std::u16string& section, const std::u16string& name,
                                            std::u16string& text) {
-    if (ReadPrinterUserString(printer_, section, name, text)) return true;
+    if (ReadPrinterUserText(section, name, text)) return true;
     return GetDefaultValue(name, text);
 }
 
@@ -749,8 +761,20 @@ bool CPreservation::ReadPrinterDataValue(const std::u16string& section, const st
     return GetDefaultValue(name, text);
 }
 
+CFeatureOnDevmode* CPreservation::LoadingValueNamed(const std::u16string& name) const {
+    if (loading_.name == nullptr || loading_.value == nullptr) return nullptr;
+    // Plain ASCII names only: any other is looked up as the store converts it.
+    size_t i = 0;
+    for (; i < name.size(); ++i) {
+        const char16_t c = name[i];
+        if (c == 0 || c >= 0x80 || static_cast<unsigned char>(loading_.name[i]) != c) return nullptr;
+    }
+    return loading_.name[i] == '\0' ? loading_.value : nullptr;
+}
+
 bool CPreservation::GetDefaultValue(const std::u16string& name, std::u16string& text) {
-    CFeatureOnDevmode* value = FindFeatureValue(StoreTextToUtf8(name).c_str());
+    CFeatureOnDevmode* value = LoadingValueNamed(name);
+    if (value == nullptr) value = FindFeatureValue(StoreTextToUtf8(name).c_str());
     if (value == nullptr) return false;
     std::string defaultText;
     value->GetDefaultText(defaultText);
@@ -779,7 +803,7 @@ bool CPreservation::WriteDocPropFileValue(const std::u16string& section, const s
 bool CPreservation::WriteUserValue(const std::u16string& section, const std::u16string& name,
                                    const std::u16string& value) {
     std::u16string stored;
-    if (ReadPrinterUserString(printer_, section, name, stored) && stored == value) return true;
+    if (ReadPrinterUserText(section, name, stored) && stored == value) return true;
     if (!WritePrinterUserString(printer_, section, name, value)) {
         NoteWriteFailure();
         return false;
@@ -844,7 +868,13 @@ bool CPreservation::LoadFeatureValue(int code, const char* name, CFeatureOnDevmo
     if (value == nullptr) return false;
     std::string text;
     readDefault_ = false;
-    if (!LoadValue(code, name, text)) return false;
+    // A default read for this value while it loads needs no look-up of its name; a value
+    // loaded meanwhile (a read that needs another value first) has its own.
+    const LoadingValue outer = loading_;
+    loading_ = {name, value};
+    const bool loaded = LoadValue(code, name, text);
+    loading_ = outer;
+    if (!loaded) return false;
     if (sourceMarker_ != 0) sourceMarker_ = 1;
     if (value->IsEncrypted() && !readDefault_) text = UnscrambleFromBase64(text);
     if (WriteValue(nullptr, value, text.c_str()) == S_OK) value->SetState(sourceMarker_);

@@ -226,6 +226,9 @@ protected:
     bool IsCacheIdCurrent(HANDLE printer, DWORD id) const;
     static std::unique_ptr<CFeatureOnDevmode> MakeValueObject(CDeviceDescription_PlugIn* description,
                                                               const LayoutEntry& entry);
+    // As ReadPrinterUserString(printer_, ...): the printer's per-user key path is found once
+    // for the printer the store works with, and again after each load or binding.
+    bool ReadPrinterUserText(const std::u16string& subKey, const std::u16string& name, std::u16string& text);
     // Counts a write that the store tried and that failed; Save reports it.
     void NoteWriteFailure() { ++writeFailures_; }
     int WriteFailures() const { return writeFailures_; }
@@ -266,6 +269,19 @@ private:
     void SortFeatureValues();
     void ClearFeatureValues();
 
+    // The value LoadFeatureValue is loading, with the name it was asked by: its default, if
+    // the load comes to it, is that value's own.
+    struct LoadingValue {
+        const char* name = nullptr;
+        CFeatureOnDevmode* value = nullptr;
+    };
+    CFeatureOnDevmode* LoadingValueNamed(const std::u16string& name) const;
+
+    LoadingValue loading_;
+    // The per-user key path of userKeyPrinter_, when found.
+    HANDLE userKeyPrinter_ = nullptr;
+    bool userKeyKnown_ = false;
+    std::u16string userKeyPath_;
     int writeFailures_ = 0;
     bool knownCacheId_ = false;
     bool knownCacheIdCurrent_ = false;

@@ -410,10 +410,15 @@ bool RemovePrinterUserEntries(HANDLE printer) {
 
 // ---- Values below the printer key --------------------------------------------------------------
 
+bool ReadUserKeyString(const std::u16string& printerKeyPath, const std::u16string& subKey,
+                       const std::u16string& name, std::u16string& value) {
+    return CCurrentUserRegAccess(JoinPath(printerKeyPath, subKey)).ReadString(name, value);
+}
+
 bool ReadPrinterUserString(HANDLE printer, const std::u16string& subKey, const std::u16string& name,
                            std::u16string& value) {
-    std::u16string path;
-    return PrinterSubKeyPath(printer, subKey, path) && CCurrentUserRegAccess(path).ReadString(name, value);
+    std::u16string key;
+    return GetPrinterUserKeyPath(printer, key) && ReadUserKeyString(key, subKey, name, value);
 }
 
 bool ReadPrinterUserDword(HANDLE printer, const std::u16string& subKey, const std::u16string& name, DWORD& value) {
