@@ -106,13 +106,20 @@ DWORD LayoutEnd(const std::vector<LayoutEntry>& entries) {
 
 bool gStoresPostScriptCore = false;
 
+// Eight bytes in memory order as a big-endian number: the first byte is the highest.
+uint64_t BigEndianWord(const unsigned char* bytes) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof(word));
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}
+
 NameKeyValue NameKey(std::string_view name) {
     unsigned char bytes[16] = {};
     if (!name.empty()) std::memcpy(bytes, name.data(), std::min<size_t>(name.size(), sizeof(bytes)));
-    NameKeyValue key{0, 0};
-    for (size_t i = 0; i < 8; ++i) key.first = (key.first << 8) | bytes[i];
-    for (size_t i = 8; i < 16; ++i) key.second = (key.second << 8) | bytes[i];
-    return key;
+    return {BigEndianWord(bytes), BigEndianWord(bytes + 8)};
 }
 
 // The bytes a value object of the entry takes in a block of value objects.
@@ -309,7 +316,11 @@ void CPreservation::CreateFeatureValues(const LayoutEntry* entries, DWORD count)
         values_.emplace_back(names[row.entry], value);
         nameKeys_.push_back(row.key);
     }
-    if (merge) SortFeatureValues();
+    if (merge) {
+        SortFeatureValues();
+    } else {
+        BuildFirstKeyIndex();
+    }
 }
 
 void CPreservation::SortFeatureValues() {
@@ -329,15 +340,48 @@ void CPreservation::SortFeatureValues() {
     }
     values_.swap(values);
     nameKeys_.swap(keys);
+    BuildFirstKeyIndex();
+}
+
+size_t CPreservation::IndexSlot(uint64_t first) const {
+    // Multiplied by the golden ratio's fraction, the high bits mix every byte of the name.
+    return static_cast<size_t>((first * 0x9E3779B97F4A7C15ull) >> indexShift_);
+}
+
+void CPreservation::BuildFirstKeyIndex() {
+    firstKeyIndex_.clear();
+    if (nameKeys_.empty()) return;
+    // At most half full, so that a name not in the table meets an empty slot within a step or two.
+    size_t slots = 16;
+    unsigned bits = 4;
+    while (slots < 2 * nameKeys_.size()) {
+        slots <<= 1;
+        ++bits;
+    }
+    indexShift_ = 64 - bits;
+    firstKeyIndex_.assign(slots, 0);
+    for (size_t row = 0; row < nameKeys_.size(); ++row) {
+        if (row > 0 && nameKeys_[row].first == nameKeys_[row - 1].first) continue;
+        size_t slot = IndexSlot(nameKeys_[row].first);
+        while (firstKeyIndex_[slot] != 0) slot = (slot + 1) & (slots - 1);
+        firstKeyIndex_[slot] = static_cast<uint32_t>(row + 1);
+    }
 }
 
 size_t CPreservation::FindRow(std::string_view name) const {
+    if (firstKeyIndex_.empty()) return values_.size();
     const NameKeyValue key = NameKey(name);
-    // Most names differ in their first eight bytes: those are searched first, the next eight
-    // only among the names that share them.
-    auto at = std::lower_bound(nameKeys_.begin(), nameKeys_.end(), key.first,
-                               [](const NameKeyValue& a, uint64_t b) { return a.first < b; });
-    if (at == nameKeys_.end() || at->first != key.first) return values_.size();
+    // Most names differ in their first eight bytes: the first row with those is found by them,
+    // and the next eight are searched only among the names that share them.
+    const size_t mask = firstKeyIndex_.size() - 1;
+    size_t slot = IndexSlot(key.first);
+    uint32_t found = 0;
+    for (;; slot = (slot + 1) & mask) {
+        found = firstKeyIndex_[slot];
+        if (found == 0) return values_.size();  // no name starts with these eight bytes
+        if (nameKeys_[found - 1].first == key.first) break;
+    }
+    auto at = nameKeys_.begin() + (found - 1);
     if (at + 1 != nameKeys_.end() && (at + 1)->first == key.first) at = std::lower_bound(at, nameKeys_.end(), key);
     size_t row = static_cast<size_t>(at - nameKeys_.begin());
     // Names that share their first sixteen bytes (a few at a time) are told apart by the rest.
@@ -353,6 +397,7 @@ void CPreservation::ClearFeatureValues() {
     for (auto& row : values_) row.second->~CFeatureOnDevmode();
     values_.clear();
     nameKeys_.clear();
+    firstKeyIndex_.clear();
     valueBlocks_.clear();
 }
 

@@ -267,6 +267,9 @@ private:
     size_t FindRow(std::string_view name) const;
     // Orders values_ (and nameKeys_) by name again after rows were added to a filled table.
     void SortFeatureValues();
+    // Makes firstKeyIndex_ anew for the rows of nameKeys_.
+    void BuildFirstKeyIndex();
+    size_t IndexSlot(uint64_t first) const;
     void ClearFeatureValues();
 
     // The value LoadFeatureValue is loading, with the name it was asked by: its default, if
@@ -290,6 +293,11 @@ private:
     // The first sixteen bytes of each row's name as two big-endian numbers (zero-padded), in
     // the rows' order: a search compares these and reads a name only where they are equal.
     std::vector<NameKeyValue> nameKeys_;
+    // The first row of each distinct first eight bytes of nameKeys_, plus one, by a hash of
+    // those bytes (open addressing, a power of two of slots, 0 for an empty slot): a store is
+    // asked for many names that other stores keep, and most are told absent at one slot.
+    std::vector<uint32_t> firstKeyIndex_;
+    unsigned indexShift_ = 64;
     // The memory of the value objects of values_, made together when the layout is bound.
     std::vector<std::unique_ptr<unsigned char[]>> valueBlocks_;
 };
