@@ -223,9 +223,9 @@ bool CPreservation_NonDev::ReadUserValue(const std::u16string& section, const st
 }
 
 bool CPreservation_NonDev::LoadUserValues() {
-    std::u16string path;
-    if (!GetPrinterUserKeyPath(printer_, path)) return false;
-    CCurrentUserRegAccess access(path + u"\\" + kNonDev);
+    const std::u16string* path = PrinterUserKey();
+    if (path == nullptr) return false;
+    CCurrentUserRegAccess access(*path + u"\\" + kNonDev);
     return access.EnumValues(userValues_);
 }
 

@@ -258,7 +258,9 @@ bool CPreservation_UserDriverSettings::KeepOldValues(int place, const std::u16st
 
 bool CPreservation_UserDriverSettings::IsUserLayoutStale(HANDLE printer, DWORD id) {
     std::vector<BYTE> bytes;
-    if (!ReadPrinterUserBinary(printer, subKey_, kCacheId, bytes) || bytes.size() < sizeof(DWORD)) return false;
+    const bool read = printer == printer_ ? ReadPrinterUserBytes(subKey_, kCacheId, bytes)
+                                          : ReadPrinterUserBinary(printer, subKey_, kCacheId, bytes);
+    if (!read || bytes.size() < sizeof(DWORD)) return false;
     DWORD stored = 0;
     std::memcpy(&stored, bytes.data(), sizeof(stored));
     return stored != id;
@@ -369,7 +371,7 @@ bool CPreservation_UserDriverSettings::LoadPackageWithUserCopy(DWORD size, BYTE*
 
 bool CPreservation_UserDriverSettings::ReadUserMaskedBinary(const std::u16string& name, DWORD size, BYTE* buffer) {
     std::vector<BYTE> bytes;
-    if (size == 0 || !ReadPrinterUserBinary(printer_, subKey_, name, bytes) || bytes.size() != size) return false;
+    if (size == 0 || !ReadPrinterUserBytes(subKey_, name, bytes) || bytes.size() != size) return false;
     for (DWORD i = 0; i < size; ++i) buffer[i] = bytes[i] ^ kPackageMask;
     return true;
 }
@@ -478,7 +480,7 @@ void CPreservation_UserDriverSettings::ReadUpdateTimes(SYSTEMTIME& printerTime, 
     std::vector<BYTE> bytes;
     ReadTime(GetPrinterDataBinary(printer_, subKey_, kUpdateTime, bytes), bytes, printerTime);
     bytes.clear();
-    ReadTime(ReadPrinterUserBinary(printer_, subKey_, kUpdateTime, bytes), bytes, userTime);
+    ReadTime(ReadPrinterUserBytes(subKey_, kUpdateTime, bytes), bytes, userTime);
 }
 
 bool CPreservation_UserDriverSettings::Load(HANDLE printer, int code, int kind) {
@@ -542,7 +544,7 @@ bool CPreservation_UserDriverSettings::WriteUserPackage(const BYTE* area, DWORD 
     std::vector<BYTE> bytes;
     const DWORD id = GetDescription() ? GetDescription()->GetSourceHash() : 0;
     DWORD stored = 0;
-    const bool current = ReadPrinterUserBinary(printer_, subKey_, kCacheId, bytes) && bytes.size() >= sizeof(DWORD) &&
+    const bool current = ReadPrinterUserBytes(subKey_, kCacheId, bytes) && bytes.size() >= sizeof(DWORD) &&
                          (std::memcpy(&stored, bytes.data(), sizeof(stored)), stored == id);
     if (!current) CopyLayoutToUser();
     return true;

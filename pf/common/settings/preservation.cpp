@@ -204,7 +204,6 @@ void CPreservation::SetPrinter(HANDLE printer) { printer_ = printer; }
 bool CPreservation::Bind(CDeviceDescription_PlugIn* description, HANDLE printer, const char* oemDataType,
                          const char* featureType, const char* featureProperty, bool writeCache) {
     if (description == nullptr) return false;
-    userKeyKnown_ = false;
     // A new layout replaces the old one completely; offsets start from 0 again.
     ClearFeatureValues();
     description_ = description;
@@ -677,7 +676,6 @@ bool CPreservation::Save(HANDLE printer, int code) {
 }
 
 bool CPreservation::Load(HANDLE printer, int code, int kind) {
-    userKeyKnown_ = false;
     if (kind == 8) {
         ResetStates();
         sourceMarker_ = 3;
@@ -784,14 +782,26 @@ bool CPreservation::ReadUserValue(const std::u16string& section, const std::u16s
     return ReadPrinterDataValue(section, name, text);
 }
 
-bool CPreservation::ReadPrinterUserText(const std::u16string& subKey, const std::u16string& name,
-                                       std::u16string& text) {
+const std::u16string* CPreservation::PrinterUserKey() {
+    // The path is the driver's per-user root and the printer's id, which never changes once
+    // stored: it is found again only for another printer, or while there is none.
     if (!userKeyKnown_ || userKeyPrinter_ != printer_) {
         userKeyKnown_ = GetPrinterUserKeyPath(printer_, userKeyPath_);
         userKeyPrinter_ = printer_;
-        if (!userKeyKnown_) return false;
     }
-    return ReadUserKeyString(userKeyPath_, subKey, name, text);
+    return userKeyKnown_ ? &userKeyPath_ : nullptr;
+}
+
+bool CPreservation::ReadPrinterUserText(const std::u16string& subKey, const std::u16string& name,
+                                       std::u16string& text) {
+    const std::u16string* key = PrinterUserKey();
+    return key != nullptr && ReadUserKeyString(*key, subKey, name, text);
+}
+
+bool CPreservation::ReadPrinterUserBytes(const std::u16string& subKey, const std::u16string& name,
+                                        std::vector<BYTE>& data) {
+    const std::u16string* key = PrinterUserKey();
+    return key != nullptr && ReadUserKeyBinary(*key, subKey, name, data);
 }
 
 bool CPreservation::ReadUserValueOrDefault(const std::u16string& section, const std::u16string& name,

@@ -226,9 +226,12 @@ protected:
     bool IsCacheIdCurrent(HANDLE printer, DWORD id) const;
     static std::unique_ptr<CFeatureOnDevmode> MakeValueObject(CDeviceDescription_PlugIn* description,
                                                               const LayoutEntry& entry);
-    // As ReadPrinterUserString(printer_, ...): the printer's per-user key path is found once
-    // for the printer the store works with, and again after each load or binding.
+    // As ReadPrinterUserString and ReadPrinterUserBinary with printer_: the printer's per-user
+    // key path is found once for the printer the store works with.
     bool ReadPrinterUserText(const std::u16string& subKey, const std::u16string& name, std::u16string& text);
+    bool ReadPrinterUserBytes(const std::u16string& subKey, const std::u16string& name, std::vector<BYTE>& data);
+    // The per-user key path of printer_ (GetPrinterUserKeyPath); null when it cannot be had.
+    const std::u16string* PrinterUserKey();
     // Counts a write that the store tried and that failed; Save reports it.
     void NoteWriteFailure() { ++writeFailures_; }
     int WriteFailures() const { return writeFailures_; }

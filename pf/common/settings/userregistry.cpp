@@ -428,9 +428,13 @@ bool ReadPrinterUserDword(HANDLE printer, const std::u16string& subKey, const st
 
 bool ReadPrinterUserBinary(HANDLE printer, const std::u16string& subKey, const std::u16string& name,
                            std::vector<BYTE>& data) {
-    std::u16string path;
-    if (!PrinterSubKeyPath(printer, subKey, path)) return false;
-    CCurrentUserRegAccess access(path);
+    std::u16string key;
+    return GetPrinterUserKeyPath(printer, key) && ReadUserKeyBinary(key, subKey, name, data);
+}
+
+bool ReadUserKeyBinary(const std::u16string& printerKeyPath, const std::u16string& subKey,
+                       const std::u16string& name, std::vector<BYTE>& data) {
+    CCurrentUserRegAccess access(JoinPath(printerKeyPath, subKey));
     DWORD size = 0;
     if (!access.ReadBinary(name, nullptr, size) || size == 0) return false;
     std::vector<BYTE> bytes(size);
