@@ -316,7 +316,7 @@ HRESULT CPrinterDriverSettings::GetOptionValue(const DEVMODEW* devmode, DWORD de
     if (SUCCEEDED(hr)) {
         auto kept = texts_.find(std::string_view(feature));
         if (kept == texts_.end()) {
-            kept = texts_.emplace(feature, value).first;
+            kept = texts_.emplace(feature, std::move(value)).first;
         } else {
             kept->second = value;  // in the text's own storage while it is long enough
         }
