@@ -108,6 +108,78 @@ TEST_F(SpoolerTest, PrinterDataSizeQueryTypesSubKeysAndDelete) {
               DWORD(ERROR_INVALID_HANDLE));
 }
 
+// One call gives every value of a key, as each value's own read would: names, types and bytes
+// in the key's order, none of its sub-keys', within the caller's buffer.
+TEST_F(SpoolerTest, PrinterDataOfAKeyEnumeratedInOneCall) {
+    const std::u16string key = u"PrinterDriverData\\Enum";
+    struct Value {
+        std::u16string name;
+        DWORD type;
+        std::string bytes;
+    } values[] = {
+        {u"Text", REG_SZ, std::string(reinterpret_cast<const char*>(u"KW"), 6)},
+        {u"Flags", REG_DWORD, std::string("\1\0\0\0", 4)},
+        {u"Empty", REG_BINARY, std::string()},
+        {u"Odd", REG_BINARY, std::string("\x01\x02\x03", 3)},
+    };
+    for (auto& v : values) {
+        ASSERT_EQ(SetPrinterDataExW(printer_, key.c_str(), v.name.c_str(), v.type,
+                                    reinterpret_cast<BYTE*>(v.bytes.data()), static_cast<DWORD>(v.bytes.size())),
+                  DWORD(ERROR_SUCCESS));
+    }
+    BYTE hidden = 7;
+    ASSERT_EQ(SetPrinterDataExW(printer_, (key + u"\\Sub").c_str(), u"Hidden", REG_BINARY, &hidden, 1),
+              DWORD(ERROR_SUCCESS));
+
+    DWORD needed = 0, count = 99;
+    ASSERT_EQ(EnumPrinterDataExW(printer_, key.c_str(), nullptr, 0, &needed, &count), DWORD(ERROR_MORE_DATA));
+    EXPECT_EQ(count, 0u);
+    ASSERT_GT(needed, 4 * sizeof(PRINTER_ENUM_VALUESW));
+    std::vector<BYTE> buffer(needed + 16, 0xCC);
+    EXPECT_EQ(EnumPrinterDataExW(printer_, key.c_str(), buffer.data(), needed - 1, &needed, &count),
+              DWORD(ERROR_MORE_DATA));
+    ASSERT_EQ(EnumPrinterDataExW(printer_, key.c_str(), buffer.data(), needed, &needed, &count), DWORD(ERROR_SUCCESS));
+    ASSERT_EQ(count, 4u);
+    EXPECT_EQ(buffer[needed], 0xCC);  // nothing beyond what it said it needs
+    const BYTE* begin = buffer.data();
+    const BYTE* end = begin + needed;
+    for (DWORD i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        PRINTER_ENUM_VALUESW record;
+        std::memcpy(&record, begin + i * sizeof(record), sizeof(record));
+        const auto* name = reinterpret_cast<const BYTE*>(record.pValueName);
+        ASSERT_TRUE(name >= begin && name + record.cbValueName <= end);
+        EXPECT_EQ(record.cbValueName, (values[i].name.size() + 1) * sizeof(char16_t));
+        EXPECT_EQ(std::u16string(record.pValueName), values[i].name);
+        EXPECT_EQ(record.dwType, values[i].type);
+        ASSERT_EQ(record.cbData, values[i].bytes.size());
+        ASSERT_TRUE(record.pData >= begin && record.pData + record.cbData <= end);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.pData), record.cbData), values[i].bytes);
+    }
+
+    // A key with only a sub-key has no values; a missing key and a bad handle are told apart.
+    ASSERT_EQ(SetPrinterDataExW(printer_, u"PrinterDriverData\\Bare\\Sub", u"Hidden", REG_BINARY, &hidden, 1),
+              DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(EnumPrinterDataExW(printer_, u"PrinterDriverData\\Bare", nullptr, 0, &needed, &count),
+              DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(needed, 0u);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(EnumPrinterDataExW(printer_, u"PrinterDriverData\\None", nullptr, 0, &needed, &count),
+              DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(EnumPrinterDataExW(reinterpret_cast<HANDLE>(0x77), key.c_str(), nullptr, 0, &needed, &count),
+              DWORD(ERROR_INVALID_HANDLE));
+
+    // A value deleted since is gone from the next call.
+    ASSERT_EQ(DeletePrinterDataExW(printer_, key.c_str(), u"Flags"), DWORD(ERROR_SUCCESS));
+    ASSERT_EQ(EnumPrinterDataExW(printer_, key.c_str(), nullptr, 0, &needed, &count), DWORD(ERROR_MORE_DATA));
+    buffer.assign(needed, 0);
+    ASSERT_EQ(EnumPrinterDataExW(printer_, key.c_str(), buffer.data(), needed, &needed, &count), DWORD(ERROR_SUCCESS));
+    ASSERT_EQ(count, 3u);
+    PRINTER_ENUM_VALUESW second;
+    std::memcpy(&second, buffer.data() + sizeof(second), sizeof(second));
+    EXPECT_EQ(std::u16string(second.pValueName), u"Empty");
+}
+
 TEST_F(SpoolerTest, DriverInfoLevelsAndDependentFilesAsFullPaths) {
     DWORD needed = 0;
     EXPECT_FALSE(GetPrinterDriverW(printer_, nullptr, 3, nullptr, 0, &needed));

@@ -15,6 +15,8 @@
 #include "base/printerdata.h"
 #include "base/scramble.h"
 #include "base/strutil.h"
+#include "settings/drvsettings.h"
+#include "settings/privatedm.h"
 #include "settings/userregistry.h"
 #include "storefixture.h"
 
@@ -143,6 +145,141 @@ TEST_F(StoreKindTest, PerUserNonDevValuesCountOnlyForPrintingPreferences) {
         store.Load(printer_, 1, 1);
         EXPECT_EQ(Get(store, "HeaderText"), c.headerText);
         EXPECT_EQ(Get(store, "HeaderPosition"), "Bottom");  // no per-user value: printer data
+    }
+}
+
+// The non-DEVMODE store reads the printer's "NonDev" values as the registry holds them: by
+// name without case, a text only from a non-empty REG_SZ (up to its NUL), the description's
+// default for anything else.
+TEST_F(StoreKindTest, NonDevPrinterDataValueOrItsDefault) {
+    auto read = [&](const char* name) {
+        Kwpf::CPreservation_NonDev store;
+        std::vector<BYTE> area;
+        if (!BindStore(store, Kwpf::kStoreKindNonDev, area)) return std::string("<unbound>");
+        store.Load(printer_, 0, 1);
+        std::string text;
+        return store.LoadValue(0, name, text) ? text : std::string("<fails>");
+    };
+    EXPECT_EQ(read("HeaderText"), "Header");  // nothing stored for the store yet
+
+    const char16_t kNul[] = {u'A', u'b', 0, u'C', u'd', 0};
+    const BYTE kOdd[] = {'A', 0, 'b'};
+    const DWORD kNumber = 5;
+    struct Case {
+        const char* what;
+        const char16_t* name;  // null: nothing stored
+        DWORD type;
+        const void* data;
+        DWORD size;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"nothing", nullptr, REG_NONE, nullptr, 0, "Header"},
+        {"a text", u"HeaderText", REG_SZ, u"Mine", 10, "Mine"},
+        {"another case", u"HEADERTEXT", REG_SZ, u"Loud", 10, "Loud"},
+        {"an empty text", u"HeaderText", REG_SZ, u"", 2, ""},
+        {"no bytes at all", u"HeaderText", REG_SZ, nullptr, 0, "Header"},
+        {"text up to its NUL", u"HeaderText", REG_SZ, kNul, sizeof kNul, "Ab"},
+        {"an odd last byte", u"HeaderText", REG_SZ, kOdd, sizeof kOdd, "Ab"},
+        {"not a text", u"HeaderText", REG_DWORD, &kNumber, sizeof kNumber, "Header"},
+        {"only a name beyond ASCII", u"HeaderT\u00e9xt", REG_SZ, u"Accent", 14, "Header"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Kwpf::DeletePrinterDataValue(printer_, u"NonDev", u"HeaderText");
+        Kwpf::DeletePrinterDataValue(printer_, u"NonDev", u"HeaderT\u00e9xt");
+        if (c.name) PutPrinterData(u"NonDev", c.name, c.type, c.data, c.size);
+        EXPECT_EQ(read("HeaderText"), c.expected);
+        EXPECT_EQ(read("HeaderPosition"), "Top");  // a value the key does not hold
+    }
+}
+
+// What the store writes to printer data is what it reads back while it is in use; what another
+// program writes meanwhile is what its next load reads.
+TEST_F(StoreKindTest, NonDevValueWrittenThroughTheStoreIsReadBack) {
+    PutPrinterString(u"NonDev", u"HeaderText", u"Before");
+    Kwpf::CPreservation_NonDev store;
+    std::vector<BYTE> area;
+    ASSERT_TRUE(BindStore(store, Kwpf::kStoreKindNonDev, area));
+    store.Load(printer_, 0, 1);
+    auto load = [&](const char* name) {
+        std::string text;
+        return store.LoadValue(0, name, text) ? text : std::string("<fails>");
+    };
+    auto loadFresh = [&](const char* name) {
+        Kwpf::CPreservation_NonDev fresh;
+        std::vector<BYTE> freshArea;
+        if (!BindStore(fresh, Kwpf::kStoreKindNonDev, freshArea)) return std::string("<unbound>");
+        fresh.Load(printer_, 0, 1);
+        std::string text;
+        return fresh.LoadValue(0, name, text) ? text : std::string("<fails>");
+    };
+    EXPECT_EQ(load("HeaderText"), "Before");
+    const std::string noPages = load("SpecialPagesSummary");
+
+    ASSERT_TRUE(store.SaveValue(0, "HeaderText", "After"));
+    ASSERT_TRUE(store.SaveValue(0, "HeaderPosition", "Bottom"));
+    EXPECT_EQ(load("HeaderText"), "After");
+    EXPECT_EQ(load("HeaderPosition"), "Bottom");
+    // The special pages are bytes of their own: written, then removed by an empty list.
+    ASSERT_TRUE(store.SaveValue(0, "SpecialPagesSummary", "0a0b"));
+    EXPECT_EQ(load("SpecialPagesSummary"), "0a0b");
+    ASSERT_TRUE(store.SaveValue(0, "SpecialPagesSummary", ""));
+    EXPECT_EQ(load("SpecialPagesSummary"), noPages);
+    EXPECT_EQ(load("SpecialPagesSummary"), loadFresh("SpecialPagesSummary"));
+
+    PutPrinterString(u"NonDev", u"HeaderText", u"Elsewhere");
+    Kwpf::DeletePrinterDataValue(printer_, u"NonDev", u"HeaderPosition");
+    store.Load(printer_, 0, 1);
+    EXPECT_EQ(load("HeaderText"), "Elsewhere");
+    EXPECT_EQ(load("HeaderPosition"), "Top");
+}
+
+// A byte array read as bytes gives what its text says, also where a private part made for a
+// shorter layout ends within or before its slot: the part's bytes, then zeros.
+TEST_F(StoreKindTest, BinarySettingOfAPrivatePartReadsAsItsText) {
+    DWORD offset = 0, dataSize = 0;
+    {
+        Kwpf::CPrinterDriverSettings probe(description_, printer_, nullptr);
+        Kwpf::CPreservation* devmodeStore = probe.GetStore(Kwpf::kStoreKindDevmode);
+        ASSERT_NE(devmodeStore, nullptr);
+        Kwpf::CFeatureOnDevmode* tag = devmodeStore->FindFeatureValue("JobTag");
+        ASSERT_NE(tag, nullptr);
+        ASSERT_EQ(tag->GetSize(), 4u);
+        offset = tag->GetOffset();
+        dataSize = devmodeStore->GetDataSize();
+    }
+    struct Case {
+        const char* what;
+        DWORD dataEnd;  // where the part's data ends
+        DWORD kept;     // bytes of the slot the part holds
+    };
+    const Case cases[] = {
+        {"the whole layout", dataSize, 4},
+        {"half of the slot", offset + 2, 2},
+        {"none of the slot", offset, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> part(Kwpf::kPrivateDevmodeHeaderSize + dataSize, 0);
+        for (DWORD i = 0; i < dataSize; ++i) part[Kwpf::kPrivateDevmodeHeaderSize + i] = BYTE(i * 7 + 1);
+        Kwpf::WritePartDword(part.data(), Kwpf::kPartSizeOffset, Kwpf::kPrivateDevmodeHeaderSize + c.dataEnd);
+        Kwpf::WritePartDword(part.data(), Kwpf::kPartSignatureOffset, Kwpf::kPrivateDevmodeSignature);
+        std::vector<BYTE> expected(4, 0);
+        for (DWORD i = 0; i < c.kept; ++i) expected[i] = BYTE((offset + i) * 7 + 1);
+
+        Kwpf::CPrinterDriverSettings settings(description_, printer_, part.data());
+        BYTE out[6] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+        DWORD size = sizeof(out);
+        ASSERT_EQ(settings.GetBinarySetting("JobTag", out, &size), S_OK);
+        EXPECT_EQ(std::vector<BYTE>(out, out + 4), expected);
+        EXPECT_EQ(out[4], 0xEE);  // nothing beyond the slot's bytes
+        const char* text = nullptr;
+        ASSERT_EQ(settings.GetOptionValue(nullptr, 0, "JobTag", &text), S_OK);
+        std::vector<BYTE> decoded(4, 0);
+        DWORD decodedSize = 4;
+        ASSERT_EQ(Kwpf::HexToBytesA(text, decoded.data(), &decodedSize), S_OK);
+        EXPECT_EQ(decoded, expected);
     }
 }
 

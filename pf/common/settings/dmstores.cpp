@@ -141,6 +141,7 @@ bool CPreservation_NonDev::Bind(CDeviceDescription_PlugIn* description, HANDLE p
             }
         }
     }
+    DropPrinterValues();  // a new binding reads the printer's values afresh
     return CPreservation::Bind(description, printer, oemDataType, featureType, featureProperty, writeCache);
 }
 
@@ -157,6 +158,7 @@ void CPreservation_NonDev::MigrateSpecialPagesSummary(HANDLE printer) {
 
 bool CPreservation_NonDev::Load(HANDLE printer, int code, int kind) {
     userValues_.clear();
+    DropPrinterValues();
     if (kind == 6) {
         ResetStates();
         sourceMarker_ = 3;
@@ -221,9 +223,9 @@ bool CPreservation_NonDev::ReadUserValue(const std::u16string& section, const st
 }
 
 bool CPreservation_NonDev::LoadUserValues() {
-    std::u16string path;
-    if (!GetPrinterUserKeyPath(printer_, path)) return false;
-    CCurrentUserRegAccess access(path + u"\\" + kNonDev);
+    const std::u16string* path = PrinterUserKey();
+    if (path == nullptr) return false;
+    CCurrentUserRegAccess access(*path + u"\\" + kNonDev);
     return access.EnumValues(userValues_);
 }
 
@@ -231,16 +233,70 @@ bool CPreservation_NonDev::ReadPrinterDataValue(const std::u16string& section, c
                                                 std::u16string& text) {
     if (name == kSpecialPages) {
         std::vector<BYTE> bytes;
-        if (GetPrinterDataBinary(printer_, section, kSpecialPagesEx, bytes) && !bytes.empty()) {
+        if (ReadNonDevBinary(section, kSpecialPagesEx, bytes) && !bytes.empty()) {
             text = Utf8ToWString(BytesToHexA(bytes.data(), bytes.size()));
             return true;
         }
     }
-    return CPreservation::ReadPrinterDataValue(section, name, text);
+    if (ReadNonDevString(section, name, text)) return true;
+    return GetDefaultValue(name, text);
+}
+
+const CPrinterDataSnapshot* CPreservation_NonDev::PrinterValues() {
+    // A key the spooler could not list is not asked again for the same printer until the
+    // snapshot is dropped: its values are read one by one meanwhile.
+    if (!printerValuesTried_ || printerValuesPrinter_ != printer_) {
+        printerValuesTried_ = true;
+        printerValuesPrinter_ = printer_;
+        printerValues_.Read(printer_, kNonDev);
+    }
+    return printerValues_.IsRead() ? &printerValues_ : nullptr;
+}
+
+void CPreservation_NonDev::DropPrinterValues() {
+    printerValues_.Drop();
+    printerValuesTried_ = false;
+}
+
+bool CPreservation_NonDev::ReadNonDevString(const std::u16string& section, const std::u16string& name,
+                                            std::u16string& text) {
+    if (section == kNonDev) {
+        if (const CPrinterDataSnapshot* values = PrinterValues()) {
+            const auto answer = values->FindString(name, text);
+            if (answer != CPrinterDataSnapshot::Answer::kAsk) return answer == CPrinterDataSnapshot::Answer::kHeld;
+        }
+    }
+    return GetPrinterDataString(printer_, section, name, text);
+}
+
+bool CPreservation_NonDev::ReadNonDevBinary(const std::u16string& section, const std::u16string& name,
+                                            std::vector<BYTE>& data) {
+    if (section == kNonDev) {
+        if (const CPrinterDataSnapshot* values = PrinterValues()) {
+            const auto answer = values->FindBinary(name, data);
+            if (answer != CPrinterDataSnapshot::Answer::kAsk) return answer == CPrinterDataSnapshot::Answer::kHeld;
+        }
+    }
+    return GetPrinterDataBinary(printer_, section, name, data);
 }
 
 bool CPreservation_NonDev::WritePrinterDataValue(const std::u16string& section, const std::u16string& name,
                                                  const std::u16string& value) {
+    const bool written = WriteNonDevValue(section, name, value);
+    // Whatever the write did (or did not do) to the key, the values read before it give the
+    // written value as the key holds it now.
+    if (section == kNonDev && printerValuesTried_) {
+        if (printerValues_.IsRead() && printerValues_.GetPrinter() == printer_) {
+            printerValues_.Refresh(name == kSpecialPages ? kSpecialPagesEx : name);
+        } else {
+            DropPrinterValues();
+        }
+    }
+    return written;
+}
+
+bool CPreservation_NonDev::WriteNonDevValue(const std::u16string& section, const std::u16string& name,
+                                            const std::u16string& value) {
     if (name != kSpecialPages) return CPreservation::WritePrinterDataValue(section, name, value);
     std::string hex = WStringToUtf8(value);
     if (hex.empty()) {
@@ -303,8 +359,8 @@ bool CPreservation_UserInfo_DocProp::ReadPrinterDataValueWithNonDev(const std::u
 }
 
 bool CPreservation_UserInfo_DocProp::ReadUserValueWithNonDev(const std::u16string& name, std::u16string& text) {
-    if (ReadPrinterUserString(printer_, kUserInfo, name, text)) return true;
-    if (ReadPrinterUserString(printer_, kNonDev, name, text)) return true;
+    if (ReadPrinterUserText(kUserInfo, name, text)) return true;
+    if (ReadPrinterUserText(kNonDev, name, text)) return true;
     return ReadPrinterDataValueWithNonDev(name, text);
 }
 
@@ -452,14 +508,23 @@ bool CPreservation_PrinterData_PS::LoadPackage(int code) {
     return true;
 }
 
-HRESULT CPreservation_PrinterData_PS::SetValue(BYTE* area, const char* name, const char* text) {
+void CPreservation_PrinterData_PS::EnsurePackageTried() {
     if (!packageLoaded_ && !packageTried_) LoadPackage(lastCode_);
+}
+
+HRESULT CPreservation_PrinterData_PS::SetValue(BYTE* area, const char* name, const char* text) {
+    EnsurePackageTried();
     return CPreservation::SetValue(area, name, text);
 }
 
 HRESULT CPreservation_PrinterData_PS::GetValue(BYTE* area, const char* name, std::string& text) {
-    if (!packageLoaded_ && !packageTried_) LoadPackage(lastCode_);
+    EnsurePackageTried();
     return CPreservation::GetValue(area, name, text);
+}
+
+HRESULT CPreservation_PrinterData_PS::GetValueBytes(const char* name, std::vector<BYTE>& bytes) {
+    EnsurePackageTried();
+    return CPreservation::GetValueBytes(name, bytes);
 }
 
 bool CPreservation_PrinterData_PS::Save(HANDLE printer, int code) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/keysnapshot.h"
 #include "settings/preservation.h"
 
 namespace Kwpf {
@@ -53,7 +54,24 @@ public:
     void MigrateSpecialPagesSummary(HANDLE printer);
 
 private:
+    // A value of the printer's "NonDev" key as GetPrinterDataString / GetPrinterDataBinary
+    // give it, from the key's values read at once when the first is needed; a value of another
+    // key is read on its own.
+    bool ReadNonDevString(const std::u16string& section, const std::u16string& name, std::u16string& text);
+    bool ReadNonDevBinary(const std::u16string& section, const std::u16string& name, std::vector<BYTE>& data);
+    // WritePrinterDataValue's own write.
+    bool WriteNonDevValue(const std::u16string& section, const std::u16string& name, const std::u16string& value);
+    const CPrinterDataSnapshot* PrinterValues();
+    void DropPrinterValues();
+
     std::map<std::u16string, std::u16string> userValues_;
+    // The printer's "NonDev" values as they were at the first read after the store was loaded
+    // or bound; a value the store writes is read again after the write. A value another handle
+    // writes while the store is in use is seen at the store's next load, as it is for a value
+    // the store had already read before that write.
+    CPrinterDataSnapshot printerValues_;
+    bool printerValuesTried_ = false;
+    HANDLE printerValuesPrinter_ = nullptr;
 };
 
 // "EXTERNAL" / "DOC_PROPERTY": "UserInfo" in printer data and per user.
@@ -92,6 +110,7 @@ public:
     void WriteKeywordCache(HANDLE printer, const LayoutEntry* entries, DWORD count) override;
     HRESULT SetValue(BYTE* area, const char* name, const char* text) override;
     HRESULT GetValue(BYTE* area, const char* name, std::string& text) override;
+    HRESULT GetValueBytes(const char* name, std::vector<BYTE>& bytes) override;
     bool Save(HANDLE printer, int code) override;
     bool Load(HANDLE printer, int code, int kind) override;
     void FlushPendingValues() override;
@@ -114,6 +133,8 @@ public:
     const std::map<std::u16string, std::u16string>& GetPendingValues() const { return pending_; }
 
 private:
+    // Reads the package before the first value is read or set, unless it was looked for.
+    void EnsurePackageTried();
     bool IsPostScriptPdl();
     void DeleteLegacyWithAllAccess();
 

@@ -28,6 +28,30 @@ const char* ChildValue(CDeviceDescription_PlugIn* description, const DXDNODE& no
     return description->GetNodeValue(&child);
 }
 
+// The two lowercase hexadecimal digits of every byte value.
+struct HexPairTable {
+    char digits[512];
+    constexpr HexPairTable() : digits() {
+        constexpr char kDigits[] = "0123456789abcdef";
+        for (int b = 0; b < 256; ++b) {
+            digits[2 * b] = kDigits[b >> 4];
+            digits[2 * b + 1] = kDigits[b & 0xF];
+        }
+    }
+};
+constexpr HexPairTable kHexPairs;
+
+// The text BytesToHexA makes of the bytes, two digits at a time, into `text`'s own storage: a
+// byte array's slot is read often and may be thousands of bytes long.
+void HexOfBytes(const std::vector<BYTE>& bytes, std::string& text) {
+    text.resize(bytes.size() * 2);
+    char* at = text.data();
+    for (const BYTE b : bytes) {
+        std::memcpy(at, kHexPairs.digits + 2 * b, 2);
+        at += 2;
+    }
+}
+
 }  // namespace
 
 std::u16string StoreTextToWide(std::string_view text) {
@@ -190,14 +214,14 @@ bool CFeatureOnDevmode_pickOne::IsPickOne() const { return true; }
 bool CFeatureOnDevmode_pickOne::IsEncrypted() const { return false; }
 bool CFeatureOnDevmode_pickOne::IsByteArray() const { return false; }
 
-const std::string* CFeatureOnDevmode_pickOne::COptionNumbers::Find(LONG number) const {
+const std::string_view* CFeatureOnDevmode_pickOne::COptionNumbers::Find(LONG number) const {
     const auto it = std::lower_bound(entries_.begin(), entries_.end(), number,
                                      [](const Entry& e, LONG n) { return e.first < n; });
     return it != entries_.end() && it->first == number ? &it->second : nullptr;
 }
 
-const std::string& CFeatureOnDevmode_pickOne::COptionNumbers::at(LONG number) const {
-    const std::string* name = Find(number);
+const std::string_view& CFeatureOnDevmode_pickOne::COptionNumbers::at(LONG number) const {
+    const std::string_view* name = Find(number);
     if (name == nullptr) throw std::out_of_range("no option has this number");
     return *name;
 }
@@ -210,15 +234,16 @@ const CFeatureOnDevmode_pickOne::COptionNumbers& CFeatureOnDevmode_pickOne::GetO
     std::vector<DXDNODE> children;
     children.reserve(16);  // room for most features' options at once
     if (description_->FindChildren(&node, "*Option:", children) != S_OK) return options_;
+    // Every option's "*Value:" line (null where it has none), looked for in one pass.
+    std::vector<const char*> values;
+    description_->GetFirstChildValueOfEach(children, "*Value:", values);
     auto& entries = options_.entries_;
     entries.reserve(children.size());
     LONG number = 0;
     bool rising = true;
-    for (const DXDNODE& option : children) {
-        const char* name = description_->GetNodeValue(&option);
-        // Most options have no lines of their own to look through.
-        const char* value =
-            description_->HasChildren(&option) != 0 ? ChildValue(description_, option, "*Value:") : nullptr;
+    for (size_t i = 0; i < children.size(); ++i) {
+        const char* name = description_->GetNodeValue(&children[i]);
+        const char* value = i < values.size() ? values[i] : nullptr;
         number = value != nullptr ? static_cast<LONG>(std::strtol(value, nullptr, 10)) : number + 1;
         if (name == nullptr) continue;
         if (!entries.empty() && number <= entries.back().first) rising = false;
@@ -261,16 +286,18 @@ bool CFeatureOnDevmode_pickOne::GetValueText(const BYTE* area, const char** text
     if (text == nullptr) return false;
     LONG number = 0;
     if (!ReadNumber(area, &number)) return false;
-    const std::string* name = GetOptionNumbers().Find(number);
+    const std::string_view* name = GetOptionNumbers().Find(number);
     if (name == nullptr) return false;
-    *text = name->c_str();
+    *text = name->data();  // the description's own text, which ends with its NUL
     return true;
 }
 
 bool CFeatureOnDevmode_pickOne::SetValueText(BYTE* area, const char* text) {
     if (text == nullptr || area == nullptr) return false;
+    // Measured once: most options differ from the text in their length already.
+    const std::string_view wanted(text);
     for (const auto& [number, name] : GetOptionNumbers()) {
-        if (name == text) return WriteNumber(area, number);
+        if (name == wanted) return WriteNumber(area, number);
     }
     return false;
 }
@@ -332,7 +359,7 @@ bool CFeatureOnDevmode_any::GetValueText(const BYTE* area, const char** text) {
             std::vector<BYTE> bytes(GetSize());
             if (!ReadBytes(area, bytes.data(), static_cast<DWORD>(bytes.size()))) return false;
             if (bytes != hexBytes_ || hexBytes_.empty()) {
-                hexText_ = BytesToHexA(bytes.data(), bytes.size());
+                HexOfBytes(bytes, hexText_);
                 hexBytes_.swap(bytes);
             }
             *text = hexText_.c_str();

@@ -137,18 +137,19 @@ public:
     bool IsByteArray() const override;
 
     // Option numbers to option names, by rising number, in one block: a feature's few options
-    // are looked up by number or walked in order, and each job makes the tables anew.
+    // are looked up by number or walked in order, and each job makes the tables anew. A name
+    // views the description's text (NUL-terminated), which lives as long as the description.
     class COptionNumbers {
     public:
-        using Entry = std::pair<LONG, std::string>;
+        using Entry = std::pair<LONG, std::string_view>;
         size_t size() const { return entries_.size(); }
         bool empty() const { return entries_.empty(); }
         std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
         std::vector<Entry>::const_iterator end() const { return entries_.end(); }
         // The option of the number; null when none has it.
-        const std::string* Find(LONG number) const;
+        const std::string_view* Find(LONG number) const;
         // As Find; throws std::out_of_range when no option has the number.
-        const std::string& at(LONG number) const;
+        const std::string_view& at(LONG number) const;
 
     private:
         friend class CFeatureOnDevmode_pickOne;

@@ -316,7 +316,7 @@ HRESULT CPrinterDriverSettings::GetOptionValue(const DEVMODEW* devmode, DWORD de
     if (SUCCEEDED(hr)) {
         auto kept = texts_.find(std::string_view(feature));
         if (kept == texts_.end()) {
-            kept = texts_.emplace(feature, value).first;
+            kept = texts_.emplace(feature, std::move(value)).first;
         } else {
             kept->second = value;  // in the text's own storage while it is long enough
         }
@@ -340,24 +340,34 @@ HRESULT CPrinterDriverSettings::GetBinarySetting(const char* name, BYTE* buffer,
         return E_FAIL;
     }
     for (CPreservation* store : stores_) {
-        std::string text;
-        if (store && SUCCEEDED(store->GetValue(nullptr, name, text))) {
-            // The text a byte array just handed out is its bytes, which are copied rather than
-            // decoded, with the answers HexToBytesA would give.
-            const auto* value = dynamic_cast<const CFeatureOnDevmode_any*>(store->FindFeatureValue(name));
-            const std::vector<BYTE>* bytes = value ? value->GetBytesOfHexText(text) : nullptr;
-            if (!bytes || !size) {
-                return HexToBytesA(text, buffer, size);
+        if (!store) {
+            continue;
+        }
+        // A byte array's bytes are read as they are, not made into text and decoded again, with
+        // the answers HexToBytesA would give.
+        std::vector<BYTE> read;
+        const HRESULT direct = store->GetValueBytes(name, read);
+        if (direct != E_NOTIMPL) {
+            if (FAILED(direct)) {
+                continue;
             }
-            if (bytes->size() > *size) {
-                *size = static_cast<DWORD>(bytes->size());
+            if (!size) {
+                return E_INVALIDARG;
+            }
+            if (read.size() > *size) {
+                *size = static_cast<DWORD>(read.size());
                 return E_OUTOFMEMORY;
             }
             if (!buffer) {
                 return E_INVALIDARG;
             }
-            std::memcpy(buffer, bytes->data(), bytes->size());
+            std::memcpy(buffer, read.data(), read.size());
             return S_OK;
+        }
+        // Any other value's text is taken for hexadecimal digits.
+        std::string text;
+        if (SUCCEEDED(store->GetValue(nullptr, name, text))) {
+            return HexToBytesA(text, buffer, size);
         }
     }
     return E_FAIL;

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "description/description.h"
 
@@ -81,7 +83,12 @@ private:
 
     std::array<CPreservation*, kStoreCount> stores_{};
     std::array<CPreservingMemory, kStoreCount> memory_;
-    std::map<std::string, std::string, std::less<>> texts_;  // looked up without a copy of the name
+    // The last text handed out for each feature, looked up by the caller's name without a copy.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> texts_;
 };
 
 }  // namespace Kwpf

@@ -258,7 +258,9 @@ bool CPreservation_UserDriverSettings::KeepOldValues(int place, const std::u16st
 
 bool CPreservation_UserDriverSettings::IsUserLayoutStale(HANDLE printer, DWORD id) {
     std::vector<BYTE> bytes;
-    if (!ReadPrinterUserBinary(printer, subKey_, kCacheId, bytes) || bytes.size() < sizeof(DWORD)) return false;
+    const bool read = printer == printer_ ? ReadPrinterUserBytes(subKey_, kCacheId, bytes)
+                                          : ReadPrinterUserBinary(printer, subKey_, kCacheId, bytes);
+    if (!read || bytes.size() < sizeof(DWORD)) return false;
     DWORD stored = 0;
     std::memcpy(&stored, bytes.data(), sizeof(stored));
     return stored != id;
@@ -316,14 +318,23 @@ void CPreservation_UserDriverSettings::ResetStates() {
     packageTried_ = false;
 }
 
-HRESULT CPreservation_UserDriverSettings::SetValue(BYTE* area, const char* name, const char* text) {
+void CPreservation_UserDriverSettings::EnsurePackageTried() {
     if (!packageTried_) LoadPackage(GetLastCode(), GetAreaSize(), GetArea());
+}
+
+HRESULT CPreservation_UserDriverSettings::SetValue(BYTE* area, const char* name, const char* text) {
+    EnsurePackageTried();
     return CPreservation::SetValue(area, name, text);
 }
 
 HRESULT CPreservation_UserDriverSettings::GetValue(BYTE* area, const char* name, std::string& text) {
-    if (!packageTried_) LoadPackage(GetLastCode(), GetAreaSize(), GetArea());
+    EnsurePackageTried();
     return CPreservation::GetValue(area, name, text);
+}
+
+HRESULT CPreservation_UserDriverSettings::GetValueBytes(const char* name, std::vector<BYTE>& bytes) {
+    EnsurePackageTried();
+    return CPreservation::GetValueBytes(name, bytes);
 }
 
 bool CPreservation_UserDriverSettings::LoadPackage(int code, DWORD size, BYTE* area) {
@@ -360,7 +371,7 @@ bool CPreservation_UserDriverSettings::LoadPackageWithUserCopy(DWORD size, BYTE*
 
 bool CPreservation_UserDriverSettings::ReadUserMaskedBinary(const std::u16string& name, DWORD size, BYTE* buffer) {
     std::vector<BYTE> bytes;
-    if (size == 0 || !ReadPrinterUserBinary(printer_, subKey_, name, bytes) || bytes.size() != size) return false;
+    if (size == 0 || !ReadPrinterUserBytes(subKey_, name, bytes) || bytes.size() != size) return false;
     for (DWORD i = 0; i < size; ++i) buffer[i] = bytes[i] ^ kPackageMask;
     return true;
 }
@@ -454,7 +465,7 @@ std::u16string CPreservation_UserDriverSettings::MapTrayFeatureName(const std::u
 bool CPreservation_UserDriverSettings::ReadSettingWithUserCopy(const std::u16string& name, std::u16string& text) {
     std::u16string printerText, userText;
     const bool printerRead = ReadPrinterDataSetting(name, printerText);
-    const bool userRead = ReadPrinterUserString(printer_, subKey_, name, userText);
+    const bool userRead = ReadPrinterUserText(subKey_, name, userText);
     if (userRead && (inStep_ || !printerRead)) {
         text = userText;
         return true;
@@ -469,7 +480,7 @@ void CPreservation_UserDriverSettings::ReadUpdateTimes(SYSTEMTIME& printerTime, 
     std::vector<BYTE> bytes;
     ReadTime(GetPrinterDataBinary(printer_, subKey_, kUpdateTime, bytes), bytes, printerTime);
     bytes.clear();
-    ReadTime(ReadPrinterUserBinary(printer_, subKey_, kUpdateTime, bytes), bytes, userTime);
+    ReadTime(ReadPrinterUserBytes(subKey_, kUpdateTime, bytes), bytes, userTime);
 }
 
 bool CPreservation_UserDriverSettings::Load(HANDLE printer, int code, int kind) {
@@ -533,7 +544,7 @@ bool CPreservation_UserDriverSettings::WriteUserPackage(const BYTE* area, DWORD 
     std::vector<BYTE> bytes;
     const DWORD id = GetDescription() ? GetDescription()->GetSourceHash() : 0;
     DWORD stored = 0;
-    const bool current = ReadPrinterUserBinary(printer_, subKey_, kCacheId, bytes) && bytes.size() >= sizeof(DWORD) &&
+    const bool current = ReadPrinterUserBytes(subKey_, kCacheId, bytes) && bytes.size() >= sizeof(DWORD) &&
                          (std::memcpy(&stored, bytes.data(), sizeof(stored)), stored == id);
     if (!current) CopyLayoutToUser();
     return true;

@@ -25,6 +25,7 @@ public:
     void WriteKeywordCache(HANDLE printer, const LayoutEntry* entries, DWORD count) override;
     HRESULT SetValue(BYTE* area, const char* name, const char* text) override;
     HRESULT GetValue(BYTE* area, const char* name, std::string& text) override;
+    HRESULT GetValueBytes(const char* name, std::vector<BYTE>& bytes) override;
     bool Save(HANDLE printer, int code) override;
     bool Load(HANDLE printer, int code, int kind) override;
     void FlushPendingValues() override;
@@ -83,6 +84,8 @@ public:
     }
 
 private:
+    // Reads the package before the first value is read or set since the last reset.
+    void EnsurePackageTried();
     std::u16string LayoutCacheNameEx() const;
     std::u16string LayoutCacheNameOld() const;
     std::u16string PackageNameEx() const;

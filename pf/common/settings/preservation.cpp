@@ -106,13 +106,20 @@ DWORD LayoutEnd(const std::vector<LayoutEntry>& entries) {
 
 bool gStoresPostScriptCore = false;
 
+// Eight bytes in memory order as a big-endian number: the first byte is the highest.
+uint64_t BigEndianWord(const unsigned char* bytes) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof(word));
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}
+
 NameKeyValue NameKey(std::string_view name) {
     unsigned char bytes[16] = {};
     if (!name.empty()) std::memcpy(bytes, name.data(), std::min<size_t>(name.size(), sizeof(bytes)));
-    NameKeyValue key{0, 0};
-    for (size_t i = 0; i < 8; ++i) key.first = (key.first << 8) | bytes[i];
-    for (size_t i = 8; i < 16; ++i) key.second = (key.second << 8) | bytes[i];
-    return key;
+    return {BigEndianWord(bytes), BigEndianWord(bytes + 8)};
 }
 
 // The bytes a value object of the entry takes in a block of value objects.
@@ -308,7 +315,11 @@ void CPreservation::CreateFeatureValues(const LayoutEntry* entries, DWORD count)
         values_.emplace_back(names[row.entry], value);
         nameKeys_.push_back(row.key);
     }
-    if (merge) SortFeatureValues();
+    if (merge) {
+        SortFeatureValues();
+    } else {
+        BuildFirstKeyIndex();
+    }
 }
 
 void CPreservation::SortFeatureValues() {
@@ -328,15 +339,48 @@ void CPreservation::SortFeatureValues() {
     }
     values_.swap(values);
     nameKeys_.swap(keys);
+    BuildFirstKeyIndex();
+}
+
+size_t CPreservation::IndexSlot(uint64_t first) const {
+    // Multiplied by the golden ratio's fraction, the high bits mix every byte of the name.
+    return static_cast<size_t>((first * 0x9E3779B97F4A7C15ull) >> indexShift_);
+}
+
+void CPreservation::BuildFirstKeyIndex() {
+    firstKeyIndex_.clear();
+    if (nameKeys_.empty()) return;
+    // At most half full, so that a name not in the table meets an empty slot within a step or two.
+    size_t slots = 16;
+    unsigned bits = 4;
+    while (slots < 2 * nameKeys_.size()) {
+        slots <<= 1;
+        ++bits;
+    }
+    indexShift_ = 64 - bits;
+    firstKeyIndex_.assign(slots, 0);
+    for (size_t row = 0; row < nameKeys_.size(); ++row) {
+        if (row > 0 && nameKeys_[row].first == nameKeys_[row - 1].first) continue;
+        size_t slot = IndexSlot(nameKeys_[row].first);
+        while (firstKeyIndex_[slot] != 0) slot = (slot + 1) & (slots - 1);
+        firstKeyIndex_[slot] = static_cast<uint32_t>(row + 1);
+    }
 }
 
 size_t CPreservation::FindRow(std::string_view name) const {
+    if (firstKeyIndex_.empty()) return values_.size();
     const NameKeyValue key = NameKey(name);
-    // Most names differ in their first eight bytes: those are searched first, the next eight
-    // only among the names that share them.
-    auto at = std::lower_bound(nameKeys_.begin(), nameKeys_.end(), key.first,
-                               [](const NameKeyValue& a, uint64_t b) { return a.first < b; });
-    if (at == nameKeys_.end() || at->first != key.first) return values_.size();
+    // Most names differ in their first eight bytes: the first row with those is found by them,
+    // and the next eight are searched only among the names that share them.
+    const size_t mask = firstKeyIndex_.size() - 1;
+    size_t slot = IndexSlot(key.first);
+    uint32_t found = 0;
+    for (;; slot = (slot + 1) & mask) {
+        found = firstKeyIndex_[slot];
+        if (found == 0) return values_.size();  // no name starts with these eight bytes
+        if (nameKeys_[found - 1].first == key.first) break;
+    }
+    auto at = nameKeys_.begin() + (found - 1);
     if (at + 1 != nameKeys_.end() && (at + 1)->first == key.first) at = std::lower_bound(at, nameKeys_.end(), key);
     size_t row = static_cast<size_t>(at - nameKeys_.begin());
     // Names that share their first sixteen bytes (a few at a time) are told apart by the rest.
@@ -352,6 +396,7 @@ void CPreservation::ClearFeatureValues() {
     for (auto& row : values_) row.second->~CFeatureOnDevmode();
     values_.clear();
     nameKeys_.clear();
+    firstKeyIndex_.clear();
     valueBlocks_.clear();
 }
 
@@ -568,6 +613,23 @@ HRESULT CPreservation::GetValue(BYTE* area, const char* name, std::string& text)
     return S_OK;
 }
 
+HRESULT CPreservation::GetValueBytes(const char* name, std::vector<BYTE>& bytes) {
+    if (name == nullptr) return E_NOTIMPL;
+    CFeatureOnDevmode* value = FindFeatureValue(name);
+    if (value == nullptr || value->IsPickOne() || !value->IsByteArray()) return E_NOTIMPL;
+    if (area_ == nullptr) return E_FAIL;
+    const DWORD size = value->GetSize();
+    bytes.assign(size, 0);
+    if (!SlotFits(*value, areaSize_)) {
+        // As ReadMissingSlot reads it: the bytes the area has, zeros behind them.
+        const DWORD offset = value->GetOffset();
+        if (areaSize_ > offset) std::memcpy(bytes.data(), area_ + offset, areaSize_ - offset);
+        return S_OK;
+    }
+    if (value->GetState() == kValueNotLoaded) LoadFeatureValue(lastCode_, name, value);
+    return value->ReadBytes(area_, bytes.data(), size) ? S_OK : E_FAIL;
+}
+
 HRESULT CPreservation::GetValueWithin(BYTE* area, DWORD areaSize, const char* name, std::string& text) {
     if (area != nullptr && areaSize < dataSize_ && name != nullptr) {
         CFeatureOnDevmode* value = FindFeatureValue(name);
@@ -716,13 +778,35 @@ bool CPreservation::ReadDocPropFileValue(const std::u16string& section, const st
 
 bool CPreservation::ReadUserValue(const std::u16string& section, const std::u16string& name,
                                   std::u16string& text) {
-    if (ReadPrinterUserString(printer_, section, name, text)) return true;
+    if (ReadPrinterUserText(section, name, text)) return true;
     return ReadPrinterDataValue(section, name, text);
+}
+
+const std::u16string* CPreservation::PrinterUserKey() {
+    // The path is the driver's per-user root and the printer's id, which never changes once
+    // stored: it is found again only for another printer, or while there is none.
+    if (!userKeyKnown_ || userKeyPrinter_ != printer_) {
+        userKeyKnown_ = GetPrinterUserKeyPath(printer_, userKeyPath_);
+        userKeyPrinter_ = printer_;
+    }
+    return userKeyKnown_ ? &userKeyPath_ : nullptr;
+}
+
+bool CPreservation::ReadPrinterUserText(const std::u16string& subKey, const std::u16string& name,
+                                       std::u16string& text) {
+    const std::u16string* key = PrinterUserKey();
+    return key != nullptr && ReadUserKeyString(*key, subKey, name, text);
+}
+
+bool CPreservation::ReadPrinterUserBytes(const std::u16string& subKey, const std::u16string& name,
+                                        std::vector<BYTE>& data) {
+    const std::u16string* key = PrinterUserKey();
+    return key != nullptr && ReadUserKeyBinary(*key, subKey, name, data);
 }
 
 bool CPreservation::ReadUserValueOrDefault(const std::u16string& section, const std::u16string& name,
                                            std::u16string& text) {
-    if (ReadPrinterUserString(printer_, section, name, text)) return true;
+    if (ReadPrinterUserText(section, name, text)) return true;
     return GetDefaultValue(name, text);
 }
 
@@ -732,8 +816,20 @@ bool CPreservation::ReadPrinterDataValue(const std::u16string& section, const st
     return GetDefaultValue(name, text);
 }
 
+CFeatureOnDevmode* CPreservation::LoadingValueNamed(const std::u16string& name) const {
+    if (loading_.name == nullptr || loading_.value == nullptr) return nullptr;
+    // Plain ASCII names only: any other is looked up as the store converts it.
+    size_t i = 0;
+    for (; i < name.size(); ++i) {
+        const char16_t c = name[i];
+        if (c == 0 || c >= 0x80 || static_cast<unsigned char>(loading_.name[i]) != c) return nullptr;
+    }
+    return loading_.name[i] == '\0' ? loading_.value : nullptr;
+}
+
 bool CPreservation::GetDefaultValue(const std::u16string& name, std::u16string& text) {
-    CFeatureOnDevmode* value = FindFeatureValue(StoreTextToUtf8(name).c_str());
+    CFeatureOnDevmode* value = LoadingValueNamed(name);
+    if (value == nullptr) value = FindFeatureValue(StoreTextToUtf8(name).c_str());
     if (value == nullptr) return false;
     std::string defaultText;
     value->GetDefaultText(defaultText);
@@ -762,7 +858,7 @@ bool CPreservation::WriteDocPropFileValue(const std::u16string& section, const s
 bool CPreservation::WriteUserValue(const std::u16string& section, const std::u16string& name,
                                    const std::u16string& value) {
     std::u16string stored;
-    if (ReadPrinterUserString(printer_, section, name, stored) && stored == value) return true;
+    if (ReadPrinterUserText(section, name, stored) && stored == value) return true;
     if (!WritePrinterUserString(printer_, section, name, value)) {
         NoteWriteFailure();
         return false;
@@ -827,7 +923,13 @@ bool CPreservation::LoadFeatureValue(int code, const char* name, CFeatureOnDevmo
     if (value == nullptr) return false;
     std::string text;
     readDefault_ = false;
-    if (!LoadValue(code, name, text)) return false;
+    // A default read for this value while it loads needs no look-up of its name; a value
+    // loaded meanwhile (a read that needs another value first) has its own.
+    const LoadingValue outer = loading_;
+    loading_ = {name, value};
+    const bool loaded = LoadValue(code, name, text);
+    loading_ = outer;
+    if (!loaded) return false;
     if (sourceMarker_ != 0) sourceMarker_ = 1;
     if (value->IsEncrypted() && !readDefault_) text = UnscrambleFromBase64(text);
     if (WriteValue(nullptr, value, text.c_str()) == S_OK) value->SetState(sourceMarker_);
@@ -854,13 +956,24 @@ void CPreservation::ApplyValues(std::map<std::u16string, std::u16string>& values
 
 bool CPreservation::DeleteLegacyValues(HANDLE, int) { return false; }
 
-void CPreservation::SetProperty(const std::u16string& name, const std::u16string& text) { properties_[name] = text; }
+void CPreservation::SetProperty(const std::u16string& name, const std::u16string& text) {
+    for (auto& [known, value] : properties_) {
+        if (known == name) {
+            value = text;
+            return;
+        }
+    }
+    properties_.emplace_back(name, text);
+}
 
-bool CPreservation::GetProperty(const std::u16string& name, std::u16string& text) const {
-    auto it = properties_.find(name);
-    if (it == properties_.end()) return false;
-    text = it->second;
-    return true;
+bool CPreservation::GetProperty(std::u16string_view name, std::u16string& text) const {
+    for (const auto& [known, value] : properties_) {
+        if (known == name) {
+            text = value;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CPreservation::IsPlainDocPropValue(const std::u16string& name) {

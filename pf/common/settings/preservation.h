@@ -140,6 +140,10 @@ public:
     // than the layout. A value whose slot does not lie wholly within those bytes reads as from
     // zero bytes behind the part and is not written (E_FAIL).
     HRESULT GetValueWithin(BYTE* area, DWORD areaSize, const char* name, std::string& text);
+    // The bytes of a byte array of this store, as GetValue on the store's own area reads them
+    // (loading the value first when it is not), without their hexadecimal text: the whole slot.
+    // E_NOTIMPL when the store keeps no byte array of that name; the caller then reads the text.
+    virtual HRESULT GetValueBytes(const char* name, std::vector<BYTE>& bytes);
     HRESULT SetValueWithin(BYTE* area, DWORD areaSize, const char* name, const char* text);
     // False when a value that the store tried to write could not be written (the place then
     // keeps its previous value); the other values are still saved.
@@ -190,7 +194,7 @@ public:
 
     CFeatureOnDevmode* FindFeatureValue(const char* name);
     void SetProperty(const std::u16string& name, const std::u16string& text);
-    bool GetProperty(const std::u16string& name, std::u16string& text) const;
+    bool GetProperty(std::u16string_view name, std::u16string& text) const;
     // True when the feature's text goes into the document-properties file unchanged (a BYTE
     // array, already hexadecimal).
     bool IsPlainDocPropValue(const std::u16string& name);
@@ -222,6 +226,12 @@ protected:
     bool IsCacheIdCurrent(HANDLE printer, DWORD id) const;
     static std::unique_ptr<CFeatureOnDevmode> MakeValueObject(CDeviceDescription_PlugIn* description,
                                                               const LayoutEntry& entry);
+    // As ReadPrinterUserString and ReadPrinterUserBinary with printer_: the printer's per-user
+    // key path is found once for the printer the store works with.
+    bool ReadPrinterUserText(const std::u16string& subKey, const std::u16string& name, std::u16string& text);
+    bool ReadPrinterUserBytes(const std::u16string& subKey, const std::u16string& name, std::vector<BYTE>& data);
+    // The per-user key path of printer_ (GetPrinterUserKeyPath); null when it cannot be had.
+    const std::u16string* PrinterUserKey();
     // Counts a write that the store tried and that failed; Save reports it.
     void NoteWriteFailure() { ++writeFailures_; }
     int WriteFailures() const { return writeFailures_; }
@@ -245,7 +255,8 @@ protected:
     BYTE* area_ = nullptr;
     DWORD oldDataSize_ = 65536;
     DWORD dataSize_ = 65536;
-    std::map<std::u16string, std::u16string> properties_;
+    // Name and text; a store holds a few, looked up at every value read.
+    std::vector<std::pair<std::u16string, std::u16string>> properties_;
     int operationKind_ = 10;
 
     // True when the value's slot lies wholly within the first `areaSize` bytes of an area.
@@ -259,8 +270,24 @@ private:
     size_t FindRow(std::string_view name) const;
     // Orders values_ (and nameKeys_) by name again after rows were added to a filled table.
     void SortFeatureValues();
+    // Makes firstKeyIndex_ anew for the rows of nameKeys_.
+    void BuildFirstKeyIndex();
+    size_t IndexSlot(uint64_t first) const;
     void ClearFeatureValues();
 
+    // The value LoadFeatureValue is loading, with the name it was asked by: its default, if
+    // the load comes to it, is that value's own.
+    struct LoadingValue {
+        const char* name = nullptr;
+        CFeatureOnDevmode* value = nullptr;
+    };
+    CFeatureOnDevmode* LoadingValueNamed(const std::u16string& name) const;
+
+    LoadingValue loading_;
+    // The per-user key path of userKeyPrinter_, when found.
+    HANDLE userKeyPrinter_ = nullptr;
+    bool userKeyKnown_ = false;
+    std::u16string userKeyPath_;
     int writeFailures_ = 0;
     bool knownCacheId_ = false;
     bool knownCacheIdCurrent_ = false;
@@ -269,6 +296,11 @@ private:
     // The first sixteen bytes of each row's name as two big-endian numbers (zero-padded), in
     // the rows' order: a search compares these and reads a name only where they are equal.
     std::vector<NameKeyValue> nameKeys_;
+    // The first row of each distinct first eight bytes of nameKeys_, plus one, by a hash of
+    // those bytes (open addressing, a power of two of slots, 0 for an empty slot): a store is
+    // asked for many names that other stores keep, and most are told absent at one slot.
+    std::vector<uint32_t> firstKeyIndex_;
+    unsigned indexShift_ = 64;
     // The memory of the value objects of values_, made together when the layout is bound.
     std::vector<std::unique_ptr<unsigned char[]>> valueBlocks_;
 };

@@ -410,10 +410,15 @@ bool RemovePrinterUserEntries(HANDLE printer) {
 
 // ---- Values below the printer key --------------------------------------------------------------
 
+bool ReadUserKeyString(const std::u16string& printerKeyPath, const std::u16string& subKey,
+                       const std::u16string& name, std::u16string& value) {
+    return CCurrentUserRegAccess(JoinPath(printerKeyPath, subKey)).ReadString(name, value);
+}
+
 bool ReadPrinterUserString(HANDLE printer, const std::u16string& subKey, const std::u16string& name,
                            std::u16string& value) {
-    std::u16string path;
-    return PrinterSubKeyPath(printer, subKey, path) && CCurrentUserRegAccess(path).ReadString(name, value);
+    std::u16string key;
+    return GetPrinterUserKeyPath(printer, key) && ReadUserKeyString(key, subKey, name, value);
 }
 
 bool ReadPrinterUserDword(HANDLE printer, const std::u16string& subKey, const std::u16string& name, DWORD& value) {
@@ -423,9 +428,13 @@ bool ReadPrinterUserDword(HANDLE printer, const std::u16string& subKey, const st
 
 bool ReadPrinterUserBinary(HANDLE printer, const std::u16string& subKey, const std::u16string& name,
                            std::vector<BYTE>& data) {
-    std::u16string path;
-    if (!PrinterSubKeyPath(printer, subKey, path)) return false;
-    CCurrentUserRegAccess access(path);
+    std::u16string key;
+    return GetPrinterUserKeyPath(printer, key) && ReadUserKeyBinary(key, subKey, name, data);
+}
+
+bool ReadUserKeyBinary(const std::u16string& printerKeyPath, const std::u16string& subKey,
+                       const std::u16string& name, std::vector<BYTE>& data) {
+    CCurrentUserRegAccess access(JoinPath(printerKeyPath, subKey));
     DWORD size = 0;
     if (!access.ReadBinary(name, nullptr, size) || size == 0) return false;
     std::vector<BYTE> bytes(size);

@@ -83,6 +83,12 @@ bool RemovePrinterUserEntries(HANDLE printer);
 
 // Values below the printer key and one sub-key of it (none for an empty sub-key). The writers
 // create the printer key first; the readers never create keys.
+// As ReadPrinterUserString and ReadPrinterUserBinary, below a printer key path the caller found
+// before.
+bool ReadUserKeyString(const std::u16string& printerKeyPath, const std::u16string& subKey,
+                       const std::u16string& name, std::u16string& value);
+bool ReadUserKeyBinary(const std::u16string& printerKeyPath, const std::u16string& subKey,
+                       const std::u16string& name, std::vector<BYTE>& data);
 bool ReadPrinterUserString(HANDLE printer, const std::u16string& subKey, const std::u16string& name,
                            std::u16string& value);
 bool ReadPrinterUserDword(HANDLE printer, const std::u16string& subKey, const std::u16string& name, DWORD& value);

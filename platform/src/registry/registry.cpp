@@ -24,6 +24,7 @@
 // throughout and keeps its writes in memory: each changed hive is written once, at the end, so
 // one logical change is one atomic write and other writers wait for it.
 #include "kernel/platform_internal.h"
+#include "registry/registry_values.h"
 
 #include <kwplat/control.h>
 
@@ -956,8 +957,11 @@ LSTATUS KwPlatInternal::ReadRegistryValues(HKEY hKey, RegistryValueRead* values,
     });
 }
 
-LSTATUS KwPlatInternal::ReadRegistryValues(HKEY hKey, const char16_t* subKey, REGSAM access,
-                                           RegistryValueRead* values, size_t count) {
+// Runs `body` on the key `subKey` below `key`, opened with `access` as RegOpenKeyExW would open
+// it (its status when that fails), under the registry lock and one look at its hive, without a
+// handle.
+template <class Body>
+static LSTATUS WithSubKeyForRead(HKEY hKey, const char16_t* subKey, REGSAM access, Body body) {
     auto& r = Reg();
     std::lock_guard<std::mutex> lock(r.mutex);
     const Registry::HashedText text(subKey);
@@ -998,8 +1002,23 @@ LSTATUS KwPlatInternal::ReadRegistryValues(HKEY hKey, const char16_t* subKey, RE
     }
     if (!k) return ERROR_FILE_NOT_FOUND;
     if (!(granted & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    ReadValuesOf(*k, values, count);
+    body(*k);
     return ERROR_SUCCESS;
+}
+
+LSTATUS KwPlatInternal::ReadRegistryValues(HKEY hKey, const char16_t* subKey, REGSAM access,
+                                           RegistryValueRead* values, size_t count) {
+    return WithSubKeyForRead(hKey, subKey, access, [&](RegKey& key) { ReadValuesOf(key, values, count); });
+}
+
+LSTATUS KwPlatInternal::VisitRegistryValues(HKEY hKey, const char16_t* subKey, REGSAM access,
+                                            const std::function<void(const RegistryValueView*, size_t)>& visit) {
+    return WithSubKeyForRead(hKey, subKey, access, [&](RegKey& key) {
+        std::vector<RegistryValueView> views;
+        views.reserve(key.values.size());
+        for (const RegValue& v : key.values) views.push_back({v.name, v.type, v.data});
+        visit(views.data(), views.size());
+    });
 }
 
 KwPlatInternal::RegistryReadScope::RegistryReadScope() { ++g_readScopeDepth; }

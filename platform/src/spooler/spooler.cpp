@@ -9,6 +9,7 @@
 // Printer handles do not enforce their access rights: SetPrinterDataExW and friends work on a
 // handle opened with PRINTER_ACCESS_USE as well.
 #include "kernel/platform_internal.h"
+#include "registry/registry_values.h"
 #include "spooler/printdc_internal.h"
 
 #include <win/printerdefaults.h>
@@ -882,6 +883,58 @@ DWORD DeletePrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName
     s = RegDeleteValueW(key, pValueName);
     RegCloseKey(key);
     return static_cast<DWORD>(s);
+}
+
+DWORD EnumPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPBYTE pEnumValues, DWORD cbEnumValues,
+                         LPDWORD pcbEnumValues, LPDWORD pnEnumValues) {
+    auto printer = GetPrinter(hPrinter);
+    if (!printer) return ERROR_INVALID_HANDLE;
+    std::u16string path;
+    if (!DataKeyPath(*printer, pKeyName, path) || !pcbEnumValues || !pnEnumValues) return ERROR_INVALID_PARAMETER;
+    *pnEnumValues = 0;
+    // The records, then each value's name and data; every part starts on a pointer's alignment,
+    // as the records do.
+    constexpr size_t kAlign = alignof(PRINTER_ENUM_VALUESW);
+    const auto aligned = [](size_t n) { return (n + kAlign - 1) / kAlign * kAlign; };
+    DWORD result = ERROR_SUCCESS;
+    // The key is found and its values read under one look at the registry.
+    const LSTATUS s = VisitRegistryValues(
+        HKEY_LOCAL_MACHINE, path.c_str(), KEY_READ, [&](const RegistryValueView* values, size_t count) {
+            size_t needed = aligned(count * sizeof(PRINTER_ENUM_VALUESW));
+            for (size_t i = 0; i < count; ++i) {
+                needed += aligned((values[i].name.size() + 1) * sizeof(char16_t)) + aligned(values[i].data.size());
+            }
+            if (needed > 0xFFFFFFFFu) {
+                result = ERROR_NOT_ENOUGH_MEMORY;
+                return;
+            }
+            *pcbEnumValues = static_cast<DWORD>(needed);
+            if (needed > cbEnumValues || (needed != 0 && !pEnumValues)) {
+                result = ERROR_MORE_DATA;
+                return;
+            }
+            BYTE* at = pEnumValues + aligned(count * sizeof(PRINTER_ENUM_VALUESW));
+            for (size_t i = 0; i < count; ++i) {
+                const RegistryValueView& v = values[i];
+                PRINTER_ENUM_VALUESW record;
+                std::memset(&record, 0, sizeof(record));
+                const size_t nameBytes = (v.name.size() + 1) * sizeof(char16_t);
+                record.pValueName = reinterpret_cast<LPWSTR>(at);
+                record.cbValueName = static_cast<DWORD>(nameBytes);
+                if (!v.name.empty()) std::memcpy(at, v.name.data(), nameBytes - sizeof(char16_t));
+                std::memset(at + nameBytes - sizeof(char16_t), 0, sizeof(char16_t));
+                at += aligned(nameBytes);
+                record.dwType = v.type;
+                record.pData = at;
+                record.cbData = static_cast<DWORD>(v.data.size());
+                if (!v.data.empty()) std::memcpy(at, v.data.data(), v.data.size());
+                at += aligned(v.data.size());
+                std::memcpy(pEnumValues + i * sizeof(PRINTER_ENUM_VALUESW), &record, sizeof(record));
+            }
+            *pnEnumValues = static_cast<DWORD>(count);
+        });
+    if (s != ERROR_SUCCESS) return s == ERROR_FILE_NOT_FOUND ? ERROR_FILE_NOT_FOUND : static_cast<DWORD>(s);
+    return result;
 }
 
 DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
