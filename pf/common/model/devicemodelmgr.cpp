@@ -12,6 +12,7 @@
 #include "model/customization.h"
 #include "model/devicemodel_plugin.h"
 #include "model/feature.h"
+#include "model/featureentries.h"
 #include "model/featurefactory.h"
 #include "settings/dmemulation.h"
 #include "settings/privatedm.h"
@@ -132,6 +133,7 @@ CDeviceModelMgr::~CDeviceModelMgr() {
         emulation_ = nullptr;
     }
     featureNames_.clear();
+    nameSlots_.clear();
     coreNames_.clear();
 }
 
@@ -193,15 +195,41 @@ CFeature* CDeviceModelMgr::FindFeature(PCSTR feature) {
 
 const DXDNODE* CDeviceModelMgr::FindPlainFeatureNode(PCSTR feature) {
     FeatureSlot* slot = feature ? FindSlot(feature) : nullptr;
-    if (!slot) {
-        return nullptr;
+    return slot ? PlainNodeOf(*slot) : nullptr;
+}
+
+const DXDNODE* CDeviceModelMgr::FindPlainFeatureNodeAt(PCSTR const* names, DWORD position) {
+    if (names && names == featureNames_.data() && position < nameSlots_.size() && nameSlots_[position] != 0) {
+        return PlainNodeOf(slots_[nameSlots_[position] - 1]);
     }
-    if (slot->pending) {
-        return &slot->node;  // only plain plug-in features wait to be made
+    return names ? FindPlainFeatureNode(names[position]) : nullptr;
+}
+
+const DXDNODE* CDeviceModelMgr::PlainNodeOf(const FeatureSlot& slot) {
+    if (slot.pending) {
+        return &slot.node;  // only plain plug-in features wait to be made
     }
-    const CFeature* made = slot->feature;
+    const CFeature* made = slot.feature;
     return made && typeid(*made) == typeid(CFeature_PlugIn) ? &static_cast<const CFeature_PlugIn*>(made)->GetNode()
                                                             : nullptr;
+}
+
+void CDeviceModelMgr::IndexNameSlots() {
+    nameSlots_.assign(featureNames_.size(), 0);
+    // The slots were entered in the list's order, each with the very text of its name (and a
+    // name is held by one slot at most): the slots are walked beside the list, and a name is
+    // looked up only where that walk loses it (a name listed twice, a feature not made).
+    size_t next = 0;
+    for (size_t i = 0; i < featureNames_.size(); ++i) {
+        if (next < slots_.size() && slots_[next].name == featureNames_[i]) {
+            nameSlots_[i] = static_cast<uint32_t>(++next);
+            continue;
+        }
+        if (const FeatureSlot* slot = featureNames_[i] ? FindSlot(featureNames_[i]) : nullptr) {
+            next = static_cast<size_t>(slot - slots_.data()) + 1;
+            nameSlots_[i] = static_cast<uint32_t>(next);
+        }
+    }
 }
 
 CDeviceModelMgr::FeatureSlot* CDeviceModelMgr::FindSlot(std::string_view name) {
@@ -426,7 +454,20 @@ bool CDeviceModelMgr::BuildFeatures() {
     auto* ownModel = dynamic_cast<CDeviceModel_PlugIn*>(plugIn);
     CDeviceDescription_PlugIn* ownDescription = ownModel ? ownModel->GetDescription() : nullptr;
     std::vector<const char*> mapTexts;
-    if (ownDescription) {
+    CFeatureEntries mapEntries;
+    if (ownDescription && mapEntries.Find(ownDescription, mapKeyword)) {
+        // Read straight from a compiled description, in one walk over its features.
+        mapTexts.resize(nodes.size());
+        for (size_t at = 0; at < nodes.size(); ++at) {
+            const uint32_t entry = mapEntries.FirstOf(nodes[at].index);
+            if (entry == CFeatureEntries::kUnknown) {
+                mapTexts.clear();
+                break;
+            }
+            mapTexts[at] = entry != 0 ? ownDescription->GetValueAt(entry) : nullptr;
+        }
+    }
+    if (ownDescription && mapTexts.size() != nodes.size()) {
         ownDescription->GetFirstChildValueOfEach(nodes, mapKeyword, mapTexts);
     }
     static constexpr char kStringMark[] = "RESDLL.StringRes.";
@@ -529,6 +570,7 @@ bool CDeviceModelMgr::BuildFeatures() {
             EnterFeature(name, MakeSystemFeature(name, this, &container_));
         }
     }
+    IndexNameSlots();
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "model/customization.h"
 #include "model/devicemodel.h"
 #include "model/devicemodel_core.h"
+#include "model/featureentries.h"
 #include "settings/privatedm.h"
 
 namespace Kwpf {
@@ -315,29 +316,43 @@ std::vector<CDMLiteAccess::DescribedFeature>& CDMLiteAccess::DescribedFeatures()
         return described_;
     }
     std::vector<DXDNODE> features;
-    description_->FindChildren(nullptr, kFeatureKeyword, features);
-    // The data kind of every feature in one request: most features have none.
     std::vector<const char*> kinds;
-    description_->GetFirstChildValueOfEach(features, "*OEMDataType:", kinds);
+    // The data kind of every feature in one walk over the compiled description's features.
+    CFeatureEntries dataKinds;
+    if (dataKinds.Find(description_, "*OEMDataType:")) {
+        for (uint32_t index = 1; index < dataKinds.TopLevelEnd(); ++index) {
+            const uint32_t entry = dataKinds.FirstOf(index);
+            if (entry == 0 || entry == CFeatureEntries::kUnknown) {
+                continue;  // no feature, or one without a data kind
+            }
+            DXDNODE node;
+            node.index = index;
+            features.push_back(node);
+            kinds.push_back(description_->GetValueAt(entry));
+        }
+    } else {
+        description_->FindChildren(nullptr, kFeatureKeyword, features);
+        description_->GetFirstChildValueOfEach(features, "*OEMDataType:", kinds);
+    }
     for (size_t i = 0; i < features.size(); ++i) {
         const char* kindText = kinds[i];
         if (!kindText) {
             continue;
         }
         const std::string_view dataKind(kindText);
-        DescribedFeature feature;
-        feature.kind = DescribedFeature::Public;
-        feature.node = features[i];
+        DescribedFeature::Kind kind = DescribedFeature::Public;
         if (dataKind == "OEMDM_MUST") {
-            feature.kind = DescribedFeature::DevmodeMust;
+            kind = DescribedFeature::DevmodeMust;
         } else if (dataKind == "PRINTERDATA") {
-            feature.kind = DescribedFeature::PrinterData;
+            kind = DescribedFeature::PrinterData;
         } else if (dataKind == "EXTERNAL_PRINTERDATA") {
-            feature.kind = DescribedFeature::ExternalPrinterData;
+            kind = DescribedFeature::ExternalPrinterData;
         } else if (dataKind != "PUBDM") {
-            continue;
+            continue;  // most features: no record is made for them
         }
-        described_.push_back(std::move(feature));
+        described_.emplace_back();
+        described_.back().kind = kind;
+        described_.back().node = features[i];
     }
     describedKnown_ = true;
     return described_;

@@ -48,7 +48,7 @@ void CDeviceModelMgrPS::ReadMaps() {
         std::string feature;
         std::string value;
         for (DWORD i = 0; names && i < count; ++i) {
-            if (!scan.MayHave(names[i])) continue;
+            if (!scan.MayHaveAt(names, i)) continue;
             feature.assign(names[i] ? names[i] : "");
             if (GetFirstFeatureAttribute(*this, feature, kPrintFeatureMap, value)) printFeatureMap_[feature] = value;
         }

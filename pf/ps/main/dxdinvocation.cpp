@@ -96,10 +96,12 @@ bool DXDInvocation::BuildCustomPageSizeCode(std::string& code) {
 
 bool DXDInvocation::ReadOrderDependency(const std::string& feature, bool manualFeed, FeatureInvocation& record,
                                         const CAttributeScan* scan) {
-    // Asked of every feature at each document: the attribute is read in place, not as a list.
-    if (scan && !scan->MayHave(feature.c_str())) return false;
+    // Asked of every feature at each document: the attribute is read in place, not as a list
+    // (through the collection's pass when there is one).
     std::string text;
-    if (!GetFirstFeatureAttribute(*manager_, feature, kOrderDependency, text)) return false;
+    if (scan ? !scan->Read(feature, text) : !GetFirstFeatureAttribute(*manager_, feature, kOrderDependency, text)) {
+        return false;
+    }
     const std::vector<std::string> t = SplitTokens(text);
     if (t.size() != 3) return false;
     record.order = OrderNumber(t[0]);
@@ -156,7 +158,7 @@ const std::vector<FeatureInvocation>& DXDInvocation::CollectFeatures() {
             const char* name = names[i] ? names[i] : "";
             // A feature without an order is never collected (the input slot may take the manual
             // feed's order, so it is always looked at).
-            if (!scan.MayHave(name) && std::strcmp(name, kInputSlot) != 0) continue;
+            if (!scan.MayHaveAt(names, i) && std::strcmp(name, kInputSlot) != 0) continue;
             feature.assign(name);
             AddFeature(feature, collected_, &scan);
         }

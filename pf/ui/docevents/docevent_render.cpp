@@ -74,13 +74,14 @@ bool CDocEvent::BuildSettingsBlob(std::vector<BYTE>& blob) {
     PCSTR* names = nullptr;
     DWORD count = 0;
     if (FAILED(manager_.GetFeatureArray(&names, &count))) return false;
-    const CAttributeScan dataTypes(manager_, "*OEMDataType:");
+    // Nearly every feature has a data type: each one's is found in one walk over the description.
+    const CAttributeScan dataTypes(manager_, "*OEMDataType:", true);
     const CAttributeScan properties(manager_, "*FeatureProperty:");
     std::string feature;
     std::string dataType;
     for (DWORD i = 0; names && i < count; ++i) {
+        if (!dataTypes.ReadAt(names, i, dataType)) continue;
         feature.assign(names[i] ? names[i] : "");
-        if (!dataTypes.Read(feature, dataType)) continue;
         bool accepted = dataType == "OEMDM";
         if (!accepted && dataType == "EXTERNAL_PRINTERDATA") {
             std::string property;

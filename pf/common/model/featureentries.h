@@ -1,0 +1,39 @@
+// The entries of a compiled description that passes over every feature ask for, read straight
+// from its node table: a print job asks each of a thousand features for one keyword, and a
+// search of the description for each costs more than one walk over all the features' lists.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace Kwpf {
+
+class CDeviceDescription_PlugIn;
+
+// For each feature of the description (a top-level "*Feature:" entry), the first entry of its
+// own list with one keyword: what the description's GetChildValue(feature, keyword, 0) finds.
+class CFeatureEntries {
+public:
+    // An entry nothing is known of: no feature, or a description that is not a compiled one.
+    static constexpr uint32_t kUnknown = UINT32_MAX;
+
+    // One walk over the features' lists, each left at its first match. False when the
+    // description is not a compiled one: nothing is known then.
+    bool Find(CDeviceDescription_PlugIn* description, const char* keyword);
+
+    // The first entry with the keyword in the list of the top-level entry `index`; 0 when the
+    // feature has none, kUnknown when the entry is no feature (or Find failed).
+    uint32_t FirstOf(uint32_t index) const { return index < first_.size() ? first_[index] : kUnknown; }
+    // Whether a feature has the keyword.
+    bool Any() const { return any_; }
+    // The top-level entries run from 1 to below this: FirstOf tells the features among them.
+    uint32_t TopLevelEnd() const { return static_cast<uint32_t>(first_.size()); }
+
+private:
+    std::vector<uint32_t> first_;
+    bool any_ = false;
+};
+
+// Whether any entry of the compiled description has the keyword; true when that cannot be told.
+bool DescriptionHoldsKeywordEntry(CDeviceDescription_PlugIn* description, const char* keyword);
+
+}  // namespace Kwpf
