@@ -285,7 +285,13 @@ public:
     // FindPlainFeatureNode of the name at `position` of `names`. When `names` is the list that
     // GetFeatureArray gives, the feature is had by its position, without looking its name up: a
     // pass over every feature of that list asks for each of them in turn.
-    const DXDNODE* FindPlainFeatureNodeAt(PCSTR const* names, DWORD position);
+    const DXDNODE* FindPlainFeatureNodeAt(PCSTR const* names, DWORD position) {
+        if (names && names == featureNames_.data() && position < nameSlots_.size() && nameSlots_[position] != 0) {
+            const FeatureSlot& slot = slots_[nameSlots_[position] - 1];
+            return slot.pending ? &slot.node : PlainNodeOf(slot);
+        }
+        return names ? FindPlainFeatureNode(names[position]) : nullptr;
+    }
     DWORD GetFirstCoreIndex() const { return firstCoreIndex_; }
     bool IsInitialised() const { return initialised_; }
     CDeviceModelContainer& GetContainer() { return container_; }
