@@ -27,6 +27,7 @@ public:
         count_ = image_->GetNodeCount();
     }
     bool Known() const { return image_ != nullptr; }
+    const unsigned char* Nodes() const { return nodes_; }
     uint32_t Count() const { return count_; }
     // Whether the image holds the text as a string at all: an entry with a keyword the image
     // does not hold cannot be.
@@ -45,6 +46,20 @@ public:
     // An empty entry (keyword slot 0) ends a list of entries.
     uint16_t KeywordSlot(uint32_t i) const { return Field<uint16_t>(i, offsetof(DxdNodeEntry, keywordSlot)); }
     uint32_t FirstChild(uint32_t i) const { return Field<uint32_t>(i, offsetof(DxdNodeEntry, firstChild)); }
+    // The first entry with the keyword slot in the list that begins at `start`, 0 when there is
+    // none: the keyword slots of the list read one after the other.
+    uint32_t FirstInList(uint32_t start, uint16_t slot) const {
+        if (start == 0 || start >= count_) return 0;
+        const unsigned char* at = nodes_ + static_cast<size_t>(start) * kDxdNodeSize;
+        const unsigned char* const end = nodes_ + static_cast<size_t>(count_) * kDxdNodeSize;
+        for (; at != end; at += kDxdNodeSize) {
+            uint16_t entrySlot = 0;
+            std::memcpy(&entrySlot, at + offsetof(DxdNodeEntry, keywordSlot), sizeof entrySlot);
+            if (entrySlot == slot) return static_cast<uint32_t>((at - nodes_) / kDxdNodeSize);
+            if (entrySlot == 0) return 0;
+        }
+        return 0;
+    }
     // The string slot of a text, 0 when the image holds no such string: the slots are numbered
     // in the strings' byte order and every distinct string has one, so an entry has a keyword
     // exactly when its keyword slot is the keyword's (as the description's own searches take it).
@@ -84,8 +99,12 @@ private:
 bool CFeatureEntries::Find(CDeviceDescription_PlugIn* description, const char* keyword) {
     first_.clear();
     any_ = false;
+    nodes_ = nullptr;
+    nodeCount_ = 0;
     const NodeTable table(description);
     if (!table.Known() || !keyword) return false;
+    nodes_ = table.Nodes();
+    nodeCount_ = table.Count();
     const uint16_t keywordSlot = table.SlotOf(keyword);
     const uint16_t featureSlot = table.SlotOf("*Feature:");
     // The top-level list begins at entry 1; a list runs from its owner's first child to the
@@ -93,21 +112,21 @@ bool CFeatureEntries::Find(CDeviceDescription_PlugIn* description, const char* k
     uint32_t end = 1;
     while (end < table.Count() && table.KeywordSlot(end) != 0) ++end;
     first_.assign(end, kUnknown);
+    if (featureSlot == 0) return true;
     for (uint32_t i = 1; i < end; ++i) {
-        if (featureSlot == 0 || table.KeywordSlot(i) != featureSlot) continue;
-        uint32_t match = 0;
-        for (uint32_t c = table.FirstChild(i); keywordSlot != 0 && c != 0 && c < table.Count(); ++c) {
-            const uint16_t slot = table.KeywordSlot(c);
-            if (slot == 0) break;
-            if (slot == keywordSlot) {
-                match = c;
-                any_ = true;
-                break;
-            }
-        }
-        first_[i] = match;
+        if (table.KeywordSlot(i) != featureSlot) continue;
+        first_[i] = keywordSlot != 0 ? table.FirstInList(table.FirstChild(i), keywordSlot) : 0;
+        any_ = any_ || first_[i] != 0;
     }
     return true;
+}
+
+uint16_t CFeatureEntries::ValueSlotOf(uint32_t entry) const {
+    if (!nodes_ || entry >= nodeCount_) return 0;
+    uint16_t slot = 0;
+    std::memcpy(&slot, nodes_ + static_cast<size_t>(entry) * kDxdNodeSize + offsetof(DxdNodeEntry, valueSlot),
+                sizeof slot);
+    return slot;
 }
 
 bool DescriptionHoldsKeywordEntry(CDeviceDescription_PlugIn* description, const char* keyword) {

@@ -23,6 +23,9 @@ public:
     // The first entry with the keyword in the list of the top-level entry `index`; 0 when the
     // feature has none, kUnknown when the entry is no feature (or Find failed).
     uint32_t FirstOf(uint32_t index) const { return index < first_.size() ? first_[index] : kUnknown; }
+    // The string slot of the value of an entry FirstOf gave (0: none): values with the same slot
+    // are the same text. Read from the description's table, which must still be there.
+    uint16_t ValueSlotOf(uint32_t entry) const;
     // Whether a feature has the keyword.
     bool Any() const { return any_; }
     // The top-level entries run from 1 to below this: FirstOf tells the features among them.
@@ -31,6 +34,8 @@ public:
 private:
     std::vector<uint32_t> first_;
     bool any_ = false;
+    const unsigned char* nodes_ = nullptr;  // the description's node table, once Find read it
+    uint32_t nodeCount_ = 0;
 };
 
 // Whether any entry of the compiled description has the keyword; true when that cannot be told.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -315,44 +316,66 @@ std::vector<CDMLiteAccess::DescribedFeature>& CDMLiteAccess::DescribedFeatures()
     if (describedKnown_ || !description_) {
         return described_;
     }
-    std::vector<DXDNODE> features;
-    std::vector<const char*> kinds;
-    // The data kind of every feature in one walk over the compiled description's features.
+    // The kind of record a data kind text gives; -1 for the kinds that get none (most features').
+    const auto kindOf = [](std::string_view dataKind) {
+        if (dataKind == "OEMDM_MUST") {
+            return static_cast<int>(DescribedFeature::DevmodeMust);
+        }
+        if (dataKind == "PRINTERDATA") {
+            return static_cast<int>(DescribedFeature::PrinterData);
+        }
+        if (dataKind == "EXTERNAL_PRINTERDATA") {
+            return static_cast<int>(DescribedFeature::ExternalPrinterData);
+        }
+        return dataKind == "PUBDM" ? static_cast<int>(DescribedFeature::Public) : -1;
+    };
+    const auto describe = [this](DWORD index, int kind) {
+        described_.emplace_back();
+        described_.back().kind = static_cast<DescribedFeature::Kind>(kind);
+        described_.back().node.index = index;
+    };
+    // The data kind of every feature in one walk over the compiled description's features. The
+    // kinds are a few texts of the description, each told once: values with the same string slot
+    // are the same text.
     CFeatureEntries dataKinds;
     if (dataKinds.Find(description_, "*OEMDataType:")) {
+        struct SeenKind {
+            uint16_t slot;
+            int kind;
+        };
+        SeenKind seen[8] = {};
+        size_t seenCount = 0;
         for (uint32_t index = 1; index < dataKinds.TopLevelEnd(); ++index) {
             const uint32_t entry = dataKinds.FirstOf(index);
             if (entry == 0 || entry == CFeatureEntries::kUnknown) {
-                continue;  // no feature, or one without a data kind
+                continue;
             }
-            DXDNODE node;
-            node.index = index;
-            features.push_back(node);
-            kinds.push_back(description_->GetValueAt(entry));
+            const uint16_t slot = dataKinds.ValueSlotOf(entry);
+            const SeenKind* known = std::find_if(seen, seen + seenCount, [slot](const SeenKind& s) { return s.slot == slot; });
+            int kind = 0;
+            if (known != seen + seenCount) {
+                kind = known->kind;
+            } else {
+                kind = kindOf(description_->GetValueAt(entry));
+                if (seenCount < std::size(seen)) {
+                    seen[seenCount++] = SeenKind{slot, kind};
+                }
+            }
+            if (kind >= 0) {
+                describe(index, kind);
+            }
         }
     } else {
+        std::vector<DXDNODE> features;
         description_->FindChildren(nullptr, kFeatureKeyword, features);
+        std::vector<const char*> kinds;
         description_->GetFirstChildValueOfEach(features, "*OEMDataType:", kinds);
-    }
-    for (size_t i = 0; i < features.size(); ++i) {
-        const char* kindText = kinds[i];
-        if (!kindText) {
-            continue;
+        for (size_t i = 0; i < features.size(); ++i) {
+            const int kind = kinds[i] ? kindOf(kinds[i]) : -1;
+            if (kind >= 0) {
+                describe(features[i].index, kind);
+            }
         }
-        const std::string_view dataKind(kindText);
-        DescribedFeature::Kind kind = DescribedFeature::Public;
-        if (dataKind == "OEMDM_MUST") {
-            kind = DescribedFeature::DevmodeMust;
-        } else if (dataKind == "PRINTERDATA") {
-            kind = DescribedFeature::PrinterData;
-        } else if (dataKind == "EXTERNAL_PRINTERDATA") {
-            kind = DescribedFeature::ExternalPrinterData;
-        } else if (dataKind != "PUBDM") {
-            continue;  // most features: no record is made for them
-        }
-        described_.emplace_back();
-        described_.back().kind = kind;
-        described_.back().node = features[i];
     }
     describedKnown_ = true;
     return described_;
