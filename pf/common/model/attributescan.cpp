@@ -59,35 +59,51 @@ bool CAttributeScan::MayHavePlain(const DXDNODE* plain) const {
 
 bool CAttributeScan::Read(const std::string& feature, std::string& value) const {
     const DXDNODE* plain = description_ ? manager_.FindPlainFeatureNode(feature.c_str()) : nullptr;
-    if (!plain) return GetFirstFeatureAttribute(manager_, feature, keyword_, value);
-    return ReadPlain(*plain, feature.c_str(), &feature, value);
+    if (plain) {
+        const char* text = nullptr;
+        switch (PlainTextOf(*plain, text)) {
+            case PlainValue::Absent:
+                return false;
+            case PlainValue::InPlace:
+                value.assign(text);
+                return true;
+            case PlainValue::ManagersWay:
+                break;
+        }
+    }
+    return GetFirstFeatureAttribute(manager_, feature, keyword_, value);
 }
 
-bool CAttributeScan::ReadAt(PCSTR const* names, DWORD position, std::string& value) const {
-    const char* name = names && names[position] ? names[position] : "";
+const char* CAttributeScan::ReadTextAt(PCSTR const* names, DWORD position, std::string& storage) const {
     const DXDNODE* plain = description_ ? manager_.FindPlainFeatureNodeAt(names, position) : nullptr;
-    if (!plain) return GetFirstFeatureAttribute(manager_, name, keyword_, value);
-    return ReadPlain(*plain, name, nullptr, value);
+    if (plain) {
+        const char* text = nullptr;
+        switch (PlainTextOf(*plain, text)) {
+            case PlainValue::Absent:
+                return nullptr;
+            case PlainValue::InPlace:
+                return text;
+            case PlainValue::ManagersWay:
+                break;
+        }
+    }
+    const char* name = names && names[position] ? names[position] : "";
+    return GetFirstFeatureAttribute(manager_, name, keyword_, storage) ? storage.c_str() : nullptr;
 }
 
-bool CAttributeScan::ReadPlain(const DXDNODE& plain, PCSTR name, const std::string* feature,
-                               std::string& value) const {
-    if (!descriptionHas_) return false;
+CAttributeScan::PlainValue CAttributeScan::PlainTextOf(const DXDNODE& plain, const char*& text) const {
+    if (!descriptionHas_) return PlainValue::Absent;
     const uint32_t entry = entries_.FirstOf(plain.index);
-    if (entry == 0) return false;
-    const char* text = nullptr;
+    if (entry == 0) return PlainValue::Absent;
+    text = nullptr;
     if (entry != CFeatureEntries::kUnknown) {
         text = description_->GetValueAt(entry);
     } else {
         DWORD size = 0;
-        if (description_->GetChildValue(&plain, &text, &size, keyword_, 0) != S_OK) return false;
+        if (description_->GetChildValue(&plain, &text, &size, keyword_, 0) != S_OK) return PlainValue::Absent;
     }
-    if (!text) return false;
-    if (!IsPlainText(text)) {
-        return GetFirstFeatureAttribute(manager_, feature ? *feature : std::string(name), keyword_, value);
-    }
-    value.assign(text);
-    return true;
+    if (!text) return PlainValue::Absent;
+    return IsPlainText(text) ? PlainValue::InPlace : PlainValue::ManagersWay;
 }
 
 bool CAttributeScan::IsPlainText(const char* text) const {

@@ -38,9 +38,11 @@ public:
     bool Read(const std::string& feature, std::string& value) const;
     // MayHave and Read of the name at `position` of `names`, the manager's feature list as
     // GetFeatureArray gave it: a pass over that list has each feature by its position rather
-    // than by its name.
+    // than by its name. ReadTextAt gives the value where it lies when it can: the text lives as
+    // long as the description, or in `storage` when the manager answered; null when the feature
+    // does not have the attribute.
     bool MayHaveAt(PCSTR const* names, DWORD position) const;
-    bool ReadAt(PCSTR const* names, DWORD position, std::string& value) const;
+    const char* ReadTextAt(PCSTR const* names, DWORD position, std::string& storage) const;
 
     // Whether an entry of the description has the keyword; with `findFeatures`, an entry of a
     // feature's own list (tests).
@@ -60,8 +62,9 @@ private:
     mutable unsigned nextPlainText_ = 0;
 
     bool MayHavePlain(const DXDNODE* plain) const;
-    // Read of a plain feature (not null) whose name is `name`, `feature` when it is made already.
-    bool ReadPlain(const DXDNODE& plain, PCSTR name, const std::string* feature, std::string& value) const;
+    // The value of a plain feature as the description holds it.
+    enum class PlainValue { Absent, InPlace, ManagersWay };
+    PlainValue PlainTextOf(const DXDNODE& plain, const char*& text) const;
     // Whether the text is read as it stands, not the manager's way.
     bool IsPlainText(const char* text) const;
 };

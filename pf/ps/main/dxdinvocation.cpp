@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "common/devicemodelmgrps.h"
 #include "model/attributescan.h"
@@ -102,11 +104,27 @@ bool DXDInvocation::ReadOrderDependency(const std::string& feature, bool manualF
     if (scan ? !scan->Read(feature, text) : !GetFirstFeatureAttribute(*manager_, feature, kOrderDependency, text)) {
         return false;
     }
-    const std::vector<std::string> t = SplitTokens(text);
-    if (t.size() != 3) return false;
-    record.order = OrderNumber(t[0]);
-    record.section = t[1];
-    record.keyword = manualFeed ? "*InputSlot" : t[2];
+    // Its three tokens (as SplitTokens splits it), taken where they lie.
+    std::string_view t[3];
+    size_t count = 0;
+    for (size_t at = 0; at < text.size();) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+        size_t end = at;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+        if (end > at) {
+            if (count == 3) return false;
+            t[count++] = std::string_view(text).substr(at, end - at);
+        }
+        at = end;
+    }
+    if (count != 3) return false;
+    record.order = OrderNumber(std::string(t[0]));
+    record.section.assign(t[1]);
+    if (manualFeed) {
+        record.keyword = "*InputSlot";
+    } else {
+        record.keyword.assign(t[2]);
+    }
     return true;
 }
 
@@ -158,7 +176,7 @@ const std::vector<FeatureInvocation>& DXDInvocation::CollectFeatures() {
             const char* name = names[i] ? names[i] : "";
             // A feature without an order is never collected (the input slot may take the manual
             // feed's order, so it is always looked at).
-            if (!scan.MayHaveAt(names, i) && std::strcmp(name, kInputSlot) != 0) continue;
+            if (!scan.MayHaveAt(names, i) && (name[0] != kInputSlot[0] || std::strcmp(name, kInputSlot) != 0)) continue;
             feature.assign(name);
             AddFeature(feature, collected_, &scan);
         }

@@ -34,6 +34,10 @@ bool JobInfoFileNameOf(HANDLE printer, DWORD jobId, std::u16string& name) {
     return SUCCEEDED(fileName.GetFileName(name));
 }
 
+// Whether a feature's data type is that one: most features' type is told apart by its first
+// letter.
+bool IsDataType(const char* text, const char* type) { return text[0] == type[0] && std::strcmp(text, type) == 0; }
+
 }  // namespace
 
 INT CDocEvent::SendRenderData() {
@@ -78,12 +82,13 @@ bool CDocEvent::BuildSettingsBlob(std::vector<BYTE>& blob) {
     const CAttributeScan dataTypes(manager_, "*OEMDataType:", true);
     const CAttributeScan properties(manager_, "*FeatureProperty:");
     std::string feature;
-    std::string dataType;
+    std::string storage;
     for (DWORD i = 0; names && i < count; ++i) {
-        if (!dataTypes.ReadAt(names, i, dataType)) continue;
+        const char* dataType = dataTypes.ReadTextAt(names, i, storage);
+        if (!dataType) continue;
         feature.assign(names[i] ? names[i] : "");
-        bool accepted = dataType == "OEMDM";
-        if (!accepted && dataType == "EXTERNAL_PRINTERDATA") {
+        bool accepted = IsDataType(dataType, "OEMDM");
+        if (!accepted && IsDataType(dataType, "EXTERNAL_PRINTERDATA")) {
             std::string property;
             accepted = properties.Read(feature, property) && property == "DEVICE_OPTIONS";
         }
