@@ -14,7 +14,21 @@
 namespace {
 
 using KwMgrTest::ManagerFixture;
+using Kwpf::CDeviceModelMgr;
 using Kwpf::CFeatureEntries;
+
+// A description that is not a compiled one: only its own searches could answer.
+class NoImageDescription : public Kwpf::CDeviceDescription_PlugIn {
+public:
+    HRESULT GetChildValues(const Kwpf::DXDNODE*, std::vector<std::string>&, const char*, bool) override {
+        return E_FAIL;
+    }
+    HRESULT GetValueList(const Kwpf::DXDNODE*, const char***, DWORD*, const char*, bool) override { return E_FAIL; }
+    HRESULT FindChildByValue(const Kwpf::DXDNODE*, Kwpf::DXDNODE*, const char*, const char*) override { return E_FAIL; }
+    HRESULT FindChild(const Kwpf::DXDNODE*, Kwpf::DXDNODE*, const char*, DWORD) override { return E_FAIL; }
+    HRESULT GetNodeValueEx(const Kwpf::DXDNODE*, const char**, DWORD*) override { return E_FAIL; }
+    HRESULT GetChildValue(const Kwpf::DXDNODE*, const char**, DWORD*, const char*, DWORD) override { return E_FAIL; }
+};
 
 TEST_F(ManagerFixture, FeatureEntriesAreTheEntriesTheDescriptionFinds) {
     std::vector<Kwpf::DXDNODE> features;
@@ -57,6 +71,49 @@ TEST_F(ManagerFixture, FeatureEntriesAreTheEntriesTheDescriptionFinds) {
     }
 }
 
+// Several keywords found in one walk, a keyword asked twice and one no entry has among them,
+// are found as each is on its own.
+TEST_F(ManagerFixture, FeatureEntriesOfSeveralKeywordsAreThoseOfEach) {
+    const std::vector<const char*> keywords = {"*PPDKeywordMap:", "*Option:", "*OEMDataType:", "*NoSuchKeyword:",
+                                               "*Option:", "*DefaultOption:"};
+    std::vector<CFeatureEntries> together;
+    ASSERT_TRUE(CFeatureEntries::FindEach(description_, keywords, together));
+    ASSERT_EQ(together.size(), keywords.size());
+    for (size_t k = 0; k < keywords.size(); ++k) {
+        CFeatureEntries alone;
+        ASSERT_TRUE(alone.Find(description_, keywords[k]));
+        ASSERT_EQ(together[k].TopLevelEnd(), alone.TopLevelEnd());
+        for (uint32_t index = 0; index <= alone.TopLevelEnd(); ++index) {
+            ASSERT_EQ(together[k].FirstOf(index), alone.FirstOf(index)) << keywords[k] << " " << index;
+        }
+        EXPECT_EQ(together[k].Any(), alone.Any()) << keywords[k];
+    }
+}
+
+// Keywords asked of a manager before it makes its table are found with it, in the description
+// its features answer from; asked later, or of another description, the manager has none.
+TEST_F(ManagerFixture, KeywordsAskedBeforeTheTableAreFoundWithIt) {
+    CDeviceModelMgr manager;
+    manager.FindWithFeatures("*OEMDataType:");
+    manager.FindWithFeatures("*PPDKeywordMap:");  // the table's own keyword too
+    manager.FindWithFeatures("*NoSuchKeyword:");
+    ASSERT_EQ(InitPS(manager, printer_), S_OK);
+    manager.FindWithFeatures("*Option:");
+    for (const char* keyword : {"*OEMDataType:", "*PPDKeywordMap:", "*NoSuchKeyword:"}) {
+        const CFeatureEntries* found = manager.FoundWithFeatures(keyword, description_);
+        ASSERT_NE(found, nullptr) << keyword;
+        CFeatureEntries alone;
+        ASSERT_TRUE(alone.Find(description_, keyword));
+        for (uint32_t index = 0; index <= alone.TopLevelEnd(); ++index) {
+            ASSERT_EQ(found->FirstOf(index), alone.FirstOf(index)) << keyword << " " << index;
+        }
+    }
+    EXPECT_EQ(manager.FoundWithFeatures("*Option:", description_), nullptr);
+    EXPECT_EQ(manager.FoundWithFeatures("*DefaultOption:", description_), nullptr);
+    NoImageDescription other;
+    EXPECT_EQ(manager.FoundWithFeatures("*OEMDataType:", &other), nullptr);
+}
+
 // A top-level entry that is no feature, and an index past the top-level list, tell nothing.
 TEST_F(ManagerFixture, FeatureEntriesKnowOnlyFeatures) {
     CFeatureEntries entries;
@@ -71,17 +128,6 @@ TEST_F(ManagerFixture, FeatureEntriesKnowOnlyFeatures) {
     EXPECT_EQ(entries.FirstOf(entries.TopLevelEnd()), CFeatureEntries::kUnknown);
     EXPECT_EQ(entries.FirstOf(0xFFFFFFF0u), CFeatureEntries::kUnknown);
 }
-
-// Only the description's own searches answer over a description that is not a compiled one.
-class NoImageDescription : public Kwpf::CDeviceDescription_PlugIn {
-public:
-    HRESULT GetChildValues(const Kwpf::DXDNODE*, std::vector<std::string>&, const char*, bool) override { return E_FAIL; }
-    HRESULT GetValueList(const Kwpf::DXDNODE*, const char***, DWORD*, const char*, bool) override { return E_FAIL; }
-    HRESULT FindChildByValue(const Kwpf::DXDNODE*, Kwpf::DXDNODE*, const char*, const char*) override { return E_FAIL; }
-    HRESULT FindChild(const Kwpf::DXDNODE*, Kwpf::DXDNODE*, const char*, DWORD) override { return E_FAIL; }
-    HRESULT GetNodeValueEx(const Kwpf::DXDNODE*, const char**, DWORD*) override { return E_FAIL; }
-    HRESULT GetChildValue(const Kwpf::DXDNODE*, const char**, DWORD*, const char*, DWORD) override { return E_FAIL; }
-};
 
 TEST(FeatureEntriesTest, ADescriptionWithoutImageTellsNothing) {
     NoImageDescription description;

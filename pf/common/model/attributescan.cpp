@@ -35,11 +35,18 @@ CAttributeScan::CAttributeScan(CDeviceModelMgr& manager, const char* keyword, bo
     auto* model = dynamic_cast<CDeviceModel_PlugIn*>(manager.GetContainer().GetModel(kModelPlugIn));
     description_ = model ? model->GetDescription() : nullptr;
     if (!description_) return;
-    if (findFeatures && entries_.Find(description_, keyword)) {
-        descriptionHas_ = entries_.Any();
-    } else {
-        descriptionHas_ = DescriptionHoldsKeywordEntry(description_, keyword);
+    if (findFeatures) {
+        if (const CFeatureEntries* found = manager.FoundWithFeatures(keyword, description_)) {
+            entries_ = found;
+            descriptionHas_ = found->Any();
+            return;
+        }
+        if (ownEntries_.Find(description_, keyword)) {
+            descriptionHas_ = ownEntries_.Any();
+            return;
+        }
     }
+    descriptionHas_ = DescriptionHoldsKeywordEntry(description_, keyword);
 }
 
 bool CAttributeScan::MayHave(PCSTR feature) const {
@@ -54,7 +61,7 @@ bool CAttributeScan::MayHaveAt(PCSTR const* names, DWORD position) const {
 bool CAttributeScan::MayHavePlain(const DXDNODE* plain) const {
     if (!plain) return true;
     if (!descriptionHas_) return false;
-    return entries_.FirstOf(plain->index) != 0;
+    return entries_->FirstOf(plain->index) != 0;
 }
 
 bool CAttributeScan::Read(const std::string& feature, std::string& value) const {
@@ -93,7 +100,7 @@ const char* CAttributeScan::ReadTextAt(PCSTR const* names, DWORD position, std::
 
 CAttributeScan::PlainValue CAttributeScan::PlainTextOf(const DXDNODE& plain, const char*& text) const {
     if (!descriptionHas_) return PlainValue::Absent;
-    const uint32_t entry = entries_.FirstOf(plain.index);
+    const uint32_t entry = entries_->FirstOf(plain.index);
     if (entry == 0) return PlainValue::Absent;
     text = nullptr;
     if (entry != CFeatureEntries::kUnknown) {

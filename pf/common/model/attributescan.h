@@ -30,6 +30,8 @@ public:
     // features' own lists, worth it when most features are asked); else only whether any entry
     // of the description has it, and a feature that may have it is asked when it is read.
     CAttributeScan(CDeviceModelMgr& manager, const char* keyword, bool findFeatures = false);
+    CAttributeScan(const CAttributeScan&) = delete;
+    CAttributeScan& operator=(const CAttributeScan&) = delete;
 
     // False when asking the feature for the attribute cannot find it.
     bool MayHave(PCSTR feature) const;
@@ -54,8 +56,10 @@ private:
     CDeviceDescription_PlugIn* description_ = nullptr;  // null: every feature goes through the manager
     bool descriptionHas_ = true;
     // Each feature's first entry of the keyword, when `findFeatures` asked for them and the
-    // description could tell (kUnknown for every feature otherwise: the description is asked).
-    CFeatureEntries entries_;
+    // description could tell (kUnknown for every feature otherwise: the description is asked):
+    // the ones the manager found with its table when it was asked to, else the pass's own.
+    CFeatureEntries ownEntries_;
+    const CFeatureEntries* entries_ = &ownEntries_;
     // Texts of the description found to need no macro or resource library, by their address (a
     // text of the description stays where it is): most features share a few values.
     mutable const char* plainTexts_[4] = {};

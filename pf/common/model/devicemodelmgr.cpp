@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <typeinfo>
 
@@ -241,6 +242,25 @@ const DXDNODE* CDeviceModelMgr::FindPlainFeatureNode(PCSTR feature) {
     return slot ? PlainNodeOf(*slot) : nullptr;
 }
 
+void CDeviceModelMgr::FindWithFeatures(const char* keyword) {
+    if (keyword && featureNames_.empty()) {
+        askedKeywords_.emplace_back(keyword);
+    }
+}
+
+const CFeatureEntries* CDeviceModelMgr::FoundWithFeatures(const char* keyword,
+                                                          const CDeviceDescription_PlugIn* description) const {
+    if (!keyword || !description || description != foundIn_) {
+        return nullptr;
+    }
+    for (size_t k = 0; k < askedKeywords_.size() && k < foundEntries_.size(); ++k) {
+        if (askedKeywords_[k] == keyword) {
+            return &foundEntries_[k];
+        }
+    }
+    return nullptr;
+}
+
 const DXDNODE* CDeviceModelMgr::PlainNodeOf(const FeatureSlot& slot) {
     if (slot.pending) {
         return &slot.node;  // only plain plug-in features wait to be made
@@ -470,11 +490,19 @@ bool CDeviceModelMgr::BuildFeatures() {
     // only such a text is asked of the model.
     auto* ownModel = dynamic_cast<CDeviceModel_PlugIn*>(plugIn);
     CDeviceDescription_PlugIn* ownDescription = ownModel ? ownModel->GetDescription() : nullptr;
-    CFeatureEntries mapEntries;
-    const bool walked = ownDescription && mapEntries.Find(ownDescription, mapKeyword);
+    // The keywords asked of the table are found in the same walk.
+    std::vector<const char*> keywords{mapKeyword};
+    for (const std::string& asked : askedKeywords_) {
+        keywords.push_back(asked.c_str());
+    }
+    std::vector<CFeatureEntries> walk;
+    const bool walked = ownDescription && CFeatureEntries::FindEach(ownDescription, keywords, walk);
     std::vector<DXDNODE> nodes;
     std::vector<const char*> mapTexts;
     if (walked) {
+        const CFeatureEntries& mapEntries = walk.front();
+        nodes.reserve(mapEntries.TopLevelEnd());
+        mapTexts.reserve(mapEntries.TopLevelEnd());
         for (uint32_t index = 1; index < mapEntries.TopLevelEnd(); ++index) {
             const uint32_t entry = mapEntries.FirstOf(index);
             if (entry != CFeatureEntries::kUnknown) {
@@ -611,6 +639,10 @@ bool CDeviceModelMgr::BuildFeatures() {
         }
     }
     IndexNameSlots();
+    if (walked) {
+        foundEntries_.assign(std::make_move_iterator(walk.begin() + 1), std::make_move_iterator(walk.end()));
+        foundIn_ = ownDescription;
+    }
     return true;
 }
 

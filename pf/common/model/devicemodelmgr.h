@@ -17,6 +17,7 @@
 #include "description/ddattribute.h"
 #include "description/description.h"
 #include "model/devicemodel.h"
+#include "model/featureentries.h"
 #include "settings/dmemulation.h"
 #include "settings/secwatermark.h"
 
@@ -292,6 +293,13 @@ public:
         }
         return names ? FindPlainFeatureNode(names[position]) : nullptr;
     }
+    // Asks that each feature's first entry of the keyword be found in the walk over the
+    // description that makes the feature table (a pass over every feature made later for the
+    // keyword then has them at no cost); asked after the table is made, it does nothing.
+    void FindWithFeatures(const char* keyword);
+    // What the table's walk found for an asked keyword in that description; null when it was
+    // not asked, not found in that description or the description is not a compiled one.
+    const CFeatureEntries* FoundWithFeatures(const char* keyword, const CDeviceDescription_PlugIn* description) const;
     DWORD GetFirstCoreIndex() const { return firstCoreIndex_; }
     bool IsInitialised() const { return initialised_; }
     CDeviceModelContainer& GetContainer() { return container_; }
@@ -375,6 +383,11 @@ private:
     // table was built (it is looked up by name then). Slots are only ever added, so an index
     // stays right while the manager lives.
     std::vector<uint32_t> nameSlots_;
+    // The keywords asked to be found with the table, and, once it is made over a compiled
+    // description (foundIn_), what was found for each.
+    std::vector<std::string> askedKeywords_;
+    std::vector<CFeatureEntries> foundEntries_;
+    const CDeviceDescription_PlugIn* foundIn_ = nullptr;
     std::vector<std::string> coreNames_;
     DWORD firstCoreIndex_ = 0;
     ICstHandler* cstHandler_ = nullptr;

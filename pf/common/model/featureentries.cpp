@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "description/description.h"
 #include "description/dxdimage.h"
@@ -46,20 +47,6 @@ public:
     // An empty entry (keyword slot 0) ends a list of entries.
     uint16_t KeywordSlot(uint32_t i) const { return Field<uint16_t>(i, offsetof(DxdNodeEntry, keywordSlot)); }
     uint32_t FirstChild(uint32_t i) const { return Field<uint32_t>(i, offsetof(DxdNodeEntry, firstChild)); }
-    // The first entry with the keyword slot in the list that begins at `start`, 0 when there is
-    // none: the keyword slots of the list read one after the other.
-    uint32_t FirstInList(uint32_t start, uint16_t slot) const {
-        if (start == 0 || start >= count_) return 0;
-        const unsigned char* at = nodes_ + static_cast<size_t>(start) * kDxdNodeSize;
-        const unsigned char* const end = nodes_ + static_cast<size_t>(count_) * kDxdNodeSize;
-        for (; at != end; at += kDxdNodeSize) {
-            uint16_t entrySlot = 0;
-            std::memcpy(&entrySlot, at + offsetof(DxdNodeEntry, keywordSlot), sizeof entrySlot);
-            if (entrySlot == slot) return static_cast<uint32_t>((at - nodes_) / kDxdNodeSize);
-            if (entrySlot == 0) return 0;
-        }
-        return 0;
-    }
     // The string slot of a text, 0 when the image holds no such string: the slots are numbered
     // in the strings' byte order and every distinct string has one, so an entry has a keyword
     // exactly when its keyword slot is the keyword's (as the description's own searches take it).
@@ -97,26 +84,101 @@ private:
 }  // namespace
 
 bool CFeatureEntries::Find(CDeviceDescription_PlugIn* description, const char* keyword) {
-    first_.clear();
-    any_ = false;
-    nodes_ = nullptr;
-    nodeCount_ = 0;
+    std::vector<CFeatureEntries> entries;
+    const bool known = FindEach(description, {keyword}, entries);
+    *this = std::move(entries.front());
+    return known;
+}
+
+bool CFeatureEntries::FindEach(CDeviceDescription_PlugIn* description, const std::vector<const char*>& keywords,
+                               std::vector<CFeatureEntries>& entries) {
+    entries.assign(keywords.size(), CFeatureEntries());
     const NodeTable table(description);
-    if (!table.Known() || !keyword) return false;
-    nodes_ = table.Nodes();
-    nodeCount_ = table.Count();
-    const uint16_t keywordSlot = table.SlotOf(keyword);
-    const uint16_t featureSlot = table.SlotOf("*Feature:");
+    if (!table.Known()) return false;
     // The top-level list begins at entry 1; a list runs from its owner's first child to the
     // next empty entry.
     uint32_t end = 1;
     while (end < table.Count() && table.KeywordSlot(end) != 0) ++end;
-    first_.assign(end, kUnknown);
+    const uint16_t featureSlot = table.SlotOf("*Feature:");
+    std::vector<uint32_t*> firsts(keywords.size());
+    for (size_t k = 0; k < keywords.size(); ++k) {
+        // Every top-level entry counts as a feature without the keyword until the walk sees it.
+        entries[k].first_.assign(end, featureSlot != 0 ? 0 : kUnknown);
+        entries[k].first_[0] = kUnknown;
+        entries[k].nodes_ = table.Nodes();
+        entries[k].nodeCount_ = table.Count();
+        firsts[k] = entries[k].first_.data();
+    }
     if (featureSlot == 0) return true;
+    // What an entry's keyword slot means to the walk: the end of a list, the keyword of an
+    // object of `entries` (its number + 1), or nothing (0, and any slot past the marks). A
+    // keyword asked twice is found once.
+    constexpr uint8_t kListEnd = 0xFF;
+    std::vector<uint8_t> marks(1, kListEnd);
+    std::vector<size_t> sameAs(keywords.size());
+    size_t asked = 0;
+    // With one keyword to find (the usual pass), the last one marked: its slot is compared alone.
+    size_t onlyAsked = 0;
+    uint16_t onlySlot = 0;
+    for (size_t k = 0; k < keywords.size(); ++k) {
+        sameAs[k] = k;
+        const uint16_t slot = keywords[k] && k + 1 < kListEnd ? table.SlotOf(keywords[k]) : 0;
+        if (slot == 0) continue;
+        if (slot >= marks.size()) marks.resize(slot + 1u, 0);
+        if (marks[slot] != 0) {
+            sameAs[k] = marks[slot] - 1u;
+            continue;
+        }
+        marks[slot] = static_cast<uint8_t>(k + 1);
+        onlyAsked = k;
+        onlySlot = slot;
+        ++asked;
+    }
+    const uint8_t* const markOf = marks.data();
+    const size_t markCount = marks.size();
+    const unsigned char* const nodes = table.Nodes();
+    const unsigned char* const last = nodes + static_cast<size_t>(table.Count()) * kDxdNodeSize;
     for (uint32_t i = 1; i < end; ++i) {
-        if (table.KeywordSlot(i) != featureSlot) continue;
-        first_[i] = keywordSlot != 0 ? table.FirstInList(table.FirstChild(i), keywordSlot) : 0;
-        any_ = any_ || first_[i] != 0;
+        if (table.KeywordSlot(i) != featureSlot) {
+            for (uint32_t* first : firsts) first[i] = kUnknown;
+            continue;
+        }
+        const uint32_t start = table.FirstChild(i);
+        if (asked == 0 || start == 0 || start >= table.Count()) continue;
+        // The keyword slots of the list, read one after the other.
+        const unsigned char* at = nodes + static_cast<size_t>(start) * kDxdNodeSize;
+        if (asked == 1) {
+            for (; at != last; at += kDxdNodeSize) {
+                uint16_t slot = 0;
+                std::memcpy(&slot, at + offsetof(DxdNodeEntry, keywordSlot), sizeof slot);
+                if (slot == onlySlot) {
+                    firsts[onlyAsked][i] = static_cast<uint32_t>((at - nodes) / kDxdNodeSize);
+                    break;
+                }
+                if (slot == 0) break;
+            }
+            continue;
+        }
+        size_t missing = asked;
+        for (; at != last; at += kDxdNodeSize) {
+            uint16_t slot = 0;
+            std::memcpy(&slot, at + offsetof(DxdNodeEntry, keywordSlot), sizeof slot);
+            const uint8_t mark = slot < markCount ? markOf[slot] : 0;
+            if (mark == 0) continue;
+            if (mark == kListEnd) break;
+            uint32_t& first = firsts[mark - 1u][i];
+            if (first != 0) continue;
+            first = static_cast<uint32_t>((at - nodes) / kDxdNodeSize);
+            if (--missing == 0) break;
+        }
+    }
+    for (size_t k = 0; k < keywords.size(); ++k) {
+        if (sameAs[k] != k) {
+            entries[k].first_ = entries[sameAs[k]].first_;
+        }
+        for (uint32_t i = 1; i < end && !entries[k].any_; ++i) {
+            entries[k].any_ = entries[k].first_[i] != 0 && entries[k].first_[i] != kUnknown;
+        }
     }
     return true;
 }

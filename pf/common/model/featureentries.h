@@ -19,6 +19,10 @@ public:
     // One walk over the features' lists, each left at its first match. False when the
     // description is not a compiled one: nothing is known then.
     bool Find(CDeviceDescription_PlugIn* description, const char* keyword);
+    // Find for each of several keywords in the one walk (a list is left once it has given
+    // all of them): `entries` gets one object for each keyword, in their order.
+    static bool FindEach(CDeviceDescription_PlugIn* description, const std::vector<const char*>& keywords,
+                         std::vector<CFeatureEntries>& entries);
 
     // The first entry with the keyword in the list of the top-level entry `index`; 0 when the
     // feature has none, kUnknown when the entry is no feature (or Find failed).

@@ -222,7 +222,7 @@ bool CDMLiteAccess::ParseFeatureCache(const CacheBytes& cache, std::vector<Featu
         }
         record.name = name;
         record.size = static_cast<DWORD>(count) * unit;
-        records.push_back(record);
+        records.push_back(std::move(record));
     }
     return true;
 }
@@ -351,7 +351,8 @@ std::vector<CDMLiteAccess::DescribedFeature>& CDMLiteAccess::DescribedFeatures()
                 continue;
             }
             const uint16_t slot = dataKinds.ValueSlotOf(entry);
-            const SeenKind* known = std::find_if(seen, seen + seenCount, [slot](const SeenKind& s) { return s.slot == slot; });
+            const SeenKind* known =
+                std::find_if(seen, seen + seenCount, [slot](const SeenKind& s) { return s.slot == slot; });
             int kind = 0;
             if (known != seen + seenCount) {
                 kind = known->kind;

@@ -31,6 +31,7 @@ CDeviceModelMgrPS::CDeviceModelMgrPS(HANDLE printer, IPrintCoreHelperPS* helper,
     SetCoreHelperPS(helper);
     SetPublicDevmode(publicDevmode);
     SetOemDevmode(privateDevmode);
+    FindWithFeatures(kOrderDependencyKeyword);
     if (FAILED(Init(kInitModeNormal))) return;
     SaveSettings(printer, kStorePrintTime);
     ReadMaps();

@@ -15,7 +15,6 @@ namespace Kwpf {
 
 namespace {
 
-constexpr char kOrderDependency[] = "*OrderDependency:";
 constexpr char kInputSlot[] = "dxdInputSlot";
 
 // The first token of an *OrderDependency: as a decimal number; 0 without a leading number.
@@ -101,9 +100,9 @@ bool DXDInvocation::ReadOrderDependency(const std::string& feature, bool manualF
     // Asked of every feature at each document: the attribute is read in place, not as a list
     // (through the collection's pass when there is one).
     std::string text;
-    if (scan ? !scan->Read(feature, text) : !GetFirstFeatureAttribute(*manager_, feature, kOrderDependency, text)) {
-        return false;
-    }
+    const bool found = scan ? scan->Read(feature, text)
+                            : GetFirstFeatureAttribute(*manager_, feature, kOrderDependencyKeyword, text);
+    if (!found) return false;
     // Its three tokens (as SplitTokens splits it), taken where they lie.
     std::string_view t[3];
     size_t count = 0;
@@ -170,7 +169,7 @@ const std::vector<FeatureInvocation>& DXDInvocation::CollectFeatures() {
     PCSTR* names = nullptr;
     DWORD count = 0;
     if (manager_ && SUCCEEDED(manager_->GetFeatureArray(&names, &count))) {
-        const CAttributeScan scan(*manager_, kOrderDependency, true);
+        const CAttributeScan scan(*manager_, kOrderDependencyKeyword, true);
         std::string feature;
         for (DWORD i = 0; names && i < count; ++i) {
             const char* name = names[i] ? names[i] : "";

@@ -12,6 +12,7 @@
 #include "description/description.h"
 #include "docevents/checkcontext.h"
 #include "docevents/docevent.h"
+#include "docevents/eventsettings.h"
 #include "model/attributescan.h"
 #include "jobheader/jobinfofilename.h"
 #include "pagecontent/faxcoversheet.h"
@@ -78,8 +79,8 @@ bool CDocEvent::BuildSettingsBlob(std::vector<BYTE>& blob) {
     PCSTR* names = nullptr;
     DWORD count = 0;
     if (FAILED(manager_.GetFeatureArray(&names, &count))) return false;
-    // Nearly every feature has a data type: each one's is found in one walk over the description.
-    const CAttributeScan dataTypes(manager_, "*OEMDataType:", true);
+    // Nearly every feature has a data type: each one's was found with the feature table.
+    const CAttributeScan dataTypes(manager_, kDataTypeKeyword, true);
     const CAttributeScan properties(manager_, "*FeatureProperty:");
     std::string feature;
     std::string storage;
