@@ -499,6 +499,33 @@ TEST_F(ManagerFixture, PlainFeatureNodeIsTheNodeTheFeatureIsMadeWith) {
     EXPECT_EQ(manager.FindPlainFeatureNode(nullptr), nullptr);
 }
 
+// A pass over the manager's feature list has each feature by its position: the node is the one
+// its name gives, before and after the feature is made, and a list that is not the manager's
+// own is looked up by name.
+TEST_F(ManagerFixture, PlainFeatureNodeByPositionIsTheOneByName) {
+    CDeviceModelMgr manager;
+    ASSERT_EQ(InitPS(manager, printer_), S_OK);
+    PCSTR* names = nullptr;
+    DWORD count = 0;
+    ASSERT_EQ(manager.GetFeatureArray(&names, &count), S_OK);
+    ASSERT_GT(count, 500u);
+    const std::vector<PCSTR> copy(names, names + count);
+    int plain = 0;
+    for (const bool madeEveryOther : {false, true}) {
+        for (DWORD i = 0; i < count; ++i) {
+            const Kwpf::DXDNODE* byName = manager.FindPlainFeatureNode(names[i]);
+            EXPECT_EQ(manager.FindPlainFeatureNodeAt(names, i), byName) << names[i];
+            EXPECT_EQ(manager.FindPlainFeatureNodeAt(copy.data(), i), byName) << names[i];
+            plain += byName ? 1 : 0;
+        }
+        for (DWORD i = 0; !madeEveryOther && i < count; i += 2) {
+            ASSERT_NE(manager.FindFeature(names[i]), nullptr) << names[i];
+        }
+    }
+    EXPECT_GT(plain, 1000);
+    EXPECT_EQ(manager.FindPlainFeatureNodeAt(nullptr, 0), nullptr);
+}
+
 // The administrator's default is put back on every customised feature after a load, also on
 // the features nothing has asked for since the manager was made.
 TEST_F(ManagerFixture, LoadPutsBackCustomisedDefaultsOfFeaturesNotYetUsed) {

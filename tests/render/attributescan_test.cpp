@@ -71,6 +71,38 @@ TEST_F(AttributeScanTest, ReadsWhatTheManagerAnswersAndPassesOverOnlyFeaturesWit
     EXPECT_TRUE(Kwpf::CAttributeScan(manager, "*OEMDataType:").MayHave("NoSuchFeature"));
 }
 
+// A pass over the manager's own list asks by position: the answers are those by name, for every
+// feature and attribute, and a list that is not the manager's own is asked by name.
+TEST_F(AttributeScanTest, ByPositionAnswersAsByName) {
+    Kwpf::CDeviceModelMgrPS manager(printer_, helper_, Devmode(), nullptr);
+    ASSERT_TRUE(manager.IsInitialised());
+    PCSTR* names = nullptr;
+    DWORD count = 0;
+    ASSERT_EQ(manager.GetFeatureArray(&names, &count), S_OK);
+    ASSERT_GT(count, 500u);
+    const std::vector<PCSTR> copy(names, names + count);
+    size_t read = 0;
+    for (const bool findFeatures : {false, true}) {
+        for (const char* attribute : kAttributes) {
+            const Kwpf::CAttributeScan scan(manager, attribute, findFeatures);
+            for (PCSTR const* list : {static_cast<PCSTR const*>(names), copy.data()}) {
+                for (DWORD i = 0; i < count; ++i) {
+                    std::string expected = "expected", storage;
+                    const bool answered = scan.Read(names[i], expected);
+                    const char* text = scan.ReadTextAt(list, i, storage);
+                    ASSERT_EQ(text != nullptr, answered) << names[i] << " " << attribute;
+                    if (text) {
+                        EXPECT_EQ(text, expected) << names[i] << " " << attribute;
+                        ++read;
+                    }
+                    EXPECT_EQ(scan.MayHaveAt(list, i), scan.MayHave(names[i])) << names[i] << " " << attribute;
+                }
+            }
+        }
+    }
+    EXPECT_GT(read, count);
+}
+
 // A description whose feature names a feature to carry its value: that feature is asked, and the
 // rendering side's manager carries the value over.
 TEST_F(AttributeScanTest, AFeatureMapInTheDescriptionIsStillFound) {

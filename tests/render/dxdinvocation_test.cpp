@@ -182,6 +182,23 @@ TEST_F(DXDInvocationTest, InputSlotOnlyWithOnePagePerSheet) {
     EXPECT_EQ(Inject(PSINJECT_BEGINPAGESETUP), SetupBlock("*InputSlot", "Tray2", "TRAY2CODE"));
 }
 
+// A feature's order is read as three tokens with blanks and tabs around them; an order of fewer
+// or more tokens puts no block into the stream.
+TEST_F(DXDInvocationTest, OrderOfThreeTokensOnly) {
+    manager_.Feature("dxdTabs", "On", "\t20\tAnySetup\t*Tabs\t", "TABCODE");
+    manager_.Feature("dxdBlanks", "On", "  30   AnySetup   *Blanks  ", "BLANKCODE");
+    manager_.Feature("dxdFour", "On", "35 AnySetup *Four more", "FOURCODE");
+    manager_.Feature("dxdBlank", "On", " \t ", "BLANKORDERCODE");
+    manager_.Feature("dxdOne", "On", "37", "ONECODE");
+    const std::string setup = Inject(PSINJECT_ENDSETUP);
+    EXPECT_NE(setup.find(SetupBlock("*Tabs", "On", "TABCODE") + SetupBlock("*Blanks", "On", "BLANKCODE") +
+                         SetupBlock("*Collate", "True", "COLCODE")),
+              std::string::npos);
+    for (const char* dropped : {"FOURCODE", "BLANKORDERCODE", "ONECODE", "NOCODE"}) {
+        EXPECT_EQ(setup.find(dropped), std::string::npos) << dropped;
+    }
+}
+
 TEST(DXDInvocationTokens, SplitOnBlankAndTabRuns) {
     EXPECT_EQ(Kwpf::DXDInvocation::SplitTokens("  10\t AnySetup   *PageSize "),
               (std::vector<std::string>{"10", "AnySetup", "*PageSize"}));

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <typeinfo>
 
@@ -12,6 +13,7 @@
 #include "model/customization.h"
 #include "model/devicemodel_plugin.h"
 #include "model/feature.h"
+#include "model/featureentries.h"
 #include "model/featurefactory.h"
 #include "settings/dmemulation.h"
 #include "settings/privatedm.h"
@@ -70,6 +72,42 @@ constexpr ClassRow kClassRows[] = {
     {"CoverPaperSize", "CFeature_PaperSize_PerfectBinding_CoverPaperSize", true},
 };
 
+// The class of a plain plug-in feature, the one ChooseFeatureClass names for nearly every
+// feature: it is told by its address first.
+constexpr char kPlainFeatureClass[] = "CFeature_PlugIn";
+
+bool IsPlainFeatureClass(const char* className) {
+    return className == kPlainFeatureClass || std::strcmp(className, kPlainFeatureClass) == 0;
+}
+
+// Where a name's search in the slot index starts. Every feature name is hashed when the table is
+// made and most lookups by name hash theirs: the bytes are taken eight at a time, the last eight
+// of a longer name overlapping the words before, in a fixed arithmetic (the index only has to
+// spread the names; which place a name gets changes no answer).
+size_t SlotHash(std::string_view name) {
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    const char* at = name.data();
+    const size_t size = name.size();
+    uint64_t hash = (size + 1) * kMultiplier;
+    uint64_t last = 0;
+    if (size >= sizeof last) {
+        for (size_t done = 0; size - done > sizeof last; done += sizeof last) {
+            uint64_t word = 0;
+            std::memcpy(&word, at + done, sizeof word);
+            hash = (hash ^ word) * kMultiplier;
+        }
+        std::memcpy(&last, at + size - sizeof last, sizeof last);
+    } else {
+        for (size_t i = 0; i < size; ++i) {
+            last |= static_cast<uint64_t>(static_cast<unsigned char>(at[i])) << (8 * i);
+        }
+    }
+    // A product's low bits hold only its factors' low bits: the high ones are folded down.
+    hash = (hash ^ last) * kMultiplier;
+    hash = (hash ^ (hash >> 29)) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<size_t>(hash ^ (hash >> 32));
+}
+
 }  // namespace
 
 void SetDevmodeEmulationEntries(const DevmodeEmulationEntries& entries) { EmulationEntries() = entries; }
@@ -82,18 +120,25 @@ FeatureClassChoice ChooseFeatureClass(std::string_view name, bool coreIsGpd) {
     if (name == "TrueTypeFont" && coreIsGpd) {
         return {"CFeature_TrueTypeFont", false};
     }
-    // Nearly every name is in none of the rows: the lengths of the rows' names by first letter
-    // tell most of them apart before the table is asked.
-    static const std::array<uint64_t, 128> kLengthsByFirst = [] {
+    // Nearly every name is in none of the rows: the lengths and the last letters of the rows'
+    // names by first letter tell most of them apart before the table is asked.
+    struct Marks {
         std::array<uint64_t, 128> lengths{};
+        std::array<uint64_t, 128> lasts{};
+    };
+    static const Marks kMarksByFirst = [] {
+        Marks marks;
         for (const ClassRow& row : kClassRows) {
-            lengths[static_cast<unsigned char>(row.name[0]) & 127] |= uint64_t{1} << (row.name.size() & 63);
+            const size_t first = static_cast<unsigned char>(row.name[0]) & 127;
+            marks.lengths[first] |= uint64_t{1} << (row.name.size() & 63);
+            marks.lasts[first] |= uint64_t{1} << (static_cast<unsigned char>(row.name.back()) & 63);
         }
-        return lengths;
+        return marks;
     }();
     const unsigned char first = name.empty() ? 0 : static_cast<unsigned char>(name[0]);
-    if (first >= 128 || name.size() >= 64 || !(kLengthsByFirst[first] & (uint64_t{1} << name.size()))) {
-        return {"CFeature_PlugIn", false};
+    if (first >= 128 || name.size() >= 64 || !(kMarksByFirst.lengths[first] & (uint64_t{1} << name.size())) ||
+        !(kMarksByFirst.lasts[first] & (uint64_t{1} << (static_cast<unsigned char>(name.back()) & 63)))) {
+        return {kPlainFeatureClass, false};
     }
     // The rows by name, made once.
     static const std::unordered_map<std::string_view, const ClassRow*> kRowsByName = [] {
@@ -107,7 +152,7 @@ FeatureClassChoice ChooseFeatureClass(std::string_view name, bool coreIsGpd) {
     if (row != kRowsByName.end()) {
         return {row->second->className, row->second->needOptionUpdate};
     }
-    return {"CFeature_PlugIn", false};
+    return {kPlainFeatureClass, false};
 }
 
 CDeviceModelMgr::CDeviceModelMgr() = default;
@@ -132,6 +177,7 @@ CDeviceModelMgr::~CDeviceModelMgr() {
         emulation_ = nullptr;
     }
     featureNames_.clear();
+    nameSlots_.clear();
     coreNames_.clear();
 }
 
@@ -193,15 +239,57 @@ CFeature* CDeviceModelMgr::FindFeature(PCSTR feature) {
 
 const DXDNODE* CDeviceModelMgr::FindPlainFeatureNode(PCSTR feature) {
     FeatureSlot* slot = feature ? FindSlot(feature) : nullptr;
-    if (!slot) {
+    return slot ? PlainNodeOf(*slot) : nullptr;
+}
+
+void CDeviceModelMgr::FindWithFeatures(const char* keyword) {
+    if (keyword && featureNames_.empty()) {
+        askedKeywords_.emplace_back(keyword);
+    }
+}
+
+const CFeatureEntries* CDeviceModelMgr::FoundWithFeatures(const char* keyword,
+                                                          const CDeviceDescription_PlugIn* description) const {
+    if (!keyword || !description || description != foundIn_) {
         return nullptr;
     }
-    if (slot->pending) {
-        return &slot->node;  // only plain plug-in features wait to be made
+    for (size_t k = 0; k < askedKeywords_.size() && k < foundEntries_.size(); ++k) {
+        if (askedKeywords_[k] == keyword) {
+            return &foundEntries_[k];
+        }
     }
-    const CFeature* made = slot->feature;
+    return nullptr;
+}
+
+const DXDNODE* CDeviceModelMgr::PlainNodeOf(const FeatureSlot& slot) {
+    if (slot.pending) {
+        return &slot.node;  // only plain plug-in features wait to be made
+    }
+    const CFeature* made = slot.feature;
     return made && typeid(*made) == typeid(CFeature_PlugIn) ? &static_cast<const CFeature_PlugIn*>(made)->GetNode()
                                                             : nullptr;
+}
+
+void CDeviceModelMgr::IndexNameSlots() {
+    nameSlots_.assign(featureNames_.size(), 0);
+    // The slots were entered in the list's order, each with the very text of its name (and a
+    // name is held by one slot at most): the slots are walked beside the list, and a name is
+    // looked up only where that walk loses it (a name listed twice, a feature not made).
+    const size_t count = featureNames_.size();
+    const size_t slotCount = slots_.size();  // a search adds no slot
+    const FeatureSlot* const slots = slots_.data();
+    size_t next = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const PCSTR name = featureNames_[i];
+        if (next < slotCount && slots[next].name == name) {
+            nameSlots_[i] = static_cast<uint32_t>(++next);
+            continue;
+        }
+        if (const FeatureSlot* slot = name ? FindSlot(name) : nullptr) {
+            next = static_cast<size_t>(slot - slots) + 1;
+            nameSlots_[i] = static_cast<uint32_t>(next);
+        }
+    }
 }
 
 CDeviceModelMgr::FeatureSlot* CDeviceModelMgr::FindSlot(std::string_view name) {
@@ -219,7 +307,7 @@ CDeviceModelMgr::FeatureSlot* CDeviceModelMgr::FindSlot(std::string_view name) {
         return nullptr;
     }
     const size_t mask = index_.size() - 1;
-    for (size_t place = std::hash<std::string_view>{}(name) & mask;; place = (place + 1) & mask) {
+    for (size_t place = SlotHash(name) & mask;; place = (place + 1) & mask) {
         const uint32_t entry = index_[place];
         if (entry == 0) {
             return nullptr;
@@ -246,7 +334,7 @@ void CDeviceModelMgr::ReserveSlots(size_t count) {
 void CDeviceModelMgr::Reindex(size_t places) {
     index_.assign(places, 0);
     for (size_t i = 0; i < slots_.size(); ++i) {
-        size_t place = std::hash<std::string_view>{}(std::string_view(slots_[i].name, slots_[i].length)) & (places - 1);
+        size_t place = SlotHash(std::string_view(slots_[i].name, slots_[i].length)) & (places - 1);
         while (index_[place] != 0) {
             place = (place + 1) & (places - 1);
         }
@@ -259,7 +347,7 @@ bool CDeviceModelMgr::AddSlot(const FeatureSlot& slot) {
         Reindex(index_.empty() ? 64 : index_.size() * 2);
     }
     const size_t mask = index_.size() - 1;
-    for (size_t place = std::hash<std::string_view>{}(std::string_view(slot.name, slot.length)) & mask;;
+    for (size_t place = SlotHash(std::string_view(slot.name, slot.length)) & mask;;
          place = (place + 1) & mask) {
         const uint32_t entry = index_[place];
         if (entry == 0) {
@@ -389,10 +477,6 @@ bool CDeviceModelMgr::BuildFeatures() {
     if (!plugIn || !core || !description_) {
         return false;
     }
-    std::vector<DXDNODE> nodes;
-    if (FAILED(plugIn->EnumFeatureNodes(nodes))) {
-        return false;
-    }
     PCSTR* coreList = nullptr;
     DWORD coreCount = 0;
     if (FAILED(core->EnumFeatures(&coreList, &coreCount))) {
@@ -400,6 +484,39 @@ bool CDeviceModelMgr::BuildFeatures() {
     }
     const bool gpd = container_.IsGpd();
     const char* mapKeyword = gpd ? "*GPDKeywordMap:" : "*PPDKeywordMap:";
+    // The system's own model lists the features of its description and answers the map entry
+    // with the first such entry's text as it stands, unless the text refers to the resource
+    // libraries. Over a compiled description both are read in one walk over its features, and
+    // only such a text is asked of the model.
+    auto* ownModel = dynamic_cast<CDeviceModel_PlugIn*>(plugIn);
+    CDeviceDescription_PlugIn* ownDescription = ownModel ? ownModel->GetDescription() : nullptr;
+    // The keywords asked of the table are found in the same walk.
+    std::vector<const char*> keywords{mapKeyword};
+    for (const std::string& asked : askedKeywords_) {
+        keywords.push_back(asked.c_str());
+    }
+    std::vector<CFeatureEntries> walk;
+    const bool walked = ownDescription && CFeatureEntries::FindEach(ownDescription, keywords, walk);
+    std::vector<DXDNODE> nodes;
+    std::vector<const char*> mapTexts;
+    if (walked) {
+        const CFeatureEntries& mapEntries = walk.front();
+        nodes.reserve(mapEntries.TopLevelEnd());
+        mapTexts.reserve(mapEntries.TopLevelEnd());
+        for (uint32_t index = 1; index < mapEntries.TopLevelEnd(); ++index) {
+            const uint32_t entry = mapEntries.FirstOf(index);
+            if (entry != CFeatureEntries::kUnknown) {
+                DXDNODE node;
+                node.index = index;
+                nodes.push_back(node);
+                mapTexts.push_back(entry != 0 ? ownDescription->GetValueAt(entry) : nullptr);
+            }
+        }
+    } else if (FAILED(plugIn->EnumFeatureNodes(nodes))) {
+        return false;
+    } else if (ownDescription) {
+        ownDescription->GetFirstChildValueOfEach(nodes, mapKeyword, mapTexts);
+    }
     auto coreHas = [&](const char* name) {
         for (DWORD i = 0; coreList && i < coreCount; ++i) {
             if (coreList[i] && std::strcmp(coreList[i], name) == 0) {
@@ -420,15 +537,6 @@ bool CDeviceModelMgr::BuildFeatures() {
     std::vector<Kept> kept;
     kept.reserve(nodes.size());
     featureNames_.reserve(nodes.size() + coreCount);
-    // The system's own model answers the map entry with the first such entry's text as it
-    // stands, unless the text refers to the resource libraries: the entries of all the features
-    // are read in one request of its description, and only such a text is asked of the model.
-    auto* ownModel = dynamic_cast<CDeviceModel_PlugIn*>(plugIn);
-    CDeviceDescription_PlugIn* ownDescription = ownModel ? ownModel->GetDescription() : nullptr;
-    std::vector<const char*> mapTexts;
-    if (ownDescription) {
-        ownDescription->GetFirstChildValueOfEach(nodes, mapKeyword, mapTexts);
-    }
     static constexpr char kStringMark[] = "RESDLL.StringRes.";
     for (size_t at = 0; at < nodes.size(); ++at) {
         const DXDNODE& node = nodes[at];
@@ -498,10 +606,11 @@ bool CDeviceModelMgr::BuildFeatures() {
     // The table is sized once for every feature it can hold (the public and system ones are few).
     ReserveSlots(kept.size() + coreNames_.size() + 64);
     for (const Kept& feature : kept) {
-        const FeatureClassChoice choice = ChooseFeatureClass(feature.name, gpd);
-        if (std::strcmp(choice.className, "CFeature_PlugIn") == 0) {
+        const std::string_view name(feature.name);
+        const FeatureClassChoice choice = ChooseFeatureClass(name, gpd);
+        if (IsPlainFeatureClass(choice.className)) {
             // Made at its first use, handed then the name read here.
-            AddSlot(FeatureSlot{feature.name, std::strlen(feature.name), nullptr, feature.node, feature.mapName, true,
+            AddSlot(FeatureSlot{feature.name, name.size(), nullptr, feature.node, feature.mapName, true,
                                 choice.needOptionUpdate});
             continue;
         }
@@ -528,6 +637,11 @@ bool CDeviceModelMgr::BuildFeatures() {
         if (!FindSlot(name)) {
             EnterFeature(name, MakeSystemFeature(name, this, &container_));
         }
+    }
+    IndexNameSlots();
+    if (walked) {
+        foundEntries_.assign(std::make_move_iterator(walk.begin() + 1), std::make_move_iterator(walk.end()));
+        foundIn_ = ownDescription;
     }
     return true;
 }

@@ -17,6 +17,7 @@
 #include "description/ddattribute.h"
 #include "description/description.h"
 #include "model/devicemodel.h"
+#include "model/featureentries.h"
 #include "settings/dmemulation.h"
 #include "settings/secwatermark.h"
 
@@ -282,6 +283,23 @@ public:
     // The description node of a plain plug-in feature (a CFeature_PlugIn, whether made yet or
     // not), without making it; null for any other feature and for a name not held.
     const DXDNODE* FindPlainFeatureNode(PCSTR feature);
+    // FindPlainFeatureNode of the name at `position` of `names`. When `names` is the list that
+    // GetFeatureArray gives, the feature is had by its position, without looking its name up: a
+    // pass over every feature of that list asks for each of them in turn.
+    const DXDNODE* FindPlainFeatureNodeAt(PCSTR const* names, DWORD position) {
+        if (names && names == featureNames_.data() && position < nameSlots_.size() && nameSlots_[position] != 0) {
+            const FeatureSlot& slot = slots_[nameSlots_[position] - 1];
+            return slot.pending ? &slot.node : PlainNodeOf(slot);
+        }
+        return names ? FindPlainFeatureNode(names[position]) : nullptr;
+    }
+    // Asks that each feature's first entry of the keyword be found in the walk over the
+    // description that makes the feature table (a pass over every feature made later for the
+    // keyword then has them at no cost); asked after the table is made, it does nothing.
+    void FindWithFeatures(const char* keyword);
+    // What the table's walk found for an asked keyword in that description; null when it was
+    // not asked, not found in that description or the description is not a compiled one.
+    const CFeatureEntries* FoundWithFeatures(const char* keyword, const CDeviceDescription_PlugIn* description) const;
     DWORD GetFirstCoreIndex() const { return firstCoreIndex_; }
     bool IsInitialised() const { return initialised_; }
     CDeviceModelContainer& GetContainer() { return container_; }
@@ -344,6 +362,10 @@ private:
     void Reindex(size_t places);
     // The feature of a slot, made now when it is still pending.
     CFeature* FeatureOf(FeatureSlot& slot);
+    // The node of the slot's feature when it is a plain plug-in one, made or not; else null.
+    static const DXDNODE* PlainNodeOf(const FeatureSlot& slot);
+    // The slot of each name of featureNames_, found once the table is built.
+    void IndexNameSlots();
     // The names in the order the manager has always walked its table: that of a std::unordered_map
     // keyed by name with the std::hash of the text, filled in the order the features were entered.
     std::vector<std::string> NamesInWalkOrder() const;
@@ -357,6 +379,15 @@ private:
     size_t nextGuess_ = 0;  // FindSlot's first try: the slot after the last one it found
     std::vector<std::string> mapNames_;
     std::vector<PCSTR> featureNames_;
+    // For each name of featureNames_, its slot's index + 1; 0 where the name had no slot when the
+    // table was built (it is looked up by name then). Slots are only ever added, so an index
+    // stays right while the manager lives.
+    std::vector<uint32_t> nameSlots_;
+    // The keywords asked to be found with the table, and, once it is made over a compiled
+    // description (foundIn_), what was found for each.
+    std::vector<std::string> askedKeywords_;
+    std::vector<CFeatureEntries> foundEntries_;
+    const CDeviceDescription_PlugIn* foundIn_ = nullptr;
     std::vector<std::string> coreNames_;
     DWORD firstCoreIndex_ = 0;
     ICstHandler* cstHandler_ = nullptr;

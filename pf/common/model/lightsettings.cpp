@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "model/customization.h"
 #include "model/devicemodel.h"
 #include "model/devicemodel_core.h"
+#include "model/featureentries.h"
 #include "settings/privatedm.h"
 
 namespace Kwpf {
@@ -220,7 +222,7 @@ bool CDMLiteAccess::ParseFeatureCache(const CacheBytes& cache, std::vector<Featu
         }
         record.name = name;
         record.size = static_cast<DWORD>(count) * unit;
-        records.push_back(record);
+        records.push_back(std::move(record));
     }
     return true;
 }
@@ -314,30 +316,67 @@ std::vector<CDMLiteAccess::DescribedFeature>& CDMLiteAccess::DescribedFeatures()
     if (describedKnown_ || !description_) {
         return described_;
     }
-    std::vector<DXDNODE> features;
-    description_->FindChildren(nullptr, kFeatureKeyword, features);
-    // The data kind of every feature in one request: most features have none.
-    std::vector<const char*> kinds;
-    description_->GetFirstChildValueOfEach(features, "*OEMDataType:", kinds);
-    for (size_t i = 0; i < features.size(); ++i) {
-        const char* kindText = kinds[i];
-        if (!kindText) {
-            continue;
-        }
-        const std::string_view dataKind(kindText);
-        DescribedFeature feature;
-        feature.kind = DescribedFeature::Public;
-        feature.node = features[i];
+    // The kind of record a data kind text gives; -1 for the kinds that get none (most features').
+    const auto kindOf = [](std::string_view dataKind) {
         if (dataKind == "OEMDM_MUST") {
-            feature.kind = DescribedFeature::DevmodeMust;
-        } else if (dataKind == "PRINTERDATA") {
-            feature.kind = DescribedFeature::PrinterData;
-        } else if (dataKind == "EXTERNAL_PRINTERDATA") {
-            feature.kind = DescribedFeature::ExternalPrinterData;
-        } else if (dataKind != "PUBDM") {
-            continue;
+            return static_cast<int>(DescribedFeature::DevmodeMust);
         }
-        described_.push_back(std::move(feature));
+        if (dataKind == "PRINTERDATA") {
+            return static_cast<int>(DescribedFeature::PrinterData);
+        }
+        if (dataKind == "EXTERNAL_PRINTERDATA") {
+            return static_cast<int>(DescribedFeature::ExternalPrinterData);
+        }
+        return dataKind == "PUBDM" ? static_cast<int>(DescribedFeature::Public) : -1;
+    };
+    const auto describe = [this](DWORD index, int kind) {
+        described_.emplace_back();
+        described_.back().kind = static_cast<DescribedFeature::Kind>(kind);
+        described_.back().node.index = index;
+    };
+    // The data kind of every feature in one walk over the compiled description's features. The
+    // kinds are a few texts of the description, each told once: values with the same string slot
+    // are the same text.
+    CFeatureEntries dataKinds;
+    if (dataKinds.Find(description_, "*OEMDataType:")) {
+        struct SeenKind {
+            uint16_t slot;
+            int kind;
+        };
+        SeenKind seen[8] = {};
+        size_t seenCount = 0;
+        for (uint32_t index = 1; index < dataKinds.TopLevelEnd(); ++index) {
+            const uint32_t entry = dataKinds.FirstOf(index);
+            if (entry == 0 || entry == CFeatureEntries::kUnknown) {
+                continue;
+            }
+            const uint16_t slot = dataKinds.ValueSlotOf(entry);
+            const SeenKind* known =
+                std::find_if(seen, seen + seenCount, [slot](const SeenKind& s) { return s.slot == slot; });
+            int kind = 0;
+            if (known != seen + seenCount) {
+                kind = known->kind;
+            } else {
+                kind = kindOf(description_->GetValueAt(entry));
+                if (seenCount < std::size(seen)) {
+                    seen[seenCount++] = SeenKind{slot, kind};
+                }
+            }
+            if (kind >= 0) {
+                describe(index, kind);
+            }
+        }
+    } else {
+        std::vector<DXDNODE> features;
+        description_->FindChildren(nullptr, kFeatureKeyword, features);
+        std::vector<const char*> kinds;
+        description_->GetFirstChildValueOfEach(features, "*OEMDataType:", kinds);
+        for (size_t i = 0; i < features.size(); ++i) {
+            const int kind = kinds[i] ? kindOf(kinds[i]) : -1;
+            if (kind >= 0) {
+                describe(features[i].index, kind);
+            }
+        }
     }
     describedKnown_ = true;
     return described_;

@@ -31,6 +31,7 @@ CDeviceModelMgrPS::CDeviceModelMgrPS(HANDLE printer, IPrintCoreHelperPS* helper,
     SetCoreHelperPS(helper);
     SetPublicDevmode(publicDevmode);
     SetOemDevmode(privateDevmode);
+    FindWithFeatures(kOrderDependencyKeyword);
     if (FAILED(Init(kInitModeNormal))) return;
     SaveSettings(printer, kStorePrintTime);
     ReadMaps();
@@ -48,7 +49,7 @@ void CDeviceModelMgrPS::ReadMaps() {
         std::string feature;
         std::string value;
         for (DWORD i = 0; names && i < count; ++i) {
-            if (!scan.MayHave(names[i])) continue;
+            if (!scan.MayHaveAt(names, i)) continue;
             feature.assign(names[i] ? names[i] : "");
             if (GetFirstFeatureAttribute(*this, feature, kPrintFeatureMap, value)) printFeatureMap_[feature] = value;
         }

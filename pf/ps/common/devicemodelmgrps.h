@@ -12,10 +12,14 @@
 
 namespace Kwpf {
 
+// The PPD order of a feature: the feature code of a PostScript job is written in that order.
+inline constexpr char kOrderDependencyKeyword[] = "*OrderDependency:";
+
 class CDeviceModelMgrPS : public CDeviceModelMgr {
 public:
     // Binds, initialises and stores the print-time settings, then reads the print-feature map. A printer
     // whose description cannot be loaded leaves the manager uninitialised (IsInitialised false).
+    // Each feature's PPD order, which every document asks, is found with the feature table.
     CDeviceModelMgrPS(HANDLE printer, IPrintCoreHelperPS* helper, DEVMODEW* publicDevmode, void* privateDevmode);
     ~CDeviceModelMgrPS() override;
 

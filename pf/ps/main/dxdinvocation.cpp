@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "common/devicemodelmgrps.h"
 #include "model/attributescan.h"
@@ -13,7 +15,6 @@ namespace Kwpf {
 
 namespace {
 
-constexpr char kOrderDependency[] = "*OrderDependency:";
 constexpr char kInputSlot[] = "dxdInputSlot";
 
 // The first token of an *OrderDependency: as a decimal number; 0 without a leading number.
@@ -96,15 +97,33 @@ bool DXDInvocation::BuildCustomPageSizeCode(std::string& code) {
 
 bool DXDInvocation::ReadOrderDependency(const std::string& feature, bool manualFeed, FeatureInvocation& record,
                                         const CAttributeScan* scan) {
-    // Asked of every feature at each document: the attribute is read in place, not as a list.
-    if (scan && !scan->MayHave(feature.c_str())) return false;
+    // Asked of every feature at each document: the attribute is read in place, not as a list
+    // (through the collection's pass when there is one).
     std::string text;
-    if (!GetFirstFeatureAttribute(*manager_, feature, kOrderDependency, text)) return false;
-    const std::vector<std::string> t = SplitTokens(text);
-    if (t.size() != 3) return false;
-    record.order = OrderNumber(t[0]);
-    record.section = t[1];
-    record.keyword = manualFeed ? "*InputSlot" : t[2];
+    const bool found = scan ? scan->Read(feature, text)
+                            : GetFirstFeatureAttribute(*manager_, feature, kOrderDependencyKeyword, text);
+    if (!found) return false;
+    // Its three tokens (as SplitTokens splits it), taken where they lie.
+    std::string_view t[3];
+    size_t count = 0;
+    for (size_t at = 0; at < text.size();) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+        size_t end = at;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+        if (end > at) {
+            if (count == 3) return false;
+            t[count++] = std::string_view(text).substr(at, end - at);
+        }
+        at = end;
+    }
+    if (count != 3) return false;
+    record.order = OrderNumber(std::string(t[0]));
+    record.section.assign(t[1]);
+    if (manualFeed) {
+        record.keyword = "*InputSlot";
+    } else {
+        record.keyword.assign(t[2]);
+    }
     return true;
 }
 
@@ -150,13 +169,13 @@ const std::vector<FeatureInvocation>& DXDInvocation::CollectFeatures() {
     PCSTR* names = nullptr;
     DWORD count = 0;
     if (manager_ && SUCCEEDED(manager_->GetFeatureArray(&names, &count))) {
-        const CAttributeScan scan(*manager_, kOrderDependency, true);
+        const CAttributeScan scan(*manager_, kOrderDependencyKeyword, true);
         std::string feature;
         for (DWORD i = 0; names && i < count; ++i) {
             const char* name = names[i] ? names[i] : "";
             // A feature without an order is never collected (the input slot may take the manual
             // feed's order, so it is always looked at).
-            if (!scan.MayHave(name) && std::strcmp(name, kInputSlot) != 0) continue;
+            if (!scan.MayHaveAt(names, i) && (name[0] != kInputSlot[0] || std::strcmp(name, kInputSlot) != 0)) continue;
             feature.assign(name);
             AddFeature(feature, collected_, &scan);
         }

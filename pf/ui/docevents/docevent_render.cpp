@@ -12,6 +12,7 @@
 #include "description/description.h"
 #include "docevents/checkcontext.h"
 #include "docevents/docevent.h"
+#include "docevents/eventsettings.h"
 #include "model/attributescan.h"
 #include "jobheader/jobinfofilename.h"
 #include "pagecontent/faxcoversheet.h"
@@ -33,6 +34,10 @@ bool JobInfoFileNameOf(HANDLE printer, DWORD jobId, std::u16string& name) {
     if (FAILED(fileName.SetJobInformation(*reinterpret_cast<const JOB_INFO_1W*>(job.GetBuffer())))) return false;
     return SUCCEEDED(fileName.GetFileName(name));
 }
+
+// Whether a feature's data type is that one: most features' type is told apart by its first
+// letter.
+bool IsDataType(const char* text, const char* type) { return text[0] == type[0] && std::strcmp(text, type) == 0; }
 
 }  // namespace
 
@@ -74,15 +79,17 @@ bool CDocEvent::BuildSettingsBlob(std::vector<BYTE>& blob) {
     PCSTR* names = nullptr;
     DWORD count = 0;
     if (FAILED(manager_.GetFeatureArray(&names, &count))) return false;
-    const CAttributeScan dataTypes(manager_, "*OEMDataType:");
+    // Nearly every feature has a data type: each one's was found with the feature table.
+    const CAttributeScan dataTypes(manager_, kDataTypeKeyword, true);
     const CAttributeScan properties(manager_, "*FeatureProperty:");
     std::string feature;
-    std::string dataType;
+    std::string storage;
     for (DWORD i = 0; names && i < count; ++i) {
+        const char* dataType = dataTypes.ReadTextAt(names, i, storage);
+        if (!dataType) continue;
         feature.assign(names[i] ? names[i] : "");
-        if (!dataTypes.Read(feature, dataType)) continue;
-        bool accepted = dataType == "OEMDM";
-        if (!accepted && dataType == "EXTERNAL_PRINTERDATA") {
+        bool accepted = IsDataType(dataType, "OEMDM");
+        if (!accepted && IsDataType(dataType, "EXTERNAL_PRINTERDATA")) {
             std::string property;
             accepted = properties.Read(feature, property) && property == "DEVICE_OPTIONS";
         }

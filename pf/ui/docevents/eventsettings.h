@@ -7,8 +7,16 @@
 
 namespace Kwpf {
 
+// The data kind of a feature: the settings item sent to the rendering side carries the features
+// kept in the DEVMODE and some of the printer's device options.
+inline constexpr char kDataTypeKeyword[] = "*OEMDataType:";
+
 class CDocEventSettings : public CDeviceModelMgr {
 public:
+    // Each feature's data kind, which every document's settings item asks, is found with the
+    // feature table.
+    CDocEventSettings() { FindWithFeatures(kDataTypeKeyword); }
+
     // Changes since the object was made; only ever grows.
     DWORD GetChangeCount() const { return changes_; }
 
