@@ -12,6 +12,7 @@
 
 #include "constraints/csthandler.h"
 #include "coreprinters.h"
+#include "defaultpart.h"
 #include "description/dxdloader.h"
 #include "description/layoutindex.h"
 #include "description/resourceaccess.h"
@@ -69,15 +70,7 @@ public:
         publicPart_.assign(sizeof(DEVMODEW) + KwPlat::kPSCoreDevmodeExtra, 0);
         auto* publicDevmode = reinterpret_cast<DEVMODEW*>(publicPart_.data());
         if (!KwPlat::InitCoreDevmode(helper_, publicDevmode, static_cast<DWORD>(publicPart_.size()))) return false;
-        Kwpf::CDevmodeHandler handler(printer_, Kwpf::kHandlerSideConfiguration);
-        privatePart_.assign(handler.GetPrivateDevmodeSize(), 0);
-        OEMDMPARAM request{};
-        request.cbSize = sizeof(request);
-        request.hPrinter = printer_;
-        request.pPublicDMIn = publicDevmode;
-        request.pOEMDMOut = privatePart_.data();
-        request.cbBufSize = static_cast<DWORD>(privatePart_.size());
-        if (handler.BuildDefault(&request, &probe) != S_OK) return false;
+        if (KwTest::BuildDefaultPrivatePart(printer_, publicDevmode, probe, privatePart_) != S_OK) return false;
         manager_.SetPublicDevmode(publicDevmode);
         manager_.SetOemDevmode(privatePart_.data());
         return true;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "controlfixture.h"
+#include "defaultpart.h"
 #include "finishing/finishingpreview.h"
 #include "finishing/mixedpictures.h"
 #include "finishing/mixedsize.h"
@@ -116,15 +117,8 @@ TEST_F(MixedPictures, UnidrvOrientationNamesGiveThePluginsCodes) {
     ASSERT_TRUE(KwPlat::InitCoreDevmode(helper, publicDevmode, static_cast<DWORD>(publicPart.size())));
     Kwpf::CDeviceModelMgr probe;
     ASSERT_EQ(InitUni(probe), S_OK);
-    Kwpf::CDevmodeHandler handler(printer_, Kwpf::kHandlerSideConfiguration);
-    std::vector<BYTE> privatePart(handler.GetPrivateDevmodeSize(), 0);
-    OEMDMPARAM request{};
-    request.cbSize = sizeof(request);
-    request.hPrinter = printer_;
-    request.pPublicDMIn = publicDevmode;
-    request.pOEMDMOut = privatePart.data();
-    request.cbBufSize = static_cast<DWORD>(privatePart.size());
-    ASSERT_EQ(handler.BuildDefault(&request, &probe), S_OK);
+    std::vector<BYTE> privatePart;
+    ASSERT_EQ(KwTest::BuildDefaultPrivatePart(printer_, publicDevmode, probe, privatePart), S_OK);
     Kwpf::CDeviceModelMgr uni;
     uni.SetCoreHelperUni(helper);
     uni.SetPublicDevmode(publicDevmode);

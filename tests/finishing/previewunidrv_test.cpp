@@ -10,6 +10,7 @@
 
 #include "controlfixture.h"
 #include "controls/ctlpreview.h"
+#include "defaultpart.h"
 #include "devmode/devmodehandler.h"
 
 namespace KwFinTest {
@@ -31,15 +32,7 @@ protected:
         ASSERT_TRUE(KwPlat::InitCoreDevmode(helper, publicDevmode, static_cast<DWORD>(publicPart_.size())));
         Kwpf::CDeviceModelMgr probe;
         ASSERT_EQ(InitUni(probe), S_OK);
-        Kwpf::CDevmodeHandler handler(printer_, Kwpf::kHandlerSideConfiguration);
-        privatePart_.assign(handler.GetPrivateDevmodeSize(), 0);
-        OEMDMPARAM request{};
-        request.cbSize = sizeof(request);
-        request.hPrinter = printer_;
-        request.pPublicDMIn = publicDevmode;
-        request.pOEMDMOut = privatePart_.data();
-        request.cbBufSize = static_cast<DWORD>(privatePart_.size());
-        ASSERT_EQ(handler.BuildDefault(&request, &probe), S_OK);
+        ASSERT_EQ(KwTest::BuildDefaultPrivatePart(printer_, publicDevmode, probe, privatePart_), S_OK);
         uni_.SetCoreHelperUni(helper);
         uni_.SetPublicDevmode(publicDevmode);
         uni_.SetPrinterHandle(printer_);

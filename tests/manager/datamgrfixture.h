@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "constraints/csthandler.h"
+#include "defaultpart.h"
 #include "description/layoutindex.h"
 #include "description/resourceaccess.h"
 #include "devmode/devmodehandler.h"
@@ -40,15 +41,7 @@ protected:
         IPrintCoreHelperPS* helper = NewPSHelper();
         ASSERT_NE(helper, nullptr);
         ASSERT_TRUE(KwPlat::InitCoreDevmode(helper, publicDevmode, static_cast<DWORD>(publicPart_.size())));
-        Kwpf::CDevmodeHandler handler(printer_, Kwpf::kHandlerSideConfiguration);
-        privatePart_.assign(handler.GetPrivateDevmodeSize(), 0);
-        OEMDMPARAM request{};
-        request.cbSize = sizeof(request);
-        request.hPrinter = printer_;
-        request.pPublicDMIn = publicDevmode;
-        request.pOEMDMOut = privatePart_.data();
-        request.cbBufSize = static_cast<DWORD>(privatePart_.size());
-        ASSERT_EQ(handler.BuildDefault(&request, &probe), S_OK);
+        ASSERT_EQ(KwTest::BuildDefaultPrivatePart(printer_, publicDevmode, probe, privatePart_), S_OK);
         manager.SetCoreHelperPS(helper);
         manager.SetPublicDevmode(publicDevmode);
         manager.SetPrinterHandle(printer_);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "coreprinters.h"
+#include "defaultpart.h"
 #include "description/dxdloader.h"
 #include "devmode/devmodehandler.h"
 #include "model/devicemodelmgr.h"
@@ -134,15 +135,8 @@ protected:
     std::vector<BYTE> NewPrivatePart(DEVMODEW* publicDevmode, bool postScript) {
         Kwpf::CDeviceModelMgr probe;  // only makes the default part
         EXPECT_EQ(postScript ? InitPS(probe) : InitUni(probe), S_OK);
-        Kwpf::CDevmodeHandler handler(printer_, Kwpf::kHandlerSideConfiguration);
-        std::vector<BYTE> part(handler.GetPrivateDevmodeSize(), 0);
-        OEMDMPARAM request{};
-        request.cbSize = sizeof(request);
-        request.hPrinter = printer_;
-        request.pPublicDMIn = publicDevmode;
-        request.pOEMDMOut = part.data();
-        request.cbBufSize = static_cast<DWORD>(part.size());
-        EXPECT_EQ(handler.BuildDefault(&request, &probe), S_OK);
+        std::vector<BYTE> part;
+        EXPECT_EQ(KwTest::BuildDefaultPrivatePart(printer_, publicDevmode, probe, part), S_OK);
         return part;
     }
 
