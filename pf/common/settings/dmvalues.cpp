@@ -420,10 +420,18 @@ bool CFeatureOnDevmode_any::SetValueText(BYTE* area, const char* text) {
             if (const std::vector<BYTE>* known = GetBytesOfHexText(text)) {
                 return WriteBytes(area, known->data(), static_cast<DWORD>(known->size()));
             }
-            std::vector<BYTE> bytes(GetSize(), 0);
-            DWORD size = static_cast<DWORD>(bytes.size());
-            if (HexToBytesA(text, bytes.data(), &size) != S_OK) return false;
-            return WriteBytes(area, bytes.data(), static_cast<DWORD>(bytes.size()));
+            // Decoded from the caller's text straight into the slot (a byte array may be
+            // thousands of bytes): HexToBytesA writes nothing unless the whole text decodes and
+            // fits, and the rest of the slot is cleared as WriteBytes would clear it.
+            const std::string_view hex(text);
+            const DWORD size = GetSize();
+            if (size == 0) return false;
+            DWORD room = size;
+            BYTE* slot = area + entry_.offset;
+            if (HexToBytesA(hex, slot, &room) != S_OK) return false;
+            const size_t written = (hex.size() + 1) / 2;
+            std::memset(slot + written, 0, size - written);
+            return true;
         }
         [[fallthrough]];
     case kTypeBit:
