@@ -81,9 +81,10 @@ std::string_view DecimalText(Number value, char (&buffer)[24]) {
 
 std::u16string StoreTextToWide(std::string_view text) {
     text = text.substr(0, text.find('\0'));
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return Utf8ToWString(std::string(text));
-    }
+    // One OR over the whole text (no branch per character) tells whether any byte is not ASCII.
+    unsigned char any = 0;
+    for (const char c : text) any |= static_cast<unsigned char>(c);
+    if (any >= 0x80) return Utf8ToWString(std::string(text));
     return std::u16string(text.begin(), text.end());
 }
 
@@ -135,10 +136,12 @@ bool CFeatureOnDevmode::SetSigned(BYTE* area, LONG value) {
 
 bool CFeatureOnDevmode::WriteBytes(BYTE* area, const void* bytes, DWORD length) {
     if (length == 0 || area == nullptr || bytes == nullptr) return false;
-    DWORD size = GetSize();
+    const DWORD size = GetSize();
+    const DWORD copied = length < size ? length : size;
     BYTE* slot = area + entry_.offset;
-    std::memset(slot, 0, size);
-    std::memcpy(slot, bytes, length < size ? length : size);
+    // The slot is the bytes, cleared past them: each byte written once.
+    std::memcpy(slot, bytes, copied);
+    std::memset(slot + copied, 0, size - copied);
     return true;
 }
 
@@ -201,9 +204,11 @@ bool CFeatureOnDevmode::GetSigned(const BYTE* area, LONG* value) {
 
 bool CFeatureOnDevmode::ReadBytes(const BYTE* area, void* buffer, DWORD length) {
     if (length == 0 || area == nullptr || buffer == nullptr) return false;
-    DWORD size = GetSize();
-    std::memset(buffer, 0, length);
-    std::memcpy(buffer, area + entry_.offset, size < length ? size : length);
+    const DWORD size = GetSize();
+    const DWORD copied = size < length ? size : length;
+    // The buffer is the slot, cleared past it: each byte written once.
+    std::memcpy(buffer, area + entry_.offset, copied);
+    std::memset(static_cast<BYTE*>(buffer) + copied, 0, length - copied);
     return true;
 }
 
