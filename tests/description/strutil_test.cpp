@@ -341,6 +341,43 @@ TEST(StrUtil, HexToBytesSignsBlanksAndLongTexts) {
     EXPECT_EQ(count, 1500u);
 }
 
+// A long text is read a few pairs at a time; a pair that is not two digits, wherever it lies in
+// the text (inside a group, in the last pairs, as the odd last character), still reads as a lone
+// pair would, and a bad one fails the whole text without writing.
+TEST(StrUtil, HexToBytesOddPairsAnywhereInALongText) {
+    std::vector<BYTE> plain(41);
+    for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<BYTE>(0x11 * i + 5);
+    const std::string digits = BytesToHexA(plain.data(), plain.size());
+    const struct {
+        size_t pair;       // which pair is replaced
+        const char* with;  // two characters, or one to cut the text there
+        HRESULT hr;
+        BYTE value;
+    } cases[] = {
+        {0, "-1", S_OK, 0xFF},   {5, " a", S_OK, 0x0A}, {6, "b ", S_OK, 0x0B},  {39, "+F", S_OK, 0x0F},
+        {40, "7", S_OK, 0x07},   {40, "-", E_FAIL, 0},  {40, " ", E_FAIL, 0},   {2, "0g", S_OK, 0x00},
+        {1, "g0", E_FAIL, 0},    {37, "zz", E_FAIL, 0}, {40, "zz", E_FAIL, 0},  {3, "- ", E_FAIL, 0},
+        {12, "\xC1" "0", E_FAIL, 0}, {20, "A", S_OK, 0x0A},
+    };
+    for (const auto& c : cases) {
+        std::string text = digits;
+        const size_t length = std::char_traits<char>::length(c.with);
+        text.replace(2 * c.pair, length, c.with);
+        if (length == 1) text.resize(2 * c.pair + 1);
+        std::vector<BYTE> expected(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(text.size() + 1) / 2);
+        expected[c.pair] = c.value;
+        std::vector<BYTE> out(plain.size(), 0xEE);
+        DWORD count = static_cast<DWORD>(out.size());
+        EXPECT_EQ(HexToBytesA(text, out.data(), &count), c.hr) << text;
+        if (c.hr == S_OK) {
+            EXPECT_EQ(std::vector<BYTE>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected)
+                << text;
+        } else {
+            EXPECT_EQ(out, std::vector<BYTE>(plain.size(), 0xEE)) << text;
+        }
+    }
+}
+
 TEST(StrUtil, TenthMmToPointsBothForms) {
     const struct {
         int32_t tenthMm;

@@ -210,6 +210,62 @@ TEST_F(FeatureValueTest, ByteArrayTextsFollowTheSlot) {
     EXPECT_EQ(Text(tag), "0a0b0000");
 }
 
+// A byte array thousands of bytes long (and not a multiple of four) reads as BytesToHexA spells
+// its bytes, follows a change to its last byte, and takes back texts as long as the slot or
+// shorter; a longer one is refused without touching the slot.
+TEST_F(FeatureValueTest, LongByteArraysReadAndWriteWhole) {
+    Kwpf::CPreservation_NonDev store;
+    std::vector<BYTE> area;
+    ASSERT_TRUE(BindStore(store, Kwpf::kStoreKindNonDev, area));
+    CFeatureOnDevmode* summary = store.FindFeatureValue("SpecialPagesSummary");
+    ASSERT_NE(summary, nullptr);
+    const auto text = [&] {
+        const char* read = nullptr;
+        return summary->GetValueText(area.data(), &read) ? std::string(read) : "<fails>";
+    };
+    const DWORD size = summary->GetSize();
+    ASSERT_GT(size, 4096u);
+    ASSERT_NE(size % 4, 0u);
+    BYTE* slot = area.data() + summary->GetOffset();
+    const auto slotBytes = [&] { return std::vector<BYTE>(slot, slot + size); };
+    for (DWORD i = 0; i < size; ++i) slot[i] = static_cast<BYTE>(i * 7 + 3);
+    const std::vector<BYTE> bytes = slotBytes();
+    const std::string hex = Kwpf::BytesToHexA(bytes.data(), bytes.size());
+    EXPECT_EQ(text(), hex);
+    slot[size - 1] ^= 0xFF;
+    EXPECT_EQ(text(), Kwpf::BytesToHexA(slot, size));
+
+    std::fill(slot, slot + size, 0);
+    ASSERT_TRUE(summary->SetValueText(area.data(), hex.c_str()));
+    EXPECT_EQ(slotBytes(), bytes);
+
+    // An odd text: its last digit alone is a byte, and the rest of the slot is cleared.
+    ASSERT_TRUE(summary->SetValueText(area.data(), hex.substr(0, 2 * 1000 + 1).c_str()));
+    std::vector<BYTE> expected(size, 0);
+    std::copy(bytes.begin(), bytes.begin() + 1000, expected.begin());
+    expected[1000] = static_cast<BYTE>(bytes[1000] >> 4);
+    EXPECT_EQ(slotBytes(), expected);
+
+    EXPECT_FALSE(summary->SetValueText(area.data(), (hex + "00").c_str()));
+    EXPECT_FALSE(summary->SetValueText(area.data(), (hex.substr(0, 20) + "zz").c_str()));
+    EXPECT_EQ(slotBytes(), expected);
+}
+
+// A character slot with no NUL in it reads as its first count - 1 characters.
+TEST_F(FeatureValueTest, FullCharacterSlotsReadWithoutTheirLastByte) {
+    CFeatureOnDevmode* note = Value("JobNote");  // CHAR(8)
+    ASSERT_NE(note, nullptr);
+    std::memcpy(Slot(note), "ABCDEFGH", 8);
+    EXPECT_EQ(Text(note), "ABCDEFG");
+    CFeatureOnDevmode* comment = Value("JobComment");  // STR(64): every unit used
+    ASSERT_NE(comment, nullptr);
+    for (int i = 0; i < 64; ++i) {
+        Slot(comment)[2 * i] = 'q';
+        Slot(comment)[2 * i + 1] = 0;
+    }
+    EXPECT_EQ(Text(comment), std::string(64, 'q'));
+}
+
 TEST(StoreTextTest, ConversionsGiveWhatThePlatformsDo) {
     // Plain ASCII, empty, accented and CJK texts, a text with a NUL inside, and a lone
     // surrogate that does not convert.

@@ -290,9 +290,68 @@ bool DecodeHexPair(const char* pair, size_t length, BYTE* value) {
     return true;
 }
 
+// Four pairs of digits are read together: for the k-th pair of a group, the value of each byte
+// as its first digit and as its second, already in place in the group's 32-bit word; a byte that
+// is no digit gives kNotHexDigit above the word instead, so one OR of eight entries is the word
+// and its check at once.
+constexpr uint64_t kNotHexDigit = uint64_t{1} << 32;
+struct HexGroupTables {
+    uint64_t high[4][256];
+    uint64_t low[4][256];
+    constexpr HexGroupTables() : high(), low() {
+        for (int k = 0; k < 4; ++k) {
+            for (int c = 0; c < 256; ++c) {
+                const int digit = kHexDigits.value[c];
+                const uint64_t value = static_cast<uint64_t>(digit < 0 ? 0 : digit);
+                high[k][c] = digit < 0 ? kNotHexDigit : value << (8 * k + 4);
+                low[k][c] = digit < 0 ? kNotHexDigit : value << (8 * k);
+            }
+        }
+    }
+};
+constexpr HexGroupTables kHexGroups;
+
+// Every pair of the text (a last odd character alone) into decoded[0, (size + 1) / 2), each read
+// by DecodeHexPair's rules; false when a pair holds no digit.
+bool DecodeHexText(std::string_view text, BYTE* decoded) {
+    // Nearly every text is all digits: its pairs are taken without a branch, and any pair that
+    // was not two digits sends the whole text through strtoul's rules below.
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const auto& high = kHexGroups.high;
+    const auto& low = kHexGroups.low;
+    const size_t pairs = text.size() / 2;
+    uint64_t flags = 0;
+    size_t n = 0;
+    for (; n + 4 <= pairs; n += 4, at += 8) {
+        const uint64_t word = high[0][at[0]] | low[0][at[1]] | high[1][at[2]] | low[1][at[3]] |
+                              high[2][at[4]] | low[2][at[5]] | high[3][at[6]] | low[3][at[7]];
+        flags |= word;
+        decoded[n] = static_cast<BYTE>(word);
+        decoded[n + 1] = static_cast<BYTE>(word >> 8);
+        decoded[n + 2] = static_cast<BYTE>(word >> 16);
+        decoded[n + 3] = static_cast<BYTE>(word >> 24);
+    }
+    for (; n < pairs; ++n, at += 2) {
+        const uint64_t value = high[0][at[0]] | low[0][at[1]];
+        flags |= value;
+        decoded[n] = static_cast<BYTE>(value);
+    }
+    if ((flags & kNotHexDigit) == 0 && text.size() % 2 == 0) return true;
+    for (size_t i = 0, n = 0; i < text.size(); i += 2, ++n) {
+        const int high = HexDigitValue(text[i]);
+        const int low = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+        if (high >= 0 && low >= 0) {
+            decoded[n] = static_cast<BYTE>(high * 16 + low);
+        } else if (!DecodeHexPair(text.data() + i, i + 1 < text.size() ? 2 : 1, &decoded[n])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
-HRESULT HexToBytesA(const std::string& text, BYTE* bytes, DWORD* count) {
+HRESULT HexToBytesA(std::string_view text, BYTE* bytes, DWORD* count) {
     if (count == nullptr) return E_INVALIDARG;
     const size_t needed = (text.size() + 1) / 2;
     if (needed == 0) return S_OK;
@@ -304,16 +363,7 @@ HRESULT HexToBytesA(const std::string& text, BYTE* bytes, DWORD* count) {
         heap.reset(new BYTE[needed]);
         decoded = heap.get();
     }
-    for (size_t i = 0, n = 0; i < text.size(); i += 2, ++n) {
-        // Two digits, as nearly every pair is, need none of strtoul's other rules.
-        const int high = HexDigitValue(text[i]);
-        const int low = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
-        if (high >= 0 && low >= 0) {
-            decoded[n] = static_cast<BYTE>(high * 16 + low);
-        } else if (!DecodeHexPair(text.data() + i, i + 1 < text.size() ? 2 : 1, &decoded[n])) {
-            return E_FAIL;
-        }
-    }
+    if (!DecodeHexText(text, decoded)) return E_FAIL;
     if (needed > *count) {
         *count = static_cast<DWORD>(needed);
         return E_OUTOFMEMORY;

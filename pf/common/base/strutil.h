@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Kwpf {
 
@@ -56,7 +57,7 @@ std::u16string HexDecodeWide(const std::u16string& text);
 // when *count is too small; on S_OK *count is left as given. E_INVALIDARG for a null count, or
 // a null buffer when bytes are to be written.
 std::string BytesToHexA(const BYTE* bytes, size_t count);
-HRESULT HexToBytesA(const std::string& text, BYTE* bytes, DWORD* count);
+HRESULT HexToBytesA(std::string_view text, BYTE* bytes, DWORD* count);
 
 // Tenths of a millimetre to points, rounded to the nearest point (the configuration plug-in's
 // form).

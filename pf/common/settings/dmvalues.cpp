@@ -1,7 +1,9 @@
 #include "settings/dmvalues.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,37 +30,61 @@ const char* ChildValue(CDeviceDescription_PlugIn* description, const DXDNODE& no
     return description->GetNodeValue(&child);
 }
 
-// The two lowercase hexadecimal digits of every byte value.
-struct HexPairTable {
-    char digits[512];
-    constexpr HexPairTable() : digits() {
+// The two lowercase hexadecimal digits of every byte value, for each of four places in a group
+// of eight characters: four bytes' digits are one OR of four entries.
+struct HexGroupTable {
+    uint64_t digits[4][256];
+    constexpr HexGroupTable() : digits() {
         constexpr char kDigits[] = "0123456789abcdef";
-        for (int b = 0; b < 256; ++b) {
-            digits[2 * b] = kDigits[b >> 4];
-            digits[2 * b + 1] = kDigits[b & 0xF];
+        for (int k = 0; k < 4; ++k) {
+            for (int b = 0; b < 256; ++b) {
+                const uint64_t high = static_cast<unsigned char>(kDigits[b >> 4]);
+                const uint64_t low = static_cast<unsigned char>(kDigits[b & 0xF]);
+                digits[k][b] = (high | low << 8) << (16 * k);
+            }
         }
     }
 };
-constexpr HexPairTable kHexPairs;
+constexpr HexGroupTable kHexGroups;
 
-// The text BytesToHexA makes of the bytes, two digits at a time, into `text`'s own storage: a
-// byte array's slot is read often and may be thousands of bytes long.
+// The text BytesToHexA makes of the bytes, four at a time, into `text`'s own storage: a byte
+// array's slot is read often and may be thousands of bytes long.
 void HexOfBytes(const std::vector<BYTE>& bytes, std::string& text) {
     text.resize(bytes.size() * 2);
     char* at = text.data();
-    for (const BYTE b : bytes) {
-        std::memcpy(at, kHexPairs.digits + 2 * b, 2);
-        at += 2;
+    const BYTE* from = bytes.data();
+    const auto& digits = kHexGroups.digits;
+    size_t i = 0;
+    for (; i + 4 <= bytes.size(); i += 4, at += 8) {
+        const uint64_t group =
+            digits[0][from[i]] | digits[1][from[i + 1]] | digits[2][from[i + 2]] | digits[3][from[i + 3]];
+        for (int k = 0; k < 8; ++k) at[k] = static_cast<char>(group >> (8 * k));
     }
+    for (; i < bytes.size(); ++i, at += 2) {
+        const uint64_t pair = digits[0][from[i]];
+        at[0] = static_cast<char>(pair);
+        at[1] = static_cast<char>(pair >> 8);
+    }
+}
+
+// The longest text a character slot hands out.
+constexpr size_t kMaxCharText = 1023;
+
+// A number as "%ld" or "%lu" writes it, in the caller's buffer.
+template <typename Number>
+std::string_view DecimalText(Number value, char (&buffer)[24]) {
+    const auto end = std::to_chars(buffer, buffer + sizeof(buffer), value).ptr;
+    return std::string_view(buffer, static_cast<size_t>(end - buffer));
 }
 
 }  // namespace
 
 std::u16string StoreTextToWide(std::string_view text) {
     text = text.substr(0, text.find('\0'));
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return Utf8ToWString(std::string(text));
-    }
+    // One OR over the whole text (no branch per character) tells whether any byte is not ASCII.
+    unsigned char any = 0;
+    for (const char c : text) any |= static_cast<unsigned char>(c);
+    if (any >= 0x80) return Utf8ToWString(std::string(text));
     return std::u16string(text.begin(), text.end());
 }
 
@@ -110,10 +136,12 @@ bool CFeatureOnDevmode::SetSigned(BYTE* area, LONG value) {
 
 bool CFeatureOnDevmode::WriteBytes(BYTE* area, const void* bytes, DWORD length) {
     if (length == 0 || area == nullptr || bytes == nullptr) return false;
-    DWORD size = GetSize();
+    const DWORD size = GetSize();
+    const DWORD copied = length < size ? length : size;
     BYTE* slot = area + entry_.offset;
-    std::memset(slot, 0, size);
-    std::memcpy(slot, bytes, length < size ? length : size);
+    // The slot is the bytes, cleared past them: each byte written once.
+    std::memcpy(slot, bytes, copied);
+    std::memset(slot + copied, 0, size - copied);
     return true;
 }
 
@@ -176,9 +204,11 @@ bool CFeatureOnDevmode::GetSigned(const BYTE* area, LONG* value) {
 
 bool CFeatureOnDevmode::ReadBytes(const BYTE* area, void* buffer, DWORD length) {
     if (length == 0 || area == nullptr || buffer == nullptr) return false;
-    DWORD size = GetSize();
-    std::memset(buffer, 0, length);
-    std::memcpy(buffer, area + entry_.offset, size < length ? size : length);
+    const DWORD size = GetSize();
+    const DWORD copied = size < length ? size : length;
+    // The buffer is the slot, cleared past it: each byte written once.
+    std::memcpy(buffer, area + entry_.offset, copied);
+    std::memset(static_cast<BYTE*>(buffer) + copied, 0, length - copied);
     return true;
 }
 
@@ -316,27 +346,33 @@ const std::vector<BYTE>* CFeatureOnDevmode_any::GetBytesOfHexText(std::string_vi
     return &hexBytes_;
 }
 
-const char* CFeatureOnDevmode_any::Keep(const std::string& text) { return texts_.insert(text).first->c_str(); }
+const char* CFeatureOnDevmode_any::Keep(std::string_view text) {
+    // Most reads give a text handed out before: found without making a string of it.
+    const auto known = texts_.find(text);
+    if (known != texts_.end()) return known->c_str();
+    return texts_.emplace(text).first->c_str();
+}
 
 bool CFeatureOnDevmode_any::GetValueText(const BYTE* area, const char** text) {
     if (text == nullptr || area == nullptr) return false;
     switch (GetType()) {
     case kTypeChar: {
         if (entry_.count == 0) return false;
-        char buffer[1024] = {};
-        if (!ReadBytes(area, buffer, sizeof(buffer))) return false;
+        // Read in place: the text is the slot's bytes up to the first NUL, at most count - 1 and
+        // 1023 of them, and none past the slot (as if read into a zeroed 1024-byte buffer).
         size_t limit = entry_.count - 1u;
-        if (limit > sizeof(buffer) - 1) limit = sizeof(buffer) - 1;
-        *text = Keep(std::string(buffer, strnlen(buffer, limit)));
+        if (limit > kMaxCharText) limit = kMaxCharText;
+        if (limit > GetSize()) limit = GetSize();
+        const char* slot = reinterpret_cast<const char*>(area + entry_.offset);
+        *text = Keep(std::string_view(slot, strnlen(slot, limit)));
         return true;
     }
     case kTypeShort:
     case kTypeLong: {
         LONG value = 0;
         if (!GetSigned(area, &value)) return false;
-        char buffer[32];
-        std::snprintf(buffer, sizeof(buffer), "%ld", static_cast<long>(value));
-        *text = Keep(buffer);
+        char buffer[24];
+        *text = Keep(DecimalText(static_cast<long>(value), buffer));
         return true;
     }
     case kTypeFloat:
@@ -356,11 +392,13 @@ bool CFeatureOnDevmode_any::GetValueText(const BYTE* area, const char** text) {
     }
     case kTypeByte:
         if (entry_.count > 1) {
-            std::vector<BYTE> bytes(GetSize());
-            if (!ReadBytes(area, bytes.data(), static_cast<DWORD>(bytes.size()))) return false;
-            if (bytes != hexBytes_ || hexBytes_.empty()) {
-                HexOfBytes(bytes, hexText_);
-                hexBytes_.swap(bytes);
+            // Compared and copied where it lies rather than through a zeroed buffer first.
+            const DWORD size = GetSize();
+            if (size == 0) return false;
+            const BYTE* slot = area + entry_.offset;
+            if (hexBytes_.empty() || hexBytes_.size() != size || std::memcmp(hexBytes_.data(), slot, size) != 0) {
+                hexBytes_.assign(slot, slot + size);
+                HexOfBytes(hexBytes_, hexText_);
             }
             *text = hexText_.c_str();
             return true;
@@ -371,16 +409,27 @@ bool CFeatureOnDevmode_any::GetValueText(const BYTE* area, const char** text) {
     case kTypeDword: {
         DWORD value = 0;
         if (!GetUnsigned(area, &value)) return false;
-        char buffer[32];
-        std::snprintf(buffer, sizeof(buffer), "%lu", static_cast<unsigned long>(value));
-        *text = Keep(buffer);
+        char buffer[24];
+        *text = Keep(DecimalText(static_cast<unsigned long>(value), buffer));
         return true;
     }
     case kTypeStr: {
-        std::vector<WCHAR> buffer(size_t(entry_.count) + 1, 0);
-        if (!ReadString(area, buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(WCHAR)))) return false;
-        buffer.back() = 0;
-        std::u16string wide(buffer.data());
+        std::u16string wide;
+        const size_t units = entry_.count;
+        if (GetSize() >= units * sizeof(WCHAR)) {
+            // Every unit lies whole in the slot: the text, up to its first NUL unit, is taken
+            // from there rather than through a zeroed buffer.
+            const BYTE* slot = area + entry_.offset;
+            size_t length = 0;
+            while (length < units && (slot[2 * length] | slot[2 * length + 1]) != 0) ++length;
+            wide.resize(length);
+            std::memcpy(wide.data(), slot, length * sizeof(WCHAR));
+        } else {
+            std::vector<WCHAR> buffer(units + 1, 0);
+            if (!ReadString(area, buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(WCHAR)))) return false;
+            buffer.back() = 0;
+            wide = buffer.data();
+        }
         std::string utf8 = StoreTextToUtf8(wide);
         if (utf8.empty() && !wide.empty()) return false;
         *text = Keep(utf8);
@@ -420,10 +469,18 @@ bool CFeatureOnDevmode_any::SetValueText(BYTE* area, const char* text) {
             if (const std::vector<BYTE>* known = GetBytesOfHexText(text)) {
                 return WriteBytes(area, known->data(), static_cast<DWORD>(known->size()));
             }
-            std::vector<BYTE> bytes(GetSize(), 0);
-            DWORD size = static_cast<DWORD>(bytes.size());
-            if (HexToBytesA(text, bytes.data(), &size) != S_OK) return false;
-            return WriteBytes(area, bytes.data(), static_cast<DWORD>(bytes.size()));
+            // Decoded from the caller's text straight into the slot (a byte array may be
+            // thousands of bytes): HexToBytesA writes nothing unless the whole text decodes and
+            // fits, and the rest of the slot is cleared as WriteBytes would clear it.
+            const std::string_view hex(text);
+            const DWORD size = GetSize();
+            if (size == 0) return false;
+            DWORD room = size;
+            BYTE* slot = area + entry_.offset;
+            if (HexToBytesA(hex, slot, &room) != S_OK) return false;
+            const size_t written = (hex.size() + 1) / 2;
+            std::memset(slot + written, 0, size - written);
+            return true;
         }
         [[fallthrough]];
     case kTypeBit:

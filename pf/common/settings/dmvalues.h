@@ -186,9 +186,9 @@ public:
     const std::vector<BYTE>* GetBytesOfHexText(std::string_view text) const;
 
 private:
-    const char* Keep(const std::string& text);
+    const char* Keep(std::string_view text);
 
-    std::set<std::string> texts_;
+    std::set<std::string, std::less<>> texts_;
     std::string hexText_;
     // The bytes hexText_ was made of (empty before the first read of a byte array). The two
     // change only together, so a slot read again with the same bytes hands out the same text
