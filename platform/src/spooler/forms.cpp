@@ -282,19 +282,36 @@ void PackForms(const std::vector<const Form*>& forms, BYTE* buffer) {
     }
 }
 
-// The built-in forms' name lengths and packed bytes, worked out by the compiler: the table
-// never changes, and every listing of the database packs it whole.
+constexpr size_t NameLength(const char16_t* name) {
+    size_t length = 0;
+    while (name[length] != u'\0') ++length;
+    return length;
+}
+
+// The characters of every built-in name with its terminator.
+constexpr size_t BuiltinNameUnits() {
+    size_t units = 0;
+    for (const BuiltinForm& b : kBuiltinForms) units += NameLength(b.name) + 1;
+    return units;
+}
+
+// The built-in forms as a listing packs them, worked out by the compiler: the table never
+// changes, and every listing of the database packs it whole. The names lie one behind the
+// other (each with its terminator) as they follow the records in a listing.
 struct BuiltinLayout {
-    size_t nameLength[kBuiltinFormCount] = {};
+    size_t nameOffset[kBuiltinFormCount] = {};  // in characters from the first name
+    char16_t names[BuiltinNameUnits()] = {};
     DWORD bytes = 0;
 };
 
 constexpr BuiltinLayout MakeBuiltinLayout() {
     BuiltinLayout layout{};
+    size_t at = 0;
     for (size_t i = 0; i < kBuiltinFormCount; ++i) {
-        size_t length = 0;
-        while (kBuiltinForms[i].name[length] != u'\0') ++length;
-        layout.nameLength[i] = length;
+        const size_t length = NameLength(kBuiltinForms[i].name);
+        layout.nameOffset[i] = at;
+        for (size_t k = 0; k <= length; ++k) layout.names[at + k] = kBuiltinForms[i].name[k];
+        at += length + 1;
         layout.bytes += static_cast<DWORD>(sizeof(FORM_INFO_1W) + (length + 1) * sizeof(WCHAR));
     }
     return layout;
@@ -369,11 +386,17 @@ BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD
     if (!pForm || cbBuf < needed) return FailBool(ERROR_INSUFFICIENT_BUFFER);
     const size_t count = kBuiltinFormCount + added.size();
     BYTE* text = pForm + count * sizeof(FORM_INFO_1W);
+    std::memcpy(text, builtins.names, sizeof(builtins.names));
     for (size_t i = 0; i < kBuiltinFormCount; ++i) {
         const BuiltinForm& b = kBuiltinForms[i];
-        PackRecord(pForm + i * sizeof(FORM_INFO_1W), text, b.name, builtins.nameLength[i], FORM_BUILTIN, {b.cx, b.cy},
-                   {0, 0, b.cx, b.cy});
+        FORM_INFO_1W info{};
+        info.Flags = FORM_BUILTIN;
+        info.pName = reinterpret_cast<LPWSTR>(text) + builtins.nameOffset[i];
+        info.Size = {b.cx, b.cy};
+        info.ImageableArea = {0, 0, b.cx, b.cy};
+        std::memcpy(pForm + i * sizeof(FORM_INFO_1W), &info, sizeof(info));
     }
+    text += sizeof(builtins.names);
     for (size_t i = 0; i < added.size(); ++i) {
         const Form& f = added[i];
         PackRecord(pForm + (kBuiltinFormCount + i) * sizeof(FORM_INFO_1W), text, f.name.c_str(), f.name.size(),
