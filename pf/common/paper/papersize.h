@@ -111,7 +111,7 @@ protected:
     // the keyword makes no core record (or nothing could be read).
     const PaperSizeEntry* FindCoreEntryAlone(PCSTR option);
     // The option keywords and the forms database the core records are made from, read at the
-    // first need and kept until the table is built (dropped again when it came out empty).
+    // first need and kept until the table is made from them.
     bool LoadCoreSource();
     void DropCoreSource();
     // The core record of a keyword of the source; false when the keyword is neither a form of
