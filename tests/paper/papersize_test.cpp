@@ -224,6 +224,50 @@ TEST_P(PaperSizeCoreTest, ALongFormsDatabaseIsReadWhole) {
     EXPECT_EQ(WideAttribute(manager, "A4", "FormName"), u"A4");
 }
 
+// What a size answers does not depend on whether the sizes were listed before: the rendering
+// side asks for the chosen size alone, the settings list them all first.
+TEST_P(PaperSizeCoreTest, ASizeAskedAloneAnswersAsAfterAList) {
+    Kwpf::CDeviceModelMgr listed;
+    ASSERT_EQ(Init(listed, GetParam()), S_OK);
+    ASSERT_TRUE(Kwpf::CForm::GetInstance(&listed)->AddForm(
+        PapersizeMakeForm(u"Mine", Kwpf::PaperSizeKind::Local, 120000, 160000)));
+    const std::string mine = KeywordOf(listed, u"Mine", Kwpf::kFormStoreLocal);
+    Options(listed, 0);
+
+    std::vector<std::string> keywords = kFixed;
+    keywords.insert(keywords.end(), {"SpecifySize", mine, "KWL_99", "NoSuchSize"});
+    const auto answers = [](Kwpf::CDeviceModelMgr& manager, const std::string& keyword) {
+        std::string text;
+        for (const char* attribute : {"FormID", "FormType", "FormName", "DisplayName", "PaperDimension", "ImageableArea"}) {
+            DWORD type = 0, size = 0;
+            const BYTE* data = nullptr;
+            text += std::string(attribute) + "=";
+            if (manager.GetOptionAttribute("PaperSize", keyword.c_str(), attribute, &type, &data, &size) != S_OK) {
+                text += "none ";
+                continue;
+            }
+            text += std::to_string(type) + ":";
+            for (DWORD i = 0; data && i < size; ++i) text += std::to_string(data[i]) + ",";
+            text += " ";
+        }
+        return text;
+    };
+
+    for (const std::string& keyword : keywords) {
+        SCOPED_TRACE(keyword);
+        Kwpf::CDeviceModelMgr alone;
+        ASSERT_EQ(Init(alone, GetParam()), S_OK);
+        const std::string expected = answers(listed, keyword);
+        EXPECT_EQ(answers(alone, keyword), expected);
+        // A second question, and the lists made afterwards, are what they would have been.
+        EXPECT_EQ(answers(alone, keyword), expected);
+        EXPECT_EQ(Options(alone, Kwpf::kPaperListFixed), kFixed);
+        EXPECT_EQ(answers(alone, keyword), expected);
+    }
+    EXPECT_NE(answers(listed, "A4").find("FormID=4:9,0,0,0,"), std::string::npos);
+    EXPECT_NE(answers(listed, "NoSuchSize").find("FormID=none"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cores, PaperSizeCoreTest, ::testing::Values(SizeCore::PS, SizeCore::Uni),
                          [](const ::testing::TestParamInfo<SizeCore>& info) {
                              return info.param == SizeCore::PS ? std::string("PostScript") : std::string("Unidrv");

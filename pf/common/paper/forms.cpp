@@ -62,18 +62,42 @@ DWORD ReadFormMaximum(const std::string& text) {
     return ParseUnsignedDecimalA(text.c_str(), &value) ? value : 0;
 }
 
-bool ReadDatabaseForms(HANDLE printer, std::vector<BYTE>& buffer, DWORD& returned) {
+namespace {
+
+// `room(size)` gives a buffer of `size` bytes for the spooler to write into.
+template <typename Room>
+bool ReadFormsInto(HANDLE printer, Room room, DWORD& returned) {
     // The predefined forms and a good many of the user's fit the first read; only a longer
     // database is read a second time, at the size the spooler asked for.
     constexpr DWORD kFirstRead = 16 * 1024;
-    buffer.resize(kFirstRead);
     DWORD needed = 0;
     returned = 0;
-    if (EnumFormsW(printer, 1, buffer.data(), kFirstRead, &needed, &returned)) return needed != 0;
+    if (EnumFormsW(printer, 1, room(kFirstRead), kFirstRead, &needed, &returned)) return needed != 0;
     if (needed <= kFirstRead) return false;
-    buffer.resize(needed);
     returned = 0;
-    return EnumFormsW(printer, 1, buffer.data(), needed, &needed, &returned) != FALSE;
+    return EnumFormsW(printer, 1, room(needed), needed, &needed, &returned) != FALSE;
+}
+
+}  // namespace
+
+bool ReadDatabaseForms(HANDLE printer, std::vector<BYTE>& buffer, DWORD& returned) {
+    return ReadFormsInto(
+        printer,
+        [&buffer](DWORD size) {
+            buffer.resize(size);
+            return buffer.data();
+        },
+        returned);
+}
+
+bool ReadDatabaseForms(HANDLE printer, std::unique_ptr<BYTE[]>& buffer, DWORD& returned) {
+    return ReadFormsInto(
+        printer,
+        [&buffer](DWORD size) {
+            buffer.reset(new BYTE[size]);
+            return buffer.get();
+        },
+        returned);
 }
 
 bool DatabaseFormSize(HANDLE printer, DWORD formNumber, LONG* shorter, LONG* longer) {

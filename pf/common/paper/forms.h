@@ -207,6 +207,8 @@ private:
 // The forms database's records (FORM_INFO_1W, names behind them) into `buffer`, their count in
 // `returned`; false when the spooler answers no forms or fails.
 bool ReadDatabaseForms(HANDLE printer, std::vector<BYTE>& buffer, DWORD& returned);
+// The same into a buffer made for the read: no byte is set before the spooler writes it.
+bool ReadDatabaseForms(HANDLE printer, std::unique_ptr<BYTE[]>& buffer, DWORD& returned);
 
 // The size of the forms database's form `formNumber` (its 1-based position, as dmPaperSize
 // numbers the forms) as (shorter side, longer side) in tenths of a millimetre; false when the

@@ -107,60 +107,131 @@ CFeature_PaperSize::CFeature_PaperSize(IDeviceModelMgr* manager, CDeviceModelCon
                                        const DXDNODE* node, bool needOptionUpdate)
     : CFeature_PaperSize_Common(manager, container, name, node, needOptionUpdate) {}
 
-void CFeature_PaperSize::EnsureCoreSizes() {
-    // Built once; a build that found nothing is tried again at the next need. The flag keeps
-    // questions asked while building from starting a second build.
-    if (buildingCoreSizes_ || !coreSizes_.empty()) return;
-    buildingCoreSizes_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{buildingCoreSizes_};
+bool CFeature_PaperSize::LoadCoreSource() {
+    if (coreSourceLoaded_) return true;
     PCSTR* options = nullptr;
     DWORD optionCount = 0;
-    if (FAILED(LoadOptionList(&options, &optionCount, 0)) || (optionCount && !options)) return;
-    const HANDLE printer = Manager() ? Manager()->GetPrinterHandle() : nullptr;
-    std::vector<BYTE> buffer;
-    DWORD returned = 0;
-    if (!ReadDatabaseForms(printer, buffer, returned)) return;
-    const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
-    // The option texts may belong to a list that the questions below rebuild: copy them first.
+    if (FAILED(LoadOptionList(&options, &optionCount, 0)) || (optionCount && !options)) return false;
+    // The option texts may belong to a list that later questions rebuild: copy them.
     std::vector<std::string> keywords;
+    keywords.reserve(optionCount);
     for (DWORD i = 0; i < optionCount; ++i) keywords.emplace_back(options[i] ? options[i] : "");
-    for (const std::string& option : keywords) {
-        const DWORD position = FindFormIndex(option.c_str(), forms, returned);
-        PaperSizeEntry entry;
-        if (position < returned) {
-            const FORM_INFO_1W& form = forms[position];
-            entry.id = static_cast<int32_t>(position + 1);
-            entry.displayName = form.pName ? std::u16string(form.pName) : std::u16string();
-            entry.kind = PaperSizeKind::Fixed;
-            entry.keyword = option;
-            int32_t width = 0, length = 0;
-            if (SUCCEEDED(GetCorePaperDimension(option.c_str(), width, length))) {
-                entry.width = width;
-                entry.length = length;
-            } else {
-                entry.width = form.Size.cx;
-                entry.length = form.Size.cy;
-            }
-            entry.imageableArea[0] = form.ImageableArea.left;
-            entry.imageableArea[1] = form.ImageableArea.top;
-            entry.imageableArea[2] = form.ImageableArea.right;
-            entry.imageableArea[3] = form.ImageableArea.bottom;
-            ConvertFormImageableArea(entry.imageableArea);
-        } else if (option == kCustomOption) {
-            std::u16string name;
-            if (!GetCoreFormName(kCustomOption, name)) name.clear();
-            entry.displayName = name;
-            entry.id = GetCustomPaperId();
-            entry.kind = PaperSizeKind::Custom;
-            entry.keyword = kCustomOption;
-        } else {
+    const HANDLE printer = Manager() ? Manager()->GetPrinterHandle() : nullptr;
+    DWORD returned = 0;
+    if (!ReadDatabaseForms(printer, coreForms_, returned)) {
+        coreForms_.reset();
+        return false;
+    }
+    coreKeywords_ = std::move(keywords);
+    coreFormCount_ = returned;
+    coreSourceLoaded_ = true;
+    return true;
+}
+
+void CFeature_PaperSize::DropCoreSource() {
+    coreSourceLoaded_ = false;
+    coreKeywords_.clear();
+    coreForms_.reset();
+    coreFormCount_ = 0;
+}
+
+bool CFeature_PaperSize::MakeCoreEntry(const std::string& option, PaperSizeEntry& entry) {
+    const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(coreForms_.get());
+    const DWORD position = FindFormIndex(option.c_str(), forms, coreFormCount_);
+    if (position < coreFormCount_) {
+        const FORM_INFO_1W& form = forms[position];
+        entry.id = static_cast<int32_t>(position + 1);
+        entry.displayName = form.pName ? std::u16string(form.pName) : std::u16string();
+        entry.kind = PaperSizeKind::Fixed;
+        entry.keyword = option;
+        // The form's size until the core driver's own is asked (MeasureCoreEntry).
+        entry.width = form.Size.cx;
+        entry.length = form.Size.cy;
+        entry.imageableArea[0] = form.ImageableArea.left;
+        entry.imageableArea[1] = form.ImageableArea.top;
+        entry.imageableArea[2] = form.ImageableArea.right;
+        entry.imageableArea[3] = form.ImageableArea.bottom;
+        ConvertFormImageableArea(entry.imageableArea);
+        return true;
+    }
+    if (option == kCustomOption) {
+        std::u16string name;
+        if (!GetCoreFormName(kCustomOption, name)) name.clear();
+        entry.displayName = name;
+        entry.id = GetCustomPaperId();
+        entry.kind = PaperSizeKind::Custom;
+        entry.keyword = kCustomOption;
+        return true;
+    }
+    return false;
+}
+
+void CFeature_PaperSize::MeasureCoreEntry(PaperSizeEntry& entry) {
+    int32_t width = 0, length = 0;
+    if (SUCCEEDED(GetCorePaperDimension(entry.keyword.c_str(), width, length))) {
+        entry.width = width;
+        entry.length = length;
+    }
+}
+
+const PaperSizeEntry& CFeature_PaperSize::MeasuredCoreSize(size_t index) {
+    if (index < coreUnmeasured_.size() && coreUnmeasured_[index]) {
+        coreUnmeasured_[index] = false;
+        MeasureCoreEntry(coreSizes_[index]);
+    }
+    return coreSizes_[index];
+}
+
+namespace {
+
+// Clears a flag when the scope ends.
+struct ClearOnExit {
+    bool& flag;
+    ~ClearOnExit() { flag = false; }
+};
+
+}  // namespace
+
+void CFeature_PaperSize::EnsureCoreSizes() {
+    // Built once; a build that found nothing is tried again, from a fresh read, at the next
+    // need. The flag keeps questions asked while building from starting a second build.
+    if (buildingCoreSizes_ || !coreSizes_.empty()) return;
+    buildingCoreSizes_ = true;
+    const ClearOnExit done{buildingCoreSizes_};
+    if (!LoadCoreSource()) return;
+    coreUnmeasured_.clear();
+    for (const std::string& option : coreKeywords_) {
+        // A record made alone before is the one this read makes: taken as it is.
+        const auto made = std::find_if(loneCoreSizes_.begin(), loneCoreSizes_.end(),
+                                       [&option](const PaperSizeEntry& entry) { return entry.keyword == option; });
+        if (made != loneCoreSizes_.end()) {
+            coreSizes_.push_back(*made);
+            coreUnmeasured_.push_back(false);
             continue;
         }
+        PaperSizeEntry entry;
+        if (!MakeCoreEntry(option, entry)) continue;
+        // Most lists need only the keywords: a size's dimension is asked when its record is.
+        coreUnmeasured_.push_back(entry.kind == PaperSizeKind::Fixed);
         coreSizes_.push_back(std::move(entry));
     }
+    // Built or not, the next need starts from the table or from a fresh read.
+    DropCoreSource();
+}
+
+const PaperSizeEntry* CFeature_PaperSize::FindCoreEntryAlone(PCSTR option) {
+    for (const PaperSizeEntry& entry : loneCoreSizes_) {
+        if (entry.keyword == option) return &entry;
+    }
+    buildingCoreSizes_ = true;
+    const ClearOnExit done{buildingCoreSizes_};
+    if (!LoadCoreSource()) return nullptr;
+    if (std::find(coreKeywords_.begin(), coreKeywords_.end(), option) == coreKeywords_.end()) return nullptr;
+    PaperSizeEntry entry;
+    if (!MakeCoreEntry(option, entry)) return nullptr;
+    if (entry.kind == PaperSizeKind::Fixed) MeasureCoreEntry(entry);
+    loneCoreSizes_.push_back(std::move(entry));
+    return &loneCoreSizes_.back();
 }
 
 void CFeature_PaperSize::EnsureUserForms(bool force) {
@@ -187,6 +258,7 @@ void CFeature_PaperSize::EnsureUserForms(bool force) {
 
 const std::vector<PaperSizeEntry>& CFeature_PaperSize::GetCoreSizeEntries() {
     EnsureCoreSizes();
+    for (size_t i = 0; i < coreSizes_.size(); ++i) MeasuredCoreSize(i);
     return coreSizes_;
 }
 
@@ -197,9 +269,16 @@ const std::vector<PaperSizeEntry>& CFeature_PaperSize::GetUserFormEntries() {
 
 const PaperSizeEntry* CFeature_PaperSize::FindEntryByKeyword(PCSTR option) {
     if (!option) return nullptr;
+    // A keyword asked before anything needs the whole table (as the rendering side asks for the
+    // chosen size once a job) is made by itself, from the database read the table will be made
+    // from: the same record the table would hold. User forms bring their names into the table
+    // rows, so once they are read the table is the only answer.
+    if (coreSizes_.empty() && !buildingCoreSizes_ && userForms_.empty()) {
+        if (const PaperSizeEntry* entry = FindCoreEntryAlone(option)) return entry;
+    }
     EnsureCoreSizes();
-    for (const PaperSizeEntry& entry : coreSizes_) {
-        if (entry.keyword == option) return &entry;
+    for (size_t i = 0; i < coreSizes_.size(); ++i) {
+        if (coreSizes_[i].keyword == option) return &MeasuredCoreSize(i);
     }
     EnsureUserForms(false);
     for (const PaperSizeEntry& entry : userForms_) {
@@ -589,8 +668,8 @@ const PaperSizeEntry* CFeature_PaperSize::FindEntryBySelectedForm(const DEVMODEW
 const PaperSizeEntry* CFeature_PaperSize::FindEntryByName(const std::u16string& name, bool local) {
     EnsureCoreSizes();
     if (!local) {
-        for (const PaperSizeEntry& entry : coreSizes_) {
-            if (entry.displayName == name) return &entry;
+        for (size_t i = 0; i < coreSizes_.size(); ++i) {
+            if (coreSizes_[i].displayName == name) return &MeasuredCoreSize(i);
         }
     }
     EnsureUserForms(false);
@@ -603,7 +682,8 @@ const PaperSizeEntry* CFeature_PaperSize::FindEntryByName(const std::u16string& 
 const PaperSizeEntry* CFeature_PaperSize::FindEntryForDevmode(const DEVMODEW* devmode, DWORD size) {
     EnsureCoreSizes();
     const PaperSizeEntry* custom = nullptr;
-    for (const PaperSizeEntry& entry : coreSizes_) {
+    for (size_t i = 0; i < coreSizes_.size(); ++i) {
+        const PaperSizeEntry& entry = MeasuredCoreSize(i);
         if (entry.kind == PaperSizeKind::Custom) {
             custom = &entry;
             continue;

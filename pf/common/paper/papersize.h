@@ -7,6 +7,8 @@
 #pragma once
 #include <windows.h>
 
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,20 @@ public:
 
 protected:
     void EnsureCoreSizes();
+    // The core record of one keyword made by itself, while the table is not built; null when
+    // the keyword makes no core record (or nothing could be read).
+    const PaperSizeEntry* FindCoreEntryAlone(PCSTR option);
+    // The option keywords and the forms database the core records are made from, read at the
+    // first need and kept until the table is made from them.
+    bool LoadCoreSource();
+    void DropCoreSource();
+    // The core record of a keyword of the source; false when the keyword is neither a form of
+    // the database nor the custom size.
+    bool MakeCoreEntry(const std::string& option, PaperSizeEntry& entry);
+    // A fixed size's dimension as the core driver gives it (the form's size when it gives none).
+    void MeasureCoreEntry(PaperSizeEntry& entry);
+    // The table's record at `index`, measured first if it has not been.
+    const PaperSizeEntry& MeasuredCoreSize(size_t index);
     void EnsureUserForms(bool force);
     bool WriteSelectedForm(const PaperSizeEntry& entry);
     const PaperSizeEntry* FindEntryByName(const std::u16string& name, bool local);
@@ -127,6 +143,14 @@ private:
     bool selected_ = false;
     bool buildingCoreSizes_ = false;
     std::vector<PaperSizeEntry> coreSizes_;
+    // Per table record: its dimension is still the form's, the core driver not asked yet.
+    std::vector<bool> coreUnmeasured_;
+    // Records made one by one before the table (a deque: the pointers handed out stay valid).
+    std::deque<PaperSizeEntry> loneCoreSizes_;
+    bool coreSourceLoaded_ = false;
+    std::vector<std::string> coreKeywords_;
+    std::unique_ptr<BYTE[]> coreForms_;
+    DWORD coreFormCount_ = 0;
     std::vector<PaperSizeEntry> userForms_;
     std::vector<PCSTR> optionArray_;
     // Answers handed out by GetOptionAttribute stay valid until the next answer of that kind.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 using namespace KwPlatInternal;
@@ -27,7 +28,7 @@ struct BuiltinForm {
 // DMPAPER 1..118 in order. Sizes follow ISO 216/269, JIS P 0138, the Chinese envelope series
 // and the US customary sizes (1 inch = 25400 um). Entries 48 and 49 are reserved paper numbers
 // that still hold a place in the list.
-const BuiltinForm kBuiltinForms[] = {
+constexpr BuiltinForm kBuiltinForms[] = {
     {u"Letter", 215900, 279400},                           // 1
     {u"Letter Small", 215900, 279400},                     // 2
     {u"Tabloid", 279400, 431800},                          // 3
@@ -148,6 +149,7 @@ const BuiltinForm kBuiltinForms[] = {
     {u"PRC Envelope #10 Rotated", 458000, 324000},         // 118
 };
 static_assert(sizeof(kBuiltinForms) / sizeof(kBuiltinForms[0]) == 118, "one built-in form per paper number");
+constexpr size_t kBuiltinFormCount = sizeof(kBuiltinForms) / sizeof(kBuiltinForms[0]);
 
 struct Form {
     std::u16string name;
@@ -231,7 +233,7 @@ bool ReadAllForms(std::vector<Form>& forms) {
     std::vector<Form> added;
     if (!ReadAddedForms(added)) return false;
     forms.clear();
-    forms.reserve(118 + added.size());
+    forms.reserve(kBuiltinFormCount + added.size());
     for (const BuiltinForm& b : kBuiltinForms) {
         Form f;
         f.name = b.name;
@@ -251,24 +253,71 @@ const Form* FindForm(const std::vector<Form>& forms, std::u16string_view name) {
     return nullptr;
 }
 
-DWORD RecordBytes(const Form& f) { return static_cast<DWORD>(sizeof(FORM_INFO_1W) + (f.name.size() + 1) * sizeof(WCHAR)); }
+DWORD RecordBytes(size_t nameLength) {
+    return static_cast<DWORD>(sizeof(FORM_INFO_1W) + (nameLength + 1) * sizeof(WCHAR));
+}
+DWORD RecordBytes(const Form& f) { return RecordBytes(f.name.size()); }
+
+// Writes one record at `record` and its name (with its terminator) at `text`, which then
+// points past the name.
+void PackRecord(BYTE* record, BYTE*& text, const char16_t* name, size_t nameLength, DWORD flags, SIZEL size,
+                RECTL area) {
+    const size_t nameBytes = (nameLength + 1) * sizeof(WCHAR);
+    std::memcpy(text, name, nameBytes);
+    FORM_INFO_1W info{};
+    info.Flags = flags;
+    info.pName = reinterpret_cast<LPWSTR>(text);
+    info.Size = size;
+    info.ImageableArea = area;
+    std::memcpy(record, &info, sizeof(info));
+    text += nameBytes;
+}
 
 // Writes the records first and the names packed behind them.
 void PackForms(const std::vector<const Form*>& forms, BYTE* buffer) {
     BYTE* text = buffer + forms.size() * sizeof(FORM_INFO_1W);
     for (size_t i = 0; i < forms.size(); ++i) {
         const Form& f = *forms[i];
-        const size_t nameBytes = (f.name.size() + 1) * sizeof(WCHAR);
-        std::memcpy(text, f.name.c_str(), nameBytes);
-        FORM_INFO_1W record{};
-        record.Flags = f.flags;
-        record.pName = reinterpret_cast<LPWSTR>(text);
-        record.Size = f.size;
-        record.ImageableArea = f.area;
-        std::memcpy(buffer + i * sizeof(FORM_INFO_1W), &record, sizeof(record));
-        text += nameBytes;
+        PackRecord(buffer + i * sizeof(FORM_INFO_1W), text, f.name.c_str(), f.name.size(), f.flags, f.size, f.area);
     }
 }
+
+constexpr size_t NameLength(const char16_t* name) {
+    size_t length = 0;
+    while (name[length] != u'\0') ++length;
+    return length;
+}
+
+// The characters of every built-in name with its terminator.
+constexpr size_t BuiltinNameUnits() {
+    size_t units = 0;
+    for (const BuiltinForm& b : kBuiltinForms) units += NameLength(b.name) + 1;
+    return units;
+}
+
+// The built-in forms as a listing packs them, worked out by the compiler: the table never
+// changes, and every listing of the database packs it whole. The names lie one behind the
+// other (each with its terminator) as they follow the records in a listing.
+struct BuiltinLayout {
+    size_t nameOffset[kBuiltinFormCount] = {};  // in characters from the first name
+    char16_t names[BuiltinNameUnits()] = {};
+    DWORD bytes = 0;
+};
+
+constexpr BuiltinLayout MakeBuiltinLayout() {
+    BuiltinLayout layout{};
+    size_t at = 0;
+    for (size_t i = 0; i < kBuiltinFormCount; ++i) {
+        const size_t length = NameLength(kBuiltinForms[i].name);
+        layout.nameOffset[i] = at;
+        for (size_t k = 0; k <= length; ++k) layout.names[at + k] = kBuiltinForms[i].name[k];
+        at += length + 1;
+        layout.bytes += static_cast<DWORD>(sizeof(FORM_INFO_1W) + (length + 1) * sizeof(WCHAR));
+    }
+    return layout;
+}
+
+constexpr BuiltinLayout kBuiltinLayout = MakeBuiltinLayout();
 
 // Level and handle checks shared by every call.
 bool CheckLevelAndHandle(HANDLE h, DWORD level) {
@@ -324,21 +373,36 @@ BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD
     if (!CheckLevelAndHandle(hPrinter, Level)) return FALSE;
     if (!pcbNeeded || !pcReturned) return FailBool(ERROR_INVALID_PARAMETER);
     *pcReturned = 0;
-    std::vector<Form> forms;
+    // The built-in forms are packed straight from their table; only the added ones are read.
+    std::vector<Form> added;
     {
         std::lock_guard<std::mutex> lock(FormsMutex());
-        if (!ReadAllForms(forms)) return FailBool(ERROR_CANTREAD);
+        if (!ReadAddedForms(added)) return FailBool(ERROR_CANTREAD);
     }
-    DWORD needed = 0;
-    std::vector<const Form*> list;
-    for (const Form& f : forms) {
-        needed += RecordBytes(f);
-        list.push_back(&f);
-    }
+    const BuiltinLayout& builtins = kBuiltinLayout;
+    DWORD needed = builtins.bytes;
+    for (const Form& f : added) needed += RecordBytes(f);
     *pcbNeeded = needed;
     if (!pForm || cbBuf < needed) return FailBool(ERROR_INSUFFICIENT_BUFFER);
-    PackForms(list, pForm);
-    *pcReturned = static_cast<DWORD>(list.size());
+    const size_t count = kBuiltinFormCount + added.size();
+    BYTE* text = pForm + count * sizeof(FORM_INFO_1W);
+    std::memcpy(text, builtins.names, sizeof(builtins.names));
+    for (size_t i = 0; i < kBuiltinFormCount; ++i) {
+        const BuiltinForm& b = kBuiltinForms[i];
+        FORM_INFO_1W info{};
+        info.Flags = FORM_BUILTIN;
+        info.pName = reinterpret_cast<LPWSTR>(text) + builtins.nameOffset[i];
+        info.Size = {b.cx, b.cy};
+        info.ImageableArea = {0, 0, b.cx, b.cy};
+        std::memcpy(pForm + i * sizeof(FORM_INFO_1W), &info, sizeof(info));
+    }
+    text += sizeof(builtins.names);
+    for (size_t i = 0; i < added.size(); ++i) {
+        const Form& f = added[i];
+        PackRecord(pForm + (kBuiltinFormCount + i) * sizeof(FORM_INFO_1W), text, f.name.c_str(), f.name.size(),
+                   f.flags, f.size, f.area);
+    }
+    *pcReturned = static_cast<DWORD>(count);
     return TRUE;
 }
 
