@@ -473,10 +473,11 @@ struct VersionLines {
                 return Fail("the name \"" + std::string(key) + "\" has a character other than letters and digits");
             }
         }
-        if (!seen.insert(Lower(key)).second) return Fail("\"" + std::string(key) + "\" given twice");
+        const std::string lower = Lower(key);
+        if (!seen.insert(lower).second) return Fail("\"" + std::string(key) + "\" given twice");
         info.any = true;
-        std::string lower = Lower(key);
-        if (lower == "translation") {
+        const std::string_view name(lower);
+        if (name == "translation") {
             value = CutComment(value);
             size_t blank = value.find(' ');
             if (blank == std::string_view::npos || !HexWord(value.substr(0, blank), info.language) ||
@@ -485,12 +486,12 @@ struct VersionLines {
             }
             return true;
         }
-        bool numbered = lower == "fileversion" || lower == "productversion";
-        if (numbered && !value.empty() && value.front() != '"') {
-            DWORD& ms = lower == "fileversion" ? info.fileMS : info.productMS;
-            DWORD& ls = lower == "fileversion" ? info.fileLS : info.productLS;
-            if (!Numbers(CutComment(value), ms, ls)) return Fail(std::string(key) + " is up to four numbers 0-65535 with dots");
-            std::string text(CutComment(value));
+        const bool file = name == "fileversion";
+        if ((file || name == "productversion") && !value.empty() && value.front() != '"') {
+            DWORD& ms = file ? info.fileMS : info.productMS;
+            DWORD& ls = file ? info.fileLS : info.productLS;
+            const std::string_view text = CutComment(value);
+            if (!Numbers(text, ms, ls)) return Fail(std::string(key) + " is up to four numbers 0-65535 with dots");
             info.strings.emplace_back(std::u16string(key.begin(), key.end()), std::u16string(text.begin(), text.end()));
             return true;
         }
