@@ -383,6 +383,50 @@ TEST_F(ResourceTest, EveryStringIsCheckedWhenTheLibraryLoads) {
     }
 }
 
+// However an entry of the string table is laid out, and wherever in the text it stands, it reads
+// as written, or the library is refused: blanks and line ends around it, comments and empty lines
+// between entries, a number near the end of the text, special bytes deep inside a string.
+TEST_F(ResourceTest, StringEntriesReadTheSameHoweverTheyAreLaidOut) {
+    const std::string head = "KWRESLIB 1\n[strings]\n";
+    struct Case {
+        const char* why;
+        std::string library;
+        bool loads;
+        std::u16string text;  // string 1 when the library loads
+    } cases[] = {
+        {"no blanks around '='", head + "1=\"x\"\n", true, u"x"},
+        {"tabs around '='", head + "1\t=\t\"x\"\n", true, u"x"},
+        {"the last line without a line feed", head + "2 = \"y\"\n1 = \"x\"", true, u"x"},
+        {"a number among the last eight bytes of the text", head + "1=\"ab\"", true, u"ab"},
+        {"five digits, with leading zeros", head + "00001 = \"x\"\n", true, u"x"},
+        {"a number that runs into a letter", head + "1x = \"x\"\n", false, u""},
+        {"an entry that starts with a blank", head + " 1 = \"x\"\n", false, u""},
+        {"lines that end in CR LF", "KWRESLIB 1\r\n[strings]\r\n1 = \"x\"\r\n2 = \"y\"\r\n", true, u"x"},
+        {"blanks before CR LF", head + "1 = \"x\" \t\r\n", true, u"x"},
+        {"a carriage return last in the text", head + "1 = \"x\"\r", true, u"x"},
+        {"two carriage returns", head + "1 = \"x\"\r\r\n", false, u""},
+        {"a carriage return inside the line", head + "1 = \"x\"\r 2\n", false, u""},
+        {"a comment straight after the string", head + "1 = \"x\";c\n", true, u"x"},
+        {"a comment with a quote after blanks", head + "1 = \"x\" # \" \n2 = \"y\"\n", true, u"x"},
+        {"a NUL after the string", head + std::string("1 = \"x\"\0\n", 9), false, u""},
+        {"comments and empty lines among entries", head + "# c\n\n; c\n1 = \"x\"\n\n# d\n2 = \"y\"\n", true, u"x"},
+        {"a line feed after sixteen plain bytes", head + "1 = \"abcdefghijklmnopq\n\"\n", false, u""},
+        {"an escape after sixteen plain bytes", head + "1 = \"abcdefghijklmnop\\tq\"\n", true, u"abcdefghijklmnop\tq"},
+        {"a character of two bytes after sixteen plain bytes", head + "1 = \"abcdefghijklmnop\xC3\xA9\"\n", true,
+         u"abcdefghijklmnop\u00e9"},
+    };
+    for (const auto& c : cases) {
+        KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Drivers\\laid.dll"), c.library);
+        HMODULE m = LoadLibraryExW(u"C:\\Drivers\\laid.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        EXPECT_EQ(m != nullptr, c.loads) << c.why;
+        if (!m) continue;
+        const WCHAR* p = nullptr;
+        const int n = LoadStringW(m, 1, reinterpret_cast<LPWSTR>(&p), 0);
+        EXPECT_EQ(n > 0 ? std::u16string(p, static_cast<size_t>(n)) : std::u16string(), c.text) << c.why;
+        FreeLibrary(m);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -2,6 +2,10 @@
 // resource functions over them, and the pictures of LoadImageW.
 #include <windows.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <kwplat/control.h>
 #include <kwplat/gdi.h>
 
@@ -55,21 +59,39 @@ struct ResourceLibrary {
 
     // The string table is checked whole when the library loads, but a block of it is laid out
     // only when it is first looked for: most libraries are loaded for a few strings, or for none.
-    // For that the library keeps its text and where each string's quoted value starts in it,
-    // the strings grouped by the high byte of their numbers (a block lies in one group). The
-    // library never changes after it loaded, so a block laid out stays right for the library's
-    // life and is never laid out again.
+    // For that the library keeps its text and where each string's quoted value starts in it. The
+    // strings whose numbers share their high byte make a group (a block lies in one group), each
+    // string linked to the one of its group read before it, so that a block's strings are found
+    // without a walk over all of them. The library never changes after it loaded, so a block laid
+    // out stays right for the library's life and is never laid out again.
+    static constexpr uint32_t kNoPlace = 0xFFFFFFFF;
     struct StringPlace {
         WORD id;
+        uint32_t previous;  // the place of the string before it in its group, or kNoPlace
         size_t offset;
     };
     static constexpr size_t kStringGroups = 256;
-    // Group g holds places [groupStart[g], groupStart[g + 1]).
-    using GroupStarts = std::array<uint32_t, kStringGroups + 1>;
-    void KeepStrings(std::string text, std::vector<StringPlace> places, const GroupStarts& groupStart) {
+    class StringPlaces {
+    public:
+        StringPlaces() { last_.fill(kNoPlace); }
+        // A string's number is given once in a library, so a block has one place for each.
+        void Add(WORD id, size_t offset) {
+            uint32_t& last = last_[id >> 8];
+            places_.push_back({id, last, offset});
+            last = static_cast<uint32_t>(places_.size() - 1);
+        }
+        bool empty() const { return places_.empty(); }
+        // The place of the last string of group `group`, or kNoPlace.
+        uint32_t Last(size_t group) const { return last_[group]; }
+        const StringPlace& operator[](uint32_t k) const { return places_[k]; }
+
+    private:
+        std::vector<StringPlace> places_;
+        std::array<uint32_t, kStringGroups> last_;
+    };
+    void KeepStrings(std::string text, StringPlaces places) {
         text_ = std::move(text);
         places_ = std::move(places);
-        groupStart_ = groupStart;
     }
 
     const Entry* Find(WORD type, WORD id) {
@@ -98,8 +120,7 @@ private:
     std::map<std::pair<WORD, WORD>, Entry> entries_;
     std::set<const Entry*> handles_;
     std::string text_;
-    std::vector<StringPlace> places_;  // every string, also those of the blocks laid out
-    GroupStarts groupStart_{};
+    StringPlaces places_;  // every string, also those of the blocks laid out
     std::mutex mutex_;
 };
 
@@ -238,6 +259,32 @@ uint64_t SpecialBytes(uint64_t w) {
     return (w & kHighs) | zeroBytes(w ^ (kOnes * '"')) | zeroBytes(w ^ (kOnes * '\\')) | zeroBytes(w ^ (kOnes * '\n'));
 }
 
+// Passes over plain ASCII from `i`: where the first quote, backslash, line feed or byte that is
+// not ASCII lies, or, when none is found, a place within the last eight bytes before `n`, from
+// which the caller reads byte by byte.
+size_t SkipPlain(const unsigned char* p, size_t i, size_t n) {
+#if defined(__SSE2__)
+    const __m128i quotes = _mm_set1_epi8('"');
+    const __m128i backslashes = _mm_set1_epi8('\\');
+    const __m128i lineFeeds = _mm_set1_epi8('\n');
+    while (n - i >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        // A byte's high bit: it is not ASCII, or it is one of the three.
+        const __m128i special = _mm_or_si128(_mm_or_si128(v, _mm_cmpeq_epi8(v, quotes)),
+                                             _mm_or_si128(_mm_cmpeq_epi8(v, backslashes), _mm_cmpeq_epi8(v, lineFeeds)));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+        if (mask) return i + static_cast<size_t>(std::countr_zero(mask));
+        i += 16;
+    }
+#endif
+    while (n - i >= 8) {
+        const uint64_t special = SpecialBytes(Load8(p + i));
+        if (special) return i + static_cast<size_t>(std::countr_zero(special)) / 8;
+        i += 8;
+    }
+    return i;
+}
+
 // Checks the quoted string whose opening quote is at `s` as ParseQuoted reads it, without
 // building its text: the same strings pass and fail. A string closes on its own line, so the
 // check reads on through the text (to `end`) and fails at a line feed. `units` is the length of
@@ -248,15 +295,8 @@ bool CheckQuoted(const char* s, const char* end, size_t& units, const char*& clo
     size_t i = 1;
     size_t saved = 0;  // bytes that make no code unit of their own: escapes and UTF-8 sequences
     for (;;) {
-        // Plain ASCII, most of every string, skipped eight bytes at a time.
-        while (n - i >= 8) {
-            const uint64_t special = SpecialBytes(Load8(p + i));
-            if (special) {
-                i += static_cast<size_t>(std::countr_zero(special)) / 8;
-                break;
-            }
-            i += 8;
-        }
+        // Plain ASCII, most of every string, skipped many bytes at a time.
+        i = SkipPlain(p, i, n);
         if (i >= n) return false;  // no closing quote
         const unsigned char b = p[i];
         if (b == '"') {
@@ -433,10 +473,11 @@ struct VersionLines {
                 return Fail("the name \"" + std::string(key) + "\" has a character other than letters and digits");
             }
         }
-        if (!seen.insert(Lower(key)).second) return Fail("\"" + std::string(key) + "\" given twice");
+        const std::string lower = Lower(key);
+        if (!seen.insert(lower).second) return Fail("\"" + std::string(key) + "\" given twice");
         info.any = true;
-        std::string lower = Lower(key);
-        if (lower == "translation") {
+        const std::string_view name(lower);
+        if (name == "translation") {
             value = CutComment(value);
             size_t blank = value.find(' ');
             if (blank == std::string_view::npos || !HexWord(value.substr(0, blank), info.language) ||
@@ -445,12 +486,12 @@ struct VersionLines {
             }
             return true;
         }
-        bool numbered = lower == "fileversion" || lower == "productversion";
-        if (numbered && !value.empty() && value.front() != '"') {
-            DWORD& ms = lower == "fileversion" ? info.fileMS : info.productMS;
-            DWORD& ls = lower == "fileversion" ? info.fileLS : info.productLS;
-            if (!Numbers(CutComment(value), ms, ls)) return Fail(std::string(key) + " is up to four numbers 0-65535 with dots");
-            std::string text(CutComment(value));
+        const bool file = name == "fileversion";
+        if ((file || name == "productversion") && !value.empty() && value.front() != '"') {
+            DWORD& ms = file ? info.fileMS : info.productMS;
+            DWORD& ls = file ? info.fileLS : info.productLS;
+            const std::string_view text = CutComment(value);
+            if (!Numbers(text, ms, ls)) return Fail(std::string(key) + " is up to four numbers 0-65535 with dots");
             info.strings.emplace_back(std::u16string(key.begin(), key.end()), std::u16string(text.begin(), text.end()));
             return true;
         }
@@ -614,25 +655,101 @@ private:
     std::unique_ptr<uint64_t[]> bits_;
 };
 
-// Groups the strings by the high byte of their numbers, each group in the order of the file.
-std::vector<ResourceLibrary::StringPlace> GroupStrings(const std::vector<ResourceLibrary::StringPlace>& places,
-                                                       ResourceLibrary::GroupStarts& groupStart) {
-    groupStart.fill(0);
-    for (const auto& p : places) ++groupStart[(p.id >> 8) + 1];
-    for (size_t g = 1; g < groupStart.size(); ++g) groupStart[g] += groupStart[g - 1];
-    ResourceLibrary::GroupStarts next = groupStart;
-    std::vector<ResourceLibrary::StringPlace> grouped(places.size());
-    for (const auto& p : places) grouped[next[p.id >> 8]++] = p;
-    return grouped;
+// Reads a line of the string table that starts with a digit, straight from the text and in one
+// pass: "<number> = "<text>"", then blanks and perhaps a comment up to the line's end. It keeps
+// the rules of the general reading of a line below, where the line is first cut out and its blanks
+// trimmed; most lines of a library are such entries, so the cutting is left out for them. `at` is
+// where the line starts in `text`; `next` becomes where the line after it starts (past the end of
+// the text when this was the last line). False when the line is refused.
+//
+// A std::string ends in a NUL, which is no digit, blank, '=' or quote: the scans below stop at it
+// without a check of their own for the text's end.
+bool ReadStringLine(const std::string& text, size_t at, NumberSet& seen, uint32_t& id, size_t& valueAt, size_t& next) {
+    const char* const p = text.c_str();
+    const size_t n = text.size();
+    size_t i = at;
+    id = 0;
+    if (n - i >= 8) {
+        // Eight bytes at once: each digit becomes its value, and the first byte that is no digit
+        // (above 9 after that) ends the number.
+        constexpr uint64_t kOnes = 0x0101010101010101u;
+        const uint64_t values = Load8(reinterpret_cast<const unsigned char*>(p + i)) ^ (kOnes * '0');
+        const uint64_t others = (values & (kOnes * 0xF0)) | ((values + kOnes * 6) & (kOnes * 0x10));
+        const size_t digits = others ? static_cast<size_t>(std::countr_zero(others)) / 8 : 8;
+        if (digits > 5) return false;
+        // The digits moved up to the last bytes, zeros before them, then joined in twos, fours
+        // and eights.
+        uint64_t v = values << (8 * (8 - digits));
+        v = (v * (10 * 256 + 1)) >> 8;
+        v = ((v & 0x00FF00FF00FF00FFu) * (100 * 65536 + 1)) >> 16;
+        v = ((v & 0x0000FFFF0000FFFFu) * (10000 * (uint64_t{1} << 32) + 1)) >> 32;
+        id = static_cast<uint32_t>(v);
+        i += digits;
+    } else {
+        for (const size_t sixth = at + 5;; ++i) {
+            const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(p[i])) - '0';
+            if (d > 9) break;
+            if (i == sixth) return false;
+            id = id * 10 + d;
+        }
+    }
+    if (id > 0xFFFF) return false;
+    if (n - i >= 4 && std::memcmp(p + i, " = \"", 4) == 0) {
+        i += 3;  // as nearly every library writes it
+    } else {
+        while (IsBlank(p[i])) ++i;
+        if (p[i] != '=') return false;
+        ++i;
+        while (IsBlank(p[i])) ++i;
+        if (p[i] != '"') return false;
+    }
+    if (!seen.Insert(id)) return false;
+    size_t units = 0;
+    const char* close = nullptr;
+    if (!CheckQuoted(p + i, p + n, units, close) || units > 0xFFFF) return false;
+    valueAt = i;
+    // After the string: blanks, then the line's end (a carriage return may stand before it) or a
+    // comment.
+    i = static_cast<size_t>(close - p) + 1;
+    if (p[i] == '\n') {  // as nearly every line ends
+        next = i + 1;
+        return true;
+    }
+    while (IsBlank(p[i])) ++i;
+    switch (p[i]) {
+        case '\n':
+            next = i + 1;
+            return true;
+        case '\r':
+            if (p[i + 1] == '\n') {
+                next = i + 2;
+                return true;
+            }
+            if (i + 1 != n) return false;
+            next = n + 1;
+            return true;
+        case ';':
+        case '#': {
+            const void* lf = std::memchr(p + i, '\n', n - i);
+            next = lf ? static_cast<size_t>(static_cast<const char*>(lf) - p) + 1 : n + 1;
+            return true;
+        }
+        case '\0':
+            if (i != n) return false;
+            next = n + 1;
+            return true;
+        default:
+            return false;
+    }
 }
 
 ResourceLibrary* ParseLibrary(const std::string& hostPath, std::string text) {
     auto lib = std::make_unique<ResourceLibrary>();
-    std::vector<ResourceLibrary::StringPlace> strings;
+    ResourceLibrary::StringPlaces strings;
     NumberSet seen[static_cast<size_t>(Section::Version) + 1];
     std::string_view all(text);
     if (all.substr(0, 3) == "\xEF\xBB\xBF") all.remove_prefix(3);
-    const char* const textEnd = all.data() + all.size();
+    const size_t head = static_cast<size_t>(all.data() - text.data());  // where `all` starts in `text`
     Section section = Section::None;
     VersionLines version;
     PendingBinary pending;
@@ -641,6 +758,28 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, std::string text) {
     bool first = true;
     size_t pos = 0;
     while (pos <= all.size()) {
+        if (section == Section::Strings) {
+            // No binary entry waits in the string table: the section's line finished the last.
+            NumberSet& numbers = seen[static_cast<size_t>(Section::Strings)];
+            while (pos < all.size()) {
+                const char c = all[pos];
+                if (c >= '0' && c <= '9') {
+                    uint32_t id = 0;
+                    size_t valueAt = 0, next = 0;
+                    if (!ReadStringLine(text, head + pos, numbers, id, valueAt, next)) return nullptr;
+                    strings.Add(static_cast<WORD>(id), valueAt);
+                    pos = next - head;
+                } else if (c == '#' || c == ';') {  // a comment line
+                    const size_t end = all.find('\n', pos);
+                    pos = end == std::string_view::npos ? all.size() + 1 : end + 1;
+                } else if (c == '\n') {
+                    ++pos;
+                } else {
+                    break;
+                }
+            }
+            if (pos > all.size()) break;
+        }
         size_t end = all.find('\n', pos);
         if (end == std::string_view::npos) end = all.size();
         std::string_view line(all.data() + pos, end - pos);
@@ -711,22 +850,7 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, std::string text) {
         while (start < t.size() && IsBlank(t[start])) ++start;
         const std::string_view value(t.data() + start, t.size() - start);  // `t` ends in no blank
         if (!seen[static_cast<size_t>(section)].Insert(id)) return nullptr;
-        if (section == Section::Strings) {
-            size_t units = 0;
-            const char* close = nullptr;
-            if (value.empty() || value.front() != '"' || !CheckQuoted(value.data(), textEnd, units, close) ||
-                units > 0xFFFF) {
-                return nullptr;
-            }
-            // The string closed before its line's end, so inside the value: only blanks and a
-            // carriage return were cut off after the value.
-            const char* after = close + 1;
-            if (!OnlyCommentLeft(std::string_view(after, static_cast<size_t>(value.data() + value.size() - after)))) {
-                return nullptr;
-            }
-            strings.push_back({static_cast<WORD>(id), static_cast<size_t>(value.data() - text.data())});
-            continue;
-        }
+        // (An entry of the string table starts with a digit and was read above.)
         if (section == Section::Rcdata && !value.empty() && value.front() == '"') {
             std::u16string s;
             std::string_view rest;
@@ -766,11 +890,7 @@ ResourceLibrary* ParseLibrary(const std::string& hostPath, std::string text) {
         lib->Add(kRtVersion, 1, std::move(block));
     }
 
-    if (!strings.empty()) {
-        ResourceLibrary::GroupStarts groupStart;
-        std::vector<ResourceLibrary::StringPlace> grouped = GroupStrings(strings, groupStart);
-        lib->KeepStrings(std::move(text), std::move(grouped), groupStart);
-    }
+    if (!strings.empty()) lib->KeepStrings(std::move(text), std::move(strings));
     return lib.release();
 }
 
@@ -784,8 +904,7 @@ void KwPlatInternal::ResourceLibrary::LayOutBlock(WORD block) {
     const uint32_t first = static_cast<uint32_t>(block - 1) << 4;
     const StringPlace* slot[16] = {};
     bool any = false;
-    const size_t group = first >> 8;
-    for (size_t k = groupStart_[group]; k < groupStart_[group + 1]; ++k) {
+    for (uint32_t k = places_.Last(first >> 8); k != kNoPlace; k = places_[k].previous) {
         const StringPlace& place = places_[k];
         if ((place.id & ~15u) == first) {
             slot[place.id & 15u] = &place;
