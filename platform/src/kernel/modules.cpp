@@ -23,6 +23,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 using namespace KwPlatInternal;
@@ -170,7 +172,21 @@ struct FolderListing {
     dev_t device = 0;
     ino_t inode = 0;
     timespec modified{};
-    std::vector<std::string> entries;
+    // The names one after another, each ended by a NUL (which no name holds): two blocks for
+    // a folder of hundreds of entries rather than one for each.
+    std::string names;
+    void Add(std::string_view name) {
+        names.append(name);
+        names.push_back('\0');
+    }
+    template <typename Visit>
+    void ForEach(Visit visit) const {
+        for (size_t at = 0; at < names.size();) {
+            const size_t end = names.find('\0', at);
+            visit(std::string_view(names.data() + at, end - at));
+            at = end + 1;
+        }
+    }
 };
 
 std::map<std::string, FolderListing>& FolderListings() {
@@ -180,7 +196,7 @@ std::map<std::string, FolderListing>& FolderListings() {
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-bool IsAscii(const std::string& text) {
+bool IsAscii(std::string_view text) {
     for (char c : text) {
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     }
@@ -189,26 +205,39 @@ bool IsAscii(const std::string& text) {
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-// The entry whose name equals `name` ignoring case; among several case variants the first in
-// byte order, as the path mapping picks it. Case folding keeps a plain ASCII name ASCII and any
-// other name not, so an ASCII name is compared letter by letter with the ASCII entries alone.
-std::string FindEntryNoCase(const std::vector<std::string>& entries, const std::string& name) {
-    const bool ascii = IsAscii(name);
-    const std::u16string wanted = ascii ? std::u16string() : FoldString(Utf8ToUtf16(name));
-    const std::string* best = nullptr;
-    for (const std::string& entry : entries) {
+// The entry whose name equals `name` ignoring case, offered one entry at a time; among several
+// case variants the first in byte order, as the path mapping picks it. Case folding keeps a plain
+// ASCII name ASCII and any other name not, so an ASCII name is compared letter by letter with the
+// ASCII entries alone.
+class NoCaseMatch {
+public:
+    explicit NoCaseMatch(const std::string& name)
+        : name_(name), ascii_(IsAscii(name)), wanted_(ascii_ ? std::u16string() : FoldString(Utf8ToUtf16(name))) {}
+
+    void Offer(std::string_view entry) {
         bool same = false;
-        if (ascii) {
-            same = entry.size() == name.size() && IsAscii(entry) &&
-                   std::equal(entry.begin(), entry.end(), name.begin(),
+        if (ascii_) {
+            same = entry.size() == name_.size() && IsAscii(entry) &&
+                   std::equal(entry.begin(), entry.end(), name_.begin(),
                               [](char a, char b) { return UpperAscii(a) == UpperAscii(b); });
         } else {
-            same = FoldString(Utf8ToUtf16(entry)) == wanted;
+            same = FoldString(Utf8ToUtf16(entry)) == wanted_;
         }
-        if (same && (!best || entry < *best)) best = &entry;
+        if (same && (!found_ || entry < best_)) {
+            best_.assign(entry);
+            found_ = true;
+        }
     }
-    return best ? *best : std::string();
-}
+    // Empty when no entry matched (a folder entry has a name).
+    const std::string& Best() const { return best_; }
+
+private:
+    const std::string& name_;
+    const bool ascii_;
+    const std::u16string wanted_;
+    bool found_ = false;
+    std::string best_;
+};
 
 // The host path of `file` in `folder` (a Windows path ending in a backslash or slash), as the path mapping
 // finds it, or empty when the folder has no such file. Called with the module table's lock held.
@@ -223,35 +252,36 @@ std::string FindInFolder(const std::u16string& folder, const std::u16string& fil
     if (stat(folderHost.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) return {};
     auto& listings = FolderListings();
     auto kept = listings.find(folderHost);
-    const FolderListing* listing = nullptr;
-    FolderListing fresh;
+    NoCaseMatch match(name);
     if (kept != listings.end() && kept->second.device == dir.st_dev && kept->second.inode == dir.st_ino &&
         SameTime(kept->second.modified, dir.st_mtim)) {
-        listing = &kept->second;
+        kept->second.ForEach([&match](std::string_view entry) { match.Offer(entry); });
     } else {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
         DIR* d = opendir(folderHost.c_str());
         if (!d) return {};
+        // A listing that cannot be kept is only searched: its names are not copied.
+        const bool keep = dir.st_mtim.tv_sec + 2 <= now.tv_sec;
+        FolderListing fresh;
         while (dirent* e = readdir(d)) {
-            std::string entry = e->d_name;
+            const std::string_view entry(e->d_name);
             if (entry == "." || entry == "..") continue;
-            fresh.entries.push_back(std::move(entry));
+            match.Offer(entry);
+            if (keep) fresh.Add(entry);
         }
         closedir(d);
-        fresh.device = dir.st_dev;
-        fresh.inode = dir.st_ino;
-        fresh.modified = dir.st_mtim;
-        if (dir.st_mtim.tv_sec + 2 <= now.tv_sec) {
-            listing = &(listings[folderHost] = std::move(fresh));
+        if (keep) {
+            fresh.device = dir.st_dev;
+            fresh.inode = dir.st_ino;
+            fresh.modified = dir.st_mtim;
+            listings[folderHost] = std::move(fresh);
         } else {
             listings.erase(folderHost);
-            listing = &fresh;
         }
     }
-    const std::string found = FindEntryNoCase(listing->entries, name);
-    if (found.empty()) return {};
-    const std::string host = folderHost + "/" + found;
+    if (match.Best().empty()) return {};
+    const std::string host = folderHost + "/" + match.Best();
     return HostFileExists(host) ? host : std::string();
 }
 
