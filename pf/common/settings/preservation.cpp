@@ -602,6 +602,8 @@ bool CPreservation::AttachBuffer(BYTE* area, DWORD size) {
     return true;
 }
 
+bool CPreservation::PassOverName() { return false; }
+
 CFeatureOnDevmode* CPreservation::FindFeatureValue(const char* name) {
     if (name == nullptr) return nullptr;
     // The name HoldsName found last is asked for at once: its row, while that row still has

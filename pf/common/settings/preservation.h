@@ -206,6 +206,12 @@ public:
     // `place`: 0 printer data, 1 per user.
     virtual bool DeleteLegacyValues(HANDLE printer, int place);
 
+    // Stands for a GetValue or SetValue of a name that the store's rows do not hold, so that a
+    // caller who knows the rows need not ask: true when such a question would only fail
+    // (E_FAIL) after doing what this does. False here: a class whose GetValue or SetValue
+    // answers names of its own must be asked for every name.
+    virtual bool PassOverName();
+
     CFeatureOnDevmode* FindFeatureValue(const char* name);
     // True when the store's rows hold the name. The next FindFeatureValue of the same text
     // takes the row found here.
