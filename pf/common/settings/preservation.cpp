@@ -391,12 +391,18 @@ size_t CPreservation::FindRow(const CNameProbe& probe) const {
         if (found == 0) return values_.size();  // no name starts with these sixteen bytes
         if (nameKeys_[found - 1] == key) break;
     }
-    // Names that share their first sixteen bytes (a few at a time) follow each other in name
-    // order and are told apart by the rest.
+    // Names that share their first sixteen bytes (a few at a time) follow each other. Two names
+    // of one length up to sixteen bytes with one key are the same; longer ones are told apart
+    // by the rest.
+    const std::string_view name = probe.name_;
+    constexpr size_t kKeyBytes = 16;
     for (size_t row = found - 1; row < nameKeys_.size() && nameKeys_[row] == key; ++row) {
-        const int order = values_[row].first.compare(probe.name_);
-        if (order == 0) return row;
-        if (order > 0) break;
+        const std::string_view held = values_[row].first;
+        if (held.size() == name.size() &&
+            (name.size() <= kKeyBytes ||
+             std::memcmp(held.data() + kKeyBytes, name.data() + kKeyBytes, name.size() - kKeyBytes) == 0)) {
+            return row;
+        }
     }
     return values_.size();
 }
