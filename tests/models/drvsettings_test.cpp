@@ -336,6 +336,69 @@ TEST_F(SettingsOverStoresTest, DevmodeValuesLiveInTheCallersDevmode) {
     EXPECT_EQ(number, 1u);
 }
 
+// A store is asked for a value only while its rows hold the name; the rows change whenever the
+// store is bound anew. A store that holds the name but cannot answer passes it on to the next.
+TEST_F(SettingsOverStoresTest, ValuesFollowTheStoresAsTheyAreBoundAnew) {
+    CPrinterDriverSettings settings(description_, printer_, nullptr);
+    Kwpf::CPreservation* temp = settings.GetStore(Kwpf::kStoreKindTemp);
+    const char* text = nullptr;
+    ASSERT_EQ(settings.GetOptionValue(nullptr, 0, "TempMode", &text), S_OK);
+    EXPECT_STREQ(text, "Fine");
+    // Without a DEVMODE the DEVMODE store has no area, and no other store keeps its feature.
+    EXPECT_EQ(settings.GetOptionValue(nullptr, 0, "MustColor", &text), E_FAIL);
+    EXPECT_EQ(settings.SetOptionValue(nullptr, 0, "MustColor", "Mono"), E_FAIL);
+
+    // Bound with the DEVMODE store's words, the temporary store keeps MustColor and no longer
+    // TempMode.
+    ASSERT_TRUE(temp->Bind(description_, printer_, "OEMDM_MUST", nullptr, nullptr, false));
+    EXPECT_EQ(settings.GetOptionValue(nullptr, 0, "TempMode", &text), E_FAIL);
+    EXPECT_EQ(settings.SetOptionValue(nullptr, 0, "TempMode", "Fast"), E_FAIL);
+    ASSERT_EQ(settings.SetOptionValue(nullptr, 0, "MustColor", "Mono"), S_OK);
+    ASSERT_EQ(settings.GetOptionValue(nullptr, 0, "MustColor", &text), S_OK);
+    EXPECT_STREQ(text, "Mono");
+
+    // Released, it keeps nothing; bound as before, TempMode again.
+    temp->Release();
+    EXPECT_EQ(settings.GetOptionValue(nullptr, 0, "MustColor", &text), E_FAIL);
+    ASSERT_TRUE(temp->Bind(description_, printer_, "TEMPORARY", nullptr, nullptr, false));
+    EXPECT_EQ(settings.GetOptionValue(nullptr, 0, "MustColor", &text), E_FAIL);
+    ASSERT_EQ(settings.SetOptionValue(nullptr, 0, "TempMode", "Fast"), S_OK);
+    ASSERT_EQ(settings.GetOptionValue(nullptr, 0, "TempMode", &text), S_OK);
+    EXPECT_STREQ(text, "Fast");
+}
+
+Kwpf::CPreservation* MakeStoresWithOneRecording(int index) {
+    if (index == Kwpf::kStoreKindUserInfoPrnProp) {
+        return MakeRecordingStore(index);
+    }
+    return CPrinterDriverSettings::CreateDefaultStore(index);
+}
+
+// A store whose class answers names of its own, beyond any rows, is asked for every name in its
+// turn.
+TEST_F(SettingsOverStoresTest, AStoreAnsweringNamesOfItsOwnIsAskedInItsTurn) {
+    Journal journal;
+    g_journal = &journal;
+    {
+        CPrinterDriverSettings settings(description_, printer_, nullptr, &MakeStoresWithOneRecording);
+        journal.values[3]["TempMode"] = "Recorded";
+        journal.values[3]["Elsewhere"] = "Here";
+        const char* text = nullptr;
+        ASSERT_EQ(settings.GetOptionValue(nullptr, 0, "TempMode", &text), S_OK);
+        EXPECT_STREQ(text, "Recorded");
+        ASSERT_EQ(settings.SetOptionValue(nullptr, 0, "Elsewhere", "There"), S_OK);
+        EXPECT_EQ(journal.values[3]["Elsewhere"], "There");
+        ASSERT_EQ(settings.GetOptionValue(nullptr, 0, "Elsewhere", &text), S_OK);
+        EXPECT_STREQ(text, "There");
+        // What it does not answer, the store that keeps it does.
+        journal.values[3].erase("TempMode");
+        ASSERT_EQ(settings.GetOptionValue(nullptr, 0, "TempMode", &text), S_OK);
+        EXPECT_STREQ(text, "Fine");
+        EXPECT_EQ(settings.GetOptionValue(nullptr, 0, "Nobody", &text), E_FAIL);
+    }
+    g_journal = nullptr;
+}
+
 TEST_F(SettingsOverStoresTest, BindingRenewsTheLayoutMarkOnce) {
     const DWORD hash = description_->GetSourceHash();
     {

@@ -143,6 +143,54 @@ TEST_F(StoreBaseTest, ValuesAreFoundByTheirWholeName) {
     EXPECT_EQ(store.FindFeatureValue(""), nullptr);
 }
 
+// A caller that asks several stores about one name learns first which store holds it; the
+// store then finds that name again at once. A caller's buffer may hold another name by then,
+// and the store's rows may have been bound anew.
+TEST_F(StoreBaseTest, ANameAHolderFoundIsFoundAgainOnlyByTheSameText) {
+    Kwpf::CPreservation_Temp store;
+    std::vector<BYTE> area;
+    ASSERT_TRUE(BindStore(store, Kwpf::kStoreKindTemp, area));
+    const auto& values = store.GetFeatureValues();
+    ASSERT_GT(values.size(), 2u);
+    const std::string first(values[0].first), second(values[1].first);
+    Kwpf::CFeatureOnDevmode* const firstValue = values[0].second;
+    Kwpf::CFeatureOnDevmode* const secondValue = values[1].second;
+
+    char buffer[256] = {};
+    struct Case {
+        std::string asked;
+        std::string then;
+        Kwpf::CFeatureOnDevmode* expected;
+    };
+    const Case cases[] = {
+        {first, first, firstValue},
+        {first, second, secondValue},
+        {first, first + "X", nullptr},
+        {first, first.substr(0, first.size() - 1), nullptr},
+        {first, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::strcpy(buffer, c.asked.c_str());
+        ASSERT_TRUE(store.HoldsName(Kwpf::CNameProbe(buffer))) << c.asked;
+        std::strcpy(buffer, c.then.c_str());
+        const bool known = std::any_of(values.begin(), values.end(), [&](const auto& row) { return row.first == c.then; });
+        if (c.expected == nullptr && known) continue;  // the sample happens to have that name too
+        EXPECT_EQ(store.FindFeatureValue(buffer), c.expected) << c.asked << " then " << c.then;
+    }
+    EXPECT_FALSE(store.HoldsName(Kwpf::CNameProbe("NoSuchFeatureAnywhere")));
+
+    // Bound to another kind's features, the store holds none of its former names.
+    std::strcpy(buffer, first.c_str());
+    ASSERT_TRUE(store.HoldsName(Kwpf::CNameProbe(buffer)));
+    ASSERT_TRUE(BindStore(store, Kwpf::kStoreKindDevmode, area));
+    Kwpf::CPreservation_Devmode devmode;
+    std::vector<BYTE> devmodeArea;
+    ASSERT_TRUE(BindStore(devmode, Kwpf::kStoreKindDevmode, devmodeArea));
+    const bool kept = devmode.FindFeatureValue(buffer) != nullptr;
+    EXPECT_EQ(store.FindFeatureValue(buffer) != nullptr, kept) << buffer;
+    EXPECT_EQ(store.HoldsName(Kwpf::CNameProbe(buffer)), kept) << buffer;
+}
+
 TEST_F(StoreBaseTest, AFeatureNamedTwiceKeepsItsFirstValueObject) {
     Kwpf::CPreservation_NonDev store;
     std::vector<BYTE> area;

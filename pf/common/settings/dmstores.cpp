@@ -84,6 +84,10 @@ DWORD GetStoreModelFamilyID(CDeviceDescription_PlugIn* description) {
 // ---------------------------------------------------------------------------------------------
 // DEVMODE store
 
+// This store and the next four keep the base's GetValue and SetValue, which fail at once for a
+// name their rows do not hold.
+bool CPreservation_Devmode::PassOverName() { return true; }
+
 bool CPreservation_Devmode::SaveValue(int code, const char* name, const char* text) {
     if (code != kStoreSavedSetting || name == nullptr || text == nullptr) return false;
     // These two describe the DEVMODE they are in, not the saved setting.
@@ -122,6 +126,8 @@ void CPreservation_Devmode::OrderLayout(std::vector<LayoutEntry>& entries) {
 // Non-DEVMODE store
 
 CPreservation_NonDev::~CPreservation_NonDev() = default;
+
+bool CPreservation_NonDev::PassOverName() { return true; }
 
 bool CPreservation_NonDev::Bind(CDeviceDescription_PlugIn* description, HANDLE printer, const char* oemDataType,
                                 const char* featureType, const char* featureProperty, bool writeCache) {
@@ -327,6 +333,8 @@ bool CPreservation_NonDev::WriteNonDevValue(const std::u16string& section, const
 // ---------------------------------------------------------------------------------------------
 // User-information stores
 
+bool CPreservation_UserInfo_DocProp::PassOverName() { return true; }
+
 bool CPreservation_UserInfo_DocProp::SaveValue(int code, const char* name, const char* text) {
     if (name == nullptr || text == nullptr) return false;
     if (code == kStorePrinterData) return WritePrinterDataValue(kUserInfo, Utf8ToWString(name), Utf8ToWString(text));
@@ -364,6 +372,8 @@ bool CPreservation_UserInfo_DocProp::ReadUserValueWithNonDev(const std::u16strin
     return ReadPrinterDataValueWithNonDev(name, text);
 }
 
+bool CPreservation_UserInfo_UserOnly::PassOverName() { return true; }
+
 bool CPreservation_UserInfo_UserOnly::SaveValue(int code, const char* name, const char* text) {
     if (name == nullptr || text == nullptr) return false;
     if (code == kStorePrinterData) return WritePrinterDataValue(kUserInfo, Utf8ToWString(name), Utf8ToWString(text));
@@ -387,6 +397,8 @@ bool CPreservation_UserInfo_UserOnly::LoadValue(int code, const char* name, std:
 
 // ---------------------------------------------------------------------------------------------
 // Temporary store
+
+bool CPreservation_Temp::PassOverName() { return true; }
 
 bool CPreservation_Temp::SaveValue(int code, const char*, const char*) { return code == kStorePrinterData; }
 
@@ -520,6 +532,11 @@ HRESULT CPreservation_PrinterData_PS::SetValue(BYTE* area, const char* name, con
 HRESULT CPreservation_PrinterData_PS::GetValue(BYTE* area, const char* name, std::string& text) {
     EnsurePackageTried();
     return CPreservation::GetValue(area, name, text);
+}
+
+bool CPreservation_PrinterData_PS::PassOverName() {
+    EnsurePackageTried();
+    return true;
 }
 
 HRESULT CPreservation_PrinterData_PS::GetValueBytes(const char* name, std::vector<BYTE>& bytes) {

@@ -20,6 +20,7 @@ class CDevicePortal;
 // (code 2) is written or read one by one.
 class CPreservation_Devmode : public CPreservation {
 public:
+    bool PassOverName() override;
     bool SaveValue(int code, const char* name, const char* text) override;
     bool LoadValue(int code, const char* name, std::string& text) override;
     // Sorted by the "*DMOrder:" texts.
@@ -36,6 +37,7 @@ public:
 class CPreservation_NonDev : public CPreservation {
 public:
     ~CPreservation_NonDev() override;
+    bool PassOverName() override;
     bool Bind(CDeviceDescription_PlugIn* description, HANDLE printer, const char* oemDataType,
               const char* featureType, const char* featureProperty, bool writeCache) override;
     bool Load(HANDLE printer, int code, int kind) override;
@@ -77,6 +79,7 @@ private:
 // "EXTERNAL" / "DOC_PROPERTY": "UserInfo" in printer data and per user.
 class CPreservation_UserInfo_DocProp : public CPreservation {
 public:
+    bool PassOverName() override;
     bool SaveValue(int code, const char* name, const char* text) override;
     bool LoadValue(int code, const char* name, std::string& text) override;
 
@@ -88,6 +91,7 @@ public:
 // "EXTERNAL" / "PRINTER_PROPERTY" and "EXTERNAL" / "POPUP": read per user only.
 class CPreservation_UserInfo_UserOnly : public CPreservation {
 public:
+    bool PassOverName() override;
     bool SaveValue(int code, const char* name, const char* text) override;
     bool LoadValue(int code, const char* name, std::string& text) override;
 };
@@ -95,6 +99,7 @@ public:
 // "TEMPORARY": never written; values start from the defaults and live in memory.
 class CPreservation_Temp : public CPreservation {
 public:
+    bool PassOverName() override;
     bool SaveValue(int code, const char* name, const char* text) override;
     bool LoadValue(int code, const char* name, std::string& text) override;
 };
@@ -111,6 +116,8 @@ public:
     HRESULT SetValue(BYTE* area, const char* name, const char* text) override;
     HRESULT GetValue(BYTE* area, const char* name, std::string& text) override;
     HRESULT GetValueBytes(const char* name, std::vector<BYTE>& bytes) override;
+    // Reads the package as a question for any name would.
+    bool PassOverName() override;
     bool Save(HANDLE printer, int code) override;
     bool Load(HANDLE printer, int code, int kind) override;
     void FlushPendingValues() override;

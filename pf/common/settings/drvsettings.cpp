@@ -275,24 +275,36 @@ bool CPrinterDriverSettings::LocateStoreData(const DEVMODEW* devmode, DWORD devm
     return true;
 }
 
-namespace {
-
 // Asks the stores in order, each about its data area in the DEVMODE (a store without one there
-// is passed over), until one answers with success: that answer, else the last, else E_FAIL.
-template <class Stores, class Ask>
-HRESULT AskStores(CPrinterDriverSettings& settings, const Stores& stores, const DEVMODEW* devmode, DWORD devmodeSize,
-                  Ask ask) {
+// is passed over), until one answers with success: that answer, else the last, else E_FAIL. A
+// store whose rows do not hold the name and that fails for every such name is passed over too,
+// with the failure it would have answered: most names are asked of several stores before the
+// one that keeps them.
+template <class Ask>
+HRESULT CPrinterDriverSettings::AskStores(const char* feature, const DEVMODEW* devmode, DWORD devmodeSize,
+                                          Ask ask) {
+    const CNameProbe name(feature);
     HRESULT hr = E_FAIL;
-    for (int index = 0; index < CPrinterDriverSettings::kStoreCount; ++index) {
+    for (int index = 0; index < kStoreCount; ++index) {
+        CPreservation* store = stores_[index];
+        if (!store) {
+            continue;
+        }
+        // Only store 0 can lack an area, and it is asked before any other: the failure stands
+        // for either.
+        if (!store->HoldsName(name) && store->PassOverName()) {
+            hr = E_FAIL;
+            continue;
+        }
         BYTE* area = nullptr;
-        if (!stores[index] || !settings.LocateStoreData(devmode, devmodeSize, index, &area)) {
+        if (!LocateStoreData(devmode, devmodeSize, index, &area)) {
             continue;
         }
         // An area located in the DEVMODE is a private part's data, which may be shorter than
         // the layout.
-        const DWORD dataSize = stores[index]->GetDataSize();
+        const DWORD dataSize = store->GetDataSize();
         const DWORD areaSize = area ? PartDataSize(area - kPrivateDevmodeHeaderSize, dataSize) : dataSize;
-        hr = ask(*stores[index], area, areaSize);
+        hr = ask(*store, area, areaSize);
         if (SUCCEEDED(hr)) {
             return hr;
         }
@@ -300,19 +312,16 @@ HRESULT AskStores(CPrinterDriverSettings& settings, const Stores& stores, const 
     return hr;
 }
 
-}  // namespace
-
 HRESULT CPrinterDriverSettings::GetOptionValue(const DEVMODEW* devmode, DWORD devmodeSize, const char* feature,
                                                const char** text) {
     if (!feature || !text) {
         return E_FAIL;
     }
     std::string value;
-    const HRESULT hr =
-        AskStores(*this, stores_, devmode, devmodeSize, [&](CPreservation& store, BYTE* area, DWORD areaSize) {
-            value.clear();
-            return store.GetValueWithin(area, areaSize, feature, value);
-        });
+    const HRESULT hr = AskStores(feature, devmode, devmodeSize, [&](CPreservation& store, BYTE* area, DWORD areaSize) {
+        value.clear();
+        return store.GetValueWithin(area, areaSize, feature, value);
+    });
     if (SUCCEEDED(hr)) {
         auto kept = texts_.find(std::string_view(feature));
         if (kept == texts_.end()) {
@@ -330,7 +339,7 @@ HRESULT CPrinterDriverSettings::SetOptionValue(DEVMODEW* devmode, DWORD devmodeS
     if (!feature || !text) {
         return E_FAIL;
     }
-    return AskStores(*this, stores_, devmode, devmodeSize, [&](CPreservation& store, BYTE* area, DWORD areaSize) {
+    return AskStores(feature, devmode, devmodeSize, [&](CPreservation& store, BYTE* area, DWORD areaSize) {
         return store.SetValueWithin(area, areaSize, feature, text);
     });
 }

@@ -80,6 +80,9 @@ public:
 private:
     void BindStores(CDeviceDescription_PlugIn* description, HANDLE printer);
     void CopyProperty(int from, const char* value, int to);
+    // Asks the stores in order for a value, as GetOptionValue and SetOptionValue do.
+    template <class Ask>
+    HRESULT AskStores(const char* feature, const DEVMODEW* devmode, DWORD devmodeSize, Ask ask);
 
     std::array<CPreservation*, kStoreCount> stores_{};
     std::array<CPreservingMemory, kStoreCount> memory_;

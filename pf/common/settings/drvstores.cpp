@@ -332,6 +332,11 @@ HRESULT CPreservation_UserDriverSettings::GetValue(BYTE* area, const char* name,
     return CPreservation::GetValue(area, name, text);
 }
 
+bool CPreservation_UserDriverSettings::PassOverName() {
+    EnsurePackageTried();
+    return true;
+}
+
 HRESULT CPreservation_UserDriverSettings::GetValueBytes(const char* name, std::vector<BYTE>& bytes) {
     EnsurePackageTried();
     return CPreservation::GetValueBytes(name, bytes);

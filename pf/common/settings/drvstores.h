@@ -26,6 +26,8 @@ public:
     HRESULT SetValue(BYTE* area, const char* name, const char* text) override;
     HRESULT GetValue(BYTE* area, const char* name, std::string& text) override;
     HRESULT GetValueBytes(const char* name, std::vector<BYTE>& bytes) override;
+    // Reads the package as a question for any name would.
+    bool PassOverName() override;
     bool Save(HANDLE printer, int code) override;
     bool Load(HANDLE printer, int code, int kind) override;
     void FlushPendingValues() override;

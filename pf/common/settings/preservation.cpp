@@ -318,7 +318,7 @@ void CPreservation::CreateFeatureValues(const LayoutEntry* entries, DWORD count)
     if (merge) {
         SortFeatureValues();
     } else {
-        BuildFirstKeyIndex();
+        BuildKeyIndex();
     }
 }
 
@@ -339,64 +339,88 @@ void CPreservation::SortFeatureValues() {
     }
     values_.swap(values);
     nameKeys_.swap(keys);
-    BuildFirstKeyIndex();
+    BuildKeyIndex();
 }
 
-size_t CPreservation::IndexSlot(uint64_t first) const {
-    // Multiplied by the golden ratio's fraction, the high bits mix every byte of the name.
-    return static_cast<size_t>((first * 0x9E3779B97F4A7C15ull) >> indexShift_);
+namespace {
+
+// The first sixteen bytes of a name mixed into one number, whose high bits place it in an index
+// of 2^bits slots: multiplied by odd constants, every byte reaches the top bits.
+uint64_t MixKey(const NameKeyValue& key) {
+    return (key.first ^ (key.second * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
 }
 
-void CPreservation::BuildFirstKeyIndex() {
-    firstKeyIndex_.clear();
+}  // namespace
+
+CNameProbe::CNameProbe(std::string_view name) : name_(name), key_(NameKey(name)), mixed_(MixKey(key_)) {}
+
+void CPreservation::BuildKeyIndex() {
+    keyIndex_.clear();
     if (nameKeys_.empty()) return;
-    // At most half full, so that a name not in the table meets an empty slot within a step or two.
+    // At most a quarter full: a store is asked for many names that other stores keep, and most
+    // are told absent at their first slot.
     size_t slots = 16;
     unsigned bits = 4;
-    while (slots < 2 * nameKeys_.size()) {
+    while (slots < 4 * nameKeys_.size()) {
         slots <<= 1;
         ++bits;
     }
     indexShift_ = 64 - bits;
-    firstKeyIndex_.assign(slots, 0);
+    keyIndex_.assign(slots, 0);
     for (size_t row = 0; row < nameKeys_.size(); ++row) {
-        if (row > 0 && nameKeys_[row].first == nameKeys_[row - 1].first) continue;
-        size_t slot = IndexSlot(nameKeys_[row].first);
-        while (firstKeyIndex_[slot] != 0) slot = (slot + 1) & (slots - 1);
-        firstKeyIndex_[slot] = static_cast<uint32_t>(row + 1);
+        if (row > 0 && nameKeys_[row] == nameKeys_[row - 1]) continue;
+        size_t slot = static_cast<size_t>(MixKey(nameKeys_[row]) >> indexShift_);
+        while (keyIndex_[slot] != 0) slot = (slot + 1) & (slots - 1);
+        keyIndex_[slot] = static_cast<uint32_t>(row + 1);
     }
 }
 
 size_t CPreservation::FindRow(std::string_view name) const {
-    if (firstKeyIndex_.empty()) return values_.size();
-    const NameKeyValue key = NameKey(name);
-    // Most names differ in their first eight bytes: the first row with those is found by them,
-    // and the next eight are searched only among the names that share them.
-    const size_t mask = firstKeyIndex_.size() - 1;
-    size_t slot = IndexSlot(key.first);
+    if (keyIndex_.empty()) return values_.size();
+    return FindRow(CNameProbe(name));
+}
+
+size_t CPreservation::FindRow(const CNameProbe& probe) const {
+    if (keyIndex_.empty()) return values_.size();
+    const NameKeyValue& key = probe.key_;
+    const size_t mask = keyIndex_.size() - 1;
+    size_t slot = static_cast<size_t>(probe.mixed_ >> indexShift_);
     uint32_t found = 0;
     for (;; slot = (slot + 1) & mask) {
-        found = firstKeyIndex_[slot];
-        if (found == 0) return values_.size();  // no name starts with these eight bytes
-        if (nameKeys_[found - 1].first == key.first) break;
+        found = keyIndex_[slot];
+        if (found == 0) return values_.size();  // no name starts with these sixteen bytes
+        if (nameKeys_[found - 1] == key) break;
     }
-    auto at = nameKeys_.begin() + (found - 1);
-    if (at + 1 != nameKeys_.end() && (at + 1)->first == key.first) at = std::lower_bound(at, nameKeys_.end(), key);
-    size_t row = static_cast<size_t>(at - nameKeys_.begin());
-    // Names that share their first sixteen bytes (a few at a time) are told apart by the rest.
-    for (; row < nameKeys_.size() && nameKeys_[row] == key; ++row) {
-        const int order = values_[row].first.compare(name);
-        if (order == 0) return row;
-        if (order > 0) break;
+    // Names that share their first sixteen bytes (a few at a time) follow each other. Two names
+    // of one length up to sixteen bytes with one key are the same; longer ones are told apart
+    // by the rest.
+    const std::string_view name = probe.name_;
+    constexpr size_t kKeyBytes = 16;
+    for (size_t row = found - 1; row < nameKeys_.size() && nameKeys_[row] == key; ++row) {
+        const std::string_view held = values_[row].first;
+        if (held.size() == name.size() &&
+            (name.size() <= kKeyBytes ||
+             std::memcmp(held.data() + kKeyBytes, name.data() + kKeyBytes, name.size() - kKeyBytes) == 0)) {
+            return row;
+        }
     }
     return values_.size();
 }
+
+bool CPreservation::HoldsNameAt(const CNameProbe& name) {
+    const size_t row = FindRow(name);
+    if (row == values_.size()) return false;
+    heldName_ = name.name_.data();
+    heldRow_ = row;
+    return true;
+}
+
 
 void CPreservation::ClearFeatureValues() {
     for (auto& row : values_) row.second->~CFeatureOnDevmode();
     values_.clear();
     nameKeys_.clear();
-    firstKeyIndex_.clear();
+    keyIndex_.clear();
     valueBlocks_.clear();
 }
 
@@ -584,8 +608,18 @@ bool CPreservation::AttachBuffer(BYTE* area, DWORD size) {
     return true;
 }
 
+bool CPreservation::PassOverName() { return false; }
+
 CFeatureOnDevmode* CPreservation::FindFeatureValue(const char* name) {
     if (name == nullptr) return nullptr;
+    // The name HoldsName found last is asked for at once: its row, while that row still has
+    // the name (names are unique among the rows, so the row is the one a search would find).
+    if (name == heldName_ && heldRow_ < values_.size()) {
+        const std::string_view held = values_[heldRow_].first;
+        if (std::strncmp(name, held.data(), held.size()) == 0 && name[held.size()] == '\0') {
+            return values_[heldRow_].second;
+        }
+    }
     const size_t row = FindRow(name);
     return row == values_.size() ? nullptr : values_[row].second;
 }

@@ -94,6 +94,20 @@ std::u16string CreateDriverDocPropFile();
 // whose numbers differ compare as their numbers do.
 using NameKeyValue = std::pair<uint64_t, uint64_t>;
 
+// A name with what every store's search computes of it first, for a caller that asks several
+// stores about one name: each store then tells at one or two slots of its index that its rows
+// do not hold it. The name's text must outlive the probe.
+class CNameProbe {
+public:
+    explicit CNameProbe(std::string_view name);
+
+private:
+    friend class CPreservation;
+    std::string_view name_;
+    NameKeyValue key_;
+    uint64_t mixed_;  // the key mixed as the stores' indexes place it
+};
+
 class CPreservation {
 public:
     CPreservation();
@@ -192,7 +206,20 @@ public:
     // `place`: 0 printer data, 1 per user.
     virtual bool DeleteLegacyValues(HANDLE printer, int place);
 
+    // Stands for a GetValue or SetValue of a name that the store's rows do not hold, so that a
+    // caller who knows the rows need not ask: true when such a question would only fail
+    // (E_FAIL) after doing what this does. False here: a class whose GetValue or SetValue
+    // answers names of its own must be asked for every name.
+    virtual bool PassOverName();
+
     CFeatureOnDevmode* FindFeatureValue(const char* name);
+    // True when the store's rows hold the name. The next FindFeatureValue of the same text
+    // takes the row found here.
+    bool HoldsName(const CNameProbe& name) {
+        // Most names asked of a store are kept by another: their slot is empty.
+        return !keyIndex_.empty() && keyIndex_[static_cast<size_t>(name.mixed_ >> indexShift_)] != 0 &&
+               HoldsNameAt(name);
+    }
     void SetProperty(const std::u16string& name, const std::u16string& text);
     bool GetProperty(std::u16string_view name, std::u16string& text) const;
     // True when the feature's text goes into the document-properties file unchanged (a BYTE
@@ -268,11 +295,12 @@ protected:
 private:
     // The row of `name` in values_, or values_.size().
     size_t FindRow(std::string_view name) const;
+    size_t FindRow(const CNameProbe& name) const;
+    bool HoldsNameAt(const CNameProbe& name);
     // Orders values_ (and nameKeys_) by name again after rows were added to a filled table.
     void SortFeatureValues();
-    // Makes firstKeyIndex_ anew for the rows of nameKeys_.
-    void BuildFirstKeyIndex();
-    size_t IndexSlot(uint64_t first) const;
+    // Makes keyIndex_ anew for the rows of nameKeys_.
+    void BuildKeyIndex();
     void ClearFeatureValues();
 
     // The value LoadFeatureValue is loading, with the name it was asked by: its default, if
@@ -296,11 +324,13 @@ private:
     // The first sixteen bytes of each row's name as two big-endian numbers (zero-padded), in
     // the rows' order: a search compares these and reads a name only where they are equal.
     std::vector<NameKeyValue> nameKeys_;
-    // The first row of each distinct first eight bytes of nameKeys_, plus one, by a hash of
-    // those bytes (open addressing, a power of two of slots, 0 for an empty slot): a store is
-    // asked for many names that other stores keep, and most are told absent at one slot.
-    std::vector<uint32_t> firstKeyIndex_;
+    // The first row of each distinct key of nameKeys_, plus one, by a hash of the key (open
+    // addressing, a power of two of slots, 0 for an empty slot).
+    std::vector<uint32_t> keyIndex_;
     unsigned indexShift_ = 64;
+    // What HoldsName found last: the text it was asked by and its row.
+    const char* heldName_ = nullptr;
+    size_t heldRow_ = 0;
     // The memory of the value objects of values_, made together when the layout is bound.
     std::vector<std::unique_ptr<unsigned char[]>> valueBlocks_;
 };
