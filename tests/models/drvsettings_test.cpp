@@ -213,6 +213,33 @@ TEST_F(SettingsRoutingTest, ValuesGoToTheFirstStoreThatAnswers) {
     EXPECT_STREQ(text, "D");
 }
 
+// A text handed out for a feature stays as it was while hundreds of other features are asked
+// (their texts kept beside it), and asking the feature again gives its value now.
+TEST_F(SettingsRoutingTest, HandedOutTextsStayWhileOtherFeaturesAreAsked) {
+    for (int i = 0; i < 300; ++i) journal_.values[4]["Feature" + std::to_string(i)] = "Value" + std::to_string(i);
+    journal_.values[4]["Long"] = std::string(100, 'x');
+    const char* first = nullptr;
+    const char* longText = nullptr;
+    ASSERT_EQ(settings_->GetOptionValue(nullptr, 0, "Feature0", &first), S_OK);
+    ASSERT_EQ(settings_->GetOptionValue(nullptr, 0, "Long", &longText), S_OK);
+    std::vector<const char*> texts;
+    for (int i = 1; i < 300; ++i) {
+        const char* text = nullptr;
+        ASSERT_EQ(settings_->GetOptionValue(nullptr, 0, ("Feature" + std::to_string(i)).c_str(), &text), S_OK);
+        texts.push_back(text);
+    }
+    EXPECT_STREQ(first, "Value0");
+    EXPECT_EQ(std::string(longText), std::string(100, 'x'));
+    for (int i = 1; i < 300; ++i) EXPECT_STREQ(texts[i - 1], ("Value" + std::to_string(i)).c_str()) << i;
+    journal_.values[4]["Feature7"] = "Changed";
+    const char* again = nullptr;
+    ASSERT_EQ(settings_->GetOptionValue(nullptr, 0, "Feature7", &again), S_OK);
+    EXPECT_STREQ(again, "Changed");
+    ASSERT_EQ(settings_->GetOptionValue(nullptr, 0, "Feature0", &again), S_OK);
+    EXPECT_STREQ(again, "Value0");
+    EXPECT_STREQ(texts[0], "Value1");
+}
+
 TEST_F(SettingsRoutingTest, BinarySettingsTravelAsHexText) {
     journal_.values[6]["Blob"] = "";
     const BYTE bytes[] = {0x0A, 0xFF, 0x00, 0x7B};

@@ -323,15 +323,36 @@ HRESULT CPrinterDriverSettings::GetOptionValue(const DEVMODEW* devmode, DWORD de
         return store.GetValueWithin(area, areaSize, feature, value);
     });
     if (SUCCEEDED(hr)) {
-        auto kept = texts_.find(std::string_view(feature));
-        if (kept == texts_.end()) {
-            kept = texts_.emplace(feature, std::move(value)).first;
-        } else {
-            kept->second = value;  // in the text's own storage while it is long enough
-        }
-        *text = kept->second.c_str();
+        *text = KeepText(feature, value);
     }
     return hr;
+}
+
+const char* CPrinterDriverSettings::KeepText(std::string_view feature, std::string& text) {
+    const size_t hash = std::hash<std::string_view>()(feature);
+    size_t mask = keptIndex_.empty() ? 0 : keptIndex_.size() - 1;
+    size_t slot = hash & mask;
+    for (; !keptIndex_.empty() && keptIndex_[slot] != 0; slot = (slot + 1) & mask) {
+        KeptText& kept = kept_[keptIndex_[slot] - 1];
+        if (kept.hash == hash && kept.name == feature) {
+            kept.text = text;  // in the text's own storage while it is long enough
+            return kept.text.c_str();
+        }
+    }
+    kept_.push_back(KeptText{std::string(feature), std::move(text), hash});
+    if (2 * kept_.size() > keptIndex_.size()) {
+        // Grown and filled again from the kept hashes.
+        keptIndex_.assign(keptIndex_.empty() ? 64 : 2 * keptIndex_.size(), 0);
+        mask = keptIndex_.size() - 1;
+        for (size_t k = 0; k < kept_.size(); ++k) {
+            size_t at = kept_[k].hash & mask;
+            while (keptIndex_[at] != 0) at = (at + 1) & mask;
+            keptIndex_[at] = static_cast<uint32_t>(k + 1);
+        }
+    } else {
+        keptIndex_[slot] = static_cast<uint32_t>(kept_.size());
+    }
+    return kept_.back().text.c_str();
 }
 
 HRESULT CPrinterDriverSettings::SetOptionValue(DEVMODEW* devmode, DWORD devmodeSize, const char* feature,

@@ -5,11 +5,12 @@
 #include <windows.h>
 
 #include <array>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "description/description.h"
 
@@ -86,12 +87,18 @@ private:
 
     std::array<CPreservation*, kStoreCount> stores_{};
     std::array<CPreservingMemory, kStoreCount> memory_;
-    // The last text handed out for each feature, looked up by the caller's name without a copy.
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    // The last text handed out for each feature: it stays where it is until that feature is
+    // asked again. Most features are asked once a job, so a text is kept without a block of
+    // its own and its name is hashed once.
+    const char* KeepText(std::string_view feature, std::string& text);
+    struct KeptText {
+        std::string name;
+        std::string text;
+        size_t hash;
     };
-    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> texts_;
+    std::deque<KeptText> kept_;
+    // Positions in kept_ plus one by the names' hashes (open addressing, at most half full).
+    std::vector<uint32_t> keptIndex_;
 };
 
 }  // namespace Kwpf
