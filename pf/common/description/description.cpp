@@ -357,26 +357,31 @@ const CDeviceDescription_PlugIn_bin::ChildKeys* CDeviceDescription_PlugIn_bin::I
     while (end < nodeCount_ && ReadU16(nodes_ + static_cast<size_t>(end) * 12) != 0) {
         ++end;
     }
-    // The entries come in index order; a stable sort by slot, one byte at a time (low byte
-    // first), leaves them ordered by slot and then by index.
+    // The entries come in index order; a stable counting sort by slot, over the slots the list
+    // uses, leaves them ordered by slot and then by index.
     const DWORD count = end - start;
     ChildKeys keys(count);
-    ChildKeys other(count);
+    WORD low = 0xFFFF;
+    WORD high = 0;
     for (DWORD i = 0; i < count; ++i) {
-        keys[i] = ChildKey{ReadU16(nodes_ + static_cast<size_t>(start + i) * 12), start + i};
+        const WORD slot = ReadU16(nodes_ + static_cast<size_t>(start + i) * 12);
+        keys[i] = ChildKey{slot, start + i};
+        low = std::min(low, slot);
+        high = std::max(high, slot);
     }
-    for (const int shift : {0, 8}) {
-        DWORD first[257] = {};
+    if (count > 1) {
+        std::vector<DWORD> first(static_cast<size_t>(high - low) + 2, 0);
         for (const ChildKey& key : keys) {
-            ++first[((key.keywordSlot >> shift) & 0xFF) + 1];
+            ++first[key.keywordSlot - low + 1u];
         }
-        for (size_t b = 1; b < 257; ++b) {
+        for (size_t b = 1; b < first.size(); ++b) {
             first[b] += first[b - 1];
         }
+        ChildKeys sorted(count);
         for (const ChildKey& key : keys) {
-            other[first[(key.keywordSlot >> shift) & 0xFF]++] = key;
+            sorted[first[key.keywordSlot - low]++] = key;
         }
-        keys.swap(other);
+        keys.swap(sorted);
     }
     return &childKeys_.emplace(start, std::move(keys)).first->second;
 }
