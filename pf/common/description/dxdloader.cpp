@@ -8,6 +8,10 @@
 
 #include <kwplat/files.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/files.h"
 #include "base/globals.h"
 #include "base/spoolinfo.h"
@@ -181,16 +185,30 @@ struct InputStamp {
 // A path looked at directly: one with a folder and a name after its last backslash, without a
 // pattern character or a slash. Any other (which FindFirstFileW may read as a pattern) is looked
 // up through FindFirstFileW.
-bool IsPlainPath(const std::u16string& path) {
-    size_t slash = std::u16string::npos;
-    for (size_t i = 0; i < path.size(); ++i) {
-        const char16_t c = path[i];
-        if (c == u'\\') {
-            slash = i;
-        } else if (c == u'*' || c == u'?' || c == u'/') {
-            return false;
-        }
+// Whether a unit of the text is '*', '?' or '/': with SSE2, eight units at a time (most of a
+// path is the driver folder's long name).
+bool HasWildcardOrSlash(const char16_t* text, size_t length) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i star = _mm_set1_epi16(static_cast<short>(u'*'));
+    const __m128i question = _mm_set1_epi16(static_cast<short>(u'?'));
+    const __m128i slash = _mm_set1_epi16(static_cast<short>(u'/'));
+    for (; length - i >= 8; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, star), _mm_cmpeq_epi16(units, question)),
+                                          _mm_cmpeq_epi16(units, slash));
+        if (_mm_movemask_epi8(hits) != 0) return true;
     }
+#endif
+    for (; i < length; ++i) {
+        if (text[i] == u'*' || text[i] == u'?' || text[i] == u'/') return true;
+    }
+    return false;
+}
+
+bool IsPlainPath(const std::u16string& path) {
+    if (HasWildcardOrSlash(path.data(), path.size())) return false;
+    const size_t slash = path.rfind(u'\\');
     return slash != std::u16string::npos && slash + 1 < path.size();
 }
 

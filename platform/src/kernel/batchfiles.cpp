@@ -218,9 +218,16 @@ public:
         const size_t slash = path.rfind(u'\\');
         if (slash != std::u16string::npos && slash > 2 && PlainName(path, slash + 1)) {
             const std::u16string_view folder(path.data(), slash);
-            if (folder != folder_) Open(folder);
+            // Compared as bytes: the paths of one driver share their long folder.
+            if (folder.size() != folder_.size() ||
+                std::memcmp(folder.data(), folder_.data(), folder.size() * sizeof(char16_t)) != 0) {
+                Open(folder);
+            }
             if (fd_ >= 0) {
-                name_.assign(path.begin() + static_cast<std::ptrdiff_t>(slash) + 1, path.end());
+                // A plain name is ASCII: each unit is its byte, written into the kept buffer.
+                const size_t length = path.size() - slash - 1;
+                name_.resize(length);
+                for (size_t k = 0; k < length; ++k) name_[k] = static_cast<char>(path[slash + 1 + k]);
                 return fstatat(fd_, name_.c_str(), &st, 0) == 0;
             }
         }
@@ -233,11 +240,13 @@ private:
         const size_t length = path.size() - start;
         if (length == 0) return false;
         if (path[start] == u'.' && (length == 1 || (length == 2 && path[start + 1] == u'.'))) return false;
+        // One pass without a branch: the names are short, and nearly every one is plain.
+        bool other = false;
         for (size_t i = start; i < path.size(); ++i) {
             const char16_t c = path[i];
-            if (c == 0 || c >= 0x80 || c == u'/' || c == u'*' || c == u'?') return false;
+            other |= (c == 0) | (c >= 0x80) | (c == u'/') | (c == u'*') | (c == u'?');
         }
-        return true;
+        return !other;
     }
     // The folder as written, opened for looks only; none (each path by itself) when it is not
     // a plain folder or not there.
