@@ -49,6 +49,15 @@ function(kwpf_unity_test target)
   endif()
 endfunction()
 
+# The options the test programs' own files are compiled with (CMakeLists.txt says the default).
+set(KWPF_TEST_OPTIONS ${KWPF_TEST_COMPILE_OPTIONS})
+if(NOT KWPF_TEST_OPTIONS)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" _kwpf_build_type)
+  if(_kwpf_build_type MATCHES "^(RELEASE|RELWITHDEBINFO|MINSIZEREL)$")
+    set(KWPF_TEST_OPTIONS -O1)
+  endif()
+endif()
+
 set(KWPF_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/kwpf_suites.cmake")
 set(KWPF_TEST_MAIN_SOURCE "${CMAKE_CURRENT_LIST_DIR}/../tests/runner/casemain.cpp")
 
@@ -89,7 +98,7 @@ function(kwpf_test_folder name)
   # A build may compile the test programs' own files unlike the code they test (the test command
   # builds the tests unoptimised where the code under test is optimised: the tests' files are most
   # of the build, the code under test most of the run).
-  target_compile_options(${_t} PRIVATE ${KWPF_TEST_COMPILE_OPTIONS})
+  target_compile_options(${_t} PRIVATE ${KWPF_TEST_OPTIONS})
   kwpf_unity_test(${_t})
   # As a position-dependent program it has no million relative relocations for the loader to
   # apply at each start.

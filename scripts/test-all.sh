@@ -26,10 +26,10 @@ packages=(cmake ninja-build g++ clang lld libclang-rt-14-dev googletest libgtest
 #   templates are then instantiated and compiled once a folder, not once a file;
 # - the sanitizer build optimises the code under test a little (-O1, as the sanitizers advise: the
 #   tests run in half the time) and leaves the test programs' own files unoptimised;
-# - the GCC build optimises the code under test as a user's Release build does and the test
-#   programs' own files at -O1, which compiles them in half the time of -O3 and runs them as fast
-#   (unoptimised, their copies of the library's templates would be the ones the code under test
-#   calls, and the tests would run slower);
+# - the GCC build is a user's Release build: the project's defaults optimise the code under test
+#   and compile the test programs' own files at -O1, which compiles them in half the time of -O3
+#   and runs them as fast (unoptimised, their copies of the library's templates would be the ones
+#   the code under test calls, and the tests would run slower);
 # - the benchmarks are built once, in the optimised GCC build, where their figures mean something.
 configure() {
   # Line tables are enough for the sanitizers' stack traces and keep objects small; lld links the
@@ -43,15 +43,14 @@ configure() {
     -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld
 }
 
-# GCC optimised as a user's Release build is (warnings are errors): the warnings that only the
-# optimiser's analysis raises, and code whose result changes with optimisation, show here. With
-# lld, as the clang build. The libraries' standard headers are precompiled (a twentieth of their
-# time), the test programs' are not: GCC's time on them goes on optimising GoogleTest's code, which
-# a precompiled header does not spare, and with one GCC 12's optimiser has seen the tests' string
-# code otherwise and raised -Warray-bounds warnings (wrongly) that a user's build does not.
+# GCC optimised, configured exactly as the README's optimised build by hand
+# (`-DCMAKE_BUILD_TYPE=Release`, every other option at the project's default: the test programs as
+# one file a folder, their own files at -O1, benchmarks built, warnings as errors), so that what CI
+# checks is what a user builds: the warnings that only the optimiser's analysis raises, and code
+# whose result changes with optimisation, show here. Only the linker is other than a user's
+# default: lld links the large test programs several times faster, and compiles nothing.
 configure_gcc() {
-  cmake -S . -B "$gccbuild" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKWPF_BENCH=ON -DKWPF_UNITY_TESTS=ON -DKWPF_TEST_COMPILE_OPTIONS=-O1 \
-    -DKWPF_PCH=ON -DKWPF_PCH_TESTS=OFF \
+  cmake -S . -B "$gccbuild" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
     -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld \
     -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld

@@ -265,8 +265,10 @@ TEST_F(StoreKindTest, BinarySettingOfAPrivatePartReadsAsItsText) {
         for (DWORD i = 0; i < dataSize; ++i) part[Kwpf::kPrivateDevmodeHeaderSize + i] = BYTE(i * 7 + 1);
         Kwpf::WritePartDword(part.data(), Kwpf::kPartSizeOffset, Kwpf::kPrivateDevmodeHeaderSize + c.dataEnd);
         Kwpf::WritePartDword(part.data(), Kwpf::kPartSignatureOffset, Kwpf::kPrivateDevmodeSignature);
-        std::vector<BYTE> expected(4, 0);
-        for (DWORD i = 0; i < c.kept; ++i) expected[i] = BYTE((offset + i) * 7 + 1);
+        // The slot is four bytes whatever a case says it keeps.
+        BYTE slot[4] = {};
+        for (DWORD i = 0; i < c.kept && i < sizeof(slot); ++i) slot[i] = BYTE((offset + i) * 7 + 1);
+        const std::vector<BYTE> expected(slot, slot + sizeof(slot));
 
         Kwpf::CPrinterDriverSettings settings(description_, printer_, part.data());
         BYTE out[6] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
