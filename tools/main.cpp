@@ -1,5 +1,8 @@
 // kwhost: runs the configuration plug-in as the printer-driver core and the spooler would.
+#include <fcntl.h>
 #include <kwplat/control.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <win/printerdefaults.h>
 
@@ -9,7 +12,10 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <fstream>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,7 +137,10 @@ constexpr const char* kUsage =
     "                         compare what each control shows; report each choice and the\n"
     "                         findings (a choice shown and then lost, one refused without a\n"
     "                         word, a button that does nothing, a control showing another value\n"
-    "                         when opened again); exit status 3 when there are findings\n"
+    "                         when opened again); exit status 3 when there are findings.\n"
+    "                         It works on a copy of the machine root (your settings stay as\n"
+    "                         they were), says on stderr where it is, and after the\n"
+    "                         preferences prints the settings it kept on that copy\n"
     "      --read-only        preferences, properties: open without permission to change\n"
     "                         the settings\n"
     "      --clock TIME       the platform's clock stands at this UTC time (YYYY-MM-DDTHH:MM:SS)\n"
@@ -384,7 +393,79 @@ void ReportDevmode(const Options& options, const PrinterInfo& printer, HANDLE ha
     std::cout << out;
 }
 
-int RunSheet(const Options& options) {
+// The walk tries every choice of every control and keeps the last ones with OK: on the user's
+// machine it would leave their settings changed, in the DEVMODE, the printer's data and the
+// plug-in's own files. So it works on a copy of the machine in the temporary folder, which goes
+// when the walk ends, and the user's settings are as they were.
+class WalkMachine {
+public:
+    explicit WalkMachine(const std::string& root) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kwhost-walk.XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            throw HostError{"no folder for the walk's copy of the machine can be made in the temporary folder: " +
+                            std::string(std::strerror(errno))};
+        }
+        folder_ = pattern;
+        std::error_code ec;
+        std::filesystem::copy(root, Root(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks,
+                              ec);
+        if (ec) {
+            std::filesystem::remove_all(folder_, ec);
+            throw HostError{"the machine root " + root + " cannot be copied for the walk: " + ec.message()};
+        }
+    }
+    ~WalkMachine() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+    WalkMachine(const WalkMachine&) = delete;
+    WalkMachine& operator=(const WalkMachine&) = delete;
+    std::string Root() const { return folder_ + "/machine"; }
+    std::string Folder() const { return folder_; }
+
+private:
+    std::string folder_;
+};
+
+// What the walk kept, printed as the person's next print would be: by a new kwhost, on the walk's
+// copy of the machine.
+std::string PrintWalkedSettings(const Options& options, const WalkMachine& machine) {
+    std::vector<std::string> args = {"kwhost", "--machine-root", machine.Root()};
+    if (!options.plugin.empty()) args.insert(args.end(), {"--plugin", options.plugin});
+    if (!options.renderPlugin.empty()) args.insert(args.end(), {"--render-plugin", options.renderPlugin});
+    if (options.noRenderPlugin) args.push_back("--no-render-plugin");
+    if (!options.clock.empty()) args.insert(args.end(), {"--clock", options.clock});
+    args.insert(args.end(), {"print", options.arguments[0]});
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::string report = machine.Folder() + "/print.txt";
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, "/proc/self/exe", &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    std::string out = "[print of the kept settings]\n";
+    if (spawned != 0) return out + "error=kwhost could not be started: " + std::strerror(spawned) + "\n";
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::ifstream in(report, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    out += text.str();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        out += "error=the print of the kept settings ended with status " +
+               std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) + "\n";
+    }
+    return out;
+}
+
+int RunSheet(const Options& options, const WalkMachine* walkMachine) {
     NeedArguments(options, 1, 1);
     const PrinterInfo printer = FindPrinter(Widen(options.arguments[0]));
     PrinterHandle handle(printer.name);
@@ -404,8 +485,13 @@ int RunSheet(const Options& options) {
         throw UsageError{"--walk opens the user's default settings and takes no script, -i or --read-only"};
     }
     std::string out;
-    const int status = sheet.walk ? WalkPropertySheet(library, printer, handle.get(), devmode, sheet, out)
-                                  : RunPropertySheet(library, printer, handle.get(), devmode, sheet, out);
+    int status = sheet.walk ? WalkPropertySheet(library, printer, handle.get(), devmode, sheet, out)
+                            : RunPropertySheet(library, printer, handle.get(), devmode, sheet, out);
+    if (sheet.walk && sheet.document && walkMachine) {
+        const std::string printed = PrintWalkedSettings(options, *walkMachine);
+        out += printed;
+        if (printed.find("\nerror=") != std::string::npos && status == 0) status = 3;
+    }
     ReportDevmode(options, printer, handle.get(), devmode, out);
     return status;
 }
@@ -707,6 +793,11 @@ int main(int argc, char** argv) {
         // the Windows family it knows.
         KwPlat::SetWindowsVersion(6, 2, 9200);
         CheckMachineRoot(KwPlat::GetMachineRoot());
+        std::optional<WalkMachine> walkMachine;
+        if (options.walk && (options.command == "preferences" || options.command == "properties")) {
+            walkMachine.emplace(KwPlat::GetMachineRoot());
+            KwPlat::SetMachineRoot(walkMachine->Root());
+        }
         if (!options.clock.empty()) SetHostClock(options.clock);
         if (options.promptClasses != PromptClasses::None) InstallPromptComponent(options.promptClasses);
         EnsureSamplePrinters(KWPF_MODELS_DIR);
@@ -716,7 +807,7 @@ int main(int argc, char** argv) {
         if (options.command == "print") return RunPrint(options);
         if (options.command == "ddm") return RunDdm(options);
         if (options.command == "autoconfig") return RunAutoConfig(options);
-        if (options.command == "preferences" || options.command == "properties") return RunSheet(options);
+        if (options.command == "preferences" || options.command == "properties") return RunSheet(options, walkMachine ? &*walkMachine : nullptr);
         return RunCaps(options);
     } catch (const UsageError& error) {
         std::cerr << "kwhost: " << error.message << "\n" << "Try 'kwhost --help'.\n";

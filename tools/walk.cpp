@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -611,9 +612,14 @@ private:
     }
 
     std::string Where(const Target& target) {
-        std::string where = Plain(tabTitles_[static_cast<size_t>(target.path.tab)]);
-        for (const std::string& title : dialogTitles_[PathKey(target.path)]) where += " > " + title;
+        std::string where = WindowWhere(target.path);
         if (target.onTree) where += " > " + Plain(target.treeItem.name);
+        return where;
+    }
+    std::string WindowWhere(const Path& path) {
+        const size_t tab = static_cast<size_t>(path.tab);
+        std::string where = tab < tabTitles_.size() ? Plain(tabTitles_[tab]) : std::string("?");
+        for (const std::string& title : dialogTitles_[PathKey(path)]) where += " > " + title;
         return where;
     }
 
@@ -728,6 +734,8 @@ private:
                 }
             }
             windows_.push_back(path);
+            // A walk takes minutes: the person sees where it is.
+            std::cerr << "walk: " << WindowWhere(path) << " (" << choices_ << " choices tried)" << std::endl;
             std::vector<StepFn> picks, presses;
             for (const Target& target : targets) {
                 HWND control = FindTarget(target);

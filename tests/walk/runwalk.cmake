@@ -17,6 +17,13 @@ if(NOT BEFORE STREQUAL "")
   endif()
 endif()
 
+# What a person has set before the walk: the walk must leave it as it was.
+set(settings_command "${KWHOST}" ${machine} devmode "${PRINTER}")
+execute_process(COMMAND ${settings_command} OUTPUT_VARIABLE settings_before ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc STREQUAL "0")
+  message(FATAL_ERROR "kwhost devmode ${PRINTER} before the walk exited with ${rc}:\n${settings_before}${err}")
+endif()
+
 execute_process(COMMAND "${KWHOST}" ${machine} ${SHEET} "${PRINTER}" --walk -f JobType
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 file(WRITE "${ROOT}/walk.txt" "${out}${err}")
@@ -38,12 +45,22 @@ if(CMAKE_MATCH_1 STREQUAL "" OR CMAKE_MATCH_1 LESS 2)
   message(FATAL_ERROR "the walk of ${PRINTER} (${SHEET}) printed ${CMAKE_MATCH_1} jobs of the kept choices")
 endif()
 
-# What the walk kept prints.
+# What the walk kept prints: the walk prints it with a new kwhost on its copy of the machine.
 if(SHEET STREQUAL "preferences")
-  execute_process(COMMAND "${KWHOST}" ${machine} print "${PRINTER}"
-                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-  file(WRITE "${ROOT}/print.txt" "${out}${err}")
-  if(NOT rc STREQUAL "0" OR NOT out MATCHES "pages=[1-9]")
-    message(FATAL_ERROR "the settings the walk kept on ${PRINTER} do not print (${rc}):\n${out}${err}")
+  string(FIND "${out}" "[print of the kept settings]" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "the walk of ${PRINTER} did not print the settings it kept")
   endif()
+  string(SUBSTRING "${out}" ${at} -1 printed)
+  if(NOT printed MATCHES "pages=[1-9]")
+    message(FATAL_ERROR "the settings the walk kept on ${PRINTER} do not print:\n${printed}")
+  endif()
+endif()
+
+# The person's own settings are as they were before the walk.
+execute_process(COMMAND ${settings_command} OUTPUT_VARIABLE settings_after ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc STREQUAL "0" OR NOT settings_after STREQUAL settings_before)
+  file(WRITE "${ROOT}/settings-before.txt" "${settings_before}")
+  file(WRITE "${ROOT}/settings-after.txt" "${settings_after}${err}")
+  message(FATAL_ERROR "the walk of ${PRINTER} (${SHEET}) changed the user's settings (${ROOT}/settings-before.txt, settings-after.txt)")
 endif()
