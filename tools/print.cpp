@@ -384,6 +384,8 @@ void PrintJobPcl(PluginLibrary& library, const PrinterInfo& printer, HANDLE hand
                                        std::pair{LOGPIXELSX, dpi}, std::pair{LOGPIXELSY, dpi}}) {
         KwPlat::SetDeviceCaps(hdc, index, value);
     }
+    // The pages are pictures only for --png: the job itself is what the rendering side was told.
+    KwPlat::SetPrinterPagePictures(hdc, !request.pngFolder.empty());
     documentEvents.Send(hdc, DOCUMENTEVENT_CREATEDCPOST, sizeof replaced, &replaced);
 
     DOCINFOW info{static_cast<int>(sizeof(DOCINFOW)), documentName.c_str(), nullptr, u"RAW", 0};

@@ -2,8 +2,10 @@
 // technique, palette DIBs and refused DIB headers, text measuring and formatting, path fills,
 // clipping far outside a picture and the lifetime of drawing objects.
 #include <gtest/gtest.h>
+#include <kwplat/gdi.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -296,6 +298,72 @@ TEST(GdiDrawTest, APathIsFilledInsideItsOutline) {
     EXPECT_EQ(GetPixel(to.dc(), 15, 15), RGB(255, 255, 255));
     EXPECT_EQ(GetPixel(to.dc(), 1, 1), RGB(255, 255, 255));
     EXPECT_EQ(GetPath(to.dc(), nullptr, nullptr, 0), -1);  // a fill uses the path up
+}
+
+// A printer's page that no one looks at is drawn without a picture: every call answers as it does
+// on a page with one, and nothing is painted (a 600 dpi page would be some 130 MB of pixels).
+TEST(GdiPrinterPageTest, APageWithoutAPictureAnswersAsOneWithAPictureAndPaintsNothing) {
+    struct Answers {
+        std::vector<long> calls;
+        std::vector<uint32_t> pixels;
+    };
+    auto drawPage = [](bool pictures) {
+        Answers answers;
+        HDC dc = CreateDCW(nullptr, u"Page Printer", nullptr, nullptr);
+        EXPECT_NE(dc, nullptr);
+        EXPECT_TRUE(KwPlat::SetPrinterPagePictures(dc, pictures));
+        KwPlat::SetDeviceCaps(dc, HORZRES, 120);
+        KwPlat::SetDeviceCaps(dc, VERTRES, 80);
+        EXPECT_TRUE(KwPlat::NewPrinterPage(dc));
+        RECT box{10, 10, 50, 40};
+        HBRUSH brush = CreateSolidBrush(RGB(0x20, 0x40, 0x60));
+        const uint32_t dib[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00000000};
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = 2;
+        info.bmiHeader.biHeight = -2;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        Picture memory(4, 4);
+        memory.Fill(std::vector<COLORREF>(16, RGB(0x99, 0x11, 0x22)), 4);
+        RECT clip{};
+        SIZE extent{};
+        const std::u16string text = u"Page text";
+        answers.calls = {
+            FillRect(dc, &box, brush),
+            Rectangle(dc, 60, 5, 100, 30),
+            static_cast<long>(SetPixel(dc, 5, 70, RGB(0x12, 0x34, 0x56))),
+            static_cast<long>(SetPixel(dc, 500, 70, RGB(0x12, 0x34, 0x56))),  // off the page
+            InvertRect(dc, &box),
+            TextOutW(dc, 4, 50, text.c_str(), static_cast<int>(text.size())),
+            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent),
+            extent.cx,
+            extent.cy,
+            StretchDIBits(dc, 70, 40, 20, 20, 0, 0, 2, 2, dib, &info, DIB_RGB_COLORS, SRCCOPY),
+            BitBlt(dc, 100, 60, 4, 4, memory.dc(), 0, 0, SRCCOPY),
+            PatBlt(dc, 0, 75, 120, 5, BLACKNESS),
+            IntersectClipRect(dc, 0, 0, 90, 60),
+            GetClipBox(dc, &clip),
+            clip.right,
+            clip.bottom,
+            FillRect(dc, &box, brush),
+        };
+        KwPlat::WindowPicture picture;
+        EXPECT_TRUE(KwPlat::GetPrinterPagePicture(dc, picture));
+        EXPECT_EQ(picture.width, 120);
+        EXPECT_EQ(picture.height, 80);
+        answers.pixels = picture.pixels;
+        DeleteObject(brush);
+        DeleteDC(dc);
+        return answers;
+    };
+    const Answers drawn = drawPage(true), measured = drawPage(false);
+    EXPECT_EQ(measured.calls, drawn.calls);
+    // The drawn page shows what was drawn; the other was never painted.
+    ASSERT_EQ(drawn.pixels.size(), 120u * 80u);
+    EXPECT_NE(std::count(drawn.pixels.begin(), drawn.pixels.end(), 0x00FFFFFFu), 120 * 80);
+    EXPECT_EQ(measured.pixels, std::vector<uint32_t>(120 * 80, 0x00FFFFFFu));
 }
 
 TEST(GdiObjectTest, DeletedOrSelectedObjectsFailWithoutTouchingFreedMemory) {

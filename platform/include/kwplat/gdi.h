@@ -71,6 +71,12 @@ namespace KwPlat {
 // The page of a printer context: StartPage begins a white page of the context's HORZRES x
 // VERTRES; the picture of what was drawn on it so far (false for another kind of context).
 bool NewPrinterPage(HDC hdc);
+// Whether the pages of a printer context are drawn into a picture (the default). Without one,
+// every drawing call answers as it would with one, clipped and measured on the page, but paints
+// nothing: a job whose pages no one looks at needs no picture of each page (at 600 dpi some
+// 130 MB). What was drawn on such a page cannot be read back: its picture, and GetPixel or a
+// blit from it, read a white page. False for another kind of context.
+bool SetPrinterPagePictures(HDC hdc, bool drawn);
 bool GetPrinterPagePicture(HDC hdc, WindowPicture& picture);
 
 }  // namespace KwPlat

@@ -92,9 +92,23 @@ Surface* DrawSurface(DcState& dc) {
     } else if (dc.kind == DcKind::Printer) {
         const int w = dc.caps[2], h = dc.caps[3];
         if (!SizeAllowed(w, h)) return nullptr;
-        dc.surface = std::make_shared<Surface>(w, h, false, 0x00FFFFFF);
+        if (dc.pagePictures) {
+            dc.surface = std::make_shared<Surface>(w, h, false, 0x00FFFFFF);
+        } else {
+            // A page of 600 dpi is some 130 MB of pixels: made only where a picture is wanted.
+            dc.surface = std::make_shared<Surface>(0, 0, false, 0x00FFFFFF);
+            dc.surface->width = w;
+            dc.surface->height = h;
+            dc.surface->unpainted = true;
+        }
     }
     return dc.surface.get();
+}
+
+void Materialize(Surface& s) {
+    if (!s.unpainted) return;
+    s.pixels.assign(static_cast<size_t>(s.width) * static_cast<size_t>(s.height), 0x00FFFFFF);
+    s.unpainted = false;
 }
 
 Region RegionFromRect(const RECT& r) {
@@ -231,7 +245,7 @@ bool DeviceToLogical(const DcAttributes& a, double x, double y, double& lx, doub
 
 cairo_t* BeginCairo(DcState& dc, cairo_surface_t** surfaceOut) {
     Surface* s = DrawSurface(dc);
-    if (!s) return nullptr;
+    if (!s || s->unpainted) return nullptr;
     Region clip = EffectiveClip(dc);
     if (clip.rects.empty()) return nullptr;
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
@@ -410,12 +424,22 @@ bool NewPrinterPage(HDC hdc) {
     return true;
 }
 
+bool SetPrinterPagePictures(HDC hdc, bool drawn) {
+    std::lock_guard<std::recursive_mutex> guard(GdiLock());
+    DcState* dc = FindDc(hdc);
+    if (!dc || dc->kind != DcKind::Printer) return false;
+    if (dc->pagePictures != drawn) dc->surface.reset();  // the page begun is made anew
+    dc->pagePictures = drawn;
+    return true;
+}
+
 bool GetPrinterPagePicture(HDC hdc, WindowPicture& picture) {
     std::lock_guard<std::recursive_mutex> guard(GdiLock());
     DcState* dc = FindDc(hdc);
     if (!dc || dc->kind != DcKind::Printer) return false;
     KwPlatInternal::Surface* surface = KwPlatInternal::DrawSurface(*dc);
     if (!surface) return false;
+    KwPlatInternal::Materialize(*surface);
     picture.width = surface->width;
     picture.height = surface->height;
     picture.pixels = surface->pixels;

@@ -34,6 +34,10 @@ struct Surface {
     int height = 0;
     bool mono = false;
     std::vector<uint32_t> pixels;
+    // A printer's page that no one will look at: its size, and no pixels. Drawing on it is
+    // measured and clipped as on any page and paints nothing; a read of its pixels first gives it
+    // a white picture (Materialize).
+    bool unpainted = false;
     Surface(int w, int h, bool monochrome, uint32_t fill);
     uint32_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
 };
@@ -123,6 +127,7 @@ struct DcState {
     SurfacePtr surface;        // what it draws on (null: nothing)
     POINT origin{0, 0};        // device (0, 0) within the surface
     std::optional<RECT> bounds;  // the part of the surface the context may reach, device units
+    bool pagePictures = true;  // printer contexts: each page is drawn into a picture
     DcAttributes attr;
     std::vector<DcAttributes> saved;
     // The path being built (recording) or the last one ended (closed).
@@ -132,6 +137,8 @@ struct DcState {
 };
 
 DcState* FindDc(HDC hdc);
+// Gives an unpainted page its white picture, before its pixels are read.
+void Materialize(Surface& s);
 // Puts the display's resolution a test set (kwplat/drag.h) into a context's LOGPIXELSX and
 // LOGPIXELSY; leaves them when none is set.
 void ApplyScreenResolution(int& dpiX, int& dpiY);

@@ -48,7 +48,7 @@ struct BlitSource {
 BOOL Blit(DcState& dest, RECT target, const BlitSource* src, DWORD rop) {
     const BYTE rop3 = static_cast<BYTE>((rop >> 16) & 0xFF);
     Surface* d = DrawSurface(dest);
-    if (!d) return TRUE;
+    if (!d || d->unpainted) return TRUE;
     uint32_t pattern = 0;
     if (RopUsesPattern(rop3)) {
         GdiObject* brush = FindObject(dest.attr.brush);
@@ -175,6 +175,7 @@ BOOL StretchBetween(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC
     }
     Surface* s = DrawSurface(*src);
     if (!s) return FALSE;
+    Materialize(*s);
     const RECT from = DeviceBox(*src, xSrc, ySrc, wSrc, hSrc);
     BlitSource source;
     source.surface = s;

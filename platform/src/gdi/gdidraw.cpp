@@ -140,6 +140,12 @@ void ForEachPixel(DcState& dc, RECT target, F f) {
     for (const RECT& c : EffectiveClip(dc).rects) {
         RECT r;
         if (!IntersectRect(&r, &c, &target)) continue;
+        if (s->unpainted) {
+            // Nothing to paint: what the call answers is worked out on a pixel of its own.
+            uint32_t pixel = 0x00FFFFFF;
+            f(pixel);
+            continue;
+        }
         for (LONG y = r.top; y < r.bottom; ++y) {
             uint32_t* row = s->Row(y);
             for (LONG x = r.left; x < r.right; ++x) f(row[x]);
@@ -408,6 +414,7 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
         double dx, dy;
         LogicalToDevice(dc.attr, x, y, dx, dy);
         const LONG px = Round(dx), py = Round(dy);
+        if (Surface* s = DrawSurface(dc)) Materialize(*s);
         ForEachPixel(dc, RECT{px, py, px + 1, py + 1}, [&](uint32_t& p) { result = PixelToColor(p); });
         return result;
     });
