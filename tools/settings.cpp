@@ -220,26 +220,6 @@ std::string RuleReason(Kwpf::CDeviceModelMgr& manager, const Kwpf::CWhyCstInfo& 
     }
     return reason;
 }
-// Applying settings is one change of the registry: from the load of the user's stores to their
-// save other writers wait, so that hosts changing different settings at once all keep theirs,
-// and each store's file is written once, atomically.
-class RegistryChange {
-public:
-    RegistryChange() { KwPlat::BeginRegistryChange(); }
-    ~RegistryChange() {
-        if (open_) KwPlat::EndRegistryChange();
-    }
-    RegistryChange(const RegistryChange&) = delete;
-    RegistryChange& operator=(const RegistryChange&) = delete;
-    bool End() {
-        open_ = false;
-        return KwPlat::EndRegistryChange();
-    }
-
-private:
-    bool open_ = true;
-};
-
 // As the preferences' apply over an application's DEVMODE: the settings that do not fit the
 // DEVMODE are kept in a document-properties file of the driver's own, whose name the DEVMODE
 // carries; a name that came with the DEVMODE is kept only when it is such a file and still there.
@@ -259,6 +239,17 @@ void KeepInDocPropFile(Kwpf::CDeviceModelMgr& manager, std::u16string* made) {
 }
 
 }  // namespace
+
+RegistryChange::RegistryChange() { KwPlat::BeginRegistryChange(); }
+
+RegistryChange::~RegistryChange() {
+    if (open_) KwPlat::EndRegistryChange();
+}
+
+bool RegistryChange::End() {
+    open_ = false;
+    return KwPlat::EndRegistryChange();
+}
 
 // Why a printer's device description cannot be had: the description file its driver names and
 // that is missing, or that the driver names none; empty when the files are there.
@@ -421,6 +412,11 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
     const DWORD store = asProperties  ? Kwpf::kStoreDevice
                         : forDocument ? Kwpf::kStoreDocument
                                       : Kwpf::kStorePreferences;
+    // Applying settings is one change of the registry: from the load of the user's stores to
+    // their save other writers wait, and each store's file is written once, atomically. A caller
+    // that keeps the DEVMODE too (the user's default) holds its own change around this one, from
+    // reading that DEVMODE to keeping it, so that hosts changing different settings at once all
+    // keep theirs.
     RegistryChange registryChange;
     ModelSession session(printer, handle, devmode);
     Kwpf::CDeviceModelMgr& manager = session.manager();
