@@ -223,17 +223,24 @@ std::string RuleReason(Kwpf::CDeviceModelMgr& manager, const Kwpf::CWhyCstInfo& 
 // As the preferences' apply over an application's DEVMODE: the settings that do not fit the
 // DEVMODE are kept in a document-properties file of the driver's own, whose name the DEVMODE
 // carries; a name that came with the DEVMODE is kept only when it is such a file and still there.
-// The file made here, if any, is given back in `made`.
-void KeepInDocPropFile(Kwpf::CDeviceModelMgr& manager, std::u16string* made) {
+// The file made here, if any, is given back in `made`. `partSize` is the size of the DEVMODE's
+// private part, which carries the file's name.
+void KeepInDocPropFile(Kwpf::CDeviceModelMgr& manager, DWORD partSize, std::u16string* made) {
     std::string name;
     if (manager.GetOptionString("DocPropFileName", name) == S_OK && !name.empty()) {
         const std::u16string path = Widen(name);
         if (Kwpf::IsDriverDocPropFile(path) && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return;
     }
     const std::u16string file = Kwpf::CreateDriverDocPropFile();
-    if (file.empty() || manager.SetOptionString("DocPropFileName", Narrow(file)) != S_OK) {
-        if (!file.empty()) DeleteFileW(file.c_str());
+    if (file.empty()) {
         throw HostError{"the settings cannot be stored: no document-properties file can be made in the temporary folder"};
+    }
+    if (manager.SetOptionString("DocPropFileName", Narrow(file)) != S_OK) {
+        // The file was made, but the DEVMODE cannot name it (a private part as short as a short
+        // stored default of the printer ends before the name's place).
+        DeleteFileW(file.c_str());
+        throw HostError{"the settings cannot be stored: the DEVMODE's private part (" + std::to_string(partSize) +
+                        " bytes) has no room for the name of a document-properties file"};
     }
     if (made) *made = file;
 }
@@ -526,7 +533,7 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
         handler->RefreshFeatureStates();
     }
     if (forDocument) {
-        KeepInDocPropFile(manager, madeDocFile);
+        KeepInDocPropFile(manager, devmode.PluginPartSize(printer.core), madeDocFile);
     } else if (!asProperties) {
         // The preferences keep what the DEVMODE cannot hold for the user: a document's file that
         // the DEVMODE named would otherwise overrule that wherever the DEVMODE is read.
