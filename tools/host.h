@@ -23,6 +23,22 @@ std::string Narrow(const std::u16string& text);   // UTF-16 -> UTF-8
 std::u16string Widen(const std::string& text);    // UTF-8 -> UTF-16
 std::string Hex(uint32_t value);                  // "0x" + 8 upper-case digits
 
+// One change of the registry (the platform's registry change, held for a scope): from its start
+// other writers, in this process or another, wait, and what it writes reaches the files at its
+// end, each changed hive once and atomically. Changes nest: only the outermost one writes.
+class RegistryChange {
+public:
+    RegistryChange();
+    ~RegistryChange();
+    RegistryChange(const RegistryChange&) = delete;
+    RegistryChange& operator=(const RegistryChange&) = delete;
+    // Ends the change; false when a changed hive could not be written.
+    bool End();
+
+private:
+    bool open_ = true;
+};
+
 // ---- Printers (printers.cpp) ----------------------------------------------------------
 
 enum class CoreKind { PostScript, Unidrv };

@@ -551,6 +551,10 @@ int RunSet(const Options& options) {
     PrinterHandle handle(printer.name);
     PluginLibrary library(PluginPath(options));
     std::string out;
+    // The user's default DEVMODE is read, changed and kept again in one change of the registry:
+    // a host changing other settings of the printer at the same time waits, and then starts from
+    // the DEVMODE this one keeps instead of putting back the one it read before.
+    RegistryChange registryChange;
     DevmodeBuffer devmode = DialogDevmode(library, printer, handle.get(), options, out);
     KwPlat::ClearMessageBoxes();
     for (int answer : options.answers) {
@@ -573,6 +577,9 @@ int RunSet(const Options& options) {
         if (!SetPrinterW(handle.get(), 9, reinterpret_cast<LPBYTE>(&info), 0)) {
             throw HostError{"the spooler does not keep the user's default DEVMODE"};
         }
+    }
+    if (!registryChange.End()) {
+        throw HostError{"the settings cannot be stored: a settings store could not be written"};
     }
     std::cout << out;
     return allApplied ? 0 : kExitNotApplied;

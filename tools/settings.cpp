@@ -220,45 +220,43 @@ std::string RuleReason(Kwpf::CDeviceModelMgr& manager, const Kwpf::CWhyCstInfo& 
     }
     return reason;
 }
-// Applying settings is one change of the registry: from the load of the user's stores to their
-// save other writers wait, so that hosts changing different settings at once all keep theirs,
-// and each store's file is written once, atomically.
-class RegistryChange {
-public:
-    RegistryChange() { KwPlat::BeginRegistryChange(); }
-    ~RegistryChange() {
-        if (open_) KwPlat::EndRegistryChange();
-    }
-    RegistryChange(const RegistryChange&) = delete;
-    RegistryChange& operator=(const RegistryChange&) = delete;
-    bool End() {
-        open_ = false;
-        return KwPlat::EndRegistryChange();
-    }
-
-private:
-    bool open_ = true;
-};
-
 // As the preferences' apply over an application's DEVMODE: the settings that do not fit the
 // DEVMODE are kept in a document-properties file of the driver's own, whose name the DEVMODE
 // carries; a name that came with the DEVMODE is kept only when it is such a file and still there.
-// The file made here, if any, is given back in `made`.
-void KeepInDocPropFile(Kwpf::CDeviceModelMgr& manager, std::u16string* made) {
+// The file made here, if any, is given back in `made`. `partSize` is the size of the DEVMODE's
+// private part, which carries the file's name.
+void KeepInDocPropFile(Kwpf::CDeviceModelMgr& manager, DWORD partSize, std::u16string* made) {
     std::string name;
     if (manager.GetOptionString("DocPropFileName", name) == S_OK && !name.empty()) {
         const std::u16string path = Widen(name);
         if (Kwpf::IsDriverDocPropFile(path) && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return;
     }
     const std::u16string file = Kwpf::CreateDriverDocPropFile();
-    if (file.empty() || manager.SetOptionString("DocPropFileName", Narrow(file)) != S_OK) {
-        if (!file.empty()) DeleteFileW(file.c_str());
+    if (file.empty()) {
         throw HostError{"the settings cannot be stored: no document-properties file can be made in the temporary folder"};
+    }
+    if (manager.SetOptionString("DocPropFileName", Narrow(file)) != S_OK) {
+        // The file was made, but the DEVMODE cannot name it (a private part as short as a short
+        // stored default of the printer ends before the name's place).
+        DeleteFileW(file.c_str());
+        throw HostError{"the settings cannot be stored: the DEVMODE's private part (" + std::to_string(partSize) +
+                        " bytes) has no room for the name of a document-properties file"};
     }
     if (made) *made = file;
 }
 
 }  // namespace
+
+RegistryChange::RegistryChange() { KwPlat::BeginRegistryChange(); }
+
+RegistryChange::~RegistryChange() {
+    if (open_) KwPlat::EndRegistryChange();
+}
+
+bool RegistryChange::End() {
+    open_ = false;
+    return KwPlat::EndRegistryChange();
+}
 
 // Why a printer's device description cannot be had: the description file its driver names and
 // that is missing, or that the driver names none; empty when the files are there.
@@ -421,6 +419,11 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
     const DWORD store = asProperties  ? Kwpf::kStoreDevice
                         : forDocument ? Kwpf::kStoreDocument
                                       : Kwpf::kStorePreferences;
+    // Applying settings is one change of the registry: from the load of the user's stores to
+    // their save other writers wait, and each store's file is written once, atomically. A caller
+    // that keeps the DEVMODE too (the user's default) holds its own change around this one, from
+    // reading that DEVMODE to keeping it, so that hosts changing different settings at once all
+    // keep theirs.
     RegistryChange registryChange;
     ModelSession session(printer, handle, devmode);
     Kwpf::CDeviceModelMgr& manager = session.manager();
@@ -530,7 +533,7 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
         handler->RefreshFeatureStates();
     }
     if (forDocument) {
-        KeepInDocPropFile(manager, madeDocFile);
+        KeepInDocPropFile(manager, devmode.PluginPartSize(printer.core), madeDocFile);
     } else if (!asProperties) {
         // The preferences keep what the DEVMODE cannot hold for the user: a document's file that
         // the DEVMODE named would otherwise overrule that wherever the DEVMODE is read.

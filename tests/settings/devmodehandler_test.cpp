@@ -141,6 +141,11 @@ TEST_F(DevmodeHandlerTest, SizeComesFromAValidStoredDefaultOnly) {
         {"size of the header only", 32, 100, 0x69010000, false},
         {"size field 0", 0, 100, 0x69010000, false},
         {"larger than any part", 70000, 70000, 0x69010000, false},
+        // Its size becomes every private part's: a DEVMODE's 16-bit extra size must also hold
+        // the core's own part in front of it.
+        {"the longest a DEVMODE carries", 64511, 64511, 0x69010000, true},
+        {"too long for a DEVMODE behind the core's part", 64512, 64512, 0x69010000, false},
+        {"as long as the stored value may be", 65536, 65536, 0x69010000, false},
     };
     Install(false);
     const DWORD computed = ComputedSize();

@@ -72,6 +72,11 @@ void KeepStoredDefault(BYTE* buffer, const BYTE* bytes, DWORD count) {
     std::memset(buffer + count, 0, kMaxPrivateDevmodeSize - count);
 }
 
+// Whether a part of this size can be a stored default: longer than its header, and no longer
+// than a DEVMODE can carry. The stored default's size becomes the size of every private part of
+// the printer's DEVMODEs: one that no DEVMODE can carry would leave the printer without any.
+bool IsStorableSize(DWORD size) { return size > kPrivateDevmodeHeaderSize && size <= kMaxCarriedPrivateDevmodeSize; }
+
 }  // namespace
 
 CDevmodeHandler::CDevmodeHandler(HANDLE printer, int32_t side)
@@ -140,7 +145,7 @@ bool CDevmodeHandler::IsValidStoredDefault(const BYTE* bytes, DWORD count) {
     }
     // The size it claims is what gets copied: it must hold the header and lie within what was read.
     const DWORD size = ReadPartDword(bytes, kPartSizeOffset);
-    return size > kPrivateDevmodeHeaderSize && size <= count;
+    return IsStorableSize(size) && size <= count;
 }
 
 bool CDevmodeHandler::AcceptStoredDefault(const BYTE* bytes, DWORD count) {
@@ -192,7 +197,7 @@ bool CDevmodeHandler::SaveStoredDefault(const BYTE* part) {
         return false;
     }
     const DWORD size = ReadPartDword(part, kPartSizeOffset);
-    if (size <= kPrivateDevmodeHeaderSize || size > kMaxPrivateDevmodeSize) {
+    if (!IsStorableSize(size)) {
         return false;
     }
     HANDLE admin = OpenPrinterForAdmin(printer_);
@@ -209,7 +214,7 @@ bool CDevmodeHandler::SaveDefaultFile(const BYTE* part) {
         return false;
     }
     const DWORD size = ReadPartDword(part, kPartSizeOffset);
-    if (size <= kPrivateDevmodeHeaderSize || size > kMaxPrivateDevmodeSize) {
+    if (!IsStorableSize(size)) {
         return false;
     }
     const std::u16string path = FindDependentFileByExtension(printer_, kDefaultFileExtension);

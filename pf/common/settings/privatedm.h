@@ -11,6 +11,10 @@ constexpr DWORD kPrivateDevmodeSignature = 0x4B575046;
 constexpr DWORD kPrivateDevmodeHeaderSize = 32;
 // No private part (and no stored default) is ever longer than this.
 constexpr DWORD kMaxPrivateDevmodeSize = 65536;
+// The longest private part a DEVMODE can carry: its extra bytes, counted in 16 bits, also hold
+// the core driver's own part in front of this one, for which 1 KB is kept.
+constexpr DWORD kMaxCorePartSize = 1024;
+constexpr DWORD kMaxCarriedPrivateDevmodeSize = 0xFFFF - kMaxCorePartSize;
 
 // Byte positions of the header fields.
 constexpr DWORD kPartSizeOffset = 0;
