@@ -77,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::string before;
     setup->dataMgr.GetOptionString("ColorBalance", before);
+    Kwpf::LeaveOutForeignWatermarkBitmap(&setup->dataMgr, nullptr, *entry);
     Kwpf::CheckImportedFavorite(&setup->dataMgr, nullptr, *entry);
     std::string after;
     setup->dataMgr.GetOptionString("ColorBalance", after);

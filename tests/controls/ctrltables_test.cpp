@@ -5,14 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "controls/button.h"
 #include "controls/ctlchoice.h"
+#include "controls/ctlinputbin.h"
+#include "controls/ctlnumber.h"
+#include "controls/dspinfo.h"
 #include "controls/ctrcreator.h"
 #include "controls/ctrtables.h"
+#include "graphicstab/printmargins.h"
+#include "papertab/outputfavorites.h"
+#include "papertab/papersummary.h"
 #include "tabledatamgr.h"
 #include "testmachine.h"
 
@@ -158,6 +166,196 @@ TEST_F(ControlTables, SummaryAndOpenButtonsGetTheirDisplays) {
         auto* button = dynamic_cast<Kwpf::CButton*>(control.get());
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->GetDialogName(), c.dialogName);
+    }
+}
+
+// What the tables hand a control beyond the standard arguments, read back from the control.
+struct SummaryOf : Kwpf::CButtonSummary {
+    static std::string Of(Kwpf::CButtonSummary* button) { return button->*(&SummaryOf::m_summaryName); }
+};
+struct IconAttributeOf : Kwpf::CComboBox_SelectFavoriteName {
+    static std::string Of(Kwpf::CComboBox_SelectFavoriteName* box) { return box->*(&IconAttributeOf::m_iconAttribute); }
+};
+struct OrientationOf : Kwpf::CSpinEditBox_PrintMargins {
+    static std::string Of(Kwpf::CSpinEditBox_PrintMargins* box) { return box->*(&OrientationOf::m_orientation); }
+};
+
+// Decimal places and scale as the box shows millimetres, and whether inches change its scale.
+std::string DecimalDetail(Kwpf::CEditBox_Decimal* box, TableDataMgr& dm) {
+    dm.settings["Units"] = dm.settings["PerfectBindingUnits"] = "Millimeters";
+    std::string text = std::to_string(box->GetDecimalPlaces()) + " " + std::to_string(box->GetScale());
+    dm.settings["Units"] = dm.settings["PerfectBindingUnits"] = "Inches";
+    text += box->GetEffectiveScale() != box->GetScale() ? " on" : " off";
+    if (auto* margin = dynamic_cast<Kwpf::CSpinEditBox_PrintMargins*>(box)) text += " " + OrientationOf::Of(margin);
+    return text;
+}
+
+TEST_F(ControlTables, EachConstructionDetailReachesItsControls) {
+    const std::string asking = "DLG_D999_Asking";
+    // The dialog name a button or text was given, and the summary a summary button drops under.
+    auto named = [](Kwpf::CCtrlBase* c) -> std::string {
+        if (auto* summary = dynamic_cast<Kwpf::CButtonSummary*>(c)) return summary->GetDialogName() + " " + SummaryOf::Of(summary);
+        if (auto* button = dynamic_cast<Kwpf::CButton*>(c)) return button->GetDialogName();
+        if (auto* text = dynamic_cast<Kwpf::CStaticText*>(c)) return text->GetDialogName();
+        return "?";
+    };
+    auto suffix = [&](Kwpf::CCtrlBase* c) {
+        const std::string id = std::to_string(c->GetTitleSuffixId());
+        return dynamic_cast<Kwpf::CStaticText*>(c) ? id + " " + named(c) : id;
+    };
+    auto decimal = [&](Kwpf::CCtrlBase* c) -> std::string {
+        auto* box = dynamic_cast<Kwpf::CEditBox_Decimal*>(c);
+        return box ? DecimalDetail(box, dm) : "not a decimal box";
+    };
+    auto icon = [](Kwpf::CCtrlBase* c) -> std::string {
+        auto* box = dynamic_cast<Kwpf::CComboBox_SelectFavoriteName*>(c);
+        return box ? IconAttributeOf::Of(box) : "?";
+    };
+    auto scale = [](Kwpf::CCtrlBase* c) -> std::string {
+        auto* box = dynamic_cast<Kwpf::CEditBox_Value*>(c);
+        return box ? std::to_string(box->GetScale()) : "?";
+    };
+    auto classAndName = [&](Kwpf::CCtrlBase* c) { return ClassOf(c) + " " + named(c); };
+    auto jobPaper = [](Kwpf::CCtrlBase* c) -> std::string {
+        auto* box = dynamic_cast<Kwpf::CComboBox_InputBinAndPaperInfo*>(c);
+        return !box ? "?" : box->ShowsJobPaper() ? "job paper" : "no job paper";
+    };
+    auto ownBinding = [](Kwpf::CCtrlBase* c) -> std::string {
+        auto* box = dynamic_cast<Kwpf::CEditBox_PaperSummary*>(c);
+        Kwpf::CDspInfo* binding = box ? box->GetInputBinBinding() : nullptr;
+        return binding ? binding->GetFeatureName() : "none";
+    };
+    Kwpf::CCtrCreator creator(nullptr, &dm);
+    // Made for a display with attached data only.
+    auto attachedOnly = [&](const char* name) {
+        return [&, name](Kwpf::CCtrlBase*) -> std::string {
+            std::unique_ptr<Kwpf::CCtrlBase> without(creator.CreateDialogControl(name, nullptr, asking, nullptr));
+            return without ? "made without attached data" : "attached data only";
+        };
+    };
+    struct Case {
+        int detail;
+        const char* name;
+        std::string expected;
+        std::function<std::string(Kwpf::CCtrlBase*)> observe;
+        std::vector<std::pair<std::string, std::string>> settings;
+    };
+    std::vector<Case> cases = {
+        {1, "BTN_D001_Defaults", asking, named, {}},
+        {1, "BTN_T003_SelectPaper", "TAB_T003_PaperOutput EDT_T003_PaperSummary", named, {}},
+        {1, "BTN_T003_SelectFinishing", "TAB_T003_PaperOutput EDT_T003_FinishingSummary", named, {}},
+        {1, "BTN_T006_Watermark", "TAB_T006_LayoutWatermark EDT_T006_Watermark", named, {}},
+        {1, "BTN_D035_CoverSelectPaper", "DLG_D035_AddCovers EDT_D035_CoverPaperSummary", named, {}},
+        {1, "BTN_D035_BackCoverSelectPaper", "DLG_D035_AddCovers EDT_D035_BackCoverPaperSummary", named, {}},
+        {1, "BTN_D036_InsertSelectPaper", asking + " EDT_D036_InsertPaperSummary", named, {}},
+        {1, "BTN_D037_ExceptionSelectPaper", "DLG_D037_AddExceptions EDT_D037_ExceptionPaperSummary", named, {}},
+        {2, "BMP_D010_MixBitmap", "CBitmapCtrl_MixBitmap_Second", ClassOf,
+         {{"pfsst_MixSizeSettingPattern", "Second"}, {"PDLKind", "ZRN"}}},
+        {2, "BMP_D010_MixBitmap", "CBitmapCtrl_MixBitmap_ZRN", ClassOf,
+         {{"pfsst_MixSizeSettingPattern", "First"}, {"PDLKind", "ZRN"}}},
+        {2, "BMP_D010_MixBitmap", "CBitmapCtrl_MixBitmap", ClassOf,
+         {{"pfsst_MixSizeSettingPattern", "First"}, {"PDLKind", "PS"}}},
+        {3, "TXT_D010_MixPageSize", "3 " + asking, suffix, {}},
+        {3, "TXT_D014_BIFOLDSINGLETITLE", "3 " + asking, suffix, {}},
+        {3, "TXT_D014_BIFOLDMULTIPLETITLE", "3 " + asking, suffix, {}},
+        {3, "TXT_D014_CTRIFOLDSINGLETITLE", "3 " + asking, suffix, {}},
+        {3, "TXT_D014_ZTRIFOLDSINGLETITLE", "3 " + asking, suffix, {}},
+        {3, "LST_D052_CustomFormListView", "3", suffix, {}},
+        {3, "SLD_T005_AppZoomValue", "3", suffix, {}},
+        {3, "TV_D048_FavoriteTreeView", "3", suffix, {}},
+        {3, "TXT_D028_MarginShiftSide1_Units", "0 " + asking, suffix, {}},
+        {3, "TXT_T001_AccountingInfo", "0 " + asking, suffix, {}},
+        {3, "TXT_D052_CustomFormInfo", "0 " + asking, suffix, {}},
+        {3, "BTN_D001_Defaults", "0", suffix, {}},
+        {3, "BTN_T003_JobTypeSetup", "0", suffix, {}},
+        {3, "CHK_D059_BookletTrim", "0", suffix, {}},
+        {5, "CMB_D008_FrontCoverTray", "job paper", jobPaper, {}},
+        {5, "CMB_D008_BackCoverTray", "job paper", jobPaper, {}},
+        {5, "CMB_D008_SeparatorTray", "job paper", jobPaper, {}},
+        {5, "CMB_T016_InputBin", "job paper", jobPaper, {}},
+        {5, "CMB_D066_InputBin", "job paper", jobPaper, {}},
+        {5, "CMB_D009_OHPPaperTray", "no job paper", jobPaper, {}},
+        {5, "CMB_D060_OHPPaperTray", "no job paper", jobPaper, {}},
+        {6, "EDT_D007_PaperSummary", "InputBin", ownBinding, {}},
+        {6, "EDT_D009_PaperSummary", "InputBin", ownBinding, {}},
+        {6, "EDT_T003_PaperSummary", "InputBin", ownBinding, {}},
+        {7, "CMB_T013_SelectFavoriteName_Gen2", "*Bitmap2:", icon, {}},
+        {7, "CMB_T016_SelectFavoriteName_Gen2", "*Bitmap2:", icon, {}},
+        {7, "CMB_T013_SelectFavoriteName", "*Bitmap:", icon, {}},
+        {8, "EDT_T013_SpecifyZoomValue", "1", scale, {}},
+        {9, "BTN_D018_DeleteSetting", "attached data only", attachedOnly("BTN_D018_DeleteSetting"), {}},
+        {9, "BTN_D019_DeleteSetting", "attached data only", attachedOnly("BTN_D019_DeleteSetting"), {}},
+        {9, "BTN_D018_SaveSetting", "attached data only", attachedOnly("BTN_D018_SaveSetting"), {}},
+        {9, "CMB_D018_SaveSettingName", "attached data only", attachedOnly("CMB_D018_SaveSettingName"), {}},
+        {9, "CMB_D019_LoadSettingName", "attached data only", attachedOnly("CMB_D019_LoadSettingName"), {}},
+        {9, "TV_D048_FavoriteTreeView", "attached data only", attachedOnly("TV_D048_FavoriteTreeView"), {}},
+        {12, "BTN_T003_InvokeEWS", "CButton_PrinterStatus " + asking, classAndName, {}},
+        {12, "BTN_T013_InvokeEWS", "CButton_PrinterStatus " + asking, classAndName, {}},
+        {12, "BTN_T016_InvokeEWS", "CButton_PrinterStatus " + asking, classAndName, {}},
+        {12, "TXT_T013_PaperSizeZoomInfo", asking, named, {}},
+        {12, "TXT_T016_PaperSizeZoomInfo", asking, named, {}},
+        {12, "TXT_D060_PaperSizeZoomInfo", asking, named, {}},
+        {12, "TXT_D061_PaperSizeZoomInfo", asking, named, {}},
+        {12, "TXT_D007_ZoomInfo", asking, named, {}},
+        {12, "BTN_T012_FaxExeTool", asking, named, {}},
+    };
+    // Every radio-button group gets title suffix 3.
+    size_t count = 0;
+    const Kwpf::CtrlTable* tables = Kwpf::GetCtrlTables(count);
+    for (size_t t = 0; t < count; ++t) {
+        for (size_t r = 0; r < tables[t].count; ++r) {
+            const std::string name = tables[t].rows[r].name;
+            if (name.compare(0, 4, "RBN_") == 0) cases.push_back({3, tables[t].rows[r].name, "3", suffix, {}});
+        }
+    }
+    // The decimal boxes, by exact name or by the beginning of their names.
+    struct Decimal {
+        const char* name;
+        bool prefix;
+        const char* expected;
+    };
+    const Decimal decimals[] = {
+        {"SPN_D024_LeftRightShift", false, "1 10 on"},   {"SPN_D024_UpDownShift", false, "1 10 on"},
+        {"SPN_D034_CustomPageWidth", false, "1 10 on"},  {"SPN_D034_CustomPageLength", false, "1 10 on"},
+        {"SPN_D040_", true, "1 10 on"},                  {"SPN_D052_CustomFormWidth", false, "1 10 on"},
+        {"SPN_D052_CustomFormLength", false, "1 10 on"}, {"SPN_D071_MarginsEntry_Left", false, "1 10 on Portrait"},
+        {"SPN_D071_MarginsEntry_Right", false, "1 10 on Portrait"},
+        {"SPN_D071_MarginsEntry_Top", false, "1 10 on Landscape"},
+        {"SPN_D071_MarginsEntry_Bottom", false, "1 10 on Landscape"},
+        {"SPN_D014_TrimWidth", false, "1 10 on"},        {"SPN_D059_TrimWidth", false, "1 10 on"},
+        {"SPN_D061_TrimWidth", false, "1 10 on"},        {"SPN_D046_TabMarginShiftValue", false, "1 10 on"},
+        {"SPN_C008_FinishingSizeWidth", false, "1 10 on"}, {"SPN_C008_FinishingSizeLength", false, "1 10 on"},
+        {"SPN_C011_", true, "1 10 on"}, {"SPN_C012_", true, "1 10 on"}, {"SPN_C013_", true, "1 10 on"},
+        {"SPN_C014_", true, "1 10 on"}, {"SPN_C015_", true, "1 10 on"},
+        {"SPN_D026_wmHorizontal", false, "0 10 on"},     {"SPN_D026_wmVertical", false, "0 10 on"},
+        {"SPN_D028_MarginShiftSide1", false, "0 10 on"}, {"SPN_D028_MarginShiftSide2", false, "0 10 on"},
+        {"SPN_D016_CenterMarginWidth", false, "0 10 on"}, {"SPN_D025_CenterMarginWidth", false, "0 10 on"},
+        {"SPN_D061_CenterMarginWidth", false, "0 10 on"}, {"SPN_D078_CreepMarginSize", false, "0 10 on"},
+        {"SPN_D061_CreepMarginSize", false, "0 10 on"},
+        {"SPN_D078_CreepSize", false, "2 100 on"},       {"SPN_D061_CreepSize", false, "2 100 on"},
+        {"SPN_D074_ScaleVertical", false, "2 100 off"},  {"SPN_D074_ScaleHorizontal", false, "2 100 off"},
+    };
+    size_t decimalBoxes = 0;
+    for (size_t t = 0; t < count; ++t) {
+        for (size_t r = 0; r < tables[t].count; ++r) {
+            const std::string name = tables[t].rows[r].name;
+            for (const Decimal& d : decimals) {
+                if (d.prefix ? name.compare(0, std::string(d.name).size(), d.name) == 0 : name == d.name) {
+                    cases.push_back({4, tables[t].rows[r].name, d.expected, decimal, {}});
+                    ++decimalBoxes;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(decimalBoxes, 48u) << "every decimal box the tables make";
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE("detail " + std::to_string(c.detail) + ": " + c.name);
+        for (const auto& [feature, value] : c.settings) dm.settings[feature] = value;
+        Declare(c.name);
+        std::unique_ptr<Kwpf::CCtrlBase> control(creator.CreateDialogControl(c.name, nullptr, asking, &attached));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(c.observe(control.get()), c.expected);
     }
 }
 

@@ -122,6 +122,24 @@ TEST_F(FavoriteImportExport, ExportProposesACleanedNameAndTheFileKeepsTheRealOne
     EXPECT_EQ(read.values.at("ColorBalance"), u"Warm");
 }
 
+// A file that cannot be written (a folder stands where it is written first) is not passed over
+// as exported.
+TEST_F(FavoriteImportExport, AnExportThatCannotBeWrittenSaysSo) {
+    UserEntry(u"Weekly", u"", {{"ColorBalance", u"Warm"}});
+    ASSERT_TRUE(CreateDirectoryW(Path(u"weekly.qsv.tmp").c_str(), nullptr));
+    KwPlat::AnswerFileDialog(Path(u"weekly.qsv"));
+    RunDialog(kFavimportDialog, {[&](HWND dlg) {
+                  Select(dlg, 3);
+                  Press(dlg, kFavimportExport);
+                  KwPlat::PressCancel(dlg);
+              }});
+    const auto boxes = KwPlat::GetMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, u"Saved Settings");
+    EXPECT_EQ(boxes[0].text, u"The saved setting could not be exported to \"weekly.qsv\".");
+    EXPECT_EQ(GetFileAttributesW(Path(u"weekly.qsv").c_str()), INVALID_FILE_ATTRIBUTES) << "no file left half-written";
+}
+
 TEST(FavoriteFileNames, OuterBlanksAndForbiddenCharactersGo) {
     const std::string forbidden = "\\/:,;*?\"<>|";
     struct Case {
@@ -143,14 +161,19 @@ TEST_F(FavoriteImportExport, AGoodFileIsAppendedQuietlyAndStoredWithOk) {
     KwPlat::AnswerFileDialog(Path(u"trip.qsv"));
     Names lines;
     std::u16string selectedName;
+    const std::string balance = Setting("ColorBalance");
+    ASSERT_NE(balance, "Warm");
+    std::string balanceAfterImport;
     RunDialog(kFavimportDialog, {[&](HWND dlg) {
                   Select(dlg, 3);
                   Press(dlg, kFavimportImport);
+                  balanceAfterImport = Setting("ColorBalance");
                   lines = ListLines(dlg);
                   selectedName = Text(dlg, kFavimportName);
                   KwPlat::PressOk(dlg);
               }});
     EXPECT_TRUE(Captions().empty());
+    EXPECT_EQ(balanceAfterImport, balance) << "trying the entry leaves the current settings as they were";
     EXPECT_EQ(lines, (Names{u"Standard", u"Previous Settings", u"Cool Draft", u"Weekly", u"Trip"}));
     EXPECT_EQ(selectedName, u"Weekly");  // the selection stays
     EXPECT_EQ(All(), (Names{u"Standard", u"Previous Settings", u"Cool Draft", u"Weekly", u"Trip"}));
@@ -278,34 +301,44 @@ TEST_F(FavoriteImportExport, AFileHoldingMoreThanASavedSettingCanIsRefusedAndSay
 TEST_F(FavoriteImportExport, AWatermarkPictureOffThisComputersDrivesIsLeftOutAndSaid) {
     // On a server the picture would be fetched with the user's logon at every print; a relative
     // path leads wherever the driver stands. The entry is taken without it, and the user is told.
+    // A copy whose name is taken (renamed before OK) is no exception.
     struct Case {
         const char16_t* path;
         bool kept;
+        bool nameTaken;
     };
     const Case cases[] = {
-        {u"\\\\server\\share\\x.bmp", false},
-        {u"..\\..\\..\\..\\etc\\passwd", false},
-        {u"C:\\Users\\User\\Pictures\\logo.bmp", true},
+        {u"\\\\server\\share\\x.bmp", false, false},
+        {u"..\\..\\..\\..\\etc\\passwd", false, false},
+        {u"C:\\Users\\User\\Pictures\\logo.bmp", true, false},
+        {u"\\\\server\\share\\x.bmp", false, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Kwpf::WStringToUtf8(c.path));
+        SCOPED_TRACE(Kwpf::WStringToUtf8(c.path) + (c.nameTaken ? ", name taken" : ""));
         for (const auto& name : All()) Kwpf::CUICmd_Favorite(&data_).Delete(name);
         KwPlat::ClearMessageBoxes();
         KwPlat::ClearAnswers();
+        if (c.nameTaken) UserEntry(u"Marked", u"", {});
+        const std::u16string storedAs = c.nameTaken ? u"Marked 2" : u"Marked";
         ExportFile(Path(u"mark.qsv"), u"Marked", {{"wmBitmap", c.path}, {"ColorBalance", u"Warm"}});
         KwPlat::AnswerFileDialog(Path(u"mark.qsv"));
         RunDialog(kFavimportDialog, {[&](HWND dlg) {
                       Press(dlg, kFavimportImport);
+                      if (c.nameTaken) {
+                          ASSERT_TRUE(KwPlat::TypeText(GetDlgItem(dlg, kFavimportName), storedAs));
+                          SetFocus(GetDlgItem(dlg, kFavimportList));
+                          KwPlat::DrainMessages();
+                      }
                       KwPlat::PressOk(dlg);
                   }});
         const auto boxes = KwPlat::GetMessageBoxes();
-        EXPECT_EQ(Stored(u"Marked", "ColorBalance"), u"Warm");
-        EXPECT_EQ(Stored(u"Marked", "wmBitmap"), c.kept ? std::u16string(c.path) : u"<default>");
+        EXPECT_EQ(Stored(storedAs, "ColorBalance"), u"Warm");
+        EXPECT_EQ(Stored(storedAs, "wmBitmap"), c.kept ? std::u16string(c.path) : u"<default>");
         if (c.kept) {
             EXPECT_TRUE(boxes.empty());
             continue;
         }
-        ASSERT_EQ(boxes.size(), 1u);
+        ASSERT_EQ(boxes.size(), c.nameTaken ? 2u : 1u) << "the picture's message, then the taken name's";
         EXPECT_EQ(boxes[0].caption, u"Saved Settings");
         EXPECT_EQ(boxes[0].text,
                   u"The watermark picture of \"Marked\" is not a file on this computer's drives and was left out.");
@@ -408,7 +441,8 @@ protected:
     FavoriteImportLocked() { descriptionOverlay_ = kLockOverlay; }
 };
 
-TEST_F(FavoriteImportLocked, ALockedValueIsNotKeptAndMessage112Says) {
+// The entry is added as the file has it: loading it later meets the lock again.
+TEST_F(FavoriteImportLocked, ALockedValueStaysInTheEntryAndMessage112Says) {
     ExportFile(Path(u"trip.qsv"), u"Trip", {{"Collate", u"Off"}, {"ColorBalance", u"Warm"}});
     KwPlat::AnswerFileDialog(Path(u"trip.qsv"));
     RunDialog(kFavimportDialog, {[&](HWND dlg) {
@@ -418,7 +452,7 @@ TEST_F(FavoriteImportLocked, ALockedValueIsNotKeptAndMessage112Says) {
     ASSERT_EQ(KwPlat::GetMessageBoxes().size(), 1u);
     EXPECT_EQ(KwPlat::GetMessageBoxes()[0].text,
               u"Some settings are fixed by your administrator and were left unchanged.");
-    EXPECT_EQ(Stored(u"Trip", "Collate"), u"<default>");
+    EXPECT_EQ(Stored(u"Trip", "Collate"), u"Off");
     EXPECT_EQ(Stored(u"Trip", "ColorBalance"), u"Warm");
 }
 
@@ -452,6 +486,26 @@ TEST_F(FavoriteImportRules, RuleChangesAreReportedAndTakenIntoTheEntry) {
     EXPECT_EQ(boxes[0].caption, u"Saved Settings");
     EXPECT_EQ(boxes[0].text.substr(0, 43), u"The imported Saved Settings \"Trip\" was chan");
     EXPECT_EQ(Stored(u"Trip", "ColorBalance"), u"Cool");
+}
+
+// A copy whose name is taken only asks for a new name: it is not tried against the rules, so
+// no other message comes first and it keeps the file's values.
+TEST_F(FavoriteImportRules, AClashingCopyIsNotTriedAgainstTheRules) {
+    UserEntry(u"Trip", u"stored", {{"ColorBalance", u"Cool"}});
+    ExportFile(Path(u"trip.qsv"), u"Trip", {{"ColorBalance", u"Warm"}});
+    KwPlat::AnswerFileDialog(Path(u"trip.qsv"));
+    std::vector<std::u16string> texts;
+    RunDialog(kFavimportDialog, {[&](HWND dlg) {
+                  Press(dlg, kFavimportImport);
+                  for (const auto& box : KwPlat::GetMessageBoxes()) texts.push_back(box.text);
+                  ASSERT_TRUE(KwPlat::TypeText(GetDlgItem(dlg, kFavimportName), u"Trip 2"));
+                  SetFocus(GetDlgItem(dlg, kFavimportList));
+                  KwPlat::DrainMessages();
+                  KwPlat::PressOk(dlg);
+              }});
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], u"Saved Settings \"Trip\" is already in use. Enter another name.");
+    EXPECT_EQ(Stored(u"Trip 2", "ColorBalance"), u"Warm");
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ public:
     bool Initialize(CToolTip* toolTip) override;
     bool Refresh(CMsgInfo& msg) override;
     void ApplyChanges(int mask, bool valueChanged) override;
+    // Whether "Auto" names the paper the job asks for.
+    bool ShowsJobPaper() const { return m_showJobPaper; }
     void DrawItemMarks(DRAWITEMSTRUCT* item) override;
     void DrawItemText(DRAWITEMSTRUCT* item) override;
     void SetToolTip(CToolTip* toolTip) override;

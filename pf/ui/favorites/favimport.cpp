@@ -86,32 +86,34 @@ bool CFavoriteFromFile::DeleteEntry(const std::string& feature) {
     return true;
 }
 
-ImportCheckResult CheckImportedFavorite(IDataMgr* dataMgr, HWND parent, FavoriteCacheEntry& entry) {
-    ImportCheckResult result;
+bool LeaveOutForeignWatermarkBitmap(IDataMgr* dataMgr, HWND parent, FavoriteCacheEntry& entry) {
     // The file may come from anywhere: a watermark picture it names on another computer, or by
     // a path relative to wherever the driver happens to stand, is not taken.
     auto bitmap = entry.values.find("wmBitmap");
-    if (bitmap != entry.values.end() && !bitmap->second.empty() && !IsWatermarkBitmapPathAllowed(bitmap->second)) {
-        LogRefusedWatermarkBitmap(bitmap->second, "imported saved setting");
-        entry.values.erase(bitmap);
-        result.bitmapRefused = true;
-        if (parent) {
-            CCstMessage_10(dataMgr, StringSectionOf(dataMgr), parent, entry.displayName)
-                .ShowFor(kBitmapRefusedCaption, kBitmapRefusedText);
-        }
+    if (bitmap == entry.values.end() || bitmap->second.empty() || IsWatermarkBitmapPathAllowed(bitmap->second)) {
+        return false;
     }
+    LogRefusedWatermarkBitmap(bitmap->second, "imported saved setting");
+    entry.values.erase(bitmap);
+    if (parent) {
+        CCstMessage_10(dataMgr, StringSectionOf(dataMgr), parent, entry.displayName)
+            .ShowFor(kBitmapRefusedCaption, kBitmapRefusedText);
+    }
+    return true;
+}
+
+ImportCheckResult CheckImportedFavorite(IDataMgr* dataMgr, HWND parent, FavoriteCacheEntry& entry) {
+    ImportCheckResult result;
     CUICmd_Favorite store(dataMgr);
     FeatureList features = store.GetSharedState();
     store.FilterHeaderFooterFeatures(features);
     std::vector<std::pair<std::string, std::string>> remembered;
-    std::vector<std::string> forbidden;
     for (const std::string& feature : features) {
         auto it = entry.values.find(feature);
         const std::u16string value = it != entry.values.end() ? it->second : store.GetDefaultValue(feature);
         const std::string value8 = WStringToUtf8(value);
         if (!IsChangeAllowedByCustomization(dataMgr, feature, value8)) {
             result.refused = true;
-            forbidden.push_back(feature);
             continue;
         }
         std::string current;
@@ -135,8 +137,7 @@ ImportCheckResult CheckImportedFavorite(IDataMgr* dataMgr, HWND parent, Favorite
     if (!changes.empty()) report = true;
     const std::u16string section = StringSectionOf(dataMgr);
     if (result.refused) {
-        // A forbidden value is not kept: the feature takes its default when the entry is used.
-        for (const std::string& feature : forbidden) entry.values.erase(feature);
+        // The entry keeps the file's values: loading it later refuses a locked value again.
         if (parent) CCstMessage_112(dataMgr, section, parent).Show();
         return result;
     }
@@ -210,13 +211,16 @@ bool CButton_FavoriteFileRead::ImportFile() {
             CCstMessage_10(m_dataMgr, section, m_hDlg, name).ShowFor(kBuiltInNameCaption, kBuiltInNameText);
             continue;
         }
-        const bool clash = m_cache->Contains(entry->displayName);
-        // Every imported entry is tried, also one whose name is taken: its values reach the store
-        // under the new name.
-        CheckImportedEntry(*entry);
+        LeaveOutForeignWatermarkBitmap(m_dataMgr, m_hDlg, *entry);
+        // A copy whose name is taken is added as the file has it and selected for renaming; the
+        // rules see its values when it is loaded.
+        if (!m_cache->Contains(entry->displayName)) {
+            CheckImportedEntry(*entry);
+            m_cache->AddEntry(entry);
+            return true;
+        }
         const std::u16string name = entry->displayName;
         m_cache->AddEntry(entry);
-        if (!clash) return true;
         CMsgInfo refresh(WM_DSP_REFRESH, 0, 0, m_hDlg);
         PostRefresh(refresh);
         CCstMessage_57(m_dataMgr, section, m_hDlg, kFavoritesFeature, name).Show();

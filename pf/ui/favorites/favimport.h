@@ -27,15 +27,17 @@ private:
 
 // What trying an imported entry found.
 struct ImportCheckResult {
-    bool refused = false;        // a value the administrator forbids (it was taken out)
-    bool reported = false;       // the rules changed settings: the entry holds their values now
-    bool bitmapRefused = false;  // the watermark picture is not a file of this computer (taken out)
+    bool refused = false;   // a value the administrator forbids (the entry keeps it)
+    bool reported = false;  // the rules changed settings: the entry holds their values now
 };
 
-// Takes out a watermark picture that is not a file of this computer's drives (and says so), then
-// tries the entry's values against the current settings and the rules of opening the document
-// properties, shows message 112 or 61 over `parent` (no message without a window) and mends the
-// entry. The current settings end as they were.
+// Takes out of an imported entry a watermark picture that is not a file of this computer's
+// drives and says so over `parent` (no message without a window); true when it did.
+bool LeaveOutForeignWatermarkBitmap(IDataMgr* dataMgr, HWND parent, FavoriteCacheEntry& entry);
+
+// Tries the entry's values against the current settings and the rules of opening the document
+// properties, shows message 112 or 61 over `parent` (no message without a window) and, after 61,
+// mends the entry. The current settings end as they were.
 ImportCheckResult CheckImportedFavorite(IDataMgr* dataMgr, HWND parent, FavoriteCacheEntry& entry);
 
 }  // namespace Kwpf

@@ -30,6 +30,8 @@ public:
     ~CEditBox_PaperSummary() override;
     bool Refresh(CMsgInfo& msg) override;
     std::string GetMenuName() override;
+    // The summary's own binding of the paper source.
+    CDspInfo* GetInputBinBinding() const { return m_inputBin; }
 
 private:
     CDspInfo* m_inputBin = nullptr;

@@ -14,19 +14,22 @@ CCtrlBase* MakeSPPaperSummary(const CtrlTableArgs& a) {
 
 // Each select-paper button drops its menu under its own summary box.
 CCtrlBase* MakeSPSelectPaperButton(const CtrlTableArgs& a) {
+    // The covers and exceptions buttons name their own dialog; the inserts button the asking one.
     struct Row {
         const char* button;
+        const char* dialogName;
         const char* summary;
     };
     static const Row kRows[] = {
-        {"BTN_D035_CoverSelectPaper", "EDT_D035_CoverPaperSummary"},
-        {"BTN_D035_BackCoverSelectPaper", "EDT_D035_BackCoverPaperSummary"},
-        {"BTN_D036_InsertSelectPaper", "EDT_D036_InsertPaperSummary"},
-        {"BTN_D037_ExceptionSelectPaper", "EDT_D037_ExceptionPaperSummary"},
+        {"BTN_D035_CoverSelectPaper", "DLG_D035_AddCovers", "EDT_D035_CoverPaperSummary"},
+        {"BTN_D035_BackCoverSelectPaper", "DLG_D035_AddCovers", "EDT_D035_BackCoverPaperSummary"},
+        {"BTN_D036_InsertSelectPaper", nullptr, "EDT_D036_InsertPaperSummary"},
+        {"BTN_D037_ExceptionSelectPaper", "DLG_D037_AddExceptions", "EDT_D037_ExceptionPaperSummary"},
     };
     for (const Row& row : kRows) {
         if (a.name == row.button) {
-            return new (std::nothrow) CButton_SPSelectPaper(a.uiInfo, a.dataMgr, a.dialog, a.name, a.dialogName,
+            return new (std::nothrow) CButton_SPSelectPaper(a.uiInfo, a.dataMgr, a.dialog, a.name,
+                                                            row.dialogName ? row.dialogName : a.dialogName,
                                                             row.summary);
         }
     }
