@@ -202,8 +202,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Capability& capability = kCapabilities[i];
         if ((planted & (1u << i)) == 0) continue;
         DWORD count = 0;
-        if (g_ui->DeviceCapabilities(nullptr, g_printer, device.data(), capability.index, nullptr, devmode, nullptr,
-                                     0, &count) != S_OK ||
+        // S_OK, or the code that says the answer replaces the core's.
+        if (FAILED(g_ui->DeviceCapabilities(nullptr, g_printer, device.data(), capability.index, nullptr, devmode,
+                                            nullptr, 0, &count)) ||
             capability.elementSize == 0 || count == 0 || count == 0xFFFFFFFF || count > 4096) {
             continue;
         }
