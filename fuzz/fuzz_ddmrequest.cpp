@@ -68,8 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         length = static_cast<uint16_t>(std::min<size_t>(length, size));
-        // Storing writes the printer's stores; the fuzzer asks everything else.
+        // Storing writes the printer's stores; the fuzzer asks everything else but the device
+        // auto-configuration, whose run (a description-wide layout index each) fuzz_uiautoconfig
+        // feeds with a device's answers.
         if (kind == Kwpf::kDdmRequestControl && item == Kwpf::kDdmItemStore) item = Kwpf::kDdmItemLoad;
+        if (item == Kwpf::kDdmItemAutoConfig) {
+            data += length;
+            size -= length;
+            continue;
+        }
         // Exactly the block's bytes on the heap, so that a read or write past it is caught.
         const size_t total = sizeof(Kwpf::DdmEscapeRequest) + length;
         std::unique_ptr<BYTE[]> block(new BYTE[total]);

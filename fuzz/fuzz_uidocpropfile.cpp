@@ -71,6 +71,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<Kwpf::CDocEvent> event = StartJob(data, size);
-    if (event && HeaderBoundaries(*event) != g_boundaries) std::abort();
+    if (!event) return 0;
+    if (HeaderBoundaries(*event) != g_boundaries) std::abort();
+    // The job's device context goes with its event: an input that leaves memory behind costs
+    // libFuzzer a second run and a leak search.
+    HDC dc = event->GetDC();
+    event.reset();
+    DeleteDC(dc);
     return 0;
 }

@@ -1,9 +1,8 @@
 // Feeds the driver's per-user stores as they are read back from the user's registry, which any
 // program of the user may have written: the saved settings (entries, order, comments, values and
-// the header and footer step over a stored entry), the user watermarks, the cached
-// DeviceCapabilities answers (an application asks for the count, then for the array at exactly
-// that size) and the register of temporary document-property files, whose sweep must never
-// delete a file outside the temporary folder.
+// the header and footer step over a stored entry), the user watermarks and the register of
+// temporary document-property files, whose sweep must never delete a file outside the temporary
+// folder. (The stored DeviceCapabilities answers have a target of their own, fuzz_uidevcapscache.)
 //
 // Input: records, each a subkey (a byte of length and its characters, relative to the driver's
 // per-user key; a leading "$P" stands for the printer's own key under it), a value name (a
@@ -13,7 +12,6 @@
 #include <kwplat/corehelper.h>
 #include <sys/stat.h>
 #include <windows.h>
-#include <win/oemui.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,7 +25,6 @@
 #include "description/dxdloader.h"
 #include "docevents/checkcontext.h"
 #include "docevents/docevent.h"
-#include "entry/oemui.h"
 #include "favorites/favoritecache.h"
 #include "favorites/favoritestore.h"
 #include "fuzzprinter.h"
@@ -46,12 +43,8 @@ const std::u16string kKeep = u"C:\\Users\\User\\Documents\\keep.txt";
 KwFuzz::JobPrinter* g_job = nullptr;
 HANDLE g_printer = nullptr;
 Kwpf::CDeviceDescription_PlugIn* g_description = nullptr;
-Kwpf::IOemUI* g_ui = nullptr;
 std::u16string g_root;        // the driver's per-user key, under HKEY_CURRENT_USER
 std::u16string g_printerKey;  // the printer's key under it
-
-const WORD kCapabilities[] = {DC_PAPERS, DC_PAPERSIZE, DC_PAPERNAMES, DC_BINS, DC_BINNAMES, DC_MAXEXTENT,
-                              DC_MINEXTENT, DC_DUPLEX, DC_STAPLE, DC_ENUMRESOLUTIONS, DC_COLORDEVICE};
 
 struct Reader {
     const uint8_t* data;
@@ -127,33 +120,14 @@ void ReadWatermarks(Kwpf::IDataMgr* data) {
     for (const std::u16string& name : names) store->LoadIntoSettings(data, name);
 }
 
-// As an application asks: the count first, then the array at exactly that size.
-void ReadCapabilities() {
-    std::u16string device = kPrinter;
-    auto* devmode = reinterpret_cast<DEVMODEW*>(g_job->devmode.data());
-    for (WORD index : kCapabilities) {
-        DWORD count = 0;
-        if (g_ui->DeviceCapabilities(nullptr, g_printer, device.data(), index, nullptr, devmode, nullptr, 0, &count) !=
-                S_OK ||
-            count == 0 || count == 0xFFFFFFFF || count > 4096) {
-            continue;
-        }
-        // The largest element of these arrays: a name of 64 characters.
-        std::vector<BYTE> output(static_cast<size_t>(count) * 128);
-        DWORD again = 0;
-        g_ui->DeviceCapabilities(nullptr, g_printer, device.data(), index, output.data(), devmode, nullptr, 0, &again);
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_job = &KwFuzz::SetUpJobPrinter("uiuserstores", kPrinter);
     g_printer = g_job->printer;
     g_description = Kwpf::CDXDSingleton::GetInstance()->GetDescription(g_printer);
-    g_ui = new Kwpf::IOemUI();
     g_root = Kwpf::GetUserRegistryRoot(g_printer);
-    if (!g_description || g_ui->PublishDriverInterface(g_job->helper) != S_OK ||
+    if (!g_description ||
         !Kwpf::GetOrCreatePrinterId(g_printer, nullptr) || !Kwpf::GetPrinterUserKeyPath(g_printer, g_printerKey) ||
         g_root.empty() || g_printerKey.size() <= g_root.size()) {
         std::abort();
@@ -177,7 +151,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Kwpf::CCheckContext context(g_job->event->GetManager(), g_description);
     ReadFavorites(&context.Data());
     ReadWatermarks(&context.Data());
-    ReadCapabilities();
     Kwpf::CDocPropFile(g_printer).DeleteStaleFiles();
     struct stat st {};
     if (stat(keep.c_str(), &st) != 0) std::abort();  // a file outside the temporary folder was deleted

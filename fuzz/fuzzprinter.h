@@ -77,6 +77,9 @@ inline int RootRemover() {
 // folder libFuzzer writes it to).
 inline std::string UseFreshMachine(const char* name, bool registryInMemory = true) {
     static std::string made;
+    // The machine is thrown away with the run: its files need not reach the disk before a write
+    // counts as done, and waiting for the disk would cost most inputs most of their time.
+    setenv("KWPF_MACHINE_NO_SYNC", "1", 0);
     const int remover = RootRemover();
     std::string root = (std::filesystem::temp_directory_path() / (std::string("kwpf-fuzz-") + name + "-XXXXXX")).string();
     if (!mkdtemp(root.data())) std::abort();
