@@ -6,7 +6,9 @@
 # portrait|landscape, --copies N, --collate on|off, --duplex none|long|short, --color color|mono,
 # --paper NAME (e.g. scripts/print-sample.sh build-release out --orientation landscape --copies 2).
 # Defaults: build-release, print-sample. On a fresh machine it installs the Debian packages it
-# needs and, when the build folder has no driver host yet, makes a Release build there first.
+# needs and, when the build folder lacks the driver host or the device-communication stand-ins
+# (the library and the simulated device the README's auto-configuration uses), makes a Release
+# build of them there first.
 # The job is <output>/sample.prn, the pages <output>/page-N.png (listed in <output>/pages.txt; a
 # later run removes those and no other file). A setting that the constraint rules refuse is named
 # with the reason, and the script stops with exit status 3.
@@ -20,11 +22,13 @@ shift $(( $# > 2 ? 2 : $# ))
 
 kwpf_install_packages cmake ninja-build g++ libxml2-dev libfreetype-dev fonts-dejavu-core libcups2-dev \
   libcairo2-dev ghostscript
-if [ ! -x "$build/tools/kwhost" ]; then
-  echo "Building the plug-ins and the driver host in $build (Release)"
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKWPF_TESTS=OFF -DKWPF_BENCH=OFF \
-    -DKWPF_WERROR=OFF
-  cmake --build "$build" -j "$JOBS" --target kwhost
+if [ ! -x "$build/tools/kwhost" ] || [ ! -f "$build/platform/kwstubadc.so" ] || [ ! -x "$build/platform/kwadcdevice" ]; then
+  echo "Building the plug-ins, the driver host and the device-communication stand-ins in $build (Release)"
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKWPF_TESTS=OFF -DKWPF_BENCH=OFF \
+      -DKWPF_WERROR=OFF
+  fi
+  cmake --build "$build" -j "$JOBS" --target kwhost kwstubadc kwadcdevice
 fi
 
 [ -n "$out" ] || { echo "print-sample: no output folder" >&2; exit 2; }

@@ -132,11 +132,33 @@ private:
                 pending_.push_back(line);
                 continue;
             }
-            for (size_t at = 0; at < line.size(); at += room_.columns) pending_.push_back(line.substr(at, room_.columns));
+            Wrap(line);
         }
         // A page shorter than a full one ended at a form feed (or the text's end).
         if (source.size() < room_.lines) pending_.push_back(std::nullopt);
         return true;
+    }
+
+    // A line too long for the page goes on in the lines below it, as a text editor prints it:
+    // broken after the last blank that fits, the blanks at the break dropped; only a word longer
+    // than a whole line is cut.
+    void Wrap(const std::string& line) {
+        size_t at = 0;
+        while (line.size() - at > room_.columns) {
+            size_t end = at + room_.columns;
+            size_t next = end;
+            const size_t blank = line.find_last_of(' ', end);
+            if (blank != std::string::npos && blank > at) {
+                end = line.find_last_not_of(' ', blank);
+                end = end == std::string::npos || end < at ? at : end + 1;
+                next = blank + 1;
+            }
+            if (end == at) end = next = at + room_.columns;  // blanks alone, or one long word
+            pending_.push_back(line.substr(at, end - at));
+            at = line.find_first_not_of(' ', next);
+            if (at == std::string::npos) return;
+        }
+        pending_.push_back(line.substr(at));
     }
 
     PageRoom room_;
@@ -146,6 +168,27 @@ private:
     bool ended_ = false;
     bool first_ = true;
 };
+
+// What the job was printed with, as the print dialog and the driver hand it to the core: the
+// paper, orientation, copies and sides of the job's DEVMODE and the driver's paper source.
+std::string JobSettingsReport(const PrinterInfo& printer, HANDLE handle, const DevmodeBuffer& devmode) {
+    const DEVMODEW& dm = *devmode.dm();
+    std::string text = "paper=" + Narrow(std::u16string(dm.dmFormName, std::char_traits<char16_t>::length(dm.dmFormName))) + "\n";
+    text += std::string("orientation=") + (dm.dmOrientation == DMORIENT_LANDSCAPE ? "landscape" : "portrait") + "\n";
+    const int copies = (dm.dmFields & DM_COPIES) && dm.dmCopies > 0 ? dm.dmCopies : 1;
+    text += "copies=" + std::to_string(copies);
+    if (copies > 1 && (dm.dmFields & DM_COLLATE)) text += dm.dmCollate == DMCOLLATE_TRUE ? " collated" : " uncollated";
+    text += "\n";
+    const char* sides = !(dm.dmFields & DM_DUPLEX) || dm.dmDuplex == DMDUP_SIMPLEX ? "one-sided"
+                        : dm.dmDuplex == DMDUP_HORIZONTAL                         ? "two-sided, flip on short edge"
+                                                                                   : "two-sided, flip on long edge";
+    text += std::string("duplex=") + sides + "\n";
+    const std::vector<std::string> tray{"InputSlot"};
+    const std::map<std::string, std::string> source = ReadKeptSettings(printer, handle, devmode, false, &tray);
+    const auto slot = source.find("InputSlot");
+    if (slot != source.end()) text += "tray=" + slot->second + "\n";
+    return text;
+}
 
 // The rendering plug-in goes into the driver folder of the machine, where the core loads it.
 std::u16string InstallRenderPlugin(const std::string& hostPath) {
@@ -441,6 +484,7 @@ void PrintJobPcl(PluginLibrary& library, const PrinterInfo& printer, HANDLE hand
             documentEvents.Send(hdc, DOCUMENTEVENT_ENDDOCPOST);
             out += "job=" + std::to_string(jobId) + "\n";
             out += "pages=" + std::to_string(pages) + "\n";
+            out += JobSettingsReport(printer, handle, devmode);
         }
     }
     documentEvents.Send(hdc, DOCUMENTEVENT_DELETEDC);
@@ -577,6 +621,7 @@ void PrintJob(PluginLibrary& library, const PrinterInfo& printer, HANDLE handle,
         documentEvents.Send(hdc, DOCUMENTEVENT_ENDDOCPOST);
         out += "job=" + std::to_string(jobId) + "\n";
         out += "pages=" + std::to_string(context->PagesPrinted()) + "\n";
+        out += JobSettingsReport(printer, handle, devmode);
         out += "spool file=" + Narrow(KwPlat::GetSpoolFilePath(printer.name, jobId)) + "\n";
         if (SUCCEEDED(hr) && !request.headerItems.empty()) {
             std::ifstream spool(KwPlat::MapPath(KwPlat::GetSpoolFilePath(printer.name, jobId)), std::ios::binary);

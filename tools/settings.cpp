@@ -16,6 +16,7 @@
 #include "constraints/csthandler.h"
 #include "description/dxdloader.h"
 #include "description/layoutindex.h"
+#include "description/preconfig.h"
 #include "description/resourceaccess.h"
 #include "host.h"
 #include "model/cstresult.h"
@@ -499,7 +500,15 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
                          ? "refused (" + change.feature + " is kept in no settings store of the description)"
                          : "refused (" + change.feature + " cannot hold this value)";
         } else if (!written) {
-            result = "refused (" + RuleReason(manager, why) + ")";
+            // A value the site's administrator enforces is no rule of the model: the user is told
+            // who holds it, as the sheet shows it dimmed.
+            std::string enforced;
+            if (Kwpf::CPreConfigInfo(handle).GetEnforcedValue(change.feature, enforced) && enforced != change.option) {
+                result = "refused (a site setting holds " + change.feature + " at " + enforced +
+                         ": the printer's pre-configuration file enforces it)";
+            } else {
+                result = "refused (" + RuleReason(manager, why) + ")";
+            }
         } else if (written) {
             // The model may still not take the value (a feature kept in no store): what
             // reads back is reported.
