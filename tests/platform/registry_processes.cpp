@@ -519,3 +519,34 @@ TEST_F(RegistryStaleHiveTest, AChangeWhoseLockFileWasRemovedDoesNotUndoAnotherWr
 }
 
 }  // namespace
+
+namespace {
+
+// A hive's lock file cut to nothing while processes hold it (a machine root copied over a live
+// one): the next read or write in a process that has read the hive goes on, with the values
+// the hive holds, and sees what another process writes after.
+TEST_F(RegistryStaleHiveTest, ALockFileCutShortIsNoCrashForAProcessThatReadTheHive) {
+    const std::string lock = machine_.Root() + "/registry/HKEY_CURRENT_USER.kwreg.lock";
+    for (const bool writeNext : {false, true}) {
+        SCOPED_TRACE(writeNext ? "a write next" : "a read next");
+        // In a process of its own: a crash there is a failure here, not the end of the tests.
+        const pid_t child = Spawn([&] {
+            HKEY key = CreateKey();
+            if (!key || !SetDword(key, u"C", 7) || GetDword(key, u"C") != 7) return false;
+            if (truncate(lock.c_str(), 0) != 0) return false;
+            const DWORD expected = writeNext ? 8 : 7;
+            if (writeNext && !SetDword(key, u"C", 8)) return false;
+            if (GetDword(key, u"C") != expected) return false;
+            const pid_t other = Spawn([] {
+                HKEY k = CreateKey();
+                return k && SetDword(k, u"C", 9);
+            });
+            return WaitFor(other) == 0 && GetDword(key, u"C") == 9;
+        });
+        const int status = WaitFor(child);
+        EXPECT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+}
+
+}  // namespace

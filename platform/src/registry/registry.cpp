@@ -281,6 +281,12 @@ public:
     HiveLock& operator=(const HiveLock&) = delete;
     bool Held() const { return fd_ >= 0; }
     const struct stat& File() const { return file_; }
+    // Whether the locked file holds a whole count of writes (a copy over a live machine root
+    // may have cut it short).
+    bool HoldsCount() const {
+        struct stat now {};
+        return fd_ >= 0 && fstat(fd_, &now) == 0 && now.st_size >= static_cast<off_t>(sizeof(uint64_t));
+    }
     // Whether the lock path still names the locked file (the lock is then the one every writer takes).
     bool Current() const {
         struct stat named {};
@@ -434,7 +440,9 @@ void Forget(Registry& r, WriteCounter& counter) {
 }
 
 // Maps the count of the lock file open as `fd` in place of what `counter` held; false (and
-// nothing mapped) when it cannot be.
+// nothing mapped) when it cannot be. A file shorter than the count (cut short from outside) is
+// made long enough: a mapped count beyond the file's end cannot be read (the process would get
+// SIGBUS), so every use of a mapping first checks the file's size.
 bool MapCounter(Registry& r, int fd, WriteCounter& counter) {
     Forget(r, counter);
     struct stat st {};
@@ -442,20 +450,27 @@ bool MapCounter(Registry& r, int fd, WriteCounter& counter) {
     if (st.st_size < static_cast<off_t>(sizeof(uint64_t)) && ftruncate(fd, sizeof(uint64_t)) != 0) return false;
     void* mapped = mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (mapped == MAP_FAILED) return false;
+    if (fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(sizeof(uint64_t))) {
+        munmap(mapped, sizeof(uint64_t));
+        return false;
+    }
     counter.file = st;
     counter.count = static_cast<uint64_t*>(mapped);
     return true;
 }
 
 // The count of writes of the lock file the hive's lock path names now: one look at the path, and
-// the file mapped when it is another than the one mapped. Null when there is none (made with
+// the file mapped when it is another than the one mapped, or was cut short. Null when there is none (made with
 // `create`, which a registry folder that cannot be written, or one removed, refuses) or it cannot
 // be mapped.
 WriteCounter* CurrentCounter(Registry& r, const std::string& path, const std::string& lockPath, bool create) {
     WriteCounter& counter = r.counters[path];
     struct stat named {};
     const bool lockNamed = stat(lockPath.c_str(), &named) == 0;
-    if (lockNamed && counter.count && SameFile(counter.file, named)) return &counter;
+    if (lockNamed && counter.count && SameFile(counter.file, named) &&
+        named.st_size >= static_cast<off_t>(sizeof(uint64_t))) {
+        return &counter;
+    }
     if (!lockNamed && !create) {
         Forget(r, counter);
         return nullptr;
@@ -475,7 +490,7 @@ WriteCounter* CurrentCounter(Registry& r, const std::string& path, const std::st
 // descriptor's lock for as long as it lives.
 WriteCounter* LockedCounter(Registry& r, const std::string& path, const HiveLock& lock) {
     WriteCounter& counter = r.counters[path];
-    if (counter.count && SameFile(counter.file, lock.File())) return &counter;
+    if (counter.count && SameFile(counter.file, lock.File()) && lock.HoldsCount()) return &counter;
     const int fd = open(LockPath(path).c_str(), O_RDWR | O_CLOEXEC);
     struct stat st {};
     const bool mapped = fd >= 0 && fstat(fd, &st) == 0 && SameFile(st, lock.File()) && MapCounter(r, fd, counter);
