@@ -443,6 +443,55 @@ TEST_F(RegistryStaleHiveTest, AHiveChangedWithTheSameNameSizeAndTimeIsNotTakenFo
     }
 }
 
+// A hive file put in place without its count of writes raised: by a writer killed between its
+// rename and its count, or an older copy of the same length put back by other means (renamed
+// in, or written in place with its own older times). A process that has read the hive reads
+// what the file now holds at its next read, as a process started now does.
+TEST_F(RegistryStaleHiveTest, AHivePutInPlaceWithoutItsCountRaisedIsSeenByTheNextRead) {
+    enum class How { WriterKilledBeforeItsCount, OlderCopyRenamedIn, OlderCopyWrittenInPlace };
+    for (How how : {How::WriterKilledBeforeItsCount, How::OlderCopyRenamedIn, How::OlderCopyWrittenInPlace}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        KwTest::ScopedMachine machine;
+        HKEY key = CreateKey();
+        ASSERT_NE(key, nullptr);
+        ASSERT_TRUE(SetDword(key, u"C", 7));
+        ASSERT_EQ(GetDword(key, u"C"), 7u);
+        const std::string hive = machine.Root() + "/registry/HKEY_CURRENT_USER.kwreg";
+        const std::string older = KwTest::ReadHostFile(hive);
+        std::string replacement;
+        DWORD expected = 0;
+        if (how == How::WriterKilledBeforeItsCount) {
+            // The file a writer of C=9 renames into place, written in another machine root.
+            KwTest::ScopedMachine elsewhere;
+            fs::create_directories(fs::path(elsewhere.Root()) / "registry");
+            fs::copy_file(hive, fs::path(elsewhere.Root()) / "registry" / "HKEY_CURRENT_USER.kwreg");
+            replacement = ChildWritesC(elsewhere.Root());
+            KwPlat::SetMachineRoot(machine.Root());
+            expected = 9;
+        } else {
+            ChildWritesC(machine.Root());
+            ASSERT_EQ(GetDword(key, u"C"), 9u);
+            replacement = older;
+            expected = 7;
+        }
+        ASSERT_EQ(replacement.size(), older.size());
+        if (how == How::OlderCopyWrittenInPlace) {
+            struct stat before {};
+            ASSERT_EQ(stat(hive.c_str(), &before), 0);
+            KwTest::WriteHostFile(hive, replacement);
+            struct timespec times[2] = {before.st_atim, before.st_mtim};
+            times[1].tv_sec -= 60;  // the copy's own, older time
+            ASSERT_EQ(utimensat(AT_FDCWD, hive.c_str(), times, 0), 0);
+        } else {
+            KwTest::WriteHostFile(hive + ".put", replacement);
+            ASSERT_EQ(rename((hive + ".put").c_str(), hive.c_str()), 0);
+        }
+        EXPECT_EQ(GetDword(key, u"C"), expected) << "a stale read";
+        EXPECT_EQ(ReadInAFreshProcess(u"C"), expected);
+        RegCloseKey(key);
+    }
+}
+
 // A process that has read a hive keeps reading what is written after the registry folder or the
 // hive's lock file was removed and made again (a machine reset, a test's fresh root), and a
 // folder removed is read as empty.
