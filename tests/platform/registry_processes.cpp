@@ -443,6 +443,55 @@ TEST_F(RegistryStaleHiveTest, AHiveChangedWithTheSameNameSizeAndTimeIsNotTakenFo
     }
 }
 
+// A hive file put in place without its count of writes raised: by a writer killed between its
+// rename and its count, or an older copy of the same length put back by other means (renamed
+// in, or written in place with its own older times). A process that has read the hive reads
+// what the file now holds at its next read, as a process started now does.
+TEST_F(RegistryStaleHiveTest, AHivePutInPlaceWithoutItsCountRaisedIsSeenByTheNextRead) {
+    enum class How { WriterKilledBeforeItsCount, OlderCopyRenamedIn, OlderCopyWrittenInPlace };
+    for (How how : {How::WriterKilledBeforeItsCount, How::OlderCopyRenamedIn, How::OlderCopyWrittenInPlace}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        KwTest::ScopedMachine machine;
+        HKEY key = CreateKey();
+        ASSERT_NE(key, nullptr);
+        ASSERT_TRUE(SetDword(key, u"C", 7));
+        ASSERT_EQ(GetDword(key, u"C"), 7u);
+        const std::string hive = machine.Root() + "/registry/HKEY_CURRENT_USER.kwreg";
+        const std::string older = KwTest::ReadHostFile(hive);
+        std::string replacement;
+        DWORD expected = 0;
+        if (how == How::WriterKilledBeforeItsCount) {
+            // The file a writer of C=9 renames into place, written in another machine root.
+            KwTest::ScopedMachine elsewhere;
+            fs::create_directories(fs::path(elsewhere.Root()) / "registry");
+            fs::copy_file(hive, fs::path(elsewhere.Root()) / "registry" / "HKEY_CURRENT_USER.kwreg");
+            replacement = ChildWritesC(elsewhere.Root());
+            KwPlat::SetMachineRoot(machine.Root());
+            expected = 9;
+        } else {
+            ChildWritesC(machine.Root());
+            ASSERT_EQ(GetDword(key, u"C"), 9u);
+            replacement = older;
+            expected = 7;
+        }
+        ASSERT_EQ(replacement.size(), older.size());
+        if (how == How::OlderCopyWrittenInPlace) {
+            struct stat before {};
+            ASSERT_EQ(stat(hive.c_str(), &before), 0);
+            KwTest::WriteHostFile(hive, replacement);
+            struct timespec times[2] = {before.st_atim, before.st_mtim};
+            times[1].tv_sec -= 60;  // the copy's own, older time
+            ASSERT_EQ(utimensat(AT_FDCWD, hive.c_str(), times, 0), 0);
+        } else {
+            KwTest::WriteHostFile(hive + ".put", replacement);
+            ASSERT_EQ(rename((hive + ".put").c_str(), hive.c_str()), 0);
+        }
+        EXPECT_EQ(GetDword(key, u"C"), expected) << "a stale read";
+        EXPECT_EQ(ReadInAFreshProcess(u"C"), expected);
+        RegCloseKey(key);
+    }
+}
+
 // A process that has read a hive keeps reading what is written after the registry folder or the
 // hive's lock file was removed and made again (a machine reset, a test's fresh root), and a
 // folder removed is read as empty.
@@ -516,6 +565,37 @@ TEST_F(RegistryStaleHiveTest, AChangeWhoseLockFileWasRemovedDoesNotUndoAnotherWr
 
     EXPECT_EQ(ReadInAFreshProcess(u"Other"), 5u) << "the change undid the other write";
     EXPECT_EQ(ReadInAFreshProcess(u"Counter"), ended ? 1u : 0u) << "the change said " << (ended ? "yes" : "no");
+}
+
+}  // namespace
+
+namespace {
+
+// A hive's lock file cut to nothing while processes hold it (a machine root copied over a live
+// one): the next read or write in a process that has read the hive goes on, with the values
+// the hive holds, and sees what another process writes after.
+TEST_F(RegistryStaleHiveTest, ALockFileCutShortIsNoCrashForAProcessThatReadTheHive) {
+    const std::string lock = machine_.Root() + "/registry/HKEY_CURRENT_USER.kwreg.lock";
+    for (const bool writeNext : {false, true}) {
+        SCOPED_TRACE(writeNext ? "a write next" : "a read next");
+        // In a process of its own: a crash there is a failure here, not the end of the tests.
+        const pid_t child = Spawn([&] {
+            HKEY key = CreateKey();
+            if (!key || !SetDword(key, u"C", 7) || GetDword(key, u"C") != 7) return false;
+            if (truncate(lock.c_str(), 0) != 0) return false;
+            const DWORD expected = writeNext ? 8 : 7;
+            if (writeNext && !SetDword(key, u"C", 8)) return false;
+            if (GetDword(key, u"C") != expected) return false;
+            const pid_t other = Spawn([] {
+                HKEY k = CreateKey();
+                return k && SetDword(k, u"C", 9);
+            });
+            return WaitFor(other) == 0 && GetDword(key, u"C") == 9;
+        });
+        const int status = WaitFor(child);
+        EXPECT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
 }
 
 }  // namespace

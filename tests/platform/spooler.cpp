@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <win/printerdefaults.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -25,6 +26,18 @@ protected:
         ASSERT_TRUE(OpenPrinterW(name_.data(), &printer_, nullptr));
     }
     void TearDown() override { EXPECT_TRUE(ClosePrinter(printer_)); }
+
+    // Prints an empty document through a device context of `printer`: StartDoc's answer.
+    static int PrintDrawn(const std::u16string& printer) {
+        HDC dc = CreateDCW(u"WINSPOOL", printer.c_str(), nullptr, nullptr);
+        DOCINFOW doc{};
+        doc.cbSize = sizeof doc;
+        doc.lpszDocName = u"Drawn";
+        const int id = StartDocW(dc, &doc);
+        if (id > 0) EndDoc(dc);
+        DeleteDC(dc);
+        return id;
+    }
 
     std::u16string name_ = u"Kw Color 500";
     HANDLE printer_ = nullptr;
@@ -447,16 +460,7 @@ TEST_F(SpoolerTest, JobIdsStayPositiveAndNeverTakeAnEarlierJobsFile) {
         }
         return id;
     };
-    const auto printGdi = [&]() -> int {
-        HDC dc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, nullptr);
-        DOCINFOW doc{};
-        doc.cbSize = sizeof doc;
-        doc.lpszDocName = u"Drawn";
-        const int id = StartDocW(dc, &doc);
-        if (id > 0) EndDoc(dc);
-        DeleteDC(dc);
-        return id;
-    };
+    const auto printGdi = [&] { return PrintDrawn(name); };
     const struct {
         const char* what;
         const char* count;  // null: no counter file
@@ -497,6 +501,44 @@ TEST_F(SpoolerTest, JobIdsStayPositiveAndNeverTakeAnEarlierJobsFile) {
         }
         EXPECT_EQ(KwTest::ReadHostFile(spoolFile(first)), "new job");
         ClosePrinter(printer);
+    }
+}
+
+// Where the job counter cannot be locked or kept (its lock file or the counter itself is a
+// folder), a print on either road is refused with a reason and queues nothing: an id given then
+// would be unknown to other processes printing at once, which could give the same one and share
+// its spool file. Once the counter can be kept again, prints get ids again.
+TEST_F(SpoolerTest, APrintIsRefusedWhenTheJobCounterCannotBeLockedOrKept) {
+    const std::string counter = KwPlat::GetMachineRoot() + "/spooler/last-job-id";
+    const auto printPostScript = [&]() -> DWORD {
+        std::u16string document = u"Doc";
+        DOC_INFO_1W info{document.data(), nullptr, nullptr};
+        const DWORD id = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+        if (id != 0) {
+            EXPECT_TRUE(EndDocPrinter(printer_));
+        }
+        return id;
+    };
+    const auto printGdi = [&] { return static_cast<DWORD>(std::max(PrintDrawn(name_), 0)); };
+    const auto queued = [&] {
+        DWORD needed = 0, count = 0;
+        EnumJobsW(printer_, 0, 100, 1, nullptr, 0, &needed, &count);
+        return needed;
+    };
+    for (const std::string& blocked : {counter + ".lock", counter}) {
+        for (const bool gdi : {false, true}) {
+            SCOPED_TRACE(blocked + (gdi ? " (GDI)" : " (PostScript)"));
+            std::error_code ec;
+            std::filesystem::remove_all(blocked, ec);
+            ASSERT_TRUE(std::filesystem::create_directories(blocked + "/inside"));
+            const DWORD before = queued();
+            SetLastError(ERROR_SUCCESS);
+            EXPECT_EQ(gdi ? printGdi() : printPostScript(), 0u);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+            EXPECT_EQ(queued(), before);
+            std::filesystem::remove_all(blocked);
+            EXPECT_GT(gdi ? printGdi() : printPostScript(), 0u);
+        }
     }
 }
 

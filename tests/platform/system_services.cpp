@@ -1,4 +1,4 @@
-// Critical sections, UUIDs, the Windows version and modules.
+// Critical sections, UUIDs, the Windows version, modules and the machine's switches.
 #include <kwplat/control.h>
 #include <windows.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "../../platform/src/kernel/platform_internal.h"
 #include "testmachine.h"
 
 namespace {
@@ -19,6 +20,23 @@ class SystemServicesTest : public KwTest::MachineTest {
 protected:
     void TearDown() override { KwPlat::SetWindowsVersion(10, 0, 19045); }
 };
+
+// KWPF_MACHINE_NO_SYNC gives up the machine's flushes to the disk only for a clear yes: a value
+// that says no, or one not understood, keeps the files safe from a power cut.
+TEST_F(SystemServicesTest, OnlyAClearYesTurnsAMachineSwitchOn) {
+    const struct {
+        const char* value;
+        bool on;
+    } cases[] = {
+        {"1", true},      {"true", true},       {"TRUE", true}, {"Yes", true},     {"on", true},
+        {"ON", true},     {nullptr, false},     {"", false},    {"0", false},      {"false", false},
+        {"FALSE", false}, {"no", false},        {"off", false}, {"Off", false},    {"2", false},
+        {" 1", false},    {"yes please", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KwPlatInternal::SwitchedOn(c.value), c.on) << (c.value ? c.value : "(unset)");
+    }
+}
 
 TEST_F(SystemServicesTest, CriticalSectionIsRecursiveAndExcludesOtherThreads) {
     CRITICAL_SECTION cs;

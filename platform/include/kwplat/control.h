@@ -15,9 +15,11 @@ void SetMachineRoot(const std::string& folder);
 std::string GetMachineRoot();
 
 // Whether a file the machine writes is on the disk (fsync) before the write counts as done: it
-// is, unless the environment sets KWPF_MACHINE_NO_SYNC, for a machine thrown away after a test,
-// whose files need not outlive a power cut (the tests set it; it spares them most of their time
-// spent waiting for the disk). What other processes read is the same either way.
+// is, unless the environment sets KWPF_MACHINE_NO_SYNC to "1" ("true", "yes" and "on" in any case
+// also), for a machine thrown away after a test, whose files need not outlive a power cut (the
+// tests set it; it spares them most of their time spent waiting for the disk). Any other value
+// ("0", "false", "no", "off", empty) keeps the files synced. What other processes read is the
+// same either way.
 bool MachineWritesSync();
 
 // Maps a Windows path ("C:\Windows\Temp\a.txt", "\\?\C:\x", relative paths against C:\) to the

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -269,6 +270,14 @@ bool ReadHostFileWhole(const std::string& hostPath, std::string& bytes) {
     return true;
 }
 
+bool SwitchedOn(const char* value) {
+    if (!value) return false;
+    for (const char* on : {"1", "true", "yes", "on"}) {
+        if (strcasecmp(value, on) == 0) return true;
+    }
+    return false;
+}
+
 FILETIME FileTimeFromUnix(int64_t seconds, int64_t nanoseconds) {
     uint64_t ticks = static_cast<uint64_t>(seconds * 10000000LL + nanoseconds / 100 + 116444736000000000LL);
     FILETIME ft;
@@ -293,10 +302,7 @@ void SetMachineRoot(const std::string& folder) {
 std::string GetMachineRoot() { return MachineRoot(); }
 
 bool MachineWritesSync() {
-    static const bool syncs = [] {
-        const char* env = std::getenv("KWPF_MACHINE_NO_SYNC");
-        return !(env && *env && std::strcmp(env, "0") != 0);
-    }();
+    static const bool syncs = !SwitchedOn(std::getenv("KWPF_MACHINE_NO_SYNC"));
     return syncs;
 }
 

@@ -73,6 +73,10 @@ std::shared_ptr<KernelObject> RemoveHandle(HANDLE handle, KernelObject::Kind kin
 // The Windows error code for an errno value.
 DWORD ErrorFromErrno(int error);
 
+// Whether an environment variable's value turns its switch on: "1", "true", "yes" or "on" in any
+// case. Anything else (unset, empty, "0", "false", "no", "off", a value not understood) leaves it off.
+bool SwitchedOn(const char* value);
+
 // The machine root as a host folder (no trailing slash).
 std::string MachineRoot();
 // KwPlat::MapPathAsWritten of a path given as a view (no copy of a plain path).

@@ -5,20 +5,22 @@
 // different values both keep their change; readers need no lock.
 //
 // Whether a parsed hive is current is never told from the file's times, size or inode number
-// (a filesystem with one-second times hands a freed inode number straight back): a change reads
-// the hive's file under the lock and keeps its parse only while the bytes are those it was read
-// from or written as, so that no process writes back a copy older than what another wrote.
+// alone (a filesystem with one-second times hands a freed inode number straight back): a change
+// reads the hive's file under the lock and keeps its parse only while the bytes are those it was
+// read from or written as, so that no process writes back a copy older than what another wrote.
 //
-// Looking at a hive file costs a system call and a read, and a program reads many values: a
-// read looks at the file only when the hive may have changed. Every writer, in any process,
-// counts its writes of a hive in the first bytes of the hive's lock file, under the lock, once
-// its file is in place; each process maps that count, and a read whose count is the one of its
-// last look takes the hive it holds. A read first checks that the lock path still names the
-// file it maps (the mapping keeps that file's inode in use, so no other file can have its
-// numbers meanwhile): a lock file removed, or the registry folder removed and made again, is
-// seen at the next read. A hive file replaced by other means than this registry is seen at the
-// next write of its hive; where the lock file cannot be made (a registry folder that cannot be
-// written) every read looks.
+// Reading a hive file costs a read and a parse, and a program reads many values: a read reads
+// the file only when the hive may have changed. Every writer, in any process, counts its writes
+// of a hive in the first bytes of the hive's lock file, under the lock, once its file is in
+// place; each process maps that count, and a read takes the hive it holds while the count is the
+// one of its last look and the hive's path names the file of that look, unchanged (numbers,
+// size, modification and change times): a file put in place without a count (a writer killed
+// between its rename and its count, a copy put there by other means) is seen at the next read.
+// A read first checks that the lock path still names the file it maps (the mapping keeps that
+// file's inode in use, so no other file can have its numbers meanwhile) and is long enough to
+// hold the count: a lock file removed, or the registry folder removed and made again, is seen at
+// the next read, and one cut short is made long enough again. Where the lock file cannot be made
+// (a registry folder that cannot be written) every read reads the file.
 //
 // A registry change (KwPlat::BeginRegistryChange .. EndRegistryChange) holds every hive's lock
 // throughout and keeps its writes in memory: each changed hive is written once, at the end, so
@@ -281,6 +283,12 @@ public:
     HiveLock& operator=(const HiveLock&) = delete;
     bool Held() const { return fd_ >= 0; }
     const struct stat& File() const { return file_; }
+    // Whether the locked file holds a whole count of writes (a copy over a live machine root
+    // may have cut it short).
+    bool HoldsCount() const {
+        struct stat now {};
+        return fd_ >= 0 && fstat(fd_, &now) == 0 && now.st_size >= static_cast<off_t>(sizeof(uint64_t));
+    }
     // Whether the lock path still names the locked file (the lock is then the one every writer takes).
     bool Current() const {
         struct stat named {};
@@ -317,6 +325,10 @@ struct CachedHive {
     bool counted = false;
     uint64_t mapping = 0;
     uint64_t writes = 0;
+    // The file the bytes were read from or written as (when known): a read takes the parse held
+    // only while the hive's path still names a file with these numbers, size and times.
+    bool fileKnown = false;
+    struct stat file {};
 };
 
 struct KeyHandle {
@@ -434,7 +446,9 @@ void Forget(Registry& r, WriteCounter& counter) {
 }
 
 // Maps the count of the lock file open as `fd` in place of what `counter` held; false (and
-// nothing mapped) when it cannot be.
+// nothing mapped) when it cannot be. A file shorter than the count (cut short from outside) is
+// made long enough: a mapped count beyond the file's end cannot be read (the process would get
+// SIGBUS), so every use of a mapping first checks the file's size.
 bool MapCounter(Registry& r, int fd, WriteCounter& counter) {
     Forget(r, counter);
     struct stat st {};
@@ -442,20 +456,27 @@ bool MapCounter(Registry& r, int fd, WriteCounter& counter) {
     if (st.st_size < static_cast<off_t>(sizeof(uint64_t)) && ftruncate(fd, sizeof(uint64_t)) != 0) return false;
     void* mapped = mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (mapped == MAP_FAILED) return false;
+    if (fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(sizeof(uint64_t))) {
+        munmap(mapped, sizeof(uint64_t));
+        return false;
+    }
     counter.file = st;
     counter.count = static_cast<uint64_t*>(mapped);
     return true;
 }
 
 // The count of writes of the lock file the hive's lock path names now: one look at the path, and
-// the file mapped when it is another than the one mapped. Null when there is none (made with
+// the file mapped when it is another than the one mapped, or was cut short. Null when there is none (made with
 // `create`, which a registry folder that cannot be written, or one removed, refuses) or it cannot
 // be mapped.
 WriteCounter* CurrentCounter(Registry& r, const std::string& path, const std::string& lockPath, bool create) {
     WriteCounter& counter = r.counters[path];
     struct stat named {};
     const bool lockNamed = stat(lockPath.c_str(), &named) == 0;
-    if (lockNamed && counter.count && SameFile(counter.file, named)) return &counter;
+    if (lockNamed && counter.count && SameFile(counter.file, named) &&
+        named.st_size >= static_cast<off_t>(sizeof(uint64_t))) {
+        return &counter;
+    }
     if (!lockNamed && !create) {
         Forget(r, counter);
         return nullptr;
@@ -475,7 +496,7 @@ WriteCounter* CurrentCounter(Registry& r, const std::string& path, const std::st
 // descriptor's lock for as long as it lives.
 WriteCounter* LockedCounter(Registry& r, const std::string& path, const HiveLock& lock) {
     WriteCounter& counter = r.counters[path];
-    if (counter.count && SameFile(counter.file, lock.File())) return &counter;
+    if (counter.count && SameFile(counter.file, lock.File()) && lock.HoldsCount()) return &counter;
     const int fd = open(LockPath(path).c_str(), O_RDWR | O_CLOEXEC);
     struct stat st {};
     const bool mapped = fd >= 0 && fstat(fd, &st) == 0 && SameFile(st, lock.File()) && MapCounter(r, fd, counter);
@@ -488,10 +509,23 @@ uint64_t ReadCount(const WriteCounter& counter) {
     return std::atomic_ref<uint64_t>(*counter.count).load(std::memory_order_acquire);
 }
 
+// Whether two looks at a hive's file found the same file unchanged: the same device and inode,
+// size, and modification and change times to the nanosecond. A file renamed into place or
+// written anew differs in one of them, whoever wrote it; one that differs in none may still
+// have been changed (a freed inode number handed back within the times' resolution), which the
+// hive's count of writes tells.
+bool SameFileUnchanged(const struct stat& a, const struct stat& b) {
+    return SameFile(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 // Reads a hive file whole. False when it is there but cannot be read; `present` says whether it
-// is there.
-bool ReadHiveBytes(const std::string& path, std::string& bytes, bool& present) {
+// is there, and `file` (when it is and could be looked at, else false) what the file read was.
+bool ReadHiveBytes(const std::string& path, std::string& bytes, bool& present, struct stat* file = nullptr,
+                   bool* fileKnown = nullptr) {
     bytes.clear();
+    if (fileKnown) *fileKnown = false;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         present = false;
@@ -499,9 +533,16 @@ bool ReadHiveBytes(const std::string& path, std::string& bytes, bool& present) {
     }
     present = true;
     struct stat st {};
-    if (fstat(fd, &st) == 0) {
-        if ((st.st_mode & 077) != 0) fchmod(fd, kHiveFileMode);  // a hive written before hives were kept private
+    bool known = fstat(fd, &st) == 0;
+    if (known) {
+        // A hive written before hives were kept private; the change of mode is a change of the
+        // file's times, looked at again.
+        if ((st.st_mode & 077) != 0 && fchmod(fd, kHiveFileMode) == 0) known = fstat(fd, &st) == 0;
         if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+    }
+    if (file && fileKnown && known) {
+        *file = st;
+        *fileKnown = true;
     }
     char buffer[65536];
     for (;;) {
@@ -526,8 +567,14 @@ RegKey* LoadHiveFile(Registry& r, const std::string& path, CachedHive& c) {
     ++r.looks;
     std::string bytes;
     bool present = false;
-    if (!ReadHiveBytes(path, bytes, present)) return nullptr;
-    if (c.root && c.present == present && c.bytes == bytes) return c.root.get();
+    struct stat file {};
+    bool fileKnown = false;
+    if (!ReadHiveBytes(path, bytes, present, &file, &fileKnown)) return nullptr;
+    if (c.root && c.present == present && c.bytes == bytes) {
+        c.fileKnown = fileKnown;
+        c.file = file;
+        return c.root.get();
+    }
     if (present && r.locked.count(path)) {
         RemoveLeftoverTemporaries(path);
     } else if (present) {
@@ -543,6 +590,8 @@ RegKey* LoadHiveFile(Registry& r, const std::string& path, CachedHive& c) {
     ++r.keysEpoch;
     c.present = present;
     c.bytes = std::move(bytes);
+    c.fileKnown = fileKnown;
+    c.file = file;
     return c.root.get();
 }
 
@@ -551,9 +600,17 @@ RegKey* LoadHiveFile(Registry& r, const std::string& path, CachedHive& c) {
 thread_local int g_readScopeDepth = 0;
 thread_local std::vector<std::string> g_readScopeChecked;  // hive files looked at in the scope
 
+// Whether the hive's path still names the file the parse held was read from or written as.
+bool HiveFileUnchanged(const std::string& path, const CachedHive& c) {
+    struct stat now {};
+    return c.fileKnown && stat(path.c_str(), &now) == 0 && SameFileUnchanged(c.file, now);
+}
+
 // The hive for a read: the one held while its count of writes is the one of the last look
-// through the same lock file, else the hive's file as it is now. The count is read before the
-// file: a write after it is seen at the next read.
+// through the same lock file and its path names the same file unchanged, else the hive's file as
+// it is now. The count is read before the file: a write after it is seen at the next read. The
+// file is looked at too for a file put in place whose count was not raised (its writer killed
+// between its rename and its count, or a copy put there by other means than this registry).
 RegKey* LoadHive(Registry& r, Hive hive) {
     const std::string* lockPath = nullptr;
     const std::string& path = HivePathOf(r, hive, &lockPath);
@@ -569,7 +626,8 @@ RegKey* LoadHive(Registry& r, Hive hive) {
     WriteCounter* counter = !c.root || c.present ? CurrentCounter(r, path, *lockPath, c.root != nullptr) : nullptr;
     const uint64_t writes = counter ? ReadCount(*counter) : 0;
     RegKey* root = nullptr;
-    if (c.root && counter && c.counted && c.mapping == counter->mapping && c.writes == writes) {
+    if (c.root && counter && c.counted && c.mapping == counter->mapping && c.writes == writes &&
+        HiveFileUnchanged(path, c)) {
         root = c.root.get();
     } else {
         root = LoadHiveFile(r, path, c);
@@ -627,6 +685,8 @@ LSTATUS WriteHive(Registry& r, const std::string& path, const HiveLock& lock) {
     }
     c.present = true;
     c.bytes = std::move(bytes);
+    // Under the hive's lock, the file the path names is the one just written.
+    c.fileKnown = stat(path.c_str(), &c.file) == 0;
     // Counted under the hive's lock, which every writer holds: the hive held here is the one
     // of the new count.
     if (WriteCounter* counter = LockedCounter(r, path, lock)) {

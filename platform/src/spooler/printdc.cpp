@@ -256,8 +256,9 @@ int StartDocW(HDC hdc, const DOCINFOW* lpdi) {
     SetJobOwner(job);
     // Job ids are the machine's, as the spooler hands them out: a job printed at the same time
     // by another process gets another id.
+    DWORD idError = ERROR_SUCCESS;
     bool added = EditPrinterJobs(printer, [&](std::vector<KwPlat::JobDefinition>& jobs) {
-        job.jobId = NewJobId(printer, jobs);
+        job.jobId = NewJobId(printer, jobs, idError);
         if (job.jobId != 0) jobs.push_back(job);
     });
     if (!added) {
@@ -265,7 +266,7 @@ int StartDocW(HDC hdc, const DOCINFOW* lpdi) {
         return 0;
     }
     if (job.jobId == 0) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);  // no job id left
+        SetLastError(idError);
         return 0;
     }
     {

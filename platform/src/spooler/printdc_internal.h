@@ -28,8 +28,9 @@ bool EditPrinterJobs(const std::u16string& printerName,
 // A new job id for a job of `printer` (whose queue is `jobs`), from 1 to the largest an int
 // holds, counted on across the processes of this machine root and begun again after the last:
 // never the id of a job in the queue or of a spool file of the printer, so that each job has a
-// spool file of its own. 0 when every id is taken.
-unsigned NewJobId(const std::u16string& printer, const std::vector<KwPlat::JobDefinition>& jobs);
+// spool file of its own. 0, with the Windows error in `error`, when every id is taken
+// (ERROR_NOT_ENOUGH_MEMORY) or the count cannot be locked or kept.
+unsigned NewJobId(const std::u16string& printer, const std::vector<KwPlat::JobDefinition>& jobs, DWORD& error);
 // Names the job's owner as the spooler does: the calling user and "\\" with this computer's
 // name (each left as it is when it cannot be had).
 void SetJobOwner(KwPlat::JobDefinition& job);

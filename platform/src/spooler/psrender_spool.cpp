@@ -131,8 +131,9 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     job.document = WideOrEmpty(info->pDocName);
     job.datatype = info->pDatatype && *info->pDatatype ? info->pDatatype : u"RAW";
     SetJobOwner(job);
+    DWORD idError = ERROR_SUCCESS;
     const bool added = EditPrinterJobs(printer, [&](std::vector<KwPlat::JobDefinition>& jobs) {
-        job.jobId = NewJobId(printer, jobs);
+        job.jobId = NewJobId(printer, jobs, idError);
         if (job.jobId != 0) jobs.push_back(job);
     });
     if (!added) {
@@ -140,7 +141,7 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
         return 0;
     }
     if (job.jobId == 0) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);  // no job id left
+        SetLastError(idError);
         return 0;
     }
     SpoolDocument document;

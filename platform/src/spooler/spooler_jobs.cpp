@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -83,13 +84,19 @@ bool IsQueued(const std::vector<KwPlat::JobDefinition>& jobs, unsigned id) {
 // across processes: jobs of hosts printing at once never share an id, and so never a spool file.
 // The next id is one the printer holds no job or spool file of: once the count begins again,
 // or after the file was lost or damaged, an earlier job's file is never written over. A counter
-// that cannot be read is taken up again after the highest id of the spooler's files.
-unsigned NewJobId(const std::u16string& printer, const std::vector<KwPlat::JobDefinition>& jobs) {
+// that cannot be read is taken up again after the highest id of the spooler's files. Without the
+// lock, or when the id given cannot be kept in the counter, no id is given: another process would
+// not know of it and could hand out the same one.
+unsigned NewJobId(const std::u16string& printer, const std::vector<KwPlat::JobDefinition>& jobs, DWORD& error) {
     const std::string path = MachineRoot() + "/spooler/last-job-id";
     HostFileLock lock(path + ".lock");
+    if (!lock.Held()) {
+        error = ErrorFromErrno(errno);
+        return 0;
+    }
     std::string text;
     unsigned last = 0;
-    if (!lock.Held() || !ReadHostFileWhole(path, text) || !ParseLastJobId(text, last)) {
+    if (!ReadHostFileWhole(path, text) || !ParseLastJobId(text, last)) {
         const std::set<unsigned> spooled = SpooledIds(std::string());
         last = spooled.empty() ? 0 : *spooled.rbegin();
         for (const auto& job : jobs) last = std::max(last, std::min(job.jobId, kLastJobId));
@@ -104,11 +111,17 @@ unsigned NewJobId(const std::u16string& printer, const std::vector<KwPlat::JobDe
         std::set<unsigned> held = SpooledIds(SpoolPrefix(printer));
         for (const auto& job : jobs) held.insert(job.jobId);
         for (size_t tries = 0; held.count(next) != 0; ++tries) {
-            if (tries > held.size()) return 0;
+            if (tries > held.size()) {
+                error = ERROR_NOT_ENOUGH_MEMORY;  // no job id left
+                return 0;
+            }
             next = After(next);
         }
     }
-    if (lock.Held()) WriteHostFileWhole(path, std::to_string(next) + "\n");
+    if (!WriteHostFileWhole(path, std::to_string(next) + "\n")) {
+        error = ErrorFromErrno(errno);
+        return 0;
+    }
     return next;
 }
 
