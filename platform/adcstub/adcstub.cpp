@@ -4,15 +4,18 @@
 // Which device: the address set with "_KWZADC_EWSTryAddress", else the printer's port name
 // without an "IP_" prefix; the TCP port comes from the environment variable KWADC_DEVICE_PORT.
 // The answer timeout is "_KWZADC_RetrTimeout" seconds when set, else KWADC_TIMEOUT_MS (default
-// 3000 ms): the whole answer line must have come within it. Each call is appended to the file named by KWADC_CALL_LOG (when set), one line each,
-// for the tests; the community name is never written there.
+// 3000 ms): the connection must be made, and the whole answer line must have come, within it.
+// Each call is appended to the file named by KWADC_CALL_LOG (when set), one line each, for the
+// tests; the community name is never written there.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -63,13 +66,32 @@ int Connect(Device& device, const std::string& host) {
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (getaddrinfo(host.c_str(), portText, &hints, &found) != 0 || !found) return KwAdcProto::kNotReached;
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int rc = fd < 0 ? -1 : connect(fd, found->ai_addr, found->ai_addrlen);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    int rc = fd < 0 ? -1 : connect(fd, found->ai_addr, found->ai_addrlen);
     freeaddrinfo(found);
-    if (rc != 0) {
-        if (fd >= 0) close(fd);
-        return KwAdcProto::kNotReached;
+    int code = rc == 0 ? KwAdcProto::kOk : KwAdcProto::kNotReached;
+    if (rc != 0 && fd >= 0 && errno == EINPROGRESS) {
+        // An address that drops the attempts (a host that is not there, a device whose queue of
+        // connections is full) would hold a blocking connect for minutes: it gets the timeout
+        // of an answer, as a device that does not answer.
+        pollfd wait{fd, POLLOUT, 0};
+        do {
+            rc = poll(&wait, 1, TimeoutMs(device));
+        } while (rc < 0 && errno == EINTR);
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (rc == 0) {
+            code = KwAdcProto::kTimeout;
+        } else if (rc > 0 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) {
+            code = KwAdcProto::kOk;
+        }
     }
+    if (code != KwAdcProto::kOk) {
+        if (fd >= 0) close(fd);
+        return code;
+    }
+    // The conversation waits with poll: the socket goes back to blocking for its sends.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     device.socket = fd;
     return KwAdcProto::kOk;
 }

@@ -4,8 +4,17 @@
 #include <gtest/gtest.h>
 #include <kwplat/control.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "adcdevice.h"
 #include "autoconfig/adcbinding.h"
@@ -307,6 +316,84 @@ TEST_F(AutoConfigTest, ARunEndsWithinItsTimeLimit) {
     }
     // Unless set, a run has ten seconds.
     EXPECT_EQ(Kwpf::kAdcRunTimeLimit, std::chrono::seconds(10));
+}
+
+// A loopback listener whose queue of connections is full, so that a further attempt is dropped
+// as by an address nobody answers. It stops listening after `life`: an attempt that does not give
+// up on its own is then refused rather than kept for minutes.
+class FullListener {
+public:
+    explicit FullListener(std::chrono::milliseconds life) {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(listener_, 0) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        for (int i = 0; i < 4; ++i) {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (fd < 0) continue;
+            connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            fillers_.push_back(fd);
+        }
+        port_ = ntohs(address.sin_port);
+        closer_ = std::thread([this, life] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            ended_.wait_for(lock, life, [this] { return done_; });
+            close(listener_);
+        });
+    }
+    ~FullListener() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_all();
+        if (closer_.joinable()) {
+            closer_.join();
+        } else if (listener_ >= 0) {
+            close(listener_);
+        }
+        for (int fd : fillers_) close(fd);
+    }
+    FullListener(const FullListener&) = delete;
+    FullListener& operator=(const FullListener&) = delete;
+    int port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::vector<int> fillers_;
+    std::thread closer_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+};
+
+// A device that never takes the connection holds the run no longer than an answer that does not
+// come: the attempt ends with the library's timeout (400 ms here, 1 s in the quiet mode) as no
+// answer in time, well within the run's limit, and nothing of the device is written.
+TEST_F(AutoConfigTest, ADeviceThatNeverTakesTheConnectionEndsWithinTheTimeout) {
+    for (const uint16_t mode : {Kwpf::kAdcModeReport, Kwpf::kAdcModeQuiet}) {
+        SCOPED_TRACE(mode);
+        FullListener listener(std::chrono::milliseconds(2500));
+        ASSERT_GT(listener.port(), 0);
+        setenv("KWADC_DEVICE_PORT", std::to_string(listener.port()).c_str(), 1);
+        setenv("KWADC_TIMEOUT_MS", "400", 1);
+        ASSERT_EQ(dm_.SetOptionString("HardDisk", "True"), S_OK);
+        ASSERT_EQ(dm_.SetOptionString("NetworkAddress", "127.0.0.1"), S_OK);
+        const auto start = std::chrono::steady_clock::now();
+        std::string address;
+        EXPECT_EQ(Run(mode, address), Kwpf::kAdcNoAnswerInTime);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+        unsetenv("KWADC_DEVICE_PORT");
+        EXPECT_EQ(Get("HardDisk"), "True");
+        EXPECT_EQ(Count(KwAdcTest::CallLog(), "KWZADC_CloseDevice"), 1u);
+        KwAdcTest::ClearCallLog();
+    }
 }
 
 TEST_F(AutoConfigTest, WarningSelectionReadsTheAddressButAppliesNothing) {

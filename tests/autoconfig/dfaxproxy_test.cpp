@@ -263,6 +263,43 @@ TEST_F(DFaxProxyTest, RecipientsAreCopiedIntoOneBlock) {
     EXPECT_TRUE(numbers.empty());
 }
 
+// A record the library packed into one block of the process heap (the header, then its texts,
+// the last of them not ended): each text is read only up to the end of that block, so the last
+// is left out and the others are copied whole.
+TEST_F(DFaxProxyTest, TextsInsideOneBlockAreReadOnlyToItsEnd) {
+    const std::u16string list(u"0123\0" u"4567\0\0", 11);
+    const std::u16string name(u"Recipient\0", 10);
+    const std::u16string note = u"Cover note";  // no zero: the block ends with it
+    const size_t header = sizeof(Kwpf::FaxRecipientInfo);
+    const size_t bytes = header + (list.size() + name.size() + note.size()) * sizeof(char16_t);
+    auto* block = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), 0, bytes));
+    ASSERT_NE(block, nullptr);
+    auto* texts = reinterpret_cast<char16_t*>(block + header);
+    std::memcpy(texts, (list + name + note).data(), bytes - header);
+    Kwpf::FaxRecipientInfo record{};
+    record.kind = 2;
+    record.numbers = texts;
+    record.texts[0] = texts + list.size();
+    record.texts[3] = texts + list.size() + name.size();
+    std::memcpy(block, &record, header);
+    const auto* packed = reinterpret_cast<const Kwpf::FaxRecipientInfo*>(block);
+
+    EXPECT_EQ(Kwpf::FaxBlockBytes(packed->texts[3]), note.size() * sizeof(char16_t));
+    EXPECT_EQ(Kwpf::FaxBlockBytes(packed->numbers), bytes - header);
+    const DWORD size = Kwpf::GetFaxRecipientInfoSize(packed);
+    EXPECT_EQ(size, header + (list.size() + name.size()) * sizeof(char16_t));
+    std::vector<BYTE> copy(size);
+    ASSERT_TRUE(Kwpf::CopyFaxRecipientInfo(packed, copy.data(), size));
+    const auto* copied = reinterpret_cast<const Kwpf::FaxRecipientInfo*>(copy.data());
+    EXPECT_EQ(std::u16string(copied->texts[0]), u"Recipient");
+    EXPECT_EQ(copied->texts[3], nullptr);
+    Kwpf::FaxRecipientBlock holder{copy.data(), size};
+    std::vector<std::u16string> numbers;
+    EXPECT_TRUE(Kwpf::SplitFaxRecipientList(&holder, numbers));
+    EXPECT_EQ(numbers, (std::vector<std::u16string>{u"0123", u"4567"}));
+    EXPECT_TRUE(HeapFree(GetProcessHeap(), 0, block));
+}
+
 TEST_F(DFaxProxyTest, TextsTheLibraryLeavesUnendedAreNotReadPastTheirEnd) {
     // The list of numbers and the cover note come without their closing zeros: filling as much
     // as the driver may read at most, or in blocks just as long as their texts (the list "0123"

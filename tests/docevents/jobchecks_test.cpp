@@ -7,15 +7,19 @@
 #include <kwplat/printdc.h>
 #include <kwplat/queue.h>
 #include <kwplat/user.h>
+#include <fcntl.h>
 #include <windows.h>
 #include <win/oemui.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/localetext.h"
@@ -775,6 +779,47 @@ TEST_F(JobChecksTest, OneTimeFaxFileIsTakenOnlyFromTheTemporaryFolder) {
     }
     EXPECT_TRUE(std::filesystem::is_directory(KwPlat::MapPath(temp + u"faxdir")));
     EXPECT_EQ(KwTest::ReadHostFile(KwPlat::MapPath(secret)), "@PJL SET FAXNUMBER=\"999\"\n");
+}
+
+// The one-time file is read from the file that was looked at: while its name is swapped back and
+// forth with a link to another file, a job takes the file's own lines or none, never the other
+// file's.
+TEST_F(JobChecksTest, OneTimeFaxFileSwappedForALinkIsNotFollowed) {
+    Set("FaxModule", "True");
+    std::u16string temp;
+    ASSERT_TRUE(Kwpf::GetTempFolderPath(temp));
+    std::filesystem::create_directories(KwPlat::MapPath(temp));
+    const std::string secret = KwPlat::MapPath(u"C:\\Users\\Public\\job-lines.txt");
+    KwTest::WriteHostFile(secret, "@PJL SET FAXNUMBER=\"999\"\n");
+    const std::string file = KwPlat::MapPath(temp + u"fax.txt");
+    const std::string link = KwPlat::MapPath(temp + u"swap.txt");
+    int taken = 0;
+    for (int attempt = 0; attempt < 150; ++attempt) {
+        std::filesystem::remove(file);
+        std::filesystem::remove(link);
+        KwTest::WriteHostFile(file, "@PJL SET FAXNUMBER=\"0123\"\n");
+        std::filesystem::create_symlink(secret, link);
+        std::atomic<bool> stop{false};
+        std::thread swapper([&] {
+            while (!stop.load()) renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+        });
+        SetW("FileNameOneTime", temp + u"fax.txt");
+        SetJobType("Fax");
+        event_->GetJobInfo().SetStringA(Kwpf::JI_FAX_LINES, "");
+        const INT result = event_->CheckAccounting();
+        stop = true;
+        swapper.join();
+        const std::string lines = event_->GetJobInfo().GetStringA(Kwpf::JI_FAX_LINES);
+        ASSERT_NE(lines, "@PJL SET FAXNUMBER=\"999\"\n") << "attempt " << attempt;
+        if (result == 1) {
+            EXPECT_EQ(lines, "@PJL SET FAXNUMBER=\"0123\"\n");
+            ++taken;
+        }
+    }
+    std::filesystem::remove(file);
+    std::filesystem::remove(link);
+    EXPECT_EQ(KwTest::ReadHostFile(secret), "@PJL SET FAXNUMBER=\"999\"\n");
+    EXPECT_GT(taken, 0);
 }
 
 TEST(FaxControlLines, OnlyTheFaxJobsOwnSettingsAndCommentsAreKept) {

@@ -292,8 +292,9 @@ TEST_F(JobHeaderTest, OutsideValuesCannotAddLinesOrEndQuotes) {
 
 // The controls beyond ASCII (C1, the line and paragraph separators, the marks that turn the
 // text's direction) go as the C0 controls do, in either encoding of the header; the characters
-// around them stay, bytes that are C1 codes in another encoding (a UTF-8 continuation byte 0x8D,
-// the 0x9B of 1252's U+203A) among them.
+// around them stay, a UTF-8 continuation byte 0x8D among them. A single byte 0x80 to 0x9F of the
+// ANSI header (the 0x9B of 1252's U+203A too) is a C1 control to a device that reads ISO 8859,
+// and goes.
 TEST_F(JobHeaderTest, ControlsBeyondAsciiAreRemovedInEitherEncoding) {
     const std::u16string controls =
         u"\u0080\u0085\u009B\u009D\u009F\u200E\u200F\u2028\u2029\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069";
@@ -310,7 +311,7 @@ TEST_F(JobHeaderTest, ControlsBeyondAsciiAreRemovedInEitherEncoding) {
         std::string written;
     } cases[] = {
         // 1252 has bytes for five C1 codes; U+014D has none.
-        {false, "a\x81\xE9\x8D\x8F\x90\x9D\xE9\x9Bz", "a\xE9\xE9\x9Bz"},
+        {false, "a\x81\xE9\x8D\x8F\x90\x9D\xE9\x9Bz", "a\xE9\xE9z"},
         {true, Kwpf::WStringToUtf8(wide), Kwpf::WStringToUtf8(kept)},
     };
     for (const auto& c : cases) {
@@ -324,10 +325,62 @@ TEST_F(JobHeaderTest, ControlsBeyondAsciiAreRemovedInEitherEncoding) {
         EXPECT_EQ(out, "@PJL SET USERNAME=\"" + c.written + "\"\n");
         out.clear();
         item.WriteJobAttrW(out, "DOC", wide);
-        const std::string keptText = c.utf8 ? Kwpf::WStringToUtf8(kept) : Kwpf::WStringToAnsi(kept);
+        std::string keptText = Kwpf::WStringToUtf8(kept);
+        if (!c.utf8) {
+            keptText = Kwpf::WStringToAnsi(kept);
+            std::erase(keptText, '\x9B');
+        }
         EXPECT_EQ(out, "@PJL SET JOBATTR=\"@DOC=" + keptText + "\"\n");
         EXPECT_EQ(Kwpf::SanitizePjlValue(c.narrow, c.utf8 ? CP_UTF8 : CP_ACP), c.written);
     }
+}
+
+// A value in neither clean UTF-8 nor clean 1252 cannot carry a control past the cleaning: the
+// bytes 0x85 (NEL) and 0x9B (CSI) of a 1252 document name, a UTF-8 control followed by a stray
+// byte, and the invisible characters that make two names look alike all go; ordinary 1252 and
+// UTF-8 text stays as it was.
+TEST_F(JobHeaderTest, MixedAndInvisibleControlsGoFromEveryValue) {
+    const struct {
+        std::string value;
+        std::string written;
+    } narrow[] = {
+        {"doc\x85name\x9B" "2J", "docname2J"},
+        {"a\xE2\x80\xAE" "b\x9B", "ab"},                        // U+202E, then a stray byte
+        {"\xC2\x9B" "c\xE9", "c\xE9"},                            // U+009B, then 1252's e-acute
+        {"\xEF\xBB\xBF" "d\xE9\xE2\x81\xA0" "e", "d\xE9" "e"},  // U+FEFF, U+2060
+        {"\xD8\x9C" "f\xFF\xE2\x80\x8B" "g", "f\xFF" "g"},        // U+061C, U+200B
+        {"caf\xE9 \xA0\xBFok\xC0", "caf\xE9 \xA0\xBFok\xC0"},
+        {"R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC", "R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC"},
+    };
+    WriterItem item(&mgr_, &job_);
+    item.Prepare(3, 1);
+    for (const auto& c : narrow) {
+        SCOPED_TRACE(c.value);
+        std::string out;
+        item.WriteRawJobAttr(out, c.value);
+        EXPECT_EQ(out, "@PJL SET JOBATTR=\"" + c.written + "\"\n");
+    }
+    // A 1252 job: the name's ellipsis and single right angle quote have the bytes 0x85 and 0x9B.
+    std::string out;
+    item.WriteJobAttrW(out, "DOC", u"Q3\u2026 \u203Afinal");
+    EXPECT_EQ(out, "@PJL SET JOBATTR=\"@DOC=Q3 final\"\n");
+
+    const std::u16string invisible = u"\u061C\u200B\u2060\uFEFF\u202E\u2066";
+    std::u16string name = u"in";
+    for (char16_t c : invisible) name += std::u16string(1, c) + u"\u00E9";
+    const std::u16string kept = u"in\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9";
+    EXPECT_EQ(Kwpf::SanitizePjlValueW(name), kept);
+    mgr_.Set("pfsst_PJLUTF8", u"On");
+    WriterItem utf8(&mgr_, &job_);
+    utf8.Prepare(3, 1);
+    out.clear();
+    utf8.WriteJobAttrW(out, "DOC", name);
+    utf8.WriteRawJobAttr(out, Kwpf::WStringToUtf8(name));
+    const std::string keptText = Kwpf::WStringToUtf8(kept);
+    EXPECT_EQ(out, "@PJL SET JOBATTR=\"@DOC=" + keptText + "\"\n@PJL SET JOBATTR=\"" + keptText + "\"\n");
+    EXPECT_EQ(Kwpf::SanitizePjlValue(Kwpf::WStringToUtf8(name), CP_UTF8), keptText);
+    // A stray byte in a UTF-8 value is no character and goes.
+    EXPECT_EQ(Kwpf::SanitizePjlValue("a\xE2\x80\xAE\x9B" "b", CP_UTF8), "ab");
 }
 
 TEST_F(JobHeaderTest, LineTooLongForItsBufferIsLeftOutWhole) {

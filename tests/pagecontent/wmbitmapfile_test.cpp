@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "bmpfixture.h"
@@ -204,6 +205,17 @@ TEST_F(BitmapReader, RefusedFiles) {
     };
     for (const Case& c : cases) EXPECT_EQ(Load(c.file, false, 100), "") << c.name;
     EXPECT_EQ(CWatermarkLayout::LoadBitmapFile(u"C:\\wm\\missing.bmp", false, 100), nullptr);
+}
+
+// The printed watermark's picture is read from the file that was looked at: a name that is a
+// link (the checked file swapped for one after the look) is not read.
+TEST_F(BitmapReader, ALinkAtTheNameIsNotRead) {
+    KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\wm\\other.bmp"), MakeBmp(BmpSpec{}));
+    std::filesystem::create_symlink(KwPlat::MapPath(u"C:\\wm\\other.bmp"), KwPlat::MapPath(u"C:\\wm\\link.bmp"));
+    EXPECT_EQ(CWatermarkLayout::LoadBitmapFile(u"C:\\wm\\link.bmp", false, 100), nullptr);
+    HGLOBAL block = CWatermarkLayout::LoadBitmapFile(u"C:\\wm\\other.bmp", false, 100);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(GlobalFree(block), nullptr);
 }
 
 TEST_F(BitmapReader, ChunkedReadOfLargePixels) {

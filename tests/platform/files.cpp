@@ -514,6 +514,43 @@ TEST_F(FilesTest, LinksAreReparsePoints) {
     EXPECT_EQ(links, 3u);
 }
 
+// Asked not to follow a link at the name, an open takes a file as usual and refuses a link there,
+// whatever it links; a link among the folders on the way is still followed.
+TEST_F(FilesTest, AnOpenThatDoesNotFollowALinkAtTheName) {
+    KwTest::WriteHostFile(Host("c/d/file.txt"), "data");
+    KwTest::WriteHostFile(Host("c/d/folder/file.txt"), "data");
+    fs::create_symlink(Host("c/d/file.txt"), Host("c/d/tofile"));
+    fs::create_directory_symlink(Host("c/d/folder"), Host("c/d/tofolder"));
+    const struct {
+        const char16_t* path;
+        DWORD access;
+        DWORD disposition;
+        bool opened;
+    } rows[] = {
+        {u"C:\\d\\file.txt", GENERIC_READ, OPEN_EXISTING, true},
+        {u"C:\\d\\tofile", GENERIC_READ, OPEN_EXISTING, false},
+        {u"C:\\D\\TOFILE", GENERIC_READ, OPEN_EXISTING, false},
+        {u"C:\\d\\tofile", GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, false},
+        {u"C:\\d\\tofolder\\file.txt", GENERIC_READ, OPEN_EXISTING, true},
+    };
+    for (const auto& row : rows) {
+        SetLastError(0);
+        HANDLE h = CreateFileW(row.path, row.access, FILE_SHARE_READ, nullptr, row.disposition,
+                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        EXPECT_EQ(h != INVALID_HANDLE_VALUE, row.opened) << Narrow(row.path);
+        if (h != INVALID_HANDLE_VALUE) {
+            char buffer[8] = {};
+            DWORD read = 0;
+            EXPECT_TRUE(ReadFile(h, buffer, sizeof buffer, &read, nullptr));
+            EXPECT_EQ(std::string(buffer, read), "data");
+            CloseHandle(h);
+        } else {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << Narrow(row.path);
+        }
+    }
+    EXPECT_EQ(KwTest::ReadHostFile(Host("c/d/file.txt")), "data");
+}
+
 TEST_F(FilesTest, FileTimesRoundTripThroughAHandle) {
     HANDLE h = Open(u"C:\\t.txt", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -407,6 +408,24 @@ TEST_F(MiniGdiBitmapTest, TheReaderTakesSizeResolutionAndPaletteFromTheHeaders) 
     CBitmap missing(u"C:\\Pictures\\none.bmp");
     EXPECT_FALSE(missing.Load());
     EXPECT_FALSE(scope.DrawImage(missing, RECT{0, 0, 2, 2}));
+}
+
+// The picture is read from the file that was looked at: a name that is a link (the checked file
+// swapped for one after the look) is not opened, and the picture it points to is not drawn.
+TEST_F(MiniGdiBitmapTest, ALinkAtThePicturesNameIsNotFollowed) {
+    Canvas canvas(4, 4);
+    CPaintDC dc(canvas.dc(), nullptr);
+    CGraphics scope(&dc);
+    const std::u16string other = Write("other.bmp", MakeBmp(BmpSpec{}, {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000}));
+    const std::u16string mark = u"C:\\Pictures\\mark.bmp";
+    std::filesystem::create_symlink(KwPlat::MapPath(other), KwPlat::MapPath(mark));
+    CBitmap linked(mark);
+    EXPECT_FALSE(linked.Load());
+    EXPECT_FALSE(linked.IsLoaded());
+    EXPECT_FALSE(scope.DrawImage(linked, RECT{0, 0, 2, 2}));
+    CBitmap plain(other);
+    ASSERT_TRUE(plain.Load());
+    EXPECT_EQ(plain.GetDibImage().pixels[2], 0xFF);
 }
 
 TEST_F(MiniGdiBitmapTest, LightenGreyAndShrinkEditTheCopy) {

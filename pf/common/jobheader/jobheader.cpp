@@ -44,66 +44,115 @@ std::string WithoutUnsafeBytes(const std::string& value) {
     return out;
 }
 
-bool IsAscii(const std::string& text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return false;
-        }
+// The length of the well-formed UTF-8 sequence of two or more bytes that starts at `i`, and its
+// code point; 0 when none starts there (an ASCII byte, a stray continuation byte, a lead byte
+// without its continuation bytes, an overlong form, a surrogate, a code point above U+10FFFF).
+size_t Utf8SequenceAt(const unsigned char* bytes, size_t size, size_t i, char32_t& codePoint) {
+    const unsigned char lead = bytes[i];
+    size_t extra = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the first continuation byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        codePoint = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        codePoint = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
     }
-    return true;
+    if (i + extra >= size) {
+        return 0;
+    }
+    for (size_t k = 1; k <= extra; ++k) {
+        const unsigned char next = bytes[i + k];
+        if (k == 1 ? (next < low || next > high) : (next < 0x80 || next > 0xBF)) {
+            return 0;
+        }
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    return extra + 1;
 }
 
-// Well-formed UTF-8: no stray or missing continuation byte, no overlong form, no surrogate, no
-// code point above U+10FFFF.
+bool IsControlCodePoint(char32_t c) { return c <= 0xFFFF && IsPjlControlChar(static_cast<char16_t>(c)); }
+
+// Well-formed UTF-8: every byte above ASCII belongs to a well-formed sequence.
 bool IsWellFormedUtf8(const std::string& text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t size = text.size();
-    for (size_t i = 0; i < size;) {
-        const unsigned char lead = bytes[i];
-        size_t extra = 0;
-        unsigned char low = 0x80, high = 0xBF;  // the range of the first continuation byte
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
+    for (size_t i = 0; i < text.size();) {
+        char32_t codePoint = 0;
+        const size_t length = bytes[i] < 0x80 ? 1 : Utf8SequenceAt(bytes, text.size(), i, codePoint);
+        if (length == 0) {
             return false;
         }
-        if (i + extra >= size) {
-            return false;
-        }
-        for (size_t k = 1; k <= extra; ++k) {
-            const unsigned char next = bytes[i + k];
-            if (k == 1 ? (next < low || next > high) : (next < 0x80 || next > 0xBF)) {
-                return false;
-            }
-        }
-        i += extra + 1;
+        i += length;
     }
     return true;
 }
 
-// The value without the characters that act as controls beyond ASCII, read in the code page.
-std::string WithoutControlChars(const std::string& value, UINT codePage) {
-    if (IsAscii(value)) {
-        return value;
+bool IsDBCSCodePage() { return IsDBCSLeadByteEx(GetACP(), 0x81) != FALSE; }
+
+// How a value's bytes are read: as UTF-8 only, as the ANSI code page only, or (a value that is
+// not well-formed UTF-8 in a single-byte ANSI code page) as both: a UTF-8 sequence of a
+// control goes whole, whichever of the two the device takes the value for.
+enum class Reading { Utf8, Ansi, Both };
+
+// The value without the characters that act as controls beyond ASCII. A byte 0x80 to 0x9F of its
+// own is a C1 control to a device that reads the bytes as ISO 8859, whatever the code page
+// names it, and a byte that belongs to no UTF-8 sequence of a UTF-8 value cannot be read: both go.
+// The bytes kept are the value's own, never converted.
+std::string WithoutControlChars(const std::string& value, Reading reading) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
+    const size_t size = value.size();
+    const UINT ansi = GetACP();
+    std::string out;
+    out.reserve(size);
+    for (size_t i = 0; i < size;) {
+        const unsigned char byte = bytes[i];
+        if (byte < 0x80) {
+            out.push_back(static_cast<char>(byte));
+            ++i;
+            continue;
+        }
+        if (reading != Reading::Ansi) {
+            char32_t codePoint = 0;
+            const size_t length = Utf8SequenceAt(bytes, size, i, codePoint);
+            if (length > 0 && (reading == Reading::Utf8 || IsControlCodePoint(codePoint))) {
+                if (!IsControlCodePoint(codePoint)) {
+                    out.append(value, i, length);
+                }
+                i += length;
+                continue;
+            }
+            if (reading == Reading::Utf8) {
+                ++i;
+                continue;
+            }
+        }
+        if (IsDBCSLeadByteEx(ansi, byte)) {
+            // A pair stays whole; a lead byte with nothing after it goes.
+            if (i + 1 < size) {
+                out.append(value, i, 2);
+            }
+            i += 2;
+            continue;
+        }
+        if (byte > 0x9F) {
+            // Some code pages have bytes for the marks that turn the text's direction.
+            const std::u16string wide = MultiByteToWString(std::string(1, static_cast<char>(byte)), CP_ACP);
+            if (!(wide.size() == 1 && IsPjlControlChar(wide[0]))) {
+                out.push_back(static_cast<char>(byte));
+            }
+        }
+        ++i;
     }
-    std::u16string wide = MultiByteToWString(value, codePage);
-    const size_t before = wide.size();
-    std::erase_if(wide, [](char16_t c) { return IsPjlControlChar(c); });
-    if (wide.size() == before) {
-        return value;
-    }
-    return WithoutUnsafeBytes(WStringToMultiByte(wide, codePage));
+    return out;
 }
 
 // The ANSI form of a wide text and whether the converter had to use its default character.
@@ -132,12 +181,17 @@ bool ToAnsiStrict(const std::u16string& text, std::string& out, bool& usedDefaul
 }  // namespace
 
 std::string SanitizePjlValue(const std::string& value, UINT codePage) {
-    return WithoutControlChars(WithoutUnsafeBytes(value), codePage);
+    return WithoutControlChars(WithoutUnsafeBytes(value), codePage == CP_UTF8 ? Reading::Utf8 : Reading::Ansi);
 }
 
 std::string SanitizePjlValue(const std::string& value) {
     const std::string bytes = WithoutUnsafeBytes(value);
-    return WithoutControlChars(bytes, IsWellFormedUtf8(bytes) ? CP_UTF8 : CP_ACP);
+    if (IsWellFormedUtf8(bytes)) {
+        return WithoutControlChars(bytes, Reading::Utf8);
+    }
+    // In a double-byte code page a pair may look like a UTF-8 sequence: its bytes are read in
+    // that code page only.
+    return WithoutControlChars(bytes, IsDBCSCodePage() ? Reading::Ansi : Reading::Both);
 }
 
 std::u16string SanitizePjlValueW(const std::u16string& value) {

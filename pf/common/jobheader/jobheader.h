@@ -96,15 +96,18 @@ DWORD IsBlankString(const std::string& text, DWORD flags);  // 0x10000 when blan
 // The same goes for the characters that act as controls beyond ASCII (IsPjlControlChar).
 inline bool IsPjlControlUnit(char16_t unit) { return unit < 0x20 || unit == 0x7F; }
 // A character of a value that is removed: a control of C0 or C1 (U+0080 to U+009F, which a
-// device reading its bytes as ISO 8859 takes as controls, CSI among them), DEL, and the Unicode
-// line and paragraph separators and the marks that turn the direction of the text (U+200E,
-// U+200F, U+202A to U+202E, U+2066 to U+2069), which make a value show as other text.
+// device reading its bytes as ISO 8859 takes as controls, CSI among them), DEL, the Unicode line
+// and paragraph separators, the marks that turn the direction of the text (U+061C, U+200E,
+// U+200F, U+202A to U+202E, U+2066 to U+2069), which make a value show as other text, and the
+// invisible characters that make two values look alike (U+200B, U+2060, U+FEFF).
 inline bool IsPjlControlChar(char16_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200B || c == 0x200E || c == 0x200F ||
+           (c >= 0x2028 && c <= 0x202E) || c == 0x2060 || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 // An 8-bit value in the given code page (CP_UTF8, or the ANSI code page CP_ACP); without one, a
-// value that is well-formed UTF-8 is taken as UTF-8 and any other as ANSI.
+// value that is well-formed UTF-8 is taken as UTF-8, and any other as ANSI in which a UTF-8
+// sequence of a control goes too. A byte 0x80 to 0x9F that is not part of a character of the
+// code page goes in either case.
 std::string SanitizePjlValue(const std::string& value, UINT codePage);
 std::string SanitizePjlValue(const std::string& value);
 std::u16string SanitizePjlValueW(const std::u16string& value);

@@ -187,9 +187,16 @@ uint32_t CDFaxHandlerProxy::GetStartDocFaxExFlags() {
 
 size_t FaxBlockBytes(const void* address) {
     HANDLE heap = GetProcessHeap();
-    if (address && heap && HeapValidate(heap, 0, address)) {
-        const SIZE_T size = HeapSize(heap, 0, address);
-        if (size != static_cast<SIZE_T>(-1)) return std::min<size_t>(size, kMaxFaxTextBytes);
+    if (!address || !heap) return kMaxFaxTextBytes;
+    // A text may start inside a block rather than at its start (a record the library packed into
+    // one block, its header first): the room is what is left of the block that holds it.
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heap, &entry)) {
+        const auto start = reinterpret_cast<uintptr_t>(entry.lpData);
+        if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) && at >= start && at - start < entry.cbData) {
+            return std::min<size_t>(entry.cbData - (at - start), kMaxFaxTextBytes);
+        }
     }
     return kMaxFaxTextBytes;
 }

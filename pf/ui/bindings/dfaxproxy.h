@@ -84,9 +84,9 @@ private:
     DFaxLibrary* library_;
 };
 
-// The bytes a text or list the library handed over may be read for: its block's size when the
-// library allocated it on the process heap (which knows the size of its blocks), at most
-// kMaxFaxTextBytes; kMaxFaxTextBytes when the block is not known there.
+// The bytes a text or list the library handed over may be read for: from its address to the end
+// of the block of the process heap that holds it (at its start or inside it), at most
+// kMaxFaxTextBytes; kMaxFaxTextBytes when no block of that heap holds it.
 size_t FaxBlockBytes(const void* address);
 // A text or list of the record that does not end within its block (FaxBlockBytes) is left out
 // of the copy (its field null), as if the library had given none.

@@ -6,7 +6,6 @@
 
 #include <win/activewindow.h>
 
-#include "base/kwfile.h"
 #include "base/localetext.h"
 #include "base/spoolinfo.h"
 #include "base/strutil.h"
@@ -303,13 +302,21 @@ bool CDocEvent::TakeOneTimeFaxFile() {
     // temporary folder is read and deleted, never another file the path may name.
     std::u16string temp;
     if (!GetTempFolderPath(temp) || !IsOneTimeFaxFilePath(path, temp)) return false;
-    CKwFile file;
-    if (!file.Open(path.c_str(), 0)) return false;
-    const DWORD size = file.GetSize();
-    if (size < 1 || size > kMaxFaxOneTimeFileSize) return false;
-    std::string text(size, '\0');
-    if (file.Read(text.data(), size) != size) return false;
-    file.Close();
+    // Opened without following a link at its name: the file read is the one looked at, even
+    // when the name is made a link in between.
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (!file || file == INVALID_HANDLE_VALUE) return false;
+    DWORD high = 0;
+    const DWORD size = GetFileSize(file, &high);
+    std::string text;
+    DWORD read = 0;
+    if (high == 0 && size >= 1 && size <= kMaxFaxOneTimeFileSize) {
+        text.resize(size);
+        if (!ReadFile(file, text.data(), size, &read, nullptr)) read = 0;
+    }
+    CloseHandle(file);
+    if (text.empty() || read != size) return false;
     jobInfo_.SetStringA(JI_FAX_LINES, FilterFaxControlLines(text));
     DeleteFileW(path.c_str());
     return true;

@@ -17,27 +17,99 @@ constexpr uint64_t kMostDibBytes = uint64_t{1} << 30;
 uint32_t U32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t U16(const BYTE* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-// A file opened for shared binary reading, closed at the end of the scope.
-class ReadFileHandle {
+// The bytes of a picture file, read in order from the start.
+class ByteReader {
 public:
-    explicit ReadFileHandle(const std::u16string& path)
-        : m_handle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, 0, nullptr)) {}
-    ~ReadFileHandle() {
-        if (Open()) CloseHandle(m_handle);
-    }
-    ReadFileHandle(const ReadFileHandle&) = delete;
-    ReadFileHandle& operator=(const ReadFileHandle&) = delete;
-    bool Open() const { return m_handle && m_handle != INVALID_HANDLE_VALUE; }
+    explicit ByteReader(const std::vector<BYTE>& bytes) : m_bytes(bytes) {}
     // Exactly `size` bytes, or false.
     bool Read(void* buffer, DWORD size) {
-        DWORD read = 0;
-        return ReadFile(m_handle, buffer, size, &read, nullptr) && read == size;
+        if (size > m_bytes.size() - m_at) return false;
+        std::memcpy(buffer, m_bytes.data() + m_at, size);
+        m_at += size;
+        return true;
     }
 
 private:
-    HANDLE m_handle;
+    const std::vector<BYTE>& m_bytes;
+    size_t m_at = 0;
 };
+
+// The whole file, through one handle opened without following a link at its name: the picture
+// decoded is the file its caller looked at, even when the name is made a link in between.
+bool ReadPictureFile(const std::u16string& path, std::vector<BYTE>& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (!file || file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size{};
+    bool read = GetFileSizeEx(file, &size) && size.QuadPart > 0 && static_cast<uint64_t>(size.QuadPart) <= kMostDibBytes;
+    if (read) {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        DWORD got = 0;
+        read = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size();
+    }
+    CloseHandle(file);
+    return read;
+}
+
+// The bitmap of a BMP file's bytes: its header made the plain 40-byte one (an old core header, a
+// longer or an OS/2 one alike), its colour masks and table, and its pixels. Null for a
+// compression other than none or bit fields, or pixels cut short.
+HBITMAP DecodeBitmapFile(const std::vector<BYTE>& file, HDC hdc) {
+    const size_t n = file.size();
+    if (n < 14 + 12) return nullptr;
+    const uint32_t pixelsAt = U32(file.data() + 10);
+    const BYTE* at = file.data() + 14;
+    const uint32_t headerSize = U32(at);
+    BITMAPINFOHEADER header{};
+    header.biSize = 40;
+    header.biPlanes = 1;
+    size_t entryBytes = 4;
+    size_t tableAt = 14 + headerSize;
+    if (headerSize == 12) {
+        header.biWidth = U16(at + 4);
+        header.biHeight = static_cast<int16_t>(U16(at + 6));
+        header.biBitCount = U16(at + 10);
+        entryBytes = 3;
+    } else if (headerSize >= 40 && headerSize <= n - 14) {
+        std::memcpy(&header, at, 40);
+        header.biSize = 40;
+        header.biPlanes = 1;
+        header.biSizeImage = 0;
+    } else {
+        return nullptr;
+    }
+    const int bits = header.biBitCount;
+    if (header.biCompression != BI_RGB && !(header.biCompression == BI_BITFIELDS && (bits == 16 || bits == 32))) {
+        return nullptr;
+    }
+    std::vector<BYTE> info(40 + 12 + 256 * 4, 0);
+    size_t infoEnd = 40;
+    if (header.biCompression == BI_BITFIELDS) {
+        if (14 + 40 + 12 > n) return nullptr;
+        std::memcpy(info.data() + 40, at + 40, 12);  // within a longer header, or just after the plain one
+        if (headerSize == 40) tableAt += 12;
+        infoEnd += 12;
+    }
+    size_t colours = 0;
+    if (bits <= 8) {
+        colours = header.biClrUsed ? header.biClrUsed : (size_t{1} << bits);
+        if (colours > 256) return nullptr;
+    }
+    header.biClrUsed = static_cast<DWORD>(colours);
+    if (tableAt + colours * entryBytes > n) return nullptr;
+    for (size_t i = 0; i < colours; ++i) {
+        std::memcpy(info.data() + infoEnd + 4 * i, file.data() + tableAt + entryBytes * i, 3);
+    }
+    std::memcpy(info.data(), &header, sizeof header);
+    const size_t pixels = pixelsAt > 14 ? pixelsAt : tableAt + colours * entryBytes;
+    const int64_t height = header.biHeight < 0 ? -static_cast<int64_t>(header.biHeight) : header.biHeight;
+    const uint64_t stride = ((static_cast<uint64_t>(header.biWidth) * static_cast<uint64_t>(bits) + 31) / 32) * 4;
+    if (header.biWidth <= 0 || height <= 0 || pixels > n || stride * static_cast<uint64_t>(height) > n - pixels) {
+        return nullptr;
+    }
+    return CreateDIBitmap(hdc, &header, CBM_INIT, file.data() + pixels, reinterpret_cast<const BITMAPINFO*>(info.data()),
+                          DIB_RGB_COLORS);
+}
 
 }  // namespace
 
@@ -123,9 +195,8 @@ CBitmap::~CBitmap() {
     if (m_bitmap) DeleteObject(m_bitmap);
 }
 
-bool CBitmap::ReadFileHeader(const std::u16string& path) {
-    ReadFileHandle file(path);
-    if (!file.Open()) return false;
+bool CBitmap::ReadFileHeader(const std::vector<BYTE>& bytes) {
+    ByteReader file(bytes);
     BYTE fileHeader[14];
     if (!file.Read(fileHeader, sizeof fileHeader) || fileHeader[0] != 0x42 || fileHeader[1] != 0x4D) return false;
     BYTE info[40] = {};
@@ -183,12 +254,13 @@ bool CBitmap::ReadFileHeader(const std::u16string& path) {
 }
 
 bool CBitmap::Load() {
-    if (!ReadFileHeader(m_path)) return false;
+    // The file is read once: its headers and its pixels come from the same bytes.
+    std::vector<BYTE> file;
+    if (!ReadPictureFile(m_path, file) || !ReadFileHeader(file)) return false;
     if (m_bitmap) DeleteObject(m_bitmap);
-    m_bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, m_path.c_str(), IMAGE_BITMAP, 0, 0,
-                                               LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-    if (!m_bitmap) return false;
     CDC* dc = CGSToken::Instance().m_dc;
+    m_bitmap = DecodeBitmapFile(file, dc ? dc->GetHDC() : nullptr);
+    if (!m_bitmap) return false;
     ExtractDib(dc ? dc->GetHDC() : nullptr);
     if (!m_dib.empty()) {
         m_loaded = 1;

@@ -97,8 +97,9 @@ private:
     HDC m_hdc;
 };
 
-// A bitmap file: its size, resolution and palette from the file's headers, its pixels through
-// LoadImageW, and a 24-bit bottom-up DIB copy that can be lightened, greyed and shrunk.
+// A bitmap file, read once and never through a link at its name: its size, resolution and
+// palette from the file's headers, its pixels, and a 24-bit bottom-up DIB copy that can be
+// lightened, greyed and shrunk.
 class CBitmap : public CGDIObject {
 public:
     explicit CBitmap(const std::u16string& path);
@@ -107,7 +108,7 @@ public:
     ~CBitmap() override;
 
     bool Load();
-    bool ReadFileHeader(const std::u16string& path);
+    bool ReadFileHeader(const std::vector<BYTE>& bytes);
     void ExtractDib(HDC hdc);
     bool Lighten(uint16_t density);
     bool ToGrey();

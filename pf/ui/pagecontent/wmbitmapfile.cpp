@@ -236,7 +236,9 @@ HGLOBAL CWatermarkLayout::ReadBitmapBits(HANDLE file, HGLOBAL block, bool mono, 
 
 HGLOBAL CWatermarkLayout::LoadBitmapFile(const WCHAR* fileName, bool mono, int32_t density) {
     if (!fileName) return nullptr;
-    HANDLE file = CreateFileW(fileName, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A link at the name is not followed: the picture read is the file the name was checked as.
+    HANDLE file = CreateFileW(fileName, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE || !file) return nullptr;
     HGLOBAL block = ReadBitmapHeader(file, mono, density);
     if (!block) {

@@ -32,6 +32,9 @@
 #define FILE_FLAG_RANDOM_ACCESS 0x10000000
 #define FILE_FLAG_SEQUENTIAL_SCAN 0x08000000
 #define FILE_FLAG_DELETE_ON_CLOSE 0x04000000
+// CreateFileW: a link that the last part of the path names is not followed. The stand-in cannot
+// open a link itself and fails such an open (ERROR_ACCESS_DENIED); a file is opened as usual.
+#define FILE_FLAG_OPEN_REPARSE_POINT 0x00200000
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 
 #define FILE_BEGIN 0

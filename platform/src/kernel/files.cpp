@@ -210,6 +210,8 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
         return INVALID_HANDLE_VALUE;
     }
     struct stat st {};
+    // The last part of the path is taken as it is, not for what a link there names.
+    const int noFollow = (dwFlagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) ? O_NOFOLLOW : 0;
     // An existing file opened to be read is opened straight away, under its name as written: its
     // descriptor answers what a look before the open would, and a path spelt as the disk has it
     // needs no walk over its folders. Any failure takes the full way, for its exact error.
@@ -217,20 +219,25 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     int early = -1;
     if (!write && dwCreationDisposition == OPEN_EXISTING) {
         host = KwPlat::MapPathAsWritten(lpFileName);
-        early = ::open(host.c_str(), O_CLOEXEC | O_RDONLY);
+        early = ::open(host.c_str(), O_CLOEXEC | O_RDONLY | noFollow);
         if (early < 0) {
             std::string resolved = KwPlat::MapPath(lpFileName);
-            if (resolved != host) early = ::open(resolved.c_str(), O_CLOEXEC | O_RDONLY);
+            if (resolved != host) early = ::open(resolved.c_str(), O_CLOEXEC | O_RDONLY | noFollow);
             host = std::move(resolved);
         }
     } else {
         host = KwPlat::MapPath(lpFileName);
     }
-    bool existed = early >= 0 ? fstat(early, &st) == 0 : stat(host.c_str(), &st) == 0;
+    auto look = [&] { return (noFollow ? lstat(host.c_str(), &st) : stat(host.c_str(), &st)) == 0; };
+    bool existed = early >= 0 ? fstat(early, &st) == 0 : look();
     if (early >= 0 && !existed) {
         ::close(early);
         early = -1;
-        existed = stat(host.c_str(), &st) == 0;
+        existed = look();
+    }
+    if (existed && S_ISLNK(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);  // a link itself cannot be opened here
+        return INVALID_HANDLE_VALUE;
     }
     if (existed && S_ISDIR(st.st_mode)) {
         if (early >= 0) ::close(early);
@@ -267,7 +274,11 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
         return INVALID_HANDLE_VALUE;
     }
     // A file created for reading only still needs a descriptor that can create it.
-    int fd = early >= 0 ? early : ::open(host.c_str(), flags, 0666);
+    int fd = early >= 0 ? early : ::open(host.c_str(), flags | noFollow, 0666);
+    if (fd < 0 && errno == ELOOP && noFollow) {
+        SetLastError(ERROR_ACCESS_DENIED);  // the name became a link since it was looked at
+        return INVALID_HANDLE_VALUE;
+    }
     if (fd < 0 && errno == EEXIST) {
         SetLastError(ERROR_FILE_EXISTS);
         return INVALID_HANDLE_VALUE;

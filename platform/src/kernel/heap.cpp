@@ -2,6 +2,7 @@
 // HeapValidate answer for an address without following it.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -71,4 +72,25 @@ BOOL HeapValidate(HANDLE hHeap, DWORD, LPCVOID lpMem) {
     if (!lpMem) return TRUE;
     std::lock_guard<std::mutex> guard(TheHeap().lock);
     return TheHeap().blocks.count(lpMem) != 0 ? TRUE : FALSE;
+}
+
+BOOL HeapWalk(HANDLE hHeap, LPPROCESS_HEAP_ENTRY lpEntry) {
+    if (!IsTheHeap(hHeap) || !lpEntry) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> guard(TheHeap().lock);
+    const auto& blocks = TheHeap().blocks;
+    // The blocks are kept in address order, so the walk goes on after the block it last gave even
+    // when blocks came or went in between.
+    const auto next = lpEntry->lpData ? blocks.upper_bound(lpEntry->lpData) : blocks.begin();
+    if (next == blocks.end()) {
+        SetLastError(ERROR_NO_MORE_ITEMS);
+        return FALSE;
+    }
+    *lpEntry = PROCESS_HEAP_ENTRY{};
+    lpEntry->lpData = const_cast<void*>(next->first);
+    lpEntry->cbData = static_cast<DWORD>(std::min<SIZE_T>(next->second, 0xFFFFFFFFu));
+    lpEntry->wFlags = PROCESS_HEAP_ENTRY_BUSY;
+    return TRUE;
 }
