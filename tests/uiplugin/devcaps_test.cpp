@@ -961,19 +961,109 @@ TEST_F(DevCapsTest, ResolutionAndColourRefreshAlwaysWritePrinterWide) {
                                             u"UpdateTime", data));
 }
 
-TEST_F(DevCapsTest, StoredPaperArrayLargerThanItsCountIsNotCopied) {
+// Where a stored paper answer lies, and what it holds: its count and the paper numbers of its
+// array (none: no array stored).
+struct StoredPapersCase {
+    const char* what;
+    enum Place { kShortLived, kUserCopy, kPrinterWide } place;
+    DWORD count;
+    std::optional<std::vector<WORD>> papers;
+};
+
+void PrintTo(const StoredPapersCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class DevCapsStoredPapersTest : public DevCapsTest, public ::testing::WithParamInterface<StoredPapersCase> {
+protected:
+    void Store(const StoredPapersCase& c) {
+        const WORD* data = c.papers ? c.papers->data() : nullptr;
+        const DWORD size = c.papers ? static_cast<DWORD>(c.papers->size() * sizeof(WORD)) : 0;
+        Kwpf::CDevCapsCache writer(printer_, true);
+        const std::u16string entry = u"DC_PAPERS_LONGTIME";
+        if (c.place == StoredPapersCase::kShortLived) {
+            MakeUserKey();
+            ASSERT_TRUE(writer.WriteUserEntry(u"DC_PAPERS", data, size, c.count, true));
+            return;
+        }
+        ASSERT_TRUE(writer.WritePrinterEntry(entry, data, size, c.count));
+        ASSERT_TRUE(writer.StampPrinterEntry(entry));
+        if (c.place == StoredPapersCase::kPrinterWide) {
+            ASSERT_TRUE(writer.StorePrinterFormDBTime());
+            return;
+        }
+        // The user's copy as a forced query leaves it: the printer's stamp and the forms' time.
+        MakeUserKey();
+        std::u16string userKey;
+        ASSERT_TRUE(writer.GetUserPrinterKey(userKey));
+        ASSERT_TRUE(writer.WriteUserEntry(entry, data, size, c.count, false));
+        writer.IsUserCopyValid(userKey, entry, false);
+        writer.StampUserCopy(entry);
+        writer.IsUserCopyValid(userKey, entry, true);
+        writer.StoreUserFormDBTime();
+        ASSERT_TRUE(writer.IsUserCopyValid(userKey, entry, true));
+    }
+
+    // The papers the model lists, computed without any store.
+    std::vector<WORD> ComputedPapers(Kwpf::IDeviceModelMgr* manager) {
+        Kwpf::CDevCap_PaperCaps_Uni papers(manager, nullptr, S_DEVCAP_OUTPUT_FULL_REPLACEMENT, printer_);
+        DWORD count = 0;
+        EXPECT_TRUE(papers.Compute(DC_PAPERS, nullptr, 0, &count));
+        std::vector<WORD> numbers(count);
+        EXPECT_TRUE(papers.Compute(DC_PAPERS, numbers.data(), 0, &count));
+        return numbers;
+    }
+
+    // As the plug-in asks: unforced first, forced when that is refused.
+    static bool Ask(Kwpf::CDevCaps_Handler& handler, void* output, DWORD& result) {
+        return handler.Query(false, DC_PAPERS, output, 0, &result) ||
+               handler.Query(true, DC_PAPERS, output, 0, &result);
+    }
+};
+
+// An application asks for the count, then for the array in exactly the room that count needs.
+// A stored answer is given only whole: a stored count whose array is missing or of another
+// length is not given, so that the count and the array come from the same place.
+TEST_P(DevCapsStoredPapersTest, ArrayAnswerFitsTheRoomTheCountAnswerSized) {
+    const StoredPapersCase& c = GetParam();
     TouchFormsKey();
     SetClock(RealNowPlus(3600));
-    Kwpf::CDevCapsCache cache(printer_, true);
-    ASSERT_TRUE(cache.StorePrinterFormDBTime());
-    const std::vector<BYTE> big(64, 0x41);
-    ASSERT_TRUE(cache.WritePrinterEntry(u"DC_PAPERS_LONGTIME", big.data(), static_cast<DWORD>(big.size()), 1));
-    Kwpf::CDevCaps_Handler handler(NewManager(false), false, printer_, true);
-    EXPECT_EQ(Answer(handler, DC_PAPERS, false), 1u);  // the count alone is still given
-    auto room = std::make_unique<WORD[]>(1);
-    DWORD result = 0;
-    EXPECT_FALSE(handler.Query(false, DC_PAPERS, room.get(), 0, &result));
+    ASSERT_NO_FATAL_FAILURE(Store(c));
+    Kwpf::CDeviceModelMgr* manager = NewManager(false);
+    const std::vector<WORD> computed = ComputedPapers(manager);
+    ASSERT_GT(computed.size(), 1u);
+    const bool whole = c.papers && c.papers->size() == c.count;
+    const std::vector<WORD>& expected = whole ? *c.papers : computed;
+
+    Kwpf::CDevCaps_Handler handler(manager, false, printer_, true);
+    DWORD count = 0;
+    ASSERT_TRUE(Ask(handler, nullptr, count));
+    ASSERT_EQ(count, expected.size());
+    constexpr WORD kGuard = 0xCDCD;
+    constexpr size_t kGuardWords = 16;
+    std::vector<WORD> room(count + kGuardWords, kGuard);
+    DWORD again = 0;
+    ASSERT_TRUE(Ask(handler, room.data(), again));
+    EXPECT_EQ(again, count);
+    EXPECT_EQ(std::vector<WORD>(room.begin(), room.begin() + count), expected);
+    EXPECT_EQ(std::vector<WORD>(room.begin() + count, room.end()), std::vector<WORD>(kGuardWords, kGuard));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, DevCapsStoredPapersTest,
+    ::testing::Values(
+        StoredPapersCase{"ShortLivedWhole", StoredPapersCase::kShortLived, 1, std::vector<WORD>{0x7777}},
+        StoredPapersCase{"ShortLivedArrayLonger", StoredPapersCase::kShortLived, 1, std::vector<WORD>{9, 1, 5, 8}},
+        StoredPapersCase{"ShortLivedArrayShorter", StoredPapersCase::kShortLived, 3, std::vector<WORD>{9}},
+        StoredPapersCase{"ShortLivedNoArray", StoredPapersCase::kShortLived, 2, std::nullopt},
+        StoredPapersCase{"UserCopyWhole", StoredPapersCase::kUserCopy, 2, std::vector<WORD>{0x7777, 0x7778}},
+        StoredPapersCase{"UserCopyArrayLonger", StoredPapersCase::kUserCopy, 1, std::vector<WORD>{9, 1, 5}},
+        StoredPapersCase{"UserCopyNoArray", StoredPapersCase::kUserCopy, 2, std::nullopt},
+        StoredPapersCase{"PrinterWideWhole", StoredPapersCase::kPrinterWide, 1, std::vector<WORD>{0x7777}},
+        StoredPapersCase{"PrinterWideArrayLonger", StoredPapersCase::kPrinterWide, 1, std::vector<WORD>(32, 0x4141)},
+        StoredPapersCase{"PrinterWideArrayShorter", StoredPapersCase::kPrinterWide, 4, std::vector<WORD>{9, 1}},
+        StoredPapersCase{"PrinterWideNoArray", StoredPapersCase::kPrinterWide, 2, std::nullopt}),
+    [](const ::testing::TestParamInfo<StoredPapersCase>& info) { return std::string(info.param.what); });
 
 TEST_F(DevCapsTest, DeviceHandlerWithoutDefaultDevmodeUsesTheGivenManager) {
     Kwpf::CDeviceModelMgr* manager = NewManager(false);

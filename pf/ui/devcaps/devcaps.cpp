@@ -1,6 +1,7 @@
 #include "devcaps/devcaps.h"
 
 #include <cstring>
+#include <limits>
 
 #include "devcaps/devcapscache.h"
 #include "devcaps/devcapsobjects.h"
@@ -93,16 +94,30 @@ bool CDevCaps::ReadStoredAnswer(bool userCopy, const std::u16string& entry, WORD
     if (!read(nullptr, nullptr, &count)) {
         return false;
     }
-    if (output) {
-        // The stored count says how large the caller's array is; an array stored larger than
-        // that count needs is not copied.
-        DWORD size = StoredCapacity(index, count);
-        DWORD stored = 0;
-        if (!read(output, &size, &stored) || stored != count) {
-            return false;
+    const DWORD element = ElementSize(index);
+    if (element == 0) {
+        if (!output) {
+            return true;
         }
+        DWORD size = GetOutputSize(index, count);
+        DWORD stored = 0;
+        return read(output, &size, &stored) && stored == count;
     }
-    return true;
+    // An application asks for the count, then hands over an array of exactly that many
+    // elements: when the stored count were given but its array could not be, the array would
+    // be computed afresh and might not fit. So both come from the store, or neither does.
+    const uint64_t needed = static_cast<uint64_t>(count) * element;
+    DWORD storedSize = 0;
+    if (needed > std::numeric_limits<DWORD>::max() || !cache_->GetStoredDataSize(userCopy, entry, storedSize) ||
+        storedSize != needed) {
+        return false;
+    }
+    if (!output) {
+        return true;
+    }
+    DWORD size = storedSize;
+    DWORD stored = 0;
+    return read(output, &size, &stored) && size == storedSize && stored == count;
 }
 
 bool CDevCaps::QueryLongLived(WORD index, void* output, DWORD dwOld, DWORD* result, bool force) {

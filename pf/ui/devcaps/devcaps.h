@@ -59,11 +59,13 @@ public:
 protected:
     // Whether a change flag of the manager reads "On".
     bool IsFlagOn(const char* flag);
-    // A stored array is given to the caller only when it fits the room that the stored count
-    // needs (the caller sized its buffer from that count); the capacity for `index` and `count`.
-    DWORD StoredCapacity(WORD index, DWORD count) { return GetOutputSize(index, count); }
-    // Reads a stored answer of the user's copy or the printer's: its count, then, when an output
-    // is given, the array itself, which must hold that many entries. False when either fails.
+    // Bytes per counted element of the array answer of `index`; 0 when the answer has no array
+    // (a fixed output size, as of the extents, is no array).
+    DWORD ElementSize(WORD index) { return GetOutputSize(index, 1) - GetOutputSize(index, 0); }
+    // Reads a stored answer of the user's copy or the printer's: its count and, when an output is
+    // given, the array. An array answer counts only whole: its stored array must hold exactly
+    // the stored count of elements, for a count-only query too, since the caller sizes the array
+    // from the count. False when anything is missing or does not agree.
     bool ReadStoredAnswer(bool userCopy, const std::u16string& entry, WORD index, void* output, DWORD& count);
 
     IDeviceModelMgr* manager_;

@@ -158,6 +158,20 @@ bool CDevCapsCache::ReadPrinterEntry(const std::u16string& entry, void* buffer, 
     return true;
 }
 
+bool CDevCapsCache::GetStoredDataSize(bool userCopy, const std::u16string& entry, DWORD& size) {
+    size = 0;
+    if (!userCopy) {
+        std::vector<BYTE> stored;
+        if (GetPrinterDataBinary(printer_, MakePrinterEntryPath(entry), kData, stored)) {
+            size = static_cast<DWORD>(stored.size());
+        }
+        return true;
+    }
+    std::u16string userKey;
+    return GetUserPrinterKey(userKey) &&
+           CCurrentUserRegAccess(MakeUserEntryPath(userKey, entry)).ReadBinary(kData, nullptr, size);
+}
+
 bool CDevCapsCache::IsUserEntryFresh(const std::u16string& entry) {
     std::u16string userKey;
     if (!GetUserPrinterKey(userKey)) {

@@ -53,6 +53,10 @@ public:
     virtual bool GetUserPrinterKey(std::u16string& path);
     virtual void StampUserEntry(const std::u16string& entry);
 
+    // The size of an entry's stored "Data" as a read with a buffer finds it: of the user's entry
+    // (false without one of REG_BINARY) or of the printer's (a missing one has 0 bytes).
+    bool GetStoredDataSize(bool userCopy, const std::u16string& entry, DWORD& size);
+
     HANDLE GetPrinter() const { return printer_; }
     uint64_t GetCreatedAt() const { return createdAt_; }
 
