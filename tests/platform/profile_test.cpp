@@ -209,8 +209,13 @@ TEST_F(ProfileTest, Utf16FilesStayUtf16) {
 }
 
 TEST_F(ProfileTest, AnsiFilesUseTheAnsiCodePage) {
-    Write("[S]\r\nk=caf\xE9\r\n");
+    Write("[S]\r\nk=caf\xE9\r\nh=\xB1\r\n");
     EXPECT_EQ(Get(u"S", u"k"), u"caf\u00E9");
+    EXPECT_EQ(Get(u"S", u"h"), u"\u00B1");
+    // Read in the code page of the moment, whatever was read before.
+    KwPlat::SetAnsiCodePage(932);
+    EXPECT_EQ(Get(u"S", u"h"), u"\uFF71");
+    KwPlat::SetAnsiCodePage(1252);
 }
 
 TEST_F(ProfileTest, ReplacesAndDeletesSections) {
@@ -230,7 +235,11 @@ TEST_F(ProfileTest, StructuresRoundTripWithChecksum) {
         uint16_t b;
         uint8_t c;
     };
-    Sample in{0x01020304, 0xABCD, 0xFF};
+    Sample in;
+    std::memset(&in, 0, sizeof in);  // the padding byte too: every byte is written
+    in.a = 0x01020304;
+    in.b = 0xABCD;
+    in.c = 0xFF;
     ASSERT_TRUE(WritePrivateProfileStructW(u"S", u"data", &in, sizeof in, kPath));
     // Bytes in hex, then their sum modulo 256.
     std::u16string value = Get(u"S", u"data");

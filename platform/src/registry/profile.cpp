@@ -133,6 +133,7 @@ struct IniFile {
     };
 
     bool utf16 = false;
+    UINT codePage = 0;  // the ANSI code page the lines were read in (not for UTF-16)
     std::vector<std::u16string> lines;
     // False once a change put in a line that a read of the file would not give back as it is.
     bool asRead = true;
@@ -251,6 +252,7 @@ void Parse(const std::string& bytes, IniFile& ini) {
                                                  (static_cast<unsigned char>(bytes[i + 1]) << 8)));
         }
     } else {
+        ini.codePage = GetACP();
         text = AnsiToWide(bytes.data(), bytes.size());
     }
     size_t pos = 0;
@@ -353,7 +355,11 @@ void Forget(CachedIni& entry) {
     entry.stampFinal = false;
     entry.bytes.clear();
     entry.ini = IniFile();
+    entry.ini.codePage = GetACP();
 }
+
+// Whether a read of the lines written gives them back: else they are read from their bytes.
+bool LinesReadBack(const IniFile& ini) { return ini.asRead && (ini.utf16 || ini.codePage == GetACP()); }
 
 // The entry of a file under the profile lock, its lines those of the file as it is now (none
 // when there is no such file), or with the writes held for it. Bytes are read again unless the
@@ -389,13 +395,18 @@ CachedIni& LoadIni(LPCWSTR fileName) {
         return *entry;
     }
     FileStamp stamp {st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
-    if (entry->exists && entry->parsed && entry->stampFinal && entry->stamp == stamp) return *entry;
+    if (entry->exists && entry->parsed && entry->stampFinal && entry->stamp == stamp &&
+        (entry->ini.utf16 || entry->ini.codePage == GetACP())) {
+        return *entry;
+    }
 
     std::string bytes;
     if (!KwPlatInternal::ReadHostFileWhole(entry->hostPath, bytes)) {
         Forget(*entry);
         return *entry;
     }
+    // Text in the ANSI code page reads as another text when the code page changed.
+    if (!entry->ini.utf16 && entry->ini.codePage != GetACP()) entry->parsed = false;
     if (!entry->exists || !entry->parsed || bytes != entry->bytes) {
         Parse(bytes, entry->ini);
         entry->bytes = std::move(bytes);
@@ -440,7 +451,7 @@ bool WriteIni(CachedIni& entry) {
     }
     // The next use compares the file with the bytes written, and takes the lines while it holds
     // them: lines a read would give otherwise are read from those bytes now.
-    if (!entry.ini.asRead) Parse(bytes, entry.ini);
+    if (!LinesReadBack(entry.ini)) Parse(bytes, entry.ini);
     entry.exists = true;
     entry.parsed = true;
     entry.bytes = std::move(bytes);
@@ -456,7 +467,7 @@ bool SaveIni(CachedIni& entry) {
         entry.parsed = false;
         return false;
     }
-    if (!entry.ini.asRead) Parse(Encode(entry.ini), entry.ini);
+    if (!LinesReadBack(entry.ini)) Parse(Encode(entry.ini), entry.ini);
     entry.exists = true;
     entry.dirty = true;
     return true;
