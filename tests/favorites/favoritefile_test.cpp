@@ -208,6 +208,25 @@ TEST_F(FavoriteFile, ManySectionsReadBack) {
     EXPECT_EQ(read.values, written.values);
 }
 
+// A 64 KB export of one-line sections (about 4,000 of them) is read in one parse of the file,
+// not one a section; every section's value comes back.
+TEST_F(FavoriteFile, AnExportOfThousandsOfSectionsIsParsedOnce) {
+    std::string text = "[Header]\r\nSel Name=0041\r\n";
+    std::map<std::string, std::u16string> values;
+    while (text.size() < (64u << 10) - 32) {
+        const std::string feature = "F" + std::to_string(values.size());
+        text += "[" + feature + "]\r\nK=On\r\n";
+        values[feature] = u"On";
+    }
+    WriteHostText(text);
+    const unsigned long parses = KwPlat::GetProfileFileParses();
+    Kwpf::FavoriteCacheEntry read;
+    ASSERT_TRUE(Kwpf::CFavoriteINIFileInfo(Path(), &dm_).Read(read));
+    EXPECT_EQ(KwPlat::GetProfileFileParses(), parses + 1);
+    EXPECT_GT(values.size(), 4000u);
+    EXPECT_EQ(read.values, values);
+}
+
 TEST_F(FavoriteFile, HandMadeFilesAreReadSectionBySection) {
     struct Case {
         const char* what;

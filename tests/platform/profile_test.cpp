@@ -1,10 +1,16 @@
 // INI profile functions: lookups, lists, truncation, writes, structures and file encodings.
 #include <kwplat/control.h>
+#include <kwplat/files.h>
 #include <windows.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testmachine.h"
@@ -176,6 +182,8 @@ TEST_F(ProfileTest, NewFilesAreAnsiAndNeedTheirFolder) {
     SetLastError(0);
     EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"v", u"C:\\NoFolder\\new.ini"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    WCHAR unwritten[16];
+    EXPECT_EQ(GetPrivateProfileStringW(u"S", u"k", u"none", unwritten, 16, u"C:\\NoFolder\\new.ini"), 4u);
     // A bare name lies in the Windows folder.
     KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Windows\\bare.ini"), "[S]\r\nk=win\r\n");
     WCHAR buf[16];
@@ -201,8 +209,13 @@ TEST_F(ProfileTest, Utf16FilesStayUtf16) {
 }
 
 TEST_F(ProfileTest, AnsiFilesUseTheAnsiCodePage) {
-    Write("[S]\r\nk=caf\xE9\r\n");
+    Write("[S]\r\nk=caf\xE9\r\nh=\xB1\r\n");
     EXPECT_EQ(Get(u"S", u"k"), u"caf\u00E9");
+    EXPECT_EQ(Get(u"S", u"h"), u"\u00B1");
+    // Read in the code page of the moment, whatever was read before.
+    KwPlat::SetAnsiCodePage(932);
+    EXPECT_EQ(Get(u"S", u"h"), u"\uFF71");
+    KwPlat::SetAnsiCodePage(1252);
 }
 
 TEST_F(ProfileTest, ReplacesAndDeletesSections) {
@@ -222,7 +235,11 @@ TEST_F(ProfileTest, StructuresRoundTripWithChecksum) {
         uint16_t b;
         uint8_t c;
     };
-    Sample in{0x01020304, 0xABCD, 0xFF};
+    Sample in;
+    std::memset(&in, 0, sizeof in);  // the padding byte too: every byte is written
+    in.a = 0x01020304;
+    in.b = 0xABCD;
+    in.c = 0xFF;
     ASSERT_TRUE(WritePrivateProfileStructW(u"S", u"data", &in, sizeof in, kPath));
     // Bytes in hex, then their sum modulo 256.
     std::u16string value = Get(u"S", u"data");
@@ -244,6 +261,124 @@ TEST_F(ProfileTest, StructuresRoundTripWithChecksum) {
     BYTE two[2] = {0x10, 0xF5};
     ASSERT_TRUE(WritePrivateProfileStructW(u"S", u"two", two, 2, kPath));
     EXPECT_EQ(Get(u"S", u"two"), u"10F505");
+}
+
+// A command reads and writes many values of one file: the file is parsed once while it stays
+// as this process read or wrote it, and what is read back is what the file holds, however it
+// was changed since.
+TEST_F(ProfileTest, AFileIsParsedOnceWhileUnchangedAndEveryChangeIsSeen) {
+    const std::string host = KwPlat::MapPath(kPath);
+    Write("[S]\r\nk=1\r\n");
+    const unsigned long parses = KwPlat::GetProfileFileParses();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Get(u"S", u"k"), u"1");
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"2", kPath));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"j", u"3", kPath));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"T", u"k", u"4", kPath));
+    EXPECT_EQ(Get(u"S", u"k"), u"2");
+    EXPECT_EQ(Get(u"s", u"J"), u"3");
+    EXPECT_EQ(Get(u"T", u"k"), u"4");
+    EXPECT_EQ(KwPlat::GetProfileFileParses(), parses + 1) << "parsed once for all these reads and writes";
+
+    // Written values read back as the file holds them: a line break starts a line, and a
+    // character the ANSI code page lacks comes back as that code page gives it.
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"a\r\nb=c", kPath));
+    EXPECT_EQ(Get(u"S", u"k"), u"a");
+    EXPECT_EQ(Get(u"S", u"b"), u"c");
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"\u65E5", kPath));
+    const std::string bytes = Read();
+    const size_t at = bytes.find("k=");
+    ASSERT_NE(at, std::string::npos);
+    const std::string stored = bytes.substr(at + 2, bytes.find('\r', at) - at - 2);
+    ASSERT_NE(stored, "");
+    WCHAR expected[8] = {};
+    ASSERT_GT(MultiByteToWideChar(CP_ACP, 0, stored.c_str(), -1, expected, 8), 0);
+    EXPECT_EQ(Get(u"S", u"k"), std::u16string(expected));
+
+    // Changed by other means: in place at once with the same size, in place with the same size
+    // and its time set back once the time seen is old, replaced by another file, removed.
+    const std::string same = "[S]\r\nk=1\r\n";
+    Write(same);
+    EXPECT_EQ(Get(u"S", u"k"), u"1");
+    Write("[S]\r\nk=5\r\n");
+    EXPECT_EQ(Get(u"S", u"k"), u"5") << "rewritten in place at once";
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    struct stat seen {};
+    ASSERT_EQ(stat(host.c_str(), &seen), 0);
+    EXPECT_EQ(Get(u"S", u"k"), u"5");
+    Write("[S]\r\nk=6\r\n");
+    const struct timespec times[2] = {seen.st_atim, seen.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+    struct stat now {};
+    ASSERT_EQ(stat(host.c_str(), &now), 0);
+    ASSERT_EQ(now.st_ino, seen.st_ino);
+    ASSERT_EQ(now.st_size, seen.st_size);
+    EXPECT_EQ(Get(u"S", u"k"), u"6") << "rewritten in place with the time seen";
+    KwTest::WriteHostFile(host + ".new", "[S]\r\nk=7\r\n");
+    ASSERT_EQ(std::rename((host + ".new").c_str(), host.c_str()), 0);
+    EXPECT_EQ(Get(u"S", u"k"), u"7") << "replaced";
+    std::filesystem::remove(host);
+    SetLastError(0);
+    EXPECT_EQ(Get(u"S", u"k", u"gone"), u"gone");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// Writes held back land in one write of the file at their end, the file then as the same writes
+// made one by one leave it: reads in this process see each write at once, the file holds none of
+// them before the end; a write whose folder is missing fails at once.
+TEST_F(ProfileTest, HeldWritesAreSeenAtOnceAndWrittenTogetherAtTheirEnd) {
+    const char16_t kCopy[] = u"C:\\Drivers\\copy.cfg";
+    KwTest::WriteHostFile(KwPlat::MapPath(kCopy), kIni);
+    const auto writes = [](LPCWSTR file) {
+        for (int i = 0; i < 50; ++i) {
+            const std::u16string key = u"k" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) +
+                                       std::u16string(1, static_cast<char16_t>(u'0' + i / 10));
+            if (!WritePrivateProfileStringW(u"Held", key.c_str(), u"v", file)) return false;
+        }
+        return WritePrivateProfileStringW(u"log", u"LOG", u"0x1", file) &&
+               WritePrivateProfileStringW(u"Other", nullptr, nullptr, file) &&
+               WritePrivateProfileSectionW(u"DME,1", u"x=\u00E9\0", file);
+    };
+    ASSERT_TRUE(writes(kCopy));
+    const std::string before = Read();
+    {
+        KwPlat::ProfileWrites held;
+        ASSERT_TRUE(writes(kPath));
+        EXPECT_EQ(Get(u"held", u"K94"), u"v");
+        EXPECT_EQ(Get(u"Log", u"Log"), u"0x1");
+        EXPECT_EQ(Get(u"Other", u"a", u"gone"), u"gone");
+        EXPECT_EQ(Get(u"DME,1", u"x"), u"\u00E9");
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"v", u"C:\\NoFolder\\new.ini"));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+        EXPECT_EQ(Read(), before);
+        EXPECT_TRUE(held.End());
+    }
+    EXPECT_EQ(Read(), KwTest::ReadHostFile(KwPlat::MapPath(kCopy)));
+    EXPECT_NE(Read().find("[Held]\r\nk00=v\r\n"), std::string::npos);
+}
+
+// A saved-settings export may hold up to 1 MB of one-line sections: reading each of them in
+// turn, as an import does, costs one parse of the file, not one a section.
+TEST_F(ProfileTest, ReadingEverySectionOfALargeFileParsesItOnce) {
+    std::string text;
+    int sections = 0;
+    while (text.size() < (1u << 20) - 32) {
+        text += "[F" + std::to_string(sections++) + "]\r\nKeyword=On\r\n";
+    }
+    Write(text);
+    const unsigned long parses = KwPlat::GetProfileFileParses();
+    std::vector<WCHAR> buffer(text.size() + 2);
+    const DWORD listed = GetPrivateProfileSectionNamesW(buffer.data(), static_cast<DWORD>(buffer.size()), kPath);
+    std::vector<std::u16string> names;
+    for (size_t i = 0; i < listed; i += names.back().size() + 1) names.emplace_back(buffer.data() + i);
+    ASSERT_EQ(names.size(), static_cast<size_t>(sections));
+    size_t read = 0;
+    for (const std::u16string& name : names) {
+        const DWORD n = GetPrivateProfileSectionW(name.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()), kPath);
+        read += std::u16string(buffer.data(), n) == std::u16string(u"Keyword=On\0", 11);
+    }
+    EXPECT_EQ(read, names.size());
+    EXPECT_EQ(KwPlat::GetProfileFileParses(), parses + 1);
 }
 
 }  // namespace

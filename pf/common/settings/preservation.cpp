@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include <kwplat/files.h>
+
 #include "base/files.h"
 #include "base/printerdata.h"
 #include "base/scramble.h"
@@ -700,12 +702,15 @@ HRESULT CPreservation::ReadMissingSlot(CFeatureOnDevmode& value, const BYTE* are
 bool CPreservation::Save(HANDLE printer, int code) {
     SetPrinter(printer);
     ClearWriteFailures();
+    // A document-properties file takes all of the values in one write of the file.
+    KwPlat::ProfileWrites fileWrites;
     for (const auto& [name, value] : values_) {
         std::string text;
         if (GetValue(nullptr, name.data(), text) != S_OK) continue;
         if (value->IsEncrypted()) text = ScrambleToBase64(text);
         SaveValue(code, name.data(), text.c_str());
     }
+    if (!fileWrites.End()) NoteWriteFailure();
     return WriteFailures() == 0;
 }
 
@@ -801,10 +806,21 @@ bool CPreservation::ReadDocPropFileValue(const std::u16string& section, const st
     std::u16string path = DocPropFileForRead();
     DWORD fileSize = path.empty() ? 0 : GetFileSizeByName(path.c_str());
     if (fileSize == 0) return ReadUserValue(section, name, text);
-    std::vector<WCHAR> buffer(size_t(fileSize) + 1, 0);
-    GetPrivateProfileStringW(section.c_str(), HexEncodeWide(name).c_str(), u"NoData", buffer.data(),
-                             static_cast<DWORD>(buffer.size()), path.c_str());
-    std::u16string read(buffer.data());
+    // No value is longer than the file, and most are short: a buffer of the file's size (filled
+    // for every value read) only for a value that fills a small one.
+    const std::u16string key = HexEncodeWide(name);
+    WCHAR shortValue[256];
+    std::vector<WCHAR> longValue;
+    const WCHAR* buffer = shortValue;
+    const DWORD got =
+        GetPrivateProfileStringW(section.c_str(), key.c_str(), u"NoData", shortValue, 256, path.c_str());
+    if (got == 255 && fileSize >= 256) {
+        longValue.resize(size_t(fileSize) + 1);
+        GetPrivateProfileStringW(section.c_str(), key.c_str(), u"NoData", longValue.data(),
+                                 static_cast<DWORD>(longValue.size()), path.c_str());
+        buffer = longValue.data();
+    }
+    std::u16string read(buffer);
     if (read == u"NoData") return ReadUserValue(section, name, text);
     text = IsPlainDocPropValue(name) ? read : HexDecodeWide(read);
     return true;

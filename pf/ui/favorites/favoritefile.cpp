@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <kwplat/files.h>
+
 #include "base/files.h"
 #include "base/localetext.h"
 #include "base/printerdata.h"
@@ -37,9 +39,13 @@ std::u16string ReadProfile(const char16_t* section, const char16_t* key, DWORD r
     return std::u16string(buffer.data(), read);
 }
 
-// A whole section or the list of section names: NUL-separated, ending with an empty item.
-std::u16string ReadList(const char16_t* section, DWORD room, const std::u16string& file, bool* cut = nullptr) {
-    std::vector<WCHAR> buffer(room, 0);
+// A whole section or the list of section names: NUL-separated, ending with an empty item. The
+// list is read into `buffer`, whose whole size is the room: one buffer serves every read of a
+// file, as filling a file-sized buffer for each of its sections would cost the file's size again
+// for every section.
+std::u16string ReadList(const char16_t* section, std::vector<WCHAR>& buffer, const std::u16string& file,
+                        bool* cut = nullptr) {
+    const DWORD room = static_cast<DWORD>(buffer.size());
     const DWORD read = section != nullptr
                            ? GetPrivateProfileSectionW(section, buffer.data(), room, file.c_str())
                            : GetPrivateProfileSectionNamesW(buffer.data(), room, file.c_str());
@@ -127,7 +133,10 @@ bool CFavoriteINIFileInfo::WriteFile(const FavoriteCacheEntry& entry) {
 bool CFavoriteINIFileInfo::Write(const FavoriteCacheEntry& entry) {
     target_ = path_ + u".tmp";
     DeleteFileW(target_.c_str());
+    // Every value goes into the file in one write of it, before it takes the file's name.
+    KwPlat::ProfileWrites fileWrites;
     bool written = WriteFile(entry);
+    written = fileWrites.End() && written;
     if (written) written = MoveFileExW(target_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
     if (!written) DeleteFileW(target_.c_str());
     target_ = path_;
@@ -189,14 +198,14 @@ bool CFavoriteINIFileInfo::Read(FavoriteCacheEntry& entry) {
     // Neither the list of section names nor a section is longer than the file: an export of
     // every setting names more sections than a fixed room of 2,048 characters holds.
     bool cut = false;
-    const DWORD sectionRoom = std::max<DWORD>(kSectionChars, GetFileSizeByName(path_.c_str()) + 2);
-    const std::vector<std::u16string> sections = SplitAtNuls(ReadList(nullptr, sectionRoom, path_, &cut));
+    std::vector<WCHAR> buffer(std::max<DWORD>(kSectionChars, GetFileSizeByName(path_.c_str()) + 2));
+    const std::vector<std::u16string> sections = SplitAtNuls(ReadList(nullptr, buffer, path_, &cut));
     if (sections.empty() || cut) return false;
     for (const std::u16string& section : sections) {
         if (section == kHeader) continue;
         // A section is never longer than the file; the special-pages list alone takes over 16,000
         // characters.
-        const std::u16string text = ReadList(section.c_str(), sectionRoom, path_, &cut);
+        const std::u16string text = ReadList(section.c_str(), buffer, path_, &cut);
         if (text.empty() || cut) return false;
         std::vector<std::pair<std::string, std::u16string>> pairs;
         ParseSectionPairs(text, pairs);

@@ -82,6 +82,9 @@ bool EndRegistryChange();
 // How many times this process has looked at a hive file (for the tests: a read looks only when
 // a writer may have changed the hive since).
 unsigned long GetRegistryFileLooks();
+// How many times this process has parsed an INI profile file (for the tests: a file is parsed
+// again only when its bytes are not those it last read or wrote).
+unsigned long GetProfileFileParses();
 
 // The name GetUserNameW reports. Until set: the host's USER environment variable, else "User".
 // An empty name goes back to that default.
