@@ -199,6 +199,27 @@ TEST_F(TreeTabTest, OptionMarksFollowTheRules) {
     }
 }
 
+// A choice the rules refuse leaves the setting as it was, and the tree shows the setting's
+// option again instead of the refused one.
+TEST_F(TreeTabTest, ARefusedChoicePutsTheSelectionBack) {
+    MakeTab("TAB_T007_Advanced", 1, true);
+    Set("ImageQuality", "Standard");
+    Set("TonerSave", "Light");  // HighQuality is not allowed now
+    tab_->UpdateItems();
+    OPTITEM* item = Item("ImageQuality");
+    ASSERT_NE(item, nullptr);
+    const LONG stored = IndexOf("ImageQuality", "Standard");
+    ASSERT_EQ(item->Sel, stored);
+    item->Sel = IndexOf("ImageQuality", "HighQuality");  // as the library leaves it after the choice
+    item->Flags &= ~static_cast<DWORD>(OPTIF_CHANGED);
+    Callback(CPSUICB_REASON_SEL_CHANGED, item);
+    EXPECT_EQ(item->Sel, stored);
+    EXPECT_NE(item->Flags & OPTIF_CHANGED, 0u);
+    std::string quality;
+    ASSERT_EQ(data_.GetOptionString("ImageQuality", quality), S_OK);
+    EXPECT_EQ(quality, "Standard");
+}
+
 using KwSheetTest::SheetTest;
 
 // The Configuration tree tab's tree fills its page: the right and bottom margins are the left and
