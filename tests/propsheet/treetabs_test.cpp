@@ -56,6 +56,32 @@ const char kMarkRules[] = R"(*ConstraintsArray: CstTree_Marked
     *Constraint: LIST(PageOrder.BackToFront, NORMAL, NONE)
     *Constraint: LIST(ImageQuality.HighQuality, CHANGE, PageOrder.FrontToBack)
 }
+*Feature: TreeOneChoice
+{
+    *Name: "Single Choice"
+    *OEMDataType: OEMDM
+    *InputType: PickOne
+    *Option: Only
+    *DefaultOption: Only
+}
+*Feature: TreeNoData
+{
+    *Name: "Not Kept"
+    *OEMDataType: NODATA
+    *InputType: PickOne
+    *Option: A
+    *Option: B
+    *DefaultOption: A
+}
+*Feature: TreeMarkedName
+{
+    *Name: "Cover &Inserts "
+    *OEMDataType: OEMDM
+    *InputType: PickOne
+    *Option: A
+    *Option: B
+    *DefaultOption: A
+}
 *Feature: WarningDisplaying
 {
     *OEMDataType: TEMPORARY
@@ -447,8 +473,25 @@ TEST_F(TreeTabTest, OtherSettingsListsWhatNoPagePlaces) {
         {"PageOrder", false, "placed in the tree itself"},
         {"OutputColor", false, "placed on the Basic tab"},
         {"HardDisk", false, "a printer property"},
+        {"TreeOneChoice", true, "a list of one option"},
+        {"TreeNoData", false, "kept nowhere (NODATA): a choice would be lost"},
     };
     for (const auto& c : cases) EXPECT_EQ(has(c.feature), c.listed) << c.feature << ": " << c.why;
+    // Each under its display name as the description gives it; of a name with variants for the
+    // controls that show it (the sample's margins, with their access keys), the first.
+    const struct {
+        const char* feature;
+        const char16_t* name;
+    } names[] = {{"TreeMarkedName", u"Cover &Inserts "}, {"Margins_Left", u"Left"},
+                 {"HighDensity_Cyan", u"High"}, {"ProfileMonitor", u"Monitor Profile"}};
+    for (const auto& n : names) {
+        const OPTITEM* item = nullptr;
+        for (size_t i = at + 1; i < items.size(); ++i) {
+            if (Kwpf::CDspTreeTab::DataOf(items[i])->feature == n.feature) item = &items[i];
+        }
+        ASSERT_NE(item, nullptr) << n.feature;
+        EXPECT_EQ(std::u16string(item->pName), n.name) << n.feature;
+    }
     OPTITEM* kind = nullptr;
     for (size_t i = at + 1; i < items.size(); ++i) {
         if (Kwpf::CDspTreeTab::DataOf(items[i])->feature == "PaperKind") kind = &items[i];
