@@ -32,9 +32,6 @@ constexpr DWORD PRINTER_ATTRIBUTE_RAW_ONLY = 0x00001000;
 #endif
 
 constexpr DWORD kSignatureKWPF = 0x4B575046;
-// The plug-in's own version, which the configuration plug-in answers too (its private DEVMODE
-// part has a version of its own).
-constexpr char kPluginVersionText[] = "6.9.1.1";
 constexpr DWORD kDocumentNameChars = 260;
 constexpr int32_t kLogCallTrace = 0x100000;
 
@@ -192,7 +189,7 @@ HRESULT PluginRenderingSystem::GetInfo(DWORD mode, PVOID buffer, DWORD size, PDW
             value = PRINTER_OEMINTF_VERSION;
             break;
         case OEMGI_GETVERSION:
-            value = PackVersionString(kPluginVersionText);
+            value = PackVersionString(kPrivateDevmodeVersionText);
             break;
         case OEMGI_GETREQUESTEDHELPERINTERFACES:
             value = OEMPUBLISH_IPRINTCOREHELPER;
