@@ -74,8 +74,11 @@ esac
 exec "$real_mktemp" "\$@"
 STUB
 chmod +x "$work/bin/mktemp"
-mkdir -p "$work/build/tools"
+mkdir -p "$work/build/tools" "$work/build/platform"
 cp "$work/bin/kwhost" "$work/build/tools/kwhost"
+# print-sample.sh also wants the device-communication stand-ins beside the host, or it builds.
+: > "$work/build/platform/kwstubadc.so"
+cp "$work/bin/kwhost" "$work/build/platform/kwadcdevice"
 
 failures=0
 # check <name> <expected status, or "fails" for any but 0> <text the output must have, or "">
