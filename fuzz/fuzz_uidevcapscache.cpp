@@ -19,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/printerdata.h"
@@ -94,10 +95,22 @@ void SetUserValue(const std::u16string& path, const char16_t* name, DWORD type, 
     RegCloseKey(key);
 }
 
+// The printer data values the last input planted (key, name). Once the set-up's entries are
+// gone, only inputs write capability entries of the printer (the queries store only the user's
+// copies), so only these need to go before the next input.
+std::vector<std::pair<std::u16string, const char16_t*>> g_plantedPrinterValues;
+
 void SetPrinterValue(const std::u16string& key, const char16_t* name, DWORD type, const void* data, DWORD size) {
     SetPrinterDataExW(g_admin, key.c_str(), name, type, static_cast<BYTE*>(const_cast<void*>(data)), size);
+    g_plantedPrinterValues.emplace_back(key, name);
 }
 
+void ClearPlantedPrinterEntries() {
+    for (const auto& [key, name] : g_plantedPrinterValues) DeletePrinterDataExW(g_admin, key.c_str(), name);
+    g_plantedPrinterValues.clear();
+}
+
+// Every capability entry of the printer, whoever wrote it.
 void ClearPrinterEntries() {
     DeletePrinterDataExW(g_admin, kCapabilitiesKey.c_str(), u"FormDBTime");
     for (const Capability& capability : kCapabilities) {
@@ -181,6 +194,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::abort();
     }
     RegCloseKey(forms);
+    ClearPrinterEntries();
     return 0;
 }
 
@@ -190,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!setup) return 0;
     const bool printerWide = (setup[0] & 1) != 0;
     RegDeleteTreeW(HKEY_CURRENT_USER, g_userKey.c_str());
-    ClearPrinterEntries();
+    ClearPlantedPrinterEntries();
     if (!printerWide && !Kwpf::EnsurePrinterUserKey(g_printer, g_userKey)) std::abort();
     const unsigned planted = Plant(input, printerWide, FormsKeyTime());
 
