@@ -526,9 +526,10 @@ BENCHMARK(BM_LoaderLater)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // What a load from the cache must do, and no more: a look at each input of the printer (the
 // size, time and attributes of each description file and of the pre-configuration file) before
-// the cache may be used, and the cache read whole. Here with the host's cheapest calls, no
-// platform between: each input looked at by its name in its folder (the folder opened once), and
-// the cache brought in either mapped (each of its pages read once) or read into a buffer. The
+// the cache may be used, and the cache opened, its size taken and its tables checked. Here with
+// the host's cheapest calls, no platform between: each input looked at by its name in its folder
+// (the folder opened once), and the cache either mapped (its pages brought in with the mapping,
+// as the platform maps a file; those the check reads then read) or read whole into a buffer. The
 // host paths come from the printer's driver record, taken once beforehand.
 struct CacheLoadInputs {
     std::vector<std::pair<std::string, std::string>> inputs;  // (folder, name) on the host
@@ -547,6 +548,20 @@ CacheLoadInputs InputsOfACacheLoad(HANDLE printer) {
     if (!files.GetConfigFile().empty()) add(files.GetConfigFile());
     paths.cache = KwPlat::MapPath(files.GetCacheFilePath(0));
     return paths;
+}
+
+// Reads, as the loader's check of a mapped cache does, each page of its tables (the header, the
+// entries, the string offsets) and the last byte of its string pool.
+void ReadWhatTheCheckReads(const void* view, size_t size) {
+    Kwpf::DxdImageHeader header;
+    if (size < sizeof header) return;
+    std::memcpy(&header, view, sizeof header);
+    const size_t tables = std::min<size_t>(header.poolOffset, size);
+    const auto* bytes = static_cast<const volatile char*>(view);
+    long sum = 0;
+    for (size_t at = 0; at < tables; at += 4096) sum += bytes[at];
+    sum += bytes[size - 1];
+    benchmark::DoNotOptimize(sum);
 }
 
 // The bare calls; the mapping made (to be unmapped outside the time taken: a load keeps its
@@ -583,10 +598,7 @@ bool BareCallsOfACacheLoad(const CacheLoadInputs& paths, bool mapped, std::vecto
             out.view = nullptr;
             ok = false;
         } else {
-            const auto* bytes = static_cast<const volatile char*>(out.view);
-            long sum = 0;
-            for (size_t at = 0; at < out.size; at += 4096) sum += bytes[at];
-            benchmark::DoNotOptimize(sum);
+            ReadWhatTheCheckReads(out.view, out.size);
         }
     } else {
         std::vector<char> made;
@@ -648,16 +660,13 @@ const void* PlatformCallsOfACacheLoad(HANDLE printer, const std::vector<std::u16
     if (mapping) CloseHandle(mapping);
     CloseHandle(file);
     if (!view) return nullptr;
-    const auto* bytes = static_cast<const volatile char*>(view);
-    long sum = 0;
-    for (size_t at = 0; at < size; at += 4096) sum += bytes[at];
-    benchmark::DoNotOptimize(sum);
+    ReadWhatTheCheckReads(view, size);
     return view;
 }
 
 // The platform's calls alone that a load from the cache makes, as the loader makes them, with no
 // work of the loader's own: the driver's record (the list of its files), a look at each input by
-// its path, and the cache mapped, each of its pages read once. A loader on this platform cannot
+// its path, and the cache mapped, the pages its check reads read. A loader on this platform cannot
 // take less.
 void BM_PlatformCallsOfACacheLoad(benchmark::State& state) {
     SamplePrinter& sample = Sample();
@@ -969,8 +978,9 @@ void Summary(const KwBench::RatioReporter& r) {
     const double mappedLooks = cpu("BM_HostCallsOfACacheLoad/0"), readLooks = cpu("BM_HostCallsOfACacheLoad/1");
     if (mappedLooks > 0 && readLooks > 0) {
         const double floor = std::min(mappedLooks, readLooks);
-        std::printf("  a look at each input of the sample printer (by its name in its folder) and its cache read whole, "
-                    "the host's bare calls, in a warm process: %.0f us with the cache mapped, %.0f us read into a "
+        std::printf("  a look at each input of the sample printer (by its name in its folder) and its cache, the host's "
+                    "bare calls, in a warm process: %.0f us with the cache mapped (what its check reads read), %.0f us "
+                    "read whole into a "
                     "buffer the process has; the cheaper is %.0f%% of the 100 us the warm goal leaves\n",
                     mappedLooks * 1e6, readLooks * 1e6, 100.0 * floor / 100e-6);
     }

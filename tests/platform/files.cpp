@@ -427,6 +427,37 @@ TEST_F(FilesTest, AHandleClosedAsTheProcessEndsLeavesMemoryWhole) {
         ::testing::ExitedWithCode(7), "");
 }
 
+// The descriptors this process has open now.
+size_t OpenDescriptors() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+// A mapping reads through its file's own descriptor and takes none more while the file's handle
+// is open (a process that maps many files does not run out of them); it keeps that one, and its
+// views stay readable, once the file's handle is closed, as on Windows, and lets it go with its
+// own handle.
+TEST_F(FilesTest, AMappingKeepsItsFilesDescriptorAndNoMore) {
+    std::string content(200 * 1024, '\0');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+    KwTest::WriteHostFile(Host("c/map/big.bin"), content);
+    const size_t before = OpenDescriptors();
+    HANDLE file = Open(u"C:\\map\\big.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_EQ(OpenDescriptors(), before + 1);
+    EXPECT_TRUE(CloseHandle(file));
+    EXPECT_EQ(OpenDescriptors(), before + 1);
+    const char* view = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(CloseHandle(mapping));
+    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(std::memcmp(view, content.data(), content.size()), 0);
+    EXPECT_TRUE(UnmapViewOfFile(view));
+}
+
 TEST_F(FilesTest, WholeFileAndFolderOperations) {
     KwTest::WriteHostFile(Host("c/d/a.txt"), "alpha");
     // Copy

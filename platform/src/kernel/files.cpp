@@ -114,7 +114,10 @@ bool Fail(DWORD code) {
 class FileObject : public KernelObject {
 public:
     FileObject() : KernelObject(Kind::File) {}
-    ~FileObject() override { Close(); }
+    ~FileObject() override {
+        Close();
+        if (mappedFd >= 0) ::close(mappedFd);
+    }
 
     void Close() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -146,7 +149,13 @@ public:
                 futimens(fd, times);
             }
         }
-        ::close(fd);
+        // A mapping made from this file still reads through the descriptor: it goes with the
+        // last such mapping.
+        if (mappings > 0) {
+            mappedFd = fd;
+        } else {
+            ::close(fd);
+        }
         fd = -1;
         if (deleteOnClose) unlink(hostPath.c_str());
     }
@@ -174,6 +183,8 @@ public:
     bool touched = false;  // created or changed through this handle
     int64_t pos = 0;
     int64_t size = 0;
+    int mappings = 0;    // mapping objects made from this file and still there
+    int mappedFd = -1;   // the descriptor they read once the file's handle is closed
     std::vector<char> buffer;
     int64_t bufferStart = 0;
     size_t bufferLength = 0;
@@ -1122,14 +1133,25 @@ BOOL GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelI
 
 namespace {
 
+// A mapping reads through its file's own descriptor, which the file keeps for it when the
+// file's handle is closed first (no descriptor of its own while the file is open).
 class MappingObject : public KernelObject {
 public:
-    MappingObject() : KernelObject(Kind::Mapping) {}
-    ~MappingObject() override {
-        if (fd >= 0) ::close(fd);
+    MappingObject(std::shared_ptr<FileObject> from, uint64_t bytes)
+        : KernelObject(Kind::Mapping), file(std::move(from)), size(bytes) {
+        ++file->mappings;  // the file's mutex held by the maker
     }
-    int fd = -1;
-    uint64_t size = 0;
+    ~MappingObject() override {
+        std::lock_guard<std::mutex> lock(file->mutex);
+        if (--file->mappings == 0 && file->mappedFd >= 0) {
+            ::close(file->mappedFd);
+            file->mappedFd = -1;
+        }
+    }
+    // The descriptor to map, with the file's mutex held.
+    int Fd() const { return file->fd >= 0 ? file->fd : file->mappedFd; }
+    const std::shared_ptr<FileObject> file;
+    const uint64_t size;
 };
 
 struct ViewTable {
@@ -1155,7 +1177,7 @@ HANDLE CreateFileMappingW(HANDLE hFile, LPSECURITY_ATTRIBUTES lpFileMappingAttri
     }
     auto file = GetFile(hFile);
     if (!file) return nullptr;
-    auto mapping = std::make_shared<MappingObject>();
+    std::shared_ptr<MappingObject> mapping;
     {
         std::lock_guard<std::mutex> lock(file->mutex);
         if (file->fd < 0) {
@@ -1166,13 +1188,13 @@ HANDLE CreateFileMappingW(HANDLE hFile, LPSECURITY_ATTRIBUTES lpFileMappingAttri
             SetLastError(ERROR_ACCESS_DENIED);
             return nullptr;
         }
-        struct stat st {};
-        if (fstat(file->fd, &st) != 0) {
+        int64_t known = 0;
+        if (!file->Size(known)) {
             SetLastError(ErrorFromErrno(errno));
             return nullptr;
         }
         const uint64_t wanted = (uint64_t(dwMaximumSizeHigh) << 32) | dwMaximumSizeLow;
-        const uint64_t size = static_cast<uint64_t>(st.st_size);
+        const uint64_t size = static_cast<uint64_t>(known);
         if (wanted == 0 && size == 0) {
             SetLastError(ERROR_FILE_INVALID);
             return nullptr;
@@ -1181,12 +1203,7 @@ HANDLE CreateFileMappingW(HANDLE hFile, LPSECURITY_ATTRIBUTES lpFileMappingAttri
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);  // a read-only mapping cannot grow the file
             return nullptr;
         }
-        mapping->size = wanted ? wanted : size;
-        mapping->fd = fcntl(file->fd, F_DUPFD_CLOEXEC, 0);
-        if (mapping->fd < 0) {
-            SetLastError(ErrorFromErrno(errno));
-            return nullptr;
-        }
+        mapping = std::make_shared<MappingObject>(file, wanted ? wanted : size);
     }
     SetLastError(ERROR_SUCCESS);
     return AddHandle(mapping);
@@ -1214,8 +1231,13 @@ LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwF
         return nullptr;
     }
     const size_t length = dwNumberOfBytesToMap ? dwNumberOfBytesToMap : static_cast<size_t>(mapping->size - offset);
-    // Read ahead: whoever maps a file reads most of it.
-    void* view = mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, mapping->fd, static_cast<off_t>(offset));
+    // Read ahead: whoever maps a file reads most of it, and the host brings a view's pages in
+    // at once for less than a fault on each page first read costs.
+    void* view = MAP_FAILED;
+    {
+        std::lock_guard<std::mutex> lock(mapping->file->mutex);
+        view = mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, mapping->Fd(), static_cast<off_t>(offset));
+    }
     if (view == MAP_FAILED) {
         SetLastError(ErrorFromErrno(errno));
         return nullptr;
