@@ -7,7 +7,6 @@
 #include <kwplat/corehelper.h>
 #include <windows.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,12 +61,9 @@ protected:
         if (!KwTest::InstallSamplePrinter(name, "KW-MF4500", driver)) {
             return nullptr;
         }
-        // Named by its text too: a description, once loaded, is kept for the process, so another
-        // text needs another file.
-        const std::string tag = std::to_string(std::hash<std::string>()(overlay) % 1000000);
-        const std::u16string file = KwPlat::GetDriverFolder() + u"kwmf4500_zcustom_" + name.substr(name.size() - 1) +
-                                    u"_" + std::u16string(tag.begin(), tag.end()) + u".dxdt";
-        KwTest::WriteHostFile(KwPlat::MapPath(file), overlay);
+        const std::u16string file =
+            KwTest::WriteDriverFileNamedByText(u"kwmf4500_zcustom_" + name.substr(name.size() - 1) + u"_", overlay,
+                                               u".dxdt");
         KwPlat::PrinterDefinition printer;
         printer.name = name;
         printer.driverName = driver;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "sampleprinter.h"
@@ -40,11 +39,7 @@ bool InstallCorePrinter(const std::u16string& printerName, const std::u16string&
     if (!extraDescription.empty()) {
         // A file of its own, named by its text: a description once loaded is kept for the
         // process, so another text needs another set of files.
-        const std::u16string extra = KwPlat::GetDriverFolder() + u"kwmf4500_ztest_" +
-                                     Widen(std::to_string(std::hash<std::string>()(extraDescription) % 1000000)) +
-                                     u".dxdt";
-        WriteHostFile(KwPlat::MapPath(extra), extraDescription);
-        printer.dependentFiles.push_back(extra);
+        printer.dependentFiles.push_back(WriteDriverFileNamedByText(u"kwmf4500_ztest_", extraDescription, u".dxdt"));
     }
     return KwPlat::DeletePrinter(printerName) && KwPlat::AddPrinter(printer);
 }
