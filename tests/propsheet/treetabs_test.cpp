@@ -483,7 +483,7 @@ TEST_F(TreeTabTest, OtherSettingsListsWhatNoPagePlaces) {
         const char* feature;
         const char16_t* name;
     } names[] = {{"TreeMarkedName", u"Cover &Inserts "}, {"Margins_Left", u"Left"},
-                 {"HighDensity_Cyan", u"High"}, {"ProfileMonitor", u"Monitor Profile"}};
+                 {"HighDensity_Cyan", u"Cyan Density (High)"}, {"ProfileMonitor", u"Monitor Profile"}};
     for (const auto& n : names) {
         const OPTITEM* item = nullptr;
         for (size_t i = at + 1; i < items.size(); ++i) {
