@@ -1,8 +1,7 @@
 // One loader asked again and again for the same printer: the loaded description is found
-// without loading it again while its files are unchanged; an open printer handle keeps the
-// description it was given, and a printer opened anew after any change of a file's time, size
-// or attributes gets the description of the changed files, with the same source hash a fresh
-// loader computes.
+// without loading it again, and it is never reloaded or replaced while the loader lives, also
+// for a printer opened anew after a change of a file's time, size or attributes; the next
+// process (a fresh loader) gets the description of the changed files.
 #include <gtest/gtest.h>
 
 #include <kwplat/control.h>
@@ -64,47 +63,54 @@ TEST_F(LoaderReuseTest, UnchangedFilesGiveTheLoadedDescriptionAgain) {
     EXPECT_EQ(1u, loader.GetParseCount());
 }
 
-TEST_F(LoaderReuseTest, AnOpenHandleKeepsItsDescriptionAndANewOneSeesTheChange) {
+TEST_F(LoaderReuseTest, APrinterOpenedAfterAChangeGetsTheLoadedDescription) {
     AddPrinter();
     CDXDSingleton loader;
     Kwpf::CDeviceDescription_PlugIn* first = loader.GetDescription(printer_);
     const HANDLE kept = printer_;
     printer_ = nullptr;
     KwTest::WriteHostFile(dxd_, "*Product: Reuse\n*Feature: F\n{\n*DefaultOption: B\n}\n*Feature: G\n{\n}\n");
-    // The handle that has its description does not look at the files again.
     EXPECT_EQ(first, loader.GetDescription(kept));
     Reopen();
-    Kwpf::CDeviceDescription_PlugIn* changed = loader.GetDescription(printer_);
-    EXPECT_NE(first, changed);
-    EXPECT_EQ(2u, loader.GetParseCount());
-    Kwpf::CDXDAccess access(changed);
+    EXPECT_EQ(first, loader.GetDescription(printer_));
+    EXPECT_EQ(1u, loader.GetParseCount());
     Kwpf::DXDNODE node;
-    EXPECT_TRUE(access.FindChildByValue(nullptr, "*Feature:", "G", &node));
-    EXPECT_EQ(first, loader.GetDescription(kept));
+    EXPECT_FALSE(Kwpf::CDXDAccess(first).FindChildByValue(nullptr, "*Feature:", "G", &node));
+    // The next process sees the change.
+    CDXDSingleton next;
+    Kwpf::CDeviceDescription_PlugIn* changed = next.GetDescription(printer_);
+    EXPECT_TRUE(Kwpf::CDXDAccess(changed).FindChildByValue(nullptr, "*Feature:", "G", &node));
+    EXPECT_NE(first->GetSourceHash(), changed->GetSourceHash());
     ClosePrinter(kept);
 }
 
 // What the loader keeps for a printer handle goes when the handle is closed: Windows gives a
 // closed handle's value to a printer opened later, which must be located anew, never answered
-// with what the closed handle found.
+// with what the closed handle found. Asked through the closed handle, the loader gives the
+// description it loaded.
 TEST_F(LoaderReuseTest, AClosedHandleKeepsNothingInTheLoader) {
     AddPrinter();
     CDXDSingleton loader;
     const HANDLE first = printer_;
-    ASSERT_NE(nullptr, loader.GetDescription(first));
+    Kwpf::CDeviceDescription_PlugIn* loaded = loader.GetDescription(first);
+    ASSERT_NE(nullptr, loaded);
     std::u16string cfg, driver;
     loader.GetPreConfigFile(first, cfg, driver);
     EXPECT_EQ(u"C:\\d\\reuse.cfg", cfg);
     EXPECT_EQ(1u, loader.GetHandleRecordCount());
     Reopen();  // closes the first handle
     EXPECT_EQ(0u, loader.GetHandleRecordCount());
-    // The closed value names no printer now: asked again, it is located anew and finds nothing.
-    EXPECT_THROW(loader.GetDescription(first), std::invalid_argument);
+    // The closed value names no printer now: asked again, it gets the loaded description, and
+    // nothing is kept for it.
+    EXPECT_EQ(loaded, loader.GetDescription(first));
+    EXPECT_EQ(0u, loader.GetHandleRecordCount());
+    // A loader that has loaded nothing cannot load through it.
+    EXPECT_THROW(CDXDSingleton().GetDescription(first), std::invalid_argument);
     loader.GetPreConfigFile(first, cfg, driver);
     EXPECT_EQ(u"", cfg);
     EXPECT_EQ(u"", driver);
     EXPECT_EQ(0u, loader.GetHandleRecordCount());
-    ASSERT_NE(nullptr, loader.GetDescription(printer_));
+    EXPECT_EQ(loaded, loader.GetDescription(printer_));
     EXPECT_EQ(1u, loader.GetHandleRecordCount());
     // A loader that is gone hears of no later close.
     {
@@ -116,10 +122,11 @@ TEST_F(LoaderReuseTest, AClosedHandleKeepsNothingInTheLoader) {
     EXPECT_EQ(0u, loader.GetHandleRecordCount());
 }
 
-TEST_F(LoaderReuseTest, EachChangeOfAFileIsSeenWhereThePrinterIsOpenedAgain) {
+TEST_F(LoaderReuseTest, EachChangeOfAFileIsSeenByTheNextProcessOnly) {
     AddPrinter();
     CDXDSingleton loader;
-    DWORD previous = loader.GetDescription(printer_)->GetSourceHash();
+    Kwpf::CDeviceDescription_PlugIn* loaded = loader.GetDescription(printer_);
+    DWORD previous = loaded->GetSourceHash();
 
     struct Change {
         const char* name;
@@ -145,20 +152,18 @@ TEST_F(LoaderReuseTest, EachChangeOfAFileIsSeenWhereThePrinterIsOpenedAgain) {
         SCOPED_TRACE(change.name);
         change.apply();
         Reopen();
-        Kwpf::CDeviceDescription_PlugIn* description = loader.GetDescription(printer_);
+        EXPECT_EQ(loaded, loader.GetDescription(printer_));
+        CDXDSingleton next;
+        Kwpf::CDeviceDescription_PlugIn* description = next.GetDescription(printer_);
         ASSERT_NE(nullptr, description);
         EXPECT_NE(previous, description->GetSourceHash());
-        // The same hash as a loader that never saw the earlier state.
-        CDXDSingleton fresh;
-        EXPECT_EQ(description->GetSourceHash(), fresh.GetDescription(printer_)->GetSourceHash());
-        // Asked again without a change: the same description.
-        EXPECT_EQ(description, loader.GetDescription(printer_));
         previous = description->GetSourceHash();
     }
 }
 
-// Overlays: a changed, an added and a removed overlay are each seen where the printer is opened
-// again, and the description then holds what the files hold.
+// Overlays: an overlay added to or removed from the driver's list makes another set of sources,
+// which gets its own description where the printer is opened again; an overlay changed in place
+// is seen by the next process only.
 class LoaderOverlayTest : public LoaderReuseTest {
 protected:
     void AddOverlayPrinter() {
@@ -195,7 +200,7 @@ protected:
     }
 };
 
-TEST_F(LoaderOverlayTest, AChangedAddedOrRemovedOverlayIsSeenWhereThePrinterIsOpenedAgain) {
+TEST_F(LoaderOverlayTest, AnAddedOrRemovedOverlayIsSeenWhereThePrinterIsOpenedAgain) {
     AddOverlayPrinter();
     CDXDSingleton loader;
     Kwpf::CDeviceDescription_PlugIn* previous = loader.GetDescription(printer_);
@@ -206,68 +211,77 @@ TEST_F(LoaderOverlayTest, AChangedAddedOrRemovedOverlayIsSeenWhereThePrinterIsOp
     struct Change {
         const char* name;
         std::function<void()> apply;
+        bool otherSources;  // the driver lists other files
         const char* feature;
-        const char* expected;
+        const char* expected;  // what the next process reads
     };
     const Change changes[] = {
-        {"changed overlay", [&] { KwTest::WriteHostFile(Overlay("a"), Feature("FromA", "Changed")); }, "FromA",
-         "Changed"},
+        {"changed overlay", [&] { KwTest::WriteHostFile(Overlay("a"), Feature("FromA", "Changed")); }, false,
+         "FromA", "Changed"},
         {"added overlay",
          [&] {
              KwTest::WriteHostFile(Overlay("c"), Feature("FromC", "Added"));
              Define({u"a", u"b", u"c"});
          },
-         "FromC", "Added"},
+         true, "FromC", "Added"},
         {"removed overlay",
          [&] {
              fs::remove(Overlay("b"));
              Define({u"a", u"c"});
          },
-         "FromB", "(none)"},
+         true, "FromB", "(none)"},
         {"rewritten in place, same size, later time",
          [&] {
              const auto time = fs::last_write_time(Overlay("c"));
              KwTest::WriteHostFile(Overlay("c"), Feature("FromC", "Other"));
              fs::last_write_time(Overlay("c"), time + std::chrono::seconds(1));
          },
-         "FromC", "Other"},
+         false, "FromC", "Other"},
     };
     DWORD parses = loader.GetParseCount();
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
+        const std::string before = Default(previous, change.feature);
         change.apply();
         // The handle that has its description keeps it.
         EXPECT_EQ(previous, loader.GetDescription(printer_));
         Reopen();
         Kwpf::CDeviceDescription_PlugIn* description = loader.GetDescription(printer_);
         ASSERT_NE(nullptr, description);
-        EXPECT_NE(previous, description);
-        EXPECT_NE(previous->GetSourceHash(), description->GetSourceHash());
-        EXPECT_EQ(++parses, loader.GetParseCount());
-        EXPECT_EQ(change.expected, Default(description, change.feature));
-        CDXDSingleton fresh;
-        EXPECT_EQ(description->GetSourceHash(), fresh.GetDescription(printer_)->GetSourceHash());
+        CDXDSingleton next;
+        Kwpf::CDeviceDescription_PlugIn* fresh = next.GetDescription(printer_);
+        EXPECT_EQ(change.expected, Default(fresh, change.feature));
+        if (change.otherSources) {
+            EXPECT_NE(previous, description);
+            EXPECT_EQ(++parses, loader.GetParseCount());
+            EXPECT_EQ(change.expected, Default(description, change.feature));
+            EXPECT_EQ(fresh->GetSourceHash(), description->GetSourceHash());
+        } else {
+            EXPECT_EQ(previous, description);
+            EXPECT_EQ(parses, loader.GetParseCount());
+            EXPECT_EQ(before, Default(description, change.feature));
+        }
         previous = description;
     }
 }
 
 // An overlay the driver still lists but that is gone from its folder: the printer opened again
-// gets no description made of the old files, and one comes back with the file.
-TEST_F(LoaderOverlayTest, AListedOverlayGoneFromTheFolderIsNotServedFromTheOldFiles) {
+// gets the description loaded from the files as they were; the next process cannot load one
+// until the file is back.
+TEST_F(LoaderOverlayTest, AListedOverlayGoneFromTheFolderKeepsTheLoadedDescription) {
     AddOverlayPrinter();
     CDXDSingleton loader;
     Kwpf::CDeviceDescription_PlugIn* first = loader.GetDescription(printer_);
     const std::string text = KwTest::ReadHostFile(Overlay("b"));
     fs::remove(Overlay("b"));
     Reopen();
-    EXPECT_THROW(loader.GetDescription(printer_), std::invalid_argument);
+    EXPECT_EQ(first, loader.GetDescription(printer_));
+    EXPECT_EQ("One", Default(first, "FromB"));
     EXPECT_THROW(CDXDSingleton().GetDescription(printer_), std::invalid_argument);
     KwTest::WriteHostFile(Overlay("b"), text);
     Reopen();
-    Kwpf::CDeviceDescription_PlugIn* back = loader.GetDescription(printer_);
-    ASSERT_NE(nullptr, back);
-    EXPECT_EQ("One", Default(back, "FromB"));
-    EXPECT_EQ("One", Default(first, "FromB"));  // the open handle's description is untouched
+    EXPECT_EQ(first, loader.GetDescription(printer_));
+    EXPECT_EQ("One", Default(CDXDSingleton().GetDescription(printer_), "FromB"));
 }
 
 }  // namespace

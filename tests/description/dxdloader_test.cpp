@@ -195,6 +195,22 @@ TEST_F(LoaderTest, ChangedSizeOrTimeOfAnInputParsesAgain) {
     }
 }
 
+// A process that read its description from the cache keeps reading it whole while another
+// process, which finds the sources changed, writes the cache anew.
+TEST_F(LoaderTest, ACacheRewrittenByAnotherProcessLeavesADescriptionReadFromItIntact) {
+    HANDLE printer = InstallAndOpen(u"Printer A", kModel);
+    CDXDSingleton().GetDescription(printer);
+    CDXDSingleton reader;
+    CDeviceDescription_PlugIn* description = reader.GetDescription(printer);
+    ASSERT_EQ(0u, reader.GetParseCount());
+    KwTest::WriteHostFile(Host(DriverFile(u"kwmf4500.cfg")), "[KW_MF4500_PS]\r\nColorMode.default=color\r\n");
+    CDXDSingleton writer;
+    EXPECT_EQ("Color", Value(writer.GetDescription(printer), "OutputColor", "*DefaultOption:"));
+    ASSERT_EQ(1u, writer.GetParseCount());
+    EXPECT_EQ("Gray", Value(description, "OutputColor", "*DefaultOption:"));
+    EXPECT_TRUE(HasOption(description, "Staple", "DualLeft"));
+}
+
 TEST_F(LoaderTest, UnwritableDescriptionFolderPutsTheCacheInTheTemporaryFolder) {
     HANDLE printer = InstallAndOpen(u"Printer A", kModel);
     // A folder where the cache file would go: it cannot be opened for writing.

@@ -61,9 +61,9 @@ protected:
         if (!KwTest::InstallSamplePrinter(name, "KW-MF4500", driver)) {
             return nullptr;
         }
-        const std::u16string file = KwPlat::GetDriverFolder() + u"kwmf4500_zcustom_" + name.substr(name.size() - 1) +
-                                    u".dxdt";
-        KwTest::WriteHostFile(KwPlat::MapPath(file), overlay);
+        const std::u16string file =
+            KwTest::WriteDriverFileNamedByText(u"kwmf4500_zcustom_" + name.substr(name.size() - 1) + u"_", overlay,
+                                               u".dxdt");
         KwPlat::PrinterDefinition printer;
         printer.name = name;
         printer.driverName = driver;

@@ -254,8 +254,9 @@ protected:
         if (!KwTest::InstallSamplePrinter(name, "KW-MF4500", driver)) return nullptr;
         const std::u16string folder = KwPlat::GetDriverFolder();
         KwTest::WriteHostFile(KwPlat::MapPath(folder + u"kwpapertest.dll"), kTestStrings);
-        const std::u16string file = folder + u"kwmf4500_zpaper_" + serial + u".dxdt";
-        KwTest::WriteHostFile(KwPlat::MapPath(file), BaseOverlay(finishingLimits) + extra);
+        const std::u16string file =
+            KwTest::WriteDriverFileNamedByText(u"kwmf4500_zpaper_" + serial + u"_", BaseOverlay(finishingLimits) + extra,
+                                               u".dxdt");
         KwPlat::PrinterDefinition printer;
         printer.name = name;
         printer.driverName = driver;

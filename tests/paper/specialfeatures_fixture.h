@@ -37,12 +37,13 @@ inline std::string TextFeature(const std::string& name, const std::string& defau
            std::to_string(length) + ")\n    *DefaultOption: \"" + defaultText + "\"\n}\n";
 }
 
-// The head of every test description: its registry key and its string library.
-inline std::string DescriptionHead() {
+// The head of every test description: its registry key and its string library (a file name).
+inline std::string DescriptionHead(const std::string& stringLibrary) {
     return "*RegSubKey: \"Kawa Print\\KW-Special\"\n"
            "*ModelName: \"KW-Special\"\n"
            "*DefaultStringDLL: StringRes\n"
-           "*Feature: RESDLL\n{\n    *Option: StringRes\n    {\n        *Name: \"kwspecres.dll\"\n    }\n}\n";
+           "*Feature: RESDLL\n{\n    *Option: StringRes\n    {\n        *Name: \"" +
+           stringLibrary + "\"\n    }\n}\n";
 }
 
 // A manager that answers settings and paper geometry from tables, for the features whose answer
@@ -126,21 +127,22 @@ protected:
 
     // Installs the printer over a description of DescriptionHead() + `features`, a string
     // library with `strings` ("<id> = \"text\"" lines) and, when given, a pre-configuration file.
+    // Each file is named by its text (the description by the library's name too), so each set of
+    // texts is a set of sources of its own.
     HANDLE InstallSpecial(const std::string& features, const std::string& strings = std::string(),
                           const std::string& cfg = std::string()) {
-        const std::u16string folder = KwPlat::GetDriverFolder();
-        const std::u16string dxd = folder + u"kwspecial.dxd";
-        const std::u16string dll = folder + u"kwspecres.dll";
-        KwTest::WriteHostFile(KwPlat::MapPath(dxd), DescriptionHead() + features);
-        KwTest::WriteHostFile(KwPlat::MapPath(dll), "KWRESLIB 1\n[strings]\n" + strings);
+        const std::u16string dll =
+            KwTest::WriteDriverFileNamedByText(u"kwspecres_", "KWRESLIB 1\n[strings]\n" + strings, u".dll");
+        const std::u16string dllName = dll.substr(dll.rfind(u'\\') + 1);
+        const std::u16string dxd = KwTest::WriteDriverFileNamedByText(
+            u"kwspecial_", DescriptionHead(std::string(dllName.begin(), dllName.end())) + features, u".dxd");
         KwPlat::PrinterDefinition printer;
         printer.name = kSpecialPrinter;
         printer.driverName = u"KW Special Test";
         printer.dependentFiles = {dxd, dll};
         if (!cfg.empty()) {
-            const std::u16string cfgPath = folder + u"kwspecial.cfg";
-            KwTest::WriteHostFile(KwPlat::MapPath(cfgPath), "[KW_Special_Test]\n" + cfg);
-            printer.dependentFiles.push_back(cfgPath);
+            printer.dependentFiles.push_back(
+                KwTest::WriteDriverFileNamedByText(u"kwspecial_", "[KW_Special_Test]\n" + cfg, u".cfg"));
         }
         KwPlat::DeletePrinter(kSpecialPrinter);
         if (!KwPlat::AddPrinter(printer)) {

@@ -25,7 +25,8 @@ protected:
     void Install(bool postScript) {
         postScript_ = postScript;
         name_ = postScript ? u"Sheet PS" : u"Sheet PCL";
-        ASSERT_TRUE(postScript ? KwTest::InstallSamplePSPrinter(name_) : KwTest::InstallSamplePCLPrinter(name_));
+        ASSERT_TRUE(postScript ? KwTest::InstallSamplePSPrinter(name_, extraDescription_)
+                               : KwTest::InstallSamplePCLPrinter(name_, extraDescription_));
         if (!logSwitch_.empty()) {
             // The driver's log switch, read when the plug-in makes its first DEVMODE handler.
             const std::string cfg = KwPlat::MapPath(KwPlat::GetDriverFolder() + u"kwmf4500.cfg");
@@ -34,10 +35,6 @@ protected:
             ASSERT_NE(at, std::string::npos);
             text.replace(at, 5, "Log=" + logSwitch_);
             KwTest::WriteHostFile(cfg, text);
-        }
-        if (!extraDescription_.empty()) {
-            const std::string file = KwPlat::MapPath(KwPlat::GetDriverFolder() + u"kwmf4500_sheets.dxdt");
-            KwTest::WriteHostFile(file, KwTest::ReadHostFile(file) + "\n" + extraDescription_);
         }
         ASSERT_TRUE(OpenPrinterW(name_.data(), &printer_, nullptr));
         if (beforePlugin_) beforePlugin_();

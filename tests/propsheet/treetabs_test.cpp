@@ -56,6 +56,32 @@ const char kMarkRules[] = R"(*ConstraintsArray: CstTree_Marked
     *Constraint: LIST(PageOrder.BackToFront, NORMAL, NONE)
     *Constraint: LIST(ImageQuality.HighQuality, CHANGE, PageOrder.FrontToBack)
 }
+*Feature: TreeOneChoice
+{
+    *Name: "Single Choice"
+    *OEMDataType: OEMDM
+    *InputType: PickOne
+    *Option: Only
+    *DefaultOption: Only
+}
+*Feature: TreeNoData
+{
+    *Name: "Not Kept"
+    *OEMDataType: NODATA
+    *InputType: PickOne
+    *Option: A
+    *Option: B
+    *DefaultOption: A
+}
+*Feature: TreeMarkedName
+{
+    *Name: "Cover &Inserts "
+    *OEMDataType: OEMDM
+    *InputType: PickOne
+    *Option: A
+    *Option: B
+    *DefaultOption: A
+}
 *Feature: WarningDisplaying
 {
     *OEMDataType: TEMPORARY
@@ -197,6 +223,27 @@ TEST_F(TreeTabTest, OptionMarksFollowTheRules) {
         EXPECT_EQ(option->Flags & 0x0F, 0u);
         EXPECT_EQ(option->IconID, kOptionIcon);
     }
+}
+
+// A choice the rules refuse leaves the setting as it was, and the tree shows the setting's
+// option again instead of the refused one.
+TEST_F(TreeTabTest, ARefusedChoicePutsTheSelectionBack) {
+    MakeTab("TAB_T007_Advanced", 1, true);
+    Set("ImageQuality", "Standard");
+    Set("TonerSave", "Light");  // HighQuality is not allowed now
+    tab_->UpdateItems();
+    OPTITEM* item = Item("ImageQuality");
+    ASSERT_NE(item, nullptr);
+    const LONG stored = IndexOf("ImageQuality", "Standard");
+    ASSERT_EQ(item->Sel, stored);
+    item->Sel = IndexOf("ImageQuality", "HighQuality");  // as the library leaves it after the choice
+    item->Flags &= ~static_cast<DWORD>(OPTIF_CHANGED);
+    Callback(CPSUICB_REASON_SEL_CHANGED, item);
+    EXPECT_EQ(item->Sel, stored);
+    EXPECT_NE(item->Flags & OPTIF_CHANGED, 0u);
+    std::string quality;
+    ASSERT_EQ(data_.GetOptionString("ImageQuality", quality), S_OK);
+    EXPECT_EQ(quality, "Standard");
 }
 
 using KwSheetTest::SheetTest;
@@ -426,8 +473,25 @@ TEST_F(TreeTabTest, OtherSettingsListsWhatNoPagePlaces) {
         {"PageOrder", false, "placed in the tree itself"},
         {"OutputColor", false, "placed on the Basic tab"},
         {"HardDisk", false, "a printer property"},
+        {"TreeOneChoice", true, "a list of one option"},
+        {"TreeNoData", false, "kept nowhere (NODATA): a choice would be lost"},
     };
     for (const auto& c : cases) EXPECT_EQ(has(c.feature), c.listed) << c.feature << ": " << c.why;
+    // Each under its display name as the description gives it; of a name with variants for the
+    // controls that show it (the sample's margins, with their access keys), the first.
+    const struct {
+        const char* feature;
+        const char16_t* name;
+    } names[] = {{"TreeMarkedName", u"Cover &Inserts "}, {"Margins_Left", u"Left"},
+                 {"HighDensity_Cyan", u"Cyan Density (High)"}, {"ProfileMonitor", u"Monitor Profile"}};
+    for (const auto& n : names) {
+        const OPTITEM* item = nullptr;
+        for (size_t i = at + 1; i < items.size(); ++i) {
+            if (Kwpf::CDspTreeTab::DataOf(items[i])->feature == n.feature) item = &items[i];
+        }
+        ASSERT_NE(item, nullptr) << n.feature;
+        EXPECT_EQ(std::u16string(item->pName), n.name) << n.feature;
+    }
     OPTITEM* kind = nullptr;
     for (size_t i = at + 1; i < items.size(); ++i) {
         if (Kwpf::CDspTreeTab::DataOf(items[i])->feature == "PaperKind") kind = &items[i];

@@ -167,9 +167,20 @@ TEST_F(PSManagerTest, ManagerOverThePrinterReadsThePaperKeywordMap) {
     EXPECT_EQ(manager.SyncMappedFeatures(), S_OK);
 }
 
+// A printer whose driver lists a description file that is not there has no description: the
+// manager is not set up (the process's description of another model is not taken for it).
 TEST_F(PSManagerTest, PrinterWithoutDescriptionGivesNoManager) {
-    Kwpf::CDeviceModelMgrPS manager(nullptr, helper_, Devmode(), nullptr);
+    KwPlat::PrinterDefinition definition;
+    definition.name = u"No Description";
+    definition.driverName = u"KW Missing PS";
+    definition.dependentFiles = {u"C:\\d\\missing.dxd"};
+    ASSERT_TRUE(KwPlat::AddPrinter(definition));
+    std::u16string name = definition.name;
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+    Kwpf::CDeviceModelMgrPS manager(printer, helper_, Devmode(), nullptr);
     EXPECT_FALSE(manager.IsInitialised());
+    ClosePrinter(printer);
 }
 
 }  // namespace

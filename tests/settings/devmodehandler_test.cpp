@@ -133,19 +133,22 @@ TEST_F(DevmodeHandlerTest, SizeComesFromAValidStoredDefaultOnly) {
         bool used;
     };
     const Case cases[] = {
-        {"valid 2048-byte default", 2048, 2048, 0x69010000, true},
-        {"fourth version piece differs", 2048, 2048, 0x6901FFFF, true},
+        {"valid 2048-byte default", 2048, 2048, Kwpf::PrivateDevmodeVersion, true},
+        {"fourth version piece differs", 2048, 2048, Kwpf::PrivateDevmodeVersion | 0xFFFF, true},
         {"older build", 2048, 2048, 0x68090000, false},
-        {"only a header", 32, 32, 0x69010000, false},
-        {"size beyond the stored bytes", 4096, 100, 0x69010000, false},
-        {"size of the header only", 32, 100, 0x69010000, false},
-        {"size field 0", 0, 100, 0x69010000, false},
-        {"larger than any part", 70000, 70000, 0x69010000, false},
+        // Written before the version followed the numbers settings are kept by: it may hold the
+        // numbers of a release that numbered toner saving and the header positions otherwise.
+        {"6.9.1.1, the numbers not told", 2048, 2048, Kwpf::kVersion6_9_1, false},
+        {"only a header", 32, 32, Kwpf::PrivateDevmodeVersion, false},
+        {"size beyond the stored bytes", 4096, 100, Kwpf::PrivateDevmodeVersion, false},
+        {"size of the header only", 32, 100, Kwpf::PrivateDevmodeVersion, false},
+        {"size field 0", 0, 100, Kwpf::PrivateDevmodeVersion, false},
+        {"larger than any part", 70000, 70000, Kwpf::PrivateDevmodeVersion, false},
         // Its size becomes every private part's: a DEVMODE's 16-bit extra size must also hold
         // the core's own part in front of it.
-        {"the longest a DEVMODE carries", 64511, 64511, 0x69010000, true},
-        {"too long for a DEVMODE behind the core's part", 64512, 64512, 0x69010000, false},
-        {"as long as the stored value may be", 65536, 65536, 0x69010000, false},
+        {"the longest a DEVMODE carries", 64511, 64511, Kwpf::PrivateDevmodeVersion, true},
+        {"too long for a DEVMODE behind the core's part", 64512, 64512, Kwpf::PrivateDevmodeVersion, false},
+        {"as long as the stored value may be", 65536, 65536, Kwpf::PrivateDevmodeVersion, false},
     };
     Install(false);
     const DWORD computed = ComputedSize();
@@ -455,6 +458,7 @@ const ConvertCase kConvertCases[] = {
     {"6.2, 100 into 100: needs 104", Part(100, 0x62000000), 0, 100, ConvertCase::kUnchanged},
     {"6.2, 100 into 104: 76 bytes at 28", Part(100, 0x62000000), 0, 104, ConvertCase::kDataAt28},
     {"6.9, same model: data at 24", Part(64, 0x69010000), 0, 64, ConvertCase::kDataAt24},
+    {"this version, same model: data at 24", Part(64, Kwpf::PrivateDevmodeVersion), 0, 64, ConvertCase::kDataAt24},
     {"6.9, shorter input: data at 24", Part(48, 0x69010000), 0, 64, ConvertCase::kDataAt24},
     {"6.9 into a smaller output", Part(68, 0x69010000), 0, 64, ConvertCase::kUnchanged},
     {"6.5, other model", Part(64, 0x65000000, 0x7D1), 0, 64, ConvertCase::kUnchanged},

@@ -16,7 +16,7 @@ namespace {
 std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 bool InstallCorePrinter(const std::u16string& printerName, const std::u16string& driverName,
-                        const std::u16string& dataFile, const char* driverFile = nullptr) {
+                        const std::u16string& dataFile, const char* driverFile, const std::string& extraDescription) {
     // The sample installer copies the files and defines the printer; the printer is then defined
     // again with its data file.
     if (!InstallSamplePrinter(printerName, kCoreSampleModel, driverName)) {
@@ -36,6 +36,11 @@ bool InstallCorePrinter(const std::u16string& printerName, const std::u16string&
         if (ec) return false;
         printer.dependentFiles.push_back(KwPlat::GetDriverFolder() + Widen(name));
     }
+    if (!extraDescription.empty()) {
+        // A file of its own, named by its text: a description once loaded is kept for the
+        // process, so another text needs another set of files.
+        printer.dependentFiles.push_back(WriteDriverFileNamedByText(u"kwmf4500_ztest_", extraDescription, u".dxdt"));
+    }
     return KwPlat::DeletePrinter(printerName) && KwPlat::AddPrinter(printer);
 }
 
@@ -44,12 +49,14 @@ bool InstallCorePrinter(const std::u16string& printerName, const std::u16string&
 std::u16string SamplePPDPath() { return KwPlat::GetDriverFolder() + u"kwmf4500.ppd"; }
 std::u16string SampleGPDPath() { return KwPlat::GetDriverFolder() + u"kwmf4500.gpd"; }
 
-bool InstallSamplePSPrinter(const std::u16string& printerName) {
-    return InstallCorePrinter(printerName, Widen(kCoreSampleModel) + u" PS", SamplePPDPath(), "kwmf4500_ps.dxdt");
+bool InstallSamplePSPrinter(const std::u16string& printerName, const std::string& extraDescription) {
+    return InstallCorePrinter(printerName, Widen(kCoreSampleModel) + u" PS", SamplePPDPath(), "kwmf4500_ps.dxdt",
+                              extraDescription);
 }
 
-bool InstallSamplePCLPrinter(const std::u16string& printerName) {
-    return InstallCorePrinter(printerName, Widen(kCoreSampleModel) + u" PCL", SampleGPDPath(), "kwmf4500_pcl.dxdt");
+bool InstallSamplePCLPrinter(const std::u16string& printerName, const std::string& extraDescription) {
+    return InstallCorePrinter(printerName, Widen(kCoreSampleModel) + u" PCL", SampleGPDPath(), "kwmf4500_pcl.dxdt",
+                              extraDescription);
 }
 
 void SetPublicPaper(DEVMODEW* devmode, DWORD fields, short paper, const std::u16string& form, short width,

@@ -16,10 +16,10 @@ std::u16string SampleGPDPath();
 
 // Copies the model's files into the driver folder and defines the printer with the driver
 // "KW-MF4500 PS" and the PPD as its data file. False when the files cannot be copied or the
-// printer cannot be defined.
-bool InstallSamplePSPrinter(const std::u16string& printerName);
+// printer cannot be defined. Description text given is added in a file of its own.
+bool InstallSamplePSPrinter(const std::u16string& printerName, const std::string& extraDescription = std::string());
 // The same with the driver "KW-MF4500 PCL" and the GPD as its data file.
-bool InstallSamplePCLPrinter(const std::u16string& printerName);
+bool InstallSamplePCLPrinter(const std::u16string& printerName, const std::string& extraDescription = std::string());
 
 // The paper fields of a DEVMODE's public part as an application sets them: dmFields becomes
 // `fields`, then the paper number, the form name, and the width and length (tenths of a

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace KwTest {
@@ -36,6 +37,15 @@ void WriteHostFile(const std::string& path, const std::string& content) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
+}
+
+std::u16string WriteDriverFileNamedByText(const std::u16string& stem, const std::string& text,
+                                          const std::u16string& extension) {
+    const std::string number = std::to_string(std::hash<std::string>()(text) % 1000000);
+    const std::u16string path =
+        KwPlat::GetDriverFolder() + stem + std::u16string(number.begin(), number.end()) + extension;
+    WriteHostFile(KwPlat::MapPath(path), text);
+    return path;
 }
 
 std::string ModelPath(const std::string& relative) { return std::string(KWPF_MODELS_DIR) + "/" + relative; }

@@ -281,7 +281,6 @@ DWORD CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const std::u16
 }
 
 bool CDXDSingleton::SourceKey::operator<(const SourceKey& other) const {
-    if (hash != other.hash) return hash < other.hash;
     const DWORD count = files->GetFileCount(), otherCount = other.files->GetFileCount();
     if (count != otherCount) return count < otherCount;
     for (DWORD i = 0; i < count; ++i) {
@@ -298,7 +297,7 @@ CDeviceDescription_PlugIn* CDXDSingleton::GetDescription(HANDLE printer) {
     const DWORD call = ++callCount_;
 
     // A printer handle that was answered before gets the same description again without a
-    // look at the files: a changed description is noticed where a printer is opened anew.
+    // look at the driver's record.
     CDeviceDescription_PlugIn* description = nullptr;
     {
         const std::lock_guard<std::mutex> handles(handlesLock_);
@@ -312,8 +311,12 @@ CDeviceDescription_PlugIn* CDXDSingleton::GetDescription(HANDLE printer) {
         if (!description) {
             description = LoadDescription();
         }
-        const std::lock_guard<std::mutex> handles(handlesLock_);
-        handles_[printer].description = description;
+        // Kept only for a printer that is open: a closed handle's value may name another
+        // printer later, and no close would ever drop what was kept for it.
+        if (DriverFiles(printer)->HasRecord()) {
+            const std::lock_guard<std::mutex> handles(handlesLock_);
+            handles_[printer].description = description;
+        }
     }
     const DWORD after = GetTickCount();
     TraceFormat(u"%d, 0x%x, %d, %d, %d", static_cast<int>(call),
@@ -414,17 +417,24 @@ void CDXDSingleton::GetPreConfigFile(HANDLE printer, std::u16string& path, std::
 
 CDeviceDescription_PlugIn* CDXDSingleton::LoadDescription() {
     const std::shared_ptr<const CDxdFileInfo> located = DriverFiles(printer_);
-    const CDxdFileInfo& files = *located;
-    const std::u16string& cfgPath = files.GetConfigFile();
-    const DWORD hash = ComputeSourceHash(files, cfgPath);
-    SourceKey key{located, hash};
+    // A printer whose driver cannot be asked names no sources of its own: it gets the
+    // description loaded, as every request does once one is.
+    if (!located->HasRecord() && first_) {
+        return first_;
+    }
+    SourceKey key{located};
     auto it = descriptions_.find(key);
     if (it != descriptions_.end()) {
         return it->second.get();
     }
-    std::unique_ptr<CDeviceDescription_PlugIn> loaded = Load(files, cfgPath, hash);
+    const CDxdFileInfo& files = *located;
+    const std::u16string& cfgPath = files.GetConfigFile();
+    std::unique_ptr<CDeviceDescription_PlugIn> loaded = Load(files, cfgPath, ComputeSourceHash(files, cfgPath));
     CDeviceDescription_PlugIn* description = loaded.get();
     descriptions_.emplace(std::move(key), std::move(loaded));
+    if (!first_) {
+        first_ = description;
+    }
     return description;
 }
 

@@ -60,17 +60,18 @@ private:
 
 // The process-wide description loader.
 //
-// Every set of description sources (the description files, the .cfg and their source hash)
-// gets its own loaded description, shared by every printer whose driver has that source; a
-// printer of another model never receives the description of the first model loaded. A loaded
-// description lives as long as the loader.
+// Every set of description sources (the description files in load order and the .cfg) gets its
+// own description, shared by every printer whose driver has those sources; a printer of another
+// model never receives the description of the first model loaded. A description, once loaded, is
+// never reloaded or replaced while the loader lives: a printer opened after a description file
+// changed gets the description loaded before (a new process sees the change through the source
+// hash, which decides only whether the compiled cache matches).
 //
-// The first request with a printer handle locates the printer's files and computes their source
-// hash from a look at each of them (name, attributes, time, size); later requests with the
-// same handle return the description found then, without reading anything. So a description
-// changed on disk is picked up where a printer is opened anew. What the loader keeps for a
-// handle goes when the handle is closed: a printer opened later under the same handle value
-// is located anew.
+// The first request with a printer handle locates the printer's files; later requests with the
+// same handle return the description found then, without reading anything. What the loader keeps
+// for a handle goes when the handle is closed: a printer opened later under the same handle
+// value is located anew. A handle whose driver cannot be asked (a closed one) gets the first
+// description loaded.
 class CDXDSingleton {
 public:
     // Production code uses GetInstance; a separately built loader (tests) shares the
@@ -127,14 +128,15 @@ private:
     CDeviceDescription_PlugIn* SharedFor(HANDLE printer);
 
     // What tells one set of description sources from another: the driver files located (the
-    // description files in load order and the pre-configuration file) and their source hash.
-    // The located files are kept, not copied into the key.
+    // description files in load order and the pre-configuration file). The located files are
+    // kept, not copied into the key.
     struct SourceKey {
         std::shared_ptr<const CDxdFileInfo> files;
-        DWORD hash = 0;
         bool operator<(const SourceKey& other) const;
     };
     std::map<SourceKey, std::unique_ptr<CDeviceDescription_PlugIn>> descriptions_;
+    // The first description loaded: the answer for a handle whose driver cannot be asked.
+    CDeviceDescription_PlugIn* first_ = nullptr;
     PFN_SHAREDESCRIPTION sharedSource_ = nullptr;
     // Descriptions over shared images, by the image's header.
     std::map<const void*, std::unique_ptr<CDeviceDescription_PlugIn>> shared_;

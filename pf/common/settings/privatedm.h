@@ -29,9 +29,14 @@ constexpr DWORD kPartFirstUseOffset = 28;    // 1 until the public fields were s
 constexpr DWORD kPartUsMeasureOffset = 29;   // 1 when made for a U.S.-measurement user
 constexpr DWORD kPartHeaderCopyEnd = 24;     // bytes needed to know the effective version
 
-// The version the plug-in writes ("6.9.1.1" packed) and the versions the merge rules test.
-constexpr char kPrivateDevmodeVersionText[] = "6.9.1.1";
-constexpr DWORD PrivateDevmodeVersion = 0x69010000;
+// The version the plug-in writes and the versions the merge rules test. The version changes
+// whenever the number a released setting is kept by changes (its slot, or a pick-one option's
+// number), so that an older part is converted by its version; a stored default of another version
+// is built anew. "6.9.1.1" was written by every release before the version followed the numbers:
+// such a part is read with the numbers of the first release, which the sample keeps.
+constexpr char kPrivateDevmodeVersionText[] = "6.9.2.1";
+constexpr DWORD PrivateDevmodeVersion = 0x69020000;
+constexpr DWORD kVersion6_9_1 = 0x69010000;    // "6.9.1.1": the numbers not yet told by the version
 constexpr DWORD kVersion6_0 = 0x60000000;      // "6.0.0.0": older parts keep no data
 constexpr DWORD kVersion6_5 = 0x65000000;      // "6.5.0.0": the model id appears
 constexpr DWORD kVersionWithoutCopy = 0x50000000;  // a part whose header copy is not intact

@@ -32,6 +32,9 @@ constexpr DWORD PRINTER_ATTRIBUTE_RAW_ONLY = 0x00001000;
 #endif
 
 constexpr DWORD kSignatureKWPF = 0x4B575046;
+// The plug-in's own version, which the configuration plug-in answers too (its private DEVMODE
+// part has a version of its own).
+constexpr char kPluginVersionText[] = "6.9.1.1";
 constexpr DWORD kDocumentNameChars = 260;
 constexpr int32_t kLogCallTrace = 0x100000;
 
@@ -189,7 +192,7 @@ HRESULT PluginRenderingSystem::GetInfo(DWORD mode, PVOID buffer, DWORD size, PDW
             value = PRINTER_OEMINTF_VERSION;
             break;
         case OEMGI_GETVERSION:
-            value = PackVersionString(kPrivateDevmodeVersionText);
+            value = PackVersionString(kPluginVersionText);
             break;
         case OEMGI_GETREQUESTEDHELPERINTERFACES:
             value = OEMPUBLISH_IPRINTCOREHELPER;

@@ -139,7 +139,9 @@ LRESULT CBitmapCtrl_Indicator::OnPaint() {
 // ---------------------------------------------------------------------------------------------
 
 void CSpinEditBox_Density::ShowInvalidInputMessage() {
-    std::u16string title = StripAccelerators(m_dspInfo ? m_dspInfo->GetTitle() : std::u16string());
+    // The title as this box shows it: of a name with texts for the controls that show it, the
+    // one for this box (a name kept whole would show the other texts and their keys).
+    std::u16string title = StripAccelerators(SelectTitleVariant(m_dspInfo ? m_dspInfo->GetTitle() : std::u16string()));
     const size_t feed = title.find(u'\n');
     if (feed != std::u16string::npos) title.resize(feed);
     const size_t start = title.find_first_not_of(u' ');

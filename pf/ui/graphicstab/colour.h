@@ -41,7 +41,8 @@ protected:
     HGDIOBJ m_oldBitmap = nullptr;
 };
 
-// Names the field in its range message without the title's access keys and placeholders.
+// Names the field in its range message by its own text of the title, without access keys and
+// placeholders.
 class CSpinEditBox_Density : public CSpinEditBox {
 public:
     using CSpinEditBox::CSpinEditBox;

@@ -303,11 +303,12 @@ void CDspTreeTab::CollectLayoutFeatures(const std::string& item, std::list<std::
     }
 }
 
-// Whether the sheet keeps what a person chooses for the feature. A feature kept nowhere, or only
-// while a sheet is open (the sheet's own state, the working values of its dialogs), is no setting:
-// offered in the list, a choice would be shown and then lost. One the core keeps (a keyword map)
-// is a setting. The printing preferences keep no printer-wide setting (printer data), which the
-// printer properties keep.
+// Whether the sheet keeps what a person chooses for the feature: a store that keeps values holds
+// it (the private DEVMODE, the document-properties file, the printer's data), or the core keeps it
+// (a keyword map). A feature kept nowhere, or only while a sheet is open ("TEMPORARY": the sheet's
+// own state, the working values of its dialogs; "NODATA"), is no setting: offered in the list, a
+// choice would be shown and then lost. The printing preferences keep no printer-wide setting
+// (printer data), which the printer properties keep.
 bool CDspTreeTab::IsKeptBySheet(const std::string& feature, int kind) {
     std::vector<std::string> store, coreMap;
     if (m_dataMgr->GetFeatureAttributeList(feature, "*PPDKeywordMap:", coreMap) == S_OK ||
@@ -316,8 +317,8 @@ bool CDspTreeTab::IsKeptBySheet(const std::string& feature, int kind) {
     }
     if (m_dataMgr->GetFeatureAttributeList(feature, "*OEMDataType:", store) != S_OK || store.empty()) return false;
     const std::string& where = store.front();
-    if (where == "TEMPORARY") return false;
-    return kind != 1 || (where != "PRINTERDATA" && where != "EXTERNAL_PRINTERDATA");
+    if (where == "PRINTERDATA" || where == "EXTERNAL_PRINTERDATA") return kind != 1;
+    return where == "OEMDM_MUST" || where == "OEMDM" || where == "EXTERNAL";
 }
 
 void CDspTreeTab::CollectUnplacedFeatures(std::list<std::string>& features) {
@@ -344,33 +345,21 @@ void CDspTreeTab::AddFeatureItems(const std::list<std::string>& features) {
         return true;
     });
     for (const std::string& feature : features) {
-        // Only settings a person can read and set, and that are kept: one the description gives
-        // no name is the driver's own (it would read "unknown"); one whose value is not kept with
-        // the settings ("TEMPORARY", "NODATA": a dialog's working value, a label's text) would be
-        // lost as soon as it was set; one without a choice of options or a number to give has
-        // nothing to set.
+        // Only settings a person can read and set: one the description gives no name is the
+        // driver's own (it would read "unknown"); one without a choice of options or a number to
+        // give has nothing to set.
         std::u16string name;
         if (!m_dataMgr->GetFeatureDisplayNameW(feature, name) || name.empty() || name == u"unknown") continue;
-        std::vector<std::string> dataType;
-        m_dataMgr->GetFeatureAttributeList(feature, "*OEMDataType:", dataType);
-        if (!dataType.empty() && (dataType.front() == "TEMPORARY" || dataType.front() == "NODATA")) continue;
         POPTTYPE type = CreateOptType(feature);
         if (!type) continue;
-        if (type->Type == TVOT_COMBOBOX && type->Count < 2) {
-            delete[] type->pOptParam;
-            delete type;
-            continue;
-        }
         OPTITEM item{};
         item.cbSize = sizeof(OPTITEM);
         item.Level = static_cast<BYTE>(level >= 1 ? level - 1 : 0);
         item.Flags = OPTIF_CALLBACK;
         auto* data = new TreeItemData;
         data->feature = feature;
-        // Its name as the tree shows every setting's name: the default of its variants, without
-        // access-key marks, before the place of a value a dialog fills in.
-        data->title = TruncateAtPlaceholder(StripAccelerators(SelectTextVariant(std::string(), name)));
-        while (!data->title.empty() && data->title.back() == u' ') data->title.pop_back();
+        // Its display name; of a name with variants for the controls that show it, the first.
+        data->title = SelectTextVariant(std::string(), name);
         m_dataMgr->EnumOptions(feature, data->options, 0);
         item.UserData = reinterpret_cast<ULONG_PTR>(data);
         item.pName = const_cast<LPWSTR>(data->title.c_str());

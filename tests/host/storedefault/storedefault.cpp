@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kwplat/control.h"
+#include "settings/privatedm.h"
 
 namespace {
 
@@ -20,9 +21,11 @@ std::u16string Wide(const char* text) {
     return wide;
 }
 
-// The header the plug-in writes: size, signature "KWPF", version 6.9.1.1, the three again.
+// The header the plug-in writes: size, signature "KWPF", the version it writes now, the three
+// again.
 void PutHeader(std::vector<BYTE>& part) {
-    const DWORD header[] = {static_cast<DWORD>(part.size()), 0x4B575046, 0x69010000};
+    const DWORD header[] = {static_cast<DWORD>(part.size()), Kwpf::kPrivateDevmodeSignature,
+                            Kwpf::PrivateDevmodeVersion};
     std::memcpy(part.data(), header, sizeof header);
     std::memcpy(part.data() + sizeof header, header, sizeof header);
 }
