@@ -21,6 +21,12 @@ protected:
         EXPECT_EQ(info.get_driver_info(key, &value, index), QMT_OK) << key;
         return value;
     }
+    // Whether the driver library holds no value of the key for a printer.
+    static bool NotSet(const char* printer, const char* key) {
+        CQMTDeviceInfoZRN_DMA info(printer);
+        int value = 0;
+        return info.Load(true, 2, 0) == QMT_OK && info.get_driver_info(key, &value, 0) == QMT_E_NOT_SET;
+    }
 };
 
 TEST_F(Tobin2OptionTest, ServesExactlyTheFourDriverTypes) {
@@ -308,11 +314,8 @@ TEST_F(Tobin2OptionTest, WithoutDeviceInformationTheModelKindWritesNoFaxValues) 
     ASSERT_EQ(QmtDriverStore::Install("Office", 2, 0x5218), QMT_OK);
     OptionPeer& o = MakeOption(kFullDevice);
     ASSERT_EQ(o.write_driver_info("Office", 6), QMT_OK);
-    CQMTDeviceInfoZRN_DMA info("Office");
-    ASSERT_EQ(info.Load(true, 2, 0), QMT_OK);
-    int value = 0;
     for (const char* key : {"Model_FAXType", "Model_SipFAX", "Model_FAXNumEntryRange", "DDMOption783"})
-        EXPECT_EQ(info.get_driver_info(key, &value, 0), QMT_E_NOT_SET) << key;
+        EXPECT_TRUE(NotSet("Office", key)) << key;
     EXPECT_EQ(Stored("Office", "Model_PaperSizeGroup"), 1);
 }
 
@@ -322,10 +325,7 @@ TEST_F(Tobin2OptionTest, ModelValuesTheDriverRefusesAreNotWritten) {
     OptionPeer& o = MakeOption("detail 1.1.1 1\ndetail 1.1.2 1\ndetail 1.1.5 5000\ndetail 1.1.6 1\n");
     ASSERT_EQ(o.refresh_options(), QMT_OK);
     ASSERT_EQ(o.write_driver_info("Office", 6), QMT_OK);
-    CQMTDeviceInfoZRN_DMA info("Office");
-    ASSERT_EQ(info.Load(true, 2, 0), QMT_OK);
-    int value = 0;
-    EXPECT_EQ(info.get_driver_info("Model_PasswordMin", &value, 0), QMT_E_NOT_SET);
+    EXPECT_TRUE(NotSet("Office", "Model_PasswordMin"));
     EXPECT_EQ(Stored("Office", "Model_PaperSizeGroup"), 1);
 }
 
@@ -361,10 +361,7 @@ TEST_F(Tobin2OptionTest, WithoutDeviceInformationTheConfigurationIsSkipped) {
     OptionPeer& o = MakeOption(kPlainDevice);
     ASSERT_EQ(o.set_option(2, "Driver_NupType", 2, 0), QMT_OK);
     ASSERT_EQ(o.write_driver_info("Office", 2), QMT_OK);
-    CQMTDeviceInfoZRN_DMA info("Office");
-    ASSERT_EQ(info.Load(true, 2, 0), QMT_OK);
-    int value = 0;
-    EXPECT_EQ(info.get_driver_info("ADCResult", &value, 0), QMT_E_NOT_SET);
+    EXPECT_TRUE(NotSet("Office", "ADCResult"));
     EXPECT_EQ(Stored("Office", "Driver_NupType"), 2);
 }
 
