@@ -82,11 +82,11 @@ TEST_F(MixedSize, PartnerSize) {
     Apply(kBase);
     // The label beside the size never stands alone: a paper of the printer is shown by its display
     // name; Tabloid, Letter's partner, is no paper of the sample's PostScript description and is
-    // shown by its own name; a size with no partner reads as the description names that case.
+    // shown by its own name; a size with no partner shows nothing.
     const struct {
         const char* paper;
         std::u16string shown;
-    } cases[] = {{"A3", u"A4"}, {"A4", u"A3"}, {"Letter", u"Tabloid"}, {"Legal", u"None"}};
+    } cases[] = {{"A3", u"A4"}, {"A4", u"A3"}, {"Letter", u"Tabloid"}, {"Legal", u""}};
     for (const auto& c : cases) {
         Apply({{"PaperSize", c.paper}});
         std::u16string shown = u"?", title;
