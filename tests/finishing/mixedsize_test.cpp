@@ -138,6 +138,28 @@ TEST_F(MixedSize, CancelClearsTheOpenFlag) {
     EXPECT_EQ(Setting("IsOpenMixSizeDialog"), "False");
 }
 
+// Opening the dialog is a change like any other: the rules see the open flag turn on.
+const char kOpenRuleOverlay[] = R"(*ConstraintsArray: CstMix_OpenTurnsAll
+{
+    *Constraint: LIST(IsOpenMixSizeDialog.True, SILENTCHANGE, ImageRotation.All)
+}
+)";
+
+class MixedSizeOpenRule : public MixedSize {
+protected:
+    MixedSizeOpenRule() { descriptionOverlay_ = kOpenRuleOverlay; }
+};
+
+TEST_F(MixedSizeOpenRule, OpeningGoesThroughTheRules) {
+    Apply(kBase);
+    std::string rotation;
+    RunDialog("DLG_D010_MixedSizeSettings", {[&](HWND dlg) {
+                  rotation = Setting("ImageRotation");
+                  KwPlat::PressCancel(dlg);
+              }});
+    EXPECT_EQ(rotation, "All");
+}
+
 // Over the Unidrv core "Orientation" holds the GPD's option names: the pictures and texts read
 // them as the plug-in's own portrait and landscape.
 TEST(PageOrientation, TheCoresSpellingsReadAsThePluginsOwn) {
