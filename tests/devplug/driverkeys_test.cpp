@@ -75,6 +75,7 @@ TEST_F(DriverKeysTest, ReadOnlyOpeningReadsButNeverWrites) {
     EXPECT_EQ(o.set_driver_info("Driver_Copies", 2, 0), QMT_E_READ_ONLY);
     EXPECT_EQ(o.set_driver_info("Driver_DuplexPrint", -1, 0), QMT_E_READ_ONLY);
     EXPECT_EQ(o.set_driver_info("Driver_AccountID", "a", 0), QMT_E_READ_ONLY);
+    EXPECT_EQ(o.set_driver_info("Driver_JobOwnerName", "a", 0), QMT_E_READ_ONLY);
     EXPECT_EQ(o.set_driver_info("Driver_NoSuchKey", 1, 0), QMT_E_READ_ONLY);
     EXPECT_EQ(o.set_disable_fax_dialog(true), QMT_E_READ_ONLY);
     EXPECT_EQ(o.save_driver_info(), QMT_E_READ_ONLY);
@@ -107,6 +108,7 @@ TEST_F(DriverKeysTest, KeysThatCannotBeUsedThisWay) {
     EXPECT_EQ(o.get_driver_info("Driver_NoSuchKey", &value, 0), QMT_E_KEY_NOT_THIS_WAY);
     EXPECT_EQ(o.set_driver_info("Driver_UserID", 1, 0), QMT_E_KEY_NOT_THIS_WAY);
     EXPECT_EQ(o.get_driver_info("Driver_Copies", text, &length, 0), QMT_E_KEY_NOT_THIS_WAY);
+    EXPECT_EQ(o.set_driver_info("Driver_Copies", "3", 0), QMT_E_KEY_NOT_THIS_WAY);
     EXPECT_EQ(o.get_driver_info(nullptr, &value, 0), QMT_E_NULL_ARG);
     EXPECT_EQ(o.set_driver_info("Driver_UserID", static_cast<const char*>(nullptr), 0), QMT_E_NULL_ARG);
 }
@@ -136,6 +138,7 @@ TEST_F(DriverKeysTest, NumberKeysAndTheirLimits) {
         {kNew, "Driver_DispBeforeSetting", -1, QMT_E_RANGE, 0},
         {kNew, "Driver_DispUserIDAsterisk", 0, 0, 0},
         {kNew, "Driver_DispAccountIDAsterisk", 2, QMT_E_RANGE, 1},
+        {kNew, "Driver_DispAccountIDAsterisk", 0, 0, 0},
         {kNew, "Driver_DualColorPrint", 77, 0, 77},
         {kNew, "Driver_DualColorMode", -5, 0, -5},
         {kNew, "Driver_FAXLineType", 3, 0, 3},
@@ -238,6 +241,7 @@ TEST_F(DriverKeysTest, TextKeysAndTheirLimits) {
         {kNew, "Driver_ChargeUserID", std::string(24, 'c'), 0},
         {kNew, "Driver_ChargeUserID", std::string(25, 'c'), QMT_E_RANGE},
         {kNew, "Driver_ChargeUserIDPassword", "987654321012", 0},
+        {kNew, "Driver_ChargeUserIDPassword", "9876543210123", QMT_E_RANGE},
         {kNew, "Driver_ChargeUserIDPassword", "98 76", QMT_E_RANGE},
         {kNew, "Driver_FAXRecipientNumber", std::string(128, '5'), 0},
         {kNew, "Driver_FAXRecipientNumber", std::string(129, '5'), QMT_E_RANGE},

@@ -21,6 +21,12 @@ protected:
         EXPECT_EQ(info.get_driver_info(key, &value, index), QMT_OK) << key;
         return value;
     }
+    // Whether the driver library holds no value of the key for a printer.
+    static bool NotSet(const char* printer, const char* key) {
+        CQMTDeviceInfoZRN_DMA info(printer);
+        int value = 0;
+        return info.Load(true, 2, 0) == QMT_OK && info.get_driver_info(key, &value, 0) == QMT_E_NOT_SET;
+    }
 };
 
 TEST_F(Tobin2OptionTest, ServesExactlyTheFourDriverTypes) {
@@ -89,6 +95,28 @@ TEST_F(Tobin2OptionTest, ZrnNumberKeysAndTheirValueSets) {
     EXPECT_EQ(o.set_option(3, "Driver_HeaderFontName", std::string(31, 'F').c_str(), 0), QMT_OK);
     EXPECT_EQ(o.set_option(3, "Driver_HeaderFontName", std::string(32, 'F').c_str(), 0), QMT_E_INVALID);
     EXPECT_EQ(o.set_option(3, "Driver_UserID", "x", 0), QMT_E_KEY_NOT_HANDLED);
+}
+
+// Only a value that differs from its unset form is pending.
+TEST_F(Tobin2OptionTest, PendingValuesAreTheOnesSet) {
+    struct { const char* key; int value; const char* text; bool pending; } cases[] = {
+        {"Driver_DuplexPrint", 2, nullptr, true}, {"Driver_DuplexPrint", -1, nullptr, false},
+        {"Driver_NupType", 1, nullptr, true},     {"Driver_InputTray", 1, nullptr, true},
+        {"Driver_ColorMode", 0, nullptr, true},   {"Driver_HeaderDate", 2, nullptr, true},
+        {"Driver_TTFontType", 1, nullptr, true},  {"Driver_HeaderFontName", 0, "Serif", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << "=" << c.value);
+        if (option_) option_->destroy();
+        if (device_) device_->destroy();
+        option_ = nullptr;
+        device_ = nullptr;
+        OptionPeer& o = MakeOption(kFullDevice);
+        ASSERT_EQ(o.refresh_options(), QMT_OK);
+        EXPECT_FALSE(o.has_pending_values());
+        ASSERT_EQ(c.text ? o.set_option(2, c.key, c.text, 0) : o.set_option(2, c.key, c.value, 0), QMT_OK);
+        EXPECT_EQ(o.has_pending_values(), c.pending);
+    }
 }
 
 TEST_F(Tobin2OptionTest, NupNumberFollowsTheNupType) {
@@ -218,6 +246,17 @@ TEST_F(Tobin2OptionTest, MissingOrMalformedDeviceAnswersAreRefused) {
         EXPECT_FALSE(o.hasDeviceInfo());
         EXPECT_EQ(o.set_option(2, "Driver_DuplexPrint", 2, 0), QMT_E_NO_DEVICE_INFO);
     }
+    // Each detail the model values need, missing from a device's answers, ends the refresh.
+    for (const char* detail : {"detail 1.1.1 ", "detail 1.1.2 ", "detail 1.1.5 ", "detail 1.1.6 ", "detail 104.1.1 "}) {
+        SCOPED_TRACE(detail);
+        std::string answers = kFullDevice;
+        const size_t at = answers.find(detail);
+        ASSERT_NE(at, std::string::npos);
+        answers.erase(at, answers.find('\n', at) + 1 - at);
+        QmtNet::ForgetDevices();
+        ASSERT_EQ(QmtNet::RegisterDevice(kAddress, answers.c_str()), QMT_OK);
+        EXPECT_EQ(o.refresh_options(), QMT_E_DEVICE_ANSWER);
+    }
     QmtNet::ForgetDevices();
     EXPECT_EQ(o.refresh_options(), QMT_E_DEVICE_UNREACHABLE);
 }
@@ -258,16 +297,35 @@ TEST_F(Tobin2OptionTest, WriteForTheModelKindStoresTheModelValues) {
     EXPECT_EQ(Stored("Office", "Driver_NupNumber"), 16);
 }
 
+// Each driver option takes its own flag bit: a fax unit with G4 only.
+TEST_F(Tobin2OptionTest, EachDdmOptionFollowsItsOwnFlagBit) {
+    ASSERT_EQ(QmtDriverStore::Install("Office", 2, 0x5218), QMT_OK);
+    OptionPeer& o = MakeOption("index 104 2\ndetail 1.1.1 1\ndetail 1.1.2 1\ndetail 1.1.5 0\ndetail 1.1.6 1\n"
+                               "detail 104.1.1 2\nfax-g4 1\n");
+    ASSERT_EQ(o.refresh_options(), QMT_OK);
+    ASSERT_EQ(o.write_driver_info("Office", 6), QMT_OK);
+    EXPECT_EQ(Stored("Office", "DDMOption783"), 0);
+    EXPECT_EQ(Stored("Office", "DDMOption784"), 1);
+    EXPECT_EQ(Stored("Office", "DDMOption785"), 0);
+}
+
+// Without the device's information the fax values are unknown and not written; the rest is.
+TEST_F(Tobin2OptionTest, WithoutDeviceInformationTheModelKindWritesNoFaxValues) {
+    ASSERT_EQ(QmtDriverStore::Install("Office", 2, 0x5218), QMT_OK);
+    OptionPeer& o = MakeOption(kFullDevice);
+    ASSERT_EQ(o.write_driver_info("Office", 6), QMT_OK);
+    for (const char* key : {"Model_FAXType", "Model_SipFAX", "Model_FAXNumEntryRange", "DDMOption783"})
+        EXPECT_TRUE(NotSet("Office", key)) << key;
+    EXPECT_EQ(Stored("Office", "Model_PaperSizeGroup"), 1);
+}
+
 TEST_F(Tobin2OptionTest, ModelValuesTheDriverRefusesAreNotWritten) {
     // A password minimum beyond what the driver takes: skipped, the rest is written.
     ASSERT_EQ(QmtDriverStore::Install("Office", 2, 0x5218), QMT_OK);
     OptionPeer& o = MakeOption("detail 1.1.1 1\ndetail 1.1.2 1\ndetail 1.1.5 5000\ndetail 1.1.6 1\n");
     ASSERT_EQ(o.refresh_options(), QMT_OK);
     ASSERT_EQ(o.write_driver_info("Office", 6), QMT_OK);
-    CQMTDeviceInfoZRN_DMA info("Office");
-    ASSERT_EQ(info.Load(true, 2, 0), QMT_OK);
-    int value = 0;
-    EXPECT_EQ(info.get_driver_info("Model_PasswordMin", &value, 0), QMT_E_NOT_SET);
+    EXPECT_TRUE(NotSet("Office", "Model_PasswordMin"));
     EXPECT_EQ(Stored("Office", "Model_PaperSizeGroup"), 1);
 }
 
@@ -303,10 +361,7 @@ TEST_F(Tobin2OptionTest, WithoutDeviceInformationTheConfigurationIsSkipped) {
     OptionPeer& o = MakeOption(kPlainDevice);
     ASSERT_EQ(o.set_option(2, "Driver_NupType", 2, 0), QMT_OK);
     ASSERT_EQ(o.write_driver_info("Office", 2), QMT_OK);
-    CQMTDeviceInfoZRN_DMA info("Office");
-    ASSERT_EQ(info.Load(true, 2, 0), QMT_OK);
-    int value = 0;
-    EXPECT_EQ(info.get_driver_info("ADCResult", &value, 0), QMT_E_NOT_SET);
+    EXPECT_TRUE(NotSet("Office", "ADCResult"));
     EXPECT_EQ(Stored("Office", "Driver_NupType"), 2);
 }
 

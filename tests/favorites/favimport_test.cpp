@@ -488,6 +488,22 @@ TEST_F(FavoriteImportRules, RuleChangesAreReportedAndTakenIntoTheEntry) {
     EXPECT_EQ(Stored(u"Trip", "ColorBalance"), u"Cool");
 }
 
+// While the header and footer may be changed, a file's header or footer item that differs from
+// what is set now is reported and goes from the entry: the entry takes the current setting.
+TEST_F(FavoriteImportExport, HeaderAndFooterItemsThatDifferLeaveTheEntry) {
+    ASSERT_EQ(data_.SetOptionString("IsEnableChangeHF", "True"), S_OK);
+    ASSERT_EQ(Setting("HFUserNameToPrint"), "Off");
+    ExportFile(Path(u"trip.qsv"), u"Trip", {{"HFUserNameToPrint", u"On"}, {"ColorBalance", u"Warm"}});
+    KwPlat::AnswerFileDialog(Path(u"trip.qsv"));
+    RunDialog(kFavimportDialog, {[&](HWND dlg) {
+                  Press(dlg, kFavimportImport);
+                  KwPlat::PressOk(dlg);
+              }});
+    EXPECT_EQ(Captions(), (std::vector<std::u16string>{u"Saved Settings"}));
+    EXPECT_EQ(Stored(u"Trip", "HFUserNameToPrint"), u"<default>");
+    EXPECT_EQ(Stored(u"Trip", "ColorBalance"), u"Warm");
+}
+
 // A copy whose name is taken only asks for a new name: it is not tried against the rules, so
 // no other message comes first and it keeps the file's values.
 TEST_F(FavoriteImportRules, AClashingCopyIsNotTriedAgainstTheRules) {

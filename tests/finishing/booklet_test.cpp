@@ -46,6 +46,22 @@ TEST_F(BookletRules, MaximumIsTheNumberAfterTheLastUnderscore) {
     EXPECT_EQ(Kwpf::GetMaxBookletNumber(&data_), 5);
 }
 
+// A device may name its maximum with more words: the number is what follows the last underscore,
+// read up to its first non-digit.
+class BookletMaximumNames : public BookletRules {
+protected:
+    BookletMaximumNames() {
+        descriptionOverlay_ = "*Feature: MaxBookletNumber\n{\n    *Option: Max_Sheets_20\n    *Option: Max_12x2\n}\n";
+    }
+};
+
+TEST_F(BookletMaximumNames, NumberAfterTheLastUnderscoreUpToItsEnd) {
+    Apply({{"MaxBookletNumber", "Max_Sheets_20"}});
+    EXPECT_EQ(Kwpf::GetMaxBookletNumber(&data_), 20);
+    Apply({{"MaxBookletNumber", "Max_12x2"}});
+    EXPECT_EQ(Kwpf::GetMaxBookletNumber(&data_), 12);
+}
+
 struct LimitCase {
     const char* name;
     const char* pdl;

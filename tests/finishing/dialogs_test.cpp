@@ -123,6 +123,22 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"NoMaximumKnown", u"20", "Max_None", "FoldAndStaple", "BiFoldSingleInside"}),
     [](const ::testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
 
+// In inches the width is shown to a tenth of an inch, rounded to the nearest inside the range;
+// the largest width is shown as it is, never rounded up past the range.
+TEST_F(FinishingDialogs, BookletCentreMarginInInches) {
+    struct { const char* stored; const char16_t* shown; } cases[] = {{"127", u"0.5"}, {"250", u"1.0"}, {"300", u"1.1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Apply({{"PageLayout", "Booklet"}, {"CenterMargin", "On"}, {"Units", "Inches"}, {"CenterMarginWidth", c.stored}});
+        std::u16string shown;
+        RunDialog("DLG_D016_BookletCreation", {[&](HWND dlg) {
+                      shown = Text(dlg, kMarginEdit);
+                      KwPlat::PressCancel(dlg);
+                  }});
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
 TEST_F(FinishingDialogs, BookletUnitsDimWithThePageLayoutAndTheMargin) {
     Apply({{"PageLayout", "None"}, {"CenterMargin", "Off"}});
     bool unitsEnabled = true, unitTextEnabled = true;

@@ -82,11 +82,11 @@ TEST_F(MixedSize, PartnerSize) {
     Apply(kBase);
     // The label beside the size never stands alone: a paper of the printer is shown by its display
     // name; Tabloid, Letter's partner, is no paper of the sample's PostScript description and is
-    // shown by its own name; a size with no partner reads as the description names that case.
+    // shown by its own name; a size with no partner shows nothing.
     const struct {
         const char* paper;
         std::u16string shown;
-    } cases[] = {{"A3", u"A4"}, {"A4", u"A3"}, {"Letter", u"Tabloid"}, {"Legal", u"None"}};
+    } cases[] = {{"A3", u"A4"}, {"A4", u"A3"}, {"Letter", u"Tabloid"}, {"Legal", u""}};
     for (const auto& c : cases) {
         Apply({{"PaperSize", c.paper}});
         std::u16string shown = u"?", title;
@@ -136,6 +136,28 @@ TEST_F(MixedSize, CancelClearsTheOpenFlag) {
               }});
     EXPECT_EQ(open, "True");
     EXPECT_EQ(Setting("IsOpenMixSizeDialog"), "False");
+}
+
+// Opening the dialog is a change like any other: the rules see the open flag turn on.
+const char kOpenRuleOverlay[] = R"(*ConstraintsArray: CstMix_OpenTurnsAll
+{
+    *Constraint: LIST(IsOpenMixSizeDialog.True, SILENTCHANGE, ImageRotation.All)
+}
+)";
+
+class MixedSizeOpenRule : public MixedSize {
+protected:
+    MixedSizeOpenRule() { descriptionOverlay_ = kOpenRuleOverlay; }
+};
+
+TEST_F(MixedSizeOpenRule, OpeningGoesThroughTheRules) {
+    Apply(kBase);
+    std::string rotation;
+    RunDialog("DLG_D010_MixedSizeSettings", {[&](HWND dlg) {
+                  rotation = Setting("ImageRotation");
+                  KwPlat::PressCancel(dlg);
+              }});
+    EXPECT_EQ(rotation, "All");
 }
 
 // Over the Unidrv core "Orientation" holds the GPD's option names: the pictures and texts read

@@ -160,6 +160,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A staple turns the keys off: the tables are used.
         ZrnCase{"ZFoldStapled", {{"ZFoldHalfSheet", "On"}, {"StapleInMenu", "Staple1"}},
                 "some: 24038@32,31 24072@80,44 24036@27,26 24044@40,39 23806@29,28 "},
+        // Punch holes follow the small sheet's landscape side.
+        ZrnCase{"A4LandscapePunched", {{"Orientation", "Landscape"}, {"PunchHoleInMenu", "3Hole"}},
+                "some: 24035@40,19 24040@80,44 24037@35,14 24046@48,27 23832@45,17 "},
+        // A Z-folded big sheet in portrait has no Z-fold mark.
+        ZrnCase{"ZFoldLeftA3Portrait", {{"ZFoldHalfSheet", "On"}, {"PaperSize", "A3"}},
+                "some: 24037@40,19 26126@101,11 26113@23,44 24140@45,40 "},
         // A paper that is neither small nor big is no mixed-size printing.
         ZrnCase{"PaperOfNoClass", {{"PaperSize", "Legal"}}, "all: 56568@0,0 "}),
     [](const ::testing::TestParamInfo<ZrnCase>& info) { return std::string(info.param.name); });

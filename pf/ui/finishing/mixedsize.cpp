@@ -71,11 +71,8 @@ bool CStaticText_MixPageSize::Refresh(CMsgInfo&) {
         // A partner the printer has no paper of (Letter's Tabloid on a printer without it) still
         // has a name the user knows: its own.
         if (!m_dataMgr->GetOptionDisplayNameW("PaperSize", partner, text)) text = Utf8ToWString(partner);
-    } else if (!m_dataMgr->GetFeatureDisplayNameW("MixPageNoPartner", text)) {
-        // A size without a partner reads as the description names that case ("None"); a
-        // description that names none leaves the text empty.
-        text.clear();
     }
+    // A size without a partner leaves the text empty.
     SetWindowTextW(m_hWnd, text.c_str());
     UpdateDisplay();
     return true;
