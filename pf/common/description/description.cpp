@@ -308,7 +308,16 @@ HRESULT CDeviceDescription_PlugIn_bin::GetValueList(const DXDNODE* parent, const
         return E_FAIL;
     }
     const DWORD start = FirstChildIndex(parent);
-    if (start != 0) {
+    // A walk of the layout asks every node for each kind of child it may have, and most have
+    // none: such an empty list (never stored) is told without making the list's key.
+    bool any = prefix;
+    if (!any && start != 0) {
+        ForEachChildWithKeyword(start, keyword, [&any](DWORD) {
+            any = true;
+            return true;
+        });
+    }
+    if (start != 0 && any) {
         std::string key = std::to_string(start) + "%%" + keyword;
         if (prefix) {
             key += "%%true";
