@@ -214,6 +214,12 @@ TEST_F(JobInfoTest, StringStoresKeepWithinTheirRoom) {
     EXPECT_FALSE(job.SetMemberBytes(Kwpf::JI_JOB_TYPE, nullptr, 0));
     EXPECT_FALSE(job.SetShort(Kwpf::JI_JOB_ID, 1));
 
+    // An ANSI text goes into a UTF-8 record as UTF-8.
+    CJobInfo utf8;
+    utf8.SetUtf8(true);
+    ASSERT_TRUE(utf8.SetStringA(Kwpf::JI_SECURE_USER_ID, "caf\xE9"));
+    EXPECT_EQ(utf8.GetStringA(Kwpf::JI_SECURE_USER_ID), "caf\xC3\xA9");
+
     WCHAR small[4] = {};
     ASSERT_TRUE(job.SetStringA(Kwpf::JI_JOB_TYPE, "Fax"));
     EXPECT_FALSE(job.GetStringW(Kwpf::JI_JOB_TYPE, small, 6));
@@ -346,6 +352,7 @@ TEST_F(JobInfoFillTest, SettingsFillUserHostPrinterAndNup) {
         {u"carol", nullptr, "carol", u"5Up", 1},
         {u"SYSTEM", u"dave", "dave", u"4Up", 4},
         {u"system", nullptr, "UnknownUser", u"32Up", 32},
+        {u" \u3000 ", nullptr, "UnknownUser", u"2Up", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -382,6 +389,12 @@ TEST_F(JobInfoFillTest, SettingsFillUserHostPrinterAndNup) {
         EXPECT_TRUE(job.GetInt(Kwpf::JI_JOB_ID, id));
         EXPECT_EQ(id, 11);
     }
+    // With the security-watermark product on, the host's address goes with the job.
+    mgr_.Set("Velmora", u"On");
+    CJobInfo job;
+    job.SetDeviceModelMgr(&mgr_);
+    EXPECT_TRUE(job.FillFromSettings(printer_));
+    EXPECT_EQ(job.GetStringA(Kwpf::JI_HOST_ADDRESS), "192.0.2.10");
 }
 
 TEST_F(JobInfoFillTest, JobAndAccountSettings) {
