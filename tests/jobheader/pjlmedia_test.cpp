@@ -452,6 +452,8 @@ TEST_F(SampleGroupsTest, OffsetFollowsTheSampleMacros) {
         {"letter output", {{"OutputPaperSize", "Letter"}}, Set("JOBOFFSET", "ON")},
         {"same as an unlisted paper size", {{"PaperSize", "Postcard"}, {"OutputPaperSize", "SameAsPaperSize"}},
          Set("JOBOFFSET", "OFF") + Attr("OCSN", "0")},
+        {"same as a listed paper size", {{"PaperSize", "Letter"}, {"OutputPaperSize", "SameAsPaperSize"}},
+         Set("JOBOFFSET", "ON")},
     };
     for (const auto& c : cases) {
         mgr_.options = c.settings;
