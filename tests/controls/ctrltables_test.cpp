@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings/dfaxproxy.h"
 #include "controls/button.h"
 #include "controls/ctlchoice.h"
 #include "controls/ctlinputbin.h"
@@ -18,11 +19,21 @@
 #include "controls/dspinfo.h"
 #include "controls/ctrcreator.h"
 #include "controls/ctrtables.h"
+#include "controlfixture.h"
+#include "faxtab/faxtab.h"
+#include "forms/customform.h"
+#include "forms/customformvalues.h"
 #include "graphicstab/printmargins.h"
+#include "outside/qrzhandler.h"
+#include "paper/forms.h"
 #include "papertab/outputfavorites.h"
 #include "papertab/papersummary.h"
 #include "tabledatamgr.h"
 #include "testmachine.h"
+#include "watermarktab/wmcontrols.h"
+#include "watermarktab/wmeditor.h"
+#include "watermarktab/wmlist.h"
+#include "watermarktab/wmtabbuttons.h"
 
 namespace {
 
@@ -354,6 +365,125 @@ TEST_F(ControlTables, EachConstructionDetailReachesItsControls) {
         for (const auto& [feature, value] : c.settings) dm.settings[feature] = value;
         Declare(c.name);
         std::unique_ptr<Kwpf::CCtrlBase> control(creator.CreateDialogControl(c.name, nullptr, asking, &attached));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(c.observe(control.get()), c.expected);
+    }
+}
+
+// What a control keeps privately, read through an explicit instantiation (which may name a
+// private member): each tag names a member's type, Stash hands out the member's pointer.
+template <class Tag, typename Tag::type Member>
+struct Stash {
+    friend typename Tag::type PointerOf(Tag) { return Member; }
+};
+#define KW_KEPT(Tag, Class, Type, member)                 \
+    struct Tag {                                          \
+        using type = Type Kwpf::Class::*;                 \
+        friend type PointerOf(Tag);                       \
+    };                                                    \
+    template struct Stash<Tag, &Kwpf::Class::member>
+KW_KEPT(FormListStore, CListView_FormList, Kwpf::CForm*, m_store);
+KW_KEPT(SaveFormStore, CButton_SaveCustomForm, Kwpf::CForm*, m_forms);
+KW_KEPT(DeleteFormStore, CButton_DeleteCustomForm, Kwpf::CForm*, m_forms);
+KW_KEPT(AddFormStore, CCheckBox_AddCustomForm, Kwpf::CForm*, m_forms);
+KW_KEPT(ShareFormStore, CCheckBox_ShareCustomForm, Kwpf::CForm*, m_forms);
+KW_KEPT(FormSizeStore, CSpinEditBox_Decimal_CustomForm, Kwpf::CForm*, m_forms);
+KW_KEPT(FormInfoStore, CStaticText_FormSizeInfo, Kwpf::CForm*, m_forms);
+KW_KEPT(NewWatermarkList, CButton_NewWM, Kwpf::CWaterMarkList*, m_list);
+KW_KEPT(DeleteWatermarkList, CButton_DelWM, Kwpf::CWaterMarkList*, m_list);
+KW_KEPT(DefaultWatermarkList, CButton_DefaultWatermark, Kwpf::CWaterMarkList*, m_list);
+KW_KEPT(VelmoraHandler, CButton_OpenVelmoraSettings, std::unique_ptr<Kwpf::CQrzHandler>, m_handler);
+KW_KEPT(HandlerPrinter, CQrzHandler, HANDLE, printer_);
+KW_KEPT(HandlerManager, CQrzHandler, Kwpf::IDeviceModelMgr*, manager_);
+KW_KEPT(FaxLink, CButton_FaxExeTool, Kwpf::CDFaxHandlerProxy*, m_proxy);
+KW_KEPT(FaxLinkHost, CDFaxHandlerProxy, Kwpf::CSystemUIInfo*, uiInfo_);
+KW_KEPT(FaxLinkData, CDFaxHandlerProxy, Kwpf::IDataMgr*, dataMgr_);
+#undef KW_KEPT
+
+// The member a tag names, read from a control the tables made (empty when the control is not
+// of the member's class).
+template <class Class, class Tag>
+auto Kept(Kwpf::CCtrlBase* control, Tag tag) {
+    auto* own = dynamic_cast<Class*>(control);
+    using Type = std::remove_reference_t<decltype(own->*PointerOf(tag))>;
+    return own ? own->*PointerOf(tag) : Type{};
+}
+
+template <class Class, class Tag>
+std::function<const void*(Kwpf::CCtrlBase*)> HeldBy(Tag tag) {
+    return [tag](Kwpf::CCtrlBase* c) -> const void* { return Kept<Class>(c, tag); };
+}
+
+// The holders the process shares are made over a printer: these rows need the sample's.
+class ControlTablesOverSample : public KwCtlTest::ControlFixture {};
+
+TEST_F(ControlTablesOverSample, EachSharedHolderReachesItsControls) {
+    Kwpf::CForm* forms = Kwpf::CForm::GetInstance(&manager_);
+    Kwpf::CWaterMarkList* watermarks = Kwpf::CWaterMarkList::GetInstance(&data_);
+    ASSERT_NE(forms, nullptr);
+    ASSERT_NE(watermarks, nullptr);
+    auto holder = [&](const void* kept) -> std::string {
+        return kept == forms ? "forms" : kept == watermarks ? "watermarks" : kept ? "another" : "none";
+    };
+    using Observe = std::function<std::string(Kwpf::CCtrlBase*)>;
+    auto holderIn = [&](std::function<const void*(Kwpf::CCtrlBase*)> read) -> Observe {
+        return [&, read](Kwpf::CCtrlBase* c) { return holder(read(c)); };
+    };
+    // The handler asks about this printer through this manager.
+    auto qrz = [&](Kwpf::CCtrlBase* c) -> std::string {
+        auto* button = dynamic_cast<Kwpf::CButton_OpenVelmoraSettings*>(c);
+        Kwpf::CQrzHandler* handler = button ? (button->*PointerOf(VelmoraHandler{})).get() : nullptr;
+        if (!handler) return "none";
+        const bool ours = handler->*PointerOf(HandlerPrinter{}) == printer_ && handler->*PointerOf(HandlerManager{}) == &manager_;
+        return ours ? "this printer's handler" : "another handler";
+    };
+    // The link answers for this display's host and data.
+    auto faxLink = [&](Kwpf::CCtrlBase* c) -> std::string {
+        Kwpf::CDFaxHandlerProxy* link = Kept<Kwpf::CButton_FaxExeTool>(c, FaxLink{});
+        if (!link) return "none";
+        const bool ours = link->*PointerOf(FaxLinkHost{}) == host_.get() && link->*PointerOf(FaxLinkData{}) == &data_;
+        return ours ? "this display's link" : "another link";
+    };
+    struct Case {
+        int detail;
+        const char* name;
+        const char* dialogName;
+        std::string expected;
+        Observe observe;
+    };
+    const char* form = "DLG_D052_CustomForm";
+    const char* editor = "DLG_D026_EditWatermark";
+    const char* tab = "TAB_T014_Watermark";
+    const Case cases[] = {
+        {10, "SPN_D052_CustomFormWidth", form, "forms",
+         holderIn(HeldBy<Kwpf::CSpinEditBox_Decimal_CustomForm>(FormSizeStore{}))},
+        {10, "SPN_D052_CustomFormLength", form, "forms",
+         holderIn(HeldBy<Kwpf::CSpinEditBox_Decimal_CustomForm>(FormSizeStore{}))},
+        {10, "CHK_D052_ShareCustomForm", form, "forms",
+         holderIn(HeldBy<Kwpf::CCheckBox_ShareCustomForm>(ShareFormStore{}))},
+        {10, "CHK_D052_AddCustomForm", form, "forms",
+         holderIn(HeldBy<Kwpf::CCheckBox_AddCustomForm>(AddFormStore{}))},
+        {10, "BTN_D052_DeleteCustomForm", form, "forms",
+         holderIn(HeldBy<Kwpf::CButton_DeleteCustomForm>(DeleteFormStore{}))},
+        {10, "BTN_D052_SaveCustomForm", form, "forms",
+         holderIn(HeldBy<Kwpf::CButton_SaveCustomForm>(SaveFormStore{}))},
+        {10, "LST_D052_CustomFormListView", form, "forms",
+         holderIn(HeldBy<Kwpf::CListView_FormList>(FormListStore{}))},
+        {10, "TXT_D052_CustomFormSizeInfo", form, "forms",
+         holderIn(HeldBy<Kwpf::CStaticText_FormSizeInfo>(FormInfoStore{}))},
+        {11, "BTN_D026_Defaults", editor, "watermarks",
+         holderIn(HeldBy<Kwpf::CButton_DefaultWatermark>(DefaultWatermarkList{}))},
+        {11, "BTN_T014_NewWatermark", tab, "watermarks",
+         holderIn(HeldBy<Kwpf::CButton_NewWM>(NewWatermarkList{}))},
+        {11, "BTN_T014_DeleteWatermark", tab, "watermarks",
+         holderIn(HeldBy<Kwpf::CButton_DelWM>(DeleteWatermarkList{}))},
+        {11, "BTN_T014_OpenVelmoraSettings", tab, "this printer's handler", qrz},
+        {12, "BTN_T012_FaxExeTool", "TAB_T012_Fax", "this display's link", faxLink},
+    };
+    Kwpf::CCtrCreator creator(host_.get(), &data_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("detail " + std::to_string(c.detail) + ": " + c.name);
+        std::unique_ptr<Kwpf::CCtrlBase> control(creator.CreateDialogControl(c.name, nullptr, c.dialogName, nullptr));
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(c.observe(control.get()), c.expected);
     }

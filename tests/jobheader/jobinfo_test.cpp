@@ -146,8 +146,6 @@ TEST_F(JobInfoTest, BadBlobsAreRejectedAndChangeNothing) {
     };
     std::vector<Case> cases = {
         {"version 1", MakeBlob({good}, 1)},
-        {"id 0", MakeBlob({good, Entry(0, 4, std::string("x", 2))})},
-        {"id 34", MakeBlob({good, Entry(34, 4, std::string("x", 2))})},
     };
     {
         auto blob = MakeBlob({good});
@@ -195,6 +193,8 @@ TEST_F(JobInfoTest, EntriesThatDoNotFitTheirMemberAreSkipped) {
     const auto blob = MakeBlob({
         Entry(5, 4, std::string(70, 'h') + '\0'),  // room 61
         Entry(17, 4, std::string(257, 'x')),        // fills the room without a terminator
+        Entry(0, 4, std::string("x", 2)),           // ids the record does not have
+        Entry(34, 4, std::string("x", 2)),
         Entry(18, 2, std::string("U1", 3)),         // the kind in the entry is not compared
     });
     ASSERT_TRUE(job.Deserialize(blob.data(), blob.size()));
@@ -207,17 +207,41 @@ TEST_F(JobInfoTest, StringStoresKeepWithinTheirRoom) {
     CJobInfo job;
     EXPECT_TRUE(job.SetStringA(Kwpf::JI_HOST_NAME, std::string(60, 'h')));
     EXPECT_FALSE(job.SetStringA(Kwpf::JI_HOST_NAME, std::string(61, 'x')));
+    EXPECT_FALSE(job.SetStringW(Kwpf::JI_HOST_NAME, std::u16string(61, u'x')));
     EXPECT_EQ(job.GetStringA(Kwpf::JI_HOST_NAME), std::string(60, 'h'));
     EXPECT_FALSE(job.SetStringW(Kwpf::JI_NUP, u"4"));
     EXPECT_FALSE(job.SetStringA(Kwpf::JI_ACCOUNT, "x"));
     EXPECT_FALSE(job.SetMemberBytes(Kwpf::JI_JOB_TYPE, nullptr, 0));
     EXPECT_FALSE(job.SetShort(Kwpf::JI_JOB_ID, 1));
 
+    // An ANSI text goes into a UTF-8 record as UTF-8.
+    CJobInfo utf8;
+    utf8.SetUtf8(true);
+    ASSERT_TRUE(utf8.SetStringA(Kwpf::JI_SECURE_USER_ID, "caf\xE9"));
+    EXPECT_EQ(utf8.GetStringA(Kwpf::JI_SECURE_USER_ID), "caf\xC3\xA9");
+
     WCHAR small[4] = {};
     ASSERT_TRUE(job.SetStringA(Kwpf::JI_JOB_TYPE, "Fax"));
     EXPECT_FALSE(job.GetStringW(Kwpf::JI_JOB_TYPE, small, 6));
     EXPECT_TRUE(job.GetStringW(Kwpf::JI_JOB_TYPE, small, 8));
     EXPECT_EQ(std::u16string(small), u"Fax");
+}
+
+// The rendering side's further buffers take each block whole, whatever the size before.
+TEST_F(JobInfoTest, ExtraBuffersTakeEachBlockWhole) {
+    CJobInfo job;
+    const BYTE small[2] = {1, 2};
+    const BYTE large[6] = {3, 4, 5, 6, 7, 8};
+    DWORD size = 0;
+    ASSERT_TRUE(job.SetExtraBuffer(1, sizeof(small), small));
+    ASSERT_TRUE(job.SetExtraBuffer(1, sizeof(large), large));
+    const BYTE* held = job.GetExtraBuffer(1, size);
+    ASSERT_EQ(size, sizeof(large));
+    EXPECT_EQ(std::vector<BYTE>(held, held + size), std::vector<BYTE>(large, large + sizeof(large)));
+    EXPECT_TRUE(job.SetExtraBuffer(1, 0, nullptr)) << "an empty block changes nothing";
+    EXPECT_FALSE(job.SetExtraBuffer(1, 2, nullptr));
+    held = job.GetExtraBuffer(1, size);
+    EXPECT_EQ(std::vector<BYTE>(held, held + size), std::vector<BYTE>(large, large + sizeof(large)));
 }
 
 TEST_F(JobInfoTest, PromptAnswersFollowTheirFlags) {
@@ -321,11 +345,14 @@ TEST_F(JobInfoFillTest, SettingsFillUserHostPrinterAndNup) {
         const char16_t* user;      // what GetUserNameW reports
         const char16_t* winlogon;  // DefaultUserName, or null
         const char* expected;
+        const char16_t* multipleUp;
+        SHORT nup;
     };
     const Case cases[] = {
-        {u"carol", nullptr, "carol"},
-        {u"SYSTEM", u"dave", "dave"},
-        {u"system", nullptr, "UnknownUser"},
+        {u"carol", nullptr, "carol", u"5Up", 1},
+        {u"SYSTEM", u"dave", "dave", u"4Up", 4},
+        {u"system", nullptr, "UnknownUser", u"32Up", 32},
+        {u" \u3000 ", nullptr, "UnknownUser", u"2Up", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -343,7 +370,7 @@ TEST_F(JobInfoFillTest, SettingsFillUserHostPrinterAndNup) {
         }
         RegCloseKey(key);
 
-        mgr_.Set("MultipleUp", u"5Up");
+        mgr_.Set("MultipleUp", c.multipleUp);
         CJobInfo job;
         job.SetDeviceModelMgr(&mgr_);
         const LONG jobId = 11;
@@ -357,11 +384,17 @@ TEST_F(JobInfoFillTest, SettingsFillUserHostPrinterAndNup) {
         EXPECT_EQ(job.GetMemberData(Kwpf::JI_HOST_ADDRESS), nullptr);  // "Velmora" is not on
         SHORT nup = 0;
         EXPECT_TRUE(job.GetShort(Kwpf::JI_NUP, nup));
-        EXPECT_EQ(nup, 1);
+        EXPECT_EQ(nup, c.nup);
         LONG id = 0;
         EXPECT_TRUE(job.GetInt(Kwpf::JI_JOB_ID, id));
         EXPECT_EQ(id, 11);
     }
+    // With the security-watermark product on, the host's address goes with the job.
+    mgr_.Set("Velmora", u"On");
+    CJobInfo job;
+    job.SetDeviceModelMgr(&mgr_);
+    EXPECT_TRUE(job.FillFromSettings(printer_));
+    EXPECT_EQ(job.GetStringA(Kwpf::JI_HOST_ADDRESS), "192.0.2.10");
 }
 
 TEST_F(JobInfoFillTest, JobAndAccountSettings) {
@@ -401,6 +434,9 @@ TEST_F(JobInfoFillTest, JobAndAccountSettings) {
     EXPECT_EQ(std::u16string(account.billingIdPassword), std::u16string(protectedForm.begin(), protectedForm.end()));
     EXPECT_NE(std::u16string(account.billingIdPassword), u"bpw");
     EXPECT_EQ(std::u16string(account.promptBillingId), u"BILL");
+    const std::string promptProtected = Kwpf::ScrambleToBase64("ppw");
+    EXPECT_EQ(std::u16string(account.promptBillingIdPassword),
+              std::u16string(promptProtected.begin(), promptProtected.end()));
     EXPECT_EQ(std::u16string(account.promptJobOwnerName), u"");
 
     // A job type already set stays; a longer account value is cut to its field.
@@ -410,6 +446,13 @@ TEST_F(JobInfoFillTest, JobAndAccountSettings) {
     EXPECT_EQ(job.GetStringA(Kwpf::JI_JOB_TYPE), "Fax");
     ASSERT_TRUE(job.GetAccountDetails(reinterpret_cast<BYTE*>(&account)));
     EXPECT_EQ(std::u16string(account.accountId), std::u16string(32, u'9'));
+
+    // Without notification no address goes with the job.
+    mgr_.Set("MailNotify", u"Off");
+    CJobInfo quiet;
+    quiet.SetDeviceModelMgr(&mgr_);
+    quiet.FillJobSettings();
+    EXPECT_EQ(quiet.GetMemberData(Kwpf::JI_EMAIL_ADDRESS), nullptr);
 }
 
 TEST_F(JobInfoFillTest, JobOwnerLibraryFillsItsMembers) {

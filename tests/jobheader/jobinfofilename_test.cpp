@@ -61,13 +61,16 @@ TEST(JobInfoFileName, UserKeepsItsEndAndMachineItsStart) {
     EXPECT_EQ(machine.substr(0, 15), u"\\\\HOST567890123");
 }
 
+// A second job on the same object leaves nothing of the first one's key.
 TEST(JobInfoFileName, MissingNamesLeaveZeros) {
     Kwpf::CJobInfoFileName name;
-    const JOB_INFO_1W job = Job(nullptr, nullptr);
+    name.SetJobInformation(Job(u"someone", u"\\\\MACHINE"));
+    JOB_INFO_1W job = Job(nullptr, nullptr);
+    job.Submitted.wMilliseconds = 999;  // both bytes of the milliseconds
     name.SetJobInformation(job);
     std::u16string file;
     ASSERT_EQ(name.GetFileName(file), S_OK);
-    EXPECT_EQ(file, u"DE070B0B0A0507FA00" + Zeros(148) + u".qjd");
+    EXPECT_EQ(file, u"DE070B0B0A0507E703" + Zeros(148) + u".qjd");
 }
 
 TEST(JobInfoFileName, FreshObjectFailsAndLeavesTheString) {

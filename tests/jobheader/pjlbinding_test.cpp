@@ -281,6 +281,8 @@ TEST_F(PerfectBindingTest, ImageShift) {
         {"left, cut", {{"FinishingSize", "A5"}}, lines(2 - 310, 3)},
         {"right, cut", {{"FinishingSize", "A5"}, {"BindingPosition", "RightBind"}}, lines(2 + 310, 3)},
         {"top, cut", {{"FinishingSize", "A5"}, {"BindingPosition", "TopBind"}}, lines(-(3 + 310), 2)},
+        // A cut method of the user's own leaves the image where the body would have it.
+        {"left, trimmed by the user", {{"FinishingSize", "A5"}, {"CutMethod", "CutMinThreeEdges"}}, lines(2, 3)},
         // (1480 - 2101) / 2 drops its fraction towards zero: -310.
         {"left, body smaller", {{"BodyPaperSize", "A5"}, {"FinishingSize", "A4Odd"}}, lines(2 + 310, 3)},
         {"shift off", {{"EnableImagePositionShift", "False"}, {"FinishingSize", "A5"}}, lines(-310, 0)},

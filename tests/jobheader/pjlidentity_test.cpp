@@ -104,6 +104,7 @@ TEST_F(IdentityItemTest, HostNameIsCheckedAgainstTheDeviceRanges) {
         {"HOSTA", IdentityAttr("CNAM", "HOSTA")},
         {"H\xC9ST", IdentityAttr("CNAM", "UnknownHost")},  // outside the device's single-byte range
         {"", IdentityAttr("CNAM", "UnknownHost")},          // an empty name breaks the rule
+        {"HOST567890123456", IdentityAttr("CNAM", "UnknownHost")},  // more than the 15 characters taken
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(info_->SetStringA(JI_HOST_NAME, c.host));
@@ -156,7 +157,7 @@ TEST_F(IdentityItemTest, PagesPerSheetFromTable) {
 // Accounting
 
 TEST_F(IdentityItemTest, JobOwnerNameFromTable) {
-    enum Source { Login, Typed, Prompt, Answer };
+    enum Source { Login, Typed, Prompt, Answer, Component };
     const struct {
         Source source;
         std::u16string name;
@@ -173,6 +174,7 @@ TEST_F(IdentityItemTest, JobOwnerNameFromTable) {
         {Typed, u"   ", "UserID_AccountID", IdentityAttr("JOAU", "UnknownUser")},       // blank
         {Prompt, u"carol", "UseAll", IdentityAttr("JOAU", "carol")},
         {Answer, u"dave", "BillingID", IdentityAttr("JOAU", "dave")},
+        {Component, u"erin", "UserID_AccountID", IdentityAttr("JOAU", "erin")},
     };
     for (const auto& c : cases) {
         info_ = std::make_unique<CJobInfo>();
@@ -194,6 +196,10 @@ TEST_F(IdentityItemTest, JobOwnerNameFromTable) {
                 break;
             case Answer:
                 SetPromptAnswer(JI_PROMPT_JOAU, "dave");
+                break;
+            case Component:  // the external account component filled the record
+                account_.flags = kAccountFlagFromComponent;
+                CopyField(account_.jobOwnerName, 33, c.name);
                 break;
         }
         StoreAccount();

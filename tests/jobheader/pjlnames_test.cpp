@@ -79,6 +79,9 @@ TEST_F(NameItemTest, DocumentNamesAgainstLimitsAndRanges) {
         {std::u16string(70, u'r'), {{"pfsst_DeviceType", "Printer"}}, ""},
         {std::u16string(64, u'r'), {{"pfsst_DeviceType", "Printer"}},
          JobName(std::string(64, 'r')) + Attr("ACNA", std::string(64, 'r'))},
+        // The length is counted in bytes of the device's code page.
+        {std::u16string(64, u'\u00e9'), {{"pfsst_DeviceType", "Printer"}},
+         JobName(std::string(64, '\xe9')) + Attr("ACNA", std::string(64, '\xe9'))},
         // ... unless it names documents like the multi-function devices, with their limits.
         {std::u16string(20, u'r'), {{"pfsst_DeviceType", "Printer"}, {"pfsst_PJLDocNameSameAsMF_Ponly", "True"}},
          JobName(std::string(10, 'r')) + Attr("ACNA", std::string(10, 'r'))},

@@ -65,6 +65,14 @@ TEST_F(OutputItemTest, OutputBinAndPageOrder) {
         {{{"PJLOutputBin", "MAINTRAY"}}, "", PDL_KIND_ZRN, "Fax"},
         {{{"PJLOutputBin", "MAINTRAY"}}, "", PDL_KIND_PCL, "Form"},
     });
+    // Every bin the device names goes out as it is, the sheets in their normal order.
+    std::vector<ItemCase> bins;
+    for (const char* bin : {"MAINTRAY", "MAINTRAY2", "MAINTRAY3", "FOLDERTRAY", "BOOKLETTRAY", "OUTBIN1", "OUTBIN2",
+                            "OUTBIN3", "OUTBIN4", "OUTBIN5", "OUTBIN6", "OUTBIN7", "OUTBIN8", "OUTBIN9", "OUTBIN10",
+                            "OUTBIN101", "OUTBIN104", "OUTBIN107"}) {
+        bins.push_back({{{"PJLOutputBin", bin}}, Set("OUTBIN", bin) + Attr("PODR", "NORMAL")});
+    }
+    RunAll<CPJLItem_OUTBIN>(bins);
 }
 
 TEST_F(OutputItemTest, CopiesAndWhoCollates) {

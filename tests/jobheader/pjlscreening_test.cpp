@@ -80,6 +80,10 @@ TEST_F(ScreeningItemTest, ScreensOfTheWorkedRows) {
         {{{"GuaranteePrint", "On"}}, Screens("1")},
         {{{"ImageQuality", "HighResolution"}}, Screens("2")},
         {{{"ImageQuality", "HighResolution"}, {"Screen", "Fineness"}}, Screens("11")},
+        // High resolution prints without the guarantee too, also when its setting cannot be read.
+        {{{"ImageQuality", "HighResolution"}, {"GuaranteePrint", nullptr}}, Screens("2")},
+        // "General" is the ZRN kind's word; the PCL kind knows only "Recommended".
+        {{{"ImageAdjustmentMode", "General"}}, ""},
         // High quality prints without the guarantee: G1, where the guarantee would match none.
         {{{"ImageQuality", "HighQuality"}, {"GuaranteePrint", "On"}}, Screens("5")},
         // Leafwise printing makes an automatic screen the fine one.
@@ -189,6 +193,8 @@ TEST_F(ScreeningItemTest, ColourProcessingRows) {
         {{{"GuaranteePrint", "On"}, {"ImageType", "Photo"}}, Processing({1, 1, 1})},
         {{{"ImageQuality", "HighResolution"}, {"ImageType", "POP"}}, Processing({11, 11, 11})},
         {{{"ImageAdjustmentMode", "ICMAdjustment"}}, Processing({29, 29, 22, 29, 29, 22})},  // row 19
+        // Colour processing takes the guarantee as set, also for high quality: no row.
+        {{{"ImageQuality", "HighQuality"}, {"GuaranteePrint", "On"}}, ""},
         {{{"ImageAdjustmentMode", "ICMAdjustment"}, {"pfsst_ImagerType", "ZERO"}}, Processing({8, 8, 1, 8, 8, 1})},
         {{{"ImageAdjustmentMode", "CMSAdjustment"}, {"GuaranteePrint", "On"}}, Processing({8, 8, 1})},
         {{{"ImageAdjustmentMode", "ComplementaryColorConversion"}}, Processing({28, 28, 28, 28, 28, 28})},
@@ -241,6 +247,8 @@ TEST_F(ScreeningItemTest, RasterModeRows) {
         {{{"pfsst_ImagerType", "ZERO"}, {"OutputColor", "Gray"}, {"HalftonePrint", "Off"}},
          Raster("600", "1", "ON", "RASTER", "STANDARD")},
         {{{"OutputColor", nullptr}, {"HalftonePrint", "Off"}}, Raster("600", "8", "ON", "RASTER")},  // as gray
+        {{{"pfsst_ImagerType", "ZERO"}, {"OutputColor", nullptr}, {"HalftonePrint", "Off"}},
+         Raster("600", "1", "ON", "RASTER", "STANDARD")},
         {{{"pfsst_ImagerType", "Mono"}, {"OutputColor", "Gray"}, {"GuaranteePrint", "On"}},
          Raster("600", "1", "OFF", "RASTER")},
         {{{"pfsst_ImagerType", "Mono"}}, ""},  // colour output has no row

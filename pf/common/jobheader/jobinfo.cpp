@@ -410,11 +410,7 @@ bool CJobInfo::Deserialize(const BYTE* blob, size_t length) {
         if (end - at < kJobInfoEntryHeaderSize) {
             return false;
         }
-        const DWORD id = GetDwordLE(blob + at);
         const size_t size = GetDwordLE(blob + at + 8);
-        if (id < kJobInfoFirstMember || id > kJobInfoLastMember) {
-            return false;
-        }
         at += kJobInfoEntryHeaderSize;
         if (end - at < size) {
             return false;
@@ -425,7 +421,7 @@ bool CJobInfo::Deserialize(const BYTE* blob, size_t length) {
     for (DWORD i = 0; i < count; ++i) {
         const DWORD id = GetDwordLE(blob + at);
         const DWORD size = GetDwordLE(blob + at + 8);
-        // An entry too large for its member is skipped.
+        // An entry too large for its member, or for a member this record does not have, is skipped.
         SetMemberBytes(id, blob + at + kJobInfoEntryHeaderSize, size);
         at += kJobInfoEntryHeaderSize + size;
     }
