@@ -10,6 +10,7 @@
 // loop waits, and a step that opens a dialog lets the steps after it run inside that dialog.
 #include <kwplat/control.h>
 #include <kwplat/cpsui.h>
+#include <kwplat/printdc.h>
 #include <kwplat/user.h>
 #include <win/printerdefaults.h>
 
@@ -196,7 +197,7 @@ struct Target {
 
 // What the sheet and the machine recorded before an action, to see what it did afterwards.
 struct Marks {
-    size_t boxes = 0, menus = 0, files = 0, help = 0, colours = 0, fonts = 0, windows = 0;
+    size_t boxes = 0, menus = 0, files = 0, help = 0, colours = 0, fonts = 0, windows = 0, shell = 0;
 };
 
 Marks TakeMarks() {
@@ -208,6 +209,7 @@ Marks TakeMarks() {
     m.colours = KwPlat::GetColorDialogs().size();
     m.fonts = KwPlat::GetFontDialogs().size();
     m.windows = KwPlat::CountWindows();
+    m.shell = KwPlat::GetShellExecuted().size();
     return m;
 }
 
@@ -520,14 +522,6 @@ private:
         std::string text = " [";
         for (const std::string& feature : found->second) text += (text.size() > 2 ? "," : "") + feature;
         return text + "]";
-    }
-
-    // A button that opens the printer's status program or web page, outside the sheet.
-    bool OpensOutside(int id) const {
-        const auto found = bound_->find(id);
-        if (found == bound_->end()) return false;
-        return std::any_of(found->second.begin(), found->second.end(),
-                           [](const std::string& f) { return f == "InvokeEWS" || f == "InvokeBidi"; });
     }
 
     // A list of saved settings: choosing one loads it, and one equal to the settings changes
@@ -1004,16 +998,16 @@ private:
             Next(BackToSheet(true));
             return;
         }
-        if (OpensOutside(attempt->target.id)) {
-            // The printer's status program or web page: nothing here shows, and when the device
-            // or the program is missing nothing is said, as the driver does.
-            lines_.push_back(line + "asks for the printer's status outside the sheet");
-            Next(BackToSheet(true));
-            return;
-        }
         if (seen) {
             const std::string messages = NewMessages(was);
             lines_.push_back(line + (messages.empty() ? std::string("shows something") : "says " + messages));
+            Next(BackToSheet(true));
+            return;
+        }
+        if (now.shell > was.shell) {
+            // The shell started a program or opened an address and said nothing: it opened.
+            const auto calls = KwPlat::GetShellExecuted();
+            lines_.push_back(line + "opens \"" + Plain(calls[was.shell].file) + "\" outside the sheet");
             Next(BackToSheet(true));
             return;
         }

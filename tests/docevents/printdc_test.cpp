@@ -211,4 +211,43 @@ TEST_F(PrintDcTest, ShellExecuteRecordsTheCall) {
     KwPlat::ClearShellExecuted();
 }
 
+// As Windows' shell: a program or document that is not there is not started; the shell tells
+// the user so and answers a value of 32 or less, with ERROR_FILE_NOT_FOUND.
+TEST_F(PrintDcTest, ShellExecuteOfAMissingFileFailsAndSaysSo) {
+    CreateDirectoryW(u"C:\\Windows\\Temp", nullptr);
+    HANDLE file = CreateFileW(u"C:\\Windows\\Temp\\there.exe", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    struct Case {
+        const char* what;
+        const char16_t* file;
+        bool started;
+    } cases[] = {
+        {"a program that is there", u"C:\\Windows\\Temp\\there.exe", true},
+        {"a program that is not", u"C:\\Windows\\Temp\\missing.exe", false},
+        {"no file", u"", false},
+        {"an address", u"mailto:ann@example.com", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KwPlat::ClearMessageBoxes();
+        SetLastError(0);
+        HINSTANCE result = ShellExecuteW(nullptr, nullptr, c.file, u"-u", nullptr, SW_SHOW);
+        EXPECT_EQ(reinterpret_cast<INT_PTR>(result) > 32, c.started);
+        const auto boxes = KwPlat::GetMessageBoxes();
+        if (c.started) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            EXPECT_EQ(reinterpret_cast<INT_PTR>(result), 2);  // SE_ERR_FNF
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].text.find(u"Windows cannot find '" + std::u16string(c.file) + u"'"), std::u16string::npos);
+        }
+    }
+    KwPlat::ClearMessageBoxes();
+    KwPlat::ClearShellExecuted();
+    DeleteFileW(u"C:\\Windows\\Temp\\there.exe");
+}
+
 }  // namespace

@@ -128,6 +128,8 @@ TEST_F(GraphicsControls, ZoomIsCheckedOnlyOnItsTab) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.displays) + " " + std::to_string(c.stored));
+        // The zoom box takes a value only while the user gives the application's zoom.
+        Set("ApplicationZoom", "On");
         SetInt("AppZoomValue", 100);
         KwPlat::ClearMessageBoxes();
         bool stillOpen = false;

@@ -93,6 +93,8 @@ TEST_F(PerfectBinding, CutMethodChangeSilentlyResetsTheAdjustments) {
 }
 
 TEST_F(PerfectBinding, ThePaperSizeChosenLastIsTheCentre) {
+    // The sizes are chosen for a bound book.
+    Set("EnablePerfectBinding", "True");
     Set("CenterPaperSize", "BodyPaperSize");
     Set("FinishingSize", "A4");
     RunDialog(kPerfectbindingSamples, {[&](HWND dlg) {

@@ -48,6 +48,22 @@ TEST_F(StatusLinksTest, TheStatusButtonStartsTheStatusProgramForThePrinter) {
     EXPECT_EQ(calls[0].parameters.substr(calls[0].parameters.size() - 3), u" -u");
 }
 
+// The sample's status program is not installed: the press does not pass in silence, the
+// shell tells the user it cannot find the program.
+TEST_F(StatusLinksTest, AStatusProgramThatIsNotThereIsSaidSo) {
+    KwPlat::ClearMessageBoxes();
+    RunDialog({[&](HWND dlg) {
+        KwPlat::Click(GetDlgItem(dlg, kStatus));
+        KwPlat::DrainMessages();
+        KwPlat::PressCancel(dlg);
+    }});
+    const auto boxes = KwPlat::GetMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"Windows cannot find"), std::u16string::npos);
+    EXPECT_NE(boxes[0].text.find(u"kwstatus.exe"), std::u16string::npos);
+    KwPlat::ClearMessageBoxes();
+}
+
 TEST_F(StatusLinksTest, TheLinkFollowsWhatTheStatusProgramWrites) {
     struct Step {
         DWORD written;

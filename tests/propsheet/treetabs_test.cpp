@@ -770,14 +770,16 @@ TEST_F(SheetTest, TheSecurityWatermarkIsTurnedOffWhereTheProductCannotTakePart) 
     EXPECT_EQ(later, "On");
 }
 
-// The button beside the output colour opens the colour adjustment; its OK lets the sheet be
-// applied.
+// The button beside the output colour opens the colour adjustment (the expert graphics mode's
+// colour corrections); its OK lets the sheet be applied.
 TEST_F(SheetTest, TheButtonBesideTheColourOpensItsAdjustment) {
     Install(true);
     std::u16string dialog;
     bool applicable = false;
     Run(true, DM_USER_DEFAULT,
-        {[] { ShowTab(u"Advanced"); },
+        {[] { ShowTab(u"Colour"); },
+         [] { EXPECT_TRUE(KwPlat::Pick(GetDlgItem(Page(), 60630), 1)); },  // Graphics Mode: Expert
+         [] { ShowTab(u"Advanced"); },
          [] {
              SelectTreeItem(1);  // Output Colour
              EXPECT_TRUE(KwPlat::Click(KwPlat::FindControl(Page(), KwPlat::kTreePageExtPush)));

@@ -166,6 +166,8 @@ TEST_F(WatermarkEditorTest, TheColourChooserStartsFromTheColourAndStoresTheChoic
 
 TEST_F(WatermarkEditorTest, TheBitmapChooserStoresTheFullPath) {
     ASSERT_EQ(data_.SetOptionString("IsNewWatermark", "False"), S_OK);
+    // A bitmap watermark: the file is a bitmap's.
+    ASSERT_EQ(data_.SetOptionString("wmType", "Bitmap"), S_OK);
     // The chooser takes only a file that exists.
     KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Windows\\Temp\\logo.bmp"), "BM");
     KwPlat::AnswerFileDialog(u"C:\\Windows\\Temp\\logo.bmp");

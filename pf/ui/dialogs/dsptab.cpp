@@ -3,6 +3,7 @@
 #include "dialogs/dsptab.h"
 
 #include <list>
+#include <memory>
 
 #include "dialogs/dspcreator.h"
 #include "dialogs/featurehooks.h"
@@ -180,8 +181,14 @@ LRESULT CDspTab::OnDeferredOpenCheck(CMsgInfo& msg) {
     for (auto& message : pending) message->Show();
     DeletePendingMessages();
     // A job type whose entries are missing leads the user into its dialog as the sheet opens.
+    // The refresh that follows lights Apply, so it comes only when the user changed something
+    // there: a dialog left with Cancel leaves the sheet as untouched as it opened.
     HWND window = m_hWnd;
-    if (!CheckJobTypeEntriesOnOpen(m_dataMgr, m_uiInfo, &window)) PostRefresh(msg);
+    std::unique_ptr<COptionSnapshot> before(m_dataMgr ? m_dataMgr->SnapshotOptions() : nullptr);
+    if (!CheckJobTypeEntriesOnOpen(m_dataMgr, m_uiInfo, &window)) {
+        std::unique_ptr<COptionSnapshot> after(m_dataMgr ? m_dataMgr->SnapshotOptions() : nullptr);
+        if (!before || !after || *before != *after) PostRefresh(msg);
+    }
     return 1;
 }
 

@@ -6,7 +6,7 @@
 #define SW_SHOWNORMAL 1
 #define SW_SHOW 5
 
-// The stand-in starts nothing: it records the call (kwplat/printdc.h) and answers 42 (above 32:
-// success) for the "open" verb, or 31 (SE_ERR_NOASSOC) for any other verb.
+// The stand-in starts nothing: it records the call; "open" of an address or a file that is there answers 42 (success),
+// of a missing file shows the shell's "Windows cannot find" box and answers 2; any other verb 31 (no association).
 HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters, LPCWSTR lpDirectory,
                         INT nShowCmd);

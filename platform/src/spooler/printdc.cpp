@@ -403,7 +403,11 @@ BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR StringSecurity
 
 // ---- Shell ----------------------------------------------------------------------------------------
 
-HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters, LPCWSTR lpDirectory,
+constexpr uintptr_t kShellStarted = 42;   // any value above 32 is success
+constexpr uintptr_t kShellFileNotFound = 2;  // SE_ERR_FNF
+constexpr uintptr_t kShellNoAssociation = 31;  // SE_ERR_NOASSOC
+
+HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters, LPCWSTR lpDirectory,
                         INT nShowCmd) {
     KwPlat::ShellExecuteRecord record;
     record.operation = lpOperation ? lpOperation : u"";
@@ -416,5 +420,17 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpPar
         State().shellCalls.push_back(record);
     }
     const bool open = record.operation.empty() || record.operation == u"open";
-    return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(open ? 42 : 31));
+    if (!open) return reinterpret_cast<HINSTANCE>(kShellNoAssociation);
+    // An address (a scheme of two letters or more, so not a drive letter) goes to the browser;
+    // a program or document must be there, or the shell says so to the user and fails.
+    const size_t colon = record.file.find(u':');
+    const bool address = colon != std::u16string::npos && colon >= 2;
+    if (!address && (record.file.empty() || GetFileAttributesW(record.file.c_str()) == INVALID_FILE_ATTRIBUTES)) {
+        const std::u16string text = u"Windows cannot find '" + record.file +
+                                    u"'. Make sure you typed the name correctly, and then try again.";
+        MessageBoxW(hwnd, text.c_str(), record.file.c_str(), MB_OK | MB_ICONERROR);
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return reinterpret_cast<HINSTANCE>(kShellFileNotFound);
+    }
+    return reinterpret_cast<HINSTANCE>(kShellStarted);
 }
