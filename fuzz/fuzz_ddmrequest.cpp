@@ -22,6 +22,7 @@
 
 #include "entry/oemui.h"
 #include "fuzzddm.h"
+#include "fuzzoptions.h"
 #include "fuzzprinter.h"
 #include "outside/ddmsession.h"
 
@@ -41,7 +42,8 @@ bool Take(const uint8_t*& data, size_t& size, T& value) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KwFuzz::PlainSchedule(argc, argv);
     KwFuzz::UseFreshMachine("ddm", false);
     if (!KwFuzz::InstallPrinterWithDefault(u"KW Fuzz Ddm", g_printer, g_helper)) std::abort();
     return 0;

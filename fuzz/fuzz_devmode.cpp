@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "devmode/devmodehandler.h"
+#include "fuzzoptions.h"
 #include "fuzzprinter.h"
 #include "model/devicemodel.h"
 #include "model/lightsettings.h"
@@ -65,7 +66,8 @@ void ExerciseLightAccess(Kwpf::CDevmodeHandler& handler, DEVMODEW* devmode, BYTE
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KwFuzz::PlainSchedule(argc, argv);
     KwFuzz::UseFreshMachine("devmode");
     // A ".dxdm" default file among the printer's driver files.
     if (!KwFuzz::InstallSamplePrinter(kPrinterName, g_printer, {u"kwmf4500.dxdm"})) {

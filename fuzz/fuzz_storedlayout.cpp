@@ -16,6 +16,7 @@
 
 #include "base/printerdata.h"
 #include "description/dxdloader.h"
+#include "fuzzoptions.h"
 #include "fuzzprinter.h"
 #include "settings/drvstores.h"
 
@@ -39,7 +40,8 @@ std::vector<BYTE> Part(const uint8_t*& data, size_t& size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KwFuzz::PlainSchedule(argc, argv);
     KwFuzz::UseFreshMachine("storedlayout");
     if (!KwFuzz::InstallSamplePrinter(u"KW Fuzz Printer", g_printer)) std::abort();
     g_description = Kwpf::CDXDSingleton::GetInstance()->GetDescription(g_printer);

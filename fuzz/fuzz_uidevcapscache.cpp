@@ -25,6 +25,7 @@
 #include "base/printerdata.h"
 #include "devcaps/devcapscache.h"
 #include "entry/oemui.h"
+#include "fuzzoptions.h"
 #include "fuzzprinter.h"
 #include "sampledevmode.h"
 #include "settings/userregistry.h"
@@ -171,7 +172,8 @@ unsigned Plant(Reader& input, bool printerWide, uint64_t formsTime) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KwFuzz::PlainSchedule(argc, argv);
     KwFuzz::UseFreshMachine("uidevcapscache");
     IPrintCoreHelperPS* helper = nullptr;
     if (!KwFuzz::InstallSamplePrinter(kPrinter, g_printer, {}, u"kwmf4500.ppd") ||

@@ -18,6 +18,7 @@
 #include "base/localetext.h"
 #include "base/strutil.h"
 #include "docevents/docevent.h"
+#include "fuzzoptions.h"
 #include "fuzzprinter.h"
 #include "jobevent.h"
 #include "jobheader/jobheader.h"
@@ -49,7 +50,8 @@ std::unique_ptr<Kwpf::CDocEvent> StartJob(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KwFuzz::PlainSchedule(argc, argv);
     g_job = &KwFuzz::SetUpJobPrinter("uidocpropfile", kPrinter);
     std::u16string temp;
     if (!Kwpf::GetTempFolderPath(temp)) std::abort();

@@ -22,6 +22,7 @@
 #include "favorites/favoritecache.h"
 #include "favorites/favoritefile.h"
 #include "favorites/favoritestore.h"
+#include "fuzzoptions.h"
 #include "fuzzprinter.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
@@ -65,6 +66,11 @@ struct Setup {
 };
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KwFuzz::PlainSchedule(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup* setup = new Setup;

@@ -19,6 +19,7 @@
 #include "bindings/dfaxproxy.h"
 #include "companionfake.h"
 #include "docevents/docevent.h"
+#include "fuzzoptions.h"
 #include "fuzzprinter.h"
 #include "jobevent.h"
 #include "jobheader/jobinfo.h"
@@ -33,7 +34,8 @@ int (*g_liveBlocks)() = nullptr;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KwFuzz::PlainSchedule(argc, argv);
     // One job's event for every input (its settings take a while to set up): what an input
     // leaves in it is cleared before the next.
     g_job = &KwFuzz::SetUpJobPrinter("uifaxanswers", kPrinter);

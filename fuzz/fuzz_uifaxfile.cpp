@@ -16,6 +16,7 @@
 
 #include "base/localetext.h"
 #include "docevents/docevent.h"
+#include "fuzzoptions.h"
 #include "fuzzprinter.h"
 #include "jobevent.h"
 #include "jobheader/jobheader.h"
@@ -38,7 +39,8 @@ size_t HeaderBoundaries() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KwFuzz::PlainSchedule(argc, argv);
     g_job = &KwFuzz::SetUpJobPrinter("uifaxfile", kPrinter);
     std::u16string temp;
     if (!Kwpf::GetTempFolderPath(temp)) std::abort();

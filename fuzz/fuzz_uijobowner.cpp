@@ -21,6 +21,7 @@
 
 #include "companionfake.h"
 #include "docevents/docevent.h"
+#include "fuzzoptions.h"
 #include "fuzzprinter.h"
 #include "jobevent.h"
 #include "jobheader/hostaddress.h"
@@ -53,7 +54,8 @@ std::string Header() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KwFuzz::PlainSchedule(argc, argv);
     g_job = &KwFuzz::SetUpJobPrinter("uijobowner", kPrinter);
     if (!KwFuzz::InstallCompanion(KwPlat::GetDriverFolder() + u"kwph64.dll")) std::abort();
     return 0;

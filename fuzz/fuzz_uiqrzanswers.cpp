@@ -18,6 +18,7 @@
 
 #include "companionfake.h"
 #include "docevents/docevent.h"
+#include "fuzzoptions.h"
 #include "fuzzprinter.h"
 #include "jobevent.h"
 #include "model/mgradapters.h"
@@ -32,7 +33,8 @@ KwFuzz::JobPrinter* g_job = nullptr;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KwFuzz::PlainSchedule(argc, argv);
     g_job = &KwFuzz::SetUpJobPrinter("uiqrzanswers", kPrinter);
     // The product works with the PCL page languages only.
     if (!KwFuzz::InstallQrzCompanion(u"KW-MF4500 PS") ||

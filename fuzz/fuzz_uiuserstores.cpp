@@ -27,6 +27,7 @@
 #include "docevents/docevent.h"
 #include "favorites/favoritecache.h"
 #include "favorites/favoritestore.h"
+#include "fuzzoptions.h"
 #include "fuzzprinter.h"
 #include "jobevent.h"
 #include "model/cstresult.h"
@@ -122,7 +123,8 @@ void ReadWatermarks(Kwpf::IDataMgr* data) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KwFuzz::PlainSchedule(argc, argv);
     g_job = &KwFuzz::SetUpJobPrinter("uiuserstores", kPrinter);
     g_printer = g_job->printer;
     g_description = Kwpf::CDXDSingleton::GetInstance()->GetDescription(g_printer);

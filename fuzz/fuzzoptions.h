@@ -28,4 +28,14 @@ inline void DefaultOption(int* argc, char*** argv, const char* option) {
     *argc += 1;
 }
 
+// For a target whose every input runs through much of the driver (a job's start, a settings
+// session, a printer's stores): libFuzzer's default "entropic" schedule keeps a count for each
+// coverage feature an input reaches and looks each one up in its list of rare features, which
+// for such inputs costs more than running them (over a third of the CPU time). With
+// -entropic=0 the run is as coverage-guided as before: an input that reaches new code still
+// joins the corpus and is mutated further; only the choice of which corpus input to mutate next
+// is the plain one (weighted by the new coverage an input brought) instead of favouring inputs
+// with rare features.
+inline void PlainSchedule(int* argc, char*** argv) { DefaultOption(argc, argv, "-entropic=0"); }
+
 }  // namespace KwFuzz

@@ -229,6 +229,36 @@ TEST_F(ProfileTest, ReplacesAndDeletesSections) {
     EXPECT_EQ(Get(u"Log", u"Log"), u"0x10000000");
 }
 
+TEST_F(ProfileTest, BlanksAroundANameAreNotPartOfIt) {
+    // A header's or a key's name is read without the blanks around it, so a name given with
+    // blanks names the same section or key: what is written under it is found again, and a
+    // second write changes the first instead of adding a section.
+    EXPECT_TRUE(WritePrivateProfileStringW(u"A ", u"k", u"1", kPath));
+    EXPECT_TRUE(WritePrivateProfileStringW(u" A", u" k ", u"2", kPath));
+    EXPECT_TRUE(WritePrivateProfileStringW(u"Log\t", u"Extra ", u"x", kPath));
+    EXPECT_TRUE(WritePrivateProfileSectionW(u" Fresh ", u"f=3\0", kPath));
+    struct Case {
+        LPCWSTR app;
+        LPCWSTR key;
+        std::u16string expected;
+    } cases[] = {
+        {u"A", u"k", u"2"},          {u"A ", u"k", u"2"},     {u" a ", u"K ", u"2"},
+        {u"Log", u"Extra", u"x"},    {u"LOG ", u"Log", u"0x10000000"},
+        {u"Fresh", u"f", u"3"},      {u"Fresh ", u" f", u"3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Get(c.app, c.key, u"none"), c.expected) << std::string(c.app, c.app + 3);
+    }
+    const std::string file = Read();
+    EXPECT_EQ(file.substr(file.find("b=2\r\n") + 5), "[A]\r\nk=2\r\n[Fresh]\r\nf=3\r\n");
+    EXPECT_NE(file.find("Log=0x10000000\r\nExtra=x\r\n"), std::string::npos);
+    std::vector<WCHAR> lines(32, u'#');
+    const DWORD n = GetPrivateProfileSectionW(u"A ", lines.data(), 32, kPath);
+    EXPECT_EQ(List(lines, n), std::u16string(u"k=2\0\0", 5));
+    EXPECT_TRUE(WritePrivateProfileStringW(u" A ", nullptr, nullptr, kPath));
+    EXPECT_EQ(Get(u"A", u"k", u"gone"), u"gone");
+}
+
 TEST_F(ProfileTest, StructuresRoundTripWithChecksum) {
     struct Sample {
         uint32_t a;

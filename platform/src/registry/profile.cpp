@@ -157,9 +157,11 @@ struct IniFile {
         indexed = true;
     }
 
+    // A name asked for with blanks around it is the name without them, as a header's name is
+    // read: a section written under such a name is found again.
     Section* Find(std::u16string_view section) {
         EnsureIndex();
-        auto it = named.find(FoldString(section));
+        auto it = named.find(FoldString(Trim(section)));
         return it == named.end() ? nullptr : &sections[it->second];
     }
 
@@ -173,7 +175,7 @@ struct IniFile {
             }
             s.keysMade = true;
         }
-        auto it = s.keys.find(FoldString(key));
+        auto it = s.keys.find(FoldString(Trim(key)));
         return it == s.keys.end() ? -1 : static_cast<long>(s.header + it->second);
     }
 
@@ -208,7 +210,7 @@ struct IniFile {
     void AppendSection(std::u16string_view name, std::vector<std::u16string> body) {
         EnsureIndex();
         size_t header = lines.size();
-        lines.push_back(u"[" + std::u16string(name) + u"]");
+        lines.push_back(u"[" + std::u16string(Trim(name)) + u"]");
         Added(lines.back());
         bool headersInBody = false;
         for (auto& line : body) {
