@@ -8,18 +8,16 @@ DIB as the library stores it, BITMAPFILEHEADER included):
   mkbmp.py palette N the same picture with every pixel N x N pixels wide (the sample of the
                      colour pages)
   mkbmp.py rgb       8 x 8 pixels at 24 bits of one orange
-  mkbmp.py solid W H RRGGBB
-                     W x H pixels at 24 bits of one colour framed in black (the cut-method
-                     pictures)
-  mkbmp.py box W H RRGGBB
-                     the same at 8 bits with a colour table of two entries (black and the
-                     colour): the image-type pictures, small in the library
   mkbmp.py ramp W H  W x H pixels at 24 bits going from black on the left to white on the
                      right (the brightness bars of the colour pages)
   mkbmp.py scene W H RRGGBB
                      W x H pixels at 8 bits of a small sample picture framed in black: a sky
                      in the colour over hills with a sun and a house, the colours mixed with
                      it (all grey for a grey colour): the image-type pictures
+  mkbmp.py cut W H left|top|right none|face|bleed
+                     W x H pixels at 24 bits of a bound book from above: the page in grey
+                     outline, its spine in blue on the binding side and the trimmed edges as red
+                     dashes (none; the fore edge; the three open edges): the cut-method pictures
   mkbmp.py logo W H  W x H pixels at 24 bits of the maker's logo: "KW" in white on blue over
                      an orange line (the logo of the Paper/Output tab)
 """
@@ -51,24 +49,6 @@ def palette(scale=1):
 def rgb():
     rows = [bytes((0x20, 0x80, 0xF0)) * 8 for _ in range(8)]
     return dib(8, 8, 24, b"", rows)
-
-
-def solid(width, height, value):
-    colour = bytes((value & 255, (value >> 8) & 255, value >> 16))
-    rows = []
-    for y in range(height):
-        edge_row = y in (0, height - 1)
-        rows.append(b"".join(b"\0\0\0" if edge_row or x in (0, width - 1) else colour for x in range(width)))
-    return dib(width, height, 24, b"", rows)
-
-
-def box(width, height, value):
-    table = bytes((0, 0, 0, 0, value & 255, (value >> 8) & 255, value >> 16, 0))
-    rows = []
-    for y in range(height):
-        edge_row = y in (0, height - 1)
-        rows.append(bytes(0 if edge_row or x in (0, width - 1) else 1 for x in range(width)))
-    return dib(width, height, 8, table, rows)
 
 
 def ramp(width, height):
@@ -118,6 +98,38 @@ def scene(width, height, value):
     return dib(width, height, 8, table, rows)
 
 
+def cut(width, height, position, method):
+    white, outline, spine, trim = (bytes((0xFF, 0xFF, 0xFF)), bytes((0x80, 0x80, 0x80)), bytes((0xB0, 0x40, 0x10)),
+                                   bytes((0x20, 0x20, 0xE0)))
+    background = bytes((0xF0, 0xF0, 0xF0))
+    # The edges of the page by name, each as a test of (x, y) one pixel inside the outline.
+    left, right, top, bottom = 2, width - 3, 2, height - 3
+    edges = {"left": lambda x, y: x == left, "right": lambda x, y: x == right,
+             "top": lambda x, y: y == top, "bottom": lambda x, y: y == bottom}
+    fore = {"left": "right", "right": "left", "top": "bottom"}[position]
+    trimmed = {"none": [], "face": [fore], "bleed": [e for e in edges if e != position]}[method]
+    rows = []
+    for y in range(height - 1, -1, -1):
+        row = b""
+        for x in range(width):
+            inside = left - 1 <= x <= right + 1 and top - 1 <= y <= bottom + 1
+            on_outline = inside and (x in (left - 1, right + 1) or y in (top - 1, bottom + 1))
+            if not inside:
+                colour = background
+            elif edges[position](x, y) or on_outline and edges[position](x + (x == left - 1) - (x == right + 1),
+                                                                          y + (y == top - 1) - (y == bottom + 1)):
+                colour = spine
+            elif on_outline:
+                colour = outline
+            elif any(edges[e](x, y) for e in trimmed) and (x + y) % 3 != 2:
+                colour = trim
+            else:
+                colour = white
+            row += colour
+        rows.append(row)
+    return dib(width, height, 24, b"", rows)
+
+
 def logo(width, height):
     blue, white, orange = bytes((0xA0, 0x3C, 0x10)), bytes((0xFF, 0xFF, 0xFF)), bytes((0x00, 0x8C, 0xFF))
     top, bottom = height // 6, height * 3 // 4  # the letters' rows, from the top
@@ -157,16 +169,14 @@ def logo(width, height):
 def main():
     if sys.argv[1] == "ramp":
         picture = ramp(int(sys.argv[2]), int(sys.argv[3]))
+    elif sys.argv[1] == "cut":
+        picture = cut(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], sys.argv[5])
     elif sys.argv[1] == "logo":
         picture = logo(int(sys.argv[2]), int(sys.argv[3]))
     elif sys.argv[1] == "scene":
         picture = scene(int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4], 16))
-    elif sys.argv[1] == "box":
-        picture = box(int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4], 16))
     elif sys.argv[1] == "palette" and len(sys.argv) > 2:
         picture = palette(int(sys.argv[2]))
-    elif sys.argv[1] == "solid":
-        picture = solid(int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4], 16))
     else:
         picture = {"palette": palette, "rgb": rgb}[sys.argv[1]]()
     data = base64.b64encode(picture).decode()
