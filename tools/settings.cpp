@@ -20,6 +20,7 @@
 #include "description/resourceaccess.h"
 #include "host.h"
 #include "model/cstresult.h"
+#include "model/customization.h"
 #include "model/datamgr.h"
 #include "model/devicemodelmgr.h"
 #include "model/mgradapters.h"
@@ -100,38 +101,6 @@ std::string AnswerName(int answer) {
     }
 }
 
-void CheckChange(Kwpf::CDeviceModelMgr& manager, const SettingChange& change) {
-    std::vector<std::string> features;
-    manager.EnumFeatures(features);
-    bool known = false;
-    for (const std::string& feature : features) {
-        known = known || feature == change.feature;
-    }
-    if (!known) {
-        throw HostError{"unknown feature " + change.feature};
-    }
-    std::vector<std::string> options;
-    manager.EnumOptions(change.feature, options, 0);
-    if (options.empty()) {
-        // A value feature (number or text): the engine and the feature judge the value, but a
-        // control character (an ESC, a line end) is no text a setting may hold.
-        for (unsigned char c : change.option) {
-            if (c < 0x20 || c == 0x7F) {
-                throw HostError{"the value of " + change.feature + " holds a control character"};
-            }
-        }
-        return;
-    }
-    std::string valid;
-    for (const std::string& option : options) {
-        if (option == change.option) {
-            return;
-        }
-        valid += (valid.empty() ? "" : ", ") + option;
-    }
-    throw HostError{"unknown option " + change.option + " of the feature " + change.feature + "; valid: " + valid};
-}
-
 // The text of a feature's attribute in the description; empty when it has none.
 std::string FeatureAttribute(Kwpf::CDeviceModelMgr& manager, const std::string& feature, const char* keyword) {
     DWORD type = 0;
@@ -197,29 +166,158 @@ bool IsWatermarkRoom(Kwpf::CDeviceModelMgr& manager, const SettingChange& change
     return true;
 }
 
-// Which rule refused a change, in words: the settings that forbid it, the option the rules
-// would put in its place (and whether the feature has it at all), or the rule's kind.
-std::string RuleReason(Kwpf::CDeviceModelMgr& manager, const Kwpf::CWhyCstInfo& why) {
-    std::string reason;
+// A printer's own setting: printer properties keep it for every user; printing preferences and
+// documents read it but do not keep a change of it.
+bool IsPrinterSetting(Kwpf::CDeviceModelMgr& manager, const std::string& feature) {
+    const std::string kind = FeatureAttribute(manager, feature, "*OEMDataType:");
+    return kind == "PRINTERDATA" ||
+           (kind == "EXTERNAL" && FeatureAttribute(manager, feature, "*Featuretype:") == "PRINTER_PROPERTY");
+}
+
+// What keeps every change of a feature from lasting, whatever the option: a feature kept in no
+// store is refused, one that lives only while a sheet is open or that only the printer
+// properties keep is not kept. Empty when nothing does.
+struct FeatureBar {
+    bool refused = false;
+    std::string why;
+};
+FeatureBar WhyNoChangeLasts(Kwpf::CDeviceModelMgr& manager, const std::string& feature, bool asProperties) {
+    if (IsCoreFeature(manager, feature)) return {};
+    if (FeatureAttribute(manager, feature, "*OEMDataType:").empty()) {
+        return {true, feature + " is kept in no settings store of the description"};
+    }
+    if (IsTemporary(manager, feature)) return {false, feature + " lives only while a sheet is open"};
+    if (!asProperties && IsPrinterSetting(manager, feature)) {
+        return {false, feature + " is the printer's own setting: the printer properties keep it (set --properties), "
+                                 "printing preferences do not"};
+    }
+    return {};
+}
+
+// The value a customised driver locks the feature to, when it locks it to another than option.
+bool IsLockedAway(Kwpf::CDeviceModelMgr& manager, const std::string& feature, const std::string& option,
+                  std::string& lockedTo) {
+    Kwpf::CCustomizeInfo customized(&manager);
+    if (!manager.IsCustomizedDriver() || !customized.IsLocked(feature.c_str()) ||
+        customized.IsLockedTo(feature.c_str(), option.c_str())) {
+        return false;
+    }
+    if (!customized.GetCustomizedDefault(feature.c_str(), lockedTo)) lockedTo.clear();
+    return true;
+}
+
+std::string LockedReason(const std::string& feature, const std::string& lockedTo) {
+    return feature + " is locked" + (lockedTo.empty() ? std::string() : " to " + lockedTo) +
+           " by the site's customisation of the driver";
+}
+
+std::string NoHoldReason(const std::string& feature) { return feature + " cannot hold this value"; }
+
+// Which rule refused a change, in the words of what the sheet does: the option greyed out or not
+// offered, or not allowed, while the settings that forbid it hold; or the option the rules put in
+// its place (and whether the feature has it at all). The message the sheet showed, if any, ends it.
+std::string RuleReason(Kwpf::CDeviceModelMgr& manager, const Kwpf::CWhyCstInfo& why, const std::string& shown) {
+    std::string because;
     for (const Kwpf::CstKindRecord& trigger : why.GetTriggers()) {
-        reason += (reason.empty() ? "because " : ", ") + trigger.feature + "=" + trigger.value;
+        because += (because.empty() ? "" : ", ") + trigger.feature + "=" + trigger.value;
     }
-    for (const Kwpf::CstKindRecord& solution : why.GetSolutions()) {
-        std::vector<std::string> options;
-        manager.EnumOptions(solution.feature, options, 0);
-        const bool known = options.empty() || std::find(options.begin(), options.end(), solution.value) != options.end();
-        reason += std::string(reason.empty() ? "" : "; ") + "a " + ActionName(why.GetActionKind()) + " rule sets " +
-                  solution.feature + "=" + solution.value +
-                  (known ? "" : ", which is no option of " + solution.feature +
-                                    " (a rule or the pre-configuration names an option the description lacks)");
+    std::string reason;
+    switch (why.GetActionKind()) {
+        case Kwpf::CAK_NOTALLOW: reason = "not allowed" + (because.empty() ? "" : " with " + because); break;
+        case Kwpf::CAK_DIMOUT: reason = "greyed out on the sheet" + (because.empty() ? "" : " while " + because); break;
+        case Kwpf::CAK_HIDE: reason = "not offered by the sheet" + (because.empty() ? "" : " while " + because); break;
+        default:
+            for (const Kwpf::CstKindRecord& solution : why.GetSolutions()) {
+                std::vector<std::string> options;
+                manager.EnumOptions(solution.feature, options, 0);
+                const bool known =
+                    options.empty() || std::find(options.begin(), options.end(), solution.value) != options.end();
+                reason += std::string(reason.empty() ? "the settings' rules put " : ", ") + solution.feature + "=" +
+                          solution.value +
+                          (known ? "" : ", which is no option of " + solution.feature +
+                                            " (a rule or the pre-configuration names an option the description lacks)");
+            }
+            if (!reason.empty()) reason += " in its place";
+            if (!because.empty()) reason += (reason.empty() ? "held by the settings' rules while " : " because ") + because;
+            if (reason.empty()) reason = "held by the settings' rules";
     }
-    if (reason.empty()) {
-        reason = std::string("a ") + ActionName(why.GetActionKind()) + " rule forbids it";
-    }
-    if (!why.GetMessageName().empty()) {
-        reason += " (message " + why.GetMessageName() + ")";
-    }
+    if (!shown.empty()) reason += ": \"" + shown + "\"";
     return reason;
+}
+
+// A value the site's administrator enforces is no rule of the model: the user is told who holds
+// it, as the sheet shows it dimmed. Empty when no site setting holds the feature at another value.
+std::string SiteHeldReason(HANDLE handle, const std::string& feature, const std::string& option) {
+    std::string enforced;
+    if (!Kwpf::CPreConfigInfo(handle).GetEnforcedValue(feature, enforced) || enforced == option) return {};
+    return "a site setting holds " + feature + " at " + enforced + ": the printer's pre-configuration file enforces it";
+}
+
+// Whether a change of feature to option is refused as things stand, and why, in the words the
+// change's report gives: the whole feature (kept in no store), a lock of the customised driver
+// or a rule that refuses without asking. Empty when it would be tried; a rule that asks first
+// is the user's to answer.
+std::string WhyRefusedNow(Kwpf::CDeviceModelMgr& manager, Kwpf::CCstHandler& handler, HANDLE handle,
+                          const std::string& feature, const std::string& option) {
+    std::string lockedTo;
+    if (IsLockedAway(manager, feature, option, lockedTo)) return LockedReason(feature, lockedTo);
+    Kwpf::CWhyCstInfo why;
+    handler.GetWhyConstrained(0, 0, feature, option, why);
+    const int kind = why.GetActionKind();
+    // A rule whose resolution puts another option of the same feature in its place refuses it too.
+    const std::vector<Kwpf::CstKindRecord>& solutions = why.GetSolutions();
+    const bool replaced = std::any_of(solutions.begin(), solutions.end(), [&](const Kwpf::CstKindRecord& solution) {
+        return solution.feature == feature && solution.value != option;
+    });
+    if (kind != Kwpf::CAK_NOTALLOW && kind < Kwpf::CAK_SHOW && !(kind != Kwpf::CAK_NORMAL && replaced)) return {};
+    const std::string site = SiteHeldReason(handle, feature, option);
+    return site.empty() ? RuleReason(manager, why, "") : site;
+}
+
+// A change names a feature and one of its options (or a value, for a feature that has none).
+// An unknown option is answered with the feature's options, each marked with what keeps it
+// from being set or kept now, for the same cause the change's report would give.
+void CheckChange(Kwpf::CDeviceModelMgr& manager, Kwpf::CCstHandler& handler, HANDLE handle,
+                 const SettingChange& change, bool asProperties) {
+    std::vector<std::string> features;
+    manager.EnumFeatures(features);
+    if (std::find(features.begin(), features.end(), change.feature) == features.end()) {
+        throw HostError{"unknown feature " + change.feature};
+    }
+    std::vector<std::string> options;
+    manager.EnumOptions(change.feature, options, 0);
+    if (options.empty()) {
+        // A value feature (number or text): the engine and the feature judge the value, but a
+        // control character (an ESC, a line end) is no text a setting may hold.
+        for (unsigned char c : change.option) {
+            if (c < 0x20 || c == 0x7F) {
+                throw HostError{"the value of " + change.feature + " holds a control character"};
+            }
+        }
+        return;
+    }
+    if (std::find(options.begin(), options.end(), change.option) != options.end()) return;
+    const FeatureBar bar = WhyNoChangeLasts(manager, change.feature, asProperties);
+    // Whether the setting takes an option is asked of the setting itself, and its value put back:
+    // nothing is saved after an unknown option.
+    std::string current;
+    const bool readable = manager.GetOptionString(change.feature, current) == S_OK;
+    std::string valid;
+    for (const std::string& option : options) {
+        valid += (valid.empty() ? "" : ", ") + option;
+        if (bar.refused) continue;
+        std::string why = WhyRefusedNow(manager, handler, handle, change.feature, option);
+        if (why.empty() && readable && option != current) {
+            if (manager.SetOptionString(change.feature, option) != S_OK) {
+                why = NoHoldReason(change.feature);
+            } else {
+                manager.SetOptionString(change.feature, current);
+            }
+        }
+        if (!why.empty()) valid += " (refused now: " + why + ")";
+    }
+    throw HostError{"unknown option " + change.option + " of the feature " + change.feature + "; valid: " + valid +
+                    (bar.why.empty() ? std::string() : (bar.refused ? "; none can be set: " : "; none is kept: ") + bar.why)};
 }
 // As the preferences' apply over an application's DEVMODE: the settings that do not fit the
 // DEVMODE are kept in a document-properties file of the driver's own, whose name the DEVMODE
@@ -455,15 +553,20 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
     };
     // Each change's report, its result line last; the result may still change to "not kept"
     // when the saved settings do not read back.
+    struct SideChange {
+        std::string feature, was, now;
+    };
     struct Report {
         std::string text;
         std::string result;
         std::string feature;
         bool applied = false;
+        // The settings the change moved, its own first when it was written.
+        std::vector<SideChange> moved;
     };
     std::vector<Report> reports;
     for (const SettingChange& change : changes) {
-        CheckChange(manager, change);
+        CheckChange(manager, *handler, handle, change, asProperties);
         reports.push_back(Report{});
         Report& report = reports.back();
         report.feature = change.feature;
@@ -493,22 +596,24 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
         if (room) {
             result = "refused (" + roomReason + ")";
         } else if (!written && why.GetActionKind() == Kwpf::CAK_NORMAL) {
-            // No rule stood in the way: the setting itself does not take the value (a number
-            // that is not finite or does not fit, a text too long, an unknown form), or no
-            // store keeps the feature.
-            result = FeatureAttribute(manager, change.feature, "*OEMDataType:").empty() && !IsCoreFeature(manager, change.feature)
-                         ? "refused (" + change.feature + " is kept in no settings store of the description)"
-                         : "refused (" + change.feature + " cannot hold this value)";
+            // No rule stood in the way: no store keeps the feature, the customised driver locks
+            // it to another value, or the setting itself does not take the value (a number that
+            // is not finite or does not fit, a text too long, an unknown form).
+            const FeatureBar bar = WhyNoChangeLasts(manager, change.feature, asProperties);
+            std::string lockedTo;
+            result = bar.refused ? "refused (" + bar.why + ")"
+                     : IsLockedAway(manager, change.feature, change.option, lockedTo)
+                         ? "refused (" + LockedReason(change.feature, lockedTo) + ")"
+                         : "refused (" + NoHoldReason(change.feature) + ")";
         } else if (!written) {
-            // A value the site's administrator enforces is no rule of the model: the user is told
-            // who holds it, as the sheet shows it dimmed.
-            std::string enforced;
-            if (Kwpf::CPreConfigInfo(handle).GetEnforcedValue(change.feature, enforced) && enforced != change.option) {
-                result = "refused (a site setting holds " + change.feature + " at " + enforced +
-                         ": the printer's pre-configuration file enforces it)";
-            } else {
-                result = "refused (" + RuleReason(manager, why) + ")";
+            // The message the sheet showed for it, as the user read it.
+            std::string shown;
+            const std::vector<KwPlat::MessageBoxRecord> boxes = KwPlat::GetMessageBoxes();
+            for (size_t i = boxesBefore; i < boxes.size(); ++i) {
+                shown += (shown.empty() ? "" : " ") + Narrow(boxes[i].text);
             }
+            const std::string site = SiteHeldReason(handle, change.feature, change.option);
+            result = "refused (" + (site.empty() ? RuleReason(manager, why, shown) : site) + ")";
         } else if (written) {
             // The model may still not take the value (a feature kept in no store): what
             // reads back is reported.
@@ -533,9 +638,7 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
         for (const auto& [feature, option] : after) {
             const auto old = before.find(feature);
             const std::string was = old == before.end() ? std::string("(none)") : old->second;
-            if (was != option) {
-                text += "  " + feature + ": " + shown(feature, was) + " -> " + shown(feature, option) + "\n";
-            }
+            if (was != option) report.moved.push_back(SideChange{feature, was, option});
         }
         report.result = result;
         report.applied = applied;
@@ -573,10 +676,12 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
             report.applied = false;
             const bool empty = have == kept.end() || have->second.empty();
             const std::string back = empty ? std::string("nothing") : shown(report.feature, have->second);
-            report.result = IsTemporary(manager, report.feature)
-                                ? "not kept (" + report.feature +
-                                      " lives only while a sheet is open; it reads back as " + back + ")"
-                                : "not kept (reads back as " + back + " after saving)";
+            FeatureBar bar = WhyNoChangeLasts(manager, report.feature, asProperties);
+            if (bar.why.empty() && IsTemporary(manager, report.feature)) {
+                bar.why = report.feature + " lives only while a sheet is open";
+            }
+            report.result = bar.why.empty() ? "not kept (reads back as " + back + " after saving)"
+                                            : "not kept (" + bar.why + "; it reads back as " + back + ")";
         } else if (report.applied && forDocument) {
             // Kept, but not with the document: the driver keeps such a setting for the user or
             // the printer whatever DEVMODE is used, so the user's default changes with it.
@@ -588,7 +693,25 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
                                  "printer uses it)";
             }
         }
-        out += report.text + "  result=" + report.result + "\n";
+        out += report.text;
+        for (const SideChange& side : report.moved) {
+            out += "  " + side.feature + ": " + shown(side.feature, side.was) + " -> " + shown(side.feature, side.now);
+            // A setting the change moved that the saved settings do not keep is not reported as
+            // made: what reads back is (the change's own feature has its result line; a setting
+            // that lives only while a sheet is open is the sheet's working value, never kept).
+            const auto last = meant.find(side.feature);
+            const auto back = kept.find(side.feature);
+            if (side.feature != report.feature && !IsTemporary(manager, side.feature) && last != meant.end() &&
+                last->second == side.now && (back == kept.end() || back->second != side.now)) {
+                const FeatureBar bar = WhyNoChangeLasts(manager, side.feature, asProperties);
+                out += " (not kept: " + (bar.why.empty() ? std::string() : bar.why + "; ") + "it reads back as " +
+                       (back == kept.end() || back->second.empty() ? std::string("nothing")
+                                                                   : shown(side.feature, back->second)) +
+                       ")";
+            }
+            out += "\n";
+        }
+        out += "  result=" + report.result + "\n";
         allApplied = allApplied && report.applied;
     }
     return allApplied;

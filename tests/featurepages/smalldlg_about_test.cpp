@@ -67,10 +67,10 @@ using CustomisedAboutTest = AboutTestBase<true>;
 TEST_F(AboutTest, VersionPartsGoIntoTheFormatInOrder) {
     std::u16string text;
     Kwpf::BuildVersionInfoText(&data_, plugIn_, 2, text);
-    EXPECT_EQ(text, u"KW-MF4500 Printer Driver\nVersion 6.9.1.1 (1033, context 2) Kawa Print Driver");
+    EXPECT_EQ(text, u"KW-MF4500 Printer Driver\nVersion 6.9.1.1 Kawa Print Driver");
     std::u16string without;
     Kwpf::BuildVersionInfoText(&data_, nullptr, 0, without);
-    EXPECT_EQ(without, u"KW-MF4500 Printer Driver\nVersion 0.0.0.0 (1033, context 0) Kawa Print Driver")
+    EXPECT_EQ(without, u"KW-MF4500 Printer Driver\nVersion 0.0.0.0 Kawa Print Driver")
         << "no version block leaves all four parts 0";
     std::u16string model;
     Kwpf::GetModelNameText(&data_, model);
@@ -111,7 +111,7 @@ TEST_F(AboutTest, AnUncustomisedDescriptionHasNoComment) {
 TEST_F(CustomisedAboutTest, ACustomisedDescriptionIsMarkedAndCommented) {
     std::u16string version, comment;
     Kwpf::BuildVersionInfoText(&data_, plugIn_, 1, version);
-    EXPECT_EQ(version, u"KW-MF4500 Printer Driver\nVersion 6.9.1.1 (1033, context 1) Kawa Print Driver (Customised)");
+    EXPECT_EQ(version, u"KW-MF4500 Printer Driver\nVersion 6.9.1.1 Kawa Print Driver (Customised)");
     Kwpf::GetAdditionalVersionComment(&data_, comment);
     EXPECT_EQ(comment, u"Customised edition: Dept. R&&D") << "the ampersand is shown, not taken as an access key";
 }

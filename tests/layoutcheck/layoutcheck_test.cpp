@@ -101,6 +101,46 @@ std::string SolidIcon() {
     return file + image;
 }
 
+// A 24-bit bitmap file of 32 x 24 pixels in a black frame, one colour inside or with a white
+// stripe across it (a picture, however plain).
+std::string FramedBitmap(bool striped) {
+    const int width = 32, height = 24, stride = width * 3;
+    std::string pixels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+            pixels += edge ? std::string(3, '\0') : striped && y == height / 2 ? std::string(3, '\xFF') : "\x40\xA0\x20";
+        }
+    }
+    auto put32 = [](std::string& s, uint32_t v) {
+        for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    auto put16 = [](std::string& s, uint16_t v) {
+        s += static_cast<char>(v & 0xFF);
+        s += static_cast<char>(v >> 8);
+    };
+    std::string file = "BM";
+    put32(file, static_cast<uint32_t>(54 + stride * height));
+    put32(file, 0);
+    put32(file, 54);
+    put32(file, 40);
+    put32(file, width);
+    put32(file, height);
+    put16(file, 1);
+    put16(file, 24);
+    for (int i = 0; i < 6; ++i) put32(file, 0);
+    return file + pixels;
+}
+HMODULE g_module = nullptr;
+
+// Shows bitmap `id` of the case's library in the picture control 20.
+Behaviour Showing(int id) {
+    return Init([id](HWND dlg) {
+        HANDLE bitmap = LoadImageW(g_module, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0);
+        SendDlgItemMessageW(dlg, 20, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+    });
+}
+
 struct Case {
     const char* name;
     std::vector<DialogItem> items;
@@ -113,6 +153,8 @@ class LayoutCheckTest : public KwTest::MachineTest {
 protected:
     void SetUp() override {
         KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Drivers\\solid.ico"), SolidIcon());
+        KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Drivers\\plain.bmp"), FramedBitmap(false));
+        KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Drivers\\striped.bmp"), FramedBitmap(true));
     }
     void TearDown() override {
         if (module_) FreeLibrary(module_);
@@ -124,12 +166,14 @@ protected:
             KwTest::DialogTemplate(WS_POPUP | WS_CAPTION | DS_MODALFRAME, u"Case", items, 200, 100);
         KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Drivers\\case.dlg"), std::string(bytes.begin(), bytes.end()));
         KwTest::WriteHostFile(KwPlat::MapPath(u"C:\\Drivers\\kwcase.dll"),
-                              "KWRESLIB 1\n[dialogs]\n300 = file:case.dlg\n[icons]\n5 = file:solid.ico\n");
+                              "KWRESLIB 1\n[dialogs]\n300 = file:case.dlg\n[icons]\n5 = file:solid.ico\n"
+                              "[bitmaps]\n6 = file:plain.bmp\n7 = file:striped.bmp\n");
         if (module_) FreeLibrary(module_);
         module_ = LoadLibraryExW(u"C:\\Drivers\\kwcase.dll", nullptr, DONT_RESOLVE_DLL_REFERENCES);
         EXPECT_NE(module_, nullptr) << KwPlat::LastResourceLibraryRefusal();
         if (!module_) return {};
         g_icon = static_cast<HICON>(LoadImageW(module_, MAKEINTRESOURCEW(5), IMAGE_ICON, 32, 32, 0));
+        g_module = module_;
         g_behaviour = &behaviour;
         HWND dlg = CreateDialogParamW(module_, MAKEINTRESOURCEW(300), nullptr, CaseProc, 0);
         EXPECT_NE(dlg, nullptr);
@@ -241,6 +285,10 @@ TEST_F(LayoutCheckTest, EachFaultIsFoundOnItsControl) {
                },
                36),
          "picture over text", 20},
+        {"a picture of one colour in its frame", With({DialogItem{SS_BITMAP, 100, 26, 30, 20, 20, kStatic, u""}}),
+         Showing(6), "placeholder picture", 20},
+        {"a picture with something in it", With({DialogItem{SS_BITMAP, 100, 26, 30, 20, 20, kStatic, u""}}),
+         Showing(7), nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,6 +17,7 @@ namespace KwPlat {
 //                      or a selection out of view
 //   "picture outside"  an icon or picture drawn outside its control or its item
 //   "picture over text" an icon drawn over a text
+//   "placeholder picture" a static control showing a bitmap of one colour inside its edge
 //   "title"            a text that reads "unknown", shows a raw '&', a placeholder ("%s"), an
 //                      id of the description or a doubled ellipsis
 //   "label"            a label ending in ':' with no control beside or below it, or a label

@@ -44,6 +44,23 @@ struct BlitSource {
     double x = 0, y = 0, w = 0, h = 0;
 };
 
+// Whether the source rectangle is one colour inside its edge (at least 8 by 8 pixels of it, within
+// a frame one pixel wide): a placeholder in place of a picture rather than a picture.
+bool PlainPicture(const BlitSource& src) {
+    const Surface& surface = *src.surface;
+    const int left = std::max(0, static_cast<int>(std::floor(std::min(src.x, src.x + src.w)))) + 1;
+    const int right = std::min(surface.width, static_cast<int>(std::ceil(std::max(src.x, src.x + src.w)))) - 1;
+    const int top = std::max(0, static_cast<int>(std::floor(std::min(src.y, src.y + src.h)))) + 1;
+    const int bottom = std::min(surface.height, static_cast<int>(std::ceil(std::max(src.y, src.y + src.h)))) - 1;
+    if (right - left < 8 || bottom - top < 8) return false;
+    const uint32_t first = surface.pixels[static_cast<size_t>(top) * static_cast<size_t>(surface.width) + left];
+    for (int y = top; y < bottom; ++y) {
+        const uint32_t* row = surface.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(surface.width);
+        if (std::any_of(row + left, row + right, [first](uint32_t pixel) { return pixel != first; })) return false;
+    }
+    return true;
+}
+
 // Copies `src` (already in surface pixels) onto the destination rectangle (device units).
 BOOL Blit(DcState& dest, RECT target, const BlitSource* src, DWORD rop) {
     const BYTE rop3 = static_cast<BYTE>((rop >> 16) & 0xFF);
@@ -78,6 +95,7 @@ BOOL Blit(DcState& dest, RECT target, const BlitSource* src, DWORD rop) {
         PaintedPicture painted;
         painted.window = dest.window;
         painted.box = placed;
+        painted.plain = PlainPicture(*src);
         NotePaintedPicture(painted);
     }
     // Shrinking in HALFTONE mode averages every source pixel a target pixel covers, so that a

@@ -25,6 +25,7 @@ struct PaintedPicture {
     HWND window = nullptr;
     RECT box{};                // where the whole picture goes (before any clipping)
     bool icon = false;         // an icon or an image-list picture rather than a bitmap copied
+    bool plain = false;        // a bitmap of one colour inside its edge: a placeholder
     bool inItem = false;
     RECT item{};
 };

@@ -466,6 +466,11 @@ private:
     void CheckPicture(const PaintedPicture& p) {
         if (!Known(p.window)) return;
         const RECT box = FromPicture(p.box);
+        // A picture of one colour shows nothing: it stands where the real picture is missing. (A
+        // static control that a bitmap is copied onto shows a picture, whatever its style says.)
+        if (p.plain && !p.icon && ClassOf(p.window) == u"Static") {
+            Add(p.window, "placeholder picture", "one colour: " + Box(box));
+        }
         if (!Inside(box, Place(p.window))) {
             Add(p.window, "picture outside", "of its control: " + Box(box));
         } else if (p.inItem && !Inside(box, FromPicture(p.item))) {
