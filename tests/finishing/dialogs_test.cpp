@@ -165,9 +165,14 @@ struct PagesCase {
     const char* name;
     const char16_t* typed;
     const char16_t* shownAfter;  // the edit box after leaving it
-    std::vector<std::u16string> captions;
+    std::vector<std::u16string> messages;  // the texts of the boxes shown
     const char* first;           // "SeparatorLocation01"
 };
+
+const std::u16string kPagesMessage =
+    u"Enter the pages after which separators are inserted as page numbers from 2 to 9999, separated by commas "
+    u"(for example 3,10,25).";
+const std::u16string kTooManyPagesMessage = u"At most 20 separator pages can be entered.";
 
 class SeparatorPages : public FinishingDialogs, public ::testing::WithParamInterface<PagesCase> {};
 
@@ -183,7 +188,12 @@ TEST_P(SeparatorPages, TypedAndLeft) {
                                             }});
     EXPECT_EQ(std::string(shown.begin(), shown.end()),
               std::string(c.shownAfter, c.shownAfter + std::char_traits<char16_t>::length(c.shownAfter)));
-    EXPECT_EQ(Captions(), c.captions);
+    std::vector<std::u16string> messages;
+    for (const auto& box : KwPlat::GetMessageBoxes()) {
+        EXPECT_EQ(box.caption, u"Separator Pages");
+        messages.push_back(box.text);
+    }
+    EXPECT_EQ(messages, c.messages);
     EXPECT_EQ(Setting("SeparatorLocation01"), c.first);
 }
 
@@ -191,11 +201,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SeparatorPages,
     ::testing::Values(PagesCase{"Sorted", u"25,3,10", u"25,3,10", {}, "3"},
                       PagesCase{"EmptyItems", u"3,,5,", u"3,,5,", {}, "3"},
-                      PagesCase{"Space", u"3, 10", u"8", {u"Separator Pages"}, "8"},
-                      PagesCase{"CommasOnly", u",,", u"8", {u"Separator Pages"}, "8"},
-                      PagesCase{"PageOne", u"1", u"8", {u"Separator Pages"}, "8"},
+                      PagesCase{"Space", u"3, 10", u"8", {kPagesMessage}, "8"},
+                      PagesCase{"CommasOnly", u",,", u"8", {kPagesMessage}, "8"},
+                      PagesCase{"PageOne", u"1", u"8", {kPagesMessage}, "8"},
                       PagesCase{"TwentyOne", u"2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22", u"8",
-                                {u"Separator Pages"}, "8"}),
+                                {kTooManyPagesMessage}, "8"}),
     [](const ::testing::TestParamInfo<PagesCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FinishingDialogs, SeparatorsOnWithoutPagesKeepTheDialogOpen) {
@@ -214,6 +224,25 @@ TEST_F(FinishingDialogs, SeparatorsOnWithoutPagesKeepTheDialogOpen) {
     EXPECT_EQ(Setting("SeparatorLocation02"), "4");
     EXPECT_EQ(Setting("SeparatorLocation03"), "0");
     EXPECT_EQ(Setting("IsOpenSeparatorsCoversDialog"), "False");
+}
+
+// OK by the Enter key checks the typed list as leaving the box does: a bad list keeps the dialog
+// open and the stored list comes back.
+TEST_F(FinishingDialogs, BadSeparatorListOnOkKeepsTheDialogOpen) {
+    Apply({{"InsertSeparators", "On"}, {"SeparatorLocation01", "8"}});
+    std::u16string shown;
+    const INT_PTR result = RunDialog("DLG_D008_SeparatorsCovers", {[&](HWND dlg) {
+                                                                       KwPlat::TypeText(GetDlgItem(dlg, kSeparatorPages), u"1");
+                                                                       // Enter: the focus stays in the box.
+                                                                       SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                                                                   },
+                                                                   [&](HWND dlg) {
+                                                                       shown = Text(dlg, kSeparatorPages);
+                                                                       KwPlat::PressCancel(dlg);
+                                                                   }});
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(std::string(shown.begin(), shown.end()), "8");
+    EXPECT_EQ(Setting("SeparatorLocation01"), "8");
 }
 
 TEST_F(FinishingDialogs, SeparatorsOffAcceptAnEmptyList) {

@@ -96,6 +96,40 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{"PaperOutsideTheTable", {{"PaperSize", "Legal"}}, -1}),
     [](const ::testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
 
+// A value the code table has no row for shows the portrait plain picture, whatever the page's
+// orientation.
+TEST_F(MixedPictures, ValueWithoutARowShowsThePortraitPicture) {
+    Apply(kPlain);
+    Apply({{"Orientation", "Landscape"}, {"PaperSize", "Legal"}});
+    Kwpf::CBitmapCtrl_MixBitmap picture(nullptr, &data_, nullptr, "BMP_D010_MixBitmap");
+    EXPECT_EQ(picture.ComputeStateBitmapId(), 56568);
+    Apply({{"PaperSize", "A4"}});
+    EXPECT_EQ(picture.ComputeStateBitmapId(), Kwpf::MixBitmapOfCode(1024 + 32));
+}
+
+// A paper size that cannot be read counts as A4, for the whole picture and for the layers alike.
+TEST_F(MixedPictures, UnreadablePaperCountsAsA4) {
+    class WithoutPaper : public Kwpf::CDataMgr {
+    public:
+        HRESULT GetOptionString(const std::string& feature, std::string& value) override {
+            return feature == "PaperSize" ? E_FAIL : CDataMgr::GetOptionString(feature, value);
+        }
+    } data;
+    data.SetDeviceModelMgr(&manager_);
+    data.SetLayoutHandler(&layout_);
+    data.SetCstHandler(cst_.get());
+    data.SetResourceHandler(resources_.get());
+    Apply(kPlain);
+    Apply({{"PaperSize", "A3"}, {"ZFoldHalfSheet", "On"}, {"MixPageOrientation", "Landscape"},
+           {"Orientation", "Landscape"}});
+    EXPECT_EQ(Kwpf::ComputeMixStateCode(&data), 1024 + 4 + 16 + 32);
+    Kwpf::MixZrnState unreadable, a4;
+    ASSERT_TRUE(Kwpf::ComputeMixZrnState(&data, unreadable));
+    Apply({{"PaperSize", "A4"}});
+    ASSERT_TRUE(Kwpf::ComputeMixZrnState(&data_, a4));
+    EXPECT_TRUE(unreadable == a4);
+}
+
 TEST_F(MixedPictures, SecondPatternCode) {
     Apply(kPlain);
     Apply({{"PaperSize", "Letter"}});  // the sample's small paper
