@@ -426,6 +426,9 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
     // reading that DEVMODE to keeping it, so that hosts changing different settings at once all
     // keep theirs.
     RegistryChange registryChange;
+    // Printer properties keep no DEVMODE: their next session starts from the one it started
+    // from, so what is kept is judged against that one, not the DEVMODE changed here.
+    DevmodeBuffer nextStart = devmode;
     ModelSession session(printer, handle, devmode);
     Kwpf::CDeviceModelMgr& manager = session.manager();
     // Printing preferences open with the user's stored preferences over the DEVMODE (printer
@@ -560,7 +563,7 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
     // What the next session reads is what was kept: a setting that the preferences do not store
     // (one of the printer's own) reads back as before and is reported as not kept.
     const std::map<std::string, std::string> meant = session.Snapshot();
-    ModelSession reread(printer, handle, devmode);
+    ModelSession reread(printer, handle, asProperties ? nextStart : devmode);
     reread.manager().LoadSettings(handle, store, true, false);
     const std::map<std::string, std::string> kept = reread.Snapshot();
     // Every change is judged by what reads back, wherever its feature is kept: the DEVMODE, the
@@ -573,10 +576,16 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
             report.applied = false;
             const bool empty = have == kept.end() || have->second.empty();
             const std::string back = empty ? std::string("nothing") : shown(report.feature, have->second);
-            report.result = IsTemporary(manager, report.feature)
-                                ? "not kept (" + report.feature +
-                                      " lives only while a sheet is open; it reads back as " + back + ")"
-                                : "not kept (reads back as " + back + " after saving)";
+            if (IsTemporary(manager, report.feature)) {
+                report.result = "not kept (" + report.feature + " lives only while a sheet is open; it reads back as " +
+                                back + ")";
+            } else if (asProperties) {
+                report.result = "not kept (" + report.feature +
+                                " is kept in the DEVMODE, which printer properties do not keep; it reads back as " +
+                                back + ")";
+            } else {
+                report.result = "not kept (reads back as " + back + " after saving)";
+            }
         } else if (report.applied && forDocument) {
             // Kept, but not with the document: the driver keeps such a setting for the user or
             // the printer whatever DEVMODE is used, so the user's default changes with it.
