@@ -524,6 +524,9 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
     // reading that DEVMODE to keeping it, so that hosts changing different settings at once all
     // keep theirs.
     RegistryChange registryChange;
+    // Printer properties keep no DEVMODE: their next session starts from the one it started
+    // from, so what is kept is judged against that one, not the DEVMODE changed here.
+    DevmodeBuffer nextStart = devmode;
     ModelSession session(printer, handle, devmode);
     Kwpf::CDeviceModelMgr& manager = session.manager();
     // Printing preferences open with the user's stored preferences over the DEVMODE (printer
@@ -663,7 +666,7 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
     // What the next session reads is what was kept: a setting that the preferences do not store
     // (one of the printer's own) reads back as before and is reported as not kept.
     const std::map<std::string, std::string> meant = session.Snapshot();
-    ModelSession reread(printer, handle, devmode);
+    ModelSession reread(printer, handle, asProperties ? nextStart : devmode);
     reread.manager().LoadSettings(handle, store, true, false);
     const std::map<std::string, std::string> kept = reread.Snapshot();
     // Every change is judged by what reads back, wherever its feature is kept: the DEVMODE, the
@@ -679,6 +682,9 @@ bool ChangeSettings(const PrinterInfo& printer, HANDLE handle, DevmodeBuffer& de
             FeatureBar bar = WhyNoChangeLasts(manager, report.feature, asProperties);
             if (bar.why.empty() && IsTemporary(manager, report.feature)) {
                 bar.why = report.feature + " lives only while a sheet is open";
+            }
+            if (bar.why.empty() && asProperties) {
+                bar.why = report.feature + " is kept in the DEVMODE, which printer properties do not keep";
             }
             report.result = bar.why.empty() ? "not kept (reads back as " + back + " after saving)"
                                             : "not kept (" + bar.why + "; it reads back as " + back + ")";
