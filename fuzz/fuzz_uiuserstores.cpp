@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,8 +109,11 @@ void ReadFavorites(Kwpf::IDataMgr* data) {
         bool changed = false;
         store.ApplyHeaderFooterValues(&entry, solutions, removed, changed);
     }
+    // The editor's list and the values of its selected entry. LoadEntryValues reads the selected
+    // entry whatever map it is given: once is all it reads (each stored entry was read above).
     Kwpf::CFavoriteDataCache cache(data);
-    for (Kwpf::FavoriteCacheEntry* entry : cache.GetEntries()) cache.LoadEntryValues(entry->values);
+    std::map<std::string, std::u16string> values;
+    cache.LoadEntryValues(values);
 }
 
 void ReadWatermarks(Kwpf::IDataMgr* data) {

@@ -202,11 +202,6 @@ CDeviceDescription_PlugIn* CAbstractForm::FindDescription() const {
     }
 }
 
-std::u16string CAbstractForm::MakeDisplayNameBase(CDeviceDescription_PlugIn* description, const std::u16string& name,
-                                                  DWORD width, DWORD length) const {
-    return FormatPaperSizeTextFor(description, name, decimalSeparator_, width, length);
-}
-
 // ---- CFormLocal -------------------------------------------------------------------------------
 
 CFormLocal::CFormLocal(HANDLE printer, DWORD maxForms, const std::u16string& decimalSeparator)
@@ -237,7 +232,8 @@ bool CFormLocal::Load() {
     std::vector<std::u16string> names;
     if (!registry_->EnumSubKeys(names)) return false;
     forms_.clear();
-    CDeviceDescription_PlugIn* description = FindDescription();
+    // The text shown for a form: its name with its size.
+    CPaperSizeText sizeText(FindDescription(), decimalSeparator_);
     DWORD n = 0;
     for (const std::u16string& subKey : names) {
         if (n >= maxForms_) break;
@@ -258,7 +254,7 @@ bool CFormLocal::Load() {
         entry.keyword = MakeKeyword(n);
         entry.displayName = HexDecodeWide(subKey);
         entry.formFlags = 0;
-        entry.displayNameBase = MakeDisplayNameBase(description, entry.displayName, width, length);
+        entry.displayNameBase = sizeText.Make(entry.displayName, width, length);
         entry.formPaperType = paperType;
         forms_.push_back(std::move(entry));
     }
@@ -322,7 +318,7 @@ bool CFormCommon::Load() {
     forms_.clear();
     otherForms_.clear();
     const auto* infos = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
-    CDeviceDescription_PlugIn* description = FindDescription();
+    CPaperSizeText sizeText(FindDescription(), decimalSeparator_);
     DWORD n = 0;
     for (DWORD i = 0; i < count; ++i) {
         const FORM_INFO_1W& info = infos[i];
@@ -338,8 +334,8 @@ bool CFormCommon::Load() {
         entry.keyword = MakeKeyword(i + 1);
         entry.displayName = WideOf(info.pName);
         entry.formFlags = info.Flags;
-        entry.displayNameBase = MakeDisplayNameBase(description, entry.displayName, static_cast<DWORD>(info.Size.cx),
-                                                    static_cast<DWORD>(info.Size.cy));
+        entry.displayNameBase = sizeText.Make(entry.displayName, static_cast<DWORD>(info.Size.cx),
+                                               static_cast<DWORD>(info.Size.cy));
         entry.formPaperType = 0;
         bool own = false;
         if (n < maxForms_) {

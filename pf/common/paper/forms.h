@@ -94,9 +94,6 @@ public:
 protected:
     // The printer's description, looked up once for a whole load; null when it cannot be had.
     CDeviceDescription_PlugIn* FindDescription() const;
-    // The text shown for a form: its name with its size.
-    std::u16string MakeDisplayNameBase(CDeviceDescription_PlugIn* description, const std::u16string& name,
-                                       DWORD width, DWORD length) const;
 
     std::vector<PaperSizeEntry> forms_;
     HANDLE printer_;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "description/description.h"
@@ -41,6 +43,15 @@ std::u16string DecimalText(unsigned value) {
     return std::u16string(narrow.begin(), narrow.end());
 }
 
+// The tenths text from the loaded "%1.%2" format (50128), its point replaced by the user's.
+std::u16string TenthsWithFormat(std::u16string format, const std::u16string& decimalPoint, unsigned tenths) {
+    size_t dot = format.find(u'.');
+    if (dot != std::u16string::npos) {
+        format.replace(dot, 1, decimalPoint);
+    }
+    return FormatWithInserts(format, {DecimalText(tenths / 10), DecimalText(tenths % 10)});
+}
+
 }  // namespace
 
 std::u16string FormatDecimalTenths(IResourceHandler* handler, const std::u16string& dllList,
@@ -52,11 +63,7 @@ std::u16string FormatDecimalTenths(IResourceHandler* handler, const std::u16stri
     if (handler != nullptr) {
         handler->LoadString(dllList, 50128, format);
     }
-    size_t dot = format.find(u'.');
-    if (dot != std::u16string::npos) {
-        format.replace(dot, 1, decimalPoint);
-    }
-    return FormatWithInserts(format, {DecimalText(tenths / 10), DecimalText(tenths % 10)});
+    return TenthsWithFormat(std::move(format), decimalPoint, tenths);
 }
 
 std::u16string FormatPaperSizeText(HANDLE printer, const std::u16string& formName,
@@ -75,32 +82,54 @@ std::u16string FormatPaperSizeText(HANDLE printer, const std::u16string& formNam
 std::u16string FormatPaperSizeTextFor(CDeviceDescription_PlugIn* description, const std::u16string& formName,
                                       const std::u16string& decimalPoint, unsigned widthMicrons,
                                       unsigned lengthMicrons) {
-    if (description == nullptr) {
+    return CPaperSizeText(description, decimalPoint).Make(formName, widthMicrons, lengthMicrons);
+}
+
+CPaperSizeText::CPaperSizeText(CDeviceDescription_PlugIn* description, const std::u16string& decimalPoint)
+    : description_(description), decimalPoint_(decimalPoint) {}
+
+// On the first text only, as a list without forms looks nothing up.
+void CPaperSizeText::Prepare() {
+    handler_ = std::make_unique<CResourceHandler>(description_->GetBaseFolder());
+    GetDefaultResourceDllName(description_, "String", dllList_);
+    WCHAR measure[4] = {};
+    metric_ = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4) != 0 && std::u16string(measure) == u"0";
+    handler_->LoadString(dllList_, metric_ ? 50126 : 50127, format_);
+}
+
+CPaperSizeText::~CPaperSizeText() = default;
+
+std::u16string CPaperSizeText::Tenths(unsigned tenths) {
+    if (tenths % 10 == 0) {
+        return DecimalText(tenths / 10);
+    }
+    if (!tenthsLoaded_) {
+        handler_->LoadString(dllList_, 50128, tenthsFormat_);
+        tenthsLoaded_ = true;
+    }
+    return TenthsWithFormat(tenthsFormat_, decimalPoint_, tenths);
+}
+
+std::u16string CPaperSizeText::Make(const std::u16string& formName, unsigned widthMicrons, unsigned lengthMicrons) {
+    if (description_ == nullptr) {
         return std::u16string();
     }
-    CResourceHandler handler(description->GetBaseFolder());
-    std::u16string dllList;
-    GetDefaultResourceDllName(description, "String", dllList);
-
-    WCHAR measure[4] = {};
-    bool metric = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4) != 0 &&
-                  std::u16string(measure) == u"0";
-    std::u16string format;
+    if (!handler_) {
+        Prepare();
+    }
     std::u16string width;
     std::u16string length;
-    if (metric) {
-        handler.LoadString(dllList, 50126, format);
-        width = FormatDecimalTenths(&handler, dllList, decimalPoint, widthMicrons / 1000 * 10);
-        length = FormatDecimalTenths(&handler, dllList, decimalPoint, lengthMicrons / 1000 * 10);
+    if (metric_) {
+        width = Tenths(widthMicrons / 1000 * 10);
+        length = Tenths(lengthMicrons / 1000 * 10);
     } else {
-        handler.LoadString(dllList, 50127, format);
         auto inchTenths = [](unsigned microns) {
             return static_cast<unsigned>(((static_cast<uint64_t>(microns) / 100) * 1000 / 254 + 5) / 100);
         };
-        width = FormatDecimalTenths(&handler, dllList, decimalPoint, inchTenths(widthMicrons));
-        length = FormatDecimalTenths(&handler, dllList, decimalPoint, inchTenths(lengthMicrons));
+        width = Tenths(inchTenths(widthMicrons));
+        length = Tenths(inchTenths(lengthMicrons));
     }
-    return FormatWithInserts(format, {formName, width, length});
+    return FormatWithInserts(format_, {formName, width, length});
 }
 
 }  // namespace Kwpf

@@ -3,12 +3,14 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 namespace Kwpf {
 
 class IResourceHandler;
 class CDeviceDescription_PlugIn;
+class CResourceHandler;
 
 // A value in tenths as display text ("12", or "12.5" through string 50128 of the libraries).
 std::u16string FormatDecimalTenths(IResourceHandler* handler, const std::u16string& dllList,
@@ -23,5 +25,31 @@ std::u16string FormatPaperSizeText(HANDLE printer, const std::u16string& formNam
 std::u16string FormatPaperSizeTextFor(CDeviceDescription_PlugIn* description, const std::u16string& formName,
                                       const std::u16string& decimalPoint, unsigned widthMicrons,
                                       unsigned lengthMicrons);
+
+// The paper size texts of one description, for a list of forms made at once: the resource
+// library list, the user's measure and the formats are looked up once, not for each form.
+// Make gives what FormatPaperSizeTextFor gives for the same description and point.
+class CPaperSizeText {
+public:
+    CPaperSizeText(CDeviceDescription_PlugIn* description, const std::u16string& decimalPoint);
+    ~CPaperSizeText();
+    CPaperSizeText(const CPaperSizeText&) = delete;
+    CPaperSizeText& operator=(const CPaperSizeText&) = delete;
+
+    std::u16string Make(const std::u16string& formName, unsigned widthMicrons, unsigned lengthMicrons);
+
+private:
+    void Prepare();
+    std::u16string Tenths(unsigned tenths);
+
+    CDeviceDescription_PlugIn* description_;  // none: every text is empty
+    std::unique_ptr<CResourceHandler> handler_;
+    std::u16string dllList_;
+    std::u16string decimalPoint_;
+    std::u16string format_;
+    std::u16string tenthsFormat_;
+    bool metric_ = false;
+    bool tenthsLoaded_ = false;
+};
 
 }  // namespace Kwpf
