@@ -5,6 +5,7 @@
 
 #include "base/localetext.h"
 #include "base/strutil.h"
+#include "jobheader/phhandlerproxy.h"
 #include "model/devicemodelmgr.h"
 
 namespace Kwpf {
@@ -15,21 +16,6 @@ std::u16string AccountFieldText(const WCHAR* field, size_t units) {
         ++length;
     }
     return std::u16string(field, length);
-}
-
-void TruncateAnsiBytes(std::string& text, size_t maxBytes) {
-    if (text.size() <= maxBytes) {
-        return;
-    }
-    size_t kept = 0;
-    while (kept < maxBytes) {
-        const size_t step = IsDBCSLeadByte(static_cast<BYTE>(text[kept])) ? 2 : 1;
-        if (kept + step > maxBytes) {
-            break;
-        }
-        kept += step;
-    }
-    text.resize(kept);
 }
 
 bool CPJLAccountItem::IsAccountingEnabled() {
@@ -107,7 +93,8 @@ void WriteLimitedName(std::string& out, CPJLItem& item, IDeviceModelMgr* manager
     }
     std::string ansi = WStringToAnsi(name);
     if (ansi.size() > limit) {
-        TruncateAnsiBytes(ansi, limit);
+        TruncateMultiByteString(limit, ansi.data());
+        ansi.resize(std::strlen(ansi.c_str()));
         (item.*writeA)(out, key, ansi);
         return;
     }

@@ -58,7 +58,4 @@ public:
 // A UTF-16 field of fixed size as text (it ends at its first NUL or at the field's end).
 std::u16string AccountFieldText(const WCHAR* field, size_t units);
 
-// Cuts an ANSI text after at most maxBytes bytes without splitting a double-byte character.
-void TruncateAnsiBytes(std::string& text, size_t maxBytes);
-
 }  // namespace Kwpf
